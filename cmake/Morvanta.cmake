@@ -1,0 +1,46 @@
+# Shared build helpers.
+
+# Warnings for our own code only.
+function(morvanta_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# morvanta_library(<name> [PLATFORM] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# A static library whose include root is src/, so headers are included as
+# "platform/registry/Registry.h" or "store/Databases.h".
+function(morvanta_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS_FOR_GLIB_COMPAT)
+  morvanta_warnings(${name})
+endfunction()
+
+# morvanta_test(<name> SOURCES ... LIBS ... [LABELS ...] [X11])
+# One GoogleTest program with the shared main (tests/main.cpp), which creates the
+# QApplication and pins the test environment: TZ Europe/Berlin, the C.UTF-8
+# locale, MORVANTA_SHARE pointing at the build's shipped data. Tests run on Qt's
+# offscreen platform unless X11 is given: those use the X display that
+# scripts/test provides with xvfb-run and carry the label "x11".
+function(morvanta_test name)
+  cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/main.cpp ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE morvanta_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  set(platform offscreen)
+  set(labels unit ${ARG_LABELS})
+  if(ARG_X11)
+    set(platform xcb)
+    set(labels x11 ${ARG_LABELS})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    MORVANTA_TEST_PLATFORM="${platform}"
+    MORVANTA_TEST_SHARE="${MORVANTA_SHARE_DIR}")
+  morvanta_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,158 @@
+#include "platform/database/Compaction.h"
+
+#include "platform/database/Database.h"
+#include "platform/database/FileLock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+[[noreturn]] void fail(const QString& what, int err)
+{
+    throw DatabaseError(QStringLiteral("%1: %2").arg(what, systemError(err)));
+}
+
+// A file created here for the copy; removed again unless Keep() was called.
+class WorkFile
+{
+public:
+    WorkFile(const QString& folder, const QString& baseName)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            m_path = QStringLiteral("%1/.%2.compact-%3")
+                         .arg(folder, baseName, QString::number(QRandomGenerator::system()->generate64(), 16));
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            const int err = errno;
+            if (err != EEXIST) fail(QStringLiteral("Cannot create a work file in \"%1\"").arg(folder), err);
+        }
+        fail(QStringLiteral("Cannot create a work file in \"%1\"").arg(folder), EEXIST);
+    }
+    ~WorkFile()
+    {
+        if (!m_kept) QFile::remove(m_path);
+    }
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+
+    const QString& Path() const { return m_path; }
+    void Keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        fail(QStringLiteral("Cannot open \"%1\"").arg(path), err);
+    }
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) fail(QStringLiteral("Cannot write \"%1\" to disk").arg(path), err);
+}
+
+void copyContents(const QString& from, const QString& to)
+{
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly)) throw DatabaseError(QStringLiteral("Cannot read \"%1\": %2").arg(from, in.errorString()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(to, out.errorString()));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            throw DatabaseError(QStringLiteral("Cannot read \"%1\": %2").arg(from, in.errorString()));
+        if (out.write(chunk) != chunk.size())
+            throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(to, out.errorString()));
+    }
+    if (!out.flush()) throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(to, out.errorString()));
+}
+
+void compact(const QString& source, const QString& target, const QString& password, const QString& scratchFolder)
+{
+    const bool inPlace = QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()
+                         && QFileInfo::exists(source);
+    const QString destination = inPlace ? QFileInfo(source).canonicalFilePath() : target;
+    if (!inPlace && QFileInfo::exists(target))
+        throw DatabaseError(QStringLiteral("The file \"%1\" already exists.").arg(target));
+
+    Database db = Database::Open(source, {.exclusive = true, .readOnly = false, .password = password});
+
+    const QString targetFolder = QFileInfo(destination).absolutePath();
+    const QString workFolder = scratchFolder.isEmpty() ? targetFolder : QFileInfo(scratchFolder).absoluteFilePath();
+    const QString baseName = QFileInfo(destination).fileName();
+    WorkFile copy(workFolder, baseName);
+
+    Query vacuum = db.Prepare(QStringLiteral("VACUUM INTO ?1"));
+    vacuum.Bind(1, copy.Path()).Exec();
+
+    {
+        Database check = Database::Open(copy.Path(), {.exclusive = true, .readOnly = true, .password = password});
+        const QString verdict = check.IntegrityCheck();
+        if (verdict != QLatin1String("ok"))
+            throw DatabaseError(QStringLiteral("The compacted copy failed its check: %1").arg(verdict.left(200)));
+    }
+    syncPath(copy.Path(), false);
+
+    // Keep our own openers off the new file from the moment it takes the name
+    // until the source lets go of the old one.
+    FileLock newFileLock = FileLock::Acquire(copy.Path(), FileLock::Mode::Exclusive);
+    if (!inPlace) QFile::remove(destination + QStringLiteral("-journal")); // no database owns it: the target did not exist
+    WorkFile* placed = &copy;
+    int rc = ::rename(QFile::encodeName(copy.Path()).constData(), QFile::encodeName(destination).constData());
+    int err = rc != 0 ? errno : 0;
+    std::optional<WorkFile> moved;
+    if (err == EXDEV) {
+        // A scratch folder on another file system: bring the copy over first,
+        // the rename must stay atomic.
+        moved.emplace(targetFolder, baseName);
+        copyContents(copy.Path(), moved->Path());
+        syncPath(moved->Path(), false);
+        newFileLock = FileLock::Acquire(moved->Path(), FileLock::Mode::Exclusive);
+        placed = &*moved;
+        rc = ::rename(QFile::encodeName(moved->Path()).constData(), QFile::encodeName(destination).constData());
+        err = rc != 0 ? errno : 0;
+    }
+    if (rc != 0) fail(QStringLiteral("Cannot replace \"%1\"").arg(destination), err);
+    placed->Keep();
+    syncPath(targetFolder, true);
+    db.Close();
+}
+
+} // namespace
+
+void CompactFile(const QString& sourcePath, const QString& targetPath, const QString& password,
+                 const QString& scratchFolder)
+{
+    const QString source = QFileInfo(sourcePath).absoluteFilePath();
+    try {
+        if (sourcePath.isEmpty() || targetPath.isEmpty())
+            throw DatabaseError(QStringLiteral("No database file was named."), DatabaseError::FileNotFound);
+        compact(source, QFileInfo(targetPath).absoluteFilePath(), password, scratchFolder);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("Cannot compact the database file \"%1\": %2").arg(source, e.Message()),
+                            e.JetCode(), e.SqliteCode());
+    }
+}
+
+void CompactInPlace(const QString& path, const QString& password, const QString& scratchFolder)
+{
+    CompactFile(path, path, password, scratchFolder);
+}

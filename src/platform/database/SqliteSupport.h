@@ -1,0 +1,43 @@
+#pragma once
+// Internal to the database layer: the shared state of an open connection and
+// of its prepared statements, and the mapping of SQLite errors.
+#include "platform/database/DatabaseError.h"
+#include "platform/database/FileLock.h"
+
+#include <QString>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace dbdetail {
+
+// Builds the error for an SQLite result code, using the connection's message
+// when there is one. Busy and locked map to "file in use" (3045).
+DatabaseError SqliteError(sqlite3* db, int rc, const QString& context);
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& context);
+
+// A prepared statement. The connection finalizes it when it closes first, so
+// a Query that outlives its Database fails cleanly instead of holding the file.
+struct Statement
+{
+    sqlite3_stmt* stmt = nullptr;
+    QString sql;
+    ~Statement()
+    {
+        if (stmt) sqlite3_finalize(stmt);
+    }
+};
+
+struct Connection
+{
+    sqlite3* db = nullptr;
+    FileLock lock; // released only after the destructor has closed db
+    QString path;
+    bool readOnly = false;
+    std::vector<std::weak_ptr<Statement>> statements;
+
+    ~Connection();
+    std::shared_ptr<Statement> Prepare(const QString& sql);
+};
+
+} // namespace dbdetail

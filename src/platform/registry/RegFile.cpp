@@ -1,0 +1,438 @@
+#include "platform/registry/RegFile.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace RegFile {
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// ---- tree -------------------------------------------------------------------
+
+const RegNode* RegNode::child(const QString& childName) const
+{
+    for (const RegNode& c : children)
+        if (SameName(c.name, childName)) return &c;
+    return nullptr;
+}
+
+RegNode* RegNode::child(const QString& childName)
+{
+    return const_cast<RegNode*>(std::as_const(*this).child(childName));
+}
+
+RegNode& RegNode::ensureChild(const QString& childName)
+{
+    if (RegNode* c = child(childName)) return *c;
+    children.push_back(RegNode{childName, {}, {}});
+    return children.back();
+}
+
+bool RegNode::removeChild(const QString& childName)
+{
+    auto it = std::find_if(children.begin(), children.end(),
+                           [&](const RegNode& c) { return SameName(c.name, childName); });
+    if (it == children.end()) return false;
+    children.erase(it);
+    return true;
+}
+
+const RegNode* RegNode::find(const QStringList& path) const
+{
+    const RegNode* node = this;
+    for (const QString& part : path)
+        if (!(node = node->child(part))) return nullptr;
+    return node;
+}
+
+RegNode* RegNode::find(const QStringList& path)
+{
+    return const_cast<RegNode*>(std::as_const(*this).find(path));
+}
+
+RegNode& RegNode::ensure(const QStringList& path)
+{
+    RegNode* node = this;
+    for (const QString& part : path) node = &node->ensureChild(part);
+    return *node;
+}
+
+const RegValue* RegNode::value(const QString& valueName) const
+{
+    for (const RegValue& v : values)
+        if (SameName(v.name, valueName)) return &v;
+    return nullptr;
+}
+
+bool RegNode::setValue(const RegValue& v)
+{
+    for (RegValue& old : values) {
+        if (!SameName(old.name, v.name)) continue;
+        if (old.type == v.type && old.data == v.data) return false;
+        old.type = v.type;
+        old.data = v.data;
+        return true;
+    }
+    values.append(v);
+    return true;
+}
+
+bool RegNode::removeValue(const QString& valueName)
+{
+    return values.removeIf([&](const RegValue& v) { return SameName(v.name, valueName); }) > 0;
+}
+
+// ---- strings and names --------------------------------------------------------
+
+QByteArray EncodeString(const QString& s)
+{
+    QByteArray out((s.size() + 1) * 2, '\0');
+    for (qsizetype i = 0; i < s.size(); ++i)
+        qToLittleEndian<quint16>(s[i].unicode(), out.data() + 2 * i);
+    return out;
+}
+
+QString DecodeString(const QByteArray& data)
+{
+    QString s(data.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        s[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+    if (s.endsWith(QChar(0))) s.chop(1);
+    return s;
+}
+
+bool IsPlainString(const QString& s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= s.size() || !s[i + 1].isLowSurrogate()) return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsValidKeyName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= kMaxKeyName && !name.contains(u'\\')
+        && IsPlainString(name);
+}
+
+bool IsValidValueName(const QString& name)
+{
+    return name.size() <= kMaxValueName && IsPlainString(name);
+}
+
+// ---- reading ----------------------------------------------------------------
+//
+// Damage policy: every line stands on its own, so a bad line costs only itself.
+// A value line that cannot be read is dropped and the key's other values are
+// kept. A key header that cannot be read drops the value lines that follow it up
+// to the next good header, because putting them under the previous key would file
+// settings in the wrong place. A hex continuation line is only joined when it
+// looks like one, so a cut-off value never swallows the header after it. Every
+// dropped line is listed in the problems; the caller keeps a copy of the file.
+
+namespace {
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Reads a quoted text at s[pos] ("..." with \\ and \" escaped); pos ends after it.
+bool readQuoted(const QString& s, qsizetype& pos, QString& out)
+{
+    if (pos >= s.size() || s[pos] != u'"') return false;
+    out.clear();
+    for (++pos; pos < s.size(); ++pos) {
+        const QChar c = s[pos];
+        if (c == u'"') {
+            ++pos;
+            return true;
+        }
+        if (c == u'\\') {
+            if (++pos >= s.size() || (s[pos] != u'\\' && s[pos] != u'"')) return false;
+        }
+        out += s[pos];
+    }
+    return false;
+}
+
+bool readHexBytes(const QString& text, QByteArray& out)
+{
+    out.clear();
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    for (const QString& raw : t.split(u',')) {
+        const QString token = raw.trimmed();
+        if (token.size() != 2 || !isHexDigit(token[0]) || !isHexDigit(token[1])) return false;
+        out.append(char(token.toUInt(nullptr, 16)));
+    }
+    return true;
+}
+
+bool looksLikeHexContinuation(const QString& line)
+{
+    bool any = false;
+    for (QChar c : line) {
+        if (isHexDigit(c)) any = true;
+        else if (c != u',' && c != u'\\' && !c.isSpace()) return false;
+    }
+    return any;
+}
+
+class Parser
+{
+public:
+    explicit Parser(const QByteArray& bytes) : m_bytes(bytes)
+    {
+        qsizetype start = 0;
+        while (start < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0) end = bytes.size();
+            m_lines.push_back({start, end - start});
+            start = end + 1;
+        }
+    }
+
+    ParseResult run()
+    {
+        for (m_index = 0; m_index < m_lines.size(); ++m_index) {
+            QString line;
+            if (!lineText(m_index, line)) continue;
+            if (m_index == 0) {
+                if (line.trimmed() != QLatin1String(kSignature))
+                    problem(m_index, "not a settings file header");
+                continue;
+            }
+            const QString t = line.trimmed();
+            if (t.isEmpty() || t.startsWith(u';')) continue;
+            if (t.startsWith(u'[')) readHeader(t);
+            else if (t.startsWith(u'"') || t.startsWith(u'@')) readValue(t);
+            else problem(m_index, "unrecognised line");
+        }
+        return std::move(m_result);
+    }
+
+private:
+    enum class Key { None, Good, Bad };
+
+    void problem(qsizetype index, const char* what)
+    {
+        m_result.problems.append(QStringLiteral("line %1: %2").arg(index + 1).arg(QLatin1String(what)));
+    }
+
+    // The text of one physical line, or false (with a problem) when it is no text.
+    bool lineText(qsizetype index, QString& out)
+    {
+        auto [start, length] = m_lines[index];
+        QByteArrayView raw(m_bytes.constData() + start, length);
+        if (raw.endsWith('\r')) raw.chop(1);
+        if (index == 0 && raw.startsWith("\xEF\xBB\xBF")) raw = raw.sliced(3);
+        if (raw.size() > kMaxLine) {
+            problem(index, "line too long");
+            return false;
+        }
+        out = QString::fromUtf8(raw);
+        // Invalid UTF-8 decodes to replacement characters and so does not encode
+        // back to the same bytes; a NUL never belongs in a text line.
+        if (raw.contains('\0') || out.toUtf8() != raw) {
+            problem(index, "not text");
+            return false;
+        }
+        return true;
+    }
+
+    void readHeader(const QString& t)
+    {
+        m_key = Key::Bad;
+        m_current = nullptr;
+        if (!t.endsWith(u']') || t.size() < 2) return problem(m_index, "bad key header; its values are skipped");
+        const QString inner = t.mid(1, t.size() - 2);
+        if (inner.startsWith(u'-')) return problem(m_index, "key deletion entry; its values are skipped");
+        QStringList parts = inner.split(u'\\');
+        if (!SameName(parts.takeFirst(), QLatin1String(kRootName)))
+            return problem(m_index, "key outside HKEY_CURRENT_USER; its values are skipped");
+        for (const QString& part : parts)
+            if (!IsValidKeyName(part)) return problem(m_index, "bad key name; its values are skipped");
+        m_current = &m_result.root.ensure(parts);
+        m_key = Key::Good;
+    }
+
+    void readValue(const QString& t)
+    {
+        const qsizetype first = m_index;
+        RegValue v;
+        if (!readValueLine(t, v)) return problem(first, "bad value");
+        if (m_key == Key::None) return problem(first, "value outside any key");
+        if (m_key == Key::Good) m_current->setValue(v);
+    }
+
+    bool readValueLine(const QString& t, RegValue& v)
+    {
+        qsizetype pos = 0;
+        if (t[0] == u'@') ++pos;
+        else if (!readQuoted(t, pos, v.name) || !IsValidValueName(v.name)) return false;
+        while (pos < t.size() && t[pos].isSpace()) ++pos;
+        if (pos >= t.size() || t[pos] != u'=') return false;
+        ++pos;
+        while (pos < t.size() && t[pos].isSpace()) ++pos;
+        const QString data = t.mid(pos);
+
+        if (data.startsWith(u'"')) {
+            qsizetype p = 0;
+            QString text;
+            if (!readQuoted(data, p, text) || !data.mid(p).trimmed().isEmpty()) return false;
+            v.type = REG_SZ;
+            v.data = EncodeString(text);
+            return true;
+        }
+        if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            const QString digits = data.mid(6).trimmed();
+            if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(), isHexDigit)) return false;
+            v.type = REG_DWORD;
+            v.data.resize(4);
+            qToLittleEndian<quint32>(digits.toUInt(nullptr, 16), v.data.data());
+            return true;
+        }
+        QString rest;
+        if (data.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)) {
+            v.type = REG_BINARY;
+            rest = data.mid(4);
+        } else if (data.startsWith(QLatin1String("hex("), Qt::CaseInsensitive)) {
+            const qsizetype close = data.indexOf(QLatin1String("):"));
+            const QString code = data.mid(4, close - 4);
+            bool ok = false;
+            v.type = code.toUInt(&ok, 16);
+            if (close < 0 || code.isEmpty() || code.size() > 8 || !ok) return false;
+            rest = data.mid(close + 2);
+        } else {
+            return false;
+        }
+        return joinContinuations(rest) && readHexBytes(rest, v.data);
+    }
+
+    // Long hex values continue on the next lines after a trailing "\".
+    bool joinContinuations(QString& rest)
+    {
+        while (rest.trimmed().endsWith(u'\\')) {
+            rest = rest.trimmed();
+            rest.chop(1);
+            QString next;
+            if (m_index + 1 >= m_lines.size()) return false;
+            const auto [start, length] = m_lines[m_index + 1];
+            const QByteArray raw = m_bytes.mid(start, length);
+            next = QString::fromUtf8(raw);
+            if (next.toUtf8() != raw || !looksLikeHexContinuation(next)) return false;
+            if (rest.size() + next.size() > kMaxLine) return false;
+            ++m_index;
+            rest += next.trimmed();
+        }
+        return true;
+    }
+
+    const QByteArray& m_bytes;
+    QList<std::pair<qsizetype, qsizetype>> m_lines;
+    qsizetype m_index = 0;
+    Key m_key = Key::None;
+    RegNode* m_current = nullptr;
+    ParseResult m_result;
+};
+
+} // namespace
+
+ParseResult Parse(const QByteArray& bytes)
+{
+    ParseResult result = Parser(bytes).run();
+    if (bytes.isEmpty()) result.problems.append(QStringLiteral("the file is empty"));
+    return result;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+namespace {
+
+QString quoted(const QString& s)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"') out += u'\\';
+        out += c;
+    }
+    return out + u'"';
+}
+
+// Bytes as regedit writes them: "01,02,..." wrapped before 80 columns.
+void appendHex(QString& line, const QByteArray& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    qsizetype column = line.size() - line.lastIndexOf(u'\n') - 1;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto b = uchar(data[i]);
+        line += QLatin1Char(digits[b >> 4]);
+        line += QLatin1Char(digits[b & 15]);
+        column += 2;
+        if (i + 1 == data.size()) break;
+        line += u',';
+        if (++column > 76) {
+            line += QLatin1String("\\\n  ");
+            column = 2;
+        }
+    }
+}
+
+void appendValue(QString& out, const RegValue& v)
+{
+    out += v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name);
+    out += u'=';
+    if (v.type == REG_SZ) {
+        const QString text = DecodeString(v.data);
+        if (IsPlainString(text) && EncodeString(text) == v.data) {
+            out += quoted(text);
+            out += u'\n';
+            return;
+        }
+    }
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+        out += QStringLiteral("dword:%1\n")
+                   .arg(qFromLittleEndian<quint32>(v.data.constData()), 8, 16, QLatin1Char('0'));
+        return;
+    }
+    out += v.type == REG_BINARY ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.type, 0, 16);
+    appendHex(out, v.data);
+    out += u'\n';
+}
+
+void appendKey(QString& out, const RegNode& node, const QString& path)
+{
+    out += u'[' + path + QLatin1String("]\n");
+    for (const RegValue& v : node.values) appendValue(out, v);
+    out += u'\n';
+    for (const RegNode& c : node.children) appendKey(out, c, path + u'\\' + c.name);
+}
+
+} // namespace
+
+QByteArray Serialise(const RegNode& root)
+{
+    QString out = QLatin1String(kSignature) + QLatin1String("\n\n");
+    // Every key gets its header, so a key without values is kept too; the root
+    // always exists and only needs one when it holds values.
+    if (!root.values.isEmpty()) {
+        out += u'[' + QLatin1String(kRootName) + QLatin1String("]\n");
+        for (const RegValue& v : root.values) appendValue(out, v);
+        out += u'\n';
+    }
+    for (const RegNode& c : root.children) appendKey(out, c, QLatin1String(kRootName) + u'\\' + c.name);
+    return out.toUtf8();
+}
+
+} // namespace RegFile

@@ -1,0 +1,90 @@
+#pragma once
+/* The settings tree in memory and its text form, the .reg syntax:
+
+     Windows Registry Editor Version 5.00
+
+     [HKEY_CURRENT_USER\Software\Velmora\Morvanta]
+     "Name"="text with \\ and \" escaped"
+     "Count"=dword:0000001f
+     "Data"=hex:01,02,\
+       03
+     "Multi line"=hex(1):41,00,0a,00,42,00,00,00
+
+   Values are kept as the registry keeps them: a type code and raw bytes (strings
+   as UTF-16LE with a terminating NUL), so a value of a type this program never
+   writes survives a rewrite unchanged. */
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace RegFile {
+
+enum : quint32 { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
+
+inline constexpr char kSignature[] = "Windows Registry Editor Version 5.00";
+inline constexpr char kRootName[] = "HKEY_CURRENT_USER";
+// The registry's own limits on names, and ours on one value: the largest values
+// this program writes are a few kilobytes, and the cap keeps every line we write
+// well below the longest line we accept when reading.
+inline constexpr int kMaxKeyName = 255;
+inline constexpr int kMaxValueName = 16383;
+inline constexpr qsizetype kMaxValueData = 1 << 20;
+inline constexpr qsizetype kMaxLine = 8 << 20;
+inline constexpr qsizetype kMaxFile = 64 << 20;
+
+struct RegValue
+{
+    QString name;
+    quint32 type = REG_BINARY;
+    QByteArray data;
+};
+
+// Names compare without case, as the Windows registry does, and keep the
+// spelling they were first written with.
+bool SameName(const QString& a, const QString& b);
+
+struct RegNode
+{
+    QString name;
+    QList<RegValue> values;     // in stored order
+    std::vector<RegNode> children; // in stored order
+
+    const RegNode* child(const QString& childName) const;
+    RegNode* child(const QString& childName);
+    RegNode& ensureChild(const QString& childName);
+    bool removeChild(const QString& childName);
+
+    const RegNode* find(const QStringList& path) const;
+    RegNode* find(const QStringList& path);
+    RegNode& ensure(const QStringList& path);
+
+    const RegValue* value(const QString& valueName) const;
+    // Replaces a value in its place (keeping the first spelling of its name) or
+    // appends a new one; returns false when nothing changed.
+    bool setValue(const RegValue& v);
+    bool removeValue(const QString& valueName);
+};
+
+// Strings in the registry's form: UTF-16LE with a terminating NUL.
+QByteArray EncodeString(const QString& s);
+QString DecodeString(const QByteArray& data);
+
+// True when s can be written between plain quotes: no control characters and no
+// unpaired surrogates (those go as hex(1) instead).
+bool IsPlainString(const QString& s);
+bool IsValidKeyName(const QString& name);
+bool IsValidValueName(const QString& name); // "" is the key's default value
+
+struct ParseResult
+{
+    RegNode root;          // HKEY_CURRENT_USER
+    QStringList problems;  // "line 12: ..." for each line that was not used
+};
+
+// Reads as much as is valid; see the policy in RegFile.cpp.
+ParseResult Parse(const QByteArray& bytes);
+QByteArray Serialise(const RegNode& root);
+
+} // namespace RegFile

@@ -1,0 +1,66 @@
+#include "platform/ui/FileDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <stdexcept>
+
+namespace {
+
+FileDialogAnswerer* g_answerer = nullptr;
+
+QWidget* owner(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
+
+} // namespace
+
+QString PromptOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    if (FileDialogAnswerer* a = FileDialogAnswerer::Active())
+        return a->Take({FileDialogAnswerer::Kind::Open, caption, dir, filter, {}, false});
+    return QFileDialog::getOpenFileName(owner(parent), caption, dir, filter);
+}
+
+QString PromptSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    if (FileDialogAnswerer* a = FileDialogAnswerer::Active())
+        return a->Take({FileDialogAnswerer::Kind::Save, caption, dir, filter, {}, false});
+    return QFileDialog::getSaveFileName(owner(parent), caption, dir, filter);
+}
+
+QString PromptFolder(QWidget* parent, const QString& caption, const QString& dir)
+{
+    if (FileDialogAnswerer* a = FileDialogAnswerer::Active())
+        return a->Take({FileDialogAnswerer::Kind::Folder, caption, dir, {}, {}, false});
+    return QFileDialog::getExistingDirectory(owner(parent), caption, dir);
+}
+
+FileDialogAnswerer::FileDialogAnswerer()
+{
+    if (g_answerer)
+        throw std::logic_error("a FileDialogAnswerer is already installed");
+    g_answerer = this;
+}
+
+FileDialogAnswerer::~FileDialogAnswerer() { g_answerer = nullptr; }
+
+FileDialogAnswerer* FileDialogAnswerer::Active() { return g_answerer; }
+
+void FileDialogAnswerer::AnswerPath(const QString& path) { m_answers.append(path); }
+
+void FileDialogAnswerer::AnswerCancel() { m_answers.append(QString()); }
+
+int FileDialogAnswerer::UnansweredCount() const
+{
+    int n = 0;
+    for (const Request& r : m_requests)
+        n += r.answered ? 0 : 1;
+    return n;
+}
+
+QString FileDialogAnswerer::Take(const Request& request)
+{
+    Request r = request;
+    r.answered = !m_answers.isEmpty();
+    r.result = r.answered ? m_answers.takeFirst() : QString();
+    m_requests.append(r);
+    return r.result;
+}

@@ -1,0 +1,453 @@
+// The settings file: its text form, what is accepted when reading, damaged and
+// unreadable files, and other processes changing it.
+#include "RegistryFixture.h"
+#include "platform/registry/RegFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kKey = kProductKey + QStringLiteral("\\Options");
+const QByteArray kFileKey = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]";
+
+QStringList lines(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).split(u'\n');
+}
+
+// ---- the text form ------------------------------------------------------------
+
+using RegistryFormat = RegistryFixture;
+
+TEST_F(RegistryFormat, WritesRegSyntax)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(QStringLiteral("Quote"), QStringLiteral("say \"hi\" in C:\\dir"));
+    reg.WriteInteger(QStringLiteral("Count"), 31);
+    reg.WriteInteger(QStringLiteral("Minus"), -1);
+    reg.WriteBinaryData(QStringLiteral("Bin"), QByteArray("\x00\x01\xfe", 3));
+    reg.WriteBinaryData(QStringLiteral("Empty"), QByteArray());
+    reg.WriteString(QStringLiteral("Lines"), QStringLiteral("a\nb"));
+    reg.WriteString(QStringLiteral("Ключ"), QStringLiteral("значение 😀"));
+    reg.WriteString(QString(), QStringLiteral("default"));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Calendar"), true));
+
+    const QStringList expected = {
+        "Windows Registry Editor Version 5.00",
+        "",
+        "[HKEY_CURRENT_USER\\Software]",
+        "",
+        "[HKEY_CURRENT_USER\\Software\\Velmora]",
+        "",
+        "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta]",
+        "",
+        "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]",
+        "\"Quote\"=\"say \\\"hi\\\" in C:\\\\dir\"",
+        "\"Count\"=dword:0000001f",
+        "\"Minus\"=dword:ffffffff",
+        "\"Bin\"=hex:00,01,fe",
+        "\"Empty\"=hex:",
+        "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00",
+        "\"Ключ\"=\"значение 😀\"",
+        "@=\"default\"",
+        "",
+        "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options\\Calendar]",
+        "",
+        "",
+    };
+    EXPECT_EQ(lines(testsupport::readFile(hivePath())), expected);
+}
+
+TEST_F(RegistryFormat, LongHexIsWrappedAndReadBack)
+{
+    QByteArray data;
+    for (int i = 0; i < 1000; ++i) data.append(char(i * 7));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteBinaryData(QStringLiteral("Layout"), data);
+    reg.WriteString(QStringLiteral("After"), QStringLiteral("x"));
+
+    const QStringList text = lines(testsupport::readFile(hivePath()));
+    int continued = 0;
+    for (const QString& line : text) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+        if (line.endsWith(u'\\')) ++continued;
+    }
+    EXPECT_GT(continued, 10);
+    FreshReader fresh;
+    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    EXPECT_EQ(fresh.reg.ReadBinaryData(QStringLiteral("Layout")), data);
+    EXPECT_EQ(fresh.reg.GetValueNames(), QStringList({"Layout", "After"}));
+}
+
+// Forms a .reg file may hold besides the ones we write.
+TEST(RegFileParse, AcceptsRegeditForms)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        QStringList key;
+        QString name;
+        quint32 type;
+        QByteArray data;
+    };
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n";
+    const Case cases[] = {
+        {"CRLF and BOM", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"V\"=\"x\"\r\n",
+         {"A"}, "V", RegFile::REG_SZ, RegFile::EncodeString("x")},
+        {"continued hex", head + "\"V\"=hex:01,02,\\\n  03,04,\\\n  05\n", {"A"}, "V", RegFile::REG_BINARY,
+         QByteArray("\1\2\3\4\5")},
+        {"upper-case digits", head + "\"V\"=DWORD:0000001F\n", {"A"}, "V", RegFile::REG_DWORD,
+         QByteArray("\x1f\0\0\0", 4)},
+        {"hex(1) string", head + "\"V\"=hex(1):61,00,62,00,00,00\n", {"A"}, "V", RegFile::REG_SZ,
+         RegFile::EncodeString("ab")},
+        {"expandable string kept", head + "\"V\"=hex(2):25,00,00,00\n", {"A"}, "V", RegFile::REG_EXPAND_SZ,
+         QByteArray("%\0\0\0", 4)},
+        {"other types kept", head + "\"V\"=hex(b):01,00,00,00,00,00,00,00\n", {"A"}, "V", 0xb,
+         QByteArray("\1\0\0\0\0\0\0\0", 8)},
+        {"comments and blank lines", head + "; a comment\n\n   \n\"V\"=dword:00000002\n", {"A"}, "V",
+         RegFile::REG_DWORD, QByteArray("\2\0\0\0", 4)},
+        {"default value", head + "@=\"d\"\n", {"A"}, "", RegFile::REG_SZ, RegFile::EncodeString("d")},
+        {"spaces around =", head + "\"V\" = \"s\"\n", {"A"}, "V", RegFile::REG_SZ, RegFile::EncodeString("s")},
+        {"implied parents", "Windows Registry Editor Version 5.00\n\n[hkey_current_user\\P\\Q\\R]\n\"V\"=\"r\"\n",
+         {"p", "q", "r"}, "v", RegFile::REG_SZ, RegFile::EncodeString("r")},
+        {"key listed twice", head + "\"W\"=\"1\"\n\n[HKEY_CURRENT_USER\\a]\n\"V\"=\"2\"\n", {"A"}, "V",
+         RegFile::REG_SZ, RegFile::EncodeString("2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RegFile::ParseResult r = RegFile::Parse(c.text);
+        EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
+        const RegFile::RegNode* node = r.root.find(c.key);
+        ASSERT_NE(node, nullptr);
+        const RegFile::RegValue* v = node->value(c.name);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->type, c.type);
+        EXPECT_EQ(v->data, c.data);
+        // And written back, it reads the same.
+        const RegFile::ParseResult again = RegFile::Parse(RegFile::Serialise(r.root));
+        EXPECT_TRUE(again.problems.isEmpty());
+        const RegFile::RegNode* node2 = again.root.find(c.key);
+        ASSERT_NE(node2, nullptr);
+        ASSERT_NE(node2->value(c.name), nullptr);
+        EXPECT_EQ(node2->value(c.name)->type, c.type);
+        EXPECT_EQ(node2->value(c.name)->data, c.data);
+    }
+}
+
+// Whatever damage a file has, reading it never fails, and what was read is
+// written back in a form that reads without problems and to the same tree.
+TEST(RegFileParse, AnyDamageReadsAndWritesBackCleanly)
+{
+    RegFile::RegNode root;
+    RegFile::RegNode& options = root.ensure({"Software", "Velmora", "Morvanta", "Options"});
+    options.setValue({"Text", RegFile::REG_SZ, RegFile::EncodeString("a \"quoted\" C:\\path")});
+    options.setValue({"Lines", RegFile::REG_SZ, RegFile::EncodeString("one\ntwo")});
+    options.setValue({"Count", RegFile::REG_DWORD, QByteArray("\x1f\0\0\0", 4)});
+    options.setValue({"", RegFile::REG_SZ, RegFile::EncodeString("default")});
+    root.ensure({"Software", "Velmora", "Morvanta", "Empty"});
+    QByteArray layout;
+    for (int i = 0; i < 200; ++i) layout.append(char(i));
+    root.ensure({"Software", "Velmora", "Morvanta", "MainForm"}).setValue({"Layout", RegFile::REG_BINARY, layout});
+    const QByteArray base = RegFile::Serialise(root);
+    ASSERT_TRUE(RegFile::Parse(base).problems.isEmpty());
+
+    QRandomGenerator rng(20240601);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text = base;
+        for (int n = 1 + rng.bounded(3); n > 0 && !text.isEmpty(); --n) {
+            const auto at = qsizetype(rng.bounded(int(text.size())));
+            switch (rng.bounded(4)) {
+            case 0: text[at] = char(rng.bounded(256)); break;
+            case 1: text.remove(at, 1 + rng.bounded(40)); break;
+            case 2: text.insert(at, QByteArray(1 + rng.bounded(8), char(rng.bounded(256)))); break;
+            default: text.truncate(at); break;
+            }
+        }
+        const RegFile::ParseResult read = RegFile::Parse(text);
+        const QByteArray written = RegFile::Serialise(read.root);
+        const RegFile::ParseResult again = RegFile::Parse(written);
+        ASSERT_TRUE(again.problems.isEmpty()) << "round " << round << ": " << again.problems.join('\n').toStdString();
+        ASSERT_EQ(RegFile::Serialise(again.root), written) << "round " << round;
+    }
+}
+
+// ---- damaged files --------------------------------------------------------------
+
+struct Damage
+{
+    const char* what;
+    QByteArray text;
+    const char* reported;  // part of the report naming the first bad line
+    QStringList kept;      // values of Options that must survive
+    QStringList dropped;   // values that must not appear in Options
+};
+
+const QByteArray kHead = "Windows Registry Editor Version 5.00\n\n" + kFileKey + "\n\"Before\"=dword:00000001\n";
+const QByteArray kTail = "\"After\"=dword:00000002\n";
+
+std::vector<Damage> damages()
+{
+    const QByteArray other = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Other]\n";
+    return {
+        {"bad hex", kHead + "\"Bin\"=hex:01,zz,03\n" + kTail, "line 5", {"Before", "After"}, {"Bin"}},
+        {"short dword", kHead + "\"D\"=dword:0001\n" + kTail, "line 5", {"Before", "After"}, {"D"}},
+        {"unknown escape", kHead + "\"S\"=\"a\\qb\"\n" + kTail, "line 5", {"Before", "After"}, {"S"}},
+        {"unclosed quote", kHead + "\"S\"=\"abc\n" + kTail, "line 5", {"Before", "After"}, {"S"}},
+        {"deletion entry", kHead + "\"S\"=-\n" + kTail, "line 5", {"Before", "After"}, {"S"}},
+        {"unknown line", kHead + "Foo=Bar\n" + kTail, "line 5", {"Before", "After"}, {}},
+        {"binary junk", kHead + QByteArray("\x00\xff\xfe\x80junk\x00\x01", 11) + "\n" + kTail, "line 5",
+         {"Before", "After"}, {}},
+        {"invalid UTF-8", kHead + "\"S\"=\"\xc3\x28\"\n" + kTail, "line 5", {"Before", "After"}, {"S"}},
+        {"huge line", kHead + "\"Big\"=\"" + QByteArray(9 << 20, 'x') + "\"\n" + kTail, "line 5",
+         {"Before", "After"}, {"Big"}},
+        {"wrong file header", "REGEDIT4\n\n" + kFileKey + "\n\"Before\"=dword:00000001\n" + kTail, "line 1",
+         {"Before", "After"}, {}},
+        {"empty file", QByteArray(), "empty", {}, {}},
+        {"cut in a value", kHead + "\"After\"=dword:000", "line 5", {"Before"}, {"After"}},
+        {"cut in continued hex", kHead + "\"Bin\"=hex:01,02,\\\n", "line 5", {"Before"}, {"Bin"}},
+        {"continued hex cut by a header", kHead + "\"Bin\"=hex:01,02,\\\n" + other + "\"InOther\"=dword:00000003\n",
+         "line 5", {"Before"}, {"Bin", "InOther"}},
+        {"broken header drops its values",
+         kHead + "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Broken\n\"Lost\"=dword:00000005\n" + other
+             + "\"InOther\"=dword:00000003\n",
+         "line 5", {"Before"}, {"Lost", "InOther"}},
+        {"another root", kHead + "[HKEY_LOCAL_MACHINE\\Software]\n\"Foreign\"=dword:00000001\n", "line 5",
+         {"Before"}, {"Foreign"}},
+        {"value before any key", "Windows Registry Editor Version 5.00\n\"Orphan\"=dword:00000001\n" + kFileKey
+             + "\n" + kTail,
+         "line 2", {"After"}, {"Orphan"}},
+    };
+}
+
+void PrintTo(const Damage& d, std::ostream* os)
+{
+    *os << d.what;
+}
+
+class RegistryDamage : public RegistryFixture, public ::testing::WithParamInterface<Damage>
+{
+};
+
+TEST_P(RegistryDamage, ReadsWhatIsValidReportsOnceAndKeepsACopy)
+{
+    const Damage& d = GetParam();
+    ASSERT_TRUE(testsupport::writeFile(hivePath(), d.text));
+
+    for (int pass = 0; pass < 3; ++pass) { // each routine opens its own object
+        TRegistry reg;
+        if (d.kept.isEmpty()) continue;
+        ASSERT_TRUE(reg.OpenKey(kKey, false));
+        for (const QString& name : d.kept) EXPECT_TRUE(reg.ValueExists(name)) << name.toStdString();
+        for (const QString& name : d.dropped) EXPECT_FALSE(reg.ValueExists(name)) << name.toStdString();
+    }
+    TRegistry probe;
+    probe.KeyExists(kKey);
+    ASSERT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
+    EXPECT_TRUE(reports[0].contains(QLatin1String(d.reported))) << reports[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(hivePath()), d.text) << "reading never rewrites the file";
+    EXPECT_FALSE(QFileInfo::exists(hivePath() + ".damaged")) << "no copy until something is saved";
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger(QStringLiteral("New"), 9);
+
+    EXPECT_EQ(testsupport::readFile(hivePath() + ".damaged"), d.text);
+    EXPECT_TRUE(RegFile::Parse(testsupport::readFile(hivePath())).problems.isEmpty());
+    FreshReader fresh;
+    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    EXPECT_EQ(fresh.reg.GetValueNames(), d.kept + QStringList{"New"});
+    if (d.kept.contains("Before")) {
+        EXPECT_EQ(fresh.reg.ReadInteger("Before"), 1);
+    }
+    if (d.kept.contains("After")) {
+        EXPECT_EQ(fresh.reg.ReadInteger("After"), 2);
+    }
+    EXPECT_EQ(reports.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, RegistryDamage, ::testing::ValuesIn(damages()),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             QString name = QString::fromLatin1(info.param.what);
+                             name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+                             return name.toStdString();
+                         });
+
+TEST_F(RegistryFixture, EachDamageKeepsItsOwnCopy)
+{
+    const QByteArray first = kHead + "\"Bin\"=hex:zz\n";
+    const QByteArray second = kHead + "\"D\"=dword:1\n";
+    ASSERT_TRUE(testsupport::writeFile(hivePath(), first));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger(QStringLiteral("New"), 1);
+    reg.WriteInteger(QStringLiteral("Newer"), 2); // one copy per damage, not per save
+    ASSERT_TRUE(testsupport::writeFile(hivePath(), second));
+    reg.WriteInteger(QStringLiteral("Newest"), 3);
+
+    EXPECT_EQ(testsupport::readFile(hivePath() + ".damaged"), first);
+    EXPECT_EQ(testsupport::readFile(hivePath() + ".damaged.2"), second);
+    EXPECT_FALSE(QFileInfo::exists(hivePath() + ".damaged.3"));
+    EXPECT_EQ(reportsWith("is damaged"), 2);
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Before", "Newest"}));
+}
+
+// ---- files that cannot be read or written -------------------------------------------
+
+TEST_F(RegistryFixture, UnreadableSettingsAreReportedAndNeverReplaced)
+{
+    const auto restore = [](const QString& folder) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const QString& folder)> spoil; // false: cannot be set up here
+    };
+    const Case cases[] = {
+        {"folder is a file", [](const QString& folder) { return testsupport::writeFile(folder, "not a folder"); }},
+        {"file is a folder", [](const QString& folder) { return QDir().mkpath(folder + "/registry.reg"); }},
+        {"folder without permissions", [](const QString& folder) {
+             testsupport::writeFile(folder + "/registry.reg",
+                                    "Windows Registry Editor Version 5.00\n\n" + kFileKey + "\n\"V\"=dword:00000001\n");
+             QFile::setPermissions(folder, QFileDevice::Permissions());
+             return !QFile(folder + "/registry.reg").open(QIODevice::ReadOnly); // privileged users read anyway
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedTestHome caseHome;
+        reports.clear();
+        const QString folder = caseHome.configDir() + "/Velmora";
+        if (!c.spoil(folder)) {
+            restore(folder);
+            continue;
+        }
+
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey(kKey, false));
+        EXPECT_FALSE(reg.KeyExists(kProductKey));
+        EXPECT_FALSE(reg.OpenKey(kKey, true)) << "cannot be created";
+        EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 2), ERegistryException);
+        EXPECT_THROW(reg.DeleteKey(kProductKey), ERegistryException);
+        EXPECT_FALSE(reg.ValueExists(QStringLiteral("V")));
+        EXPECT_EQ(reportsWith("Cannot read the settings file"), 1) << reports.join('\n').toStdString();
+        restore(folder);
+    }
+}
+
+TEST_F(RegistryFixture, FailedSaveThrowsAndChangesNothing)
+{
+    // The settings file is a link into a folder that does not exist: there is no
+    // file to read, and none can be saved.
+    QDir().mkpath(home.configDir() + "/Velmora");
+    ASSERT_TRUE(QFile::link(home.configDir() + "/missing/registry.reg", hivePath()));
+    TRegistry reg;
+    EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 1), ERegistryException);
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("V")));
+    EXPECT_FALSE(reg.OpenKey(kKey, true));
+    EXPECT_FALSE(reg.KeyExists(kKey));
+    EXPECT_EQ(reports.size(), 1) << "OpenKey tells why it failed";
+}
+
+// ---- other processes ------------------------------------------------------------
+
+class RegistryProcesses : public RegistryFixture
+{
+protected:
+    static std::unique_ptr<QProcess> startWriter(const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(REGISTRY_WRITER), args);
+        return p;
+    }
+    static void finish(QProcess& p)
+    {
+        ASSERT_TRUE(p.waitForFinished(300000)) << "writer did not finish";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+    static void run(const QStringList& args)
+    {
+        auto p = startWriter(args);
+        finish(*p);
+    }
+};
+
+TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing)
+{
+    const int kWriters = 3, kEach = 120, kOwn = 100;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.push_back(startWriter({"write-many", kKey, QStringLiteral("P%1_").arg(w), QString::number(kEach)}));
+    for (int i = 0; i < kOwn; ++i) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteInteger(QStringLiteral("Own_%1").arg(i), i);
+    }
+    for (auto& w : writers) finish(*w);
+
+    auto check = [&](TRegistry& reg) {
+        ASSERT_TRUE(reg.OpenKey(kKey, false));
+        EXPECT_EQ(reg.GetValueNames().size(), kWriters * kEach + kOwn);
+        for (int w = 0; w < kWriters; ++w)
+            for (int i = 0; i < kEach; ++i) {
+                const QString name = QStringLiteral("P%1_%2").arg(w).arg(i);
+                ASSERT_TRUE(reg.ValueExists(name)) << name.toStdString();
+                EXPECT_EQ(reg.ReadInteger(name), i);
+            }
+        for (int i = 0; i < kOwn; ++i) EXPECT_EQ(reg.ReadInteger(QStringLiteral("Own_%1").arg(i)), i);
+    };
+    TRegistry own;
+    check(own);
+    FreshReader fresh;
+    check(fresh.reg);
+    EXPECT_TRUE(RegFile::Parse(testsupport::readFile(hivePath())).problems.isEmpty());
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
+TEST_F(RegistryProcesses, ChangesOfOtherProcessesAreSeenByTheNextRead)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(QStringLiteral("Mine"), QStringLiteral("1"));
+    ASSERT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("1"));
+
+    run({"set-string", kKey, "Mine", "2"});
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("2"));
+    run({"set-string", kKey, "Theirs", "x"});
+    reg.WriteString(QStringLiteral("Later"), QStringLiteral("3")); // must not drop "Theirs"
+    FreshReader fresh;
+    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    EXPECT_EQ(fresh.reg.GetValueNames(), QStringList({"Mine", "Theirs", "Later"}));
+
+    // Rewritten in place at once, keeping size and inode: only the content tells.
+    for (char digit = '3'; digit <= '9'; ++digit) {
+        QByteArray text = testsupport::readFile(hivePath());
+        const qsizetype at = text.indexOf("\"Mine\"=\"");
+        ASSERT_GE(at, 0);
+        text[at + 8] = digit;
+        ASSERT_TRUE(testsupport::writeFile(hivePath(), text));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QString(QChar(digit)));
+    }
+
+    run({"delete-key", kKey});
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Mine")));
+    EXPECT_FALSE(reg.KeyExists(kKey));
+    EXPECT_TRUE(reg.KeyExists(kProductKey));
+    QFile::remove(hivePath());
+    EXPECT_FALSE(reg.KeyExists(kProductKey)) << "the file removed";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+// Writes the empty database files the program ships:
+//   calendar.mrv, Templates/PrintTemplates.prt, Templates/export.tdb,
+//   Templates/bases.tdb, Templates/pm_bases.tdb
+// into the folder given as the only argument. Each file is built under a
+// temporary name and renamed into place, so a failed run never leaves half a
+// file where the program looks for one.
+#include "TemplateWriter.h"
+
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_templates <output folder>\n");
+        return 2;
+    }
+    QString error;
+    if (!WriteShippedDatabases(QString::fromLocal8Bit(argv[1]), &error)) {
+        std::fprintf(stderr, "make_templates: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
