@@ -1,0 +1,153 @@
+// The backup writes the whole database into a cabinet while the user waits.
+// Compares our writer (the full backup: exclusive name, cabinet, flush, rename)
+// with the gcab command-line tool on the same 50 MB SQLite database.
+#include "platform/cabinet/BackupFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
+
+std::unique_ptr<QTemporaryDir> workDir;
+double oursSeconds = 0, gcabSeconds = 0;
+qint64 oursRuns = 0, gcabRuns = 0, oursCabinetSize = 0, gcabCabinetSize = 0;
+
+bool runSqlite(const QString& database, const QByteArray& script)
+{
+    QProcess sqlite;
+    sqlite.start("sqlite3", {database});
+    if (!sqlite.waitForStarted()) return false;
+    sqlite.write(script);
+    sqlite.closeWriteChannel();
+    return sqlite.waitForFinished(-1) && sqlite.exitStatus() == QProcess::NormalExit && sqlite.exitCode() == 0;
+}
+
+// A calendar-like SQLite file: rows of short and long text, dates, an index,
+// and a picture blob on every eighth row. Made once per run.
+QString database()
+{
+    static QString path;
+    if (!path.isEmpty()) return path;
+    workDir = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(workDir->path() + "/db");
+    const QString file = workDir->path() + "/db/calendar.mrv";
+    const QByteArray schema =
+        "PRAGMA page_size=4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;\n"
+        "CREATE TABLE Calendar(ID INTEGER PRIMARY KEY, Subject TEXT, Location TEXT, Description TEXT,"
+        " Start TEXT, Finish TEXT, Label INTEGER, Picture BLOB);\n"
+        "CREATE INDEX CalendarStart ON Calendar(Start);\n";
+    if (!runSqlite(file, schema)) {
+        std::fprintf(stderr, "cannot run sqlite3 to make the test database\n");
+        std::exit(1);
+    }
+    for (int batch = 0; QFileInfo(file).size() < DatabaseSize; ++batch) {
+        const QByteArray insert = QByteArray(
+            "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;\n"
+            "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %1 + 9999)\n"
+            "INSERT INTO Calendar SELECT i,"
+            " 'Meeting ' || i || ' with ' || CASE i % 5 WHEN 0 THEN 'the team' WHEN 1 THEN 'Ann'"
+            "   WHEN 2 THEN 'the dentist' WHEN 3 THEN 'Bob and Carol' ELSE 'the board' END,"
+            " 'Room ' || (i % 40),"
+            " substr('Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor"
+            " incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud"
+            " exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat.', 1 + i % 50, 60 + i % 150)"
+            "   || ' ' || hex(randomblob(8)),"
+            " strftime('%Y-%m-%d %H:%M:%S.000', '2020-01-01', '+' || (i * 37) || ' minutes'),"
+            " strftime('%Y-%m-%d %H:%M:%S.000', '2020-01-01', '+' || (i * 37 + 60) || ' minutes'),"
+            " i % 10,"
+            " CASE WHEN i % 8 = 0 THEN randomblob(1500 + i % 2000) END"
+            " FROM n;\n").replace("%1", QByteArray::number(batch * 10000 + 1));
+        if (!runSqlite(file, insert)) {
+            std::fprintf(stderr, "sqlite3 failed while filling the test database\n");
+            std::exit(1);
+        }
+    }
+    path = file;
+    std::fprintf(stderr, "test database: %lld bytes\n", static_cast<long long>(QFileInfo(file).size()));
+    return path;
+}
+
+void BM_OurBackup(benchmark::State& state)
+{
+    const QString db = database();
+    const QString folder = workDir->path() + "/ours";
+    QDir().mkpath(folder);
+    for (auto _ : state) {
+        QString written;
+        QElapsedTimer timer;
+        timer.start();
+        const Cabinet::CabinetStatus status = Cabinet::WriteBackupCabinet(db, folder, QDate(2024, 3, 5), &written);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!status) {
+            state.SkipWithError(qPrintable(status.error));
+            break;
+        }
+        state.SetIterationTime(seconds);
+        oursSeconds += seconds;
+        ++oursRuns;
+        oursCabinetSize = QFileInfo(written).size();
+        QFile::remove(written); // the next run gets the plain name again
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
+    state.counters["cabinet_MB"] = double(oursCabinetSize) / (1024 * 1024);
+}
+BENCHMARK(BM_OurBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GcabTool(benchmark::State& state)
+{
+    const QString db = database();
+    const QString cabinet = workDir->path() + "/gcab.cab";
+    for (auto _ : state) {
+        QProcess gcab;
+        gcab.setWorkingDirectory(QFileInfo(db).absolutePath());
+        QElapsedTimer timer;
+        timer.start();
+        gcab.start("gcab", {"-c", "-z", cabinet, QFileInfo(db).fileName()});
+        const bool ok = gcab.waitForFinished(-1) && gcab.exitStatus() == QProcess::NormalExit && gcab.exitCode() == 0;
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!ok) {
+            state.SkipWithError("gcab failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        gcabSeconds += seconds;
+        ++gcabRuns;
+        gcabCabinetSize = QFileInfo(cabinet).size();
+        QFile::remove(cabinet);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
+    state.counters["cabinet_MB"] = double(gcabCabinetSize) / (1024 * 1024);
+}
+BENCHMARK(BM_GcabTool)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // QProcess wants one
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (oursRuns > 0 && gcabRuns > 0) {
+        const double ours = oursSeconds / oursRuns, gcab = gcabSeconds / gcabRuns;
+        std::printf("backup of %.1f MB: ours %.0f ms, gcab tool %.0f ms, ratio ours/gcab %.2f\n",
+                    QFileInfo(database()).size() / (1024.0 * 1024.0), ours * 1000, gcab * 1000, ours / gcab);
+    }
+    benchmark::Shutdown();
+    workDir.reset();
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "platform/cabinet/Cabinet.h"
+
+#include "platform/cabinet/GcabBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Cabinet {
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString text(const std::string& s) { return QString::fromLocal8Bit(s.data(), qsizetype(s.size())); }
+
+bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
+
+// A stored name as it can appear in a message: control characters shown as "?".
+QString printable(QString name)
+{
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control) c = u'?';
+    return name;
+}
+
+} // namespace
+
+bool IsSafeItemName(const QString& name, ItemNameRule rule)
+{
+    if (name.isEmpty()) return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter || c == u':') return false;
+        if (rule == ItemNameRule::PlainName && isSeparator(c)) return false;
+    }
+    qsizetype start = 0;
+    while (start <= name.size()) {
+        qsizetype end = start;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        const QStringView part = QStringView(name).mid(start, end - start);
+        if (part.isEmpty() || part == u"." || part == u"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+QString ItemFileName(const QString& itemName)
+{
+    qsizetype i = itemName.size();
+    while (i > 0 && !isSeparator(itemName[i - 1])) --i;
+    return itemName.mid(i);
+}
+
+QString ItemNameForPath(const QString& filePath)
+{
+    // This system has no drives: "less the drive" is less the root.
+    QString path = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    while (path.startsWith(u'/')) path.remove(0, 1);
+    // Folder names here may hold characters a cabinet name must not.
+    for (QChar& c : path)
+        if (c == u':' || c.category() == QChar::Other_Control) c = u'_';
+    path.replace(u'/', u'\\');
+    return path;
+}
+
+CabinetStatus WriteSingleFileCabinet(const QString& cabinetPath, const QString& sourcePath, const QString& itemName)
+{
+    const QString context = QStringLiteral("Cannot write the cabinet file \"%1\": ").arg(cabinetPath);
+    if (!IsSafeItemName(itemName, ItemNameRule::RelativePath))
+        return CabinetStatus::Failed(context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(itemName)));
+    const gcabbackend::Status status =
+        gcabbackend::WriteSingle(localPath(cabinetPath), localPath(sourcePath), itemName.toStdString());
+    if (!status.ok) return CabinetStatus::Failed(context + text(status.error));
+    return {};
+}
+
+CabinetListing ListItems(const QString& cabinetPath)
+{
+    CabinetListing listing;
+    std::vector<gcabbackend::Entry> entries;
+    const gcabbackend::Status status = gcabbackend::List(localPath(cabinetPath), entries);
+    if (!status.ok) {
+        listing.status = CabinetStatus::Failed(
+            QStringLiteral("Cannot read the cabinet file \"%1\": %2").arg(cabinetPath, text(status.error)));
+        return listing;
+    }
+    for (const gcabbackend::Entry& entry : entries)
+        listing.items.append(CabinetItem{QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())),
+                                         qint64(entry.size)});
+    return listing;
+}
+
+CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& destination, ItemNameRule rule,
+                                CabinetItem* item)
+{
+    const CabinetListing listing = ListItems(cabinetPath);
+    if (!listing.status) return listing.status;
+    const QString context = QStringLiteral("Cannot extract from the cabinet file \"%1\": ").arg(cabinetPath);
+    if (listing.items.size() != 1)
+        return CabinetStatus::Failed(
+            context + QStringLiteral("it holds %1 items instead of one").arg(listing.items.size()));
+    const CabinetItem& only = listing.items.front();
+    if (!IsSafeItemName(only.name, rule))
+        return CabinetStatus::Failed(context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(only.name)));
+    const gcabbackend::Status status = gcabbackend::ExtractOne(localPath(cabinetPath), 0, localPath(destination));
+    if (!status.ok) return CabinetStatus::Failed(context + text(status.error));
+    if (item) *item = only;
+    return {};
+}
+
+} // namespace Cabinet

@@ -1,0 +1,77 @@
+#pragma once
+// Microsoft cabinet files (MSZIP, one folder) for the database backup.
+//
+// Writing puts one file into a new cabinet; reading lists the items and
+// extracts one item to a path the caller chooses. An item's stored name is
+// data, never a path on this system: callers judge it with IsSafeItemName and
+// ItemFileName. Every failure comes back as a CabinetStatus with an English
+// message and leaves the target file as it was.
+#include <QList>
+#include <QString>
+
+namespace Cabinet {
+
+struct CabinetStatus
+{
+    bool ok = true;
+    QString error; // empty when ok
+
+    explicit operator bool() const { return ok; }
+    static CabinetStatus Failed(const QString& message) { return {false, message}; }
+};
+
+struct CabinetItem
+{
+    QString name; // as stored, folders separated by "\"
+    qint64 size = 0;
+};
+
+struct CabinetListing
+{
+    CabinetStatus status;
+    QList<CabinetItem> items; // in the cabinet's order
+};
+
+enum class ItemNameRule {
+    PlainName,    // a bare file name: no folder part at all
+    RelativePath, // folders allowed, but no way out: not absolute, no "." or ".." parts
+};
+
+// A name that cannot lead a file out of the folder it is extracted to:
+// non-empty, no control characters (C0, DEL, C1), no U+FFFD (a stored name that
+// was not valid UTF-8), no ":" (drive letters, alternate streams), and
+// - PlainName: neither "\" nor "/", and not "." or "..";
+// - RelativePath: parts separated by "\" or "/", none empty (so no leading
+//   separator), none "." or "..".
+// "..x.mrv" is a plain name; "../x.mrv" and "a\..\x.mrv" are refused by both rules.
+bool IsSafeItemName(const QString& name, ItemNameRule rule);
+
+// The file-name part of a stored name: the text after its last "\" or "/".
+QString ItemFileName(const QString& itemName);
+
+// The name a file is stored under: its absolute, cleaned path less the drive
+// ("." and ".." resolved).
+// On this system that is the path without its leading "/", with "\" between
+// the folders ("/home/ann/calendar.mrv" -> "home\ann\calendar.mrv"); ":" and
+// control characters, which IsSafeItemName refuses, become "_".
+QString ItemNameForPath(const QString& filePath);
+
+// Writes `cabinetPath` as a cabinet holding `sourcePath` under `itemName`
+// (which must pass IsSafeItemName(RelativePath)). The cabinet is written to a
+// temporary file in the same folder and renamed over `cabinetPath` only when
+// complete, so an existing file there is replaced only by a whole cabinet.
+CabinetStatus WriteSingleFileCabinet(const QString& cabinetPath, const QString& sourcePath, const QString& itemName);
+
+// The items of a cabinet file. Fails for a missing, foreign or truncated file
+// and a damaged file table.
+CabinetListing ListItems(const QString& cabinetPath);
+
+// Extracts the only item of `cabinetPath` to exactly `destination` (any
+// existing file there is replaced once the item is complete). Refused, with
+// nothing written: a cabinet without exactly one item, an item name that
+// fails IsSafeItemName(rule), damaged data (checksum, size, truncation).
+// On success *item, when given, receives the item's name and size.
+CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& destination, ItemNameRule rule,
+                                CabinetItem* item = nullptr);
+
+} // namespace Cabinet

@@ -1,0 +1,274 @@
+// libgcab lives here alone: this file must include no Qt header.
+#include "platform/cabinet/GcabBackend.h"
+
+#include <libgcab.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace gcabbackend {
+
+namespace {
+
+struct ObjectUnref
+{
+    void operator()(gpointer p) const { if (p) g_object_unref(p); }
+};
+template <typename T>
+using GObj = std::unique_ptr<T, ObjectUnref>;
+
+// Owns a GError and gives its message, or a fallback when libgcab failed
+// without saying why (it does so for some damaged data blocks).
+class Error
+{
+public:
+    ~Error() { if (m_error) g_error_free(m_error); }
+    GError** out() { return &m_error; }
+    std::string message(const char* fallback) const
+    {
+        return m_error && m_error->message && *m_error->message ? m_error->message : fallback;
+    }
+
+private:
+    GError* m_error = nullptr;
+};
+
+Status fail(std::string message) { return Status{false, std::move(message)}; }
+
+std::string dirName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string systemError(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// Flushes a written file to the disk; a delayed write error shows up here.
+bool syncFile(const std::string& path, int* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) { *error = errno; return false; }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) *error = errno;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd); // best effort: the rename itself has already succeeded
+    ::close(fd);
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    ::remove(path);
+    return 0;
+}
+
+// Removes a scratch folder this code created, with whatever libgcab put in it.
+void removeTree(const std::string& path)
+{
+    ::nftw(path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
+// Creates a new, empty file beside `target` for writing, never reusing an
+// existing name.
+GObj<GFileOutputStream> createTemporary(const std::string& target, std::string& path, Status& status)
+{
+    const std::string prefix = dirName(target) + "/." + baseName(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%ld-%08x.tmp", static_cast<long>(::getpid()), g_random_int());
+        path = prefix + suffix;
+        GObj<GFile> file(g_file_new_for_path(path.c_str()));
+        Error error;
+        GObj<GFileOutputStream> out(g_file_create(file.get(), G_FILE_CREATE_NONE, nullptr, error.out()));
+        if (out) return out;
+        if (!g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_EXISTS)) {
+            status = fail("cannot create a file in the folder " + dirName(target) + ": " +
+                          error.message("unknown error"));
+            return nullptr;
+        }
+    }
+    status = fail("cannot find a free temporary file name in the folder " + dirName(target));
+    return nullptr;
+}
+
+// A cabinet loaded from a file: header and file table read, data not yet.
+struct Loaded
+{
+    GObj<GCabCabinet> cabinet;
+    GObj<GFileInputStream> stream;
+    std::vector<GCabFile*> files; // owned by the cabinet, in folder order
+};
+
+// libgcab trusts the header's sizes; a cheap look at the header first gives
+// clear messages for foreign and truncated files.
+Status checkHeader(const std::string& path)
+{
+    // Non-blocking, so a FIFO given as the backup file cannot hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(systemError("cannot open the file", errno));
+    struct stat info{};
+    unsigned char header[12] = {};
+    const bool stated = ::fstat(fd, &info) == 0;
+    const ssize_t got = stated && S_ISREG(info.st_mode) ? ::pread(fd, header, sizeof header, 0) : -1;
+    ::close(fd);
+    if (!stated || !S_ISREG(info.st_mode)) return fail("not a regular file");
+    // 36 bytes is the smallest header (signature to the cabinet number).
+    if (got != static_cast<ssize_t>(sizeof header) || info.st_size < 36 || std::memcmp(header, "MSCF", 4) != 0)
+        return fail("not a cabinet file");
+    const std::uint32_t recorded = header[8] | header[9] << 8 | header[10] << 16 | std::uint32_t(header[11]) << 24;
+    if (static_cast<std::uint64_t>(info.st_size) < recorded)
+        return fail("the cabinet file is truncated (" + std::to_string(info.st_size) + " of " +
+                    std::to_string(recorded) + " bytes)");
+    return {};
+}
+
+Status load(const std::string& path, Loaded& loaded)
+{
+    if (Status header = checkHeader(path); !header.ok) return header;
+    GObj<GFile> file(g_file_new_for_path(path.c_str()));
+    Error error;
+    loaded.stream.reset(g_file_read(file.get(), nullptr, error.out()));
+    if (!loaded.stream) return fail("cannot open the file: " + error.message("unknown error"));
+    loaded.cabinet.reset(gcab_cabinet_new());
+    if (!gcab_cabinet_load(loaded.cabinet.get(), G_INPUT_STREAM(loaded.stream.get()), nullptr, error.out()))
+        return fail("the cabinet is damaged: " + error.message("unreadable file table"));
+    GPtrArray* folders = gcab_cabinet_get_folders(loaded.cabinet.get());
+    for (guint i = 0; i < folders->len; ++i) {
+        GSList* files = gcab_folder_get_files(GCAB_FOLDER(g_ptr_array_index(folders, i)));
+        for (GSList* l = files; l; l = l->next) loaded.files.push_back(GCAB_FILE(l->data));
+        g_slist_free(files);
+    }
+    return {};
+}
+
+gboolean acceptOnly(GCabFile* file, gpointer chosen) { return file == chosen; }
+
+} // namespace
+
+Status WriteSingle(const std::string& target, const std::string& source, const std::string& itemName)
+{
+    struct stat info{};
+    if (::stat(source.c_str(), &info) != 0) return fail(systemError("cannot read " + source, errno));
+    if (!S_ISREG(info.st_mode)) return fail(source + " is not a file");
+    if (static_cast<std::uint64_t>(info.st_size) > MaxItemSize)
+        return fail(source + " is too large for a cabinet (2 GB at most)");
+
+    GObj<GFile> input(g_file_new_for_path(source.c_str()));
+    GObj<GCabFile> item(gcab_file_new_with_file(itemName.c_str(), input.get()));
+    GObj<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));
+    GObj<GCabCabinet> cabinet(gcab_cabinet_new());
+    Error error;
+    if (!gcab_folder_add_file(folder.get(), item.get(), FALSE, nullptr, error.out()))
+        return fail("cannot add " + source + " to the cabinet: " + error.message("unknown error"));
+    if (gcab_folder_get_nfiles(folder.get()) != 1) return fail(source + " is not a file");
+    if (!gcab_cabinet_add_folder(cabinet.get(), folder.get(), error.out()))
+        return fail("cannot build the cabinet: " + error.message("unknown error"));
+    const std::uint32_t storedSize = gcab_file_get_size(item.get());
+
+    Status status;
+    std::string temporary;
+    GObj<GFileOutputStream> out = createTemporary(target, temporary, status);
+    if (!out) return status;
+
+    const bool written =
+        gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(out.get()), nullptr, nullptr, nullptr, error.out());
+    if (!written) {
+        status = fail("cannot write the cabinet: " + error.message("unknown error"));
+    } else if (!g_output_stream_is_closed(G_OUTPUT_STREAM(out.get())) &&
+               !g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, error.out())) {
+        status = fail("cannot write the cabinet: " + error.message("unknown error"));
+    }
+    out.reset();
+    int code = 0;
+    if (status.ok) {
+        // The stored size was taken before the data was read; a file that
+        // changed in between would make a cabinet that cannot be extracted.
+        struct stat after{};
+        if (::stat(source.c_str(), &after) != 0 || static_cast<std::uint64_t>(after.st_size) != storedSize)
+            status = fail(source + " changed while it was being copied");
+        else if (!syncFile(temporary, &code))
+            status = fail(systemError("cannot write the cabinet", code));
+        else if (::rename(temporary.c_str(), target.c_str()) != 0)
+            status = fail(systemError("cannot replace " + target, errno));
+    }
+    if (!status.ok) {
+        ::unlink(temporary.c_str());
+        return status;
+    }
+    syncFolder(dirName(target));
+    return status;
+}
+
+Status List(const std::string& cabinet, std::vector<Entry>& entries)
+{
+    entries.clear();
+    Loaded loaded;
+    if (Status status = load(cabinet, loaded); !status.ok) return status;
+    for (GCabFile* file : loaded.files) {
+        const char* name = gcab_file_get_name(file);
+        entries.push_back(Entry{name ? name : "", gcab_file_get_size(file)});
+    }
+    return {};
+}
+
+Status ExtractOne(const std::string& cabinet, std::size_t index, const std::string& destination)
+{
+    Loaded loaded;
+    if (Status status = load(cabinet, loaded); !status.ok) return status;
+    if (index >= loaded.files.size()) return fail("the cabinet has no such item");
+    GCabFile* chosen = loaded.files[index];
+
+    // libgcab writes items by name below a folder; a private folder and a
+    // fixed name there keep the stored name away from the file system.
+    std::string scratch = dirName(destination) + "/." + baseName(destination) + ".XXXXXX";
+    if (!::mkdtemp(scratch.data())) return fail(systemError("cannot write to the folder " + dirName(destination), errno));
+    const std::string extracted = scratch + "/item";
+    gcab_file_set_extract_name(chosen, "item");
+
+    Status status;
+    GObj<GFile> folder(g_file_new_for_path(scratch.c_str()));
+    Error error;
+    if (!gcab_cabinet_extract_simple(loaded.cabinet.get(), folder.get(), acceptOnly, chosen, nullptr, error.out())) {
+        // Damaged data and a failed write both end here; libgcab's message tells which.
+        status = fail("cannot extract the item: " + error.message("damaged data block"));
+    } else {
+        struct stat info{};
+        int code = 0;
+        if (::stat(extracted.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            static_cast<std::uint64_t>(info.st_size) != gcab_file_get_size(chosen))
+            status = fail("the cabinet is damaged: the extracted item has the wrong size");
+        else if (!syncFile(extracted, &code))
+            status = fail(systemError("cannot write " + destination, code));
+        else if (::rename(extracted.c_str(), destination.c_str()) != 0)
+            status = fail(systemError("cannot write " + destination, errno));
+    }
+    removeTree(scratch);
+    if (status.ok) syncFolder(dirName(destination));
+    return status;
+}
+
+} // namespace gcabbackend

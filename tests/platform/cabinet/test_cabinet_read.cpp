@@ -1,0 +1,229 @@
+// The cabinet reader: a backup file may be damaged or hostile. Every refusal
+// must leave the chosen destination exactly as it was and no stray files.
+#include "platform/cabinet/Cabinet.h"
+#include "CabinetTestSupport.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Cabinet;
+using namespace cabtest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class CabinetReadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        content = mixedContent(300 * 1024, 7);
+        ASSERT_TRUE(writeFile(path("calendar.mrv"), content));
+        ASSERT_TRUE(QDir().mkpath(path("restore")));
+    }
+    QString path(const QString& relative) const { return dir.path() + "/" + relative; }
+
+    // A cabinet of ours holding the test content under `item`, as bytes.
+    QByteArray cabinet(const QString& item)
+    {
+        const CabinetStatus status = WriteSingleFileCabinet(path("made.cab"), path("calendar.mrv"), item);
+        EXPECT_TRUE(status.ok) << status.error.toStdString();
+        const QByteArray image = readFile(path("made.cab"));
+        QFile::remove(path("made.cab"));
+        return image;
+    }
+
+    QTemporaryDir dir;
+    QByteArray content;
+};
+
+TEST_F(CabinetReadTest, ExtractsToTheChosenPathWhateverTheItemName)
+{
+    ASSERT_TRUE(writeFile(path("backup.cab"), cabinet("home\\ann\\calendar.mrv")));
+    ASSERT_TRUE(writeFile(path("restore/tmp.mrv"), "previous"));
+
+    // The folder part makes it no plain name.
+    EXPECT_FALSE(ExtractSingleItem(path("backup.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName).ok);
+    EXPECT_EQ(readFile(path("restore/tmp.mrv")), "previous");
+
+    CabinetItem item;
+    const CabinetStatus status =
+        ExtractSingleItem(path("backup.cab"), path("restore/tmp.mrv"), ItemNameRule::RelativePath, &item);
+    ASSERT_TRUE(status.ok) << status.error.toStdString();
+    EXPECT_EQ(item.name, "home\\ann\\calendar.mrv");
+    EXPECT_EQ(item.size, content.size());
+    EXPECT_TRUE(readFile(path("restore/tmp.mrv")) == content);
+    EXPECT_EQ(folderEntries(path("restore")), QStringList{"tmp.mrv"}); // no "home" folder, no scratch
+}
+
+TEST_F(CabinetReadTest, ListsItemsInOrderWithTheirSizes)
+{
+    ASSERT_TRUE(writeFile(path("in/sub/data.mrv"), content));
+    ASSERT_TRUE(writeFile(path("in/empty.mrv"), {}));
+    const ProcessResult gcab = run("gcab", {"-c", "-z", path("two.cab"), "sub/data.mrv", "empty.mrv"}, path("in"));
+    ASSERT_TRUE(gcab.finished && gcab.exitCode == 0) << gcab.err.toStdString();
+
+    const CabinetListing listing = ListItems(path("two.cab"));
+    ASSERT_TRUE(listing.status.ok) << listing.status.error.toStdString();
+    ASSERT_EQ(listing.items.size(), 2);
+    EXPECT_EQ(listing.items[0].name, "sub\\data.mrv");
+    EXPECT_EQ(listing.items[0].size, content.size());
+    EXPECT_EQ(listing.items[1].name, "empty.mrv");
+    EXPECT_EQ(listing.items[1].size, 0);
+    EXPECT_EQ(ItemFileName(listing.items[0].name), "data.mrv");
+}
+
+TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
+{
+    const QByteArray good = cabinet("abcx.mrv");
+    const qsizetype data = readLe32(good, layout::FolderDataOffset);
+    ASSERT_GT(good.size(), data + 2000);
+
+    // A cut that the header's size field does not give away: libgcab must notice.
+    const auto cutAndPatched = [&good](qsizetype size) {
+        QByteArray image = good.left(size);
+        writeLe32(image, 8, quint32(size));
+        return image;
+    };
+    QByteArray flipped = good;
+    flipped[data + 8 + 500] = char(flipped[data + 8 + 500] ^ 0x10); // inside the first block's compressed bytes
+    QByteArray oversized = good;
+    writeLe32(oversized, layout::FirstFile, readLe32(good, layout::FirstFile) + 1000);
+    QByteArray noItems = good;
+    writeLe16(noItems, layout::Files, 0);
+    QByteArray escaping = good, control = good;
+    ASSERT_TRUE(replaceOnce(escaping, "abcx.mrv", "../x.mrv"));
+    ASSERT_TRUE(replaceOnce(control, "abcx.mrv", "ab\x01x.mrv"));
+    ASSERT_TRUE(writeFile(path("in/a.mrv"), "one"));
+    ASSERT_TRUE(writeFile(path("in/b.mrv"), "two"));
+    const ProcessResult gcab = run("gcab", {"-c", "-z", path("two.cab"), "a.mrv", "b.mrv"}, path("in"));
+    ASSERT_TRUE(gcab.finished && gcab.exitCode == 0);
+
+    struct Case
+    {
+        const char* label;
+        QByteArray image;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"truncated in the header", good.left(10), "not a cabinet file"},
+        {"truncated in the folder entry", good.left(40), "truncated"},
+        {"truncated in the item name", good.left(layout::FirstFile + 16 + 4), "truncated"},
+        {"truncated after the file table", good.left(data), "truncated"},
+        {"truncated inside the data", good.left(data + 1000), "truncated"},
+        {"one byte short", good.left(good.size() - 1), "truncated"},
+        {"cut in the item name, size patched", cutAndPatched(layout::FirstFile + 16 + 4), "cannot extract the item"},
+        {"cut inside the data, size patched", cutAndPatched(data + 1000), "cannot extract the item"},
+        {"last byte cut, size patched", cutAndPatched(good.size() - 1), "cannot extract the item"},
+        {"flipped byte in compressed data", flipped, "checksum"},
+        {"item larger than its data", oversized, "cannot extract the item"},
+        {"no items", noItems, "0 items"},
+        {"two items", readFile(path("two.cab")), "2 items"},
+        {"item named ../x.mrv", escaping, "not allowed"},
+        {"control character in the name", control, "not allowed"},
+        {"plain text file", "calendar2024-03-05.mrv.copy is just text\n", "not a cabinet file"},
+        {"empty file", QByteArray(), "not a cabinet file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(writeFile(path("damaged.cab"), c.image));
+        for (const bool destinationExists : {false, true}) {
+            QFile::remove(path("restore/tmp.mrv"));
+            if (destinationExists) {
+                ASSERT_TRUE(writeFile(path("restore/tmp.mrv"), "previous"));
+            }
+            const QStringList before = folderEntries(path("restore"));
+            // The lax rule: these must fail for what they are, not for a folder part.
+            const CabinetStatus status =
+                ExtractSingleItem(path("damaged.cab"), path("restore/tmp.mrv"), ItemNameRule::RelativePath);
+            EXPECT_FALSE(status.ok);
+            EXPECT_TRUE(status.error.contains(c.reason)) << status.error.toStdString();
+            EXPECT_EQ(folderEntries(path("restore")), before);
+            if (destinationExists) {
+                EXPECT_EQ(readFile(path("restore/tmp.mrv")), "previous");
+            }
+        }
+    }
+    // The good one passes the same way, so the refusals above are the damage's.
+    ASSERT_TRUE(writeFile(path("good.cab"), good));
+    EXPECT_TRUE(ExtractSingleItem(path("good.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName).ok);
+    EXPECT_TRUE(readFile(path("restore/tmp.mrv")) == content);
+}
+
+TEST_F(CabinetReadTest, MissingFileOrFolderIsRefused)
+{
+    for (const QString& name : {path("missing.cab"), path("restore")}) {
+        const CabinetListing listing = ListItems(name);
+        EXPECT_FALSE(listing.status.ok);
+        EXPECT_TRUE(listing.status.error.startsWith("Cannot read the cabinet file")) << listing.status.error.toStdString();
+        EXPECT_FALSE(ExtractSingleItem(name, path("restore/tmp.mrv"), ItemNameRule::PlainName).ok);
+        EXPECT_TRUE(folderEntries(path("restore")).isEmpty());
+    }
+}
+
+TEST_F(CabinetReadTest, FullDiskDuringExtractionLeavesNothing)
+{
+    ASSERT_TRUE(writeFile(path("backup.cab"), cabinet("calendar.mrv")));
+    CabinetStatus status;
+    {
+        ScopedFileSizeLimit limit(64 * 1024);
+        status = ExtractSingleItem(path("backup.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName);
+    }
+    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status.error.isEmpty());
+    EXPECT_TRUE(folderEntries(path("restore")).isEmpty());
+}
+
+TEST(CabinetItemNames, SafeNamesByRule)
+{
+    struct Case
+    {
+        QString name;
+        bool plain, relative;
+    };
+    const Case cases[] = {
+        {"calendar.mrv", true, true},
+        {"..calendar.mrv", true, true},
+        {"calendar..mrv", true, true},
+        {"home\\ann\\calendar.mrv", false, true},
+        {"home/ann/calendar.mrv", false, true},
+        {"", false, false},
+        {".", false, false},
+        {"..", false, false},
+        {"../x.mrv", false, false},
+        {"..\\x.mrv", false, false},
+        {"home\\..\\x.mrv", false, false},
+        {"home\\.\\x.mrv", false, false},
+        {"\\home\\x.mrv", false, false},
+        {"/home/x.mrv", false, false},
+        {"home\\\\x.mrv", false, false},
+        {"home\\", false, false},
+        {"C:\\x.mrv", false, false},
+        {"C:x.mrv", false, false},
+        {"x.mrv:stream", false, false},
+        {"a\tb.mrv", false, false},
+        {"a\nb.mrv", false, false},
+        {QString("a") + QChar(0x7f) + "b.mrv", false, false},
+        {QString("a") + QChar(0x85) + "b.mrv", false, false},
+        {QString("a") + QChar::ReplacementCharacter + "b.mrv", false, false},
+        {QString::fromUtf8("календарь.mrv"), true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSafeItemName(c.name, ItemNameRule::PlainName), c.plain) << c.name.toStdString();
+        EXPECT_EQ(IsSafeItemName(c.name, ItemNameRule::RelativePath), c.relative) << c.name.toStdString();
+    }
+}
+
+TEST(CabinetItemNames, FileNamePart)
+{
+    EXPECT_EQ(ItemFileName("home\\ann\\calendar.mrv"), "calendar.mrv");
+    EXPECT_EQ(ItemFileName("home/ann/calendar.mrv"), "calendar.mrv");
+    EXPECT_EQ(ItemFileName("calendar.mrv"), "calendar.mrv");
+    EXPECT_EQ(ItemFileName("home\\"), "");
+}
+
+} // namespace
