@@ -1,0 +1,10 @@
+#include "platform/scheduler/RecurrenceInfo.h"
+
+#include "platform/scheduler/CivilCalendar.h"
+
+TRecurrenceInfo TRecurrenceInfo::DefaultFor(TDateTime eventStart)
+{
+    TRecurrenceInfo info;
+    info.OccurDays = weekdays::Of(civil::WeekDay(eventStart.DayIndex()));
+    return info;
+}

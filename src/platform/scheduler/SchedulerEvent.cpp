@@ -1,0 +1,198 @@
+#include "platform/scheduler/SchedulerEvent.h"
+
+#include "platform/scheduler/SchedulerStorage.h"
+
+#include <QLocale>
+
+namespace {
+const char* const kCustomFieldNames[kCustomFieldCount] = {"HasAttachment", "Priority", "Completion", "Category",
+                                                          "HasDescription"};
+}
+
+QString CustomFieldName(TCustomField field) { return QString::fromLatin1(kCustomFieldNames[int(field)]); }
+
+std::optional<TCustomField> CustomFieldByName(const QString& name)
+{
+    for (int i = 0; i < kCustomFieldCount; ++i)
+        if (name == QLatin1String(kCustomFieldNames[i])) return TCustomField(i);
+    return std::nullopt;
+}
+
+TSchedulerEvent::TSchedulerEvent()
+{
+    // New events share one default block until their first change.
+    static const std::shared_ptr<const Details> defaults = std::make_shared<Details>();
+    m_details = defaults;
+}
+
+TSchedulerEvent::TSchedulerEvent(Key, TSchedulerStorage* storage, int64_t id, const Snapshot& values)
+    : m_storage(storage), m_id(id), m_core(values.core), m_details(values.details)
+{
+}
+
+TSchedulerEvent::~TSchedulerEvent() = default;
+
+TSchedulerEvent::Details& TSchedulerEvent::details()
+{
+    if (m_details.use_count() != 1) m_details = std::make_shared<Details>(*m_details);
+    // Every block is made non-const by make_shared; sharing is what makes it read-only.
+    return const_cast<Details&>(*m_details);
+}
+
+void TSchedulerEvent::restore(const Snapshot& s)
+{
+    m_core = s.core;
+    m_details = s.details;
+}
+
+// A change outside an edit bracket of a stored event is an edit of its own.
+template <class Change> void TSchedulerEvent::change(Change&& apply)
+{
+    const bool ownEdit = m_posted && m_editDepth == 0;
+    if (ownEdit) BeginEditing();
+    apply();
+    if (ownEdit) EndEditing();
+}
+
+TEventValues TSchedulerEvent::Values() const
+{
+    const Details& d = *m_details;
+    TEventValues v;
+    v.EventType = m_core.EventType;
+    v.Caption = d.Caption;
+    v.Start = m_core.Start;
+    v.Finish = m_core.Finish;
+    v.AllDay = d.AllDay;
+    v.State = d.State;
+    v.ResourceID = d.ResourceID;
+    v.CustomFields = d.CustomFields;
+    v.Reminder = d.Reminder;
+    v.ReminderDate = d.ReminderDate;
+    v.ReminderMinutesBeforeStart = d.ReminderMinutesBeforeStart;
+    v.Recurrence = d.Recurrence;
+    v.PatternID = m_core.PatternID;
+    v.RecurrenceIndex = m_core.RecurrenceIndex;
+    return v;
+}
+
+void TSchedulerEvent::SetValues(const TEventValues& v)
+{
+    change([&] {
+        m_core = {v.EventType, v.Start, v.Finish, v.PatternID, v.RecurrenceIndex};
+        details() = {v.Caption,   v.AllDay,       v.State,
+                     v.ResourceID, v.CustomFields, v.Reminder,
+                     v.ReminderDate, v.ReminderMinutesBeforeStart, v.Recurrence};
+    });
+}
+
+void TSchedulerEvent::SetEventType(TEventType type)
+{
+    change([&] { m_core.EventType = type; });
+}
+
+void TSchedulerEvent::SetCaption(const QString& caption)
+{
+    change([&] { details().Caption = caption; });
+}
+
+void TSchedulerEvent::SetStart(TDateTime start)
+{
+    change([&] { m_core.Start = start; });
+}
+
+void TSchedulerEvent::SetFinish(TDateTime finish)
+{
+    change([&] { m_core.Finish = finish; });
+}
+
+void TSchedulerEvent::SetAllDay(bool allDay)
+{
+    change([&] {
+        details().AllDay = allDay;
+        if (!allDay) return;
+        m_core.Start = m_core.Start.DateOnly();
+        m_core.Finish = m_core.Finish.DateOnly();
+        if (m_core.Finish <= m_core.Start) m_core.Finish = m_core.Start.AddDays(1);
+    });
+}
+
+void TSchedulerEvent::SetState(int state)
+{
+    change([&] { details().State = state; });
+}
+
+void TSchedulerEvent::SetResourceID(const QString& id)
+{
+    change([&] { details().ResourceID = id; });
+}
+
+void TSchedulerEvent::SetCustomField(TCustomField field, const QVariant& value)
+{
+    change([&] { details().CustomFields[size_t(field)] = value; });
+}
+
+void TSchedulerEvent::SetReminder(bool on)
+{
+    change([&] { details().Reminder = on; });
+}
+
+void TSchedulerEvent::SetReminderDate(TDateTime date)
+{
+    change([&] { details().ReminderDate = date; });
+}
+
+void TSchedulerEvent::SetReminderMinutesBeforeStart(int minutes)
+{
+    change([&] { details().ReminderMinutesBeforeStart = minutes; });
+}
+
+TRecurrenceInfo TSchedulerEvent::RecurrenceInfo() const
+{
+    return m_details->Recurrence ? *m_details->Recurrence : TRecurrenceInfo::DefaultFor(m_core.Start);
+}
+
+void TSchedulerEvent::SetRecurrenceInfo(const TRecurrenceInfo& info)
+{
+    change([&] { details().Recurrence = info; });
+}
+
+void TSchedulerEvent::SetRecurrenceIndex(int index)
+{
+    change([&] { m_core.RecurrenceIndex = index; });
+}
+
+TSchedulerEvent* TSchedulerEvent::Pattern() const
+{
+    if (!m_storage || m_core.EventType == TEventType::None || m_core.EventType == TEventType::Pattern) return nullptr;
+    TSchedulerEvent* pattern = m_storage->FindByID(m_core.PatternID);
+    return pattern && pattern->EventType() == TEventType::Pattern ? pattern : nullptr;
+}
+
+Qt::DayOfWeek TSchedulerEvent::WeekStart() const
+{
+    return m_storage ? m_storage->FirstDayOfWeek() : QLocale().firstDayOfWeek();
+}
+
+void TSchedulerEvent::BeginEditing()
+{
+    if (m_editDepth++ == 0) m_beforeEdit = std::make_unique<Snapshot>(snapshot());
+}
+
+bool TSchedulerEvent::EndEditing()
+{
+    if (m_editDepth == 0) return true;
+    if (--m_editDepth > 0) return true;
+    // Taken out first: the modified handler may open brackets of its own.
+    const Snapshot before = std::move(*m_beforeEdit);
+    m_beforeEdit.reset();
+    if (!m_posted || before == snapshot()) return true;
+    return m_storage->eventModified(*this, before) == TSchedulerStorage::EditOutcome::Kept;
+}
+
+void TSchedulerEvent::Cancel()
+{
+    if (m_editDepth == 0) return;
+    restore(*m_beforeEdit);
+    m_beforeEdit.reset();
+    m_editDepth = 0;
+}

@@ -1,0 +1,182 @@
+#pragma once
+// One calendar entry of the scheduler storage: a single entry, a recurring
+// entry (a pattern), a deleted or changed occurrence of a pattern (an
+// exception, stored), or an occurrence generated from a pattern by a range
+// query (never stored).
+//
+// Values change through the setters. On an event that is in a storage every
+// change is an edit: either inside BeginEditing/EndEditing, which the storage
+// reports once as a modification when the bracket closes, or, outside a
+// bracket, each setter on its own. The storage's modified handler may refuse
+// the change; the event then gets its values from before the edit back.
+#include "platform/scheduler/RecurrenceInfo.h"
+
+#include <QString>
+#include <QVariant>
+#include <Qt>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class TSchedulerStorage;
+
+enum class TEventType : int {
+    None = 0,              // a single entry
+    Pattern = 1,           // a recurring entry
+    Occurrence = 2,        // generated from a pattern, never stored
+    DeletedOccurrence = 3, // hides the pattern's occurrence at its RecurrenceIndex
+    ChangedOccurrence = 4, // replaces that occurrence with its own values
+};
+
+// The storage's custom fields, in their declared order.
+enum class TCustomField : int { HasAttachment, Priority, Completion, Category, HasDescription };
+constexpr int kCustomFieldCount = 5;
+QString CustomFieldName(TCustomField field);
+std::optional<TCustomField> CustomFieldByName(const QString& name);
+
+// Everything about an event except its identity.
+struct TEventValues {
+    TEventType EventType = TEventType::None;
+    QString Caption;
+    TDateTime Start;
+    TDateTime Finish; // an all-day event ends at the midnight after its last day
+    bool AllDay = false;
+    int State = 0;
+    QString ResourceID; // the database row's ID as decimal text; empty: no row
+    std::array<QVariant, kCustomFieldCount> CustomFields; // null until set
+    bool Reminder = false;
+    TDateTime ReminderDate;
+    int ReminderMinutesBeforeStart = 15;
+    // Unset until first assigned: reads as TRecurrenceInfo::DefaultFor(Start).
+    std::optional<TRecurrenceInfo> Recurrence;
+    // Occurrences and exceptions: the storage ID of their pattern, and the
+    // 0-based index of the pattern's raw occurrence they stand for.
+    int64_t PatternID = 0;
+    int RecurrenceIndex = 0;
+
+    bool operator==(const TEventValues&) const = default;
+};
+
+class TSchedulerEvent
+{
+    // What an occurrence has of its own; everything else it shares with its
+    // pattern (copy on write), so generating one costs almost nothing.
+    struct Core {
+        TEventType EventType = TEventType::None;
+        TDateTime Start, Finish;
+        int64_t PatternID = 0;
+        int RecurrenceIndex = 0;
+        bool operator==(const Core&) const = default;
+    };
+    struct Details {
+        QString Caption;
+        bool AllDay = false;
+        int State = 0;
+        QString ResourceID;
+        std::array<QVariant, kCustomFieldCount> CustomFields;
+        bool Reminder = false;
+        TDateTime ReminderDate;
+        int ReminderMinutesBeforeStart = 15;
+        std::optional<TRecurrenceInfo> Recurrence;
+        bool operator==(const Details&) const = default;
+    };
+    struct Snapshot {
+        Core core;
+        std::shared_ptr<const Details> details;
+        bool operator==(const Snapshot& o) const
+        {
+            return core == o.core && (details == o.details || *details == *o.details);
+        }
+    };
+    struct Key { explicit Key() = default; }; // only the storage and its lists make bound events
+
+public:
+    TSchedulerEvent(); // a free-standing event (ID 0, in no storage)
+    TSchedulerEvent(Key, TSchedulerStorage* storage, int64_t id, const Snapshot& values);
+    ~TSchedulerEvent();
+    TSchedulerEvent(const TSchedulerEvent&) = delete;
+    TSchedulerEvent& operator=(const TSchedulerEvent&) = delete;
+
+    // The storage identifier: unique among the events a storage made. A
+    // generated occurrence carries its pattern's.
+    int64_t ID() const { return m_id; }
+    TSchedulerStorage* Storage() const { return m_storage; }
+    bool IsPosted() const { return m_posted; } // held in the storage's list
+
+    TEventValues Values() const;
+    void SetValues(const TEventValues& values);
+
+    TEventType EventType() const { return m_core.EventType; }
+    void SetEventType(TEventType type);
+    bool IsRecurring() const { return m_core.EventType != TEventType::None; }
+
+    const QString& Caption() const { return m_details->Caption; }
+    void SetCaption(const QString& caption);
+    TDateTime Start() const { return m_core.Start; }
+    void SetStart(TDateTime start);
+    TDateTime Finish() const { return m_core.Finish; }
+    void SetFinish(TDateTime finish);
+    bool AllDay() const { return m_details->AllDay; }
+    // Switching it on moves the start to its midnight and the finish to the
+    // midnight of its own date, or to the day after the start when that date
+    // is not after the start.
+    void SetAllDay(bool allDay);
+    int State() const { return m_details->State; }
+    void SetState(int state);
+    const QString& ResourceID() const { return m_details->ResourceID; }
+    void SetResourceID(const QString& id);
+
+    const QVariant& CustomField(TCustomField field) const { return m_details->CustomFields[size_t(field)]; }
+    void SetCustomField(TCustomField field, const QVariant& value);
+
+    bool Reminder() const { return m_details->Reminder; }
+    void SetReminder(bool on);
+    TDateTime ReminderDate() const { return m_details->ReminderDate; }
+    void SetReminderDate(TDateTime date);
+    int ReminderMinutesBeforeStart() const { return m_details->ReminderMinutesBeforeStart; }
+    void SetReminderMinutesBeforeStart(int minutes);
+
+    TRecurrenceInfo RecurrenceInfo() const;
+    void SetRecurrenceInfo(const TRecurrenceInfo& info);
+
+    int64_t PatternID() const { return m_core.PatternID; }
+    int RecurrenceIndex() const { return m_core.RecurrenceIndex; }
+    void SetRecurrenceIndex(int index);
+    // The stored pattern of an occurrence or exception; none otherwise.
+    TSchedulerEvent* Pattern() const;
+
+    // The first day of the week that counts the weeks of a weekly pattern:
+    // the storage's, or the locale's for a free-standing event.
+    Qt::DayOfWeek WeekStart() const;
+
+    // Edit bracket (nestable). EndEditing of the outermost bracket reports the
+    // change of a stored event; it returns false when the storage refused it
+    // (the values are then those from before BeginEditing again). Cancel puts
+    // those values back at once and closes the bracket.
+    void BeginEditing();
+    bool EndEditing();
+    void Cancel();
+    bool IsEditing() const { return m_editDepth > 0; }
+
+private:
+    friend class TSchedulerStorage;
+    friend class TSchedulerEventList;
+
+    Snapshot snapshot() const { return {m_core, m_details}; }
+    void restore(const Snapshot& s);
+    Details& details(); // unshared, for writing
+    template <class Change> void change(Change&& apply);
+
+    TSchedulerStorage* m_storage = nullptr;
+    int64_t m_id = 0;
+    int64_t m_postOrder = 0; // position in the storage's order
+    Core m_core;
+    std::shared_ptr<const Details> m_details;
+    std::unique_ptr<Snapshot> m_beforeEdit;
+    bool m_posted = false;
+    int m_editDepth = 0;
+    // What the storage's lookup tables hold for this event.
+    QString m_indexedResourceID;
+    int64_t m_indexedPatternID = 0;
+};
