@@ -1,19 +1,17 @@
 #include "app/Startup.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Morvanta");
-    StartupResult start = StartProgram();
-    if (start.exitCode != 0) return start.exitCode;
+    // A second start only hands over to the running instance; it needs no
+    // application object for that.
+    if (HandOverToRunningInstance()) return 0;
 
-    // The main window grows with the frame; until then an empty one stands in.
-    QMainWindow window;
-    window.setWindowTitle("Morvanta");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication app(argc, argv);
+    const StartupResult start = StartProgram(QApplication::arguments());
+    if (start.outcome != StartupOutcome::Run) return start.exitCode;
+    const int code = QApplication::exec();
+    ShutDownProgram();
+    return code;
 }

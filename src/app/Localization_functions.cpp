@@ -4,12 +4,17 @@
 
 namespace {
 std::unique_ptr<TIniFile> g_languageFile;
+QString g_languageName = QStringLiteral("English");
 const QString LineBreakMarker = QStringLiteral("#n#r");
 } // namespace
 
 TIniFile* LanguageFile() { return g_languageFile.get(); }
 
 void SetLanguageFile(std::unique_ptr<TIniFile> file) { g_languageFile = std::move(file); }
+
+QString LanguageName() { return g_languageName; }
+
+void SetLanguageName(const QString& name) { g_languageName = name; }
 
 QString ConvertLineBreaks(const QString& text)
 {

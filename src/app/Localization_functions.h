@@ -12,6 +12,11 @@
 TIniFile* LanguageFile();
 void SetLanguageFile(std::unique_ptr<TIniFile> file);
 
+// The name of the current language as the Language menu shows it; "English"
+// until a language is chosen.
+QString LanguageName();
+void SetLanguageName(const QString& name);
+
 // The value of a key, or the default; "#n#r" becomes a line break.
 QString Translate(const QString& section, const QString& key, const QString& defaultText);
 // The value as the file holds it (no line-break conversion); the default while

@@ -31,3 +31,21 @@ public:
     PlainModal(const PlainModal&) = delete;
     PlainModal& operator=(const PlainModal&) = delete;
 };
+
+// The window-lifetime rule of the modal dialogs: the window sets the flag when
+// it is shown (or created) and clears it when it closes, whatever the state
+// was. Keep one as a member; a window destroyed without closing still clears
+// what it set.
+class WindowModal
+{
+public:
+    WindowModal() = default;
+    ~WindowModal() { if (m_set) SetModalActive(false); }
+    WindowModal(const WindowModal&) = delete;
+    WindowModal& operator=(const WindowModal&) = delete;
+    void Set() { SetModalActive(true); m_set = true; }
+    void Clear() { SetModalActive(false); m_set = false; }
+
+private:
+    bool m_set = false;
+};

@@ -1,0 +1,89 @@
+#include "platform/desktop/DesktopWindow.h"
+
+// X headers last: their macros (None, Bool, Status...) must not meet Qt's.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// A window can vanish while we look at it; its error must not reach the
+// default handler, which would end the program.
+bool g_xError = false;
+int trapError(Display*, XErrorEvent*)
+{
+    g_xError = true;
+    return 0;
+}
+
+class ErrorTrap
+{
+public:
+    ErrorTrap() : m_previous(XSetErrorHandler(trapError)) { g_xError = false; }
+    ~ErrorTrap() { XSetErrorHandler(m_previous); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+private:
+    XErrorHandler m_previous;
+};
+
+enum class ClientType { NotClient, Desktop, Other };
+
+// What a window says of itself: NotClient when it is neither typed nor
+// managed (a window manager's frame, or a plain container).
+ClientType clientType(Display* dpy, Window window, Atom typeAtom, Atom desktopAtom, Atom wmState)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, window, typeAtom, 0, 32, False, XA_ATOM, &actualType, &format, &count,
+                           &remaining, &data) == Success && data) {
+        bool desktop = false;
+        if (actualType == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data); // 32-bit items come as longs
+            for (unsigned long i = 0; i < count; ++i) desktop = desktop || atoms[i] == desktopAtom;
+        }
+        XFree(data);
+        if (count > 0) return desktop ? ClientType::Desktop : ClientType::Other;
+    }
+    data = nullptr;
+    if (XGetWindowProperty(dpy, window, wmState, 0, 0, False, AnyPropertyType, &actualType, &format, &count,
+                           &remaining, &data) == Success) {
+        if (data) XFree(data);
+        if (actualType != None) return ClientType::Other;
+    }
+    return ClientType::NotClient;
+}
+
+} // namespace
+
+bool IsDesktopWindowAt(Display* dpy, int x, int y)
+{
+    if (!dpy) return false;
+    ErrorTrap trap;
+    const Window root = DefaultRootWindow(dpy);
+    const Atom typeAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+    const Atom desktopAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+
+    // The top-level window under the point (a window manager's frame, when
+    // one reparents), then down through the windows under the point until one
+    // is a client: with a frame its child holds the type, without a window
+    // manager the top-level window is the client itself.
+    int childX = 0, childY = 0;
+    Window window = None;
+    if (!XTranslateCoordinates(dpy, root, root, x, y, &childX, &childY, &window) || g_xError) return false;
+    if (window == None) return true;
+    for (int depth = 0; depth < 8 && window != None; ++depth) {
+        switch (clientType(dpy, window, typeAtom, desktopAtom, wmState)) {
+        case ClientType::Desktop: return !g_xError;
+        case ClientType::Other: return false;
+        case ClientType::NotClient: break;
+        }
+        Window child = None;
+        if (!XTranslateCoordinates(dpy, root, window, x, y, &childX, &childY, &child) || g_xError) return false;
+        window = child;
+    }
+    return false;
+}

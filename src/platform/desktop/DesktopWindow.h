@@ -1,0 +1,9 @@
+#pragma once
+// Whether a point of the screen shows the desktop itself: the window under it
+// is the root window, or a top-level window that calls itself the desktop
+// (_NET_WM_WINDOW_TYPE_DESKTOP, as file managers' desktop windows do). Works on
+// any connection, Qt's own included; main thread of that connection only.
+typedef struct _XDisplay Display;
+
+// x and y in root-window coordinates of the display's default screen.
+bool IsDesktopWindowAt(Display* display, int x, int y);

@@ -1,0 +1,167 @@
+#include "platform/desktop/GSettingsWallpaper.h"
+
+#include "platform/desktop/GSettingsGlue.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const char* const OptionsKey = "picture-options";
+const char* const ColorKey = "primary-color";
+const char* const ShadingKey = "color-shading-type";
+const char* const DarkKey = "picture-uri-dark";
+
+struct StyleOption
+{
+    WallpaperStyle style;
+    const char* option;
+};
+constexpr StyleOption StyleOptions[] = {
+    {WallpaperStyle::Center, "centered"}, {WallpaperStyle::Tile, "wallpaper"},
+    {WallpaperStyle::Stretch, "stretched"}, {WallpaperStyle::Fit, "scaled"},
+    {WallpaperStyle::Fill, "zoom"},
+};
+
+std::string Local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+QString PictureOptionForStyle(WallpaperStyle style, bool span)
+{
+    if (span)
+        return QStringLiteral("spanned");
+    for (const StyleOption& s : StyleOptions)
+        if (s.style == style)
+            return QString::fromLatin1(s.option);
+    return QStringLiteral("stretched");
+}
+
+WallpaperStyle StyleForPictureOption(const QString& option)
+{
+    for (const StyleOption& s : StyleOptions)
+        if (option == QLatin1String(s.option))
+            return s.style;
+    return WallpaperStyle::Stretch;
+}
+
+GSettingsWallpaperBackend::GSettingsWallpaperBackend(WallpaperBackendKind kind, const QString& schemaDir)
+    : m_schema(WallpaperSchemaId(kind).toStdString()), m_schemaDir(Local8(schemaDir))
+{
+    m_pictureIsUri = kind != WallpaperBackendKind::GSettingsMate;
+    m_pictureKey = m_pictureIsUri ? "picture-uri" : "picture-filename";
+}
+
+QString GSettingsWallpaperBackend::Name() const
+{
+    return QStringLiteral("GSettings ") + QString::fromStdString(m_schema);
+}
+
+bool GSettingsWallpaperBackend::ReadPicture(std::string* value, QString* option) const
+{
+    std::vector<std::string> values;
+    const gsettingsglue::Status status =
+        gsettingsglue::GetStrings(m_schema, m_schemaDir, {m_pictureKey, OptionsKey}, values);
+    if (!status.ok)
+        return Fail(QString::fromStdString(status.error));
+    *value = values[0];
+    *option = QString::fromStdString(values[1]);
+    return true;
+}
+
+QString GSettingsWallpaperBackend::PathFromValue(const std::string& value) const
+{
+    if (value.empty())
+        return {};
+    if (!m_pictureIsUri)
+        return QString::fromStdString(value);
+    return QFile::decodeName(QByteArray::fromStdString(gsettingsglue::UriToFileName(value)));
+}
+
+QString GSettingsWallpaperBackend::CurrentWallpaper() const
+{
+    ClearError();
+    std::string value;
+    QString option;
+    if (!ReadPicture(&value, &option) || option == QLatin1String("none"))
+        return {};
+    return PathFromValue(value);
+}
+
+WallpaperStyle GSettingsWallpaperBackend::CurrentStyle() const
+{
+    ClearError();
+    std::string value;
+    QString option;
+    if (!ReadPicture(&value, &option))
+        return WallpaperStyle::Stretch;
+    return StyleForPictureOption(option);
+}
+
+bool GSettingsWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle style, bool span)
+{
+    ClearError();
+    QString absolute;
+    std::string value;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return Fail(QStringLiteral("The picture \"%1\" does not exist.").arg(path));
+        absolute = info.absoluteFilePath();
+        value = m_pictureIsUri ? gsettingsglue::FileNameToUri(Local8(absolute)) : absolute.toStdString();
+        if (value.empty())
+            return Fail(QStringLiteral("The picture \"%1\" has no usable file name.").arg(path));
+    }
+    std::vector<std::pair<std::string, std::string>> values{{m_pictureKey, value}};
+    if (m_pictureIsUri && gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey))
+        values.emplace_back(DarkKey, value);
+    // "none" is the schema's word for no picture: the colour shows.
+    values.emplace_back(OptionsKey, path.isEmpty() ? std::string("none") : PictureOptionForStyle(style, span).toStdString());
+    const gsettingsglue::Status status = gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
+    if (!status.ok)
+        return Fail(QString::fromStdString(status.error));
+    m_lastValue = value;
+    m_lastPath = absolute;
+    return true;
+}
+
+TColor GSettingsWallpaperBackend::DesktopColor() const
+{
+    ClearError();
+    std::vector<std::string> values;
+    const gsettingsglue::Status status = gsettingsglue::GetStrings(m_schema, m_schemaDir, {ColorKey}, values);
+    if (!status.ok) {
+        Fail(QString::fromStdString(status.error));
+        return clBlack;
+    }
+    // "#rrggbb", older desktops wrote "#rrrrggggbbbb"; QColor reads both.
+    const QColor color(QString::fromStdString(values[0]));
+    if (!color.isValid()) {
+        Fail(QStringLiteral("The desktop colour \"%1\" is not a colour.").arg(QString::fromStdString(values[0])));
+        return clBlack;
+    }
+    return FromQColor(color);
+}
+
+bool GSettingsWallpaperBackend::SetDesktopColor(TColor color)
+{
+    ClearError();
+    const TColor rgb = ColorToRGB(color);
+    const QString text = QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)).name(QColor::HexRgb);
+    const gsettingsglue::Status status =
+        gsettingsglue::SetStrings(m_schema, m_schemaDir, {{ColorKey, text.toStdString()}, {ShadingKey, "solid"}});
+    return status.ok || Fail(QString::fromStdString(status.error));
+}
+
+bool GSettingsWallpaperBackend::IsOurWallpaper(const QString& path) const
+{
+    ClearError();
+    std::string value;
+    QString option;
+    if (path.isEmpty() || !ReadPicture(&value, &option) || value.empty() || option == QLatin1String("none"))
+        return false;
+    if (!m_lastValue.empty() && value == m_lastValue && SameWallpaperFile(m_lastPath, path))
+        return true;
+    return SameWallpaperFile(PathFromValue(value), path);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Wallpaper through the desktop's GSettings schema: GNOME (and Unity)
+// "org.gnome.desktop.background", Cinnamon "org.cinnamon.desktop.background"
+// (both with a file:// URI in "picture-uri", and "picture-uri-dark" set too
+// where the schema has it) and MATE "org.mate.background" (a plain path in
+// "picture-filename"). The desktop itself draws the picture.
+#include "platform/desktop/WallpaperBackend.h"
+
+#include <string>
+
+// "picture-options" for a style: centre "centered", tile "wallpaper", stretch
+// "stretched", fit "scaled", fill "zoom"; any style spanned over all monitors
+// is "spanned".
+QString PictureOptionForStyle(WallpaperStyle style, bool span);
+// The other way; "spanned" (stretched across the desktop), "none" and
+// anything unknown give Stretch.
+WallpaperStyle StyleForPictureOption(const QString& option);
+
+class GSettingsWallpaperBackend : public WallpaperBackend
+{
+public:
+    // `kind` must be one of the GSettings kinds. `schemaDir` as in
+    // CreateWallpaperBackend.
+    explicit GSettingsWallpaperBackend(WallpaperBackendKind kind, const QString& schemaDir = {});
+
+    QString Name() const override;
+    QString CurrentWallpaper() const override;
+    WallpaperStyle CurrentStyle() const override;
+    bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
+    TColor DesktopColor() const override;
+    bool SetDesktopColor(TColor color) override;
+    bool IsOurWallpaper(const QString& path) const override;
+
+private:
+    // The picture key's value and "picture-options"; false when unreadable.
+    bool ReadPicture(std::string* value, QString* option) const;
+    QString PathFromValue(const std::string& value) const;
+
+    std::string m_schema;
+    std::string m_schemaDir;
+    std::string m_pictureKey;
+    bool m_pictureIsUri = true;
+    // What this object last installed, to recognise it in IsOurWallpaper.
+    std::string m_lastValue;
+    QString m_lastPath;
+};

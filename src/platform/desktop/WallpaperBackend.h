@@ -1,0 +1,99 @@
+#pragma once
+// The desktop wallpaper and background colour, as the calendar reads and sets
+// them: the current wallpaper file and its style, a new file with a style
+// applied at once, and the desktop colour. Two backends stand behind one
+// interface: the desktop's GSettings schema (GNOME, Unity, Cinnamon, MATE) and
+// the X11 root window pixmap for every other X11 desktop. Main thread only.
+#include "platform/core/TColor.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Numbered as the Windows shell numbers its wallpaper styles, because the
+// settings and the calendar code store and compare these numbers:
+// WPSTYLE_CENTER 0, WPSTYLE_TILE 1, WPSTYLE_STRETCH 2, WPSTYLE_KEEPASPECT 3
+// (fit: whole picture, aspect kept, bars in the desktop colour) and
+// WPSTYLE_CROPTOFIT 4 (fill: covers the monitor, aspect kept, cropped).
+enum class WallpaperStyle : int { Center = 0, Tile = 1, Stretch = 2, Fit = 3, Fill = 4 };
+
+class WallpaperBackend
+{
+public:
+    virtual ~WallpaperBackend() = default;
+
+    // For diagnostics, e.g. "GSettings org.gnome.desktop.background".
+    virtual QString Name() const = 0;
+
+    // The current wallpaper file; empty when there is none, and also when it
+    // cannot be known (a root pixmap another program set, a URI that is not a
+    // local file), so callers treat it as the user's own.
+    virtual QString CurrentWallpaper() const = 0;
+    // The current style; Stretch when unknown (also for a picture spanned over
+    // all monitors, which is stretched across the whole desktop).
+    virtual WallpaperStyle CurrentStyle() const = 0;
+
+    // Makes `path` the wallpaper with `style`, applied at once. An empty path
+    // removes the picture so that the desktop colour shows. With `span` the
+    // picture covers the whole desktop (all monitors) instead of each monitor.
+    // A relative path is made absolute. False with ErrorString() when the file
+    // is missing or unreadable or the desktop refused; the wallpaper is then
+    // left as it was.
+    virtual bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) = 0;
+
+    // The desktop background colour as an explicit $00BBGGRR colour.
+    virtual TColor DesktopColor() const = 0;
+    // Sets it (a system colour is resolved first), applied at once. When the
+    // wallpaper and the colour both change, set the colour first: on X11 each
+    // call recomposes the wallpaper we installed.
+    virtual bool SetDesktopColor(TColor color) = 0;
+
+    // True when the current wallpaper is the file `path` that we installed:
+    // the two name the same file (SameWallpaperFile), or the desktop still
+    // holds exactly what this backend object last set for that path (so a
+    // rebuild that rewrites the file does not look like a foreign wallpaper).
+    // On X11 the root pixmap must also still be the one we created.
+    virtual bool IsOurWallpaper(const QString& path) const = 0;
+
+    // English text of the last failure; empty after a success.
+    QString ErrorString() const { return m_error; }
+
+protected:
+    bool Fail(const QString& message) const
+    {
+        m_error = message;
+        return false;
+    }
+    void ClearError() const { m_error.clear(); }
+
+private:
+    mutable QString m_error;
+};
+
+// Two paths name the same file: equal canonical paths when both exist (links
+// and "." / ".." resolved), else equal cleaned absolute paths. Letter case
+// counts. Empty paths never match.
+bool SameWallpaperFile(const QString& a, const QString& b);
+
+// Which backend serves a desktop.
+enum class WallpaperBackendKind { X11RootPixmap, GSettingsGnome, GSettingsCinnamon, GSettingsMate };
+
+// The GSettings schema of a kind ("org.gnome.desktop.background",
+// "org.cinnamon.desktop.background", "org.mate.background"); empty for X11.
+QString WallpaperSchemaId(WallpaperBackendKind kind);
+
+// The choice for an XDG_CURRENT_DESKTOP value: its ':'-separated names are
+// tried in order, without letter case and with an "X-" prefix ignored; GNOME
+// and Unity use the GNOME schema, Cinnamon and MATE their own. A name counts
+// only when `schemaInstalled` says its schema is there; otherwise X11.
+WallpaperBackendKind ChooseWallpaperBackend(const QString& currentDesktop,
+                                            const std::function<bool(const QString& schemaId)>& schemaInstalled);
+
+// The backend for this session (XDG_CURRENT_DESKTOP and the installed
+// schemas). Never null; an X11 backend without a display fails every call.
+std::unique_ptr<WallpaperBackend> CreateWallpaperBackend();
+// A backend of the given kind; `schemaDir` (GSettings only) reads the schema
+// from that folder of compiled schemas instead of the system's.
+std::unique_ptr<WallpaperBackend> CreateWallpaperBackend(WallpaperBackendKind kind,
+                                                         const QString& schemaDir = {});

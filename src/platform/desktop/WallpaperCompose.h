@@ -1,0 +1,21 @@
+#pragma once
+// Lays a wallpaper picture out the way a desktop shows it, for backends that
+// must paint the whole screen themselves (the X11 root pixmap).
+#include "platform/desktop/Monitors.h"
+#include "platform/desktop/WallpaperBackend.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+// A `canvas`-sized image (RGB32) filled with `color`, with `picture` laid out
+// on each monitor (geometries in canvas coordinates) by `style`: centred
+// unscaled, tiled from the monitor's top-left corner, stretched, fitted
+// (aspect kept, bars in the colour) or filled (aspect kept, centred, cropped).
+// With `span` the picture is laid out once over the rectangle around all
+// monitors, and tiles start at the primary monitor's top-left corner. No
+// monitors means one monitor covering the canvas; a null picture gives the
+// colour alone. Scaled pictures are smoothed.
+QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
+                        WallpaperStyle style, bool span, const QColor& color);

@@ -1,0 +1,14 @@
+#pragma once
+// The outcome of a spelling-service operation that can fail: loading a
+// dictionary, reading or writing one of the service's files.
+#include <QString>
+
+struct SpellResult
+{
+    bool ok = true;
+    QString message; // why it failed, for the user; empty on success
+
+    static SpellResult Success() { return {}; }
+    static SpellResult Failure(const QString& why) { return {false, why}; }
+    explicit operator bool() const { return ok; }
+};

@@ -1,0 +1,106 @@
+#include "platform/spell/UserDictionary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr qsizetype MaxWordLength = 100;
+
+QString capitalised(const QString& lower)
+{
+    if (lower.isEmpty()) return lower;
+    // The first letter may be a surrogate pair.
+    const qsizetype first = lower.at(0).isHighSurrogate() && lower.size() > 1 ? 2 : 1;
+    return lower.first(first).toUpper() + lower.sliced(first);
+}
+
+} // namespace
+
+bool UserDictionary::IsValidWord(const QString& word)
+{
+    if (word.isEmpty() || word.size() > MaxWordLength || !word.isValidUtf16()) return false;
+    for (const QChar c : word)
+        if (c.isSpace() || c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+SpellResult UserDictionary::Open(const QString& path)
+{
+    Close();
+    const QFileInfo info(path);
+    if (path.isEmpty()) return SpellResult::Failure(QStringLiteral("No user dictionary file was given."));
+    QStringList words;
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isFile()) return SpellResult::Failure(QStringLiteral("\"%1\" is not a file.").arg(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return SpellResult::Failure(
+                QStringLiteral("The user dictionary \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+        const QByteArray bytes = file.read(MaxFileSize + 1);
+        if (file.error() != QFileDevice::NoError)
+            return SpellResult::Failure(
+                QStringLiteral("The user dictionary \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+        if (bytes.size() > MaxFileSize)
+            return SpellResult::Failure(QStringLiteral("The user dictionary \"%1\" is too large.").arg(path));
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError() || bytes.contains('\0'))
+            return SpellResult::Failure(QStringLiteral("The user dictionary \"%1\" is not UTF-8 text.").arg(path));
+        words = text.split(u'\n');
+    }
+    m_path = path;
+    for (const QString& line : std::as_const(words)) {
+        const QString word = line.trimmed();
+        if (!word.isEmpty()) Insert(word);
+    }
+    return SpellResult::Success();
+}
+
+void UserDictionary::Close()
+{
+    m_path.clear();
+    m_words.clear();
+    m_exact.clear();
+    m_upper.clear();
+}
+
+void UserDictionary::Insert(const QString& word)
+{
+    if (m_exact.contains(word)) return;
+    m_words.append(word);
+    m_exact.insert(word);
+    m_upper.insert(word.toUpper());
+}
+
+bool UserDictionary::Contains(const QString& word) const
+{
+    if (word.isEmpty()) return false;
+    if (m_exact.contains(word)) return true;
+    if (word == word.toUpper() && m_upper.contains(word)) return true;
+    const QString lower = word.toLower();
+    return m_exact.contains(lower) && word == capitalised(lower);
+}
+
+SpellResult UserDictionary::Add(const QString& word)
+{
+    if (!IsOpen()) return SpellResult::Failure(QStringLiteral("There is no user dictionary."));
+    if (!IsValidWord(word))
+        return SpellResult::Failure(QStringLiteral("\"%1\" cannot be added to the dictionary.").arg(word));
+    if (m_exact.contains(word)) return SpellResult::Success();
+
+    QByteArray content;
+    for (const QString& w : std::as_const(m_words)) content += w.toUtf8() + '\n';
+    content += word.toUtf8() + '\n';
+
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return SpellResult::Failure(
+            QStringLiteral("The user dictionary \"%1\" cannot be written: %2.").arg(m_path, file.errorString()));
+    Insert(word);
+    return SpellResult::Success();
+}

@@ -1,0 +1,284 @@
+#include "store/Databases.h"
+
+#include "app/SplashScreenForm.h"
+#include "app/StandardException.h"
+#include "app/TmpFiles.h"
+#include "platform/cabinet/BackupFile.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/core/TDateTime.h"
+#include "platform/database/Compaction.h"
+#include "store/DatabaseMessages.h"
+#include "store/PasswordForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+TDatabasesDM* DatabasesDM = nullptr;
+
+namespace {
+
+const QString CalendarTable = QStringLiteral("Calendar");
+const QString PrintTemplatesTable = QStringLiteral("PrintTemplates");
+
+// Overwrites a typed password before its string is released, so it does not
+// linger in freed memory.
+void wipe(QString& password)
+{
+    if (!password.isEmpty()) password.fill(QChar(u'\0'));
+    password.clear();
+}
+
+bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+} // namespace
+
+TDatabasesDM::TDatabasesDM(QObject* parent) : QObject(parent) { DataModuleCreate(); }
+
+TDatabasesDM::~TDatabasesDM()
+{
+    DataModuleDestroy();
+    if (DatabasesDM == this) DatabasesDM = nullptr;
+}
+
+void TDatabasesDM::DataModuleCreate() { EntryClipboard.clear(); }
+
+void TDatabasesDM::DataModuleDestroy() { EntryClipboard.clear(); }
+
+void TDatabasesDM::OpenDatabase(const QString& path)
+{
+    m_connection1.Close();
+    // One exclusive open: a file that another process has open in any way is
+    // refused with 3045, as the shared-then-exclusive opening did.
+    try {
+        m_connection1 = Database::Open(path);
+    } catch (const DatabaseError& e) {
+        HideSplashScreen();
+        m_connection1.Close();
+        if (e.JetCode() == DatabaseError::FileInUse)
+            dbmessages::Show(dbmessages::OpenedByAnotherUserOnlyOne);
+        else
+            ShowException(e);
+        return;
+    } catch (const std::exception& e) {
+        HideSplashScreen();
+        m_connection1.Close();
+        ShowException(e);
+        return;
+    }
+    DatabasePath = path;
+    // A file without the table cannot serve as the calendar: leave it closed,
+    // so start-up ends as for a file that does not open.
+    if (!OpenCalendarTable()) {
+        m_connection1.Close();
+        return;
+    }
+    ReloadCalendarEntries();
+}
+
+bool TDatabasesDM::OpenCalendarTable()
+{
+    try {
+        if (!m_connection1.IsOpen()) throw DatabaseError(QStringLiteral("The calendar database is not open."));
+        if (!m_connection1.TableExists(CalendarTable))
+            throw DatabaseError(
+                QStringLiteral("The table \"Calendar\" is missing in \"%1\".").arg(m_connection1.Path()));
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
+}
+
+void TDatabasesDM::ReloadCalendarEntries()
+{
+    if (OnReloadEntries) OnReloadEntries();
+}
+
+void TDatabasesDM::reopenMainDatabase()
+{
+    try {
+        m_connection1 = Database::Open(DatabasePath);
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return;
+    }
+    OpenCalendarTable();
+}
+
+bool TDatabasesDM::testBeforePacking(const QString& path, QString& password)
+{
+    // The exclusive test makes another process's hold on the file visible
+    // before anything is changed.
+    m_connectionPack.Close();
+    bool protectedFile = false;
+    try {
+        m_connectionPack = Database::Open(path);
+    } catch (const DatabaseError& e) {
+        if (e.JetCode() == DatabaseError::WrongPassword) {
+            protectedFile = true;
+        } else {
+            if (e.JetCode() == DatabaseError::FileInUse)
+                dbmessages::Show(dbmessages::CannotPackInUse);
+            else
+                ShowException(e);
+            m_connectionPack.Close();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowException(e);
+        m_connectionPack.Close();
+        return false;
+    }
+
+    // A protected file: ask until the password opens it or the user gives up.
+    bool wrong = false;
+    while (protectedFile && !m_connectionPack.IsOpen()) {
+        password = AskDatabasePassword(wrong);
+        if (password.isEmpty()) return false;
+        try {
+            m_connectionPack = Database::Open(path, {.exclusive = false, .password = password});
+        } catch (const DatabaseError& e) {
+            if (e.JetCode() == DatabaseError::WrongPassword)
+                wrong = true;
+            else
+                ShowException(e);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+        if (!m_connectionPack.IsOpen()) wipe(password);
+    }
+    m_connectionPack.Close();
+    return true;
+}
+
+bool TDatabasesDM::PackDatabase(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    if (!isFile(path)) {
+        dbmessages::Show(dbmessages::DatabaseNotFound);
+        return false;
+    }
+    // The open main database needs no test: this program holds it.
+    const bool reopen = m_connection1.IsOpen() && path == DatabasePath;
+    if (reopen) m_connection1.Close();
+
+    QString password;
+    if (!reopen && !testBeforePacking(path, password)) return false;
+
+    // The compacted copy replaces the file in one rename only once it is
+    // complete and checked; on any failure the file is left as it was. The
+    // password record travels with the file, so it stays protected.
+    bool result = false;
+    try {
+        QDir().mkpath(ProgramFolder::TmpFolder());
+        CompactInPlace(path, password, ProgramFolder::TmpFolder());
+        result = true;
+    } catch (const std::exception&) {
+        // reported below, after the main database is back
+    }
+    wipe(password);
+
+    if (reopen) reopenMainDatabase();
+    if (!result) dbmessages::Show(dbmessages::CannotPack);
+    return result;
+}
+
+bool TDatabasesDM::TestDatabase(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    if (!isFile(path)) {
+        dbmessages::Show(dbmessages::DatabaseNotFound);
+        return false;
+    }
+    m_connectionPack.Close();
+    try {
+        m_connectionPack = Database::Open(path);
+    } catch (const std::exception& e) {
+        ShowException(e);
+        m_connectionPack.Close();
+        return false;
+    }
+    const bool connected = m_connectionPack.IsOpen();
+    m_connectionPack.Close();
+    return connected;
+}
+
+bool TDatabasesDM::BackupDatabase(const QString& path, const QString& folder)
+{
+    if (!isFile(path) || folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+    const bool reopen = m_connection1.IsOpen() && path == DatabasePath;
+    if (reopen) m_connection1.Close();
+
+    // The writer claims the first free dated name, writes the cabinet beside it
+    // and renames it into place only when complete; a failed write removes the
+    // claimed name again, so no partial cabinet is ever left.
+    const Cabinet::CabinetStatus written = Cabinet::WriteBackupCabinet(path, folder, Today().Date());
+    ClearTmpFiles();
+
+    if (reopen) reopenMainDatabase();
+    return written.ok;
+}
+
+bool TDatabasesDM::OpenTemplates()
+{
+    const QString path = ProgramFolder::FilePath(QStringLiteral("Templates/PrintTemplates.prt"));
+    m_connectionTemplates.Close();
+    try {
+        m_connectionTemplates = Database::Open(path);
+        if (!m_connectionTemplates.TableExists(PrintTemplatesTable))
+            throw DatabaseError(QStringLiteral("The table \"PrintTemplates\" is missing in \"%1\".").arg(path));
+    } catch (const std::exception& e) {
+        m_connectionTemplates.Close();
+        ShowException(e);
+        return false;
+    }
+    return m_connectionTemplates.IsOpen();
+}
+
+void TDatabasesDM::CompactTemplates()
+{
+    if (!m_connectionTemplates.IsOpen()) return;
+    m_connectionTemplates.Close();
+    CompactTemplateFile(ProgramFolder::FilePath(QStringLiteral("Templates/PrintTemplates.prt")),
+                        ProgramFolder::FilePath(QStringLiteral("Templates/PrintTemplates.tmp")));
+}
+
+bool TDatabasesDM::CompactTemplateFile(const QString& path, const QString& leftover)
+{
+    if (QFileInfo(leftover).isFile() || QFileInfo(leftover).isSymLink()) QFile::remove(leftover);
+    try {
+        CompactInPlace(path);
+        return true;
+    } catch (const std::exception&) {
+        return false; // the file stays as it was and no work file is left
+    }
+}
+
+QString TDatabasesDM::AskDatabasePassword(bool wrong)
+{
+    QString result;
+    if (!PasswordFrm) PasswordFrm = new TPasswordFrm();
+    QPointer<TPasswordFrm> form = PasswordFrm;
+    form->PasswordWrong = wrong;
+    if (form->exec() == mrOk && form) result = form->Password();
+    if (form) {
+        form->ClearPassword();
+        form->deleteLater();
+    }
+    PasswordFrm = nullptr;
+    return result;
+}
+
+TDatabasesDM* CreateDatabasesDM()
+{
+    if (!DatabasesDM) DatabasesDM = new TDatabasesDM();
+    return DatabasesDM;
+}
+
+void FreeDatabasesDM()
+{
+    delete DatabasesDM; // the destructor clears the pointer
+    DatabasesDM = nullptr;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The database module: every connection to the program's own database files.
+// The calendar database is held exclusively from start to exit; the
+// print-template database is open while the print dialog is up; a test
+// connection checks a file before it is compacted, backed up or restored.
+//
+// Callers prepare their queries on the connections (ADOConnection1() for
+// table Calendar, ADOConnectionTemplates() for PrintTemplates and
+// CalendarPrint). The module shows its own messages; a password typed at a
+// prompt only ever lives in the options of the connection being opened.
+#include "platform/database/Database.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct TCalendarClipboardRec; // one copied entry; defined by the entry store
+
+class TDatabasesDM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDatabasesDM(QObject* parent = nullptr); // runs DataModuleCreate
+    ~TDatabasesDM() override;                        // runs DataModuleDestroy
+
+    // The connections, named after the components they stand in for.
+    Database& ADOConnection1() { return m_connection1; }               // calendar.mrv
+    Database& ADOConnectionTemplates() { return m_connectionTemplates; } // Templates/PrintTemplates.prt
+    Database& ADOConnectionPack() { return m_connectionPack; }           // test connection
+
+    // Opens the calendar database exclusively as the main database and loads
+    // it. The caller learns success from ADOConnection1().IsOpen().
+    void OpenDatabase(const QString& path);
+    // Checks that table Calendar is there; reports through the standard
+    // exception box and returns false when it is not.
+    bool OpenCalendarTable();
+    // Loads every entry into the scheduler storage and refreshes the records
+    // grid, through OnReloadEntries.
+    void ReloadCalendarEntries();
+
+    // Compacts a database file in place; true when the compaction ran.
+    bool PackDatabase(const QString& path);
+    // True when the file exists and opens exclusively without a password.
+    bool TestDatabase(const QString& path);
+    // Writes the dated backup cabinet of a database file into a folder.
+    bool BackupDatabase(const QString& path, const QString& folder);
+    // Opens Templates/PrintTemplates.prt exclusively; true when open.
+    bool OpenTemplates();
+    // Closes the print-template database and compacts it in place; does
+    // nothing when it is not open.
+    void CompactTemplates();
+
+    // Shows the password prompt; the typed password, or empty after Cancel.
+    QString AskDatabasePassword(bool wrong);
+
+    // Compacts a template database of the program folder in place, deleting a
+    // leftover work file `leftover` first. On failure the file stays as it was;
+    // nothing is shown.
+    static bool CompactTemplateFile(const QString& path, const QString& leftover);
+
+    // The full path of the calendar database OpenDatabase opened last.
+    QString DatabasePath;
+    // The entries copied by the grid commands.
+    QList<std::shared_ptr<TCalendarClipboardRec>> EntryClipboard;
+
+    // Loads the entries into the storage (its reminders off) and refreshes the
+    // records grid, forced. Set by the entry store; ReloadCalendarEntries
+    // calls it.
+    std::function<void()> OnReloadEntries;
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    // Opens the file on the test connection, asking for its password when it
+    // has one; false (with the message shown) when it cannot be packed.
+    bool testBeforePacking(const QString& path, QString& password);
+    // Reopens the main connection on DatabasePath after a compaction or
+    // backup closed it.
+    void reopenMainDatabase();
+
+    Database m_connection1;
+    Database m_connectionTemplates;
+    Database m_connectionPack;
+};
+
+extern TDatabasesDM* DatabasesDM;
+
+// Creates the module once (returns the existing one) and frees it.
+TDatabasesDM* CreateDatabasesDM();
+void FreeDatabasesDM();

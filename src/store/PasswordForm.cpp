@@ -1,0 +1,169 @@
+#include "store/PasswordForm.h"
+
+#include "app/Localization_functions.h"
+#include "app/ModalActive.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+
+TPasswordFrm* PasswordFrm = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 280;
+constexpr int ClientHeight = 143;
+constexpr int RibbonStripHeight = 24; // the strip dialogs never show here
+const QColor FormColor(0xFA, 0xFA, 0xFA);  // $FAFAFA
+const QColor FrameColor(0xB7, 0xB7, 0xB7); // $B7B7B7
+
+void fill(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(ProductName);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    Panel1 = new QWidget(this);
+    Panel1->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
+
+    Image4 = new QLabel(Panel1);
+    Image4->setGeometry(8, 8, 32, 32);
+    Image4->setAlignment(Qt::AlignCenter);
+    const QIcon key = QIcon::fromTheme(QStringLiteral("dialog-password"),
+                                       style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    Image4->setPixmap(key.pixmap(32, 32));
+
+    Label2 = new QLabel(QStringLiteral("Database is password protected."), Panel1);
+    Label2->move(50, 8);
+    Label1 = new QLabel(QStringLiteral("Enter password:"), Panel1);
+    Label1->move(50, 29);
+    Label2->adjustSize();
+    Label1->adjustSize();
+
+    cxTextEdit1 = new QLineEdit(Panel1);
+    cxTextEdit1->setGeometry(50, 49, 223, 21);
+    cxTextEdit1->setEchoMode(QLineEdit::Password);
+    cxTextEdit1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
+    Label1->setBuddy(cxTextEdit1);
+
+    Shape1 = new QFrame(Panel1);
+    Shape1->setGeometry(50, 77, 223, 1);
+
+    cxButton1 = new QPushButton(QStringLiteral("OK"), Panel1);
+    cxButton1->setGeometry(83, 87, 92, 25);
+    cxButton1->setDefault(true); // Enter presses it
+    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cxButton2 = new QPushButton(QStringLiteral("Cancel"), Panel1);
+    cxButton2->setGeometry(181, 87, 92, 25);
+    cxButton2->setAutoDefault(false);
+    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // Esc rejects the dialog as the Cancel button does.
+    connect(cxButton1, &QPushButton::clicked, this, &TPasswordFrm::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(cxTextEdit1, cxButton1);
+    setTabOrder(cxButton1, cxButton2);
+    cxTextEdit1->setFocus();
+
+    FormCreate();
+}
+
+void TPasswordFrm::FormCreate()
+{
+    ApplyLook();
+    PasswordWrong = false;
+    Localize();
+}
+
+void TPasswordFrm::ApplyLook()
+{
+    // Dialogs never show the ribbon strip here; the first time it goes, the
+    // window gives up its height.
+    if (Panel1->y() != 0 && !isVisible()) {
+        setFixedSize(ClientWidth, height() - RibbonStripHeight);
+        Panel1->move(0, 0);
+    }
+    fill(this, FormColor);
+    fill(Shape1, FrameColor);
+    fill(Panel1, FormColor);
+}
+
+void TPasswordFrm::Localize()
+{
+    if (!LanguageFile()) return;
+    cxButton1->setText(TranslateRaw(QStringLiteral("Buttons"), QStringLiteral("OK"), QStringLiteral("OK")));
+    cxButton2->setText(TranslateRaw(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel")));
+    Label2->setText(Translate(QStringLiteral("Passwords"), QStringLiteral("Password protected text"),
+                              QStringLiteral("Database is password protected.")));
+    Label1->setText(EnsureColon(
+        TranslateRaw(QStringLiteral("Passwords"), QStringLiteral("Enter password"), QStringLiteral("Enter password"))));
+    Label2->adjustSize();
+    Label1->adjustSize();
+}
+
+QString TPasswordFrm::Password() const { return cxTextEdit1->text(); }
+
+void TPasswordFrm::ClearPassword() { cxTextEdit1->clear(); }
+
+void TPasswordFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TPasswordFrm::FormShow()
+{
+    cxTextEdit1->clear();
+    cxTextEdit1->setFocus();
+    ModalTaken = !ModalActive();
+    if (ModalTaken) SetModalActive(true);
+    // Without a parent the prompt has its own taskbar entry, also while the
+    // main window is hidden in the tray; bring it to the front.
+    raise();
+    activateWindow();
+    if (PasswordWrong)
+        ShowMessage(MessageText(QStringLiteral("Passwords message1"),
+                                QStringLiteral("The password is incorrect. Access denied.")),
+                    QString(), TMsgIcon::Warning);
+}
+
+void TPasswordFrm::cxButton1Click()
+{
+    // Any text counts, blanks included: it is handed over unchanged.
+    if (!cxTextEdit1->text().isEmpty()) {
+        done(mrOk);
+        return;
+    }
+    ShowMessage(MessageText(QStringLiteral("Passwords message2"), QStringLiteral("Password box cannot be empty.")),
+                QString(), TMsgIcon::Warning);
+    cxTextEdit1->setFocus();
+}
+
+void TPasswordFrm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TPasswordFrm::FormClose()
+{
+    if (ModalTaken) SetModalActive(false);
+    ModalTaken = false;
+}

@@ -1,0 +1,337 @@
+#include "app/Dialog_settings.h"
+#include "app/Language_menu.h"
+#include "app/Localization_functions.h"
+#include "app/Localize_windows.h"
+#include "app/Menu_accelerators.h"
+#include "app/ModalActive.h"
+#include "app/Ruler_texts.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder of its own, and no language file left behind.
+class LanguageTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetLanguageFile(nullptr);
+        SetLanguageName(QStringLiteral("English"));
+        SetModalActive(false);
+    }
+
+    void addLanguage(const QString& name, const QByteArray& bytes = "[Info]\n")
+    {
+        ASSERT_TRUE(testsupport::writeFile(LanguageFilePath(name), bytes));
+    }
+
+    static QStringList captions(const QMenu& menu)
+    {
+        QStringList list;
+        for (const QAction* a : menu.actions()) list << a->data().toString();
+        return list;
+    }
+    static QStringList checked(const QMenu& menu)
+    {
+        QStringList list;
+        for (const QAction* a : menu.actions())
+            if (a->isChecked()) list << a->data().toString();
+        return list;
+    }
+
+    testsupport::ScopedTestHome home;
+};
+
+QByteArray utf16le(const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+}
+QByteArray utf8bom(const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); }
+
+const QString FixtureText = QStringLiteral(
+    "[Messages]\r\n"
+    "database message1=Base de données introuvable.\r\n"
+    "Backup message1=Copie « %s » de %s impossible%s\r\n"
+    "Lines=Un#n#rDeux#n#r\r\n"
+    "[TOOLBARS]\r\n"
+    "Tip Of The Day=Astuce du jour\r\n");
+
+TEST_F(LanguageTest, FixtureFilesReadTheSameInUtf16AndUtf8)
+{
+    const struct { const char* name; QByteArray bytes; } files[] = {
+        {"Utf16", utf16le(FixtureText)},
+        {"Utf8", utf8bom(FixtureText)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        addLanguage(f.name, f.bytes);
+        LoadLanguage(LanguageFilePath(f.name));
+        ASSERT_NE(LanguageFile(), nullptr);
+        // Section and key names match without regard to case.
+        EXPECT_EQ(Translate("Messages", "Database message1", "Database not found."),
+                  QStringLiteral("Base de données introuvable."));
+        EXPECT_EQ(TranslateRaw("Toolbars", "Tip of the day", "Tip of the day"), QStringLiteral("Astuce du jour"));
+        // Markers: converted by Translate (the final one dropped), kept by the raw read.
+        EXPECT_EQ(Translate("Messages", "Lines", "x"), "Un\r\nDeux");
+        EXPECT_EQ(TranslateRaw("Messages", "Lines", "x"), "Un#n#rDeux#n#r");
+        // Only the first place-holder takes the value.
+        EXPECT_EQ(MessageText("Backup message1", "Cannot create a backup copy of %s file.", "a.mrv"),
+                  QStringLiteral("Copie « a.mrv » de %s impossible%s"));
+        // A key the file lacks keeps its English text.
+        EXPECT_EQ(Translate("Messages", "Database message2", "English text."), "English text.");
+    }
+}
+
+TEST_F(LanguageTest, MissingFileReadsAsEmpty)
+{
+    LoadLanguage(LanguageFilePath("Nowhere"));
+    ASSERT_NE(LanguageFile(), nullptr); // a reader exists even without its file
+    EXPECT_EQ(Translate("Messages", "Database message1", "Database not found."), "Database not found.");
+}
+
+TEST_F(LanguageTest, MenuListsLanguageFilesSortedWithEnglishChosenByDefault)
+{
+    for (const char* name : {"russian", "Zulu", "English", "deutsch"}) addLanguage(name);
+    ASSERT_TRUE(testsupport::writeFile(home.path("Language/readme.txt"), "x"));
+    ASSERT_TRUE(testsupport::writeFile(home.path("Language/folder.mrln/inner"), "x"));
+    MessageAnswerer answers;
+    QMenu menu;
+    menu.addAction("stale item");
+
+    BuildLanguageMenu(&menu);
+
+    EXPECT_EQ(captions(menu), (QStringList{"deutsch", "English", "russian", "Zulu"}));
+    EXPECT_EQ(checked(menu), QStringList{"English"});
+    EXPECT_TRUE(answers.Shown().isEmpty());
+    EXPECT_EQ(LanguageName(), "English");
+    ASSERT_NE(LanguageFile(), nullptr);
+    EXPECT_EQ(LanguageFile()->FileName(), LanguageFilePath("English"));
+    EXPECT_EQ(LanguageMenu(), &menu);
+}
+
+TEST_F(LanguageTest, ChoosingAnItemChecksOnlyItAndSavesIt)
+{
+    addLanguage("English");
+    addLanguage("Deutsch", utf8bom("[Toolbars]\nOptions=Optionen\n"));
+    SaveLanguageName("English");
+    QMenu menu;
+    BuildLanguageMenu(&menu);
+    int localized = 0;
+    LocalizeRegistration main(TLocalizeSlot::MainWindow, [&] { ++localized; });
+
+    menu.actions().at(0)->trigger(); // Deutsch
+    EXPECT_EQ(checked(menu), QStringList{"Deutsch"});
+    EXPECT_EQ(LoadLanguageName(), "Deutsch");
+    EXPECT_EQ(LanguageName(), "Deutsch");
+    EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), "Optionen");
+    EXPECT_EQ(localized, 1);
+
+    menu.actions().at(0)->trigger(); // the checked item again: stays checked
+    EXPECT_EQ(checked(menu), QStringList{"Deutsch"});
+}
+
+TEST_F(LanguageTest, SavedLanguageThatIsNotAListedFileFallsBackToEnglish)
+{
+    addLanguage("English");
+    // A file outside the Language folder that a joined "../" name would reach.
+    ASSERT_TRUE(testsupport::writeFile(home.path("secret.mrln"), utf8bom("[Toolbars]\nOptions=Leaked\n")));
+    const struct { const char* saved; } cases[] = {{"../secret"}, {"Missing"}, {"sub/English"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        SaveLanguageName(c.saved);
+        SetModalActive(true); // the box sets and clears the flag whatever it was
+        MessageAnswerer answers;
+        QMenu menu;
+        BuildLanguageMenu(&menu);
+
+        ASSERT_EQ(answers.Shown().size(), 1);
+        const MessageAnswerer::Record& box = answers.Shown().first();
+        EXPECT_EQ(box.text, "Cannot find the " + LanguageFilePath(c.saved) + " file.");
+        EXPECT_EQ(box.caption, "Morvanta");
+        EXPECT_EQ(box.icon, TMsgIcon::Warning);
+        EXPECT_FALSE(ModalActive());
+        EXPECT_EQ(checked(menu), QStringList{"English"});
+        EXPECT_EQ(LoadLanguageName(), "English");
+        EXPECT_EQ(LanguageFile()->FileName(), LanguageFilePath("English"));
+        EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), "Options");
+    }
+}
+
+TEST_F(LanguageTest, MissingEnglishFileIsNotReportedAndWithoutApplyNothingLoads)
+{
+    addLanguage("Deutsch");
+    MessageAnswerer answers;
+    QMenu menu;
+    BuildLanguageMenu(&menu, false);
+    EXPECT_TRUE(answers.Shown().isEmpty());
+    EXPECT_TRUE(checked(menu).isEmpty());
+    EXPECT_EQ(LanguageFile(), nullptr);
+
+    BuildLanguageMenu(&menu);
+    EXPECT_TRUE(answers.Shown().isEmpty());
+    EXPECT_EQ(captions(menu), QStringList{"Deutsch"}); // rebuilt, not appended
+    EXPECT_EQ(LanguageFile()->FileName(), LanguageFilePath("English"));
+}
+
+TEST_F(LanguageTest, ItemWhoseFileWentAwayFallsBackToEnglish)
+{
+    addLanguage("English");
+    addLanguage("Deutsch");
+    QMenu menu;
+    BuildLanguageMenu(&menu);
+    ASSERT_TRUE(QFile::remove(LanguageFilePath("Deutsch")));
+    MessageAnswerer answers;
+
+    menu.actions().at(0)->trigger();
+
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().first().text, "Cannot find the " + LanguageFilePath("Deutsch") + " file.");
+    EXPECT_EQ(checked(menu), QStringList{"English"});
+    EXPECT_EQ(LoadLanguageName(), "English");
+    EXPECT_FALSE(ModalActive());
+}
+
+TEST_F(LanguageTest, LoadLanguageLocalizesRegisteredWindowsInSlotOrder)
+{
+    QStringList calls;
+    const QString path = LanguageFilePath("Any");
+    auto note = [&](const char* what) {
+        return [&calls, what, path] {
+            calls << what;
+            // The new file is in place before any window reads it.
+            EXPECT_EQ(LanguageFile()->FileName(), path);
+        };
+    };
+    // Registered out of order; the options, popup-panel and other windows do not exist.
+    LocalizeRegistration dayPopup(TLocalizeSlot::DayPopup, note("day popup"));
+    LocalizeRegistration editor1(TLocalizeSlot::EntryEditor, note("editor 1"));
+    LocalizeRegistration update(TLocalizeSlot::UpdateResult, note("update"));
+    LocalizeRegistration main(TLocalizeSlot::MainWindow, note("main"));
+    LocalizeRegistration editor2(TLocalizeSlot::EntryEditor, note("editor 2"));
+    LocalizeRegistration richText(TLocalizeSlot::RichTextActions, note("rich text"));
+    LocalizeRegistration closed(TLocalizeSlot::FindDialog, note("find"));
+    closed.Reset();
+    LocalizeRegistration tip;
+    tip = LocalizeRegistration(TLocalizeSlot::TipOfTheDay, note("tip"));
+
+    LoadLanguage(path);
+    EXPECT_EQ(calls, (QStringList{"main", "rich text", "editor 1", "editor 2", "tip", "day popup", "update"}));
+}
+
+TEST_F(LanguageTest, WindowClosedByAnotherWindowsLocalizeIsSkipped)
+{
+    QStringList calls;
+    std::optional<LocalizeRegistration> dayPopup;
+    LocalizeRegistration main(TLocalizeSlot::MainWindow, [&] {
+        calls << "main";
+        dayPopup.reset(); // e.g. the main window closes the day popup
+    });
+    dayPopup.emplace(TLocalizeSlot::DayPopup, [&] { calls << "day popup"; });
+    LoadLanguage(LanguageFilePath("Any"));
+    EXPECT_EQ(calls, QStringList{"main"});
+}
+
+// --- Accelerators ------------------------------------------------------------
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList list;
+    for (const QAction* a : actions)
+        if (!a->isSeparator()) list << a->text();
+    return list;
+}
+
+TEST(AssignAccelerators, OneLevel)
+{
+    const struct { QStringList in, out; } cases[] = {
+        {{"File", "Find", "Format"}, {"&File", "F&ind", "F&ormat"}},
+        // An item with its own "&" keeps it and reserves nothing.
+        {{"E&xit", "Exit", "Edit"}, {"E&xit", "&Exit", "E&dit"}},
+        // Letters compare without case.
+        {{"apple", "Avocado"}, {"&apple", "A&vocado"}},
+        // Blanks and punctuation are never chosen.
+        {{"...Open", "(x) y", "- + * = ’ \" / \\ < > ! ? [ ] ; , : z"}, {"...&Open", "(&x) y",
+                                                                           "- + * = ’ \" / \\ < > ! ? [ ] ; , : &z"}},
+        // No free character: unchanged.
+        {{"a", "A", "a."}, {"&a", "A", "a."}},
+        // The shortcut text after a tab is not part of the caption.
+        {{"Open\tCtrl+O", "O\tCtrl+P"}, {"&Open\tCtrl+O", "O\tCtrl+P"}},
+    };
+    for (const auto& c : cases) {
+        QMenu menu;
+        for (const QString& t : c.in) {
+            menu.addAction(t);
+            menu.addSeparator();
+        }
+        AssignAccelerators(&menu);
+        EXPECT_EQ(texts(menu.actions()), c.out) << c.in.join('|').toStdString();
+    }
+}
+
+TEST_F(LanguageTest, SubMenusHaveTheirOwnLettersAndTheLanguageMenuIsLeftAlone)
+{
+    addLanguage("English");
+    addLanguage("Espanol");
+    QMenuBar bar;
+    QMenu* file = bar.addMenu("File");
+    file->addAction("Open");
+    file->addAction("Options");
+    QMenu* recent = file->addMenu("Recent");
+    recent->addAction("Filename");
+    bar.addAction("Format");
+    QMenu* language = bar.addMenu("Language");
+    BuildLanguageMenu(language);
+
+    AssignAccelerators(&bar);
+
+    EXPECT_EQ(texts(bar.actions()), (QStringList{"&File", "F&ormat", "&Language"}));
+    EXPECT_EQ(texts(file->actions()), (QStringList{"&Open", "O&ptions", "&Recent"}));
+    EXPECT_EQ(texts(recent->actions()), QStringList{"&Filename"});
+    EXPECT_EQ(texts(language->actions()), (QStringList{"English", "Espanol"}));
+}
+
+// --- Ruler texts -------------------------------------------------------------
+
+TEST_F(LanguageTest, RulerTextsComeRawFromTheLanguageFileWithTheKeyAsDefault)
+{
+    QMap<TRulerText, QString> set;
+    auto setter = [&](TRulerText slot, const QString& text) { set[slot] = text; };
+    ApplyRulerTexts(setter);
+    EXPECT_TRUE(set.isEmpty()); // nothing while no language file is loaded
+
+    addLanguage("Deutsch", utf8bom("[Text Editor Ruler]\nleft indent=Einzug#n#rlinks\n"));
+    LoadLanguage(LanguageFilePath("Deutsch"));
+    ApplyRulerTexts(setter);
+    ASSERT_EQ(set.size(), 14);
+    EXPECT_EQ(set[rtiHintIndentLeft], "Einzug#n#rlinks");
+    EXPECT_EQ(set[rtiHintTabWordBar], "Word Bar aligned tab");
+    EXPECT_EQ(set[rtiHintColumnMove], "Resize table column");
+}
+
+TEST(ModalActiveFlag, WindowLifetimeHolder)
+{
+    {
+        GuardedModal other;
+        WindowModal window;
+        window.Set();
+        window.Clear(); // clears whatever the state was
+        EXPECT_FALSE(ModalActive());
+    }
+    {
+        WindowModal window;
+        window.Set();
+        EXPECT_TRUE(ModalActive());
+    } // destroyed without closing
+    EXPECT_FALSE(ModalActive());
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// The layout of a wallpaper picture on a screen-sized canvas: each style on
+// each monitor, spanned over all monitors, tiles anchored where the desktop
+// anchors them, and the desktop colour wherever the picture does not reach.
+#include "platform/desktop/WallpaperCompose.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const QColor Desk(10, 20, 30);
+const QColor Red(255, 0, 0), Blue(0, 0, 255), Green(0, 255, 0), Yellow(255, 255, 0);
+
+// 40 x 20 in quadrants: red top-left, blue top-right, green bottom-left,
+// yellow bottom-right, so position, orientation and scale all show.
+QImage Quadrants()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, 20, 10, Red);
+    p.fillRect(20, 0, 20, 10, Blue);
+    p.fillRect(0, 10, 20, 10, Green);
+    p.fillRect(20, 10, 20, 10, Yellow);
+    return image;
+}
+
+MonitorInfo Monitor(int x, int y, int w, int h, bool primary)
+{
+    MonitorInfo m;
+    m.geometry = m.workArea = QRect(x, y, w, h);
+    m.primary = primary;
+    return m;
+}
+
+struct Probe
+{
+    int x, y;
+    QColor color;
+};
+
+struct ComposeCase
+{
+    const char* name;
+    QSize canvas;
+    QList<MonitorInfo> monitors;
+    WallpaperStyle style;
+    bool span;
+    std::vector<Probe> probes;
+};
+
+// Canvas 300 x 200 throughout. Two monitors side by side: the primary on the
+// left (0,0 200x200) and a smaller one (200,50 100x100) whose top is lower.
+const QList<MonitorInfo> SideBySide{Monitor(0, 0, 200, 200, true), Monitor(200, 50, 100, 100, false)};
+// The primary on the right, so that a spanned tile starts mid-canvas.
+const QList<MonitorInfo> PrimaryRight{Monitor(100, 0, 200, 200, true), Monitor(0, 0, 100, 200, false)};
+
+const ComposeCase ComposeCases[] = {
+    {"CentreOnEachMonitor", {300, 200}, SideBySide, WallpaperStyle::Center, false,
+     // primary: picture at (80,90)-(120,110); second: at (230,90)-(270,110)
+     {{85, 92, Red}, {115, 92, Blue}, {85, 108, Green}, {115, 108, Yellow}, {79, 95, Desk}, {121, 95, Desk},
+      {235, 92, Red}, {265, 108, Yellow}, {229, 95, Desk}, {250, 20, Desk}}},
+    {"CentreSpanned", {300, 200}, SideBySide, WallpaperStyle::Center, true,
+     // one picture in the middle of the 300 x 200 box: (130,90)-(170,110)
+     {{135, 92, Red}, {165, 108, Yellow}, {129, 95, Desk}, {85, 92, Desk}, {235, 92, Desk}}},
+    {"TileFromEachMonitorsCorner", {300, 200}, SideBySide, WallpaperStyle::Tile, false,
+     {{5, 5, Red}, {45, 5, Red}, {25, 15, Yellow}, {5, 195, Green},
+      // the second monitor's tiles start at its own corner (200,50)
+      {205, 55, Red}, {225, 65, Yellow}, {245, 55, Red}, {205, 45, Desk}}},
+    {"TileSpannedStartsAtThePrimary", {300, 200}, PrimaryRight, WallpaperStyle::Tile, true,
+     // from (100,0): the left monitor continues the primary's pattern
+     {{105, 5, Red}, {65, 5, Red}, {25, 5, Red}, {5, 5, Blue}, {85, 15, Yellow}}},
+    {"TileEachMonitorWithPrimaryRight", {300, 200}, PrimaryRight, WallpaperStyle::Tile, false,
+     // the left monitor starts its own pattern at (0,0)
+     {{105, 5, Red}, {5, 5, Red}, {85, 15, Green}}},
+    {"StretchOnEachMonitor", {300, 200}, SideBySide, WallpaperStyle::Stretch, false,
+     // primary: quadrants 100 x 100; second: 50 x 50 from (200,50)
+     {{10, 10, Red}, {190, 10, Blue}, {10, 190, Green}, {190, 190, Yellow},
+      {210, 60, Red}, {290, 140, Yellow}, {250, 20, Desk}, {250, 180, Desk}}},
+    {"StretchSpanned", {300, 200}, SideBySide, WallpaperStyle::Stretch, true,
+     // quadrants 150 x 100 over the whole box, also where no monitor is
+     {{140, 10, Red}, {160, 10, Blue}, {250, 20, Blue}, {290, 190, Yellow}}},
+    {"FitKeepsAspectWithBars", {300, 200}, SideBySide, WallpaperStyle::Fit, false,
+     // primary: 200 x 100 at (0,50); second: 100 x 50 at (200,75)
+     {{10, 55, Red}, {190, 145, Yellow}, {100, 45, Desk}, {100, 155, Desk},
+      {205, 80, Red}, {295, 120, Yellow}, {250, 70, Desk}, {250, 130, Desk}}},
+    {"FillCropsToCover", {300, 200}, SideBySide, WallpaperStyle::Fill, false,
+     // primary: 400 x 200 at (-100,0), cropped; second: 200 x 100 at (150,50)
+     // seen through (200,50)-(300,150)
+     {{5, 5, Red}, {85, 5, Red}, {105, 5, Blue}, {195, 195, Yellow}, {205, 55, Red}, {255, 55, Blue},
+      {295, 145, Yellow}, {250, 20, Desk}}},
+    {"NoMonitorsMeansTheWholeCanvas", {300, 200}, {}, WallpaperStyle::Fit, false,
+     // 300 x 150 at (0,25)
+     {{5, 30, Red}, {295, 170, Yellow}, {150, 10, Desk}, {150, 190, Desk}}},
+};
+
+void PrintTo(const ComposeCase& c, std::ostream* os) { *os << c.name; }
+
+class Compose : public ::testing::TestWithParam<ComposeCase>
+{
+};
+
+TEST_P(Compose, PlacesThePictureAndTheColour)
+{
+    const ComposeCase& c = GetParam();
+    const QImage image = ComposeWallpaper(Quadrants(), c.canvas, c.monitors, c.style, c.span, Desk);
+    ASSERT_EQ(image.size(), c.canvas);
+    for (const Probe& p : c.probes)
+        EXPECT_EQ(image.pixelColor(p.x, p.y).name(), p.color.name()) << "at " << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Compose, ::testing::ValuesIn(ComposeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComposeWallpaper, WithoutAPictureTheColourFillsTheCanvas)
+{
+    const QImage image = ComposeWallpaper(QImage(), QSize(64, 48), SideBySide, WallpaperStyle::Stretch, false, Desk);
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    for (const QPoint& p : {QPoint(0, 0), QPoint(63, 47), QPoint(30, 20)})
+        EXPECT_EQ(image.pixelColor(p), Desk);
+}
+
+TEST(ComposeWallpaper, APictureLargerThanTheMonitorIsCroppedWhenCentred)
+{
+    // 40 x 20 centred on 20 x 10: the middle of the picture, one pixel of each
+    // quadrant meeting there.
+    const QImage image = ComposeWallpaper(Quadrants(), QSize(20, 10), {}, WallpaperStyle::Center, false, Desk);
+    EXPECT_EQ(image.pixelColor(9, 4), Red);
+    EXPECT_EQ(image.pixelColor(10, 4), Blue);
+    EXPECT_EQ(image.pixelColor(9, 5), Green);
+    EXPECT_EQ(image.pixelColor(10, 5), Yellow);
+}
+
+TEST(ComposeWallpaper, ATransparentPictureShowsTheColourThrough)
+{
+    QImage picture(10, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    const QImage image = ComposeWallpaper(picture, QSize(10, 10), {}, WallpaperStyle::Stretch, false, Desk);
+    EXPECT_EQ(image.pixelColor(5, 5), Desk);
+}
+
+} // namespace

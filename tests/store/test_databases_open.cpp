@@ -1,0 +1,198 @@
+// Opening the calendar database and testing database files.
+#include "DatabasesTestSupport.h"
+
+#include "store/schema/CalendarSchema.h"
+
+#include <QFile>
+#include <memory>
+
+namespace {
+
+using namespace storetest;
+
+const QString InUseText =
+    "Database is already opened by another user. Only one user can access the local database at a time.";
+
+enum class Prepared { Plain, HeldByOtherProgram, Missing, Protected, NotADatabase, WithoutCalendarTable };
+
+// Prepares the file at `path` as the case says; the returned hold keeps
+// another program on it.
+std::unique_ptr<OtherProcessHold> prepare(Prepared kind, const QString& path)
+{
+    QFile::remove(path);
+    switch (kind) {
+    case Prepared::Plain: MakeCalendarFile(path, 5); break;
+    case Prepared::HeldByOtherProgram: {
+        MakeCalendarFile(path, 5);
+        auto hold = std::make_unique<OtherProcessHold>(path);
+        EXPECT_TRUE(hold->Ready());
+        return hold;
+    }
+    case Prepared::Missing: break;
+    case Prepared::Protected: MakeCalendarFile(path, 5, "secret"); break;
+    case Prepared::NotADatabase: testsupport::writeFile(path, "This is a letter, not a calendar.\n"); break;
+    case Prepared::WithoutCalendarTable: {
+        Database db = Database::Create(path);
+        db.Exec("CREATE TABLE Other (ID INTEGER PRIMARY KEY)");
+        break;
+    }
+    }
+    return nullptr;
+}
+
+class OpenDatabaseTest : public DatabasesTest {};
+
+TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
+{
+    struct Case
+    {
+        const char* name;
+        Prepared kind;
+        bool opens;
+        QString box;       // exact text of the module's own box; empty: the exception box
+        TMsgIcon icon;
+    };
+    const Case cases[] = {
+        {"plain calendar", Prepared::Plain, true, {}, TMsgIcon::None},
+        {"held by another program", Prepared::HeldByOtherProgram, false, InUseText, TMsgIcon::Warning},
+        {"missing file", Prepared::Missing, false, {}, TMsgIcon::Error},
+        {"password protected", Prepared::Protected, false, {}, TMsgIcon::Error},
+        {"not a database", Prepared::NotADatabase, false, {}, TMsgIcon::Error},
+        {"no Calendar table", Prepared::WithoutCalendarTable, false, {}, TMsgIcon::Error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1().Close();
+        const auto hold = prepare(c.kind, home.calendar());
+        const qsizetype shownBefore = boxes.Shown().size();
+        const int reloadsBefore = reloads;
+
+        dm->OpenDatabase(home.calendar());
+
+        EXPECT_EQ(dm->ADOConnection1().IsOpen(), c.opens);
+        EXPECT_EQ(reloads - reloadsBefore, c.opens ? 1 : 0);
+        const QList<MessageAnswerer::Record> shown = boxes.Shown().mid(shownBefore);
+        if (c.opens) {
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_EQ(dm->DatabasePath, home.calendar());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].caption, "Morvanta");
+        EXPECT_EQ(shown[0].icon, c.icon);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(shown[0].text, c.box);
+        }
+        if (c.kind == Prepared::WithoutCalendarTable) {
+            EXPECT_TRUE(shown[0].text.contains("Calendar"));
+        }
+    }
+}
+
+TEST_F(OpenDatabaseTest, TheOpenFileIsHeldExclusivelyUntilAnotherIsOpened)
+{
+    MakeCalendarFile(home.calendar(), 3);
+    const QString other = home.path("other.mrv");
+    MakeCalendarFile(other, 2);
+
+    dm->OpenDatabase(home.calendar());
+    ASSERT_TRUE(dm->ADOConnection1().IsOpen());
+    EXPECT_EQ(TryOpenFromOtherProcess(home.calendar()), "error 3045");
+
+    // Opening the same path again reloads every entry.
+    dm->OpenDatabase(home.calendar());
+    EXPECT_TRUE(dm->ADOConnection1().IsOpen());
+    EXPECT_EQ(reloads, 2);
+
+    // Opening another file lets go of the first one.
+    dm->OpenDatabase(other);
+    EXPECT_TRUE(dm->ADOConnection1().IsOpen());
+    EXPECT_EQ(dm->DatabasePath, other);
+    EXPECT_EQ(TryOpenFromOtherProcess(home.calendar()), "opened");
+    EXPECT_EQ(TryOpenFromOtherProcess(other), "error 3045");
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(OpenDatabaseTest, AFailedOpenLeavesTheEarlierDatabaseClosed)
+{
+    ASSERT_TRUE(OpenMain());
+    const QString missing = home.path("missing.mrv");
+
+    dm->OpenDatabase(missing);
+
+    EXPECT_FALSE(dm->ADOConnection1().IsOpen());
+    EXPECT_EQ(TryOpenFromOtherProcess(home.calendar()), "opened");
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
+}
+
+TEST_F(OpenDatabaseTest, MessagesComeFromTheLanguageFile)
+{
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(
+        "[Messages]\nDatabase message10=Die Datenbank ist schon offen.#n#rNur ein Benutzer.\n", "UTF-8")));
+    MakeCalendarFile(home.calendar(), 1);
+    OtherProcessHold hold(home.calendar());
+    ASSERT_TRUE(hold.Ready());
+
+    dm->OpenDatabase(home.calendar());
+    SetLanguageFile(nullptr);
+
+    EXPECT_EQ(Texts(boxes), QStringList{"Die Datenbank ist schon offen.\r\nNur ein Benutzer."});
+}
+
+class TestDatabaseTest : public DatabasesTest {};
+
+TEST_F(TestDatabaseTest, TrueOnlyForAFileThatOpensExclusivelyWithoutPassword)
+{
+    struct Case
+    {
+        const char* name;
+        Prepared kind;
+        bool result;
+        QString box; // exact text; empty with an icon: the exception box
+        TMsgIcon icon;
+    };
+    const Case cases[] = {
+        {"plain calendar", Prepared::Plain, true, {}, TMsgIcon::None},
+        {"held by another program", Prepared::HeldByOtherProgram, false, {}, TMsgIcon::Error},
+        {"missing file", Prepared::Missing, false, "Database not found.", TMsgIcon::Warning},
+        {"password protected", Prepared::Protected, false, {}, TMsgIcon::Error},
+        {"not a database", Prepared::NotADatabase, false, {}, TMsgIcon::Error},
+    };
+    const QString path = home.path("TmpFiles/calendar.mrv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hold = prepare(c.kind, path);
+        const qsizetype shownBefore = boxes.Shown().size();
+
+        EXPECT_EQ(dm->TestDatabase(path), c.result);
+
+        EXPECT_FALSE(dm->ADOConnectionPack().IsOpen());
+        const QList<MessageAnswerer::Record> shown = boxes.Shown().mid(shownBefore);
+        if (c.icon == TMsgIcon::None) {
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_EQ(TryOpenFromOtherProcess(path), "opened") << "the test connection let go of the file";
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].icon, c.icon);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(shown[0].text, c.box);
+        }
+    }
+
+    const qsizetype shownBefore = boxes.Shown().size();
+    EXPECT_FALSE(dm->TestDatabase(QString()));
+    EXPECT_EQ(boxes.Shown().size(), shownBefore) << "an empty path is refused silently";
+}
+
+TEST_F(TestDatabaseTest, TheOpenMainDatabaseDoesNotPass)
+{
+    ASSERT_TRUE(OpenMain());
+    EXPECT_FALSE(dm->TestDatabase(home.calendar()));
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
+    EXPECT_TRUE(dm->ADOConnection1().IsOpen());
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// Loading table Calendar into the scheduler storage.
+#include "EntryStoreTestSupport.h"
+
+#include "store/Databases.h"
+
+using namespace entrytest;
+
+namespace {
+
+Row masterRow(const QString& title, const QString& begin, const QString& end, Row more = {})
+{
+    Row row{{"Title", title}, {"B_Date", begin}, {"End_Date", end}};
+    row.insert(row.end(), more.begin(), more.end());
+    return row;
+}
+
+// --- One master row, one event ------------------------------------------------
+
+struct LoadCase
+{
+    const char* name;
+    Row row;
+    TDateTime start, finish;
+    bool allDay = false;
+    int state = 0;
+    int completion = 0;
+    const char* hasDescription = "N";
+};
+
+class LoaderRules : public EntryStoreTest, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P(LoaderRules, RowBecomesTheEvent)
+{
+    const LoadCase& c = GetParam();
+    const qint64 id = InsertRow(db, c.row);
+    Load();
+
+    ASSERT_EQ(storage.Count(), 1);
+    const TSchedulerEvent& event = *storage.Events()[0];
+    EXPECT_EQ(event.EventType(), TEventType::None);
+    EXPECT_EQ(event.Caption(), "Entry");
+    EXPECT_EQ(event.Start(), c.start);
+    EXPECT_EQ(event.Finish(), c.finish);
+    EXPECT_EQ(event.AllDay(), c.allDay);
+    EXPECT_EQ(event.State(), c.state);
+    EXPECT_EQ(event.ResourceID(), QString::number(id));
+    EXPECT_FALSE(event.Reminder());
+    EXPECT_EQ(event.CustomField(TCustomField::Completion), QVariant(c.completion));
+    EXPECT_EQ(event.CustomField(TCustomField::HasDescription).toString(), c.hasDescription);
+    EXPECT_EQ(event.CustomField(TCustomField::Priority), QVariant(2));
+    EXPECT_EQ(event.CustomField(TCustomField::HasAttachment).toString(), "N");
+    EXPECT_FALSE(StorageUpdating());
+    EXPECT_FALSE(storage.IsUpdating());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryStore, LoaderRules,
+    ::testing::Values(
+        LoadCase{"TimedMidnightToNextMidnightIsOneAllDay", masterRow("Entry", Db(2024, 5, 5), Db(2024, 5, 6)),
+                 At(2024, 5, 5), At(2024, 5, 6), true, 0},
+        LoadCase{"MidnightToTheSameMidnightIsOneAllDay", masterRow("Entry", Db(2024, 5, 5), Db(2024, 5, 5)),
+                 At(2024, 5, 5), At(2024, 5, 6), true, 0},
+        LoadCase{"AllDayRowMovesToItsMidnights",
+                 masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 9), {{"All_Day", QString("Y")}}),
+                 At(2024, 5, 5), At(2024, 5, 6), true, 0},
+        LoadCase{"AllDayOverThreeDays",
+                 masterRow("Entry", Db(2024, 5, 5), Db(2024, 5, 8), {{"All_Day", QString("Y")}}), At(2024, 5, 5),
+                 At(2024, 5, 8), true, 0},
+        LoadCase{"TimedWithinOneDateHasStateTwo", masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 11, 30)),
+                 At(2024, 5, 5, 10), At(2024, 5, 5, 11, 30), false, 2},
+        LoadCase{"TimedOverTwoDatesHasStateZero", masterRow("Entry", Db(2024, 5, 5, 22), Db(2024, 5, 6, 1)),
+                 At(2024, 5, 5, 22), At(2024, 5, 6, 1), false, 0},
+        LoadCase{"LowercaseYIsNotAllDay",
+                 masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 11), {{"All_Day", QString("y")}}),
+                 At(2024, 5, 5, 10), At(2024, 5, 5, 11), false, 2},
+        LoadCase{"CompletionFiftyLoadsAsZero",
+                 masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 11), {{"Completion", 50.0}}),
+                 At(2024, 5, 5, 10), At(2024, 5, 5, 11), false, 2, 0},
+        LoadCase{"CompletionHundredIsCompleted",
+                 masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 11), {{"Completion", qint64(100)}}),
+                 At(2024, 5, 5, 10), At(2024, 5, 5, 11), false, 2, 100},
+        LoadCase{"NullNoteHasNoDescription",
+                 masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 11), {{"Description", std::monostate()}}),
+                 At(2024, 5, 5, 10), At(2024, 5, 5, 11), false, 2, 0, "N"},
+        LoadCase{"AnyNoteHasADescription",
+                 masterRow("Entry", Db(2024, 5, 5, 10), Db(2024, 5, 5, 11),
+                           {{"Description", QByteArray("MNOTE\x01 some text", 16)}}),
+                 At(2024, 5, 5, 10), At(2024, 5, 5, 11), false, 2, 0, "Y"},
+        LoadCase{"DatesInOtherStoredForms",
+                 Row{{"Title", QString("Entry")},
+                     {"B_Date", QString("2024-05-05 10:15")},
+                     {"End_Date", QString("2024-05-05 12:00:00")}},
+                 At(2024, 5, 5, 10, 15), At(2024, 5, 5, 12), false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntryStoreTest, EmptyTableLoadsAnEmptyStorageAndTheGridShowsNothing)
+{
+    auto stale = storage.CreateEvent();
+    storage.Post(stale);
+    ASSERT_EQ(storage.Count(), 1);
+
+    Load();
+    EXPECT_EQ(storage.Count(), 0);
+    navigator.Select(At(2024, 5, 1), 31);
+    RefreshEntriesGrid(true);
+    EXPECT_EQ(grid.RecordCount(), 0);
+    EXPECT_EQ(grid.selected, -1);
+    EXPECT_EQ(grid.firstRowSelections, 0);
+}
+
+// --- Recurring entries and their exceptions ------------------------------------
+
+// Every Wednesday 10:00-11:00 from 1 May 2024, five times: 1, 8, 15, 22, 29 May.
+Row weeklyPattern(const char* hasException)
+{
+    return masterRow("Weekly", Db(2024, 5, 1, 10), Db(2024, 5, 1, 11),
+                     {{"Repeat", QString("2")},
+                      {"Per_Type", QString("1")},
+                      {"Repeat_Count", qint64(5)},
+                      {"Per_Date", QString("not a date: unused when the count ends it")},
+                      {"Count_Val", qint64(1)},
+                      {"Week_Days", QString("0001000")},
+                      {"DismissDate", Db(2024, 5, 2, 13, 45)},
+                      {"HasException", QString(hasException)}});
+}
+
+Row exceptionRow(qint64 owner, const char* type, int index, const QString& title, const QString& begin,
+                 const QString& end, Row more = {})
+{
+    Row row{{"OwnerID", owner}, {"Type", QString(type)}, {"RecurrenceIndex", qint64(index)},
+            {"Title", title},   {"B_Date", begin},       {"End_Date", end}};
+    row.insert(row.end(), more.begin(), more.end());
+    return row;
+}
+
+struct Listed
+{
+    TEventType type;
+    TDateTime start;
+    QString caption;
+    int index;
+    bool operator==(const Listed&) const = default;
+};
+
+void PrintTo(const Listed& l, std::ostream* os)
+{
+    *os << int(l.type) << " " << l.start.ToDbText().toStdString() << " " << l.caption.toStdString() << " #"
+        << l.index;
+}
+
+class PatternLoad : public EntryStoreTest
+{
+protected:
+    qint64 AddPatternWithExceptions(const char* hasException)
+    {
+        const qint64 pattern = InsertRow(db, weeklyPattern(hasException));
+        deleted = InsertRow(db, exceptionRow(pattern, "3", 1, "Weekly", Db(2024, 5, 8, 10), Db(2024, 5, 8, 11)));
+        changed = InsertRow(db, exceptionRow(pattern, "4", 2, "Moved", Db(2024, 5, 16, 14), Db(2024, 5, 16, 15),
+                                             {{"Completion", qint64(100)}, {"Description", QByteArray("n")}}));
+        // Skipped: an unknown type, an index past the last occurrence, and a
+        // second exception for an occurrence that already has one.
+        InsertRow(db, exceptionRow(pattern, "5", 3, "Odd", Db(2024, 5, 22, 10), Db(2024, 5, 22, 11)));
+        InsertRow(db, exceptionRow(pattern, "3", 9, "Late", Db(2024, 7, 3, 10), Db(2024, 7, 3, 11)));
+        InsertRow(db, exceptionRow(pattern, "3", 2, "Twice", Db(2024, 5, 15, 10), Db(2024, 5, 15, 11)));
+        return pattern;
+    }
+
+    std::vector<Listed> ListedInMay()
+    {
+        TSchedulerEventList list;
+        std::vector<Listed> listed;
+        for (TSchedulerEvent* e : EventsOfDays(list, At(2024, 5, 1), At(2024, 5, 31)))
+            listed.push_back({e->EventType(), e->Start(), e->Caption(), e->RecurrenceIndex()});
+        return listed;
+    }
+
+    qint64 deleted = 0, changed = 0;
+};
+
+TEST_F(PatternLoad, ExceptionRowsHideAndMoveTheirOccurrences)
+{
+    const qint64 pattern = AddPatternWithExceptions("Y");
+    Load();
+
+    ASSERT_EQ(storage.Count(), 3); // the pattern and two exceptions
+    TSchedulerEvent* master = storage.FindByResourceID(QString::number(pattern));
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->EventType(), TEventType::Pattern);
+    TRecurrenceInfo expected;
+    expected.Recurrence = TRecurrence::Weekly;
+    expected.OccurDays = weekdays::Wednesday;
+    expected.Periodicity = 1;
+    expected.Count = 5;
+    expected.DismissDate = At(2024, 5, 2); // whole days
+    EXPECT_EQ(master->RecurrenceInfo(), expected);
+
+    const std::vector<Listed> expectedList = {
+        {TEventType::Occurrence, At(2024, 5, 1, 10), "Weekly", 0},
+        {TEventType::Occurrence, At(2024, 5, 22, 10), "Weekly", 3},
+        {TEventType::Occurrence, At(2024, 5, 29, 10), "Weekly", 4},
+        {TEventType::ChangedOccurrence, At(2024, 5, 16, 14), "Moved", 2},
+    };
+    EXPECT_EQ(ListedInMay(), expectedList);
+
+    const TSchedulerEvent* moved = storage.FindByResourceID(QString::number(changed));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Pattern(), master);
+    EXPECT_EQ(moved->CustomField(TCustomField::Completion), QVariant(100));
+    EXPECT_EQ(moved->CustomField(TCustomField::HasDescription).toString(), "Y");
+    EXPECT_EQ(moved->CustomField(TCustomField::Priority), QVariant(2));
+    const TSchedulerEvent* hidden = storage.FindByResourceID(QString::number(deleted));
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->EventType(), TEventType::DeletedOccurrence);
+    EXPECT_EQ(hidden->RecurrenceIndex(), 1);
+    EXPECT_EQ(hidden->CustomField(TCustomField::HasDescription).toString(), "N");
+}
+
+TEST_F(PatternLoad, ExceptionsOfAPatternWithoutHasExceptionYAreNotLoaded)
+{
+    for (const char* flag : {"N", "y", ""}) {
+        SCOPED_TRACE(flag);
+        db.Exec("DELETE FROM Calendar");
+        AddPatternWithExceptions(flag);
+        Load();
+        EXPECT_EQ(storage.Count(), 1);
+        const std::vector<Listed> all = {
+            {TEventType::Occurrence, At(2024, 5, 1, 10), "Weekly", 0},
+            {TEventType::Occurrence, At(2024, 5, 8, 10), "Weekly", 1},
+            {TEventType::Occurrence, At(2024, 5, 15, 10), "Weekly", 2},
+            {TEventType::Occurrence, At(2024, 5, 22, 10), "Weekly", 3},
+            {TEventType::Occurrence, At(2024, 5, 29, 10), "Weekly", 4},
+        };
+        EXPECT_EQ(ListedInMay(), all);
+    }
+}
+
+TEST_F(EntryStoreTest, MonthlyByWeekDayWithoutAValidDowTakesTheOrdinalAsTheDay)
+{
+    for (const qint64 dow : {qint64(0), qint64(8)}) {
+        db.Exec("DELETE FROM Calendar");
+        InsertRow(db, masterRow("Rent", Db(2024, 1, 10, 9), Db(2024, 1, 10, 10),
+                                {{"Repeat", QString("32")},
+                                 {"Per_Type", QString("0")},
+                                 {"Count_Val", qint64(1)},
+                                 {"W_NUM", qint64(10)},
+                                 {"DOW", dow}}));
+        Load();
+        TSchedulerEventList list;
+        std::vector<TDateTime> starts;
+        for (TSchedulerEvent* e : EventsOfDays(list, At(2024, 1, 1), At(2024, 3, 31))) starts.push_back(e->Start());
+        const std::vector<TDateTime> expected = {At(2024, 1, 10, 9), At(2024, 2, 10, 9), At(2024, 3, 10, 9)};
+        EXPECT_EQ(starts, expected) << "DOW " << dow;
+    }
+}
+
+TEST_F(EntryStoreTest, PatternsWithoutAnyOccurrenceLoadAndListNothing)
+{
+    // Every 0 days, and weekly on no day: neither may loop.
+    const qint64 daily = InsertRow(db, masterRow("Zero", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9),
+                                                 {{"Repeat", QString("11")},
+                                                  {"Per_Type", QString("0")},
+                                                  {"Count_Val", qint64(0)},
+                                                  {"HasException", QString("Y")}}));
+    InsertRow(db, exceptionRow(daily, "3", 0, "Zero", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9)));
+    InsertRow(db, masterRow("NoDay", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9),
+                            {{"Repeat", QString("2")},
+                             {"Per_Type", QString("2")},
+                             {"Per_Date", Db(2030, 1, 1)},
+                             {"Count_Val", qint64(1)},
+                             {"Week_Days", QString("0000000")}}));
+    InsertRow(db, masterRow("NegativeMonths", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9),
+                            {{"Repeat", QString("31")}, {"Per_Type", QString("0")}, {"Count_Val", qint64(-3)},
+                             {"Day_M", qint64(1)}}));
+    Load();
+    EXPECT_EQ(storage.Count(), 3); // the exception found no occurrence to stand for
+
+    TSchedulerEventList list;
+    storage.GetEvents(list, At(2000, 1, 1), At(2099, 12, 31));
+    EXPECT_EQ(list.Count(), 0);
+    for (const auto& event : storage.Events())
+        EXPECT_FALSE(CreateOccurrenceException(*event, 0, 3)) << event->Caption().toStdString();
+}
+
+TEST_F(EntryStoreTest, AFailedLoadReleasesTheFlagAndTheUpdateBracket)
+{
+    InsertRow(db, masterRow("Good", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9)));
+    InsertRow(db, masterRow("Broken", QString("yesterday-ish"), Db(2024, 5, 1, 9)));
+
+    EXPECT_THROW(Load(), DatabaseError);
+    EXPECT_FALSE(StorageUpdating());
+    EXPECT_FALSE(storage.IsUpdating());
+
+    // A caller that holds the flag keeps holding it.
+    TStorageUpdatingGuard held;
+    EXPECT_THROW(Load(), DatabaseError);
+    EXPECT_TRUE(StorageUpdating());
+    EXPECT_FALSE(storage.IsUpdating());
+}
+
+TEST_F(EntryStoreTest, TheDatabaseModulesReloadLoadsAndRefillsTheGrid)
+{
+    const qint64 id = InsertRow(db, masterRow("Dentist", Db(2024, 5, 6, 9), Db(2024, 5, 6, 10)));
+    db.Close(); // the module opens the file exclusively
+
+    TDatabasesDM* dm = CreateDatabasesDM();
+    ConnectEntryStore(*dm);
+    navigator.Select(At(2024, 5, 6), 1);
+    GridDateRange() = {At(2024, 5, 6), At(2024, 5, 6), 1}; // the reload refills even an unchanged range
+    dm->OpenDatabase(calendarPath());
+    ASSERT_TRUE(dm->ADOConnection1().IsOpen());
+
+    EXPECT_EQ(storage.Count(), 1);
+    ASSERT_EQ(grid.RecordCount(), 1);
+    EXPECT_EQ(grid.rows[0].Title, "Dentist");
+    EXPECT_EQ(grid.rows[0].DatabaseID, QString::number(id));
+    EXPECT_EQ(grid.selected, 0);
+    FreeDatabasesDM();
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(PatternLoad, ReloadCustomOccurrencesReadsTheChangedOccurrencesRows)
+{
+    const qint64 pattern = AddPatternWithExceptions("Y");
+    const qint64 second = InsertRow(db, exceptionRow(pattern, "4", 3, "Gone", Db(2024, 5, 22, 12), Db(2024, 5, 22, 13)));
+    Load();
+    TSchedulerEvent* master = storage.FindByResourceID(QString::number(pattern));
+    ASSERT_TRUE(master);
+
+    Query change = db.Prepare("UPDATE Calendar SET Title = 'Moved again', B_Date = ?1, End_Date = ?2, "
+                              "All_Day = 'Y', Completion = 0, Description = NULL WHERE ID = ?3");
+    change.Bind(1, Db(2024, 5, 17, 10)).Bind(2, Db(2024, 5, 18)).Bind(3, changed).Exec();
+    Query remove = db.Prepare("DELETE FROM Calendar WHERE ID = ?1");
+    remove.Bind(1, second).Exec();
+
+    TStorageUpdatingGuard updating;
+    ReloadCustomOccurrences(db, *master);
+
+    const TSchedulerEvent* moved = storage.FindByResourceID(QString::number(changed));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Caption(), "Moved again");
+    EXPECT_TRUE(moved->AllDay());
+    EXPECT_EQ(moved->Start(), At(2024, 5, 17));
+    EXPECT_EQ(moved->Finish(), At(2024, 5, 18));
+    EXPECT_EQ(moved->CustomField(TCustomField::Completion), QVariant(0));
+    EXPECT_EQ(moved->CustomField(TCustomField::HasDescription).toString(), "N");
+    const TSchedulerEvent* kept = storage.FindByResourceID(QString::number(second));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Caption(), "Gone");
+    EXPECT_EQ(kept->Start(), At(2024, 5, 22, 12));
+    EXPECT_FALSE(storage.IsUpdating());
+}
+
+} // namespace

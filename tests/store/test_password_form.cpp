@@ -1,0 +1,122 @@
+// The password prompt, driven as a user would.
+#include "DatabasesTestSupport.h"
+
+#include "app/Localization_functions.h"
+#include "app/ModalActive.h"
+#include "store/PasswordForm.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace storetest;
+using Action = PasswordPrompts::Action;
+
+class PasswordFormTest : public DatabasesTest
+{
+protected:
+    ~PasswordFormTest() override
+    {
+        SetLanguageFile(nullptr);
+        SetModalActive(false);
+    }
+};
+
+TEST_F(PasswordFormTest, LayoutWithoutRibbonStrip)
+{
+    TPasswordFrm form;
+    EXPECT_EQ(form.windowTitle(), "Morvanta");
+    EXPECT_EQ(form.size(), QSize(280, 119)) << "the 24 pixel strip is not shown";
+    EXPECT_EQ(form.cxTextEdit1->geometry(), QRect(50, 49, 223, 21));
+    EXPECT_EQ(form.cxTextEdit1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.cxButton1->geometry(), QRect(83, 87, 92, 25));
+    EXPECT_EQ(form.cxButton2->geometry(), QRect(181, 87, 92, 25));
+    EXPECT_TRUE(form.cxButton1->isDefault());
+    EXPECT_EQ(form.Label2->text(), "Database is password protected.");
+    EXPECT_EQ(form.Label1->text(), "Enter password:");
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xFA, 0xFA, 0xFA));
+    EXPECT_EQ(form.Shape1->palette().color(QPalette::Window), QColor(0xB7, 0xB7, 0xB7));
+    EXPECT_FALSE(form.PasswordWrong);
+
+    form.ApplyLook(); // again, as a skin change does: the height stays
+    EXPECT_EQ(form.size(), QSize(280, 119));
+}
+
+TEST_F(PasswordFormTest, LocalizeTakesRawOrTranslatedTexts)
+{
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes("[Buttons]\nOK=Gut#n#r\nCancel=Abbrechen\n"
+                                                                   "[Passwords]\n"
+                                                                   "Password protected text=Datenbank#n#rgeschützt\n"
+                                                                   "Enter password=Kennwort\n",
+                                                                   "UTF-8")));
+    TPasswordFrm form;
+    EXPECT_EQ(form.cxButton1->text(), "Gut#n#r") << "button captions are raw values";
+    EXPECT_EQ(form.cxButton2->text(), "Abbrechen");
+    EXPECT_EQ(form.Label2->text(), "Datenbank\r\ngeschützt");
+    EXPECT_EQ(form.Label1->text(), "Kennwort:");
+}
+
+TEST_F(PasswordFormTest, AnswersReachTheCallerUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool wrong;
+        PasswordPrompts::Answer answer;
+        QString result;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"typed and OK", false, {"abc"}, "abc", {}},
+        {"blanks only", false, {"   "}, "   ", {}},
+        {"Enter presses OK", false, {"x y", Action::Enter}, "x y", {}},
+        {"empty OK keeps the prompt", false, {"later", Action::Ok, true}, "later", {"Password box cannot be empty."}},
+        {"Cancel", false, {"typed", Action::Cancel}, "", {}},
+        {"Escape", false, {"typed", Action::Escape}, "", {}},
+        {"close box", false, {"typed", Action::CloseBox}, "", {}},
+        {"after a refused password", true, {"again"}, "again", {"The password is incorrect. Access denied."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype shownBefore = boxes.Shown().size();
+        PasswordPrompts prompts({c.answer});
+
+        EXPECT_EQ(dm->AskDatabasePassword(c.wrong), c.result);
+
+        ASSERT_EQ(prompts.SeenPrompts().size(), 1);
+        EXPECT_EQ(prompts.SeenPrompts()[0].passwordWrong, c.wrong);
+        EXPECT_TRUE(prompts.SeenPrompts()[0].editWasEmpty);
+        EXPECT_TRUE(prompts.SeenPrompts()[0].modalActive);
+        if (c.answer.emptyOkFirst) {
+            EXPECT_TRUE(prompts.SeenPrompts()[0].stayedOpenOnEmpty);
+        }
+        const QList<MessageAnswerer::Record> shown = boxes.Shown().mid(shownBefore);
+        EXPECT_EQ(Texts(boxes).mid(shownBefore), c.boxes);
+        for (const MessageAnswerer::Record& box : shown) {
+            EXPECT_EQ(box.icon, TMsgIcon::Warning);
+            EXPECT_EQ(box.caption, "Morvanta");
+        }
+        EXPECT_FALSE(ModalActive());
+        EXPECT_EQ(PasswordFrm, nullptr);
+    }
+}
+
+TEST_F(PasswordFormTest, ThePromptIsReleasedAndLeavesAHeldModalFlagAlone)
+{
+    SetModalActive(true); // another box is up
+    PasswordPrompts prompts({{"pw"}});
+
+    EXPECT_EQ(dm->AskDatabasePassword(false), "pw");
+
+    ASSERT_EQ(prompts.Windows().size(), 1);
+    EXPECT_TRUE(ModalActive()) << "the prompt did not take the flag, so it does not clear it";
+    EXPECT_TRUE(prompts.Windows()[0]->cxTextEdit1->text().isEmpty()) << "the typed text is gone at once";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompts.Windows()[0].isNull()) << "released";
+}
+
+} // namespace
