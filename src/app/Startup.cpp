@@ -113,6 +113,8 @@ StartupResult StartProgram(const QStringList& arguments)
         g_created << QStringLiteral("DatabasesDM");
         new TMainFrm();
         g_created << QStringLiteral("MainFrm");
+        // The global hot key shows the main window, as message 8033 does.
+        QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm, &TMainFrm::dxBarButtonOpenCalendarClick);
         new TRichTextActionsDM();
         g_created << QStringLiteral("RichTextActionsDM");
         new TPopupMenuControlsFrm();

@@ -193,6 +193,18 @@ TEST_F(StartupTest, OpenOffLeavesTheMainWindowHidden)
     EXPECT_FALSE(MainFrm->isVisible());
 }
 
+TEST_F(StartupTest, HotKeyShowsTheMainWindow)
+{
+    useFreshProgramFolder();
+    ASSERT_TRUE(TRegistry().OpenKey("\\Software\\Velmora\\Morvanta\\MainForm", true));
+    writeOption("Open", 0);
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(MainFrm && OptionsFrm);
+    ASSERT_FALSE(MainFrm->isVisible());
+    Q_EMIT OptionsFrm->HotKeyPressed();
+    EXPECT_TRUE(MainFrm->isVisible());
+}
+
 TEST_F(StartupTest, InstanceMessagesShowTheMainWindow)
 {
     useFreshProgramFolder();
