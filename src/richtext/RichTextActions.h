@@ -1,8 +1,10 @@
 #pragma once
 // The shared rich-text action module: the one set of formatting, table,
 // picture and saving commands that every rich-text editor of the program uses.
-// Created once at start-up, after the main window, and kept until exit.
+// Created once at start-up, after the main window, and kept until exit. It
+// owns the spell checker that every editor checks with.
 #include "app/GlobalPointer.h"
+#include "platform/spell/SpellChecker.h"
 
 #include <QObject>
 
@@ -10,10 +12,15 @@ class TRichTextActionsDM : public QObject
 {
     Q_OBJECT
 public:
-    explicit TRichTextActionsDM(QObject* parent = nullptr);
+    explicit TRichTextActionsDM(QObject* parent = nullptr); // runs DataModuleCreate
     ~TRichTextActionsDM() override;
 
+    TSpellChecker dxSpellChecker1;
+    bool AutomaticSpellChecking = false;
+
 private:
+    void DataModuleCreate();
+
     TGlobalPointer<TRichTextActionsDM> m_global;
 };
 

@@ -1,4 +1,5 @@
 #include "app/ModalActive.h"
+#include "app/Registry_functions.h"
 #include "app/PopupMenuControlsForm.h"
 #include "app/SplashScreenForm.h"
 #include "app/Startup.h"
@@ -203,6 +204,20 @@ TEST_F(StartupTest, HotKeyShowsTheMainWindow)
     ASSERT_FALSE(MainFrm->isVisible());
     Q_EMIT OptionsFrm->HotKeyPressed();
     EXPECT_TRUE(MainFrm->isVisible());
+}
+
+TEST_F(StartupTest, SpellingIsReadyAndSavedWithTheOtherSettings)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(RichTextActionsDM);
+    // The first start lists the English pair seeded into "Dictionaries".
+    ASSERT_GE(RichTextActionsDM->dxSpellChecker1.DictionaryCount(), 1);
+    EXPECT_TRUE(RichTextActionsDM->dxSpellChecker1.IsWordCorrect("calendar"));
+    EXPECT_FALSE(RichTextActionsDM->dxSpellChecker1.IsWordCorrect("calendr"));
+    EXPECT_TRUE(answers.Shown().isEmpty());
+    SaveAllSettings();
+    EXPECT_TRUE(TRegistry().KeyExists("\\Software\\Velmora\\Morvanta\\SpellCheck\\Dictionaries"));
 }
 
 TEST_F(StartupTest, InstanceMessagesShowTheMainWindow)

@@ -244,8 +244,9 @@ TEST_F(MouseHookTest, StartsAndStopsAHundredTimesWithoutLeaking)
                 << "round " << i;
             ASSERT_FALSE(hook->HookFailed()) << "round " << i << ": " << hook->FailureReason().toStdString();
             break;
-        case 1: // stopped at once, wherever its setting up has got to
+        case 1: // stopped at moments spread over its setting up
             hook->start();
+            QThread::usleep(100 * (i / 3));
             break;
         case 2: // never started
             break;
