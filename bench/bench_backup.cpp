@@ -2,6 +2,7 @@
 // closed, written into a dated MSZIP cabinet, the scratch folder emptied and
 // the database reopened and checked. Compared with the gcab command-line tool
 // compressing the same 50 MB calendar file.
+#include "BenchSupport.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
 #include "store/Databases.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -27,8 +27,7 @@ namespace {
 constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
 
 std::unique_ptr<QTemporaryDir> workDir;
-double oursSeconds = 0, gcabSeconds = 0;
-qint64 oursRuns = 0, gcabRuns = 0, oursCabinetSize = 0, gcabCabinetSize = 0;
+benchsupport::CabinetRuns oursRuns, gcabRuns;
 
 const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "budget", "review", "dentist",
                              "train", "tickets", "birthday", "project", "deadline", "agenda", "lunch", "Zürich",
@@ -142,44 +141,14 @@ void BM_BackupDatabase(benchmark::State& state)
             state.SkipWithError("the backup failed");
             break;
         }
-        state.SetIterationTime(seconds);
-        oursSeconds += seconds;
-        ++oursRuns;
-        oursCabinetSize = QFileInfo(written).size();
-        QFile::remove(written); // the next run gets the plain name again
+        oursRuns.Record(state, seconds, written);
     }
     FreeDatabasesDM();
-    state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
-    state.counters["cabinet_MB"] = double(oursCabinetSize) / (1024 * 1024);
+    oursRuns.Report(state, db);
 }
 BENCHMARK(BM_BackupDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_GcabTool(benchmark::State& state)
-{
-    const QString db = database();
-    const QString cabinet = workDir->path() + "/gcab.cab";
-    for (auto _ : state) {
-        QProcess gcab;
-        gcab.setWorkingDirectory(QFileInfo(db).absolutePath());
-        QElapsedTimer timer;
-        timer.start();
-        gcab.start("gcab", {"-c", "-z", cabinet, QFileInfo(db).fileName()});
-        const bool ok = gcab.waitForFinished(-1) && gcab.exitStatus() == QProcess::NormalExit && gcab.exitCode() == 0;
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (!ok) {
-            state.SkipWithError("gcab failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-        gcabSeconds += seconds;
-        ++gcabRuns;
-        gcabCabinetSize = QFileInfo(cabinet).size();
-        QFile::remove(cabinet);
-    }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
-    state.counters["cabinet_MB"] = double(gcabCabinetSize) / (1024 * 1024);
-}
-BENCHMARK(BM_GcabTool)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+benchmark::internal::Benchmark* const gcabTool = benchsupport::RegisterGcabTool(&database, gcabRuns);
 
 } // namespace
 
@@ -190,12 +159,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (oursRuns > 0 && gcabRuns > 0) {
-        const double ours = oursSeconds / oursRuns, gcab = gcabSeconds / gcabRuns;
+    if (oursRuns.runs > 0 && gcabRuns.runs > 0) {
+        const double ours = oursRuns.MeanSeconds(), gcab = gcabRuns.MeanSeconds();
         std::printf("backup of %.1f MB: BackupDatabase %.0f ms (cabinet %.1f MB), gcab -c -z %.0f ms (cabinet %.1f MB),"
                     " ratio ours/gcab %.2f\n",
                     QFileInfo(database()).size() / (1024.0 * 1024.0), ours * 1000,
-                    oursCabinetSize / (1024.0 * 1024.0), gcab * 1000, gcabCabinetSize / (1024.0 * 1024.0), ours / gcab);
+                    oursRuns.cabinetSize / (1024.0 * 1024.0), gcab * 1000,
+                    gcabRuns.cabinetSize / (1024.0 * 1024.0), ours / gcab);
     }
     benchmark::Shutdown();
     workDir.reset();

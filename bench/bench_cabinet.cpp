@@ -1,13 +1,13 @@
 // The backup writes the whole database into a cabinet while the user waits.
 // Compares our writer (the full backup: exclusive name, cabinet, flush, rename)
 // with the gcab command-line tool on the same 50 MB SQLite database.
+#include "BenchSupport.h"
 #include "platform/cabinet/BackupFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,8 +23,7 @@ namespace {
 constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
 
 std::unique_ptr<QTemporaryDir> workDir;
-double oursSeconds = 0, gcabSeconds = 0;
-qint64 oursRuns = 0, gcabRuns = 0, oursCabinetSize = 0, gcabCabinetSize = 0;
+benchsupport::CabinetRuns oursRuns, gcabRuns;
 
 bool runSqlite(const QString& database, const QByteArray& script)
 {
@@ -96,43 +95,13 @@ void BM_OurBackup(benchmark::State& state)
             state.SkipWithError(qPrintable(status.error));
             break;
         }
-        state.SetIterationTime(seconds);
-        oursSeconds += seconds;
-        ++oursRuns;
-        oursCabinetSize = QFileInfo(written).size();
-        QFile::remove(written); // the next run gets the plain name again
+        oursRuns.Record(state, seconds, written);
     }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
-    state.counters["cabinet_MB"] = double(oursCabinetSize) / (1024 * 1024);
+    oursRuns.Report(state, db);
 }
 BENCHMARK(BM_OurBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_GcabTool(benchmark::State& state)
-{
-    const QString db = database();
-    const QString cabinet = workDir->path() + "/gcab.cab";
-    for (auto _ : state) {
-        QProcess gcab;
-        gcab.setWorkingDirectory(QFileInfo(db).absolutePath());
-        QElapsedTimer timer;
-        timer.start();
-        gcab.start("gcab", {"-c", "-z", cabinet, QFileInfo(db).fileName()});
-        const bool ok = gcab.waitForFinished(-1) && gcab.exitStatus() == QProcess::NormalExit && gcab.exitCode() == 0;
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (!ok) {
-            state.SkipWithError("gcab failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-        gcabSeconds += seconds;
-        ++gcabRuns;
-        gcabCabinetSize = QFileInfo(cabinet).size();
-        QFile::remove(cabinet);
-    }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
-    state.counters["cabinet_MB"] = double(gcabCabinetSize) / (1024 * 1024);
-}
-BENCHMARK(BM_GcabTool)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+benchmark::internal::Benchmark* const gcabTool = benchsupport::RegisterGcabTool(&database, gcabRuns);
 
 } // namespace
 
@@ -142,8 +111,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (oursRuns > 0 && gcabRuns > 0) {
-        const double ours = oursSeconds / oursRuns, gcab = gcabSeconds / gcabRuns;
+    if (oursRuns.runs > 0 && gcabRuns.runs > 0) {
+        const double ours = oursRuns.MeanSeconds(), gcab = gcabRuns.MeanSeconds();
         std::printf("backup of %.1f MB: ours %.0f ms, gcab tool %.0f ms, ratio ours/gcab %.2f\n",
                     QFileInfo(database()).size() / (1024.0 * 1024.0), ours * 1000, gcab * 1000, ours / gcab);
     }

@@ -3,7 +3,8 @@
 // slot; a window registers its Localize in its slot while it exists, and
 // LocalizeOpenWindows runs the registered ones in slot order. Windows without a
 // registration take their texts when they are next created or shown.
-#include <cstdint>
+#include "app/WindowRegistry.h"
+
 #include <functional>
 
 enum class TLocalizeSlot : int {
@@ -22,22 +23,11 @@ enum class TLocalizeSlot : int {
 // A window's place in the list, held as a member for the window's lifetime.
 // Within one slot the registrations run in the order they were made, so an
 // entry editor registers when it joins OpenEditors.
-class LocalizeRegistration
+class LocalizeRegistration : public WindowRegistry::Registration
 {
 public:
     LocalizeRegistration() = default;
     LocalizeRegistration(TLocalizeSlot slot, std::function<void()> localize);
-    ~LocalizeRegistration();
-    LocalizeRegistration(LocalizeRegistration&& other) noexcept;
-    LocalizeRegistration& operator=(LocalizeRegistration&& other) noexcept;
-    LocalizeRegistration(const LocalizeRegistration&) = delete;
-    LocalizeRegistration& operator=(const LocalizeRegistration&) = delete;
-
-    bool IsRegistered() const { return m_id != 0; }
-    void Reset(); // unregisters now
-
-private:
-    uint64_t m_id = 0;
 };
 
 // Runs the Localize of every registered window, slot by slot. A window that

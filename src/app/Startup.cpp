@@ -5,6 +5,8 @@
 #include "app/SplashScreenForm.h"
 #include "app/StandardException.h"
 #include "app/StartupHooks.h"
+#include "desktop/Calendar_functions.h"
+#include "desktop/FolderPictures.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
@@ -107,6 +109,17 @@ StartupResult StartProgram(const QStringList& arguments)
 
         // Each constructor sets its global pointer first thing, so code run
         // during a creation already finds the object being created.
+        // The picture-folder list belongs to the options window; it must be in
+        // place before the options are loaded, which look the stored picture up.
+        TOptionsFrm::BeforeLoadOptions() = [](TOptionsFrm& options) {
+            InstallFolderPictureList(*new TFolderPictureList(options.Values, &options));
+            // The desktop calendar opens on today's month with the locale's day names.
+            const QDate today = Today().Date();
+            DesktopYear = uint16_t(today.year());
+            DesktopMonth = uint16_t(today.month());
+            DesktopDay = uint16_t(today.day());
+            LoadLocaleDayNames();
+        };
         new TOptionsFrm();
         g_created << QStringLiteral("OptionsFrm");
         CreateDatabasesDM();

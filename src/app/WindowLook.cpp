@@ -9,30 +9,13 @@
 #include <QWidget>
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace {
 
-struct Entry
+WindowRegistry& lookWindows()
 {
-    uint64_t id;
-    TLookSlot slot;
-    std::function<void()> applyLook;
-};
-
-std::vector<Entry>& entries()
-{
-    static std::vector<Entry> list;
-    return list;
-}
-
-uint64_t g_nextId = 1;
-
-const Entry* find(uint64_t id)
-{
-    for (const Entry& e : entries())
-        if (e.id == id) return &e;
-    return nullptr;
+    static WindowRegistry registry;
+    return registry;
 }
 
 // Children of the window itself, not of windows nested in it.
@@ -56,44 +39,12 @@ const char* const RibbonBandRemoved = "morvantaRibbonBandRemoved";
 
 } // namespace
 
-LookRegistration::LookRegistration(TLookSlot slot, std::function<void()> applyLook) : m_id(g_nextId++)
+LookRegistration::LookRegistration(TLookSlot slot, std::function<void()> applyLook)
+    : Registration(lookWindows(), static_cast<int>(slot), std::move(applyLook))
 {
-    entries().push_back({m_id, slot, std::move(applyLook)});
 }
 
-LookRegistration::~LookRegistration() { Reset(); }
-
-LookRegistration::LookRegistration(LookRegistration&& other) noexcept : m_id(std::exchange(other.m_id, 0)) {}
-
-LookRegistration& LookRegistration::operator=(LookRegistration&& other) noexcept
-{
-    if (this != &other) {
-        Reset();
-        m_id = std::exchange(other.m_id, 0);
-    }
-    return *this;
-}
-
-void LookRegistration::Reset()
-{
-    if (m_id == 0) return;
-    std::erase_if(entries(), [this](const Entry& e) { return e.id == m_id; });
-    m_id = 0;
-}
-
-void ApplySkinToOpenForms()
-{
-    // Work from a snapshot of the order: an ApplyLook may open or close windows.
-    std::vector<std::pair<TLookSlot, uint64_t>> order;
-    for (const Entry& e : entries()) order.emplace_back(e.slot, e.id);
-    std::sort(order.begin(), order.end()); // ids grow with registration order
-    for (const auto& [slot, id] : order) {
-        const Entry* e = find(id);
-        if (!e || !e->applyLook) continue;
-        const std::function<void()> applyLook = e->applyLook; // the entry may vanish while it runs
-        applyLook();
-    }
-}
+void ApplySkinToOpenForms() { lookWindows().Run(); }
 
 void ApplyWindowLook(QWidget* window, QWidget* ribbonStrip)
 {

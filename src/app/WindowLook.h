@@ -8,7 +8,8 @@
 //       void ApplyLook() { ApplyWindowLook(this); ... }
 //       LookRegistration m_look{TLookSlot::FindFrm, [this] { ApplyLook(); }};
 //   };
-#include <cstdint>
+#include "app/WindowRegistry.h"
+
 #include <functional>
 
 class QWidget;
@@ -55,22 +56,11 @@ enum class TLookSlot : int {
 // (declare it last, so it goes first). Within one slot the registrations run
 // in the order they were made, so an entry editor registers when it joins
 // OpenEditors.
-class LookRegistration
+class LookRegistration : public WindowRegistry::Registration
 {
 public:
     LookRegistration() = default;
     LookRegistration(TLookSlot slot, std::function<void()> applyLook);
-    ~LookRegistration();
-    LookRegistration(LookRegistration&& other) noexcept;
-    LookRegistration& operator=(LookRegistration&& other) noexcept;
-    LookRegistration(const LookRegistration&) = delete;
-    LookRegistration& operator=(const LookRegistration&) = delete;
-
-    bool IsRegistered() const { return m_id != 0; }
-    void Reset(); // unregisters now
-
-private:
-    uint64_t m_id = 0;
 };
 
 // Runs the ApplyLook of every registered window, slot by slot; windows that do

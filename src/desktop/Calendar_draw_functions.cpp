@@ -96,7 +96,8 @@ void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOf
 
 void DrawCalendarCell(QImage& bitmap, const QImage* cellImage, const QImage& backgroundCopy, bool skinMode,
                       bool otherMonth, TColor tintColor, bool tint, int borderWidth, int borderWeight,
-                      int cellWeight, TColor cellColor, int height, int width, int top, int left)
+                      int cellWeight, TColor cellColor, int height, int width, int top, int left,
+                      QPoint backgroundOrigin)
 {
     if (width <= 0 || height <= 0) return;
     ensure24(bitmap);
@@ -123,11 +124,15 @@ void DrawCalendarCell(QImage& bitmap, const QImage* cellImage, const QImage& bac
     const Rgb light = rgbOf(kBorderLight), dark = rgbOf(kBorderDark);
     const int b = borderWidth;
 
-    const Span cols = clip(left, width, std::min(bitmap.width(), background->width()));
-    const Span rows = clip(top, height, std::min(bitmap.height(), background->height()));
+    // The part of the cell that lies both in the target and in the copy.
+    const int ox = backgroundOrigin.x(), oy = backgroundOrigin.y();
+    Span cols = clip(left, width, std::min(bitmap.width(), ox + background->width()));
+    Span rows = clip(top, height, std::min(bitmap.height(), oy + background->height()));
+    cols.from = std::max(cols.from, ox);
+    rows.from = std::max(rows.from, oy);
     for (int y = rows.from; y < rows.to; ++y) {
         uchar* line = bitmap.scanLine(y);
-        const uchar* back = background->constScanLine(y);
+        const uchar* back = background->constScanLine(y - oy) - 3 * ox;
         const int v = y - top;
         const uchar* imageLine = image ? image->constScanLine(std::min(v, image->height() - 1)) : nullptr;
         for (int x = cols.from; x < cols.to; ++x) {

@@ -18,6 +18,7 @@
 #include "platform/core/TColor.h"
 
 #include <QImage>
+#include <QPoint>
 
 class QPainter;
 class TSchedulerEvent;
@@ -43,8 +44,10 @@ void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOf
                     int height, int width);
 
 // One cell (left, top, width, height) blended over backgroundCopy (the target
-// as it was before any cell was drawn; same size as the target), so drawing a
-// cell twice gives the same result:
+// as it was before any cell was drawn), so drawing a cell twice gives the same
+// result. The copy holds the target's pixels from backgroundOrigin on: the
+// whole target by default, or only the part the cells lie in; pixels of the
+// cell beyond the copy are left alone.
 // - skinMode: cellImage is a Format_ARGB32 image; a pixel's weight is
 //   255 - its alpha, plus cellWeight unless it is fully transparent;
 // - with a cellImage: the picture at cellWeight; without: cellColor at
@@ -60,7 +63,8 @@ void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOf
 // target are skipped. The target is switched to Format_RGB888 when it is not.
 void DrawCalendarCell(QImage& bitmap, const QImage* cellImage, const QImage& backgroundCopy, bool skinMode,
                       bool otherMonth, TColor tintColor, bool tint, int borderWidth, int borderWeight,
-                      int cellWeight, TColor cellColor, int height, int width, int top, int left);
+                      int cellWeight, TColor cellColor, int height, int width, int top, int left,
+                      QPoint backgroundOrigin = QPoint());
 
 // The frame around the rectangle: each pixel up to 6 pixels outside it is
 // blended with colour at 42 * its distance (the larger of the two directions),

@@ -32,7 +32,7 @@ std::vector<Contribution> contributions(int srcLen, int dstLen, TResampleFilter 
     // Shrinking widens the kernel so every source pixel is taken into account.
     const double fscale = scale < 1.0 ? 1.0 / scale : 1.0;
     const double width = fwidth * fscale;
-    std::vector<Contribution> result(size_t(dstLen));
+    std::vector<Contribution> result(static_cast<size_t>(dstLen));
     for (int i = 0; i < dstLen; ++i) {
         const double center = (i + 0.5) / scale - 0.5;
         const int left = int(std::floor(center - width));

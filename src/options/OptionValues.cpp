@@ -415,7 +415,9 @@ bool TOptionValues::SaveOptions()
     const QString recordFont = desktopFontText(s.RecordFontName, s.RecordFontSize, s.RecordBold, s.RecordItalic,
                                                s.RecordUnderline, s.RecordFontColor);
 
-    return RunSettingsSaver([&] {
+    // Options\Calendar takes the background and area groups through their own
+    // savers; the first part that fails stops the rest, so one failure is shown once.
+    const bool optionsSaved = RunSettingsSaver([&] {
         TRegistry reg;
         OpenSettingsKey(reg, OptionsSubKey);
         reg.WriteBool("Splash", cxCheckBox2);
@@ -450,23 +452,10 @@ bool TOptionValues::SaveOptions()
         reg.WriteInteger("Column1Mode", cxComboBox5);
         reg.WriteInteger("Column2Mode", cxComboBox7);
         reg.WriteBool("Column3", cxCheckBox33);
-
+    });
+    return optionsSaved && SaveDesktopBackgroundSettings(*this) && SaveCalendarArea(*this) && RunSettingsSaver([&] {
+        TRegistry reg;
         OpenSettingsKey(reg, CalendarOptionsSubKey);
-        reg.WriteInteger("BackgroundMode", s.BackgroundMode);
-        reg.WriteString("BackgroundPicturePath", s.BackgroundPicturePath);
-        reg.WriteString("BackgroundFolderPath", s.BackgroundFolderPath);
-        reg.WriteString("FolderPictureName", s.FolderPictureName);
-        reg.WriteInteger("BackgroundColor", s.BackgroundColor);
-        reg.WriteInteger("BackgroundPicturePosition", s.BackgroundPicturePosition);
-        reg.WriteBool("EnableRotation", s.EnableRotation);
-        reg.WriteInteger("RotationValue", s.RotationValue);
-        reg.WriteInteger("RotationValueType", s.RotationValueType);
-        reg.WriteFloat("ChangerTime", s.ChangerTime);
-        reg.WriteBool("ShowOnPrimaryMonitor", s.ShowOnPrimaryMonitor);
-        reg.WriteInteger("CalendarLeft", s.CalendarLeft);
-        reg.WriteInteger("CalendarTop", s.CalendarTop);
-        reg.WriteInteger("CalendarWidth", s.CalendarWidth);
-        reg.WriteInteger("CalendarHeight", s.CalendarHeight);
         reg.WriteInteger("CellMode", s.CellMode);
         reg.WriteInteger("CellSkin", s.CellSkin);
         reg.WriteString("CellPicturePath", s.CellPicturePath);

@@ -43,6 +43,7 @@ void TOptionsFrm::FormCreate()
     v.TextEditorFont = v.CalendarFont = v.RecordsListFont = TFont();
 
     v.FirstRun = ApplyFirstRunDefaults(v);
+    if (BeforeLoadOptions()) BeforeLoadOptions()(*this);
     v.LoadOptions();
 
     if (!v.cxTextEdit1.isEmpty() && v.cxTextEdit1 != QLatin1String("Ctrl+Alt+"))
@@ -51,6 +52,12 @@ void TOptionsFrm::FormCreate()
     // The picture changer works only on a picture folder.
     if (!v.cxRadioButton3) v.cxCheckBox5 = false;
     v.UpdatingControls = false;
+}
+
+std::function<void(TOptionsFrm&)>& TOptionsFrm::BeforeLoadOptions()
+{
+    static std::function<void(TOptionsFrm&)> hook;
+    return hook;
 }
 
 void TOptionsFrm::FormDestroy()

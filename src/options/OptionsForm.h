@@ -7,6 +7,7 @@
 #include "options/OptionValues.h"
 
 #include <QDialog>
+#include <functional>
 
 class TOptionsFrm : public QDialog
 {
@@ -22,6 +23,10 @@ public:
     bool IsWindows9x = false;
     bool IsWindowsNT5 = false;
     bool IsWindows7OrLater = true;
+
+    // Run during creation just before the options are loaded: the parts of the
+    // window that other subsystems own (the picture-folder list) attach here.
+    static std::function<void(TOptionsFrm&)>& BeforeLoadOptions();
 
 Q_SIGNALS:
     // The global hot key was pressed.

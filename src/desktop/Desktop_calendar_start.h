@@ -1,0 +1,18 @@
+#pragma once
+// Where the wallpaper pipeline joins the program: its hooks into the desktop
+// month, the start-up step and the last rebuild at exit. Main thread only.
+
+// Lets the desktop month rebuild the wallpaper, find the background picture
+// and read the preview's width through this pipeline, and the wallpaper
+// changer redraw the options preview for the page shown.
+void InstallDesktopWallpaperHooks();
+
+// Start-up, after the long-lived windows exist: installs the hooks, sets up
+// the desktop calendar and draws the wallpaper, then paints the options
+// preview for the "General" page when it is still empty and hides the
+// preview's calendar area.
+void StartDesktopCalendar();
+
+// Exit and log-off: the saved background goes back up without the calendar
+// (still through "Morvanta.bmp").
+void DrawWallpaperWithoutCalendar();

@@ -1,0 +1,119 @@
+#pragma once
+// The desktop wallpaper pipeline: the chosen background with the month
+// calendar drawn on it, saved as "Morvanta.bmp" in the program folder and
+// installed as the wallpaper; at start-up the wallpaper the user had is
+// adopted as the background, and at exit the background goes back without
+// the calendar. Also the record of what the wallpaper, its style, the desktop
+// colour and the monitors looked like when the program last touched them,
+// which the settings-change handler compares. Main thread only.
+#include "platform/core/TColor.h"
+#include "platform/desktop/WallpaperBackend.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+// What the program last read from or set on the desktop. Monitor positions
+// are relative to the primary monitor's top-left corner.
+struct TWallpaperState
+{
+    // With exactly two monitors the first and second of the system's list;
+    // otherwise the primary screen's size and zeros.
+    int FirstMonitorWidth = 0, FirstMonitorHeight = 0;
+    int SecondMonitorWidth = 0, SecondMonitorHeight = 0;
+    // With two monitors the position of the one that is not the primary.
+    int SecondaryMonitorLeft = 0, SecondaryMonitorTop = 0;
+    // With two monitors the primary monitor's name; otherwise empty.
+    QString PrimaryMonitorHandle;
+    // The desktop colour as last read or set; clNone before the first.
+    TColor AppliedDesktopColor = clNone;
+    // The wallpaper file last adopted from the desktop or installed by us.
+    QString InstalledWallpaperPath;
+    // The wallpaper style as last read or set; exactly one is on.
+    bool WallpaperStyleTile = false, WallpaperStyleStretch = true, WallpaperStyleCenter = false,
+         WallpaperStyleFit = false, WallpaperStyleFill = false;
+    // On while a rebuild talks to the desktop (and lets pending events run),
+    // so the settings-change handler ignores what the rebuild itself caused.
+    bool WallpaperBusy = false;
+
+    void SetWallpaperStyle(WallpaperStyle style);
+    WallpaperStyle CurrentWallpaperStyle() const;
+};
+TWallpaperState& WallpaperState();
+
+// Sets WallpaperBusy for its lifetime and then puts back what it found, so a
+// rebuild that runs inside another's event processing leaves the outer one
+// still busy.
+class TWallpaperBusyGuard
+{
+public:
+    TWallpaperBusyGuard();
+    ~TWallpaperBusyGuard();
+    TWallpaperBusyGuard(const TWallpaperBusyGuard&) = delete;
+    TWallpaperBusyGuard& operator=(const TWallpaperBusyGuard&) = delete;
+
+private:
+    bool m_previous;
+};
+
+// The desktop's wallpaper service, created for this session on first use and
+// kept, so it recognises what it installed; while Qt does not run on X11
+// (the offscreen platform) one that reads nothing and changes nothing. Tests
+// put their own in place; null goes back to the session's.
+WallpaperBackend& DesktopWallpaperBackend();
+void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend);
+
+// "Morvanta.bmp" (the composed wallpaper) and "Calendar.bmp" (the last
+// composed wallpaper kept as a background picture) in the program folder.
+QString ProgramWallpaperPath();
+QString CalendarPicturePath();
+
+// True when the desktop's wallpaper is our "Morvanta.bmp", also right after
+// a rebuild of ours rewrote it.
+bool ProgramWallpaperInstalled();
+
+// Writes the picture as a 24-bit BMP file, atomically: a failed write leaves
+// the old file as it was. False on failure.
+bool SaveWallpaperBitmap(const QImage& picture, const QString& path);
+// Copies a regular file atomically; false when the source is not a regular
+// file or the copy cannot be written.
+bool CopyFileAtomically(const QString& from, const QString& to);
+
+// The background picture's path from the saved options (or, fromDialog, the
+// options dialog): mode 1 the picture file, mode 2 the folder, "/" and the
+// folder's current picture when both are set, else empty.
+QString GetBackgroundPicturePath(bool fromDialog);
+
+// The desktop's current wallpaper file; empty when there is none or it is
+// unknown. A file whose name has no extension (or ends in a dot) is copied
+// into the program folder under its name with ".jpg" (replacing an older
+// copy; a user's folder is never written) and the copy is returned.
+QString GetCurrentWallpaper();
+
+// Records the monitors (see TWallpaperState).
+void RecordMonitors();
+
+// Re-reads monitors, wallpaper, style and desktop colour into the state and
+// the options dialog's background values: a wallpaper that is not ours
+// becomes the background picture (or "None" when there is no file) with the
+// position of its style; the dialog takes the desktop colour; the background
+// settings are saved.
+void ReadCurrentWallpaperSettings();
+
+// Renders the background of the monitors from the saved options and path
+// (empty for none), draws the calendar (drawCalendar) on the primary monitor
+// or, with two monitors and the calendar on the other, on that one, writes
+// "Morvanta.bmp" and installs it: stretched on one monitor (or more than
+// two), tiled from the primary's corner over the virtual desktop on two. The
+// desktop colour is set when it differs from the saved one. With an empty
+// path and repeatWhenNoPicture the installation runs twice. Never reports a
+// failure: a wallpaper that could not be written or installed leaves the
+// state as it was.
+void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture);
+
+// Start-up: adopts the user's wallpaper as the background and installs the
+// first composed wallpaper; when our bitmap is still the wallpaper and the
+// saved picture is unusable, a copy of it ("Calendar.bmp") becomes the
+// background picture, stretched.
+void SetUpDesktopCalendar();

@@ -1,0 +1,12 @@
+#include "desktop/Missing_program_window.h"
+
+#include "app/ModalActive.h"
+#include "platform/ui/MessageBox.h"
+
+// PLACEHOLDER (see the header).
+void ShowMissingProgramWindow(const QString& siblingName)
+{
+    // The missing-program window holds ModalActive while it is up.
+    PlainModal modal;
+    ShowMessage(QStringLiteral("%1 is not installed.").arg(siblingName), QString(), TMsgIcon::Information);
+}

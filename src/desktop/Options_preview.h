@@ -1,0 +1,48 @@
+#pragma once
+// The wallpaper preview of the options dialog: its layout in the monitor's
+// proportions with the calendar area kept inside it, and its picture for the
+// page shown. The dialog shows PreviewImage and, on the "Desktop" page,
+// copies the tinted CalendarAreaTintBitmap into the calendar area. Main
+// thread only.
+#include <QImage>
+#include <QString>
+
+// The pages whose preview differs (cxTabSheet1 to cxTabSheet4).
+enum class TOptionsPage { General, Desktop, Calendar, Fonts };
+
+struct TOptionsPreview
+{
+    // Panel1's width, which the frame is centred in; the dialog sets it.
+    int Panel1Width = 0;
+    // MyDrawPanel2's margins inside the framed MyDrawPanel1.
+    int FrameMarginLeft = 2, FrameMarginRight = 2;
+    // MyDrawPanel1's left and width.
+    int FrameLeft = 0, FrameWidth = 0;
+    // PreviewImage (and MyDrawPanel2); the width is 0 until laid out.
+    int PreviewHeight = 240, PreviewWidth = 0;
+    // CalendarAreaPB's largest size.
+    int AreaMaxWidth = 0, AreaMaxHeight = 0;
+    bool CalendarAreaVisible = true;
+    // The page the dialog shows; the dialog keeps it up to date.
+    TOptionsPage ShownPage = TOptionsPage::General;
+    QImage PreviewImage;
+    QImage CalendarAreaTintBitmap;
+};
+TOptionsPreview& OptionsPreview();
+
+// Sizes the preview to the proportions of the monitor that carries the
+// calendar (the primary unless the dialog chose the other of exactly two),
+// limits the calendar area to it, with placeDefault moves the area to its
+// default place (vertically centred, near the right edge), keeps the area
+// inside the preview and saves it when it moved.
+void LayoutOptionsPreview(bool placeDefault);
+
+// Paints the preview for the page from the dialog's values: the background
+// of the monitor the dialog chose, on "General" with the calendar, scaled
+// down smoothly (Lanczos3; a plain stretch should that fail); on "Desktop"
+// the tinted copy is made, on "Calendar" and "Fonts" the real-size sample is
+// drawn on the small picture.
+void RenderOptionsPreview(const QString& path, TOptionsPage page);
+
+// The preview mixed with yellow, pixel by pixel (24 bits per pixel).
+QImage TintCalendarArea(const QImage& preview);

@@ -1,0 +1,168 @@
+#pragma once
+// Shared pieces of the wallpaper pipeline tests: a recording desktop backend,
+// a fixture with temporary settings, an options window, a fake monitor list
+// and the pipeline's global state put back afterwards, and picture helpers.
+#include "app/Registry_functions.h"
+#include "desktop/Calendar_functions.h"
+#include "desktop/Desktop_wallpaper.h"
+#include "desktop/Options_preview.h"
+#include "desktop/WallpaperChanger.h"
+#include "options/OptionsForm.h"
+#include "platform/core/TDateTime.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryError.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace wallpapertest {
+
+inline MonitorInfo Monitor(const QRect& geometry, bool primary, const QString& name = QStringLiteral("test"))
+{
+    return {geometry, geometry, primary, name};
+}
+
+// A desktop that keeps what it is told and records every change, with
+// whether the rebuild's busy flag was on at that moment.
+class FakeWallpaperBackend : public WallpaperBackend
+{
+public:
+    struct Call
+    {
+        QString what; // "wallpaper" or "colour"
+        QString path;
+        WallpaperStyle style = WallpaperStyle::Stretch;
+        bool span = false;
+        TColor color = 0;
+        bool busy = false;
+    };
+
+    QString Name() const override { return QStringLiteral("fake"); }
+    QString CurrentWallpaper() const override { return wallpaper; }
+    WallpaperStyle CurrentStyle() const override { return style; }
+    bool SetWallpaper(const QString& path, WallpaperStyle s, bool span = false) override
+    {
+        calls.append({QStringLiteral("wallpaper"), path, s, span, 0, WallpaperState().WallpaperBusy});
+        if (refuse) return Fail(QStringLiteral("refused"));
+        wallpaper = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+        style = s;
+        return true;
+    }
+    TColor DesktopColor() const override { return color; }
+    bool SetDesktopColor(TColor c) override
+    {
+        calls.append({QStringLiteral("colour"), QString(), WallpaperStyle::Stretch, false, c,
+                      WallpaperState().WallpaperBusy});
+        color = c;
+        return true;
+    }
+    bool IsOurWallpaper(const QString& path) const override { return SameWallpaperFile(wallpaper, path); }
+
+    int Count(const QString& what) const
+    {
+        int n = 0;
+        for (const Call& c : calls) n += c.what == what;
+        return n;
+    }
+
+    QString wallpaper;
+    WallpaperStyle style = WallpaperStyle::Stretch;
+    TColor color = 0x102030;
+    bool refuse = false;
+    QList<Call> calls;
+};
+
+// Temporary settings and program folder, an options window, a fake desktop
+// and monitors (one of 1920 x 1080), a preview 384 pixels wide; the month
+// shown is July 2024.
+class WallpaperFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetRegistryErrorReporter([this](const QString& m) { storeReports << m; });
+        m_hooks = DesktopCalendarHooks();
+        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
+        DesktopYear = 2024, DesktopMonth = 7, DesktopDay = 17;
+        DesktopCalendarHooks().Monitors = [this] { return monitors; };
+        DesktopCalendarHooks().PreviewImageWidth = [] { return 384; };
+        WallpaperState() = {};
+        OptionsPreview() = {};
+        auto fake = std::make_unique<FakeWallpaperBackend>();
+        desktop = fake.get();
+        SetDesktopWallpaperBackend(std::move(fake));
+        form = std::make_unique<TOptionsFrm>();
+        // Colour cells, so the calendar's pixels are plain to find.
+        values().ChooseCellMode(2);
+        values().ChooseBackgroundMode(0);
+        values().cxColorComboBox6 = Background;
+        // Scaled by 5 on a 1920-pixel monitor: x 995 to 1840, y 100 to 1065.
+        values().CalendarAreaPB.SetBounds(200, 21, 169, 193);
+        values().CacheOptionValues();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetDesktopWallpaperBackend(nullptr);
+        DesktopCalendarHooks() = m_hooks;
+        ChangerHooks() = {};
+        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
+        WallpaperState() = {};
+        OptionsPreview() = {};
+        SetRegistryErrorReporter({});
+    }
+
+    TOptionValues& values() { return form->Values; }
+
+    // Saves the dialog's background values as the options would.
+    void saveBackground()
+    {
+        values().CacheOptionValues();
+        ASSERT_TRUE(SaveDesktopBackgroundSettings(values()));
+    }
+
+    static int savedInt(const QString& name)
+    {
+        TRegistry reg;
+        EXPECT_TRUE(reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)));
+        return reg.ValueExists(name) ? reg.ReadInteger(name) : -12345;
+    }
+    static QString savedText(const QString& name)
+    {
+        TRegistry reg;
+        EXPECT_TRUE(reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)));
+        return reg.ValueExists(name) ? reg.ReadString(name) : QStringLiteral("<missing>");
+    }
+
+    static constexpr TColor Background = 0x996633; // $BBGGRR: red 0x33, green 0x66, blue 0x99
+
+    testsupport::ScopedTestHome home;
+    ScopedClock clock{TDateTime::FromDateTime(2024, 7, 17, 12, 0)};
+    MessageAnswerer boxes;
+    QStringList storeReports;
+    QList<MonitorInfo> monitors{Monitor(QRect(0, 0, 1920, 1080), true, QStringLiteral("primary"))};
+    FakeWallpaperBackend* desktop = nullptr;
+    std::unique_ptr<TOptionsFrm> form;
+
+private:
+    TDesktopCalendarHooks m_hooks;
+    uint16_t m_year = 0, m_month = 0, m_day = 0;
+};
+
+inline QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+// The BMP file's bits per pixel (offset 28 of the file).
+inline int BmpBitsPerPixel(const QString& path)
+{
+    const QByteArray bytes = testsupport::readFile(path);
+    if (bytes.size() < 30 || !bytes.startsWith("BM")) return -1;
+    return uchar(bytes[28]) | (uchar(bytes[29]) << 8);
+}
+
+} // namespace wallpapertest

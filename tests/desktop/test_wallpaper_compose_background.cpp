@@ -1,0 +1,327 @@
+// The background picture of one monitor in its five positions, on the
+// primary and on a secondary monitor (whose stretched, fitted and filled
+// picture follows the primary's size and whose tiles continue the
+// primary's), and what happens to a missing or unreadable picture file.
+#include "WallpaperTestSupport.h"
+
+#include "app/ModalActive.h"
+#include "desktop/Background_picture.h"
+
+#include <QPainter>
+
+using namespace wallpapertest;
+
+namespace {
+
+const QColor Bg = ToQColor(0x996633);
+const QColor Green(0, 200, 0), Red(220, 0, 0), Blue(0, 0, 210);
+
+// Every pixel tells where it came from (exact up to 4096 x 4096).
+QRgb Code(int x, int y) { return qRgb(x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)); }
+QImage Coded(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, Code(x, y));
+    return image;
+}
+
+QImage Solid(int w, int h, const QColor& color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+int Mod(int a, int m) { return ((a % m) + m) % m; }
+
+const QSize Primary(1920, 1080);
+
+} // namespace
+
+TEST(BackgroundPicture, NoPictureIsTheColourAlone)
+{
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, QImage(), ppTile, 0x996633, QRect(-1280, 0, 1280, 1024), false, Primary);
+    ASSERT_EQ(bitmap.size(), QSize(1280, 1024));
+    for (const QPoint p : {QPoint(0, 0), QPoint(1279, 1023), QPoint(640, 512)})
+        EXPECT_EQ(Pixel(bitmap, p.x(), p.y()), Bg);
+}
+
+TEST(BackgroundPicture, CenterOfALargerPictureCutsItsEdges)
+{
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, Coded(3000, 2000), ppCenter, 0x996633, QRect(0, 0, 1920, 1080), true, Primary);
+    ASSERT_EQ(bitmap.size(), Primary);
+    // Drawn at (-540, -460).
+    EXPECT_EQ(bitmap.pixel(0, 0), Code(540, 460));
+    EXPECT_EQ(bitmap.pixel(1919, 1079), Code(2459, 1539));
+
+    // A smaller one sits in the middle of the colour.
+    PaintBackgroundPicture(bitmap, Coded(100, 50), ppCenter, 0x996633, QRect(0, 0, 1920, 1080), true, Primary);
+    EXPECT_EQ(bitmap.pixel(910, 515), Code(0, 0));
+    EXPECT_EQ(bitmap.pixel(1009, 564), Code(99, 49));
+    EXPECT_EQ(Pixel(bitmap, 909, 515), Bg);
+    EXPECT_EQ(Pixel(bitmap, 1010, 564), Bg);
+}
+
+TEST(BackgroundPicture, TransparencyShowsTheColour)
+{
+    QImage picture(100, 50, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, picture, ppCenter, 0x996633, QRect(0, 0, 1920, 1080), true, Primary);
+    EXPECT_EQ(Pixel(bitmap, 960, 540), Bg);
+}
+
+TEST(BackgroundPicture, FitToScreenKeepsTheProportionsOfThePrimary)
+{
+    EXPECT_EQ(FitToScreenSize(QSize(1000, 500), Primary), QSize(1920, 960));
+    EXPECT_EQ(FitToScreenSize(QSize(500, 1000), Primary), QSize(540, 1080));
+    EXPECT_EQ(FitToScreenSize(QSize(960, 540), Primary), Primary);
+
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, Solid(1000, 500, Green), ppFitToScreen, 0x996633, QRect(0, 0, 1920, 1080), true,
+                           Primary);
+    // 1920 x 960 at (0, 60).
+    EXPECT_EQ(Pixel(bitmap, 960, 59), Bg);
+    EXPECT_EQ(Pixel(bitmap, 960, 60), Green);
+    EXPECT_EQ(Pixel(bitmap, 0, 1019), Green);
+    EXPECT_EQ(Pixel(bitmap, 960, 1020), Bg);
+
+    // On a secondary monitor the fitted size is still the primary's.
+    PaintBackgroundPicture(bitmap, Solid(1000, 500, Green), ppFitToScreen, 0x996633, QRect(1920, 0, 1280, 1024),
+                           false, Primary);
+    ASSERT_EQ(bitmap.size(), QSize(1280, 1024));
+    // 1920 x 960 at (-320, 32).
+    EXPECT_EQ(Pixel(bitmap, 0, 31), Bg);
+    EXPECT_EQ(Pixel(bitmap, 0, 32), Green);
+    EXPECT_EQ(Pixel(bitmap, 1279, 991), Green);
+    EXPECT_EQ(Pixel(bitmap, 1279, 992), Bg);
+}
+
+TEST(BackgroundPicture, FillScreenCutsThePictureToThePrimarysProportions)
+{
+    EXPECT_EQ(FillScreenPart(QSize(1000, 1000), Primary), QRect(0, 219, 1000, 562));
+    EXPECT_EQ(FillScreenPart(QSize(4000, 1000), Primary), QRect(1111, 0, 1777, 1000));
+    EXPECT_EQ(FillScreenPart(QSize(960, 540), Primary), QRect(0, 0, 960, 540));
+
+    // Rows outside the band are red and blue; only the green band is kept.
+    QImage picture = Solid(1000, 1000, Red);
+    QPainter(&picture).fillRect(0, 219, 1000, 562, Green);
+    QPainter(&picture).fillRect(0, 781, 1000, 219, Blue);
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, picture, ppFillScreen, 0x996633, QRect(0, 0, 1920, 1080), true, Primary);
+    for (const QPoint p : {QPoint(0, 0), QPoint(1919, 1079), QPoint(960, 540), QPoint(0, 1079)})
+        EXPECT_EQ(Pixel(bitmap, p.x(), p.y()), Green) << p.x() << "," << p.y();
+
+    // A smaller secondary: the primary-sized picture centred on it, cut.
+    PaintBackgroundPicture(bitmap, picture, ppFillScreen, 0x996633, QRect(-1280, 0, 1280, 1024), false, Primary);
+    EXPECT_EQ(Pixel(bitmap, 0, 0), Green);
+    EXPECT_EQ(Pixel(bitmap, 1279, 1023), Green);
+    // A larger one shows the colour around it.
+    PaintBackgroundPicture(bitmap, picture, ppFillScreen, 0x996633, QRect(1920, 0, 2560, 1440), false, Primary);
+    EXPECT_EQ(Pixel(bitmap, 319, 700), Bg);
+    EXPECT_EQ(Pixel(bitmap, 320, 180), Green);
+    EXPECT_EQ(Pixel(bitmap, 2239, 1259), Green);
+    EXPECT_EQ(Pixel(bitmap, 2240, 1260), Bg);
+}
+
+TEST(BackgroundPicture, StretchOnASecondaryFollowsThePrimarysSize)
+{
+    // Left half red, right half blue.
+    QImage picture = Solid(192, 108, Red);
+    QPainter(&picture).fillRect(96, 0, 96, 108, Blue);
+    QImage bitmap;
+
+    PaintBackgroundPicture(bitmap, picture, ppStretch, 0x996633, QRect(0, 0, 1920, 1080), true, Primary);
+    EXPECT_EQ(Pixel(bitmap, 0, 0), Red);
+    EXPECT_EQ(Pixel(bitmap, 1919, 1079), Blue);
+
+    // 1280 x 1024 beside the primary: stretched to 1920 x 1080 at (-320, -28),
+    // so the halves meet at x 640 and no colour shows.
+    PaintBackgroundPicture(bitmap, picture, ppStretch, 0x996633, QRect(1920, 0, 1280, 1024), false, Primary);
+    EXPECT_EQ(Pixel(bitmap, 600, 500), Red);
+    EXPECT_EQ(Pixel(bitmap, 680, 500), Blue);
+    for (const QPoint p : {QPoint(0, 0), QPoint(1279, 1023), QPoint(0, 1023)})
+        EXPECT_NE(Pixel(bitmap, p.x(), p.y()), Bg);
+
+    // A secondary of the primary's size is covered like the primary.
+    PaintBackgroundPicture(bitmap, picture, ppStretch, 0x996633, QRect(1920, 0, 1920, 1080), false, Primary);
+    EXPECT_EQ(Pixel(bitmap, 0, 0), Red);
+    EXPECT_EQ(Pixel(bitmap, 1919, 1079), Blue);
+
+    // A larger one: the colour around the primary-sized picture.
+    PaintBackgroundPicture(bitmap, picture, ppStretch, 0x996633, QRect(1920, 0, 2560, 1440), false, Primary);
+    EXPECT_EQ(Pixel(bitmap, 319, 700), Bg);
+    EXPECT_EQ(Pixel(bitmap, 320, 700), Red);
+}
+
+TEST(BackgroundPicture, PositionOutsideTheListDrawsNothing)
+{
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, Solid(10, 10, Green), 5, 0x996633, QRect(0, 0, 64, 48), true, QSize(64, 48));
+    ASSERT_EQ(bitmap.size(), QSize(64, 48));
+    EXPECT_EQ(Pixel(bitmap, 5, 5), QColor(Qt::black));
+}
+
+namespace {
+
+struct TileCase
+{
+    const char* name;
+    QRect monitor; // primary-origin coordinates; the primary is 1920 x 1080
+    QSize picture;
+};
+
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+
+class TileContinuesThePrimary : public ::testing::TestWithParam<TileCase>
+{
+};
+
+} // namespace
+
+// Every pixel of a tiled monitor shows the picture where the primary's tiling,
+// carried on over the virtual desktop, puts it.
+TEST_P(TileContinuesThePrimary, PixelsFollowTheTilingFromThePrimarysCorner)
+{
+    const TileCase& c = GetParam();
+    const bool onPrimary = c.monitor.topLeft() == QPoint(0, 0) && c.monitor.size() == Primary;
+    QImage bitmap;
+    PaintBackgroundPicture(bitmap, Coded(c.picture.width(), c.picture.height()), ppTile, 0x996633, c.monitor,
+                           onPrimary, Primary);
+    ASSERT_EQ(bitmap.size(), c.monitor.size());
+    const int w = c.monitor.width(), h = c.monitor.height();
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(w - 1, h - 1), QPoint(w / 2, h / 3), QPoint(0, h - 1),
+                           QPoint(w - 1, 0), QPoint(499, 77)}) {
+        const int px = Mod(c.monitor.left() + p.x(), c.picture.width());
+        const int py = Mod(c.monitor.top() + p.y(), c.picture.height());
+        EXPECT_EQ(bitmap.pixel(p.x(), p.y()), Code(px, py)) << "at " << p.x() << "," << p.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, TileContinuesThePrimary,
+    ::testing::Values(TileCase{"Primary", QRect(0, 0, 1920, 1080), QSize(500, 300)},
+                      // The secondary's first column shows column 420 of a 500-wide picture.
+                      TileCase{"RightOfPrimary", QRect(1920, 0, 1280, 1024), QSize(500, 300)},
+                      // The work bitmap is 1500 wide and the copy starts at column 220.
+                      TileCase{"LeftOfPrimary", QRect(-1280, 0, 1280, 1024), QSize(500, 300)},
+                      TileCase{"BelowPrimary", QRect(0, 1080, 1280, 1024), QSize(500, 300)},
+                      TileCase{"AbovePrimary", QRect(0, -1024, 1280, 1024), QSize(500, 300)},
+                      TileCase{"HalfLeftBelow", QRect(-640, 1080, 1280, 1024), QSize(500, 300)},
+                      TileCase{"LeftAndHigher", QRect(-1280, -300, 1280, 1024), QSize(500, 300)},
+                      TileCase{"PictureWiderThanBoth", QRect(1920, 0, 1280, 1024), QSize(3300, 200)},
+                      TileCase{"WholeTilesOnThePrimary", QRect(1920, 0, 1280, 1024), QSize(480, 270)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The renderer of the program's state: the saved or the dialog's colour and
+// position, the monitor given in the system's coordinates, and the files.
+class RenderBackground : public WallpaperFixture
+{
+};
+
+TEST_F(RenderBackground, SavedOrDialogValuesOnTheMonitorGiven)
+{
+    const QString picture = home.path("bands.png");
+    QImage bands = Solid(192, 108, Red);
+    QPainter(&bands).fillRect(96, 0, 96, 108, Blue);
+    ASSERT_TRUE(bands.save(picture));
+    // X11 lists the monitors from the root's corner: the secondary left at 0.
+    monitors = {Monitor(QRect(0, 0, 1280, 1024), false), Monitor(QRect(1280, 0, 1920, 1080), true)};
+
+    values().cxComboBox3 = ppCenter; // saved: Stretch
+    values().CalendarSettings.BackgroundPicturePosition = ppStretch;
+    values().cxColorComboBox6 = 0x00FF00;
+
+    QImage bitmap;
+    RenderBackgroundPicture(bitmap, picture, false, FindMonitor(false));
+    ASSERT_EQ(bitmap.size(), QSize(1280, 1024));
+    // Stretched to the primary's size, centred: the halves meet at x 640.
+    EXPECT_EQ(Pixel(bitmap, 600, 500), Red);
+    EXPECT_EQ(Pixel(bitmap, 680, 500), Blue);
+
+    RenderBackgroundPicture(bitmap, picture, true, FindMonitor(true));
+    ASSERT_EQ(bitmap.size(), QSize(1920, 1080));
+    EXPECT_EQ(Pixel(bitmap, 0, 0), QColor(0, 255, 0)); // the dialog's colour around the centred picture
+    EXPECT_EQ(Pixel(bitmap, 912, 486), Red);
+
+    // No monitor: the bitmap is left alone.
+    QImage untouched(7, 7, QImage::Format_RGB32);
+    untouched.fill(Qt::white);
+    RenderBackgroundPicture(untouched, picture, false, std::nullopt);
+    EXPECT_EQ(untouched.size(), QSize(7, 7));
+    EXPECT_EQ(Pixel(untouched, 3, 3), QColor(Qt::white));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(RenderBackground, MissingFileIsToldAndWhileHiddenNoPictureIsSaved)
+{
+    const QString gone = home.path("gone.jpg");
+    values().ChooseBackgroundMode(1);
+    values().cxButtonEdit1 = gone;
+    saveBackground();
+    ASSERT_EQ(savedInt("BackgroundMode"), 1);
+
+    QImage bitmap;
+    RenderBackgroundPicture(bitmap, gone, false, FindMonitor(true));
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].text, "File not found. (" + gone + ")");
+    EXPECT_EQ(boxes.Shown()[0].caption, "Morvanta");
+    EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Warning);
+    EXPECT_FALSE(ModalActive());
+    EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
+    EXPECT_TRUE(values().cxRadioButton1);
+    EXPECT_FALSE(values().UpdatingControls);
+    EXPECT_EQ(savedInt("BackgroundMode"), 0);
+
+    // While the dialog is open the user's choice stays: only the box.
+    values().ChooseBackgroundMode(1);
+    saveBackground();
+    form->show();
+    RenderBackgroundPicture(bitmap, gone, true, FindMonitor(true));
+    form->hide();
+    EXPECT_EQ(boxes.Shown().size(), 2);
+    EXPECT_TRUE(values().cxRadioButton2);
+    EXPECT_EQ(savedInt("BackgroundMode"), 1);
+
+    // A folder counts as missing too.
+    RenderBackgroundPicture(bitmap, home.home(), false, FindMonitor(true));
+    EXPECT_EQ(boxes.Shown().size(), 3);
+}
+
+TEST_F(RenderBackground, UnreadableFileShowsTheErrorUnlessTheHiddenChangerRuns)
+{
+    const QString broken = home.path("broken.png");
+    ASSERT_TRUE(testsupport::writeFile(broken, "\x89PNG\r\n\x1a\n this is no picture"));
+    values().cxComboBox3 = ppTile;
+    values().ChooseBackgroundMode(1);
+    values().cxButtonEdit1 = broken;
+    saveBackground();
+
+    QImage bitmap;
+    RenderBackgroundPicture(bitmap, broken, true, FindMonitor(true));
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(broken));
+    EXPECT_FALSE(ModalActive());
+    EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
+    // The saved choice stays.
+    EXPECT_EQ(savedInt("BackgroundMode"), 1);
+    EXPECT_EQ(savedText("BackgroundPicturePath"), broken);
+    EXPECT_TRUE(values().cxRadioButton2);
+
+    // The hidden window's picture changer goes on quietly.
+    values().ChooseBackgroundMode(2);
+    values().cxCheckBox5 = true;
+    RenderBackgroundPicture(bitmap, broken, true, FindMonitor(true));
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
+
+    // With the dialog open it is told again.
+    form->show();
+    RenderBackgroundPicture(bitmap, broken, true, FindMonitor(true));
+    form->hide();
+    EXPECT_EQ(boxes.Shown().size(), 2);
+}

@@ -1,0 +1,259 @@
+// Start-up: the user's wallpaper adopted as the background (with the
+// position of its style, the desktop colour, a picture without an extension
+// copied into the program folder), our own bitmap still up (its copy
+// "Calendar.bmp" becomes the picture when the saved one is unusable), the
+// record of the monitors, and the start-up step with the preview and the
+// hooks the desktop month and the changer use.
+#include "WallpaperTestSupport.h"
+
+#include "app/StartupHooks.h"
+#include "desktop/Background_picture.h"
+#include "desktop/Desktop_calendar_start.h"
+
+#include <QDir>
+
+using namespace wallpapertest;
+
+namespace {
+
+class StartWallpaper : public WallpaperFixture
+{
+protected:
+    QString userPicture(const QString& name)
+    {
+        const QString path = m_user.filePath(name);
+        QImage solid(40, 30, QImage::Format_RGB32);
+        solid.fill(Qt::darkCyan);
+        EXPECT_TRUE(solid.save(path, "PNG"));
+        return path;
+    }
+    QStringList userFolder() const { return QDir(m_user.path()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    QTemporaryDir m_user;
+};
+
+} // namespace
+
+TEST_F(StartWallpaper, ForeignWallpaperBecomesThePictureWithItsStylesPosition)
+{
+    struct Case
+    {
+        WallpaperStyle style;
+        int position;
+    };
+    const Case cases[] = {{WallpaperStyle::Stretch, 0}, {WallpaperStyle::Center, 1}, {WallpaperStyle::Fit, 2},
+                          {WallpaperStyle::Fill, 3},    {WallpaperStyle::Tile, 4}};
+    const QString picture = userPicture("holiday.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        desktop->wallpaper = picture;
+        desktop->style = c.style;
+        desktop->color = 0x204060;
+        desktop->calls.clear();
+        SetUpDesktopCalendar();
+
+        EXPECT_TRUE(values().cxRadioButton2);
+        EXPECT_EQ(values().cxButtonEdit1, picture);
+        EXPECT_EQ(values().cxComboBox3.ItemIndex(), c.position);
+        EXPECT_EQ(values().cxColorComboBox6, 0x204060);
+        EXPECT_EQ(savedInt("BackgroundMode"), 1);
+        EXPECT_EQ(savedText("BackgroundPicturePath"), picture);
+        EXPECT_EQ(savedInt("BackgroundPicturePosition"), c.position);
+        EXPECT_EQ(savedInt("BackgroundColor"), 0x204060);
+
+        // Then the first composed wallpaper goes up over it.
+        EXPECT_EQ(desktop->wallpaper, ProgramWallpaperPath());
+        EXPECT_TRUE(ProgramWallpaperInstalled());
+        EXPECT_EQ(WallpaperState().InstalledWallpaperPath, ProgramWallpaperPath());
+        EXPECT_EQ(desktop->Count("colour"), 0); // the colour read is the one saved
+    }
+    EXPECT_EQ(userFolder(), QStringList{"holiday.png"});
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(StartWallpaper, ReadingRecordsTheStyleAndTheAdoptedFile)
+{
+    const QString picture = userPicture("mine.png");
+    desktop->wallpaper = picture;
+    desktop->style = WallpaperStyle::Fit;
+    ReadCurrentWallpaperSettings();
+    const TWallpaperState& st = WallpaperState();
+    EXPECT_EQ(st.InstalledWallpaperPath, picture);
+    EXPECT_TRUE(st.WallpaperStyleFit);
+    EXPECT_FALSE(st.WallpaperStyleStretch || st.WallpaperStyleTile || st.WallpaperStyleCenter || st.WallpaperStyleFill);
+    EXPECT_EQ(st.AppliedDesktopColor, desktop->color);
+
+    // Our own bitmap is not adopted: the dialog keeps its picture, only the
+    // colour follows the desktop.
+    BuildDesktopWallpaper(QString(), true, false);
+    desktop->color = 0x0A0B0C;
+    values().cxComboBox3 = ppTile;
+    ReadCurrentWallpaperSettings();
+    EXPECT_EQ(values().cxButtonEdit1, picture);
+    EXPECT_EQ(values().cxComboBox3.ItemIndex(), int(ppTile));
+    EXPECT_EQ(values().cxColorComboBox6, 0x0A0B0C);
+    EXPECT_EQ(st.InstalledWallpaperPath, ProgramWallpaperPath());
+    EXPECT_EQ(st.AppliedDesktopColor, 0x0A0B0C);
+}
+
+TEST_F(StartWallpaper, NoWallpaperMeansNoPicture)
+{
+    values().ChooseBackgroundMode(1);
+    values().cxButtonEdit1 = "/old/choice.png";
+    desktop->wallpaper.clear();
+    ReadCurrentWallpaperSettings();
+    EXPECT_TRUE(values().cxRadioButton1);
+    EXPECT_EQ(savedInt("BackgroundMode"), 0);
+    EXPECT_EQ(WallpaperState().InstalledWallpaperPath, QString());
+}
+
+TEST_F(StartWallpaper, PictureWithoutExtensionIsCopiedIntoTheProgramFolder)
+{
+    for (const QString& name : {QStringLiteral("wallpaper"), QStringLiteral("sunset.")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString picture = userPicture(name);
+        const QString copy = home.path(QString(name).remove(QLatin1Char('.')) + ".jpg");
+        // An older copy is replaced.
+        ASSERT_TRUE(testsupport::writeFile(copy, "old"));
+        desktop->wallpaper = picture;
+        EXPECT_EQ(GetCurrentWallpaper(), copy);
+        EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(picture));
+        // The copy is adopted and renders (its content is a PNG).
+        SetUpDesktopCalendar();
+        EXPECT_EQ(values().cxButtonEdit1, copy);
+        EXPECT_TRUE(boxes.Shown().isEmpty());
+    }
+    // Nothing was written beside the user's pictures.
+    EXPECT_EQ(userFolder(), (QStringList{"sunset.", "wallpaper"}));
+
+    // A picture with an extension, a hidden name and an unreadable device are
+    // taken as they are.
+    const QString png = userPicture("plain.png");
+    desktop->wallpaper = png;
+    EXPECT_EQ(GetCurrentWallpaper(), png);
+    desktop->wallpaper = "/some/dir/.hidden";
+    EXPECT_EQ(GetCurrentWallpaper(), "/some/dir/.hidden");
+    desktop->wallpaper = "/dev/zero";
+    EXPECT_EQ(GetCurrentWallpaper(), home.path("zero.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(home.path("zero.jpg")));
+}
+
+TEST_F(StartWallpaper, OurBitmapStillUpWithoutAPictureMakesCalendarBmpThePicture)
+{
+    // The last run's wallpaper is still up (it did not restore the background).
+    BuildDesktopWallpaper(QString(), true, false);
+    const QByteArray lastRun = testsupport::readFile(ProgramWallpaperPath());
+    ASSERT_FALSE(lastRun.isEmpty());
+    ASSERT_TRUE(testsupport::writeFile(CalendarPicturePath(), "stale"));
+    desktop->color = 0x0000AA;
+    desktop->calls.clear();
+
+    for (const QString& saved : {QString(), home.path("deleted.png")}) {
+        SCOPED_TRACE(saved.toStdString());
+        values().ChooseBackgroundMode(saved.isEmpty() ? 0 : 1);
+        values().cxButtonEdit1 = saved;
+        values().cxComboBox3 = ppTile;
+        saveBackground();
+        ASSERT_TRUE(testsupport::writeFile(ProgramWallpaperPath(), lastRun));
+        SetUpDesktopCalendar();
+
+        EXPECT_EQ(testsupport::readFile(CalendarPicturePath()), lastRun);
+        EXPECT_TRUE(values().cxRadioButton2);
+        EXPECT_EQ(values().cxButtonEdit1, CalendarPicturePath());
+        EXPECT_EQ(values().cxComboBox3.ItemIndex(), int(ppStretch));
+        EXPECT_EQ(values().cxColorComboBox6, 0x0000AA);
+        EXPECT_EQ(savedText("BackgroundPicturePath"), CalendarPicturePath());
+        EXPECT_EQ(savedInt("BackgroundPicturePosition"), 0);
+        EXPECT_EQ(savedInt("BackgroundMode"), 1);
+        EXPECT_EQ(WallpaperState().AppliedDesktopColor, 0x0000AA);
+        EXPECT_TRUE(ProgramWallpaperInstalled());
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(StartWallpaper, OurBitmapStillUpWithAUsablePictureRebuildsOverIt)
+{
+    const QString picture = userPicture("kept.png");
+    values().ChooseBackgroundMode(1);
+    values().cxButtonEdit1 = picture;
+    values().cxComboBox3 = ppCenter;
+    saveBackground();
+    BuildDesktopWallpaper(QString(), true, false);
+    desktop->calls.clear();
+
+    SetUpDesktopCalendar();
+    EXPECT_EQ(values().cxButtonEdit1, picture);
+    EXPECT_EQ(values().cxComboBox3.ItemIndex(), int(ppCenter));
+    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    EXPECT_EQ(desktop->Count("wallpaper"), 1); // a picture: one round
+    // The centred picture is in the new file.
+    EXPECT_EQ(Pixel(QImage(ProgramWallpaperPath()), 960, 540), QColor(Qt::darkCyan));
+}
+
+TEST_F(StartWallpaper, MonitorsAreRecordedFromThePrimarysCorner)
+{
+    monitors = {Monitor(QRect(0, 56, 1280, 1024), false, "left"), Monitor(QRect(1280, 0, 1920, 1080), true, "main")};
+    RecordMonitors();
+    const TWallpaperState& st = WallpaperState();
+    EXPECT_EQ(st.FirstMonitorWidth, 1280);
+    EXPECT_EQ(st.FirstMonitorHeight, 1024);
+    EXPECT_EQ(st.SecondMonitorWidth, 1920);
+    EXPECT_EQ(st.SecondMonitorHeight, 1080);
+    EXPECT_EQ(st.SecondaryMonitorLeft, -1280);
+    EXPECT_EQ(st.SecondaryMonitorTop, 56);
+    EXPECT_EQ(st.PrimaryMonitorHandle, "main");
+
+    for (const QList<MonitorInfo>& other :
+         {QList<MonitorInfo>{Monitor(QRect(0, 0, 1600, 900), true)},
+          QList<MonitorInfo>{Monitor(QRect(0, 0, 1280, 1024), false), Monitor(QRect(1280, 0, 1600, 900), true),
+                             Monitor(QRect(2880, 0, 1280, 1024), false)}}) {
+        monitors = other;
+        RecordMonitors();
+        EXPECT_EQ(st.FirstMonitorWidth, 1600);
+        EXPECT_EQ(st.FirstMonitorHeight, 900);
+        EXPECT_EQ(st.SecondMonitorWidth, 0);
+        EXPECT_EQ(st.SecondMonitorHeight, 0);
+        EXPECT_EQ(st.SecondaryMonitorLeft, 0);
+        EXPECT_EQ(st.SecondaryMonitorTop, 0);
+        EXPECT_EQ(st.PrimaryMonitorHandle, QString());
+    }
+}
+
+TEST_F(StartWallpaper, StartStepDrawsTheWallpaperAndPreparesThePreview)
+{
+    DesktopCalendarHooks().PreviewImageWidth = nullptr;
+    DesktopMonth = 0; // the options window has not set the month
+    monitors = {Monitor(QRect(0, 0, 1920, 1200), true)};
+    const QString picture = userPicture("start.png");
+    desktop->wallpaper = picture;
+    SetUpDesktopCalendarAtStart();
+
+    EXPECT_EQ(DesktopMonth, 7);
+    EXPECT_EQ(DesktopYear, 2024);
+    EXPECT_EQ(DesktopDay, 17);
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+    const TOptionsPreview& p = OptionsPreview();
+    EXPECT_EQ(p.PreviewWidth, 384);
+    EXPECT_EQ(p.PreviewImage.size(), QSize(384, 240));
+    EXPECT_FALSE(p.CalendarAreaVisible);
+
+    // The desktop month and the changer now reach the pipeline.
+    const TDesktopCalendarHooks& hooks = DesktopCalendarHooks();
+    ASSERT_TRUE(hooks.BuildDesktopWallpaper && hooks.GetBackgroundPicturePath && hooks.PreviewImageWidth);
+    EXPECT_EQ(hooks.PreviewImageWidth(), 384);
+    EXPECT_EQ(hooks.GetBackgroundPicturePath(false), picture);
+    desktop->calls.clear();
+    SetDesktopMonth(TDateTime::FromDateTime(2024, 9, 1, 0, 0));
+    EXPECT_EQ(desktop->Count("wallpaper"), 1);
+    ASSERT_TRUE(ChangerHooks().RenderOptionsPreview);
+    OptionsPreview().PreviewImage = QImage();
+    ChangerHooks().RenderOptionsPreview(QString());
+    EXPECT_EQ(OptionsPreview().PreviewImage.size(), QSize(384, 240));
+
+    // Exit: the background alone goes back up.
+    DrawWallpaperWithoutCalendar();
+    const QImage last(ProgramWallpaperPath());
+    EXPECT_EQ(Pixel(last, 1500, 600), QColor(Qt::darkCyan)); // the adopted picture, stretched, no calendar
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}

@@ -1,0 +1,389 @@
+// Desktop clicks on a real X server, from the hook thread to the calendar:
+// clicks are made with xdotool as a person's would come. The program runs on
+// an Xvfb server of its own, started before the test main opens Qt's
+// connection, so that pointer events of other tests sharing a display cannot
+// reach this hook and Qt sees the same screen that xdotool clicks on.
+#include "app/ModalActive.h"
+#include "desktop/Calendar_functions.h"
+#include "desktop/Desktop_click_hooks.h"
+#include "desktop/Desktop_click_receiver.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QStyleHints>
+#include <QTest>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// X headers last: their macros (None, Bool, Status...) must not meet Qt's.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int WaitMs = 10000; // an upper bound for an event to arrive, not a speed check
+
+// The private server. Plain POSIX: it starts before any Qt object exists.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        // Lock files keep display numbers apart only among programs sharing
+        // this /tmp; a number whose socket is taken elsewhere is skipped.
+        const int first = 700 + int(getpid() % 500);
+        for (int display = first; display < first + 50; ++display) {
+            if (start(display)) {
+                m_name = ":" + std::to_string(display);
+                setenv("DISPLAY", m_name.c_str(), 1);
+                return;
+            }
+            stop();
+        }
+    }
+    ~PrivateXServer() { stop(); }
+    const std::string& name() const { return m_name; }
+
+private:
+    // Xvfb writes the display number once it accepts connections; what it
+    // says before that tells whether every socket was its own.
+    bool start(int display)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        const std::string name = ":" + std::to_string(display);
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // ends with this program, even when it crashes
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            // Without -noreset the server resets whenever its last client
+            // leaves, dropping connections that arrive meanwhile.
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        m_output = fds[0];
+        if (m_pid < 0) return false;
+        std::string said;
+        std::string line;
+        pollfd p{m_output, POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, WaitMs) > 0 && read(m_output, &c, 1) == 1) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == std::to_string(display)) return said.find("already running") == std::string::npos;
+            said += line + '\n';
+            line.clear();
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+        // Kept open until the server ends: it may still write to it.
+        if (m_output >= 0) close(m_output);
+        m_output = -1;
+    }
+
+    pid_t m_pid = -1;
+    int m_output = -1;
+    std::string m_name;
+};
+PrivateXServer s_server;
+
+Display* qtDisplay()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+// March 2024, Monday first, laid out on the screen as a rendered wallpaper
+// leaves it: cell (0, 0) is Monday 26 February at (100, 200), cells are
+// 80 x 60 with 10 pixels between them, the arrows lie above the grid.
+class DesktopClicksX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_server.name().empty()) << "Xvfb did not start";
+        ASSERT_NE(qtDisplay(), nullptr) << "Qt is not on X11";
+        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
+        m_sunday = WeekStartsOnSunday;
+        m_geometry = DesktopGridGeometry();
+        m_rects = DesktopArrowRects();
+        m_calendarHooks = DesktopCalendarHooks();
+        m_clickHooks = DesktopClickHooks();
+        m_interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+
+        DesktopYear = 2024, DesktopMonth = 3, DesktopDay = 1;
+        WeekStartsOnSunday = false;
+        DesktopGridGeometry() = {200, 100, 60, 80, 10}; // top, left, cell height, cell width, spacing
+        DesktopArrowRects() = {{100, 150, 115, 170}, {120, 150, 135, 170}, {705, 150, 720, 170}, {685, 150, 700, 170}};
+        DesktopCalendarHooks().GetBackgroundPicturePath = [](bool) { return QString(); };
+        DesktopCalendarHooks().BuildDesktopWallpaper = [this](const QString&, bool, bool) { ++rebuilds; };
+        DesktopClickHooks().ShowDayEntriesList = [this](int column, int row, TDateTime day) {
+            shown.push_back({column, row, day});
+        };
+        DesktopClickHooks().BringToFront = [this] { ++broughtToFront; };
+        // Generous, so that a loaded machine cannot split a pair made by
+        // xdotool; the interval itself is the offscreen tests' matter.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(5000);
+
+        m_alive = TMyThread::AliveCount();
+        m_owner = std::make_unique<QObject>();
+        receiver = EnsureDesktopClickReceiver(m_owner.get());
+        ASSERT_EQ(receiver->parent(), m_owner.get());
+        receiver->StartMouseHook();
+        waitForRecording();
+    }
+    void TearDown() override
+    {
+        m_owner.reset();
+        EXPECT_EQ(MouseHookThread, nullptr);
+        EXPECT_EQ(DesktopClickReceiver, nullptr);
+        EXPECT_EQ(TMyThread::AliveCount(), m_alive);
+        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
+        WeekStartsOnSunday = m_sunday;
+        DesktopGridGeometry() = m_geometry;
+        DesktopArrowRects() = m_rects;
+        DesktopCalendarHooks() = m_calendarHooks;
+        DesktopClickHooks() = m_clickHooks;
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_interval);
+        SetModalActive(false);
+    }
+
+    static void waitForRecording()
+    {
+        ASSERT_NE(MouseHookThread, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return MouseHookThread->IsRecording() || MouseHookThread->HookFailed(); },
+                                    WaitMs));
+        ASSERT_FALSE(MouseHookThread->HookFailed()) << MouseHookThread->FailureReason().toStdString();
+    }
+
+    // Runs xdotool on the private server, e.g. {"mousemove", "10", "20", "click", "1"}.
+    static void xdotool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start("xdotool", arguments);
+        ASSERT_TRUE(process.waitForFinished(WaitMs)) << "xdotool did not run";
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    static QStringList clickAt(int x, int y, int times = 1)
+    {
+        QStringList arguments{"mousemove", QString::number(x), QString::number(y)};
+        for (int i = 0; i < times; ++i) arguments << "click" << "1";
+        return arguments;
+    }
+
+    // Runs the clicks, then one more on a bare spot of the desktop, and waits
+    // until that one was handled: everything before it has been too. The
+    // spot alternates, so that it never pairs with the previous one.
+    void clickAndSettle(const QStringList& clicks)
+    {
+        m_markerDown = !m_markerDown;
+        const int x = 1000, y = m_markerDown ? 740 : 700;
+        xdotool(clicks + clickAt(x, y));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return receiver->LastClick.LastClickX == x && receiver->LastClick.LastClickY == y; }, WaitMs))
+            << "the last click was not handled";
+    }
+
+    struct Shown
+    {
+        int column, row;
+        TDateTime day;
+    };
+    TDesktopClickReceiver* receiver = nullptr;
+    std::vector<Shown> shown;
+    int rebuilds = 0;
+    int broughtToFront = 0;
+
+private:
+    uint16_t m_year = 0, m_month = 0, m_day = 0;
+    bool m_sunday = true;
+    TDesktopGridGeometry m_geometry;
+    TMonthArrowRects m_rects;
+    TDesktopCalendarHooks m_calendarHooks;
+    TDesktopClickHooks m_clickHooks;
+    int m_interval = 0;
+    int m_alive = 0;
+    std::unique_ptr<QObject> m_owner;
+    bool m_markerDown = false;
+};
+
+TEST_F(DesktopClicksX11, ClicksOnTheDesktopReachTheHandlerAtTheirPoint)
+{
+    struct Point
+    {
+        int x, y;
+    };
+    const Point points[] = {{10, 20}, {500, 300}, {1023, 767}, {0, 0}, {150, 230}};
+    for (const Point& p : points) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        xdotool(clickAt(p.x, p.y));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return receiver->LastClick.LastClickX == p.x && receiver->LastClick.LastClickY == p.y; }, WaitMs));
+        EXPECT_EQ(receiver->LastClick.LastClickCount, 1);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DesktopClicksX11, TwoQuickClicksAtOnePointMakeOneDoubleClick)
+{
+    struct Case
+    {
+        int x, y;
+        int column, row;
+        TDateTime day;
+    };
+    const Case cases[] = {
+        {100, 200, 0, 0, TDateTime::FromDate(2024, 2, 26)},
+        {470, 230, 4, 0, TDateTime::FromDate(2024, 3, 1)},
+        {425, 300, 3, 1, TDateTime::FromDate(2024, 3, 7)},
+        {720, 610, 6, 5, TDateTime::FromDate(2024, 4, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        shown.clear();
+        clickAndSettle(clickAt(c.x, c.y, 2));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].column, c.column);
+        EXPECT_EQ(shown[0].row, c.row);
+        EXPECT_EQ(shown[0].day, c.day);
+    }
+    // Three clicks: the third one is single again.
+    shown.clear();
+    clickAndSettle(clickAt(470, 230, 3));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(broughtToFront, 0);
+}
+
+TEST_F(DesktopClicksX11, ClicksAtDifferentPointsMakeNoDoubleClick)
+{
+    clickAndSettle(clickAt(470, 230) + clickAt(471, 230));
+    clickAndSettle(clickAt(470, 230) + clickAt(470, 231));
+    clickAndSettle(clickAt(470, 230) + clickAt(150, 230));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DesktopClicksX11, ClicksOnOtherWindowsAreNotAccepted)
+{
+    // A Qt window over the previous-month arrow and the second column, and a
+    // bare X window over the next-month arrow and the last column.
+    QWidget widget;
+    widget.setGeometry(110, 140, 190, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    Display* display = qtDisplay();
+    const Window bare = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 140, 200, 200, 0, 0, 0);
+    XMapWindow(display, bare);
+    XSync(display, False);
+
+    struct Case
+    {
+        const char* what;
+        QStringList clicks;
+    };
+    const Case cases[] = {
+        {"double click on a day under the Qt window", clickAt(200, 230, 2)},
+        {"arrow under the Qt window", clickAt(128, 160)},
+        {"double click on a day under the bare window", clickAt(700, 300, 2)},
+        {"arrow under the bare window", clickAt(690, 160)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickAndSettle(c.clicks);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(DesktopMonth, 3);
+        EXPECT_EQ(rebuilds, 0);
+    }
+
+    // A click on a window between two desktop clicks does not break the pair.
+    clickAndSettle(clickAt(470, 230) + clickAt(200, 230) + clickAt(700, 300) + clickAt(470, 230));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].day, TDateTime::FromDate(2024, 3, 1));
+
+    XDestroyWindow(display, bare);
+    XSync(display, False);
+}
+
+TEST_F(DesktopClicksX11, ArrowsPageMonthAndYear)
+{
+    struct Case
+    {
+        const char* what;
+        int x, y, clicks;
+        int wantYear, wantMonth;
+    };
+    const Case cases[] = {
+        {"previous month", 128, 160, 1, 2024, 2},
+        {"previous year", 108, 160, 1, 2023, 2},
+        {"next month", 690, 160, 1, 2023, 3},
+        {"next year", 710, 160, 1, 2024, 3},
+        {"double click on next month: two steps", 690, 160, 2, 2024, 5},
+    };
+    int wantRebuilds = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickAndSettle(clickAt(c.x, c.y, c.clicks));
+        wantRebuilds += c.clicks;
+        EXPECT_EQ(DesktopYear, c.wantYear);
+        EXPECT_EQ(DesktopMonth, c.wantMonth);
+        EXPECT_EQ(rebuilds, wantRebuilds);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DesktopClicksX11, WhileModalADoubleClickOnlyBringsTheProgramToTheFront)
+{
+    SetModalActive(true);
+    clickAndSettle(clickAt(470, 230, 2));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(broughtToFront, 1);
+    // The arrows still page.
+    clickAndSettle(clickAt(690, 160));
+    EXPECT_EQ(DesktopMonth, 4);
+    EXPECT_EQ(rebuilds, 1);
+    SetModalActive(false);
+    clickAndSettle(clickAt(470, 230, 2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].day, TDateTime::FromDate(2024, 4, 5)); // April's grid now
+    EXPECT_EQ(broughtToFront, 1);
+}
+
+TEST_F(DesktopClicksX11, ARestartedHookKeepsReportingClicks)
+{
+    const int alive = TMyThread::AliveCount();
+    const QPointer<TMyThread> before = MouseHookThread;
+    receiver->RestartMouseHook();
+    EXPECT_TRUE(before.isNull()); // stopped and deleted
+    EXPECT_EQ(TMyThread::AliveCount(), alive);
+    waitForRecording();
+    clickAndSettle(clickAt(470, 230, 2));
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+} // namespace
