@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C.UTF-8");
     setenv("MORVANTA_SHARE", MORVANTA_TEST_SHARE, 0);
     setenv("QT_QPA_PLATFORM", MORVANTA_TEST_PLATFORM, 0);
+    // Desktop settings (wallpaper) stay in memory: a test never changes the
+    // settings of the session it runs in.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     // Never touch the real user's settings or data, even from a test that forgets
     // to set up its own temporary folders.
     if (!getenv("MORVANTA_TEST_KEEP_HOME")) {

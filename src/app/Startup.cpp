@@ -6,6 +6,7 @@
 #include "app/StandardException.h"
 #include "app/StartupHooks.h"
 #include "desktop/Calendar_functions.h"
+#include "desktop/Desktop_calendar_start.h"
 #include "desktop/FolderPictures.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
@@ -171,6 +172,8 @@ void ShutDownProgram()
         FreeDatabasesDM();
         g_destroyed << QStringLiteral("DatabasesDM");
     }
+    // The options window goes last; with it the calendar leaves the wallpaper.
+    if (OptionsFrm) DrawWallpaperWithoutCalendar();
     destroy(OptionsFrm, "OptionsFrm");
     g_programMutex.reset();
 }
