@@ -370,8 +370,9 @@ void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromD
     const TMonthRenderResult result = RenderMonthCalendar(bitmap, in);
     if (in.Mode != TMonthRenderMode::Desktop) return;
 
-    // Kept in screen coordinates for the desktop clicks.
-    const QPoint offset = secondary && monitor ? monitor->geometry.topLeft() : QPoint(0, 0);
+    // Kept in screen coordinates for the desktop clicks, which arrive in root
+    // window coordinates: the primary monitor need not stand at (0, 0).
+    const QPoint offset = monitor ? monitor->geometry.topLeft() : QPoint(0, 0);
     const TMonthGeometry& g = result.Geometry;
     TDesktopGridGeometry& hit = DesktopGridGeometry();
     hit.DesktopGridTop = g.GridTop + offset.y();

@@ -563,6 +563,18 @@ TEST_F(DesktopRendering, OneMonitorIgnoresTheSecondaryChoice)
     EXPECT_EQ(DesktopGridGeometry(), (TDesktopGridGeometry{148, 569, 152, 116, 1}));
 }
 
+TEST_F(DesktopRendering, PrimaryMonitorAwayFromTheRootCornerKeepsClicksOnTheCells)
+{
+    // X11 lists monitors from the root window's corner: here the secondary
+    // stands left of the primary, which begins at x = 1280.
+    monitors = {monitor(QRect(1280, 0, 1920, 1080), true), monitor(QRect(0, 0, 1280, 1024), false)};
+    QImage bitmap = SolidImage(1920, 1080, kBackground);
+    RenderDesktopCalendar(bitmap, false, false, false, values, nullptr);
+    EXPECT_EQ(DesktopGridGeometry(), (TDesktopGridGeometry{148, 569 + 1280, 152, 116, 1}));
+    EXPECT_EQ(HitTestCalendarCell(569 + 1280, 148), std::make_pair(0, 0));
+    EXPECT_EQ(DesktopArrowRects().PrevYearRect.Left, 569 + 1280);
+}
+
 TEST_F(DesktopRendering, MissingCellPictureFallsBackToColourCells)
 {
     struct Case
