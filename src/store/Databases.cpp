@@ -133,22 +133,7 @@ bool TDatabasesDM::testBeforePacking(const QString& path, QString& password)
     }
 
     // A protected file: ask until the password opens it or the user gives up.
-    bool wrong = false;
-    while (protectedFile && !m_connectionPack.IsOpen()) {
-        password = AskDatabasePassword(wrong);
-        if (password.isEmpty()) return false;
-        try {
-            m_connectionPack = Database::Open(path, {.exclusive = false, .password = password});
-        } catch (const DatabaseError& e) {
-            if (e.JetCode() == DatabaseError::WrongPassword)
-                wrong = true;
-            else
-                ShowException(e);
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
-        if (!m_connectionPack.IsOpen()) wipe(password);
-    }
+    if (protectedFile && !OpenWithAskedPassword(m_connectionPack, path, {.exclusive = false}, password)) return false;
     m_connectionPack.Close();
     return true;
 }
@@ -269,6 +254,30 @@ QString TDatabasesDM::AskDatabasePassword(bool wrong)
     }
     PasswordFrm = nullptr;
     return result;
+}
+
+bool TDatabasesDM::OpenWithAskedPassword(Database& connection, const QString& path, Database::Options options,
+                                         QString& password)
+{
+    bool wrong = false;
+    while (!connection.IsOpen()) {
+        password = AskDatabasePassword(wrong);
+        if (password.isEmpty()) return false;
+        options.password = password;
+        try {
+            connection = Database::Open(path, options);
+        } catch (const DatabaseError& e) {
+            if (e.JetCode() == DatabaseError::WrongPassword)
+                wrong = true;
+            else
+                ShowException(e);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+        options.password.clear(); // its share of the buffer, so the wipe below overwrites the only copy
+        if (!connection.IsOpen()) wipe(password);
+    }
+    return true;
 }
 
 TDatabasesDM* CreateDatabasesDM()

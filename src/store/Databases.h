@@ -54,6 +54,12 @@ public:
 
     // Shows the password prompt; the typed password, or empty after Cancel.
     QString AskDatabasePassword(bool wrong);
+    // Asks for the password of a protected file until `connection` opens `path`
+    // with it; false once the user gives up (an empty answer). A wrong password
+    // (3031) asks again saying so, other failures are shown and asked again.
+    // `password` keeps the one that opened the file.
+    bool OpenWithAskedPassword(Database& connection, const QString& path, Database::Options options,
+                               QString& password);
 
     // Compacts a template database of the program folder in place, deleting a
     // leftover work file `leftover` first. On failure the file stays as it was;

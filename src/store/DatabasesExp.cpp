@@ -79,26 +79,11 @@ bool TDatabasesEx::OpenExternalDatabaseWithPassword(const QString& path)
 
     // Ask until the password opens the file or the user gives up; the
     // password lives only in the options of this open.
-    bool wrong = false;
-    while (!m_connectionVMD.IsOpen()) {
-        QString password = DatabasesDM ? DatabasesDM->AskDatabasePassword(wrong) : QString();
-        if (password.isEmpty()) {
-            m_connectionVMD.Close();
-            return false;
-        }
-        try {
-            m_connectionVMD = Database::Open(path, {.password = password});
-        } catch (const DatabaseError& e) {
-            if (e.JetCode() == DatabaseError::WrongPassword)
-                wrong = true;
-            else
-                ShowException(e);
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
-        password.fill(QChar(u'\0'));
-    }
-    return true;
+    QString password;
+    const bool opened = DatabasesDM && DatabasesDM->OpenWithAskedPassword(m_connectionVMD, path, {}, password);
+    password.fill(QChar(u'\0'));
+    if (!opened) m_connectionVMD.Close();
+    return opened;
 }
 
 void TDatabasesEx::CloseExternalDatabase()

@@ -10,146 +10,17 @@
 #include "desktop/Uninstall_wallpaper.h"
 #include "platform/desktop/X11Wallpaper.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QRegularExpression>
+#include "support/X11TestSupport.h"
 
-#include <fcntl.h>
+#include <QGuiApplication>
+
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 using namespace wallpapertest;
+using namespace x11test;
 
 namespace {
-
-int g_xerror = 0;
-int RecordError(Display*, XErrorEvent* e)
-{
-    g_xerror = e->error_code;
-    return 0;
-}
-
-// An independent reader (and, for the foreign case, writer) of the root window.
-class RootClient
-{
-public:
-    RootClient() : m_dpy(XOpenDisplay(nullptr)) {}
-    ~RootClient()
-    {
-        if (m_dpy) XCloseDisplay(m_dpy);
-    }
-    Display* dpy() const { return m_dpy; }
-    Window root() const { return DefaultRootWindow(m_dpy); }
-
-    unsigned long pixmapAtom(const char* name) const
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0, value = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_dpy, root(), XInternAtom(m_dpy, name, False), 0, 1, False, XA_PIXMAP, &type, &format,
-                               &items, &after, &data) == Success &&
-            type == XA_PIXMAP && items == 1)
-            value = reinterpret_cast<unsigned long*>(data)[0];
-        if (data) XFree(data);
-        return value;
-    }
-    void setPixmapAtom(const char* name, unsigned long value)
-    {
-        long item = long(value);
-        XChangeProperty(m_dpy, root(), XInternAtom(m_dpy, name, False), XA_PIXMAP, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&item), 1);
-        XSync(m_dpy, False);
-    }
-    void deleteProperty(const char* name)
-    {
-        XDeleteProperty(m_dpy, root(), XInternAtom(m_dpy, name, False));
-        XSync(m_dpy, False);
-    }
-    bool alive(unsigned long id)
-    {
-        if (!id) return false;
-        XSync(m_dpy, False);
-        g_xerror = 0;
-        XErrorHandler old = XSetErrorHandler(RecordError);
-        Window r;
-        int x, y;
-        unsigned w = 0, h = 0, b, d;
-        const Status ok = XGetGeometry(m_dpy, id, &r, &x, &y, &w, &h, &b, &d);
-        XSync(m_dpy, False);
-        XSetErrorHandler(old);
-        return ok && !g_xerror;
-    }
-    void kill(unsigned long id)
-    {
-        XSync(m_dpy, False);
-        XErrorHandler old = XSetErrorHandler(RecordError);
-        XKillClient(m_dpy, id);
-        XSync(m_dpy, False);
-        XSetErrorHandler(old);
-    }
-
-    QColor pixel(unsigned long drawable, int x, int y)
-    {
-        XImage* image = XGetImage(m_dpy, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return {};
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        const Visual* v = DefaultVisual(m_dpy, DefaultScreen(m_dpy));
-        return QColor(channel(p, v->red_mask), channel(p, v->green_mask), channel(p, v->blue_mask));
-    }
-
-    // A point of the root window that no mapped window of another test covers.
-    bool rootVisibleAt(int x, int y)
-    {
-        Window r, parent, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_dpy, root(), &r, &parent, &children, &count)) return false;
-        bool covered = false;
-        for (unsigned i = 0; i < count && !covered; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(m_dpy, children[i], &a) && a.map_state == IsViewable &&
-                QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width).contains(x, y))
-                covered = true;
-        }
-        if (children) XFree(children);
-        return !covered;
-    }
-
-    // A pixmap filled with one colour, as another wallpaper program makes.
-    unsigned long makePixmap()
-    {
-        const int screen = DefaultScreen(m_dpy);
-        const Pixmap p = XCreatePixmap(m_dpy, root(), 16, 16, unsigned(DefaultDepth(m_dpy, screen)));
-        GC gc = XCreateGC(m_dpy, p, 0, nullptr);
-        XSetForeground(m_dpy, gc, WhitePixel(m_dpy, screen));
-        XFillRectangle(m_dpy, p, gc, 0, 0, 16, 16);
-        XFreeGC(m_dpy, gc);
-        XSync(m_dpy, False);
-        return p;
-    }
-
-private:
-    static int shift(unsigned long mask)
-    {
-        int s = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++s;
-        }
-        return s;
-    }
-    static int channel(unsigned long pixel, unsigned long mask)
-    {
-        const unsigned long max = mask >> shift(mask);
-        return max ? int(((pixel & mask) >> shift(mask)) * 255 / max) : 0;
-    }
-    Display* m_dpy;
-};
 
 class X11WallpaperPipeline : public WallpaperFixture
 {
@@ -159,14 +30,10 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         ASSERT_TRUE(m_x.dpy());
-        QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-        display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-        const QByteArray lockPath =
-            QFile::encodeName(QDir::tempPath() + QStringLiteral("/morvanta-root-window") + display + ".lock");
-        m_lock = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_lock = OpenRootWindowLock();
         ASSERT_GE(m_lock, 0);
         ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
-        Restore();
+        m_x.restoreRoot();
         WallpaperFixture::SetUp();
         // The real monitors of the display and the real desktop.
         DesktopCalendarHooks().Monitors = nullptr;
@@ -177,7 +44,7 @@ protected:
     {
         if (m_lock < 0) return;
         WallpaperFixture::TearDown();
-        Restore();
+        m_x.restoreRoot();
         close(m_lock);
     }
     // A backend object as a new run of the program creates it.
@@ -186,19 +53,6 @@ protected:
         desktop = nullptr;
         SetDesktopWallpaperBackend(std::make_unique<X11WallpaperBackend>());
     }
-    // The root window as the server starts it: no pixmap, no records.
-    void Restore()
-    {
-        const unsigned long ours = m_x.pixmapAtom(X11OurPixmapProperty);
-        if (ours && ours == m_x.pixmapAtom("_XROOTPMAP_ID") && m_x.alive(ours)) m_x.kill(ours);
-        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID", X11OurPixmapProperty, X11WallpaperProperty,
-                                 X11DesktopColorProperty})
-            m_x.deleteProperty(name);
-        XSetWindowBackgroundPixmap(m_x.dpy(), m_x.root(), None);
-        XClearWindow(m_x.dpy(), m_x.root());
-        XSync(m_x.dpy(), False);
-    }
-
     RootClient m_x;
     int m_lock = -1;
 };
@@ -253,7 +107,7 @@ TEST_F(X11WallpaperPipeline, OurBitmapAfterOurRebuildNotAfterAnotherPrograms)
     EXPECT_TRUE(ProgramWallpaperInstalled());
 
     // Another program puts its own pixmap up.
-    const unsigned long foreign = m_x.makePixmap();
+    const unsigned long foreign = m_x.makePixmap(Qt::white);
     m_x.setPixmapAtom("_XROOTPMAP_ID", foreign);
     m_x.setPixmapAtom("ESETROOT_PMAP_ID", foreign);
     EXPECT_FALSE(ProgramWallpaperInstalled());

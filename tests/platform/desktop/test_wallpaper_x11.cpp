@@ -6,27 +6,23 @@
 // so they take turns through a lock file.
 #include "platform/desktop/Monitors.h"
 #include "platform/desktop/X11Wallpaper.h"
+#include "support/X11TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <set>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 std::string StyleName(WallpaperStyle style)
 {
@@ -37,147 +33,8 @@ void PrintTo(WallpaperStyle style, std::ostream* os) { *os << StyleName(style); 
 
 namespace {
 
-int g_xerror = 0;
-int RecordError(Display*, XErrorEvent* e)
-{
-    g_xerror = e->error_code;
-    return 0;
-}
-
-// An independent reader (and, for the foreign cases, writer) of the root window.
-class RootClient
-{
-public:
-    RootClient() : m_dpy(XOpenDisplay(nullptr)) {}
-    ~RootClient()
-    {
-        if (m_dpy)
-            XCloseDisplay(m_dpy);
-    }
-    Display* dpy() const { return m_dpy; }
-    Window root() const { return DefaultRootWindow(m_dpy); }
-    QSize size() const { return {DisplayWidth(m_dpy, DefaultScreen(m_dpy)), DisplayHeight(m_dpy, DefaultScreen(m_dpy))}; }
-
-    unsigned long pixmapAtom(const char* name) const
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        unsigned long value = 0;
-        if (XGetWindowProperty(m_dpy, root(), XInternAtom(m_dpy, name, False), 0, 1, False, XA_PIXMAP, &type, &format,
-                               &items, &after, &data) == Success &&
-            type == XA_PIXMAP && items == 1)
-            value = reinterpret_cast<unsigned long*>(data)[0];
-        if (data)
-            XFree(data);
-        return value;
-    }
-    void setPixmapAtom(const char* name, unsigned long value)
-    {
-        long item = long(value);
-        XChangeProperty(m_dpy, root(), XInternAtom(m_dpy, name, False), XA_PIXMAP, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&item), 1);
-        XSync(m_dpy, False);
-    }
-    void deleteProperty(const char* name)
-    {
-        XDeleteProperty(m_dpy, root(), XInternAtom(m_dpy, name, False));
-        XSync(m_dpy, False);
-    }
-
-    // The size of a live drawable; an empty size when the id names none.
-    QSize drawableSize(unsigned long id)
-    {
-        XSync(m_dpy, False);
-        g_xerror = 0;
-        XErrorHandler old = XSetErrorHandler(RecordError);
-        Window r;
-        int x, y;
-        unsigned w = 0, h = 0, b, d;
-        const Status ok = XGetGeometry(m_dpy, id, &r, &x, &y, &w, &h, &b, &d);
-        XSync(m_dpy, False);
-        XSetErrorHandler(old);
-        return ok && !g_xerror ? QSize(int(w), int(h)) : QSize();
-    }
-    bool alive(unsigned long id) { return id && !drawableSize(id).isEmpty(); }
-
-    QColor pixel(unsigned long drawable, int x, int y)
-    {
-        XImage* image = XGetImage(m_dpy, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        const Visual* v = DefaultVisual(m_dpy, DefaultScreen(m_dpy));
-        return QColor(channel(p, v->red_mask), channel(p, v->green_mask), channel(p, v->blue_mask));
-    }
-
-    // A point of the root window that no mapped window of another test covers.
-    bool rootVisibleAt(int x, int y)
-    {
-        Window r, parent, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_dpy, root(), &r, &parent, &children, &count))
-            return false;
-        bool covered = false;
-        for (unsigned i = 0; i < count && !covered; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(m_dpy, children[i], &a) && a.map_state == IsViewable &&
-                QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width).contains(x, y))
-                covered = true;
-        }
-        if (children)
-            XFree(children);
-        return !covered;
-    }
-
-    // A pixmap filled with one colour, as another wallpaper program makes.
-    unsigned long makePixmap(const QColor& color)
-    {
-        const int screen = DefaultScreen(m_dpy);
-        const Pixmap p = XCreatePixmap(m_dpy, root(), 16, 16, unsigned(DefaultDepth(m_dpy, screen)));
-        GC gc = XCreateGC(m_dpy, p, 0, nullptr);
-        const Visual* v = DefaultVisual(m_dpy, screen);
-        XSetForeground(m_dpy, gc, encode(color.red(), v->red_mask) | encode(color.green(), v->green_mask) |
-                                      encode(color.blue(), v->blue_mask));
-        XFillRectangle(m_dpy, p, gc, 0, 0, 16, 16);
-        XFreeGC(m_dpy, gc);
-        XSync(m_dpy, False);
-        return p;
-    }
-
-    void kill(unsigned long id)
-    {
-        XSync(m_dpy, False);
-        XErrorHandler old = XSetErrorHandler(RecordError);
-        XKillClient(m_dpy, id);
-        XSync(m_dpy, False);
-        XSetErrorHandler(old);
-    }
-
-private:
-    static int shift(unsigned long mask)
-    {
-        int s = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++s;
-        }
-        return s;
-    }
-    static int channel(unsigned long pixel, unsigned long mask)
-    {
-        const unsigned long max = mask >> shift(mask);
-        return max ? int(((pixel & mask) >> shift(mask)) * 255 / max) : 0;
-    }
-    static unsigned long encode(int value, unsigned long mask)
-    {
-        const unsigned long max = mask >> shift(mask);
-        return ((static_cast<unsigned long>(value) * max + 127) / 255) << shift(mask);
-    }
-    Display* m_dpy;
-};
+using x11test::OpenRootWindowLock;
+using x11test::RootClient;
 
 const QColor Desk(10, 20, 30);
 const QColor White(255, 255, 255), Green(0, 255, 0), Red(255, 0, 0), Blue(0, 0, 255), Yellow(255, 255, 0);
@@ -213,15 +70,10 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         ASSERT_TRUE(m_x.dpy());
-        // One holder at a time; the kernel lets go when a process dies.
-        QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-        display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-        const QByteArray lockPath =
-            QFile::encodeName(QDir::tempPath() + QStringLiteral("/morvanta-root-window") + display + ".lock");
-        m_lock = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_lock = OpenRootWindowLock();
         ASSERT_GE(m_lock, 0);
         ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
-        Restore();
+        m_x.restoreRoot();
         ASSERT_TRUE(m_files.isValid());
         m_picture = m_files.filePath(QStringLiteral("Bild mit Leerzeichen äö.png"));
         ASSERT_TRUE(Bands().save(m_picture));
@@ -232,23 +84,8 @@ protected:
         if (m_lock < 0)
             return;
         m_backend.reset();
-        Restore();
+        m_x.restoreRoot();
         close(m_lock);
-    }
-    // The root window as the server starts it: no pixmap, no records. Our
-    // pixmap is freed only while it is the root pixmap: a stale id may belong
-    // to another client by now.
-    void Restore()
-    {
-        const unsigned long ours = m_x.pixmapAtom(X11OurPixmapProperty);
-        if (ours && ours == m_x.pixmapAtom("_XROOTPMAP_ID") && m_x.alive(ours))
-            m_x.kill(ours);
-        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID", X11OurPixmapProperty, X11WallpaperProperty,
-                                 X11DesktopColorProperty})
-            m_x.deleteProperty(name);
-        XSetWindowBackgroundPixmap(m_x.dpy(), m_x.root(), None);
-        XClearWindow(m_x.dpy(), m_x.root());
-        XSync(m_x.dpy(), False);
     }
     // The pixmap now installed, checked to be ours under every name.
     unsigned long Installed()
