@@ -2,7 +2,7 @@
 // holds 40 entries (so each cell overflows), drawn over a background picture
 // scaled to the monitor, against the plain fill-and-scale of that background
 // alone. The ratio of the two is printed at the end.
-#include "desktop/Calendar_draw_month.h"
+#include "desktop/MonthRenderer.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/SchedulerStorage.h"
 

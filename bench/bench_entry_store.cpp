@@ -9,7 +9,7 @@
 // loaded storage keeps.
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
-#include "store/Ccalendar_functions.h"
+#include "store/EntryStore.h"
 #include "store/schema/CalendarSchema.h"
 
 #include <QFile>

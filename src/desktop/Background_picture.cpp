@@ -1,11 +1,12 @@
 #include "desktop/Background_picture.h"
 
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
-#include "app/Registry_functions.h"
-#include "app/SplashScreenForm.h"
-#include "app/StandardException.h"
-#include "desktop/Calendar_functions.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
+#include "app/settings/Registry_functions.h"
+#include "options/OptionSettings.h"
+#include "app/frame/SplashScreenForm.h"
+#include "app/frame/StandardException.h"
+#include "desktop/DesktopMonth.h"
 #include "options/OptionsForm.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/Desktop_calendar_start.h"
 
-#include "desktop/Calendar_functions.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/Desktop_wallpaper.h"
 #include "desktop/Options_preview.h"
 #include "desktop/WallpaperChanger.h"

@@ -1,7 +1,7 @@
 #include "desktop/Desktop_click_receiver.h"
 
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>

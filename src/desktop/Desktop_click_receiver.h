@@ -4,7 +4,7 @@
 // current hook thread (MouseHookThread) and runs the watchdog that replaces
 // a hook that stopped reporting. One per program (DesktopClickReceiver),
 // owned by the main window; destroying it ends the hook.
-#include "app/GlobalPointer.h"
+#include "app/frame/GlobalPointer.h"
 #include "desktop/Desktop_clicks.h"
 #include "platform/desktop/HookThread.h"
 

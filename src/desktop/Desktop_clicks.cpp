@@ -1,7 +1,7 @@
 #include "desktop/Desktop_clicks.h"
 
-#include "app/ModalActive.h"
-#include "desktop/Calendar_functions.h"
+#include "app/frame/ModalActive.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/Desktop_click_hooks.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/MouseRecordSource.h"

@@ -1,9 +1,10 @@
 #include "desktop/Desktop_wallpaper.h"
 
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
+#include "options/OptionSettings.h"
 #include "desktop/Background_picture.h"
-#include "desktop/Calendar_draw_month.h"
-#include "desktop/Calendar_functions.h"
+#include "desktop/MonthRenderer.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/Wallpaper_layout.h"
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"

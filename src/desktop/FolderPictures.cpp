@@ -1,6 +1,6 @@
 #include "desktop/FolderPictures.h"
 
-#include "desktop/Threads.h"
+#include "desktop/FolderThumbnailThread.h"
 #include "options/OptionValues.h"
 
 #include <QDir>

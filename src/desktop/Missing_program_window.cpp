@@ -1,6 +1,6 @@
 #include "desktop/Missing_program_window.h"
 
-#include "app/ModalActive.h"
+#include "app/frame/ModalActive.h"
 #include "platform/ui/MessageBox.h"
 
 // PLACEHOLDER (see the header).

@@ -1,6 +1,6 @@
 #include "desktop/Uninstall_wallpaper.h"
 
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
 #include "desktop/Desktop_wallpaper.h"
 #include "platform/registry/Registry.h"
 

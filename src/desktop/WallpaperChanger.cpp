@@ -1,7 +1,8 @@
 #include "desktop/WallpaperChanger.h"
 
-#include "app/Registry_functions.h"
-#include "desktop/Calendar_functions.h"
+#include "app/settings/Registry_functions.h"
+#include "options/OptionSettings.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/FolderPictures.h"
 #include "options/OptionValues.h"
 #include "platform/core/TDateTime.h"

@@ -1,6 +1,6 @@
 #include "desktop/Wallpaper_layout.h"
 
-#include "desktop/Calendar_functions.h"
+#include "desktop/DesktopMonth.h"
 
 #include <QBrush>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // toolbar version and the look, builds the Language menu and opens the
 // calendar database; when the database cannot be opened the creation is
 // aborted (EAbort) after the user has been told why.
-#include "app/GlobalPointer.h"
+#include "app/frame/GlobalPointer.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
 #include <QMainWindow>

@@ -1,6 +1,7 @@
 #include "options/OptionValues.h"
 
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
+#include "options/OptionSettings.h"
 #include "platform/core/FontText.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"

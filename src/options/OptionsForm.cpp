@@ -1,6 +1,7 @@
 #include "options/OptionsForm.h"
 
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
+#include "options/OptionSettings.h"
 #include "platform/desktop/GlobalHotKey.h"
 
 #include <QLocale>

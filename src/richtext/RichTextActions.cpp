@@ -1,8 +1,8 @@
 #include "richtext/RichTextActions.h"
 
-#include "app/Registry_functions.h"
-#include "app/SpellCheck_settings.h"
-#include "app/StandardException.h"
+#include "app/settings/Registry_functions.h"
+#include "app/settings/SpellCheck_settings.h"
+#include "app/frame/StandardException.h"
 #include "platform/ui/MessageBox.h"
 
 TRichTextActionsDM* RichTextActionsDM = nullptr;

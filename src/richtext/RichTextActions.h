@@ -3,7 +3,7 @@
 // picture and saving commands that every rich-text editor of the program uses.
 // Created once at start-up, after the main window, and kept until exit. It
 // owns the spell checker that every editor checks with.
-#include "app/GlobalPointer.h"
+#include "app/frame/GlobalPointer.h"
 #include "platform/spell/SpellChecker.h"
 
 #include <QObject>

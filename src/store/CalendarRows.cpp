@@ -1,7 +1,7 @@
 #include "store/CalendarRows.h"
 
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/scheduler/CivilCalendar.h"
 #include "platform/scheduler/SchedulerEvent.h"

@@ -1,8 +1,8 @@
 #include "store/Databases.h"
 
-#include "app/SplashScreenForm.h"
-#include "app/StandardException.h"
-#include "app/TmpFiles.h"
+#include "app/frame/SplashScreenForm.h"
+#include "app/frame/StandardException.h"
+#include "app/frame/TmpFiles.h"
 #include "platform/cabinet/BackupFile.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"

@@ -2,7 +2,7 @@
 
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
-#include "store/Ccalendar_functions.h"
+#include "store/EntryStore.h"
 #include "store/Databases.h"
 
 #include <memory>

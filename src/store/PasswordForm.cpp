@@ -1,7 +1,7 @@
 #include "store/PasswordForm.h"
 
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFrame>

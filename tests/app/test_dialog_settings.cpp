@@ -1,4 +1,4 @@
-#include "app/Dialog_settings.h"
+#include "app/settings/Dialog_settings.h"
 #include "platform/core/FontText.h"
 #include "platform/registry/Registry.h"
 #include "support/TestEnv.h"

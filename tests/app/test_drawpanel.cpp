@@ -1,6 +1,6 @@
 // The drawing panel: its fill and border pixels, the OnDraw hook over the
 // fill, and repainting only on a real change.
-#include "app/DrawPanel.h"
+#include "app/look/DrawPanel.h"
 
 #include <QImage>
 #include <QPainter>

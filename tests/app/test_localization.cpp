@@ -1,5 +1,5 @@
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the ellipsis cut, the pin, the date header, the calendar-area box, the
 // options page title and tab headers, the line-width items, the day popup's
 // frame and close button and the details popup's bands.
-#include "app/CustomPainting.h"
-#include "app/SkinPalette.h"
+#include "app/look/CustomPainting.h"
+#include "app/look/SkinPalette.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/PaintBox.h"
 

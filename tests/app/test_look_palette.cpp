@@ -1,9 +1,9 @@
 // The skin palette: native colours from the system palette, skin colours with
 // their per-skin rules, missing parts keeping earlier values; the stored look;
 // the element lookup; the window look and the list of open windows.
-#include "app/DrawPanel.h"
-#include "app/SkinPalette.h"
-#include "app/WindowLook.h"
+#include "app/look/DrawPanel.h"
+#include "app/look/SkinPalette.h"
+#include "app/look/WindowLook.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/LookAndFeel.h"
 #include "support/TestEnv.h"

@@ -1,5 +1,5 @@
 // The spell checker's settings in the registry and the "Dictionaries" folder.
-#include "app/SpellCheck_settings.h"
+#include "app/settings/SpellCheck_settings.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"
 #include "platform/spell/SpellChecker.h"

@@ -1,4 +1,4 @@
-#include "app/TmpFiles.h"
+#include "app/frame/TmpFiles.h"
 #include "platform/core/ProgramFolder.h"
 #include "support/TestEnv.h"
 

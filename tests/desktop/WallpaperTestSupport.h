@@ -2,8 +2,9 @@
 // Shared pieces of the wallpaper pipeline tests: a recording desktop backend,
 // a fixture with temporary settings, an options window, a fake monitor list
 // and the pipeline's global state put back afterwards, and picture helpers.
-#include "app/Registry_functions.h"
-#include "desktop/Calendar_functions.h"
+#include "app/settings/Registry_functions.h"
+#include "options/OptionSettings.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/Desktop_wallpaper.h"
 #include "desktop/Options_preview.h"
 #include "desktop/WallpaperChanger.h"

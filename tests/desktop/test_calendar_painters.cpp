@@ -1,7 +1,7 @@
 // The pixel painters of the month calendar on small images: the channel
 // blend, the soft shadow's rings, the cell's modes, bevel and greying, the
 // today frame, the arrows with their regions and the overflow marker.
-#include "desktop/Calendar_draw_functions.h"
+#include "desktop/CellPainters.h"
 #include "desktop/DesktopTestSupport.h"
 #include "platform/scheduler/SchedulerEvent.h"
 

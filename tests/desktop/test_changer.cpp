@@ -1,9 +1,9 @@
 // The wallpaper changer: when the next step is due, and which picture a step
 // moves to.
-#include "desktop/Calendar_functions.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/FolderPictures.h"
 #include "desktop/WallpaperChanger.h"
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
 #include "options/OptionValues.h"
 #include "platform/core/TDateTime.h"
 #include "platform/registry/Registry.h"

@@ -1,8 +1,8 @@
 // Desktop clicks without an X server: the double-click rule, what a click on
 // the calendar does, the hook's watchdog rule and its failure report, and
 // that nothing is accepted on a platform without X11.
-#include "app/ModalActive.h"
-#include "desktop/Calendar_functions.h"
+#include "app/frame/ModalActive.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/Desktop_click_hooks.h"
 #include "desktop/Desktop_click_receiver.h"
 #include "platform/ui/MessageBox.h"

@@ -2,8 +2,8 @@
 // the week numbers beside the rows, hit testing of cells and arrows, the
 // month change with its wallpaper rebuild, the locale's week and the
 // transparency weights.
-#include "desktop/Calendar_functions.h"
-#include "desktop/Calendar_month_look.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/MonthLook.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The picture-folder list: which files it lists, the current picture it
 // picks, the lookup by name and the option load's hooks.
 #include "desktop/FolderPictures.h"
-#include "desktop/Threads.h"
+#include "desktop/FolderThumbnailThread.h"
 #include "options/OptionValues.h"
 #include "platform/registry/Registry.h"
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
 #include "test_folder_pictures_support.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Helpers of the picture-folder tests: picture files made on the fly and a
 // wait for the thumbnail thread.
 #include "desktop/FolderPictures.h"
-#include "desktop/Threads.h"
+#include "desktop/FolderThumbnailThread.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // thread stopped by a folder change, by the list going away, and over and
 // over again.
 #include "desktop/FolderPictures.h"
-#include "desktop/Threads.h"
+#include "desktop/FolderThumbnailThread.h"
 #include "options/OptionValues.h"
 #include "test_folder_pictures_support.h"
 

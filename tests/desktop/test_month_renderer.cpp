@@ -2,11 +2,11 @@
 // layout rules first, then the entries of a day with the overflow rule, the
 // modes and what each keeps, the option reading with its picture fallbacks,
 // and finally whole months against small golden images.
-#include "app/CustomPainting.h"
-#include "app/ModalActive.h"
-#include "app/SkinPalette.h"
-#include "desktop/Calendar_draw_month.h"
-#include "desktop/Calendar_functions.h"
+#include "app/look/CustomPainting.h"
+#include "app/frame/ModalActive.h"
+#include "app/look/SkinPalette.h"
+#include "desktop/MonthRenderer.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/DesktopTestSupport.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/SchedulerStorage.h"

@@ -4,7 +4,7 @@
 // installed, which opens the missing-program window.
 #include "desktop/Sibling_programs.h"
 
-#include "app/ModalActive.h"
+#include "app/frame/ModalActive.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestEnv.h"

@@ -4,8 +4,8 @@
 // start-up path runs it and ends without a window.
 #include "WallpaperTestSupport.h"
 
-#include "app/Startup.h"
-#include "app/StartupHooks.h"
+#include "program/Startup.h"
+#include "program/StartupHooks.h"
 #include "desktop/Uninstall_wallpaper.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // primary's), and what happens to a missing or unreadable picture file.
 #include "WallpaperTestSupport.h"
 
-#include "app/ModalActive.h"
+#include "app/frame/ModalActive.h"
 #include "desktop/Background_picture.h"
 
 #include <QPainter>

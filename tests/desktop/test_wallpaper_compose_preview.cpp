@@ -3,6 +3,7 @@
 // it moved), and its picture for each page: the calendar, the yellow tint of
 // the "Desktop" page, the real-size sample.
 #include "WallpaperTestSupport.h"
+#include "options/OptionSettings.h"
 
 #include "desktop/Background_picture.h"
 

@@ -6,7 +6,7 @@
 // hooks the desktop month and the changer use.
 #include "WallpaperTestSupport.h"
 
-#include "app/StartupHooks.h"
+#include "program/StartupHooks.h"
 #include "desktop/Background_picture.h"
 #include "desktop/Desktop_calendar_start.h"
 

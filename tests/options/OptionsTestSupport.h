@@ -3,7 +3,7 @@
 // catcher for message boxes and settings-store reports, registry helpers, and
 // the catalogue of the plain option values (one row per registry value that
 // one field holds as it is stored).
-#include "app/Registry_functions.h"
+#include "app/settings/Registry_functions.h"
 #include "options/OptionValues.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"

@@ -1,5 +1,6 @@
 // The hot-key text and what it registers (the system side is recorded).
 #include "OptionsTestSupport.h"
+#include "options/OptionSettings.h"
 
 #include "platform/desktop/GlobalHotKey.h"
 

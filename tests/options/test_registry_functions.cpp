@@ -1,6 +1,7 @@
 // The settings routines: program stamp, first run, the savers, the
 // save-everything hooks, the toolbar version and failures of the store.
 #include "OptionsTestSupport.h"
+#include "options/OptionSettings.h"
 
 #include "platform/core/FontText.h"
 #include "platform/core/ProgramFolder.h"

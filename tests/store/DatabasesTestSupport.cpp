@@ -12,7 +12,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "app/ModalActive.h"
+#include "app/frame/ModalActive.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Shared pieces of the database module tests: a program folder with the
 // shipped databases, calendar files with real rows and notes, another process
 // that holds a file, and a driver that answers the real password prompt.
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
 #include "platform/database/Database.h"
 #include "store/Databases.h"
 #include "store/PasswordForm.h"

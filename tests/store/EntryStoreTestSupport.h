@@ -5,7 +5,7 @@
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/MessageBox.h"
-#include "store/Ccalendar_functions.h"
+#include "store/EntryStore.h"
 #include "support/TestEnv.h"
 
 #include <QByteArray>

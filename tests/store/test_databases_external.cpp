@@ -1,7 +1,7 @@
 // The export template and other database files picked for export or import.
 #include "DatabasesTestSupport.h"
 
-#include "store/DatabasesExp.h"
+#include "store/ExportImportDatabases.h"
 
 #include <QDir>
 #include <QFile>

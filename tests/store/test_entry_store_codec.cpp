@@ -1,5 +1,5 @@
 // The recurrence codec: the ten columns of a row and an event's recurrence.
-#include "app/RecurrenceCodec.h"
+#include "store/RecurrenceCodec.h"
 #include "platform/scheduler/SchedulerEvent.h"
 
 #include <gtest/gtest.h>

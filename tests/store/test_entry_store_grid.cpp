@@ -1,7 +1,7 @@
 // The records grid refill, the storage lookups and the command buttons.
 #include "EntryStoreTestSupport.h"
 
-#include "app/RecurrenceCodec.h"
+#include "store/RecurrenceCodec.h"
 #include "store/Databases.h"
 
 using namespace entrytest;

@@ -1,8 +1,8 @@
 // Writing entries into table Calendar and deleting their rows.
 #include "EntryStoreTestSupport.h"
 
-#include "app/ModalActive.h"
-#include "app/RecurrenceCodec.h"
+#include "app/frame/ModalActive.h"
+#include "store/RecurrenceCodec.h"
 
 using namespace entrytest;
 

@@ -1,8 +1,8 @@
 // The password prompt, driven as a user would.
 #include "DatabasesTestSupport.h"
 
-#include "app/Localization_functions.h"
-#include "app/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/frame/ModalActive.h"
 #include "store/PasswordForm.h"
 
 #include <QCoreApplication>

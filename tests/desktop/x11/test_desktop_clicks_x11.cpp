@@ -3,8 +3,8 @@
 // an Xvfb server of its own, started before the test main opens Qt's
 // connection, so that pointer events of other tests sharing a display cannot
 // reach this hook and Qt sees the same screen that xdotool clicks on.
-#include "app/ModalActive.h"
-#include "desktop/Calendar_functions.h"
+#include "app/frame/ModalActive.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/Desktop_click_hooks.h"
 #include "desktop/Desktop_click_receiver.h"
 

@@ -1,0 +1,64 @@
+#pragma once
+// The settings routines of the application frame: the product key, the
+// program stamp, the savers that other windows register, the save-everything
+// call, the toolbar layout version and the autostart entry.
+//
+// Every routine opens its own registry object on one key under the product
+// key (creating the key when missing) and lets it go at once. Every saver
+// fails alone: a write that cannot be saved is shown with the standard
+// exception box, what was written before it stays, and the caller goes on.
+#include <QString>
+#include <functional>
+
+class TRegistry;
+
+inline const QString ProductKey = QStringLiteral("\\Software\\Velmora\\Morvanta");
+inline const QString OptionsSubKey = QStringLiteral("Options");
+inline const QString CalendarOptionsSubKey = QStringLiteral("Options\\Calendar");
+// "\Software\Velmora\Morvanta\<relative>"; the product key itself for an empty text.
+QString ProductSubKey(const QString& relative);
+
+// Opens ProductSubKey(relative), creating it when missing, for a saver. Throws
+// ESettingsKeyUnavailable when it cannot (the settings store has told why).
+struct ESettingsKeyUnavailable
+{
+    QString key;
+};
+void OpenSettingsKey(TRegistry& reg, const QString& relative);
+// Runs one saver's writes. A failed write is shown with the standard exception
+// box; returns true when everything was written.
+bool RunSettingsSaver(const std::function<void()>& writes);
+
+// Program, Version and File under the product key.
+void WriteProgramStamp();
+
+// The savers SaveAllSettings calls, in this order. Their units register them;
+// an empty function removes one.
+enum class TSettingsSaver { MainWindowSettings, ViewSettings, Dictionaries, SpellingOptions };
+void RegisterSettingsSaver(TSettingsSaver which, std::function<void()> saver);
+// Runs the registered savers in order; one that fails does not stop the others.
+void SaveAllSettings();
+
+// The main window's bar layout lives under MainForm\Toolbars and is versioned
+// by MainForm\ToolbarsVersion. The layout itself is stored by the bars'
+// implementation, which installs these hooks.
+inline constexpr int CurrentToolbarsVersion = 3;
+struct TToolbarLayoutStore
+{
+    std::function<void(const QString& registryPath)> Load;
+    std::function<void(const QString& registryPath)> Save;
+    std::function<void()> RepairRibbon; // ResetRibbonIfBroken
+};
+void SetToolbarLayoutStore(TToolbarLayoutStore store);
+QString ToolbarsRegistryPath(); // "\Software\Velmora\Morvanta\MainForm\Toolbars"
+// Reads the stored version (0 when MainForm or the value is missing), writes
+// the current one when it differs, loads the layout only when it matched, and
+// repairs the ribbon in every case.
+void LoadToolbarSettings();
+void SaveToolbarSettings();
+void WriteToolbarsVersion();
+
+// The autostart entry that starts the program at logon: created (or rewritten
+// with the current program path) or removed. A failure is shown.
+void SetStartupShortcut(bool create);
+bool StartupShortcutExists();

@@ -1,0 +1,131 @@
+#pragma once
+// The month calendar of the desktop: a header with the month's name and year
+// (and, on the wallpaper, the paging arrows), a row of day names, an optional
+// column of week numbers and 7 x 6 day cells with their day numbers and, on
+// the wallpaper, each day's entry titles. Drawn over a background that is
+// already in the bitmap, in one of three modes:
+// - desktop: everything, for the wallpaper; leaves the hit-test geometry and
+//   the arrow rectangles for the desktop clicks;
+// - preview: as desktop but without arrows and entries, storing nothing;
+// - sample: a real-size piece of the calendar on the small preview picture:
+//   the sample header, day names and cells numbered 1 to 42 with the sample
+//   entry text in two cells, anchored 40 pixels inside the right edge.
+// Main thread only.
+#include "desktop/CellPainters.h"
+#include "desktop/MonthLook.h"
+
+#include <QDate>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+class TSchedulerStorage;
+struct TAreaBox;
+
+enum class TMonthRenderMode { Desktop, Preview, Sample };
+
+// Where the parts of the month lie on the target bitmap, with f the caption
+// font's size taken as pixels and s the cell spacing: header and day-name row
+// 2f high, week-number column 2f wide (0 without week numbers), cells
+// CellWidth x CellHeight with gaps of s, s + 3 pixels between the header, the
+// day names, the week column and the grid.
+struct TMonthGeometry
+{
+    int F = 0, Spacing = 0, WeekWidth = 0;
+    int CellWidth = 0, CellHeight = 0, GridWidth = 0;
+    int AreaLeft = 0, AreaTop = 0; // the calendar area, after it was kept on the bitmap
+    int GridLeft = 0, HeaderTop = 0, DayNamesTop = 0, GridTop = 0, WeekLeft = 0;
+
+    QRect Header() const { return QRect(GridLeft, HeaderTop, GridWidth, 2 * F); }
+    QRect DayNameCell(int column) const
+    {
+        return QRect(GridLeft + column * (CellWidth + Spacing), DayNamesTop, CellWidth, 2 * F);
+    }
+    QRect WeekCell(int row) const { return QRect(WeekLeft, GridTop + row * (CellHeight + Spacing), WeekWidth, CellHeight); }
+    QRect DayCell(int column, int row) const
+    {
+        return QRect(GridLeft + column * (CellWidth + Spacing), GridTop + row * (CellHeight + Spacing), CellWidth,
+                     CellHeight);
+    }
+    bool operator==(const TMonthGeometry&) const = default;
+};
+
+// The geometry of the month in the area (bitmap pixels), pushed back so it
+// never leaves the bitmap to the right or the bottom; an area lying partly to
+// the left of or above the bitmap stays where it is.
+TMonthGeometry LayoutMonth(const QRect& area, int f, int s, bool weekNumbers, QSize bitmap);
+// The sample's place: the grid's right edge 40 pixels inside the bitmap's
+// right edge, the header 20 pixels from its top; sizes unchanged.
+void AnchorSampleMonth(TMonthGeometry& g, int bitmapWidth);
+
+// The calendar area of the options preview scaled up to a monitor of the
+// given width: k = monitor width / preview width (single precision); left =
+// (area left - 1) x k, top = (area top - 1) x k, width and height times k, each
+// truncated.
+QRect ScaleCalendarArea(const TAreaBox& area, int monitorWidth, int previewWidth);
+
+// The header of a month: the locale's month name (QLocale(), standalone form)
+// and the four-digit year, as in "January, 2017".
+QString MonthHeaderText(const QDate& date);
+
+// Texts on one line without prefix characters, clipped to their rectangle,
+// in the canvas font; shadowed texts get a $191919 copy one pixel right and
+// down first. Centred both ways, or at the rectangle's top left.
+void DrawCalendarTextCentred(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed);
+void DrawCalendarTextTopLeft(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed);
+
+// The entries of one day in its cell's text rectangle (whose top is where the
+// first title goes): the storage's events of that day (from its midnight plus
+// 1 ms to 23:59:59.999, the storage's filter applied) by start, each title
+// fitted with "..." to the width, struck out when the entry is completed
+// (Completion 100). An entry that is not the day's last needs room for its
+// title plus 10 pixels, the last one only for its title; the first that does
+// not fit ends the list and the marker is drawn over the rectangle's bottom
+// 10 pixels (shadowed when markerShadowed). The canvas keeps the record font.
+struct TDayEntriesResult
+{
+    int Drawn = 0;
+    bool Overflow = false;
+};
+TDayEntriesResult DrawDayEntries(QPainter& canvas, const QRect& textRect, const TSchedulerStorage& storage,
+                                 const QDate& day, const TMonthLook& look, bool markerShadowed);
+
+// Everything the month is drawn from.
+struct TMonthRenderInput
+{
+    TMonthRenderMode Mode = TMonthRenderMode::Desktop;
+    TMonthLook Look;
+    QRect Area;                 // the calendar area in bitmap pixels
+    QDate ShownMonth;           // any day of the month shown
+    QString HeaderText;         // the month and year, or the sample header
+    QString SampleRecordText;   // sample mode: the text of two cells
+    QDate Today;                // framed when it is in the grid (not in sample mode)
+    bool WeekStartsOnSunday = true;
+    QStringList DayNames;       // seven abbreviated names, Monday first
+    const TSchedulerStorage* Storage = nullptr; // desktop mode: the entries
+};
+
+struct TMonthRenderResult
+{
+    TMonthGeometry Geometry;  // before the sample's anchoring
+    TMonthArrowRects Arrows;  // desktop mode, bitmap coordinates
+};
+
+// Draws the month over the bitmap in place; the bitmap is switched to
+// Format_RGB888 first.
+TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& in);
+
+// The month calendar from the program's state: the options (the saved values,
+// or the options dialog's controls when fromDialog), the calendar area and
+// the preview's width, the monitor that carries the calendar, the locale's
+// week, the shown month and, on the desktop, the program's entries. preview
+// and sample choose the mode (neither: desktop). In desktop mode the grid
+// geometry and the arrow rectangles are kept for the desktop clicks, in
+// screen coordinates. Does nothing while the options window does not exist.
+void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromDialog);
+// The same with the option values given (tests, and callers that hold them).
+void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromDialog, TOptionValues& values,
+                           const TSchedulerStorage* storage);

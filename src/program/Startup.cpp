@@ -1,0 +1,193 @@
+#include "program/Startup.h"
+
+#include "app/frame/Abort.h"
+#include "app/look/PopupMenuControlsForm.h"
+#include "app/frame/SplashScreenForm.h"
+#include "app/frame/StandardException.h"
+#include "program/StartupHooks.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/Desktop_calendar_start.h"
+#include "desktop/FolderPictures.h"
+#include "mainwindow/MainForm.h"
+#include "options/OptionsForm.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/registry/RegistryError.h"
+#include "platform/shell/MemoryTrim.h"
+#include "platform/shell/NamedMutex.h"
+#include "platform/shell/SingleInstance.h"
+#include "platform/ui/MessageBox.h"
+#include "richtext/RichTextActions.h"
+#include "store/Databases.h"
+
+#include <QApplication>
+#include <QFile>
+#include <memory>
+
+namespace {
+
+// Created at start and kept until exit; nothing waits on it.
+const QString ProgramMutexName = QStringLiteral("Morvanta_Mutex");
+const QString UninstallArgument = QStringLiteral("/uninstall");
+
+QStringList g_created;
+QStringList g_destroyed;
+std::unique_ptr<TNamedMutex> g_programMutex;
+
+// Test hook: with MORVANTA_TEST_EVENT_LOG naming a file, each message this
+// instance acts on is appended to it, one number a line, so a test that
+// drives two processes can see what arrived.
+void logMessageForTests(quint32 message)
+{
+    const QString path = qEnvironmentVariable("MORVANTA_TEST_EVENT_LOG");
+    if (path.isEmpty()) return;
+    QFile log(path);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(QByteArray::number(message) + '\n');
+}
+
+// Makes this instance reachable for later starts. Two starts at nearly the
+// same moment may both get this far; the one that finds the socket taken runs
+// on without being reachable and says so on stderr.
+void listenForLaterStarts()
+{
+    auto* server = new TInstanceServer(PopupMenuControlsFrm);
+    QString error;
+    if (!server->Listen(InstanceSocketName, &error)) {
+        qWarning("Morvanta: later starts cannot reach this instance: %s", qUtf8Printable(error));
+        delete server;
+        return;
+    }
+    QObject::connect(server, &TInstanceServer::MessageReceived, server, &HandleInstanceMessage);
+}
+
+bool openMainWindowAtStart() { return OptionsFrm && OptionsFrm->Values.cxCheckBox3; }
+
+template <class T>
+void destroy(T*& pointer, const char* name)
+{
+    if (!pointer) return;
+    delete pointer;
+    pointer = nullptr; // the object clears it too; a failed destructor must not leave it dangling
+    g_destroyed << QString::fromLatin1(name);
+}
+
+} // namespace
+
+bool HandOverToRunningInstance()
+{
+    return SingleInstance::SendMessage(InstanceSocketName, ShowMainWindowMessage)
+           == SingleInstance::SendResult::Delivered;
+}
+
+StartupResult StartProgram(const QStringList& arguments)
+{
+    g_created.clear();
+    g_destroyed.clear();
+    try {
+        SetRegistryErrorReporter([](const QString& text) { ShowMessage(text, QString(), TMsgIcon::Warning); });
+        // The program lives on with no window shown (in the notification area);
+        // only its exit command ends it.
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        if (arguments.value(1) == UninstallArgument) {
+            RestoreWallpaperForUninstall();
+            return {StartupOutcome::Uninstalled, 0};
+        }
+
+        // On first use the program folder is filled from the shipped data, as
+        // an installer would have done.
+        QString error;
+        if (ProgramFolder::EnsureExists(&error) == ProgramFolder::SeedResult::Failed) {
+            ShowMessage(error, QString(), TMsgIcon::Error);
+            return {StartupOutcome::Failed, 1};
+        }
+
+        g_programMutex = std::make_unique<TNamedMutex>(ProgramMutexName);
+
+        ShowSplashScreen();
+        g_created << QStringLiteral("SplashScreenFrm");
+
+        QApplication::setApplicationName(ProductName);
+
+        // Each constructor sets its global pointer first thing, so code run
+        // during a creation already finds the object being created.
+        // The picture-folder list belongs to the options window; it must be in
+        // place before the options are loaded, which look the stored picture up.
+        TOptionsFrm::BeforeLoadOptions() = [](TOptionsFrm& options) {
+            InstallFolderPictureList(*new TFolderPictureList(options.Values, &options));
+            // The desktop calendar opens on today's month with the locale's day names.
+            const QDate today = Today().Date();
+            DesktopYear = uint16_t(today.year());
+            DesktopMonth = uint16_t(today.month());
+            DesktopDay = uint16_t(today.day());
+            LoadLocaleDayNames();
+        };
+        new TOptionsFrm();
+        g_created << QStringLiteral("OptionsFrm");
+        CreateDatabasesDM();
+        g_created << QStringLiteral("DatabasesDM");
+        new TMainFrm();
+        g_created << QStringLiteral("MainFrm");
+        // The global hot key shows the main window, as message 8033 does.
+        QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm, &TMainFrm::dxBarButtonOpenCalendarClick);
+        new TRichTextActionsDM();
+        g_created << QStringLiteral("RichTextActionsDM");
+        new TPopupMenuControlsFrm();
+        g_created << QStringLiteral("PopupMenuControlsFrm");
+        listenForLaterStarts();
+
+        FreeSplashScreen();
+        g_destroyed << QStringLiteral("SplashScreenFrm");
+
+        SetUpDesktopCalendarAtStart();
+        SwitchOnHousekeepingTimer();
+        StartMouseHookThread();
+        if (openMainWindowAtStart()) MainFrm->show();
+        OpenFirstRunOptions();
+        OpenTipOfTheDayAtStart();
+        TrimWorkingSet();
+        return {StartupOutcome::Run, 0};
+    } catch (const EAbort&) {
+        // Whoever aborted has told the user.
+    } catch (const std::exception& e) {
+        HideSplashScreen();
+        ShowException(e);
+    } catch (...) {
+        HideSplashScreen();
+        ShowMessage(QString(), QString(), TMsgIcon::Error);
+    }
+    ShutDownProgram();
+    return {StartupOutcome::Failed, 1};
+}
+
+void ShutDownProgram()
+{
+    if (SplashScreenFrm) {
+        FreeSplashScreen();
+        g_destroyed << QStringLiteral("SplashScreenFrm");
+    }
+    destroy(PopupMenuControlsFrm, "PopupMenuControlsFrm");
+    destroy(RichTextActionsDM, "RichTextActionsDM");
+    destroy(MainFrm, "MainFrm");
+    if (DatabasesDM) {
+        FreeDatabasesDM();
+        g_destroyed << QStringLiteral("DatabasesDM");
+    }
+    // The options window goes last; with it the calendar leaves the wallpaper.
+    if (OptionsFrm) DrawWallpaperWithoutCalendar();
+    destroy(OptionsFrm, "OptionsFrm");
+    g_programMutex.reset();
+}
+
+void HandleInstanceMessage(quint32 message)
+{
+    if (message != ShowMainWindowMessage && message != ExitProgramMessage) return;
+    logMessageForTests(message);
+    if (!MainFrm) return;
+    if (message == ShowMainWindowMessage)
+        MainFrm->dxBarButtonOpenCalendarClick();
+    else
+        MainFrm->dxBarButtonExitClick();
+}
+
+const QStringList& CreationLog() { return g_created; }
+const QStringList& DestructionLog() { return g_destroyed; }

@@ -1,0 +1,536 @@
+#include "app/frame/ModalActive.h"
+#include "app/settings/Registry_functions.h"
+#include "app/look/PopupMenuControlsForm.h"
+#include "app/frame/SplashScreenForm.h"
+#include "program/Startup.h"
+#include "mainwindow/MainForm.h"
+#include "options/OptionsForm.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/database/Database.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/SingleInstance.h"
+#include "platform/ui/MessageBox.h"
+#include "richtext/RichTextActions.h"
+#include "store/Databases.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ScopedTestHome;
+
+const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
+const QStringList FullCreationOrder = {"SplashScreenFrm", "OptionsFrm", "DatabasesDM", "MainFrm",
+                                       "RichTextActionsDM", "PopupMenuControlsFrm"};
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+// Points XDG_RUNTIME_DIR at a private temporary folder, so instance sockets of
+// tests running side by side (and of a real running program) never meet.
+class ScopedRuntimeDir
+{
+public:
+    ScopedRuntimeDir() : m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), m_old(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    }
+    ~ScopedRuntimeDir()
+    {
+        if (m_had) qputenv("XDG_RUNTIME_DIR", m_old); else qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QString path() const { return m_dir.path(); }
+    QString socketPath() const { return path() + "/" + InstanceSocketName; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_had;
+    QByteArray m_old;
+};
+
+void writeOption(const QString& name, int value)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
+    reg.WriteInteger(name, value);
+}
+
+// Every global pointer cleared and none of the start-up windows still around.
+bool noLongLivedObjectLeft()
+{
+    if (SplashScreenFrm || OptionsFrm || DatabasesDM || MainFrm || RichTextActionsDM || PopupMenuControlsFrm)
+        return false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (FullCreationOrder.contains(w->objectName())) return false;
+    return true;
+}
+
+// Each test starts the program in this process on its own folders and ends it.
+class StartupTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        ShutDownProgram();
+        SetModalActive(false);
+        EXPECT_TRUE(noLongLivedObjectLeft());
+    }
+
+    // A program folder that does not exist yet: the start seeds it.
+    void useFreshProgramFolder() { qputenv("MORVANTA_HOME", home.path("Morvanta").toUtf8()); }
+    QString calendarPath() const { return ProgramFolder::FilePath("calendar.mrv"); }
+
+    ScopedTestHome home; // an existing, empty program folder
+    ScopedRuntimeDir runtime;
+    MessageAnswerer answers;
+};
+
+TEST_F(StartupTest, FirstRunBringsEverythingUpInOrder)
+{
+    useFreshProgramFolder();
+    const StartupResult start = StartProgram({"morvanta"});
+    ASSERT_EQ(start.outcome, StartupOutcome::Run);
+    // Nothing is required that a first run lacks (language file, settings).
+    EXPECT_TRUE(answers.Shown().isEmpty());
+
+    EXPECT_EQ(CreationLog(), FullCreationOrder);
+    // The splash went once the last window existed.
+    EXPECT_EQ(DestructionLog(), QStringList {"SplashScreenFrm"});
+    EXPECT_EQ(SplashScreenFrm, nullptr);
+
+    ASSERT_TRUE(OptionsFrm && DatabasesDM && MainFrm && RichTextActionsDM && PopupMenuControlsFrm);
+    EXPECT_FALSE(OptionsFrm->isVisible());
+    EXPECT_TRUE(MainFrm->isVisible()); // Open is on by default
+    EXPECT_FALSE(PopupMenuControlsFrm->isVisible());
+    EXPECT_EQ(PopupMenuControlsFrm->windowTitle(), "PopupMenuControlsFrm (Morvanta)");
+    EXPECT_TRUE(DatabasesDM->ADOConnection1().IsOpen());
+    EXPECT_EQ(QFileInfo(DatabasesDM->DatabasePath).canonicalFilePath(), QFileInfo(calendarPath()).canonicalFilePath());
+    EXPECT_FALSE(ModalActive());
+
+    // Reachable for later starts.
+    EXPECT_EQ(SingleInstance::SendMessageTo(runtime.socketPath(), ShowMainWindowMessage),
+              SingleInstance::SendResult::Delivered);
+}
+
+TEST_F(StartupTest, ShutdownGoesInReverseAndReleasesTheDatabase)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ShutDownProgram();
+
+    EXPECT_EQ(DestructionLog(), (QStringList {"SplashScreenFrm", "PopupMenuControlsFrm", "RichTextActionsDM",
+                                              "MainFrm", "DatabasesDM", "OptionsFrm"}));
+    EXPECT_TRUE(noLongLivedObjectLeft());
+    EXPECT_NO_THROW(Database::Open(calendarPath())); // no longer held
+    EXPECT_EQ(SingleInstance::SendMessageTo(runtime.socketPath(), ShowMainWindowMessage),
+              SingleInstance::SendResult::NoInstance);
+    ShutDownProgram(); // nothing left: harmless
+    EXPECT_EQ(DestructionLog().size(), 6);
+}
+
+TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(OptionsFrm);
+    EXPECT_TRUE(OptionsFrm->Values.FirstRun);
+    // The main window's creation left the toolbar version under MainForm.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Morvanta\\MainForm"));
+    EXPECT_EQ(reg.ReadInteger("ToolbarsVersion"), 3);
+    ASSERT_TRUE(MainFrm && MainFrm->dxBarSubItemLanguage);
+    ShutDownProgram();
+
+    // An entry written between the runs is in the storage of the next one.
+    {
+        Database db = Database::Open(calendarPath());
+        db.Exec("INSERT INTO Calendar (Title, B_Date, End_Date) VALUES ('Dentist', '2026-12-15 09:00:00.000', "
+                "'2026-12-15 10:00:00.000')");
+    }
+
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(OptionsFrm);
+    EXPECT_FALSE(OptionsFrm->Values.FirstRun);
+    ASSERT_TRUE(MainFrm);
+    ASSERT_EQ(MainFrm->cxSchedulerStorage1.Count(), 1);
+    EXPECT_EQ(MainFrm->cxSchedulerStorage1.Events()[0]->Caption(), "Dentist");
+}
+
+TEST_F(StartupTest, OpenOffLeavesTheMainWindowHidden)
+{
+    useFreshProgramFolder();
+    // Settings of an earlier run (its MainForm key exists) with Open off.
+    ASSERT_TRUE(TRegistry().OpenKey("\\Software\\Velmora\\Morvanta\\MainForm", true));
+    writeOption("Open", 0);
+
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    EXPECT_EQ(CreationLog(), FullCreationOrder);
+    ASSERT_TRUE(MainFrm);
+    EXPECT_FALSE(MainFrm->isVisible());
+}
+
+TEST_F(StartupTest, HotKeyShowsTheMainWindow)
+{
+    useFreshProgramFolder();
+    ASSERT_TRUE(TRegistry().OpenKey("\\Software\\Velmora\\Morvanta\\MainForm", true));
+    writeOption("Open", 0);
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(MainFrm && OptionsFrm);
+    ASSERT_FALSE(MainFrm->isVisible());
+    Q_EMIT OptionsFrm->HotKeyPressed();
+    EXPECT_TRUE(MainFrm->isVisible());
+}
+
+TEST_F(StartupTest, SpellingIsReadyAndSavedWithTheOtherSettings)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(RichTextActionsDM);
+    // The first start lists the English pair seeded into "Dictionaries".
+    ASSERT_GE(RichTextActionsDM->dxSpellChecker1.DictionaryCount(), 1);
+    EXPECT_TRUE(RichTextActionsDM->dxSpellChecker1.IsWordCorrect("calendar"));
+    EXPECT_FALSE(RichTextActionsDM->dxSpellChecker1.IsWordCorrect("calendr"));
+    EXPECT_TRUE(answers.Shown().isEmpty());
+    SaveAllSettings();
+    EXPECT_TRUE(TRegistry().KeyExists("\\Software\\Velmora\\Morvanta\\SpellCheck\\Dictionaries"));
+}
+
+TEST_F(StartupTest, InstanceMessagesShowTheMainWindow)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(MainFrm);
+    MainFrm->hide();
+
+    // While a modal box is up the program only comes to the front.
+    SetModalActive(true);
+    HandleInstanceMessage(ShowMainWindowMessage);
+    EXPECT_FALSE(MainFrm->isVisible());
+    SetModalActive(false);
+
+    HandleInstanceMessage(8034); // not ours: nothing happens
+    EXPECT_FALSE(MainFrm->isVisible());
+
+    // Through the socket, as a second start sends it.
+    ASSERT_EQ(SingleInstance::SendMessageTo(runtime.socketPath(), ShowMainWindowMessage),
+              SingleInstance::SendResult::Delivered);
+    EXPECT_TRUE(waitFor([] { return MainFrm->isVisible(); }));
+
+    MainFrm->showMinimized();
+    HandleInstanceMessage(ShowMainWindowMessage);
+    EXPECT_FALSE(MainFrm->isMinimized());
+}
+
+TEST_F(StartupTest, UninstallArgumentOnlyWhenExactAndFirst)
+{
+    struct Case { QStringList arguments; bool uninstall; };
+    const Case cases[] = {
+        {{"morvanta", "/uninstall"}, true},
+        {{"morvanta", "/uninstall", "more"}, true},
+        {{"morvanta", "/Uninstall"}, false},
+        {{"morvanta", "/UNINSTALL"}, false},
+        {{"morvanta", "x", "/uninstall"}, false},
+        {{"morvanta", "uninstall"}, false},
+    };
+    useFreshProgramFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const StartupResult start = StartProgram(c.arguments);
+        if (c.uninstall) {
+            EXPECT_EQ(start.outcome, StartupOutcome::Uninstalled);
+            EXPECT_EQ(start.exitCode, 0);
+            EXPECT_TRUE(CreationLog().isEmpty());
+            EXPECT_TRUE(noLongLivedObjectLeft());
+            EXPECT_FALSE(QFileInfo::exists(runtime.path() + "/Morvanta_Mutex"));
+        } else {
+            EXPECT_EQ(start.outcome, StartupOutcome::Run);
+            EXPECT_EQ(CreationLog(), FullCreationOrder);
+        }
+        ShutDownProgram();
+    }
+    EXPECT_TRUE(answers.Shown().isEmpty());
+}
+
+TEST_F(StartupTest, UninstallCreatesNoProgramFolder)
+{
+    useFreshProgramFolder();
+    EXPECT_EQ(StartProgram({"morvanta", "/uninstall"}).outcome, StartupOutcome::Uninstalled);
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder::Path()));
+}
+
+// The database cannot be opened: the start ends before the event loop, with
+// the user told why, and leaves nothing behind.
+struct DatabaseProblem
+{
+    const char* name;
+    // Prepares calendar.mrv in the existing program folder; may return an
+    // opener that holds it.
+    std::function<std::unique_ptr<Database>(const QString& path)> prepare;
+    QString firstBox; // empty: any text
+    TMsgIcon icon;
+};
+
+void PrintTo(const DatabaseProblem& problem, std::ostream* os) { *os << problem.name; }
+
+class DatabaseProblemTest : public StartupTest, public ::testing::WithParamInterface<DatabaseProblem>
+{
+};
+
+TEST_P(DatabaseProblemTest, EndsTheStartBeforeTheEventLoop)
+{
+    const DatabaseProblem& problem = GetParam();
+    const QString path = calendarPath();
+    const std::unique_ptr<Database> holder = problem.prepare(path);
+    const QByteArray before = testsupport::readFile(path);
+
+    const StartupResult start = StartProgram({"morvanta"});
+    EXPECT_EQ(start.outcome, StartupOutcome::Failed);
+    EXPECT_NE(start.exitCode, 0);
+
+    ASSERT_FALSE(answers.Shown().isEmpty());
+    const MessageAnswerer::Record& box = answers.Shown().first();
+    if (!problem.firstBox.isEmpty()) {
+        EXPECT_EQ(box.text, problem.firstBox);
+    }
+    EXPECT_EQ(box.icon, problem.icon);
+    EXPECT_EQ(box.caption, "Morvanta");
+    EXPECT_FALSE(ModalActive());
+
+    // The main window was never completed; what existed is gone again, the
+    // options window last.
+    EXPECT_EQ(CreationLog(), (QStringList {"SplashScreenFrm", "OptionsFrm", "DatabasesDM"}));
+    EXPECT_EQ(DestructionLog(), (QStringList {"SplashScreenFrm", "DatabasesDM", "OptionsFrm"}));
+    EXPECT_TRUE(noLongLivedObjectLeft());
+    // Never reachable, and the file is as it was.
+    EXPECT_FALSE(QFileInfo::exists(runtime.socketPath()));
+    EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+std::unique_ptr<Database> seedCalendar(const QString& path)
+{
+    QFile::copy(testsupport::shareDir() + "/calendar.mrv", path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, DatabaseProblemTest,
+    ::testing::Values(
+        DatabaseProblem {"missing", [](const QString&) { return std::unique_ptr<Database>(); }, "Database not found.",
+                         TMsgIcon::Warning},
+        DatabaseProblem {"held by another opener",
+                         [](const QString& path) {
+                             seedCalendar(path);
+                             return std::make_unique<Database>(Database::Open(path));
+                         },
+                         "Database is already opened by another user. Only one user can access the local "
+                         "database at a time.",
+                         TMsgIcon::Warning},
+        DatabaseProblem {"damaged",
+                         [](const QString& path) {
+                             testsupport::writeFile(path, "not a database at all");
+                             return std::unique_ptr<Database>();
+                         },
+                         QString(), TMsgIcon::Error}),
+    [](const ::testing::TestParamInfo<DatabaseProblem>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+class SplashTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { FreeSplashScreen(); }
+    ScopedTestHome home;
+};
+
+TEST_F(SplashTest, WantedUnlessSplashIsStoredAsOff)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TRegistry&)> store; // null: no Options key at all
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"no Options key", nullptr, true},
+        {"no Splash value", [](TRegistry& reg) { reg.WriteInteger("Open", 1); }, true},
+        {"Splash off", [](TRegistry& reg) { reg.WriteInteger("Splash", 0); }, false},
+        {"Splash on", [](TRegistry& reg) { reg.WriteInteger("Splash", 1); }, true},
+        {"Splash any other number", [](TRegistry& reg) { reg.WriteInteger("Splash", -7); }, true},
+        {"Splash as text", [](TRegistry& reg) { reg.WriteString("Splash", "0"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTestHome caseHome; // fresh settings
+        if (c.store) {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
+            c.store(reg);
+        }
+        EXPECT_EQ(SplashWanted(), c.wanted);
+        if (!c.store) {
+            EXPECT_FALSE(TRegistry().KeyExists(OptionsKey)); // asking created nothing
+        }
+
+        ShowSplashScreen();
+        ASSERT_TRUE(SplashScreenFrm);
+        EXPECT_TRUE(SplashScreenFrm->isVisible());
+        const QSize expected = c.wanted ? QSize(364, 246) : QSize(0, 0);
+        EXPECT_EQ(SplashScreenFrm->size(), expected);
+        HideSplashScreen();
+        EXPECT_FALSE(SplashScreenFrm->isVisible());
+        FreeSplashScreen();
+        EXPECT_EQ(SplashScreenFrm, nullptr);
+    }
+}
+
+TEST_F(SplashTest, PictureIsDrawnAtItsOwnSize)
+{
+    const QImage picture = SplashPicture();
+    EXPECT_EQ(picture.size(), QSize(364, 246));
+    // Drawn, not blank: the corners (frame) differ from the middle.
+    EXPECT_NE(picture.pixel(0, 0), picture.pixel(182, 123));
+}
+
+// The program itself, run as separate processes on temporary folders.
+class ProgramProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        QDir(m_root.path()).mkpath("config");
+        QDir(m_root.path()).mkpath("run");
+        QFile::setPermissions(m_root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : m_processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            delete p;
+        }
+    }
+
+    QString homePath() const { return m_root.path() + "/home"; } // created by the first start
+    QString socketPath() const { return m_root.path() + "/run/" + InstanceSocketName; }
+    QString eventLogPath() const { return m_root.path() + "/events.log"; }
+    QByteArray eventLog() const { return testsupport::readFile(eventLogPath()); }
+
+    QProcess* start(const QStringList& arguments = {})
+    {
+        auto* process = new QProcess;
+        m_processes << process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MORVANTA_HOME", homePath());
+        env.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("MORVANTA_SHARE", testsupport::shareDir());
+        env.insert("MORVANTA_TEST_EVENT_LOG", eventLogPath());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(MORVANTA_BINARY, arguments);
+        return process;
+    }
+
+    // Runs a start to its end and returns its exit code (-1: it did not end normally).
+    int run(const QStringList& arguments = {})
+    {
+        QProcess* process = start(arguments);
+        if (!process->waitForFinished(60000) || process->exitStatus() != QProcess::NormalExit) return -1;
+        return process->exitCode();
+    }
+
+    bool instanceAnswers() const
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    // What a crashed instance leaves: a socket file that nobody answers.
+    void leaveStaleSocket()
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+        ASSERT_FALSE(instanceAnswers());
+    }
+
+    QTemporaryDir m_root;
+    QList<QProcess*> m_processes;
+};
+
+TEST_F(ProgramProcessTest, SecondStartHandsOverAndExitMessageEndsTheFirst)
+{
+    leaveStaleSocket(); // a crash before must not block this start
+    QProcess* first = start();
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return instanceAnswers() || first->state() == QProcess::NotRunning; }));
+    ASSERT_EQ(first->state(), QProcess::Running);
+
+    // Later starts, with "/uninstall" too, only hand over and end at once.
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run({"/uninstall"}), 0);
+    EXPECT_TRUE(waitFor([&] { return eventLog() == "8033\n8033\n"; })) << eventLog().constData();
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // Exit from outside: the first ends cleanly and lets go of its database.
+    ASSERT_EQ(SingleInstance::SendMessageTo(socketPath(), ExitProgramMessage), SingleInstance::SendResult::Delivered);
+    ASSERT_TRUE(first->waitForFinished(60000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(eventLog(), "8033\n8033\n8035\n");
+    EXPECT_FALSE(QFileInfo::exists(socketPath()));
+    EXPECT_NO_THROW(Database::Open(homePath() + "/calendar.mrv"));
+}
+
+TEST_F(ProgramProcessTest, UninstallEndsWithoutStartingTheProgram)
+{
+    EXPECT_EQ(run({"/uninstall"}), 0);
+    EXPECT_FALSE(QFileInfo::exists(homePath()));
+    EXPECT_FALSE(QFileInfo::exists(socketPath()));
+    EXPECT_FALSE(QFileInfo::exists(eventLogPath()));
+}
+
+} // namespace
