@@ -1,6 +1,7 @@
 // The main of every test program: it pins the environment the tests rely on
 // and keeps one QApplication alive for the whole run.
 #include <QApplication>
+#include <QDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -23,9 +24,11 @@ int main(int argc, char** argv)
     setenv("GSETTINGS_BACKEND", "memory", 1);
     // Never touch the real user's settings or data, even from a test that forgets
     // to set up its own temporary folders.
+    QString privateHome;
     if (!getenv("MORVANTA_TEST_KEEP_HOME")) {
         static char tmpl[] = "/tmp/morvanta-test-XXXXXX";
         if (const char* dir = mkdtemp(tmpl)) {
+            privateHome = QString::fromLocal8Bit(dir);
             setenv("HOME", dir, 1);
             setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
             setenv("XDG_DATA_HOME", (std::string(dir) + "/data").c_str(), 1);
@@ -35,5 +38,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvanta");
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The private home goes with the run; a test that wants to look at what
+    // was left sets MORVANTA_TEST_KEEP_HOME and uses the real one.
+    if (!privateHome.isEmpty()) QDir(privateHome).removeRecursively();
+    return result;
 }

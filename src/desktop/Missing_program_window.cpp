@@ -3,7 +3,6 @@
 #include "app/frame/ModalActive.h"
 #include "platform/ui/MessageBox.h"
 
-// PLACEHOLDER (see the header).
 void ShowMissingProgramWindow(const QString& siblingName)
 {
     // The missing-program window holds ModalActive while it is up.

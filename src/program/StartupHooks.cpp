@@ -5,14 +5,11 @@
 #include "desktop/Uninstall_wallpaper.h"
 #include "mainwindow/MainForm.h"
 
-// The parts these points stand for have not joined yet: the main window's
-// other timers, the options dialog's first run and the tip of the day.
-
 void RestoreWallpaperForUninstall() { RestoreUserWallpaper(); }
 
 void SetUpDesktopCalendarAtStart() { StartDesktopCalendar(); }
 
-// So far the housekeeping timer's only work is the mouse hook's watchdog.
+// The housekeeping timer's work is the mouse hook's watchdog.
 void SwitchOnHousekeepingTimer() { EnsureDesktopClickReceiver(MainFrm)->SwitchOnHookWatchdog(); }
 
 // The receiver belongs to the main window: when that goes, the hook ends.

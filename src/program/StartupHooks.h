@@ -1,7 +1,7 @@
 #pragma once
-// Points of the start-up sequence where parts of the program that arrive
-// later join in. Each runs once, on the main thread, at its place in the
-// order; until its part exists it does nothing.
+// Points of the start-up sequence where the desktop calendar, the mouse hook
+// and the first-run windows join in. Each runs once, on the main thread, at
+// its place in the order.
 
 // "/uninstall": puts the user's own wallpaper back when the program's bitmap
 // is still the wallpaper. Nothing else of the program is created.
@@ -18,9 +18,11 @@ void SwitchOnHousekeepingTimer();
 // one already.
 void StartMouseHookThread();
 
-// On the very first run, when the main window was shown: opens the options
-// dialog at its "Desktop" page and waits until the user closes it.
+// On the very first run, when the main window was shown: the place where the
+// options dialog opens at its "Desktop" page. The dialog has no window yet,
+// so this does nothing.
 void OpenFirstRunOptions();
 
-// Opens the tip of the day, without waiting for it, when tips are on.
+// The place where the tip of the day opens when tips are on. There is no tip
+// window, so this does nothing.
 void OpenTipOfTheDayAtStart();

@@ -4,6 +4,7 @@
 
 #include "platform/database/Compaction.h"
 
+#include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
@@ -241,13 +242,14 @@ TEST_F(DatabaseCompaction, UnwritableFolderLeavesTheOriginal)
 {
     const QString path = MakeBlobFile("calendar.mrv");
     const QByteArray before = testsupport::readFile(path);
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool enforced = ::access(m_dir.path().toLocal8Bit(), W_OK) != 0;
-    if (enforced) {
+    // Others may read and enter the folder but nobody may write in it.
+    QFile::setPermissions(m_dir.path(), testsupport::ReadAndEnterOnly);
+    {
+        testsupport::ScopedUnprivilegedFiles asOrdinaryUser;
+        ASSERT_FALSE(QFile(Path("probe")).open(QIODevice::WriteOnly)) << "the folder must refuse writes";
         EXPECT_THROW(CompactInPlace(path), DatabaseError);
     }
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!enforced) GTEST_SKIP() << "folder permissions do not bind this user (root)";
     EXPECT_EQ(testsupport::readFile(path), before);
     EXPECT_EQ(Files(), QStringList({"calendar.mrv"}));
 }

@@ -1,6 +1,7 @@
 // Dictionary pairs that must not reach Hunspell, or that fail to load: each is
 // reported with a reason, left out of the list, and never crashes.
 #include "SpellTestSupport.h"
+#include "support/FailureInjection.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,12 +106,18 @@ TEST(BrokenDictionaries, OnlyRegularFilesAreRead)
 
 TEST(BrokenDictionaries, UnreadableFileIsReported)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     QTemporaryDir dir;
     const auto info = writePair(dir.path(), "locked", "UTF-8", "SET UTF-8\n", {"abc"});
+    // The folder and the grammar file stay open to everyone; only the word list is locked.
+    QFile::setPermissions(dir.path(), testsupport::ReadAndEnterOnly | QFile::WriteOwner);
+    QFile::setPermissions(info.GrammarPath, testsupport::ReadOnly);
     QFile::setPermissions(info.DictionaryPath, QFileDevice::Permissions());
     TSpellChecker checker;
-    const SpellResult r = checker.AddDictionary(info);
+    SpellResult r;
+    {
+        testsupport::ScopedUnprivilegedFiles asOrdinaryUser;
+        r = checker.AddDictionary(info);
+    }
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains("cannot be read")) << r.message.toStdString();
     EXPECT_EQ(checker.DictionaryCount(), 0);
