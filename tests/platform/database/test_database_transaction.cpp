@@ -1,6 +1,6 @@
 // Transactions: commit, rollback, the guard, and a process that dies in the
 // middle of one.
-#include "DatabaseTestUtil.h"
+#include "DatabaseTestSupport.h"
 
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 // The password access check: right, wrong, missing, changed and removed
 // passwords, tampered records, and no trace of the password in the file.
-#include "DatabaseTestUtil.h"
+#include "DatabaseTestSupport.h"
 
 #include "support/TestEnv.h"
 

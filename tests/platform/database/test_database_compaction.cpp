@@ -1,6 +1,6 @@
 // Compaction: every row and blob survives, space is freed, the password
 // stays, and a failure leaves the original exactly as it was.
-#include "DatabaseTestUtil.h"
+#include "DatabaseTestSupport.h"
 
 #include "platform/database/Compaction.h"
 

@@ -1,6 +1,6 @@
 // Opening files: exclusive holds across and within processes, missing and
 // damaged files.
-#include "DatabaseTestUtil.h"
+#include "DatabaseTestSupport.h"
 
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 // Statements: bound values of every type, hostile text, dates, columns and
 // the errors of misuse.
-#include "DatabaseTestUtil.h"
+#include "DatabaseTestSupport.h"
 
 #include <QFile>
 
