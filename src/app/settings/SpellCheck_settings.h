@@ -33,7 +33,7 @@ QString DictionaryFilePath(const QString& name);
 
 // Reads AutomaticSpellChecking (true when missing) into the checker's
 // check-as-you-type option and returns it.
-bool LoadAutoSpellCheck(TSpellChecker& checker);
+[[nodiscard]] bool LoadAutoSpellCheck(TSpellChecker& checker);
 // Writes AutomaticSpellChecking from the checker's check-as-you-type option.
 void SaveAutoSpellCheck(const TSpellChecker& checker);
 

@@ -22,7 +22,7 @@ struct Verifier
 
 Verifier MakeVerifier(const QString& password, int iterations);
 // Constant-time comparison of the derived key; an empty password never matches.
-bool Matches(const Verifier& verifier, const QString& password);
+[[nodiscard]] bool Matches(const Verifier& verifier, const QString& password);
 
 // nullopt when the file is not protected. Throws DatabaseError when the
 // stored record is damaged (so a damaged record never opens the file).

@@ -5,6 +5,7 @@
 #include "platform/core/TDateTime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <concepts>
@@ -85,8 +86,8 @@ public:
 
     // Steps to the next row: true while there is one. After the last row the
     // statement stays done until Reset or a new binding.
-    bool Next();
-    bool Step() { return Next(); }
+    [[nodiscard]] bool Next();
+    [[nodiscard]] bool Step() { return Next(); }
     // Runs the statement to its end (any rows are skipped) and leaves it ready
     // to run again with new bindings.
     void Exec();
@@ -103,11 +104,22 @@ public:
     bool IsNull(int column) const { return Value(column).IsNull(); }
     bool IsNull(const QString& column) const { return Value(column).IsNull(); }
 
+    // The current row's values read in place, without the copy Value makes:
+    // for loops over many rows. Same checks and conversions as Value; the
+    // bytes of TextAt (UTF-8) are valid until the query moves on.
+    enum class ColumnType { Null, Integer, Float, Text, Blob };
+    ColumnType TypeAt(int column) const;
+    int64_t Int64At(int column) const;
+    double DoubleAt(int column) const;
+    QByteArrayView TextAt(int column) const;
+    QString StringAt(int column) const; // a NULL gives a null QString
+
 private:
     friend class Database;
     explicit Query(std::shared_ptr<dbdetail::Statement> statement);
     Query& bindInt64(int index, int64_t value);
     sqlite3_stmt* live() const; // throws when the connection has gone
+    sqlite3_stmt* rowAt(int column) const; // throws without a current row or such a column
     void resetIfRun();
     void check(int rc, const QString& what) const;
 

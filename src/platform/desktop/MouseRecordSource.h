@@ -46,11 +46,11 @@ public:
     // Opens both connections, checks the extension and creates a context for
     // the button and motion events of all clients. False with a reason when
     // anything is missing; whatever was opened is freed by Close.
-    bool Open(QString* error);
+    [[nodiscard]] bool Open(QString* error);
     // Blocks, calling handler on this thread for each event, until Stop. True
     // when it ended through Stop (also when Stop came first and nothing ran);
     // false with a reason when the server refused to record.
-    bool Run(const Handler& handler, QString* error);
+    [[nodiscard]] bool Run(const Handler& handler, QString* error);
     // From another thread: makes Run return, or keeps it from starting.
     void Stop();
     // Frees the context and closes both connections. Only after Run returned

@@ -40,14 +40,14 @@ public:
     // A relative path is made absolute. False with ErrorString() when the file
     // is missing or unreadable or the desktop refused; the wallpaper is then
     // left as it was.
-    virtual bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) = 0;
+    [[nodiscard]] virtual bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) = 0;
 
     // The desktop background colour as an explicit $00BBGGRR colour.
     virtual TColor DesktopColor() const = 0;
     // Sets it (a system colour is resolved first), applied at once. When the
     // wallpaper and the colour both change, set the colour first: on X11 each
     // call recomposes the wallpaper we installed.
-    virtual bool SetDesktopColor(TColor color) = 0;
+    [[nodiscard]] virtual bool SetDesktopColor(TColor color) = 0;
 
     // True when the current wallpaper is the file `path` that we installed:
     // the two name the same file (SameWallpaperFile), or the desktop still

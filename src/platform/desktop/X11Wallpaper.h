@@ -51,8 +51,8 @@ public:
 
 private:
     struct Ours;
-    bool ReadOurs(Ours* ours) const; // false when the root pixmap is not ours
-    bool Install(const QString& path, WallpaperStyle style, bool span);
+    [[nodiscard]] bool ReadOurs(Ours* ours) const; // false when the root pixmap is not ours
+    [[nodiscard]] bool Install(const QString& path, WallpaperStyle style, bool span);
 
     _XDisplay* m_display = nullptr; // for reading; installing uses its own connection
     QByteArray m_displayName;

@@ -22,9 +22,9 @@ public:
 
     // False when the text cannot be written in this encoding exactly (a
     // Cyrillic word for a Latin-1 dictionary): such a word is not in it.
-    bool Encode(const QString& text, QByteArray& out);
+    [[nodiscard]] bool Encode(const QString& text, QByteArray& out);
     // False when the bytes are not valid in this encoding.
-    bool Decode(QByteArrayView bytes, QString& out);
+    [[nodiscard]] bool Decode(QByteArrayView bytes, QString& out);
 
     // The converter name for a Hunspell encoding name, or an empty string when
     // this platform has no converter for it.

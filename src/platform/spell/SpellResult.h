@@ -3,7 +3,7 @@
 // dictionary, reading or writing one of the service's files.
 #include <QString>
 
-struct SpellResult
+struct [[nodiscard]] SpellResult
 {
     bool ok = true;
     QString message; // why it failed, for the user; empty on success

@@ -153,7 +153,9 @@ TEST_F(DatabaseQuery, DatesAlsoReadFromOleNumbersAndShortText)
         ASSERT_TRUE(q.Next());
         EXPECT_EQ(q.Value(0).AsDateTime(), c.expected) << c.sqlValue.toStdString();
     }
-    for (const char* bad : {"'not a date'", "'2024-02-30 10:00:00'", "x'0102'", "1e300", "'9e999'"}) {
+    // Out of the date range too: year 10000, the day before the first one, a year that overflows the arithmetic.
+    for (const char* bad : {"'not a date'", "'2024-02-30 10:00:00'", "x'0102'", "1e300", "'9e999'", "2958466",
+                            "-700001", "'10000-01-01'", "'300000000-01-01'"}) {
         m_db.Exec(QStringLiteral("DELETE FROM V; INSERT INTO V (X) VALUES (%1)").arg(bad));
         Query q = m_db.Prepare("SELECT X AS Start FROM V");
         ASSERT_TRUE(q.Next());
@@ -214,7 +216,7 @@ TEST_F(DatabaseQuery, MisuseGivesDatabaseErrors)
     EXPECT_THROW(q.Bind("nope", 1), DatabaseError);
     EXPECT_THROW(m_db.Exec("INSERT INTO Missing VALUES (1)"), DatabaseError);
     Query unprepared;
-    EXPECT_THROW(unprepared.Next(), DatabaseError);
+    EXPECT_THROW((void)unprepared.Next(), DatabaseError);
     Database closed;
     EXPECT_THROW(closed.Prepare("SELECT 1"), DatabaseError);
 }
@@ -240,7 +242,7 @@ TEST_F(DatabaseQuery, AQueryOutlivingItsDatabaseFailsCleanlyAndFreesTheFile)
 {
     Query q = m_db.Prepare("SELECT * FROM V");
     m_db.Close();
-    EXPECT_THROW(q.Next(), DatabaseError);
+    EXPECT_THROW((void)q.Next(), DatabaseError);
     EXPECT_THROW(q.Bind(1, 1), DatabaseError);
     EXPECT_NO_THROW(Database::Open(Path("q.mrv")));
 }
