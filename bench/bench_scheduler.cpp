@@ -1,5 +1,6 @@
 // The events of one month from 10,000 patterns that began 20 years earlier:
 // the scheduler storage against libical expanding the same rules.
+#include "platform/scheduler/RecurrenceValidity.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
 #include <libical/ical.h>
@@ -160,6 +161,78 @@ void BM_LibicalWithSetStart(benchmark::State& state)
     state.counters["occurrences"] = double(count);
 }
 BENCHMARK(BM_LibicalWithSetStart)->Unit(benchmark::kMillisecond);
+
+// One pattern over the whole span of years: from 1 January of year 1, ending
+// on 31 December 9999. Loading it, checking it and asking for a month near its
+// end must cost no more than for a pattern that began last year.
+TRecurrenceInfo LongPattern(int kind)
+{
+    TRecurrenceInfo r;
+    switch (kind) {
+    case 0: r.Recurrence = TRecurrence::Daily; r.DayType = TDayType::EveryDay; break;
+    case 1: r.Recurrence = TRecurrence::Weekly; r.OccurDays = 0x2A; break; // Monday, Wednesday, Friday
+    case 2: r.Recurrence = TRecurrence::Monthly; r.DayType = TDayType::Day; r.DayNumber = 31; break;
+    default: r.Recurrence = TRecurrence::Monthly; r.DayType = TDayType::Friday; r.DayNumber = kLastOrdinal; break;
+    }
+    r.Count = 0;
+    r.Finish = TDateTime::FromDate(9999, 12, 31);
+    return r;
+}
+const char* const kLongPatternNames[] = {"daily", "weekly", "monthly day 31", "monthly last Friday"};
+const TDateTime kYearOne = TDateTime::FromDateTime(1, 1, 1, 10, 0);
+
+void BM_ValidStatusOfAPatternFromYear1To9999(benchmark::State& state)
+{
+    const TRecurrenceInfo r = LongPattern(int(state.range(0)));
+    state.SetLabel(kLongPatternNames[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetValidStatus(r, kYearOne, kYearOne.AddMs(TDateTime::MsPerHour), Qt::Monday));
+}
+BENCHMARK(BM_ValidStatusOfAPatternFromYear1To9999)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// Posting the pattern and listing December 9999, as a start would.
+void BM_LoadAndMonthNearTheEndOfAPatternFromYear1(benchmark::State& state)
+{
+    const TRecurrenceInfo r = LongPattern(int(state.range(0)));
+    state.SetLabel(kLongPatternNames[state.range(0)]);
+    int count = 0;
+    for (auto _ : state) {
+        TSchedulerStorage storage(Qt::Monday);
+        auto event = storage.CreateEvent();
+        event->SetStart(kYearOne);
+        event->SetFinish(kYearOne.AddMs(TDateTime::MsPerHour));
+        event->SetEventType(TEventType::Pattern);
+        event->SetRecurrenceInfo(r);
+        storage.Post(event);
+        TSchedulerEventList list;
+        storage.GetEvents(list, TDateTime::FromDate(9999, 12, 1).AddMs(1), TDateTime::FromDate(9999, 12, 31).AddDays(1).AddMs(-1));
+        benchmark::DoNotOptimize(count = list.Count());
+    }
+    state.counters["occurrences"] = count;
+}
+BENCHMARK(BM_LoadAndMonthNearTheEndOfAPatternFromYear1)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// A damaged pattern no dialog accepts: every day from year 1, each occurrence
+// lasting until 9999. Each of its 3.65 million occurrences touches every
+// range, so a query lists them all; the figure shows what such a row costs.
+void BM_MonthOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    auto event = storage.CreateEvent();
+    event->SetStart(kYearOne);
+    event->SetFinish(TDateTime::FromDateTime(9999, 12, 31, 11, 0));
+    event->SetEventType(TEventType::Pattern);
+    event->SetRecurrenceInfo(LongPattern(0));
+    storage.Post(event);
+    int count = 0;
+    for (auto _ : state) {
+        TSchedulerEventList list;
+        storage.GetEvents(list, TDateTime::FromDate(2026, 12, 1).AddMs(1), TDateTime::FromDate(2026, 12, 31).AddDays(1).AddMs(-1));
+        benchmark::DoNotOptimize(count = list.Count());
+    }
+    state.counters["occurrences"] = count;
+}
+BENCHMARK(BM_MonthOfAPatternWhoseOccurrencesAllOverlap)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,13 @@
 #include "platform/core/IniFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,16 +51,51 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype start, bool bigEndian)
 TIniFile::TIniFile(const QString& fileName, const QByteArray& codePage)
     : m_fileName(fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        return; // no file: every read gives its default
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking and checked on the open descriptor: a FIFO, a
+    // device or a folder under the file's name (or a link to one) would hang
+    // the read or never end, and nothing can swap the file between the
+    // check and the read.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || path.isEmpty())
+            return; // no file: every read gives its default
         addError(QStringLiteral("Cannot read the file %1.").arg(fileName));
         return;
     }
-    // Read at most one byte past the limit: the size of a device or pipe is
-    // not known beforehand.
-    const QByteArray bytes = file.read(MaxFileSize + 1);
+    QByteArray bytes;
+    bool readable = true;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        readable = false;
+    } else if (info.st_size > MaxFileSize) {
+        bytes.resize(MaxFileSize + 1);
+    } else {
+        // Read at most one byte past the limit: the file may grow meanwhile.
+        constexpr qint64 chunk = 64 * 1024;
+        qint64 size = 0;
+        for (;;) {
+            bytes.resize(std::min<qint64>(size + chunk, MaxFileSize + 1));
+            if (size == bytes.size())
+                break;
+            const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                readable = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            size += got;
+        }
+        bytes.resize(size);
+    }
+    ::close(fd);
+    if (!readable) {
+        addError(QStringLiteral("Cannot read the file %1.").arg(fileName));
+        return;
+    }
     if (bytes.size() > MaxFileSize) {
         addError(QStringLiteral("The file %1 is too large.").arg(fileName));
         return;
@@ -102,6 +142,17 @@ QString TIniFile::decode(const QByteArray& bytes, const QByteArray& codePage)
         if (decoder.hasError())
             addError(QStringLiteral("The UTF-8 text holds invalid byte sequences."));
         return text;
+    }
+    // Without a mark, UTF-8 is the usual form on this system: bytes that are
+    // valid UTF-8 (plain ASCII among them) are read as such. Text in an 8-bit
+    // code page with letters beyond ASCII is almost never valid UTF-8, so only
+    // such text reaches the code page. Stateless: a sequence cut off at the end
+    // counts as invalid rather than waiting for more bytes.
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(bytes);
+        if (!utf8.hasError())
+            return text;
     }
     QStringDecoder decoder(codePage.constData());
     if (!decoder.isValid()) {

@@ -5,14 +5,17 @@
 // construction.
 //
 // Encoding: a byte-order mark selects UTF-16 LE, UTF-16 BE or UTF-8; without
-// one the file is read in an 8-bit code page (per reader, else the static
-// default, "windows-1252" unless changed).
+// one the file is read as UTF-8 when its bytes are valid UTF-8, else in an
+// 8-bit code page (per reader, else the static default, "windows-1252" unless
+// changed).
 //
 // A missing file is simply empty (every read gives the default). A file that
-// cannot be read, is larger than MaxFileSize or is damaged (odd length in
-// UTF-16, invalid UTF-8, NUL bytes, unknown code page) sets IsValid() to false
-// with an ErrorText(); whatever could be read is still available, except for
-// an oversized or unreadable file, which is treated as empty.
+// cannot be read, is not a regular file (a folder, FIFO or device, also
+// behind a link: never waited on), is larger than MaxFileSize or is damaged
+// (odd length in UTF-16, invalid UTF-8, NUL bytes, unknown code page) sets
+// IsValid() to false with an ErrorText(); whatever could be read is still
+// available, except for an oversized or unreadable file, which is treated as
+// empty.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -26,8 +29,8 @@ public:
     // Values longer than this are cut, as the system's profile reader does.
     static constexpr qsizetype MaxValueLength = 2047;
 
-    // codePage: the 8-bit code page for files without a byte-order mark; empty
-    // means DefaultCodePage().
+    // codePage: the 8-bit code page for files without a byte-order mark whose
+    // bytes are not valid UTF-8; empty means DefaultCodePage().
     explicit TIniFile(const QString& fileName, const QByteArray& codePage = QByteArray());
     // Reads the text from memory instead of a file.
     static TIniFile FromBytes(const QByteArray& bytes, const QByteArray& codePage = QByteArray());

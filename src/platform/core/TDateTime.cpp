@@ -1,6 +1,8 @@
 #include "platform/core/TDateTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -9,15 +11,95 @@ constexpr qint64 OleZeroJulianDay = 2415019;
 
 std::mutex g_clockMutex;
 std::optional<TDateTime> g_fixedClock;
+
+// Proleptic Gregorian arithmetic on astronomical years (year 0 is 1 BC), by
+// 400-year eras of 146097 days with years starting on 1 March, so that the
+// leap day is the last day of the year. Exact for any int64 year a day index
+// inside the range can come from.
+constexpr int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days from 0000-03-01 to 1899-12-30.
+constexpr int64_t kEpochShift = 693899;
+
+constexpr bool isLeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+constexpr int daysInMonth(int64_t year, int month)
+{
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+constexpr int64_t dayIndexOf(int64_t year, int month, int day)
+{
+    const int64_t y = month <= 2 ? year - 1 : year;
+    const int64_t era = floorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - kEpochShift;
+}
+
+struct Ymd {
+    int64_t year; // astronomical
+    int month;
+    int day;
+};
+
+constexpr Ymd ymdOf(int64_t dayIndex)
+{
+    const int64_t z = dayIndex + kEpochShift;
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+static_assert(dayIndexOf(1899, 12, 30) == 0);
+static_assert(dayIndexOf(9999, 12, 31) == TDateTime::MaxDay);
+static_assert(dayIndexOf(1, 1, 1) == -693593);
+
+// QDate counts no year 0: its -1 is the astronomical year 0.
+constexpr int64_t astronomicalYear(int64_t qdateYear) { return qdateYear < 0 ? qdateYear + 1 : qdateYear; }
+constexpr int64_t qdateYear(int64_t astronomical) { return astronomical <= 0 ? astronomical - 1 : astronomical; }
+
+// The day index of a calendar date, none when the date does not exist or
+// lies outside the range. Any int64 year is safe: out-of-range years are
+// refused before the arithmetic.
+std::optional<int64_t> checkedDayIndex(int64_t qYear, int64_t month, int64_t day)
+{
+    constexpr int64_t kYearBound = 100'000; // far beyond the range, far from overflow
+    if (qYear == 0 || qYear < -kYearBound || qYear > kYearBound || month < 1 || month > 12 || day < 1) return std::nullopt;
+    const int64_t year = astronomicalYear(qYear);
+    if (day > daysInMonth(year, int(month))) return std::nullopt;
+    const int64_t index = dayIndexOf(year, int(month), int(day));
+    if (!TDateTime::InRangeDays(index)) return std::nullopt;
+    return index;
+}
+
+TDateTime clampToRange(int64_t dayIndex, int64_t timeOfDay)
+{
+    if (dayIndex < TDateTime::MinDay) return TDateTime::FromMs(TDateTime::MinMs + timeOfDay);
+    if (dayIndex > TDateTime::MaxDay) return TDateTime::FromMs(TDateTime::MaxDay * TDateTime::MsPerDay + timeOfDay);
+    return TDateTime::FromMs(dayIndex * TDateTime::MsPerDay + timeOfDay);
+}
+
 } // namespace
 
-TDateTime TDateTime::FromOle(double days)
+std::optional<TDateTime> TDateTime::TryFromOle(double days)
 {
+    // NaN fails both comparisons; the bounds are checked before any conversion to an integer.
+    if (!(days > double(MinDay - 1) && days < double(MaxDay + 1))) return std::nullopt;
     const double whole = std::trunc(days);
     const double fraction = std::fabs(days - whole);
     // Round to whole milliseconds: doubles such as 0.1 of a day are not exact.
     const int64_t timeMs = std::llround(fraction * double(MsPerDay));
-    return FromMs(int64_t(whole) * MsPerDay + timeMs);
+    const TDateTime t = FromMs(int64_t(whole) * MsPerDay + timeMs);
+    if (!t.IsInRange()) return std::nullopt; // rounded up past 9999-12-31 23:59:59.999
+    return t;
 }
 
 double TDateTime::ToOle() const
@@ -27,29 +109,44 @@ double TDateTime::ToOle() const
     return day >= 0 ? double(day) + time : double(day) - time;
 }
 
-int32_t TDateTime::ToDayNumber() const { return int32_t(std::trunc(ToOle())); }
-
-TDateTime TDateTime::FromDate(int year, int month, int day)
+int32_t TDateTime::ToDayNumber() const
 {
-    return FromQDate(QDate(year, month, day));
+    // The OLE value of a day before the zero is the day minus the time, so
+    // truncating it toward zero always gives the calendar day.
+    return int32_t(std::clamp<int64_t>(DayIndex(), std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+std::optional<TDateTime> TDateTime::TryFromDate(int year, int month, int day)
+{
+    const auto index = checkedDayIndex(year, month, day);
+    if (!index) return std::nullopt;
+    return FromMs(*index * MsPerDay);
 }
 
 TDateTime TDateTime::FromDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    return FromDate(year, month, day)
-        .AddMs(hour * MsPerHour + minute * MsPerMinute + second * MsPerSecond + msec);
+    const auto date = TryFromDate(year, month, day);
+    if (!date) return TDateTime();
+    // Each product is far below int64's reach for any int.
+    const TDateTime t = date->AddMs(hour * MsPerHour + minute * MsPerMinute + second * MsPerSecond + msec);
+    return t.IsInRange() ? t : TDateTime();
 }
 
 TDateTime TDateTime::FromQDate(const QDate& d)
 {
     if (!d.isValid()) return TDateTime();
-    return FromDays(d.toJulianDay() - OleZeroJulianDay);
+    // QDate's own day count: its years reach far beyond the range.
+    const int64_t days = d.toJulianDay() - OleZeroJulianDay;
+    return InRangeDays(days) ? FromMs(days * MsPerDay) : TDateTime();
 }
 
 TDateTime TDateTime::FromQDateTime(const QDateTime& dt)
 {
     if (!dt.isValid()) return TDateTime();
-    return FromQDate(dt.date()).AddMs(dt.time().msecsSinceStartOfDay());
+    const int64_t days = dt.date().toJulianDay() - OleZeroJulianDay;
+    if (!InRangeDays(days)) return TDateTime();
+    return FromMs(days * MsPerDay + dt.time().msecsSinceStartOfDay());
 }
 
 QDate TDateTime::Date() const { return QDate::fromJulianDay(DayIndex() + OleZeroJulianDay); }
@@ -58,66 +155,136 @@ QTime TDateTime::Time() const { return QTime::fromMSecsSinceStartOfDay(int(TimeO
 
 QDateTime TDateTime::ToQDateTime() const { return QDateTime(Date(), Time(), Qt::LocalTime); }
 
-int TDateTime::DayOfWeek() const { return Date().dayOfWeek() % 7 + 1; }
-
-TDateTime TDateTime::AddMonths(int months) const
+int TDateTime::DayOfWeek() const
 {
-    return FromQDate(Date().addMonths(months)).AddMs(TimeOfDayMs());
+    // Day 0, 1899-12-30, was a Saturday (7).
+    const int64_t shifted = DayIndex() + 6;
+    return int(shifted - floorDiv(shifted, 7) * 7) + 1;
 }
 
-TDateTime TDateTime::AddYears(int years) const
+TDateTime TDateTime::AddMonths(int64_t months) const
 {
-    return FromQDate(Date().addYears(years)).AddMs(TimeOfDayMs());
+    const Ymd ymd = ymdOf(DayIndex());
+    // Months beyond the range are cut first: the sum below then stays small.
+    constexpr int64_t kMonthBound = 12 * 200'000;
+    const int64_t monthIndex = ymd.year * 12 + (ymd.month - 1) + std::clamp<int64_t>(months, -kMonthBound, kMonthBound);
+    const int64_t year = floorDiv(monthIndex, 12);
+    const int month = int(monthIndex - year * 12) + 1;
+    const int day = std::min(ymd.day, daysInMonth(year, month));
+    return clampToRange(dayIndexOf(year, month, day), TimeOfDayMs());
 }
+
+TDateTime TDateTime::AddYears(int64_t years) const
+{
+    constexpr int64_t kYearBound = 200'000;
+    return AddMonths(std::clamp<int64_t>(years, -kYearBound, kYearBound) * 12);
+}
+
+namespace {
+
+// Writes `width` digits of value (zero-padded) at out.
+char16_t* putDigits(char16_t* out, int64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+} // namespace
 
 QString TDateTime::ToDbText() const
 {
-    const QDate d = Date();
+    const Ymd ymd = ymdOf(DayIndex());
     const int64_t t = TimeOfDayMs();
-    const int y = d.year();
-    return QString::asprintf("%s%04d-%02d-%02d %02d:%02d:%02d.%03d", y < 0 ? "-" : "", std::abs(y), d.month(), d.day(),
-                             int(t / MsPerHour), int(t / MsPerMinute % 60), int(t / MsPerSecond % 60),
-                             int(t % MsPerSecond));
+    const int64_t year = qdateYear(ymd.year);
+    const int64_t absYear = year < 0 ? -year : year;
+    int yearDigits = 4;
+    for (int64_t rest = absYear / 10000; rest > 0; rest /= 10) ++yearDigits;
+
+    QString text(qsizetype(year < 0) + yearDigits + 19, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if (year < 0) *out++ = u'-';
+    out = putDigits(out, absYear, yearDigits);
+    *out++ = u'-';
+    out = putDigits(out, ymd.month, 2);
+    *out++ = u'-';
+    out = putDigits(out, ymd.day, 2);
+    *out++ = u' ';
+    out = putDigits(out, t / MsPerHour, 2);
+    *out++ = u':';
+    out = putDigits(out, t / MsPerMinute % 60, 2);
+    *out++ = u':';
+    out = putDigits(out, t / MsPerSecond % 60, 2);
+    *out++ = u'.';
+    putDigits(out, t % MsPerSecond, 3);
+    return text;
 }
 
-std::optional<TDateTime> TDateTime::FromDbText(const QString& text)
+namespace {
+
+// Reads a run of ASCII digits at pos; none when there is no digit. Long runs
+// stay at a bound instead of overflowing (the bound is out of every range).
+std::optional<int64_t> readNumber(QStringView s, qsizetype& pos)
 {
-    // Accepts "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "...:SS" and "...:SS.zzz".
-    QString s = text.trimmed();
-    bool negative = false;
-    if (s.startsWith('-')) { negative = true; s.remove(0, 1); }
-    const QStringList parts = s.split(' ', Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.size() > 2) return std::nullopt;
-    const QStringList ymd = parts[0].split('-');
-    if (ymd.size() != 3) return std::nullopt;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    int y = ymd[0].toInt(&ok1), m = ymd[1].toInt(&ok2), d = ymd[2].toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3) return std::nullopt;
-    if (negative) y = -y;
-    const QDate date(y, m, d);
-    if (!date.isValid()) return std::nullopt;
-    int64_t timeMs = 0;
-    if (parts.size() == 2) {
-        QString timeText = parts[1];
-        int msec = 0;
-        const int dot = timeText.indexOf('.');
-        if (dot >= 0) {
-            QString frac = timeText.mid(dot + 1);
-            timeText.truncate(dot);
-            if (frac.isEmpty() || frac.size() > 9) return std::nullopt;
-            bool ok = false;
-            frac = (frac + "00").left(3);
-            msec = frac.toInt(&ok);
-            if (!ok) return std::nullopt;
-        }
-        const QStringList hms = timeText.split(':');
-        if (hms.size() < 2 || hms.size() > 3) return std::nullopt;
-        bool okh = false, okm = false, oks = true;
-        const int h = hms[0].toInt(&okh), mi = hms[1].toInt(&okm), sec = hms.size() == 3 ? hms[2].toInt(&oks) : 0;
-        if (!okh || !okm || !oks || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return std::nullopt;
-        timeMs = h * MsPerHour + mi * MsPerMinute + sec * MsPerSecond + msec;
+    constexpr int64_t kBound = 1'000'000'000;
+    const qsizetype begin = pos;
+    int64_t value = 0;
+    while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9') {
+        value = std::min(value * 10 + (s[pos].unicode() - u'0'), kBound);
+        ++pos;
     }
-    return FromQDate(date).AddMs(timeMs);
+    if (pos == begin) return std::nullopt;
+    return value;
+}
+
+bool take(QStringView s, qsizetype& pos, char16_t c)
+{
+    if (pos >= s.size() || s[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+} // namespace
+
+std::optional<TDateTime> TDateTime::FromDbText(QStringView text)
+{
+    const QStringView s = text.trimmed();
+    qsizetype pos = 0;
+    const bool negative = take(s, pos, u'-');
+    const auto year = readNumber(s, pos);
+    if (!year || !take(s, pos, u'-')) return std::nullopt;
+    const auto month = readNumber(s, pos);
+    if (!month || !take(s, pos, u'-')) return std::nullopt;
+    const auto day = readNumber(s, pos);
+    if (!day) return std::nullopt;
+    const auto dayIndex = checkedDayIndex(negative ? -*year : *year, *month, *day);
+    if (!dayIndex) return std::nullopt;
+    if (pos == s.size()) return FromMs(*dayIndex * MsPerDay);
+
+    if (!take(s, pos, u' ')) return std::nullopt;
+    while (take(s, pos, u' ')) {
+    }
+    const auto hour = readNumber(s, pos);
+    if (!hour || !take(s, pos, u':')) return std::nullopt;
+    const auto minute = readNumber(s, pos);
+    if (!minute) return std::nullopt;
+    int64_t second = 0, msec = 0;
+    if (take(s, pos, u':')) {
+        const auto seconds = readNumber(s, pos);
+        if (!seconds) return std::nullopt;
+        second = *seconds;
+        if (take(s, pos, u'.')) {
+            const qsizetype begin = pos;
+            if (!readNumber(s, pos) || pos - begin > 9) return std::nullopt;
+            // The first three digits are the milliseconds; "5" is 500.
+            for (qsizetype i = 0; i < 3; ++i)
+                msec = msec * 10 + (begin + i < pos ? s[begin + i].unicode() - u'0' : 0);
+        }
+    }
+    if (pos != s.size() || *hour > 23 || *minute > 59 || second > 59) return std::nullopt;
+    return FromMs(*dayIndex * MsPerDay + *hour * MsPerHour + *minute * MsPerMinute + second * MsPerSecond + msec);
 }
 
 TDateTime Now()

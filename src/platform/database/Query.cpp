@@ -18,9 +18,6 @@ sqlite3_value* dupValue(const sqlite3_value* value)
     return copy;
 }
 
-// Far beyond the years 100..9999 but small enough to convert exactly.
-constexpr double MaxOleDays = 3'000'000.0;
-
 } // namespace
 
 Field::Field(sqlite3_value* value, QString column) : m_value(value), m_column(std::move(column)) {}
@@ -82,7 +79,7 @@ std::optional<TDateTime> Field::AsDateTime() const
     if (type == SQLITE_NULL) return std::nullopt;
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(m_value);
-        if (std::isfinite(days) && std::fabs(days) <= MaxOleDays) return TDateTime::FromOle(days);
+        if (auto converted = TDateTime::TryFromOle(days)) return converted;
     } else if (type == SQLITE_TEXT) {
         if (auto parsed = TDateTime::FromDbText(AsString())) return parsed;
     }
@@ -257,6 +254,44 @@ Field Query::Value(int column) const
     if (column < 0 || column >= sqlite3_column_count(stmt))
         throw DatabaseError(QStringLiteral("The query has no column %1.").arg(column), 0, SQLITE_RANGE);
     return Field(dupValue(sqlite3_column_value(stmt, column)), QString::fromUtf8(sqlite3_column_name(stmt, column)));
+}
+
+sqlite3_stmt* Query::rowAt(int column) const
+{
+    sqlite3_stmt* stmt = live();
+    if (!m_hasRow) throw DatabaseError(QStringLiteral("The query has no current row."), 0, SQLITE_MISUSE);
+    if (column < 0 || column >= sqlite3_column_count(stmt))
+        throw DatabaseError(QStringLiteral("The query has no column %1.").arg(column), 0, SQLITE_RANGE);
+    return stmt;
+}
+
+Query::ColumnType Query::TypeAt(int column) const
+{
+    switch (sqlite3_column_type(rowAt(column), column)) {
+    case SQLITE_INTEGER: return ColumnType::Integer;
+    case SQLITE_FLOAT: return ColumnType::Float;
+    case SQLITE_TEXT: return ColumnType::Text;
+    case SQLITE_BLOB: return ColumnType::Blob;
+    default: return ColumnType::Null;
+    }
+}
+
+int64_t Query::Int64At(int column) const { return sqlite3_column_int64(rowAt(column), column); }
+
+double Query::DoubleAt(int column) const { return sqlite3_column_double(rowAt(column), column); }
+
+QByteArrayView Query::TextAt(int column) const
+{
+    sqlite3_stmt* stmt = rowAt(column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
+}
+
+QString Query::StringAt(int column) const
+{
+    if (TypeAt(column) == ColumnType::Null) return {};
+    const QByteArrayView text = TextAt(column);
+    return QString::fromUtf8(text.data() ? text.data() : "", text.size());
 }
 
 Field Query::Value(const QString& column) const

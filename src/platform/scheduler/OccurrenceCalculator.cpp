@@ -35,7 +35,8 @@ TRecurrenceValidStatus GetValidStatus(const TSchedulerEvent& event)
 
 TDateTime NextOccurrence(const TSchedulerEvent& event)
 {
-    if (GetValidStatus(event) == TRecurrenceValidStatus::InvalidPattern) return TDateTime();
+    // A pattern that is not valid (status 2) is exactly one whose plan has no
+    // shape: asked directly, without the duration check of the full status.
     TOccurrenceCalculator calculator(event, event.Start(), TDateTime::FromOle(767010.0));
     return calculator.GetNextOccurrence() ? calculator.OccurrenceStart() : TDateTime();
 }

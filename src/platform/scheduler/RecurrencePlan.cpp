@@ -3,7 +3,10 @@
 #include "platform/scheduler/CivilCalendar.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -11,6 +14,17 @@ constexpr int64_t kMonthLimit = TRecurrencePlan::kDayLimit / 28;
 // The Gregorian calendar, week days included, repeats every 400 years.
 constexpr int64_t kCycleMonths = 4800;
 constexpr int64_t kCycleDays = 146097;
+
+// A month cycle's shape: period in months within the 400-year cycle, the
+// class of its base month, the day rule.
+struct GapKey {
+    int64_t rest, monthClass;
+    int dayType, dayNumber;
+    bool operator<(const GapKey& o) const
+    {
+        return std::tie(rest, monthClass, dayType, dayNumber) < std::tie(o.rest, o.monthClass, o.dayType, o.dayNumber);
+    }
+};
 
 TWeekDays daysOfType(TDayType type)
 {
@@ -50,7 +64,11 @@ TRecurrencePlan::TRecurrencePlan(const TRecurrenceInfo& info, TDateTime start, T
 {
     m_startDay = start.DayIndex();
     m_timeOfDay = start.TimeOfDayMs();
-    m_duration = std::max<int64_t>(0, finish.ms() - start.ms());
+    // Longer than the whole span of days an occurrence may lie in behaves
+    // the same; the cut keeps every sum with it far from overflow.
+    int64_t duration = 0;
+    if (__builtin_sub_overflow(finish.ms(), start.ms(), &duration)) duration = finish > start ? INT64_MAX : 0;
+    m_duration = std::clamp<int64_t>(duration, 0, kDurationLimit);
     m_end = info.End();
     m_count = info.Count;
     m_lastDay = info.Finish.DayIndex();
@@ -192,7 +210,8 @@ std::optional<TRawOccurrence> TRecurrencePlan::FirstOnOrAfterDay(int64_t day) co
 std::optional<TRawOccurrence> TRecurrencePlan::FirstEndingAtOrAfter(TDateTime moment) const
 {
     // start + duration >= moment  <=>  day >= (moment - duration - time of day) / day length
-    const int64_t bound = std::clamp<int64_t>(moment.ms() - m_duration - m_timeOfDay,
+    const int64_t far = 2 * kDurationLimit; // beyond every occurrence, with room for the sums
+    const int64_t bound = std::clamp<int64_t>(std::clamp(moment.ms(), -far, far) - m_duration - m_timeOfDay,
                                               -(kDayLimit + 1) * TDateTime::MsPerDay,
                                               (kDayLimit + 1) * TDateTime::MsPerDay);
     return FirstOnOrAfterDay(civil::CeilDiv(bound, TDateTime::MsPerDay));
@@ -200,7 +219,8 @@ std::optional<TRawOccurrence> TRecurrencePlan::FirstEndingAtOrAfter(TDateTime mo
 
 std::optional<TRawOccurrence> TRecurrencePlan::AtIndex(int64_t index) const
 {
-    if (!IsValid() || index < 0) return std::nullopt;
+    // No pattern has more occurrences than days in its span times the slots of a period.
+    if (!IsValid() || index < 0 || index > 2 * (kDayLimit + 1) * 7) return std::nullopt;
     const int64_t raw = index + m_skipped;
     return make(raw / m_slots, int(raw % m_slots));
 }
@@ -223,15 +243,31 @@ int64_t TRecurrencePlan::MinimumGapDays() const
     if (m_shape == Shape::None) return 0;
     // The months a pattern visits repeat with the 400-year cycle; a period of
     // q cycles plus r months moves each day by q * 146097 days plus the gap
-    // of those r months. Walk the visited months of one cycle.
+    // of those r months. The visited months of one cycle are those of the
+    // base month's class modulo gcd(r, 4800): the gap depends on nothing else
+    // than that class, r and the day rule, so each such shape is walked once
+    // (up to 4800 months) and remembered.
     const int64_t cycles = m_periodMonths / kCycleMonths;
     const int64_t rest = m_periodMonths % kCycleMonths;
-    const int64_t steps = rest == 0 ? 1 : kCycleMonths / std::gcd(rest, kCycleMonths);
-    int64_t month = civil::FloorMod(m_baseMonth, kCycleMonths) + 2000 * 12; // any era will do
+    const int64_t classes = rest == 0 ? kCycleMonths : std::gcd(rest, kCycleMonths);
+    const int64_t firstMonth = civil::FloorMod(m_baseMonth, classes);
+    const GapKey key{rest, firstMonth, int(m_dayType), m_dayNumber};
+
+    static std::mutex mutex;
+    static std::map<GapKey, int64_t> known;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = known.find(key); it != known.end()) return it->second + cycles * kCycleDays;
+    }
+    const int64_t steps = kCycleMonths / classes;
+    int64_t month = firstMonth + 2000 * 12; // any era will do
     int64_t gap = INT64_MAX;
     for (int64_t step = 0; step < steps; ++step) {
         gap = std::min(gap, dayOfMonthIndex(month + rest) - dayOfMonthIndex(month));
         month = civil::FloorMod(month + rest, kCycleMonths) + 2000 * 12;
     }
+    std::lock_guard lock(mutex);
+    if (known.size() >= 10'000) known.clear(); // only damaged data makes that many shapes
+    known.emplace(key, gap);
     return gap + cycles * kCycleDays;
 }

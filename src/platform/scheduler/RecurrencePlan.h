@@ -29,6 +29,8 @@ public:
     // (about the year 12800) in either direction; the arithmetic stays far
     // from overflow whatever the periodicity.
     static constexpr int64_t kDayLimit = 4'000'000;
+    // Durations are held to the span of days occurrences may lie in.
+    static constexpr int64_t kDurationLimit = 2 * (kDayLimit + 1) * TDateTime::MsPerDay;
 
     TRecurrencePlan(const TRecurrenceInfo& info, TDateTime start, TDateTime finish, Qt::DayOfWeek weekStart);
 

@@ -3,8 +3,16 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,8 +74,10 @@ TEST(IniFile, ReadsEachEncoding)
         {"windows-1252", Cp1252Bytes, "windows-1252",
          {{QString::fromUtf8("général"), QString::fromUtf8("clé"), QString::fromUtf8("Café € naïve")}},
          {both[1]}},
-        {"no BOM means the code page, even for UTF-8 bytes", "[S]\nK=Caf\xC3\xA9\n", "windows-1252",
-         {{"s", "k", QString::fromUtf8("CafÃ©")}}, {"S"}},
+        // Without a mark, valid UTF-8 is UTF-8 whatever the code page; anything else is the code page.
+        {"UTF-8 without BOM", Mixed.toUtf8(), "windows-1251", unicodeLookups, both},
+        {"a UTF-8 sequence cut off at the end is the code page", "[S]\nK=Caf\xC3\xA9 \xE2\x82", "windows-1252",
+         {{"s", "k", QString::fromUtf8("CafÃ© â‚")}}, {"S"}},
     };
     QTemporaryDir dir;
     for (const EncodingCase& c : cases) {
@@ -245,6 +255,70 @@ TEST(IniFile, Files)
     const TIniFile tooBig(path);
     EXPECT_FALSE(tooBig.IsValid());
     EXPECT_EQ(tooBig.ReadString("S", "K", "d"), "d");
+}
+
+// Reads the file on another thread. Should the read block (a FIFO waits for
+// a writer), the test opens the FIFO for writing and closes it, which lets a
+// blocked reader go on: the test then fails instead of hanging.
+std::optional<TIniFile> readWithin(const QString& path, const QString& fifoToRelease)
+{
+    auto reading = std::async(std::launch::async, [path] { return TIniFile(path); });
+    if (reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return reading.get();
+    const int fd = ::open(QFile::encodeName(fifoToRelease).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    reading.wait();
+    return std::nullopt;
+}
+
+// A language file's name taken by something that is not a file is refused
+// at once: a FIFO or device named like one used to hang the start.
+TEST(IniFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("English.mrln");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString regular = dir.filePath("Russian.mrln");
+    ASSERT_TRUE(testsupport::writeFile(regular, "[S]\nK=V\n"));
+
+    const struct {
+        const char* what;
+        QString linkTo; // empty: the path itself
+        bool valid;
+        QString value;
+    } cases[] = {
+        {"a FIFO", fifo, false, "d"},
+        {"a link to a FIFO", fifo, false, "d"},
+        {"a link to /dev/zero", "/dev/zero", false, "d"},
+        {"a link to /dev/null", "/dev/null", false, "d"},
+        {"a link to a folder", dir.path(), false, "d"},
+        {"a link to a regular file", regular, true, "V"},
+        {"a dangling link (a missing file)", dir.filePath("gone.mrln"), true, "d"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString path = c.linkTo;
+        if (n++ > 0) {
+            path = dir.filePath(QStringLiteral("link%1.mrln").arg(n));
+            ASSERT_EQ(::symlink(QFile::encodeName(c.linkTo).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        const std::optional<TIniFile> ini = readWithin(path, fifo);
+        ASSERT_TRUE(ini.has_value()) << "the read blocked";
+        EXPECT_EQ(ini->IsValid(), c.valid) << ini->ErrorText().toStdString();
+        EXPECT_EQ(ini->ReadString("S", "K", "d"), c.value);
+    }
+
+    // A device by its own name, and a name under a regular file (no such file).
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        const std::optional<TIniFile> ini = readWithin(device, fifo);
+        ASSERT_TRUE(ini.has_value()) << device;
+        EXPECT_FALSE(ini->IsValid()) << device;
+    }
+    const TIniFile underFile(regular + "/English.mrln");
+    EXPECT_TRUE(underFile.IsValid());
+    EXPECT_TRUE(underFile.ReadSections().isEmpty());
 }
 
 } // namespace

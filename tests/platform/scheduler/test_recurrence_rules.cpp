@@ -244,6 +244,12 @@ const StatusCase kStatus[] = {
     {"monthly on the 15th for 29 days (February)", MonthlyDay(1, 15), "2024-01-15", "2024-02-13", S::InvalidDuration},
     {"the last Friday, 29 days (some are 28 apart)", MonthlyNth(1, kLastOrdinal, TDayType::Friday), "2024-01-26",
      "2024-02-24", S::InvalidDuration},
+    // Every third month visits either Nov, Feb, May, Aug (1 Feb to 1 May can
+    // be 89 days) or Dec, Mar, Jun, Sep (at least 90): the same rule, two answers.
+    {"every 3 months on the 1st from November, 90 days", MonthlyDay(3, 1), "2023-11-01", "2024-01-30",
+     S::InvalidDuration},
+    {"every 3 months on the 1st from December, 90 days", MonthlyDay(3, 1), "2023-12-01", "2024-02-29", S::Valid},
+    {"every 3 months on the 1st from May, 89 days", MonthlyDay(3, 1), "2024-05-01", "2024-07-29", S::Valid},
     {"yearly, 365 days", YearlyDay(3, 1), "2024-03-01", "2025-03-01", S::Valid},
     {"yearly, 366 days", YearlyDay(3, 1), "2024-03-01", "2025-03-02", S::InvalidDuration},
     {"an end date before the first occurrence", EndOn(Weekly(1, wd::Friday), At("2024-01-04")), "2024-01-01 10:00",
