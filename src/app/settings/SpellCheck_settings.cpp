@@ -1,5 +1,7 @@
 #include "app/settings/SpellCheck_settings.h"
 
+#include "app/settings/Registry_functions.h"
+
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"
 #include "platform/spell/SpellChecker.h"
@@ -72,8 +74,8 @@ bool isUsableFile(const QString& path)
 
 void openForWriting(TRegistry& reg, const QString& key)
 {
-    if (!reg.OpenKey(key, true))
-        throw ERegistryException(QStringLiteral("The settings key \"%1\" cannot be opened.").arg(key));
+    // The settings store has reported why the key cannot be made.
+    if (!reg.OpenKey(key, true)) throw ESettingsKeyUnavailable{key};
 }
 
 // Adds a default pair of the "Dictionaries" folder when both files are there.

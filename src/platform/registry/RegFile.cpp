@@ -14,9 +14,8 @@ bool SameName(const QString& a, const QString& b)
 
 const RegNode* RegNode::child(const QString& childName) const
 {
-    for (const RegNode& c : children)
-        if (SameName(c.name, childName)) return &c;
-    return nullptr;
+    const auto it = m_childIndex.constFind(Key(childName));
+    return it == m_childIndex.cend() ? nullptr : &m_children[*it];
 }
 
 RegNode* RegNode::child(const QString& childName)
@@ -27,16 +26,21 @@ RegNode* RegNode::child(const QString& childName)
 RegNode& RegNode::ensureChild(const QString& childName)
 {
     if (RegNode* c = child(childName)) return *c;
-    children.push_back(RegNode{childName, {}, {}});
-    return children.back();
+    m_childIndex.insert(Key(childName), m_children.size());
+    m_children.emplace_back(childName);
+    return m_children.back();
 }
 
+// Removing shifts the later entries, so their positions are indexed anew; a
+// removal is rare next to the lookups and costs no more than the save after it.
 bool RegNode::removeChild(const QString& childName)
 {
-    auto it = std::find_if(children.begin(), children.end(),
-                           [&](const RegNode& c) { return SameName(c.name, childName); });
-    if (it == children.end()) return false;
-    children.erase(it);
+    const auto it = m_childIndex.constFind(Key(childName));
+    if (it == m_childIndex.cend()) return false;
+    const size_t at = *it;
+    m_childIndex.erase(it);
+    m_children.erase(m_children.begin() + qsizetype(at));
+    for (size_t i = at; i < m_children.size(); ++i) m_childIndex[Key(m_children[i].m_name)] = i;
     return true;
 }
 
@@ -62,27 +66,43 @@ RegNode& RegNode::ensure(const QStringList& path)
 
 const RegValue* RegNode::value(const QString& valueName) const
 {
-    for (const RegValue& v : values)
-        if (SameName(v.name, valueName)) return &v;
-    return nullptr;
+    const auto it = m_valueIndex.constFind(Key(valueName));
+    return it == m_valueIndex.cend() ? nullptr : &m_values[*it];
 }
 
 bool RegNode::setValue(const RegValue& v)
 {
-    for (RegValue& old : values) {
-        if (!SameName(old.name, v.name)) continue;
-        if (old.type == v.type && old.data == v.data) return false;
-        old.type = v.type;
-        old.data = v.data;
+    const QString key = Key(v.name);
+    const auto it = m_valueIndex.constFind(key);
+    if (it == m_valueIndex.cend()) {
+        m_valueIndex.insert(key, m_values.size());
+        m_values.append(v);
         return true;
     }
-    values.append(v);
+    RegValue& old = m_values[*it];
+    if (old.type == v.type && old.data == v.data) return false;
+    old.type = v.type;
+    old.data = v.data;
     return true;
 }
 
 bool RegNode::removeValue(const QString& valueName)
 {
-    return values.removeIf([&](const RegValue& v) { return SameName(v.name, valueName); }) > 0;
+    const auto it = m_valueIndex.constFind(Key(valueName));
+    if (it == m_valueIndex.cend()) return false;
+    const qsizetype at = *it;
+    m_valueIndex.erase(it);
+    m_values.removeAt(at);
+    for (qsizetype i = at; i < m_values.size(); ++i) m_valueIndex[Key(m_values[i].name)] = i;
+    return true;
+}
+
+bool RegNode::clearValues()
+{
+    if (m_values.isEmpty()) return false;
+    m_values.clear();
+    m_valueIndex.clear();
+    return true;
 }
 
 // ---- strings and names --------------------------------------------------------
@@ -138,7 +158,8 @@ bool IsValidValueName(const QString& name)
 // to the next good header, because putting them under the previous key would file
 // settings in the wrong place. A hex continuation line is only joined when it
 // looks like one, so a cut-off value never swallows the header after it. Every
-// dropped line is listed in the problems; the caller keeps a copy of the file.
+// dropped line is counted and the first few are described; the caller keeps a
+// copy of the file.
 
 namespace {
 
@@ -189,35 +210,29 @@ bool looksLikeHexContinuation(const QString& line)
     return any;
 }
 
+// Walks the lines one after another without an index of them, so a file of
+// millions of short lines costs no memory beyond its own bytes.
 class Parser
 {
 public:
-    explicit Parser(const QByteArray& bytes) : m_bytes(bytes)
-    {
-        qsizetype start = 0;
-        while (start < bytes.size()) {
-            qsizetype end = bytes.indexOf('\n', start);
-            if (end < 0) end = bytes.size();
-            m_lines.push_back({start, end - start});
-            start = end + 1;
-        }
-    }
+    explicit Parser(const QByteArray& bytes) : m_bytes(bytes) {}
 
     ParseResult run()
     {
-        for (m_index = 0; m_index < m_lines.size(); ++m_index) {
+        for (m_start = 0, m_number = 0; m_start < m_bytes.size(); m_start = m_next, ++m_number) {
+            const qsizetype end = lineEnd(m_start);
+            m_next = end + 1;
             QString line;
-            if (!lineText(m_index, line)) continue;
-            if (m_index == 0) {
-                if (line.trimmed() != QLatin1String(kSignature))
-                    problem(m_index, "not a settings file header");
+            if (!lineText(m_start, end, line)) continue;
+            if (m_number == 0) {
+                if (line.trimmed() != QLatin1String(kSignature)) problem(m_number, "not a settings file header");
                 continue;
             }
             const QString t = line.trimmed();
             if (t.isEmpty() || t.startsWith(u';')) continue;
             if (t.startsWith(u'[')) readHeader(t);
             else if (t.startsWith(u'"') || t.startsWith(u'@')) readValue(t);
-            else problem(m_index, "unrecognised line");
+            else problem(m_number, "unrecognised line");
         }
         return std::move(m_result);
     }
@@ -225,27 +240,34 @@ public:
 private:
     enum class Key { None, Good, Bad };
 
-    void problem(qsizetype index, const char* what)
+    qsizetype lineEnd(qsizetype start) const
     {
-        m_result.problems.append(QStringLiteral("line %1: %2").arg(index + 1).arg(QLatin1String(what)));
+        const qsizetype end = m_bytes.indexOf('\n', start);
+        return end < 0 ? m_bytes.size() : end;
+    }
+
+    void problem(qsizetype number, const char* what)
+    {
+        if (m_result.problems.size() < kKeptProblems)
+            m_result.problems.append(QStringLiteral("line %1: %2").arg(number + 1).arg(QLatin1String(what)));
+        ++m_result.problemCount;
     }
 
     // The text of one physical line, or false (with a problem) when it is no text.
-    bool lineText(qsizetype index, QString& out)
+    bool lineText(qsizetype start, qsizetype end, QString& out)
     {
-        auto [start, length] = m_lines[index];
-        QByteArrayView raw(m_bytes.constData() + start, length);
+        QByteArrayView raw(m_bytes.constData() + start, end - start);
         if (raw.endsWith('\r')) raw.chop(1);
-        if (index == 0 && raw.startsWith("\xEF\xBB\xBF")) raw = raw.sliced(3);
+        if (m_number == 0 && raw.startsWith("\xEF\xBB\xBF")) raw = raw.sliced(3);
         if (raw.size() > kMaxLine) {
-            problem(index, "line too long");
+            problem(m_number, "line too long");
             return false;
         }
         out = QString::fromUtf8(raw);
         // Invalid UTF-8 decodes to replacement characters and so does not encode
         // back to the same bytes; a NUL never belongs in a text line.
         if (raw.contains('\0') || out.toUtf8() != raw) {
-            problem(index, "not text");
+            problem(m_number, "not text");
             return false;
         }
         return true;
@@ -255,21 +277,21 @@ private:
     {
         m_key = Key::Bad;
         m_current = nullptr;
-        if (!t.endsWith(u']') || t.size() < 2) return problem(m_index, "bad key header; its values are skipped");
+        if (!t.endsWith(u']') || t.size() < 2) return problem(m_number, "bad key header; its values are skipped");
         const QString inner = t.mid(1, t.size() - 2);
-        if (inner.startsWith(u'-')) return problem(m_index, "key deletion entry; its values are skipped");
+        if (inner.startsWith(u'-')) return problem(m_number, "key deletion entry; its values are skipped");
         QStringList parts = inner.split(u'\\');
         if (!SameName(parts.takeFirst(), QLatin1String(kRootName)))
-            return problem(m_index, "key outside HKEY_CURRENT_USER; its values are skipped");
+            return problem(m_number, "key outside HKEY_CURRENT_USER; its values are skipped");
         for (const QString& part : parts)
-            if (!IsValidKeyName(part)) return problem(m_index, "bad key name; its values are skipped");
+            if (!IsValidKeyName(part)) return problem(m_number, "bad key name; its values are skipped");
         m_current = &m_result.root.ensure(parts);
         m_key = Key::Good;
     }
 
     void readValue(const QString& t)
     {
-        const qsizetype first = m_index;
+        const qsizetype first = m_number;
         RegValue v;
         if (!readValueLine(t, v)) return problem(first, "bad value");
         if (m_key == Key::None) return problem(first, "value outside any key");
@@ -326,22 +348,23 @@ private:
         while (rest.trimmed().endsWith(u'\\')) {
             rest = rest.trimmed();
             rest.chop(1);
-            QString next;
-            if (m_index + 1 >= m_lines.size()) return false;
-            const auto [start, length] = m_lines[m_index + 1];
-            const QByteArray raw = m_bytes.mid(start, length);
-            next = QString::fromUtf8(raw);
+            if (m_next >= m_bytes.size()) return false;
+            const qsizetype end = lineEnd(m_next);
+            const QByteArrayView raw(m_bytes.constData() + m_next, end - m_next);
+            const QString next = QString::fromUtf8(raw);
             if (next.toUtf8() != raw || !looksLikeHexContinuation(next)) return false;
             if (rest.size() + next.size() > kMaxLine) return false;
-            ++m_index;
+            m_next = end + 1;
+            ++m_number;
             rest += next.trimmed();
         }
         return true;
     }
 
     const QByteArray& m_bytes;
-    QList<std::pair<qsizetype, qsizetype>> m_lines;
-    qsizetype m_index = 0;
+    qsizetype m_start = 0;  // of the line being read
+    qsizetype m_next = 0;   // start of the line after it (and after its continuations)
+    qsizetype m_number = 0; // of the line being read, from 0
     Key m_key = Key::None;
     RegNode* m_current = nullptr;
     ParseResult m_result;
@@ -349,10 +372,16 @@ private:
 
 } // namespace
 
+void ParseResult::addProblem(const QString& description)
+{
+    if (problems.size() < kKeptProblems) problems.append(description);
+    ++problemCount;
+}
+
 ParseResult Parse(const QByteArray& bytes)
 {
     ParseResult result = Parser(bytes).run();
-    if (bytes.isEmpty()) result.problems.append(QStringLiteral("the file is empty"));
+    if (bytes.isEmpty()) result.addProblem(QStringLiteral("the file is empty"));
     return result;
 }
 
@@ -414,9 +443,9 @@ void appendValue(QString& out, const RegValue& v)
 void appendKey(QString& out, const RegNode& node, const QString& path)
 {
     out += u'[' + path + QLatin1String("]\n");
-    for (const RegValue& v : node.values) appendValue(out, v);
+    for (const RegValue& v : node.values()) appendValue(out, v);
     out += u'\n';
-    for (const RegNode& c : node.children) appendKey(out, c, path + u'\\' + c.name);
+    for (const RegNode& c : node.children()) appendKey(out, c, path + u'\\' + c.name());
 }
 
 } // namespace
@@ -426,12 +455,12 @@ QByteArray Serialise(const RegNode& root)
     QString out = QLatin1String(kSignature) + QLatin1String("\n\n");
     // Every key gets its header, so a key without values is kept too; the root
     // always exists and only needs one when it holds values.
-    if (!root.values.isEmpty()) {
+    if (!root.values().isEmpty()) {
         out += u'[' + QLatin1String(kRootName) + QLatin1String("]\n");
-        for (const RegValue& v : root.values) appendValue(out, v);
+        for (const RegValue& v : root.values()) appendValue(out, v);
         out += u'\n';
     }
-    for (const RegNode& c : root.children) appendKey(out, c, QLatin1String(kRootName) + u'\\' + c.name);
+    for (const RegNode& c : root.children()) appendKey(out, c, QLatin1String(kRootName) + u'\\' + c.name());
     return out.toUtf8();
 }
 

@@ -14,6 +14,7 @@
    as UTF-16LE with a terminating NUL), so a value of a type this program never
    writes survives a rewrite unchanged. */
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,11 +46,18 @@ struct RegValue
 // spelling they were first written with.
 bool SameName(const QString& a, const QString& b);
 
-struct RegNode
+// One key. Values and subkeys are found by name through a hash of their
+// case-folded names, so a key with very many values costs no more per lookup than
+// a small one; the lists keep the stored order for enumeration and writing.
+class RegNode
 {
-    QString name;
-    QList<RegValue> values;     // in stored order
-    std::vector<RegNode> children; // in stored order
+public:
+    RegNode() = default;
+    explicit RegNode(const QString& name) : m_name(name) {}
+
+    const QString& name() const { return m_name; }
+    const QList<RegValue>& values() const { return m_values; }          // in stored order
+    const std::vector<RegNode>& children() const { return m_children; } // in stored order
 
     const RegNode* child(const QString& childName) const;
     RegNode* child(const QString& childName);
@@ -65,6 +73,17 @@ struct RegNode
     // appends a new one; returns false when nothing changed.
     bool setValue(const RegValue& v);
     bool removeValue(const QString& valueName);
+    // Returns false when there were none.
+    bool clearValues();
+
+private:
+    static QString Key(const QString& name) { return name.toCaseFolded(); }
+
+    QString m_name;
+    QList<RegValue> m_values;
+    QHash<QString, qsizetype> m_valueIndex; // folded name -> position in m_values
+    std::vector<RegNode> m_children;
+    QHash<QString, size_t> m_childIndex;    // folded name -> position in m_children
 };
 
 // Strings in the registry's form: UTF-16LE with a terminating NUL.
@@ -77,10 +96,16 @@ bool IsPlainString(const QString& s);
 bool IsValidKeyName(const QString& name);
 bool IsValidValueName(const QString& name); // "" is the key's default value
 
+// A badly damaged file can have millions of bad lines; only so many are described.
+inline constexpr int kKeptProblems = 10;
+
 struct ParseResult
 {
-    RegNode root;          // HKEY_CURRENT_USER
-    QStringList problems;  // "line 12: ..." for each line that was not used
+    RegNode root;               // HKEY_CURRENT_USER
+    qsizetype problemCount = 0; // lines that were not used
+    QStringList problems;       // "line 12: ..." for the first kKeptProblems of them
+
+    void addProblem(const QString& description);
 };
 
 // Reads as much as is valid; see the policy in RegFile.cpp.

@@ -41,7 +41,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
                 return true;
             });
         } catch (const ERegistryException& e) {
-            ReportRegistryError(e.Message());
+            if (!e.Reported()) ReportRegistryError(e.Message());
             return false;
         }
     }
@@ -50,7 +50,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
         const RegNode* node = &root;
         for (QString& part : path) {
             if (!(node = node->child(part))) return;
-            part = node->name;
+            part = node->name();
         }
     });
     m_path = path;
@@ -100,7 +100,7 @@ QStringList TRegistry::GetValueNames()
     QStringList names;
     m_hive.Read([&](const RegNode& root) {
         if (const RegNode* node = root.find(m_path))
-            for (const RegValue& v : node->values) names.append(v.name);
+            for (const RegValue& v : node->values()) names.append(v.name);
     });
     return names;
 }
@@ -110,7 +110,7 @@ QStringList TRegistry::GetKeyNames()
     QStringList names;
     m_hive.Read([&](const RegNode& root) {
         if (const RegNode* node = root.find(m_path))
-            for (const RegNode& c : node->children) names.append(c.name);
+            for (const RegNode& c : node->children()) names.append(c.name());
     });
     return names;
 }
@@ -268,8 +268,6 @@ void TRegistry::DeleteAllValues()
     CheckWritable(CurrentPath());
     m_hive.Write([&](RegNode& root) {
         RegNode* node = root.find(m_path);
-        if (!node || node->values.isEmpty()) return false;
-        node->values.clear();
-        return true;
+        return node && node->clearValues();
     });
 }

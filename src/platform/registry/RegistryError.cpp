@@ -1,28 +1,62 @@
 #include "platform/registry/RegistryError.h"
 
+#include <QSet>
+
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
-RegistryErrorReporter& reporter()
+struct ReporterState
 {
-    static RegistryErrorReporter instance;
+    std::mutex mutex;
+    RegistryErrorReporter reporter;
+    QSet<QString> reported; // "<problem>:<file>" told in this run
+};
+
+ReporterState& state()
+{
+    static ReporterState instance;
     return instance;
 }
 
 } // namespace
 
-void SetRegistryErrorReporter(RegistryErrorReporter reporter_)
+void SetRegistryErrorReporter(RegistryErrorReporter reporter)
 {
-    reporter() = std::move(reporter_);
+    ReporterState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.reporter = std::move(reporter);
+    s.reported.clear();
 }
 
 void ReportRegistryError(const QString& message)
 {
-    if (reporter()) {
-        reporter()(message);
+    RegistryErrorReporter reporter;
+    {
+        ReporterState& s = state();
+        std::lock_guard lock(s.mutex);
+        reporter = s.reporter;
+    }
+    // Called without the lock: a reporter may show a box, whose event loop can
+    // run code that reports again.
+    if (reporter) {
+        reporter(message);
         return;
     }
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const QString& message)
+{
+    if (problem != RegistryProblem::None) {
+        ReporterState& s = state();
+        std::lock_guard lock(s.mutex);
+        const QString key = QString::number(int(problem)) + u':' + file;
+        if (s.reported.contains(key)) return false;
+        s.reported.insert(key); // before the reporter runs, which may meet it again
+    }
+    ReportRegistryError(message);
+    return true;
 }

@@ -1,28 +1,54 @@
 #pragma once
 // Errors of the settings store. Reads of a missing value or of a value of another
-// type, and writes that cannot be saved, throw ERegistryException. Problems found
-// while reading the settings file (damage, no access) are not the caller's
-// fault and are told through the reporter the program installs.
+// type, and writes that cannot be saved, throw ERegistryException. Problems with
+// the settings file itself (damage, no access, a save that fails) are not the
+// caller's fault: the store tells them to the reporter the program installs, once
+// per file and kind of problem in a run, however many reads and writes meet them.
 #include <QString>
 #include <functional>
 #include <stdexcept>
 
+// The kinds of trouble with a settings file that are told to the user.
+enum class RegistryProblem {
+    None,       // not a problem with the file: a wrong type, a bad name, a read-only key
+    Unreadable, // the file (or its folder) cannot be read, or is no regular file
+    Damaged,    // parts of the file could not be read
+    NotSaved,   // a change cannot be saved (folder, lock, copy of a damaged file, the save)
+};
+
 class ERegistryException : public std::runtime_error
 {
 public:
+    // An error of the caller's own request.
     explicit ERegistryException(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
+    // A problem with the settings file `file`.
+    ERegistryException(const QString& message, const QString& file, RegistryProblem problem)
+        : std::runtime_error(message.toStdString()), m_message(message), m_file(file), m_problem(problem) {}
+
     const QString& Message() const { return m_message; }
+    const QString& File() const { return m_file; }
+    RegistryProblem Problem() const { return m_problem; }
+    // True when the store has told the reporter about this problem (now or
+    // earlier in the run), so a caller that shows errors need not show it again.
+    bool Reported() const { return m_problem != RegistryProblem::None; }
 
 private:
     QString m_message;
+    QString m_file;
+    RegistryProblem m_problem = RegistryProblem::None;
 };
 
 using RegistryErrorReporter = std::function<void(const QString&)>;
 
 // Installs the reporter for problems with the settings file; an empty function
-// restores the default, which writes the message to stderr.
+// restores the default, which writes the message to stderr. Installing one starts
+// a new run: problems already told are told again the next time they are met.
 void SetRegistryErrorReporter(RegistryErrorReporter reporter);
 
 // Hands one message to the installed reporter.
 void ReportRegistryError(const QString& message);
+
+// Hands the message to the reporter unless this run already reported `problem`
+// for `file`; returns whether it did. RegistryProblem::None is always reported.
+bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const QString& message);

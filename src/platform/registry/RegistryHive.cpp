@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,9 +22,42 @@ namespace {
 // newer one, whatever the file system's time stamp granularity.
 constexpr qint64 kTrustStampAfterNs = 3'000'000'000;
 
+// Stamp::error of a path that is there but is neither a regular file nor a folder.
+constexpr int kNotRegularFile = -1;
+
 QString systemError(int error)
 {
+    if (error == kNotRegularFile) return QStringLiteral("it is not a regular file");
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens path only when it is a regular file: the path is checked first, so a FIFO
+// or device is never opened, and opened without blocking, with the check
+// repeated on what was opened in case the path was replaced in between. Returns
+// the descriptor, or -1 with errno set (kNotRegularFile for another kind of file).
+int openRegularFile(const QString& path, int flags, mode_t mode = 0)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // Reads and writes of a regular file never block anyway; the flag only kept
+    // the open itself from waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // The writers' lock: an flock on a sidecar file, which is never replaced, unlike
@@ -31,9 +65,9 @@ QString systemError(int error)
 class FileLock
 {
 public:
-    explicit FileLock(const QString& path)
+    FileLock(const QString& path, const QString& settingsFile) : m_settingsFile(settingsFile)
     {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_fd = openRegularFile(path, O_RDWR | O_CREAT, 0600);
         if (m_fd < 0) fail(path);
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
@@ -52,28 +86,42 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    [[noreturn]] static void fail(const QString& path)
+    [[noreturn]] void fail(const QString& path) const
     {
-        throw ERegistryException(QStringLiteral("Cannot lock the settings file \"%1\": %2.")
-                                     .arg(path, systemError(errno)));
+        throw ERegistryException(
+            QStringLiteral("Cannot lock the settings file \"%1\": %2.").arg(path, systemError(errno)),
+            m_settingsFile, RegistryProblem::NotSaved);
     }
+    QString m_settingsFile;
     int m_fd = -1;
 };
 
 // Messages found under the hive's lock go to the reporter once the lock is
-// released, so a reporter may use the registry itself.
+// released, so a reporter may use the registry itself. Declared before the lock,
+// it outlives it; Collect (declared after the lock) hands it the hive's messages
+// while the lock is still held, on every way out.
 struct PendingReports
 {
-    QStringList messages;
+    QList<RegistryHive::Report> reports;
+    PendingReports() = default;
+    PendingReports(const PendingReports&) = delete;
+    PendingReports& operator=(const PendingReports&) = delete;
     ~PendingReports()
     {
-        for (const QString& m : messages) {
+        for (const RegistryHive::Report& r : reports) {
             try {
-                ReportRegistryError(m);
+                ReportRegistryProblem(r.file, r.problem, r.message);
             } catch (...) {
             }
         }
     }
+
+    struct Collect
+    {
+        PendingReports& to;
+        QList<RegistryHive::Report>& from;
+        ~Collect() { to.reports.append(std::exchange(from, {})); }
+    };
 };
 
 } // namespace
@@ -98,7 +146,7 @@ RegistryHive::Stamp RegistryHive::StampOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         s.error = errno;
     } else if (!S_ISREG(st.st_mode)) {
-        s.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        s.error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     } else {
         s.device = st.st_dev;
         s.inode = st.st_ino;
@@ -120,9 +168,9 @@ void RegistryHive::Read(const std::function<void(const RegFile::RegNode&)>& read
 {
     PendingReports reports;
     std::lock_guard lock(m_mutex);
+    const PendingReports::Collect collect{reports, m_reports};
     FollowPath();
     Refresh(false);
-    reports.messages.swap(m_reports);
     reader(m_root);
 }
 
@@ -130,23 +178,47 @@ void RegistryHive::Write(const std::function<bool(RegFile::RegNode&)>& writer)
 {
     PendingReports reports;
     std::lock_guard lock(m_mutex);
-    FollowPath();
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        Refresh(false);
-        reports.messages.swap(m_reports);
-        throw ERegistryException(QStringLiteral("Cannot create the settings folder \"%1\".").arg(folder));
+    const PendingReports::Collect collect{reports, m_reports};
+    try {
+        WriteLocked(writer);
+    } catch (const ERegistryException& e) {
+        // Told once per run; the caller still learns that this write failed.
+        if (e.Reported()) m_reports.append({e.File(), e.Problem(), e.Message()});
+        throw;
     }
-    FileLock fileLock(m_path + QLatin1String(".lock"));
+}
+
+void RegistryHive::WriteLocked(const std::function<bool(RegFile::RegNode&)>& writer)
+{
+    FollowPath();
+    const auto failUnreadable = [&] {
+        Fail(RegistryProblem::Unreadable,
+             QStringLiteral("The settings file \"%1\" cannot be read, so it is not changed.").arg(m_path));
+    };
+    std::optional<FileLock> fileLock;
+    try {
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (!QDir().mkpath(folder))
+            Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot create the settings folder \"%1\".").arg(folder));
+        fileLock.emplace(m_path + QLatin1String(".lock"), m_path);
+    } catch (const ERegistryException&) {
+        // A file that cannot even be read is the problem to tell (its report says
+        // that nothing can be saved), not the save it keeps from starting.
+        Refresh(false);
+        if (m_unreadable) failUnreadable();
+        throw;
+    }
     Refresh(true);
-    reports.messages.swap(m_reports);
-    if (m_unreadable)
-        throw ERegistryException(
-            QStringLiteral("The settings file \"%1\" cannot be read, so it is not changed.").arg(m_path));
+    if (m_unreadable) failUnreadable();
     RegFile::RegNode changed = m_root;
     if (!writer(changed)) return;
     Save(changed);
     m_root = std::move(changed);
+}
+
+void RegistryHive::Fail(RegistryProblem problem, const QString& message) const
+{
+    throw ERegistryException(message, m_path, problem);
 }
 
 // Starts over when the file's location changed (a new XDG_CONFIG_HOME).
@@ -161,7 +233,6 @@ void RegistryHive::FollowPath()
     m_content.clear();
     m_recent = false;
     m_damaged = false;
-    m_reportedDamage.reset();
     m_unreadable = false;
 }
 
@@ -182,8 +253,13 @@ void RegistryHive::Refresh(bool compareContent)
     if (stamp.error != 0) return SetUnreadable(systemError(stamp.error));
 
     const qint64 now = NowNs();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return SetUnreadable(file.errorString());
+    const int fd = openRegularFile(m_path, O_RDONLY);
+    if (fd < 0) return SetUnreadable(systemError(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return SetUnreadable(file.errorString());
+    }
     const bool tooLarge = file.size() > RegFile::kMaxFile;
     const QByteArray bytes = tooLarge ? file.read(RegFile::kMaxFile) : file.readAll();
     if (file.error() != QFileDevice::NoError) return SetUnreadable(file.errorString());
@@ -196,26 +272,22 @@ void RegistryHive::Load(const QByteArray& bytes, bool truncated)
 {
     RegFile::ParseResult parsed = RegFile::Parse(bytes);
     if (truncated)
-        parsed.problems.append(QStringLiteral("the file is larger than %1 MB; the rest is ignored")
-                                   .arg(RegFile::kMaxFile >> 20));
+        parsed.addProblem(QStringLiteral("the file is larger than %1 MB; the rest is ignored")
+                              .arg(RegFile::kMaxFile >> 20));
     m_root = std::move(parsed.root);
     m_content = bytes;
     m_unreadable = false;
     m_loaded = true;
-    m_damaged = !parsed.problems.isEmpty();
-    if (!m_damaged) {
-        m_reportedDamage.reset();
-        return;
-    }
-    if (bytes == m_reportedDamage) return; // the same damage, already reported
-    m_reportedDamage = bytes;
+    m_damaged = parsed.problemCount > 0;
+    if (!m_damaged) return;
     QStringList shown = parsed.problems.mid(0, 3);
-    if (parsed.problems.size() > shown.size())
-        shown.append(QStringLiteral("%1 more").arg(parsed.problems.size() - shown.size()));
-    m_reports.append(QStringLiteral("The settings file \"%1\" is damaged (%2). The settings that could "
-                                    "be read are used; the damaged file is kept as a copy beside it "
-                                    "when settings are next saved.")
-                         .arg(m_path, shown.join(QLatin1String("; "))));
+    if (parsed.problemCount > shown.size())
+        shown.append(QStringLiteral("%1 more").arg(parsed.problemCount - shown.size()));
+    m_reports.append({m_path, RegistryProblem::Damaged,
+                      QStringLiteral("The settings file \"%1\" is damaged (%2). The settings that could "
+                                     "be read are used; the damaged file is kept as a copy beside it "
+                                     "when settings are next saved.")
+                          .arg(m_path, shown.join(QLatin1String("; ")))});
 }
 
 void RegistryHive::SetUnreadable(const QString& why)
@@ -226,30 +298,61 @@ void RegistryHive::SetUnreadable(const QString& why)
     m_loaded = true;
     if (m_unreadable) return;
     m_unreadable = true;
-    m_reports.append(QStringLiteral("Cannot read the settings file \"%1\": %2. Settings cannot be saved "
-                                    "until it can be read.")
-                         .arg(m_path, why));
+    m_reports.append({m_path, RegistryProblem::Unreadable,
+                      QStringLiteral("Cannot read the settings file \"%1\": %2. Settings cannot be saved "
+                                     "until it can be read.")
+                          .arg(m_path, why)});
 }
 
-// The damaged file goes to the first free "registry.reg.damaged[.N]"; QFile::copy
-// never replaces an existing file.
+// The damaged file goes to the first free "registry.reg.damaged[.N]"; a copy is
+// only ever written to a new file, never over an existing one or through a link.
 void RegistryHive::KeepDamagedCopy()
 {
+    const auto cannotCopy = [&](const QString& why) {
+        Fail(RegistryProblem::NotSaved,
+             QStringLiteral("Cannot keep a copy of the damaged settings file \"%1\" (%2), so it is not changed.")
+                 .arg(m_path, why));
+    };
+    QFile source;
+    const int sourceFd = openRegularFile(m_path, O_RDONLY);
+    if (sourceFd < 0) cannotCopy(systemError(errno));
+    if (!source.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(sourceFd);
+        cannotCopy(source.errorString());
+    }
     for (int n = 1; n < 1000; ++n) {
         QString target = m_path + QLatin1String(".damaged");
         if (n > 1) target += u'.' + QString::number(n);
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
-        if (QFile::copy(m_path, target)) {
-            m_damaged = false;
-            return;
+        const int fd = ::open(QFile::encodeName(target).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            cannotCopy(systemError(errno));
         }
-        if (!QFileInfo::exists(target))
-            throw ERegistryException(
-                QStringLiteral("Cannot keep a copy of the damaged settings file \"%1\", so it is not changed.")
-                    .arg(m_path));
+        QFile copy;
+        if (!copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            QFile::remove(target);
+            cannotCopy(copy.errorString());
+        }
+        QString why;
+        source.seek(0);
+        while (why.isEmpty() && !source.atEnd()) {
+            const QByteArray block = source.read(1 << 20);
+            if (source.error() != QFileDevice::NoError) why = source.errorString();
+            else if (copy.write(block) != block.size()) why = copy.errorString();
+        }
+        if (why.isEmpty() && !copy.flush()) why = copy.errorString();
+        copy.close();
+        if (!why.isEmpty()) {
+            QFile::remove(target);
+            cannotCopy(why);
+        }
+        m_damaged = false;
+        return;
     }
-    throw ERegistryException(
-        QStringLiteral("Too many copies of damaged settings files beside \"%1\"; it is not changed.").arg(m_path));
+    Fail(RegistryProblem::NotSaved,
+         QStringLiteral("Too many copies of damaged settings files beside \"%1\"; it is not changed.").arg(m_path));
 }
 
 void RegistryHive::Save(const RegFile::RegNode& root)
@@ -257,11 +360,16 @@ void RegistryHive::Save(const RegFile::RegNode& root)
     if (m_damaged) KeepDamagedCopy();
     const QByteArray bytes = RegFile::Serialise(root);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ERegistryException(
-            QStringLiteral("Cannot save the settings file \"%1\": %2.").arg(m_path, file.errorString()));
+    // The flush is checked on its own: commit() does not fail for a write error
+    // met only while flushing (a full disk, a file-size limit), and would put a
+    // cut-off file in place of the settings.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot save the settings file \"%1\": %2.").arg(m_path, why));
+    }
     m_content = bytes;
     m_stamp = StampOf(m_path);
     m_recent = true;
-    m_reportedDamage.reset();
 }

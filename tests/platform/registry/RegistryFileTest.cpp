@@ -297,7 +297,7 @@ TEST_F(RegistryFixture, EachDamageKeepsItsOwnCopy)
     EXPECT_EQ(testsupport::readFile(hivePath() + ".damaged"), first);
     EXPECT_EQ(testsupport::readFile(hivePath() + ".damaged.2"), second);
     EXPECT_FALSE(QFileInfo::exists(hivePath() + ".damaged.3"));
-    EXPECT_EQ(reportsWith("is damaged"), 2);
+    EXPECT_EQ(reportsWith("is damaged"), 1) << "a file's damage is told once per run";
     EXPECT_EQ(reg.GetValueNames(), QStringList({"Before", "Newest"}));
 }
 

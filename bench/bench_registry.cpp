@@ -1,0 +1,165 @@
+// The settings store with very large files: filling and reading a key of very
+// many values, and a file of millions of damaged lines.
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryError.h"
+#include "platform/registry/RegistryHive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+QString valueName(int i)
+{
+    return QStringLiteral("Value%1").arg(i);
+}
+
+// The former lookup, a scan of every earlier value, kept as the yardstick.
+struct ScannedKey
+{
+    QList<RegFile::RegValue> values;
+    bool setValue(const RegFile::RegValue& v)
+    {
+        for (RegFile::RegValue& old : values) {
+            if (!RegFile::SameName(old.name, v.name)) continue;
+            old.type = v.type;
+            old.data = v.data;
+            return true;
+        }
+        values.append(v);
+        return true;
+    }
+};
+
+template <class Key>
+void fillKey(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QStringList names;
+    for (int i = 0; i < count; ++i) names << valueName(i);
+    const QByteArray data(4, '\1');
+    for (auto _ : state) {
+        Key key;
+        for (const QString& name : names) key.setValue({name, RegFile::REG_DWORD, data});
+        benchmark::DoNotOptimize(key);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_FillKeyHashed(benchmark::State& state)
+{
+    fillKey<RegFile::RegNode>(state);
+}
+BENCHMARK(BM_FillKeyHashed)->Arg(10000)->Arg(40000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+void BM_FillKeyScanned(benchmark::State& state)
+{
+    fillKey<ScannedKey>(state);
+}
+BENCHMARK(BM_FillKeyScanned)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+QByteArray manyValuesFile(int count)
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"Value" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0')
+                + '\n';
+    return text;
+}
+
+// What the start costs for the settings file alone: reading it.
+void BM_ParseManyValues(benchmark::State& state)
+{
+    const QByteArray text = manyValuesFile(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(RegFile::Parse(text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ParseManyValues)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A settings folder of its own for the hive benchmarks.
+class ScratchSettings
+{
+public:
+    explicit ScratchSettings(const QByteArray& content)
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+        QDir().mkpath(m_dir.path() + "/Velmora");
+        QFile file(RegistryHive::FilePath());
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+    }
+    ~ScratchSettings() { qunsetenv("XDG_CONFIG_HOME"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Reads of single values through the registry from a key of range(0) values,
+// in a file written seconds ago (range(1) == 0) or just now by this process.
+void BM_ReadValues(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool justWritten = state.range(1) != 0;
+    ScratchSettings settings(manyValuesFile(count));
+    RegistryHive hive;
+    TRegistry reg(hive);
+    if (justWritten) {
+        reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Morvanta\\Options"), false);
+        reg.WriteInteger(QStringLiteral("Written"), 1);
+    } else {
+        // Until its time stamps are a few seconds old, every read compares the
+        // file's whole content (see RegistryHive.h); a file from an earlier run is past that.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    }
+    reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Morvanta\\Options"), false);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reg.ReadInteger(valueName(i)));
+        i = (i + 7919) % count;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadValues)
+    ->Args({40000, 0})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+
+// 60 MB of damaged lines read through the hive, as at start; the peak memory of
+// the process (a high-water mark, so this benchmark runs on its own: --benchmark_filter).
+void BM_ReadDamagedFile(benchmark::State& state)
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n";
+    text.reserve(60 << 20);
+    for (int i = 0; text.size() < (60 << 20); ++i) text += "junk " + QByteArray::number(i) + '\n';
+    ScratchSettings settings(text);
+    SetRegistryErrorReporter([](const QString&) {});
+    for (auto _ : state) {
+        RegistryHive hive;
+        TRegistry reg(hive);
+        benchmark::DoNotOptimize(reg.KeyExists(QStringLiteral("\\Software")));
+    }
+    SetRegistryErrorReporter({});
+    const qint64 problems = RegFile::Parse(text).problemCount;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["file_MB"] = double(text.size()) / (1 << 20);
+    state.counters["bad_lines"] = double(problems);
+}
+BENCHMARK(BM_ReadDamagedFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
