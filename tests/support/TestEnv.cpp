@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -44,5 +47,12 @@ QByteArray readFile(const QString& path)
 }
 
 QString shareDir() { return qEnvironmentVariable("MORVANTA_SHARE"); }
+
+QString displayLockPath(const QString& purpose)
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    return QStringLiteral("%1/morvanta-%2-%3%4.lock").arg(QDir::tempPath()).arg(::getuid()).arg(purpose, display);
+}
 
 } // namespace testsupport

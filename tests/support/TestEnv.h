@@ -34,4 +34,11 @@ QByteArray readFile(const QString& path);
 // The folder with the shipped data of the build tree (share/morvanta).
 QString shareDir();
 
+// The lock file through which the test programs sharing this X display take
+// turns at `purpose` ("root-window", "keyboard"). It lives in the shared
+// temporary folder (separate programs must find it) and its name carries the
+// user id and the display, so another user's run or a file it left behind
+// never stands in the way.
+QString displayLockPath(const QString& purpose);
+
 } // namespace testsupport

@@ -1,11 +1,10 @@
 #include "support/X11TestSupport.h"
 
 #include "platform/desktop/X11Wallpaper.h"
+#include "support/TestEnv.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRect>
-#include <QRegularExpression>
 
 #include <fcntl.h>
 
@@ -159,6 +158,28 @@ unsigned long RootClient::makePixmap(const QColor& color)
     return p;
 }
 
+unsigned long RootClient::makePatternPixmap()
+{
+    const int screen = DefaultScreen(m_dpy);
+    const QSize sz = size();
+    const Visual* v = DefaultVisual(m_dpy, screen);
+    const Pixmap p = XCreatePixmap(m_dpy, root(), unsigned(sz.width()), unsigned(sz.height()),
+                                   unsigned(DefaultDepth(m_dpy, screen)));
+    XImage* xi = XGetImage(m_dpy, p, 0, 0, unsigned(sz.width()), unsigned(sz.height()), AllPlanes, ZPixmap);
+    for (int y = 0; y < sz.height(); ++y)
+        for (int x = 0; x < sz.width(); ++x) {
+            const QColor c = patternColor(x, y);
+            XPutPixel(xi, x, y,
+                      encode(c.red(), v->red_mask) | encode(c.green(), v->green_mask) | encode(c.blue(), v->blue_mask));
+        }
+    GC gc = XCreateGC(m_dpy, p, 0, nullptr);
+    XPutImage(m_dpy, p, gc, xi, 0, 0, 0, 0, unsigned(sz.width()), unsigned(sz.height()));
+    XFreeGC(m_dpy, gc);
+    XDestroyImage(xi);
+    XSync(m_dpy, False);
+    return p;
+}
+
 void RootClient::restoreRoot()
 {
     const unsigned long ours = pixmapAtom(X11OurPixmapProperty);
@@ -174,11 +195,8 @@ void RootClient::restoreRoot()
 
 int OpenRootWindowLock()
 {
-    QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-    const QByteArray lockPath =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/morvanta-root-window") + display + ".lock");
-    return open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray lockPath = QFile::encodeName(testsupport::displayLockPath(QStringLiteral("root-window")));
+    return open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 } // namespace x11test

@@ -39,6 +39,10 @@ public:
     bool rootVisibleAt(int x, int y);
     // A pixmap filled with one colour, as another wallpaper program makes.
     unsigned long makePixmap(const QColor& color);
+    // A pixmap of the root window's size whose every pixel differs from its
+    // neighbours (a pattern of the coordinates), as a wallpaper setter makes.
+    unsigned long makePatternPixmap();
+    static QColor patternColor(int x, int y) { return QColor((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF); }
 
     // The root window as the server starts it: no pixmap, no records. Our
     // pixmap is freed only while it is the root pixmap: a stale id may belong
@@ -50,7 +54,8 @@ private:
 };
 
 // Opens the lock file the wallpaper tests of this display share (one holder
-// at a time; the kernel lets go when a process dies); -1 when it cannot. The
+// at a time; the kernel lets go when a process dies; named per user by
+// testsupport::displayLockPath); -1 when it cannot. The
 // caller takes the lock with flock and closes the descriptor to release it.
 int OpenRootWindowLock();
 

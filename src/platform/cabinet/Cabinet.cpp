@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+#include <sys/statvfs.h>
+
 namespace Cabinet {
 
 namespace {
@@ -90,8 +93,16 @@ CabinetListing ListItems(const QString& cabinetPath)
     return listing;
 }
 
+qint64 FreeSpace(const QString& folder)
+{
+    struct statvfs info{};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return -1;
+    const quint64 bytes = quint64(info.f_bavail) * info.f_frsize;
+    return bytes > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(bytes);
+}
+
 CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& destination, ItemNameRule rule,
-                                CabinetItem* item)
+                                CabinetItem* item, const FreeSpaceProbe& freeSpace)
 {
     const CabinetListing listing = ListItems(cabinetPath);
     if (!listing.status) return listing.status;
@@ -102,6 +113,16 @@ CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& desti
     const CabinetItem& only = listing.items.front();
     if (!IsSafeItemName(only.name, rule))
         return CabinetStatus::Failed(context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(only.name)));
+    // The item is written whole into a scratch folder beside the destination
+    // before it takes its place: it must fit there, judged before writing.
+    const QString folder = QFileInfo(destination).absolutePath();
+    const qint64 available = freeSpace ? freeSpace(folder) : -1;
+    if (available >= 0 && only.size > available)
+        return CabinetStatus::Failed(
+            context + QStringLiteral("the item needs %1 bytes, but the folder %2 has only %3 bytes free")
+                          .arg(only.size)
+                          .arg(folder)
+                          .arg(available));
     const gcabbackend::Status status = gcabbackend::ExtractOne(localPath(cabinetPath), 0, localPath(destination));
     if (!status.ok) return CabinetStatus::Failed(context + text(status.error));
     if (item) *item = only;

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace Cabinet {
 
 struct CabinetStatus
@@ -66,12 +68,20 @@ CabinetStatus WriteSingleFileCabinet(const QString& cabinetPath, const QString& 
 // and a damaged file table.
 CabinetListing ListItems(const QString& cabinetPath);
 
+// The bytes still free for an ordinary user in the file system that holds
+// `folder` (statvfs); -1 when that cannot be told.
+qint64 FreeSpace(const QString& folder);
+using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
+
 // Extracts the only item of `cabinetPath` to exactly `destination` (any
 // existing file there is replaced once the item is complete). Refused, with
 // nothing written: a cabinet without exactly one item, an item name that
-// fails IsSafeItemName(rule), damaged data (checksum, size, truncation).
+// fails IsSafeItemName(rule), an item whose stated size is more than
+// `freeSpace` says the destination's folder has free (a few hundred bytes of
+// cabinet may claim gigabytes), damaged data (checksum, size, truncation).
+// Never more than the stated size is written.
 // On success *item, when given, receives the item's name and size.
 CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& destination, ItemNameRule rule,
-                                CabinetItem* item = nullptr);
+                                CabinetItem* item = nullptr, const FreeSpaceProbe& freeSpace = FreeSpace);
 
 } // namespace Cabinet

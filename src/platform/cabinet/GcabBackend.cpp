@@ -146,6 +146,47 @@ Status checkHeader(const std::string& path)
     return {};
 }
 
+// What the data blocks of the first folder expand to, as their headers state
+// it (libgcab takes them at their word); false when the blocks cannot be
+// walked, which libgcab then reports in its own terms.
+bool firstFolderDataSize(const std::string& path, std::uint64_t& total)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const auto readAt = [fd](off_t at, unsigned char* into, std::size_t size) {
+        return ::pread(fd, into, size, at) == static_cast<ssize_t>(size);
+    };
+    const auto le16 = [](const unsigned char* p) { return unsigned(p[0] | p[1] << 8); };
+    const auto le32 = [](const unsigned char* p) {
+        return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
+    };
+    bool ok = false;
+    total = 0;
+    unsigned char header[36], sizes[4], folder[8], data[8];
+    if (readAt(0, header, sizeof header) && (le16(header + 30) & 0x3) == 0) { // no neighbouring cabinets
+        off_t at = sizeof header;
+        unsigned dataReserve = 0;
+        bool reserveRead = true;
+        if (le16(header + 30) & 0x4) { // reserved areas: header, per folder, per block
+            reserveRead = readAt(at, sizes, sizeof sizes);
+            at += off_t(sizeof sizes) + le16(sizes);
+            dataReserve = sizes[3];
+        }
+        if (reserveRead && readAt(at, folder, sizeof folder)) {
+            off_t block = le32(folder);
+            const unsigned blocks = le16(folder + 4);
+            ok = true;
+            for (unsigned i = 0; ok && i < blocks; ++i) {
+                ok = readAt(block, data, sizeof data);
+                total += le16(data + 6);
+                block += off_t(sizeof data) + dataReserve + le16(data + 4);
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 Status load(const std::string& path, Loaded& loaded)
 {
     if (Status header = checkHeader(path); !header.ok) return header;
@@ -241,6 +282,13 @@ Status ExtractOne(const std::string& cabinet, std::size_t index, const std::stri
     if (Status status = load(cabinet, loaded); !status.ok) return status;
     if (index >= loaded.files.size()) return fail("the cabinet has no such item");
     GCabFile* chosen = loaded.files[index];
+    // libgcab writes the stated size and no more. When the only item's data
+    // expands beyond that, the size was altered: the item would come out cut.
+    std::uint64_t dataSize = 0;
+    if (loaded.files.size() == 1 && gcab_cabinet_get_folders(loaded.cabinet.get())->len == 1 &&
+        firstFolderDataSize(cabinet, dataSize) && dataSize > gcab_file_get_size(chosen))
+        return fail("the cabinet is damaged: its data holds " + std::to_string(dataSize) + " bytes for an item of " +
+                    std::to_string(gcab_file_get_size(chosen)) + " bytes");
 
     // libgcab writes items by name below a folder; a private folder and a
     // fixed name there keep the stored name away from the file system.

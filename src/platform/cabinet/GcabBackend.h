@@ -37,8 +37,10 @@ Status List(const std::string& cabinet, std::vector<Entry>& entries);
 
 // Extracts the item at `index` (in List's order) to exactly `destination`:
 // decompressed into a private folder beside it (libgcab checks every data
-// block's checksum), its size compared with the stored one, then renamed into
-// place. On failure nothing is left and `destination` is as it was.
+// block's checksum and writes no more than the stored size), its size compared
+// with the stored one, then renamed into place. The only item of a cabinet
+// whose data expands beyond the stored size is refused before writing. On
+// failure nothing is left and `destination` is as it was.
 Status ExtractOne(const std::string& cabinet, std::size_t index, const std::string& destination);
 
 } // namespace gcabbackend

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace ProgramFolder {
 
 QString Path()
@@ -72,6 +77,36 @@ bool copyTree(const QString& from, const QString& to, QString* error)
     return true;
 }
 
+// A process id from a staging folder's name "<folder name>.new-<pid>"; 0 when
+// the name is not one.
+pid_t stagingPid(const QString& name, const QString& prefix)
+{
+    if (!name.startsWith(prefix)) return 0;
+    const QStringView digits = QStringView(name).mid(prefix.size());
+    if (digits.isEmpty() || digits.size() > 9) return 0;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9') return 0;
+    return pid_t(digits.toInt());
+}
+
+// A first start that was killed while it filled its staging folder leaves it
+// behind; nothing else ever removes it. A folder of a process that still runs
+// may be a first start at work and is left alone.
+void removeAbandonedStaging(const QString& target)
+{
+    const QFileInfo targetInfo(target);
+    const QString prefix = targetInfo.fileName() + ".new-";
+    const QDir parent = targetInfo.absoluteDir();
+    const QStringList names =
+        parent.entryList({prefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const pid_t pid = stagingPid(name, prefix);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue; // alive (or not ours to ask about)
+        QDir(parent.filePath(name)).removeRecursively();
+    }
+}
+
 void copyDictionaries(const QString& to)
 {
     const QString system = SystemDictionaryDir();
@@ -92,6 +127,7 @@ void copyDictionaries(const QString& to)
 SeedResult EnsureExists(QString* error)
 {
     const QString target = Path();
+    removeAbandonedStaging(target);
     if (QFileInfo::exists(target)) return SeedResult::AlreadyThere;
 
     const QFileInfo targetInfo(target);

@@ -26,7 +26,8 @@ enum class SeedResult { AlreadyThere, Seeded, Failed };
 // Creates the program folder from the shipped data when it does not exist yet.
 // The copy is assembled in a sibling folder and renamed into place, so a failed
 // first start never leaves a half-filled folder behind. An existing folder is
-// never touched. On failure, *error says why.
+// never touched. On failure, *error says why. Every call first removes the
+// staging folders of earlier starts whose process is gone (killed mid-copy).
 SeedResult EnsureExists(QString* error = nullptr);
 
 // The Hunspell pairs copied into "Dictionaries" on the first start.

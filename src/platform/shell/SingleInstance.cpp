@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
+#include <QMetaObject>
 
 #include <cerrno>
 #include <cstring>
@@ -110,10 +110,19 @@ bool EnsurePrivateDir(const QString& path, QString* error)
     return true;
 }
 
+bool IsPrivateDir(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+}
+
 QString RuntimeDir(QString* error)
 {
+    // A session folder that others may enter or write would let them bind
+    // our socket name first; the fallback is ours alone.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateDir(runtime))
         return QDir::cleanPath(runtime);
     const QString fallback = QStringLiteral("/tmp/morvanta-%1").arg(::getuid());
     return EnsurePrivateDir(fallback, error) ? fallback : QString();
@@ -141,6 +150,13 @@ SendResult SendMessageTo(const QString& socketPath, quint32 message)
 {
     int fd = -1;
     if (socketPath.isEmpty() || probe(socketPath, &fd) != Probe::Listening) return SendResult::NoInstance;
+    // Whoever listens there must be this user: another user who bound the
+    // name first would otherwise hear every start and answer none.
+    uid_t listener = 0;
+    if (!PeerUid(fd, &listener) || !PeerAllowed(listener, ::getuid())) {
+        ::close(fd);
+        return SendResult::NoInstance;
+    }
     const bool written = writeAll(fd, QByteArray::number(message) + '\n');
     ::close(fd);
     return written ? SendResult::Delivered : SendResult::NoInstance;
@@ -179,10 +195,20 @@ bool TInstanceServer::ListenAt(const QString& socketPath, QString* error)
     if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
         const QByteArray encoded = QFile::encodeName(socketPath);
         struct stat info;
-        switch (probe(socketPath)) {
-        case Probe::Listening:
-            if (error) *error = QStringLiteral("Another instance listens at %1.").arg(socketPath);
-            return false;
+        int fd = -1;
+        uid_t listener = 0;
+        switch (probe(socketPath, &fd)) {
+        case Probe::Listening: {
+            const bool ours = PeerUid(fd, &listener) && PeerAllowed(listener, ::getuid());
+            ::close(fd);
+            if (ours) {
+                if (error) *error = QStringLiteral("Another instance listens at %1.").arg(socketPath);
+                return false;
+            }
+            // Another user's listener is no instance of ours (later starts
+            // ignore it too): take the name over like a stale one.
+            [[fallthrough]];
+        }
         case Probe::Nobody:
             // Left by a process that ended without closing it. Only a socket is
             // ever removed here.
@@ -231,10 +257,12 @@ void TInstanceServer::readMessages(QLocalSocket* socket)
             dropPeer(socket); // not one of ours: stop listening to it
             return;
         }
-        // The receiver may end the program and take this server with it.
-        const QPointer<QLocalSocket> alive(socket);
-        Q_EMIT MessageReceived(message);
-        if (!alive || socket->state() != QLocalSocket::ConnectedState) return;
+        // Handed on once this socket's signal has returned: the receiver may
+        // open a message box (a nested event loop in which the peer's hang-up
+        // frees the socket) or end the program and free this server, and
+        // neither may happen under a socket that is still in its own signal.
+        // Messages pending for a server that is gone die with it.
+        QMetaObject::invokeMethod(this, [this, message] { Q_EMIT MessageReceived(message); }, Qt::QueuedConnection);
     }
     if (socket->bytesAvailable() > SingleInstance::MaxLineLength) dropPeer(socket);
 }

@@ -14,9 +14,13 @@ class QLocalSocket;
 
 namespace SingleInstance {
 
-// $XDG_RUNTIME_DIR when it names an existing folder, else /tmp/morvanta-<uid>
-// (created 0700). Empty, with *error set, when no private folder can be had.
+// $XDG_RUNTIME_DIR when it names a private folder (IsPrivateDir), else
+// /tmp/morvanta-<uid> (created 0700). Empty, with *error set, when no private
+// folder can be had.
 QString RuntimeDir(QString* error = nullptr);
+
+// A folder (not a link to one) of the current user with mode 0700.
+bool IsPrivateDir(const QString& path);
 
 // Creates path as a folder only its owner can enter, or accepts an existing
 // one that belongs to the current user (tightening its mode to 0700). A
@@ -34,7 +38,8 @@ bool PeerUid(int socketDescriptor, uid_t* uid);
 enum class SendResult { Delivered, NoInstance };
 
 // Connects to the socket at path and writes one message. NoInstance when
-// nothing listens there (no file, or a file left by a crashed process).
+// nothing listens there (no file, or a file left by a crashed process) or the
+// listener belongs to another user (it hears nothing).
 // Works without an application object.
 SendResult SendMessageTo(const QString& socketPath, quint32 message);
 // The same for a socket name in the runtime folder.
@@ -52,15 +57,18 @@ public:
     ~TInstanceServer() override;
 
     // Listens on the socket at path. A socket file that nobody answers (left by
-    // a crashed instance) is removed and taken over. False, with *error set,
-    // when another process already listens there or the socket cannot be made.
+    // a crashed instance) or that another user listens on is removed and taken
+    // over. False, with *error set, when another process of this user already
+    // listens there or the socket cannot be made.
     bool ListenAt(const QString& socketPath, QString* error = nullptr);
     // The same for a socket name in the runtime folder.
     bool Listen(const QString& name, QString* error = nullptr);
     QString SocketPath() const;
 
 Q_SIGNALS:
-    // One message from a peer of the same user.
+    // One message from a peer of the same user, emitted from the event loop
+    // after the connection's own signal has returned (never inside it), in the
+    // order the messages arrived.
     void MessageReceived(quint32 message);
 
 private:

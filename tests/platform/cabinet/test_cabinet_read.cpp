@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,8 +92,19 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
     };
     QByteArray flipped = good;
     flipped[data + 8 + 500] = char(flipped[data + 8 + 500] ^ 0x10); // inside the first block's compressed bytes
-    QByteArray oversized = good;
+    QByteArray oversized = good, undersized = good;
     writeLe32(oversized, layout::FirstFile, readLe32(good, layout::FirstFile) + 1000);
+    // Stated smaller than its data: it would come out cut short.
+    writeLe32(undersized, layout::FirstFile, readLe32(good, layout::FirstFile) / 2);
+    // The same with the (empty) reserved-area fields some writers add after the header.
+    const auto withReserveFields = [](QByteArray image) {
+        writeLe16(image, layout::Flags, readLe16(image, layout::Flags) | 0x4);
+        image.insert(36, QByteArray(4, '\0'));
+        writeLe32(image, 8, readLe32(image, 8) + 4);                                             // cabinet size
+        writeLe32(image, 16, readLe32(image, 16) + 4);                                           // file table
+        writeLe32(image, layout::FolderDataOffset + 4, readLe32(image, layout::FolderDataOffset + 4) + 4); // data
+        return image;
+    };
     QByteArray noItems = good;
     writeLe16(noItems, layout::Files, 0);
     QByteArray escaping = good, control = good;
@@ -121,6 +133,8 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
         {"last byte cut, size patched", cutAndPatched(good.size() - 1), "cannot extract the item"},
         {"flipped byte in compressed data", flipped, "checksum"},
         {"item larger than its data", oversized, "cannot extract the item"},
+        {"item smaller than its data", undersized, "its data holds"},
+        {"item smaller than its data, reserve fields", withReserveFields(undersized), "its data holds"},
         {"no items", noItems, "0 items"},
         {"two items", readFile(path("two.cab")), "2 items"},
         {"item named ../x.mrv", escaping, "not allowed"},
@@ -148,10 +162,14 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
             }
         }
     }
-    // The good one passes the same way, so the refusals above are the damage's.
-    ASSERT_TRUE(writeFile(path("good.cab"), good));
-    EXPECT_TRUE(ExtractSingleItem(path("good.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName).ok);
-    EXPECT_TRUE(readFile(path("restore/tmp.mrv")) == content);
+    // The good ones pass the same way, so the refusals above are the damage's.
+    for (const QByteArray& image : {good, withReserveFields(good)}) {
+        ASSERT_TRUE(writeFile(path("good.cab"), image));
+        QFile::remove(path("restore/tmp.mrv"));
+        const CabinetStatus status = ExtractSingleItem(path("good.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName);
+        EXPECT_TRUE(status.ok) << status.error.toStdString();
+        EXPECT_TRUE(readFile(path("restore/tmp.mrv")) == content);
+    }
 }
 
 TEST_F(CabinetReadTest, MissingFileOrFolderIsRefused)
@@ -176,6 +194,78 @@ TEST_F(CabinetReadTest, FullDiskDuringExtractionLeavesNothing)
     EXPECT_FALSE(status.ok);
     EXPECT_FALSE(status.error.isEmpty());
     EXPECT_TRUE(folderEntries(path("restore")).isEmpty());
+}
+
+// A few hundred bytes of cabinet may state an item of gigabytes (zeros
+// compress a thousandfold): an item larger than the free space where it is
+// written is refused before anything is written.
+TEST_F(CabinetReadTest, ItemLargerThanTheFreeSpaceIsRefusedBeforeWriting)
+{
+    constexpr qint64 itemSize = 24 * 1024 * 1024;
+    ASSERT_TRUE(writeFile(path("zeros.mrv"), QByteArray(itemSize, '\0')));
+    ASSERT_TRUE(WriteSingleFileCabinet(path("bomb.cab"), path("zeros.mrv"), "zeros.mrv").ok);
+    ASSERT_TRUE(QFile::remove(path("zeros.mrv")));
+    ASSERT_LT(QFileInfo(path("bomb.cab")).size(), itemSize / 100);
+    // The same cabinet stating 4 GB: refused on its word, never decompressed.
+    QByteArray image = readFile(path("bomb.cab"));
+    ASSERT_EQ(readLe32(image, layout::FirstFile), quint32(itemSize));
+    writeLe32(image, layout::FirstFile, 0xFFFFFF00u);
+    ASSERT_TRUE(writeFile(path("huge.cab"), image));
+
+    QStringList asked;
+    const auto freeBytes = [&asked](qint64 bytes) {
+        return [&asked, bytes](const QString& folder) {
+            asked << folder;
+            return bytes;
+        };
+    };
+    struct Case { const char* label; const char* cabinet; qint64 free; };
+    const Case refused[] = {
+        {"far too little room", "bomb.cab", 1024 * 1024},
+        {"one byte short", "bomb.cab", itemSize - 1},
+        {"stated 4 GB", "huge.cab", 1024 * 1024 * 1024},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(writeFile(path("restore/tmp.mrv"), "previous"));
+        asked.clear();
+        const CabinetStatus status = ExtractSingleItem(path(c.cabinet), path("restore/tmp.mrv"),
+                                                       ItemNameRule::PlainName, nullptr, freeBytes(c.free));
+        EXPECT_FALSE(status.ok);
+        EXPECT_TRUE(status.error.startsWith("Cannot extract from the cabinet file")) << status.error.toStdString();
+        EXPECT_TRUE(status.error.contains("bytes free")) << status.error.toStdString();
+        EXPECT_EQ(asked, QStringList {path("restore")}); // the folder it is written in
+        EXPECT_EQ(folderEntries(path("restore")), QStringList {"tmp.mrv"});
+        EXPECT_EQ(readFile(path("restore/tmp.mrv")), "previous");
+    }
+
+    // Exactly enough room, and the real free space of the test folder.
+    for (const FreeSpaceProbe& probe : {FreeSpaceProbe(freeBytes(itemSize)), FreeSpaceProbe(FreeSpace)}) {
+        QFile::remove(path("restore/tmp.mrv"));
+        CabinetItem item;
+        const CabinetStatus status =
+            ExtractSingleItem(path("bomb.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName, &item, probe);
+        ASSERT_TRUE(status.ok) << status.error.toStdString();
+        EXPECT_EQ(item.size, itemSize);
+        EXPECT_EQ(QFileInfo(path("restore/tmp.mrv")).size(), itemSize);
+        EXPECT_EQ(folderEntries(path("restore")), QStringList {"tmp.mrv"});
+    }
+}
+
+// The free space as the system reports it for ordinary users (df's "Avail").
+TEST(CabinetFreeSpace, MatchesTheSystemsCount)
+{
+    QTemporaryDir dir;
+    const ProcessResult df = run("stat", {"-f", "-c", "%a %S", dir.path()});
+    ASSERT_TRUE(df.finished && df.exitCode == 0);
+    const QList<QByteArray> fields = df.out.trimmed().split(' ');
+    ASSERT_EQ(fields.size(), 2);
+    const qint64 expected = fields[0].toLongLong() * fields[1].toLongLong();
+    const qint64 measured = FreeSpace(dir.path());
+    // Other tests write meanwhile: equal within a margin.
+    EXPECT_NEAR(double(measured), double(expected), 256.0 * 1024 * 1024);
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(FreeSpace(dir.path() + "/missing"), -1);
 }
 
 TEST(CabinetItemNames, SafeNamesByRule)

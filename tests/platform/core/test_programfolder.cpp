@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::readFile;
@@ -71,6 +74,62 @@ TEST_F(ProgramFolderTest, MissingShippedDataFailsWithoutLeavingAFolder)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder::Path()));
     EXPECT_TRUE(QDir(home.home()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A first start killed while it filled its staging folder leaves
+// "Morvanta.new-<pid>" behind. Later starts remove those of processes that are
+// gone, whether or not the folder exists by then, and nothing else.
+TEST_F(ProgramFolderTest, StagingFoldersOfEndedStartsAreRemoved)
+{
+    // A process id that is surely free: a child that has ended and been reaped.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const QString endedName = "Morvanta.new-" + QString::number(ended);
+    const QString liveName = "Morvanta.new-" + QString::number(::getppid()); // a start still at work
+
+    struct Entry { QString name; bool folder; bool kept; };
+    const QList<Entry> entries = {
+        {endedName, true, false},
+        {liveName, true, true},
+        {"Morvanta.new-1", true, true},          // init never ends
+        {"Morvanta.new-", true, true},
+        {"Morvanta.new-12x", true, true},
+        {"Morvanta.new-99999999999", true, true}, // no process id
+        {"Other.new-" + QString::number(ended), true, true},
+        {"Morvanta.newer-" + QString::number(ended), true, true},
+        {endedName + ".txt", false, true},
+    };
+    for (const bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "later start" : "first start");
+        QDir(ProgramFolder::Path()).removeRecursively();
+        if (folderExists) {
+            ASSERT_TRUE(QDir().mkpath(ProgramFolder::Path()));
+        }
+        for (const Entry& e : entries) {
+            const QString at = home.home() + "/" + e.name;
+            ASSERT_TRUE(writeFile(e.folder ? at + "/Templates/export.tdb" : at, "half copied"));
+        }
+        // A link named like a staging folder is never followed into.
+        const QString outside = share.path() + "/outside";
+        ASSERT_TRUE(writeFile(outside + "/keep.txt", "keep"));
+        const QString link = home.home() + "/Morvanta.new-" + QString::number(ended + 1);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(outside, link));
+
+        QString error;
+        const auto result = ProgramFolder::EnsureExists(&error);
+        EXPECT_EQ(result, folderExists ? ProgramFolder::SeedResult::AlreadyThere : ProgramFolder::SeedResult::Seeded)
+            << error.toStdString();
+        for (const Entry& e : entries)
+            EXPECT_EQ(QFileInfo::exists(home.home() + "/" + e.name), e.kept) << e.name.toStdString();
+        EXPECT_EQ(readFile(outside + "/keep.txt"), "keep");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        for (const Entry& e : entries) {
+            if (e.folder) QDir(home.home() + "/" + e.name).removeRecursively(); else QFile::remove(home.home() + "/" + e.name);
+        }
+    }
 }
 
 TEST(ProgramFolderPath, FollowsEnvironment)

@@ -2,6 +2,7 @@
 // the grab with and without the lock modifiers, a released key stops arriving,
 // and a key another client holds is reported as taken.
 #include "platform/desktop/GlobalHotKey.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -84,12 +85,7 @@ QList<int> pressedUntil(QSignalSpy& spy, int lastId)
 
 // The test programs share one X server and run in parallel; tests that grab
 // keys and type them take turns, or they would steal each other's keys.
-QString keyboardLockPath()
-{
-    QString display = qEnvironmentVariable("DISPLAY");
-    display.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir::tempPath() + "/morvanta-test-keyboard" + display + ".lock";
-}
+QString keyboardLockPath() { return testsupport::displayLockPath(QStringLiteral("keyboard")); }
 
 class GlobalHotKeyX11Test : public ::testing::Test
 {
