@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/FailureInjection.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -135,30 +137,6 @@ inline constexpr qsizetype FolderDataOffset = 36, FolderBlocks = 40, FolderCompr
 inline constexpr qsizetype FirstFile = 44; // CFFILE: size, offset, folder, date, time, attributes, name
 } // namespace layout
 
-// Limits the size any file of this process may grow to, so writes fail with
-// EFBIG the way they fail on a full disk. SIGXFSZ is ignored meanwhile.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-};
+using testsupport::ScopedFileSizeLimit;
 
 } // namespace cabtest

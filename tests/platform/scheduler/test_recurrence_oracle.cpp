@@ -1,7 +1,7 @@
 // The recurrence engine against libical, an independent implementation of
 // RFC 5545, on the pattern kinds where both mean the same: random patterns
 // from a fixed seed, each expanded over a random range by both.
-#include "SchedulerTestUtil.h"
+#include "SchedulerTestSupport.h"
 
 #include <libical/ical.h>
 

@@ -1,5 +1,5 @@
 // The expansion rules of the recurrence engine, one table row per rule.
-#include "SchedulerTestUtil.h"
+#include "SchedulerTestSupport.h"
 
 #include "platform/scheduler/CivilCalendar.h"
 #include "platform/scheduler/OccurrenceCalculator.h"

@@ -2,7 +2,7 @@
 // writes (a damaged database): answers come by arithmetic, without walking
 // from the pattern's start, and no value overflows on the way (the sanitizer
 // build checks that).
-#include "SchedulerTestUtil.h"
+#include "SchedulerTestSupport.h"
 
 #include "platform/scheduler/OccurrenceCalculator.h"
 

@@ -1,6 +1,6 @@
 // Single events in the storage: the all-day rule, range membership, lookups
 // by ResourceID and storage ID, storage order and the filter.
-#include "SchedulerTestUtil.h"
+#include "SchedulerTestSupport.h"
 
 #include <gtest/gtest.h>
 

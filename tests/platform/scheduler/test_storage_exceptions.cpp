@@ -1,6 +1,6 @@
 // Deleted and changed occurrences: what they hide and show, how they are
 // made, and how deletes turn occurrences into them.
-#include "SchedulerTestUtil.h"
+#include "SchedulerTestSupport.h"
 
 #include "platform/scheduler/OccurrenceCalculator.h"
 

@@ -1,6 +1,6 @@
 // Inserted, modified and deleted notifications, the refusals the program's
 // handlers rely on, the edit bracket and the update bracket.
-#include "SchedulerTestUtil.h"
+#include "SchedulerTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // TRegistry: typed values, their order, keys, deletion, names without case.
-#include "RegistryFixture.h"
+#include "RegistryTestSupport.h"
 
 #include <QtEndian>
 #include <climits>

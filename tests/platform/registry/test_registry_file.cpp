@@ -1,6 +1,6 @@
 // The settings file: its text form, what is accepted when reading, damaged and
 // unreadable files, and other processes changing it.
-#include "RegistryFixture.h"
+#include "RegistryTestSupport.h"
 #include "platform/registry/RegFile.h"
 
 #include <QDir>

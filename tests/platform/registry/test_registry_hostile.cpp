@@ -1,7 +1,8 @@
 // Settings files made to hurt: very many values or keys, megabytes of damaged
 // lines, FIFOs and devices where files belong, and problems met by every read
 // and write of a run.
-#include "RegistryFixture.h"
+#include "support/FailureInjection.h"
+#include "RegistryTestSupport.h"
 #include "platform/registry/RegFile.h"
 
 #include <QDir>
@@ -279,32 +280,6 @@ TEST_F(RegistryFixture, FifosAndDevicesAreNeverOpened)
 
 // ---- one report per file and problem ----------------------------------------------------
 
-// Sets a file-size limit for the process (as root, permissions cannot stop a
-// save; the limit can) and puts the old one back.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 struct Thrown
 {
     RegistryProblem problem;
@@ -392,7 +367,7 @@ TEST_F(RegistryFixture, EachFileAndProblemIsReportedOncePerRun)
         const QByteArray before = content();
         QList<Thrown> thrown;
         {
-            std::optional<FileSizeLimit> limit;
+            std::optional<testsupport::ScopedFileSizeLimit> limit;
             if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
             thrown = manyReadsAndWrites();
         }
