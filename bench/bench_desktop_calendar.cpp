@@ -1,12 +1,17 @@
 // The wallpaper's month calendar at monitor sizes: a month whose every day
 // holds 40 entries (so each cell overflows), drawn over a background picture
 // scaled to the monitor, against the plain fill-and-scale of that background
-// alone. The ratio of the two is printed at the end.
+// alone; the ratio of the two is printed at the end (of the medians when run
+// with --benchmark_repetitions). Then long titles: one title fitted with
+// "..." into a cell's width, and a month whose entries have 10,000-character
+// titles.
+#include "app/look/CustomPainting.h"
 #include "desktop/MonthRenderer.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -50,23 +55,39 @@ QImage plainBackground(QSize size)
     return bitmap;
 }
 
+// A title of the given length: words of ordinary text.
+QString longTitle(int length)
+{
+    QString title;
+    title.reserve(length);
+    while (title.size() < length) title += QStringLiteral("Entry with a very long title ");
+    title.truncate(length);
+    return title;
+}
+
+// A month whose every day holds count entries; titleLength 0: short titles.
+TSchedulerStorage* makeMonth(int count, int titleLength)
+{
+    auto* s = new TSchedulerStorage(Qt::Monday);
+    const QString title = longTitle(titleLength);
+    const QDate first(2024, 6, 24); // the first cell of July 2024, Monday first
+    for (int day = 0; day < 42; ++day)
+        for (int i = 0; i < count; ++i) {
+            auto event = s->CreateEvent();
+            event->SetCaption(titleLength > 0 ? title : QString("Entry number %1 of a busy day").arg(count - i));
+            const TDateTime start =
+                TDateTime::FromQDate(first.addDays(day)).AddMs((8 * 60 + 15 * (count - i)) * TDateTime::MsPerMinute);
+            event->SetStart(start);
+            event->SetFinish(start.AddMs(10 * TDateTime::MsPerMinute));
+            event->SetCustomField(TCustomField::Completion, i % 7 == 0 ? 100 : 0);
+            s->Post(event);
+        }
+    return s;
+}
+
 TSchedulerStorage& fullMonth()
 {
-    static TSchedulerStorage* storage = [] {
-        auto* s = new TSchedulerStorage(Qt::Monday);
-        const QDate first(2024, 6, 24); // the first cell of July 2024, Monday first
-        for (int day = 0; day < 42; ++day)
-            for (int i = 0; i < 40; ++i) {
-                auto event = s->CreateEvent();
-                event->SetCaption(QString("Entry number %1 of a busy day").arg(40 - i));
-                const TDateTime start = TDateTime::FromQDate(first.addDays(day)).AddMs((8 * 60 + 15 * (40 - i)) * TDateTime::MsPerMinute);
-                event->SetStart(start);
-                event->SetFinish(start.AddMs(10 * TDateTime::MsPerMinute));
-                event->SetCustomField(TCustomField::Completion, i % 7 == 0 ? 100 : 0);
-                s->Post(event);
-            }
-        return s;
-    }();
+    static TSchedulerStorage* storage = makeMonth(40, 0);
     return *storage;
 }
 
@@ -91,9 +112,12 @@ TMonthRenderInput monthInput(QSize size)
     look.RecordFont.Color = 0xFFFFFF;
     look.CaptionShadowed = look.RecordShadowed = true;
     look.WorkDays = "0111110";
-    // The default calendar area of a preview 240 pixels high.
+    // The first-run calendar area (110, 21) 169 x 193 of a preview 240
+    // pixels high, written out so the month drawn stays the same size.
+    TAreaBox area;
+    area.Left = 110, area.Top = 21, area.Width = 169, area.Height = 193;
     const int previewWidth = int(240 * (float(size.width()) / float(size.height())));
-    in.Area = ScaleCalendarArea(TAreaBox{}, size.width(), previewWidth);
+    in.Area = ScaleCalendarArea(area, size.width(), previewWidth);
     in.ShownMonth = QDate(2024, 7, 1);
     in.HeaderText = "July, 2024";
     in.Today = QDate(2024, 7, 17);
@@ -141,7 +165,38 @@ void BM_RenderMonthWithoutEntries(benchmark::State& state)
 }
 BENCHMARK(BM_RenderMonthWithoutEntries)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each run's real time, for the ratios at the end.
+// A month whose every day holds three entries with 10,000-character titles.
+void BM_RenderMonthLongTitles(benchmark::State& state)
+{
+    static TSchedulerStorage* storage = makeMonth(3, 10000);
+    const QSize size = sizeOf(state);
+    TMonthRenderInput in = monthInput(size);
+    in.Storage = storage;
+    for (auto _ : state) {
+        QImage bitmap = plainBackground(size);
+        RenderMonthCalendar(bitmap, in);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+}
+BENCHMARK(BM_RenderMonthLongTitles)->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// One title of range(0) characters fitted into 200 pixels, a wide cell's
+// width, in the entries' font.
+void BM_FitLongTitle(benchmark::State& state)
+{
+    const QString title = longTitle(int(state.range(0)));
+    QFont font(fontFamily());
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    for (auto _ : state) {
+        const QString fitted = FitTextWithEllipsis(title, metrics, 200);
+        benchmark::DoNotOptimize(fitted.constData());
+    }
+}
+BENCHMARK(BM_FitLongTitle)->Arg(30)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's real time (the median of the
+// repetitions when there are several), for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -150,8 +205,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !times.count(run.run_name.str()))
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
 };
 
@@ -163,6 +222,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The shared picture, font and month are made before any timing.
+    backgroundPicture();
+    fontFamily();
+    fullMonth();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"1920/1080", "3840/2160"}) {

@@ -2,7 +2,8 @@
 // in ten recurring, a third with a note), 1,000 exception rows on 500
 // recurring entries. Compared with a bare read of the same rows through the
 // SQLite C API in the same process: the same statements, every selected
-// column fetched, nothing built.
+// column fetched, nothing built. Both run five times; their medians are what
+// to compare (the load should take at most 1.5 times the bare read).
 //
 // BM_LoadPeakMemory reports how far the process's resident memory rose during
 // one load (VmHWM reset through /proc/self/clear_refs before it) and what the
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <fstream>
 #include <memory>
@@ -37,12 +39,11 @@ constexpr int ExceptionsPerPattern = 2;  // 1,000 exception rows
 // The loader's statements.
 const char* const MasterSql =
     "SELECT ID, Title, B_Date, End_Date, "
-    "(All_Day IS 'Y') + 2 * (HasException IS 'Y') + 4 * (Description IS NOT NULL) + 8 * (Completion IS 100) "
-    "+ 16 * (Repeat IS NOT '0'), "
+    "(All_Day IS 'Y') + 2 * (HasException IS 'Y') + 4 * (Description IS NOT NULL) + 8 * (Completion IS 100), "
     "Repeat, Per_Type, Repeat_Count, Per_Date, Count_Val, DismissDate, Week_Days, Day_M, DOW, W_NUM, Month_Y "
     "FROM Calendar NOT INDEXED WHERE OwnerID = 0";
 const char* const ExceptionSql =
-    "SELECT ID, Type, Title, B_Date, End_Date, All_Day, RecurrenceIndex, Completion IS 100, "
+    "SELECT ID, Type, Title, B_Date, End_Date, All_Day IS 'Y', RecurrenceIndex, Completion IS 100, "
     "Description IS NOT NULL FROM Calendar WHERE OwnerID = ?1";
 
 std::unique_ptr<QTemporaryDir> workDir;
@@ -143,13 +144,14 @@ void BM_LoadEntriesIntoStorage(benchmark::State& state)
     Database db = Database::Open(calendarFile());
     TSchedulerStorage storage;
     for (auto _ : state) {
-        LoadEntriesIntoStorage(db, storage);
+        const TEntryLoadResult result = LoadEntriesIntoStorage(db, storage);
+        if (!result.SkippedRowIds.isEmpty()) state.SkipWithError("rows were skipped");
         benchmark::DoNotOptimize(storage.Count());
     }
     state.counters["events"] = storage.Count();
     state.SetItemsProcessed(state.iterations() * (MasterRows + PatternsWithExceptions * ExceptionsPerPattern));
 }
-BENCHMARK(BM_LoadEntriesIntoStorage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEntriesIntoStorage)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Fetches every column of the current row as the loader would need it.
 uint64_t readRow(sqlite3_stmt* stmt)
@@ -186,7 +188,9 @@ void BM_BareSqliteRead(benchmark::State& state)
             ++rows;
             sum += readRow(masters);
             const int flags = sqlite3_column_int(masters, 4);
-            if ((flags & 16) == 0 || (flags & 2) == 0) continue; // not recurring, or no exceptions
+            const auto* repeat = reinterpret_cast<const char*>(sqlite3_column_text(masters, 5));
+            const bool recurring = repeat && std::strcmp(repeat, "0") != 0;
+            if (!recurring || (flags & 2) == 0) continue; // not recurring, or no exceptions
             if (!exceptions) sqlite3_prepare_v2(db, ExceptionSql, -1, &exceptions, nullptr);
             sqlite3_bind_int64(exceptions, 1, sqlite3_column_int64(masters, 0));
             while (sqlite3_step(exceptions) == SQLITE_ROW) {
@@ -203,7 +207,7 @@ void BM_BareSqliteRead(benchmark::State& state)
     state.counters["rows"] = double(rows) / double(state.iterations());
     state.SetItemsProcessed(int64_t(rows));
 }
-BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // A value in kB from /proc/self/status, or -1.
 long statusKb(const char* key)
@@ -225,7 +229,7 @@ void BM_LoadPeakMemory(benchmark::State& state)
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKb("VmRSS");
         const size_t heapBefore = mallinfo2().uordblks;
-        LoadEntriesIntoStorage(db, *storage);
+        (void)LoadEntriesIntoStorage(db, *storage);
         const long peak = statusKb("VmHWM");
         const long after = statusKb("VmRSS");
         // What stays allocated: the storage's events and indexes, and SQLite's page cache.

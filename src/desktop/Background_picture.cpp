@@ -114,7 +114,7 @@ bool OptionsWindowVisible() { return OptionsFrm && OptionsFrm->isVisible(); }
 
 void ReportMissingPicture(const QString& path)
 {
-    const QString text = Translate("Messages", "Application message2", "File not found.") + " (" + path + ")";
+    const QString text = Translate(TText::FileNotFound) + " (" + path + ")";
     HideSplashScreen();
     GuardedModal modal;
     ShowMessage(text, ProductName, TMsgIcon::Warning);
@@ -228,7 +228,7 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
         if (picture.isNull()) {
             // The hidden window's picture changer moves on to the next picture
             // by itself; nobody is there to read a box.
-            const bool changerRuns = !OptionsWindowVisible() && values.cxRadioButton3 && values.cxCheckBox5;
+            const bool changerRuns = !OptionsWindowVisible() && values.BackgroundMode == bmPicturesFolder && values.EnableRotation;
             if (!changerRuns) {
                 HideSplashScreen();
                 GuardedModal modal;
@@ -238,9 +238,9 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
         }
     }
 
-    const TColor color = fromDialog ? values.cxColorComboBox6 : values.CalendarSettings.BackgroundColor;
+    const TColor color = fromDialog ? values.BackgroundColor : values.CalendarSettings.BackgroundColor;
     const int position =
-        fromDialog ? values.cxComboBox3.ItemIndex() : values.CalendarSettings.BackgroundPicturePosition;
+        fromDialog ? values.BackgroundPicturePosition.ItemIndex() : values.CalendarSettings.BackgroundPicturePosition;
     // Positions are reasoned from the primary monitor's top-left corner.
     const std::optional<MonitorInfo> primary = FindMonitor(true);
     const QRect rect = primary ? monitor->geometry.translated(-primary->geometry.topLeft()) : monitor->geometry;

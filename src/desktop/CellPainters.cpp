@@ -80,16 +80,23 @@ void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOf
         uchar* line = bitmap.scanLine(y);
         const int j = y - st;
         const bool insideRows = y >= top && y < top + height;
-        for (int x = cols.from; x < cols.to; ++x) {
-            // The object covers its own shadow.
-            if (insideRows && x >= left && x < left + width) continue;
-            const int i = x - sl;
-            int w = weight;
-            if (i == 0 || i == width - 1 || j == 0 || j == height - 1)
-                w = outer;
-            else if (i == 1 || i == width - 2 || j == 1 || j == height - 2)
-                w = second;
-            blendPixel(line + 3 * x, c, w);
+        auto blendColumns = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const int i = x - sl;
+                int w = weight;
+                if (i == 0 || i == width - 1 || j == 0 || j == height - 1)
+                    w = outer;
+                else if (i == 1 || i == width - 2 || j == 1 || j == height - 2)
+                    w = second;
+                blendPixel(line + 3 * x, c, w);
+            }
+        };
+        if (!insideRows) {
+            blendColumns(cols.from, cols.to);
+        } else {
+            // The object covers its own shadow: only the columns beside it.
+            blendColumns(cols.from, std::min(cols.to, left));
+            blendColumns(std::max(cols.from, left + width), cols.to);
         }
     }
 }
@@ -130,45 +137,91 @@ void DrawCalendarCell(QImage& bitmap, const QImage* cellImage, const QImage& bac
     Span rows = clip(top, height, std::min(bitmap.height(), oy + background->height()));
     cols.from = std::max(cols.from, ox);
     rows.from = std::max(rows.from, oy);
+    // The inside of a cell (off the bevel) depends on nothing but the pixel
+    // behind it, one channel at a time, once the cell's blend is known: colour
+    // cells give each channel a table of 256 results, picture cells a table
+    // of what the tint and the grey make of the blended pixel.
+    const bool tables = !skinMode;
+    uchar finish[3][256];   // tint and grey over a blended channel
+    uchar colourCell[3][256]; // the whole inside of a colour cell
+    if (tables) {
+        for (int v = 0; v < 256; ++v) {
+            uchar px[3] = {uchar(v), uchar(v), uchar(v)};
+            if (tint) blendPixel(px, tintRgb, t + ((255 - t) * 127) / 255);
+            if (otherMonth) blendPixel(px, grey, t);
+            for (int ch = 0; ch < 3; ++ch) finish[ch][v] = px[ch];
+        }
+        const int cellChannels[3] = {cell.r, cell.g, cell.b};
+        for (int ch = 0; ch < 3; ++ch)
+            for (int v = 0; v < 256; ++v) colourCell[ch][v] = finish[ch][BlendChannel(v, cellChannels[ch], t)];
+    }
+
+    // One pixel in full: the blend, the tint, the grey and the bevel.
+    auto pixel = [&](uchar* p, const uchar* q, const uchar* imageLine, int u, int v) {
+        int a = t;
+        if (image) {
+            const int iu = std::min(u, image->width() - 1);
+            if (skinMode) {
+                const QRgb px = reinterpret_cast<const QRgb*>(imageLine)[iu];
+                a = 255 - qAlpha(px);
+                if (a != 255) a = std::clamp(a + t, 0, 255);
+                p[0] = uchar(BlendChannel(q[0], qRed(px), a));
+                p[1] = uchar(BlendChannel(q[1], qGreen(px), a));
+                p[2] = uchar(BlendChannel(q[2], qBlue(px), a));
+            } else {
+                const uchar* s = imageLine + 3 * iu;
+                p[0] = uchar(BlendChannel(q[0], s[0], t));
+                p[1] = uchar(BlendChannel(q[1], s[1], t));
+                p[2] = uchar(BlendChannel(q[2], s[2], t));
+            }
+        } else {
+            p[0] = uchar(BlendChannel(q[0], cell.r, t));
+            p[1] = uchar(BlendChannel(q[1], cell.g, t));
+            p[2] = uchar(BlendChannel(q[2], cell.b, t));
+        }
+        if (tint) blendPixel(p, tintRgb, a + ((255 - a) * 127) / 255);
+        if (otherMonth) blendPixel(p, grey, a);
+        if (!skinMode) {
+            if ((u < b && u + v < height - 1) || (v < b && u + v < width - 1))
+                blendPixel(p, light, borderW);
+            else if ((u >= width - b && u + v >= width - 1) || (v >= height - b && u + v >= height - 1))
+                blendPixel(p, dark, borderW);
+        }
+    };
+
     for (int y = rows.from; y < rows.to; ++y) {
         uchar* line = bitmap.scanLine(y);
         const uchar* back = background->constScanLine(y - oy) - 3 * ox;
         const int v = y - top;
         const uchar* imageLine = image ? image->constScanLine(std::min(v, image->height() - 1)) : nullptr;
-        for (int x = cols.from; x < cols.to; ++x) {
-            const int u = x - left;
-            uchar* p = line + 3 * x;
-            const uchar* q = back + 3 * x;
-            int a = t;
-            if (image) {
-                const int iu = std::min(u, image->width() - 1);
-                if (skinMode) {
-                    const QRgb px = reinterpret_cast<const QRgb*>(imageLine)[iu];
-                    a = 255 - qAlpha(px);
-                    if (a != 255) a = std::clamp(a + t, 0, 255);
-                    p[0] = uchar(BlendChannel(q[0], qRed(px), a));
-                    p[1] = uchar(BlendChannel(q[1], qGreen(px), a));
-                    p[2] = uchar(BlendChannel(q[2], qBlue(px), a));
-                } else {
-                    const uchar* s = imageLine + 3 * iu;
-                    p[0] = uchar(BlendChannel(q[0], s[0], t));
-                    p[1] = uchar(BlendChannel(q[1], s[1], t));
-                    p[2] = uchar(BlendChannel(q[2], s[2], t));
-                }
-            } else {
-                p[0] = uchar(BlendChannel(q[0], cell.r, t));
-                p[1] = uchar(BlendChannel(q[1], cell.g, t));
-                p[2] = uchar(BlendChannel(q[2], cell.b, t));
+        // The columns off the bevel on this row: none on the top and bottom
+        // bevel rows, else those b pixels and more from either side.
+        int innerFrom = cols.to, innerTo = cols.to;
+        if (tables && v >= b && v < height - b) {
+            innerFrom = std::clamp(left + b, cols.from, cols.to);
+            innerTo = std::clamp(left + width - b, innerFrom, cols.to);
+        }
+        for (int x = cols.from; x < innerFrom; ++x) pixel(line + 3 * x, back + 3 * x, imageLine, x - left, v);
+        if (image) {
+            const int lastColumn = image->width() - 1;
+            for (int x = innerFrom; x < innerTo; ++x) {
+                uchar* p = line + 3 * x;
+                const uchar* q = back + 3 * x;
+                const uchar* s = imageLine + 3 * std::min(x - left, lastColumn);
+                p[0] = finish[0][BlendChannel(q[0], s[0], t)];
+                p[1] = finish[1][BlendChannel(q[1], s[1], t)];
+                p[2] = finish[2][BlendChannel(q[2], s[2], t)];
             }
-            if (tint) blendPixel(p, tintRgb, a + ((255 - a) * 127) / 255);
-            if (otherMonth) blendPixel(p, grey, a);
-            if (!skinMode) {
-                if ((u < b && u + v < height - 1) || (v < b && u + v < width - 1))
-                    blendPixel(p, light, borderW);
-                else if ((u >= width - b && u + v >= width - 1) || (v >= height - b && u + v >= height - 1))
-                    blendPixel(p, dark, borderW);
+        } else {
+            for (int x = innerFrom; x < innerTo; ++x) {
+                uchar* p = line + 3 * x;
+                const uchar* q = back + 3 * x;
+                p[0] = colourCell[0][q[0]];
+                p[1] = colourCell[1][q[1]];
+                p[2] = colourCell[2][q[2]];
             }
         }
+        for (int x = innerTo; x < cols.to; ++x) pixel(line + 3 * x, back + 3 * x, imageLine, x - left, v);
     }
 }
 

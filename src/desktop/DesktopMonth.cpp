@@ -5,13 +5,6 @@
 #include <QLocale>
 #include <algorithm>
 
-uint16_t DesktopYear = 0;
-uint16_t DesktopMonth = 0;
-uint16_t DesktopDay = 0;
-
-bool WeekStartsOnSunday = true;
-QStringList DayNames;
-
 namespace {
 
 // 1 for the week's first day .. 7 for its last.
@@ -33,30 +26,41 @@ QDate sundayWeekBase(const QDate& j)
 
 } // namespace
 
-void NormalizeDesktopMonth()
+void TDesktopMonthState::ShowDate(const QDate& date)
 {
-    if (DesktopMonth == 0) {
-        DesktopYear = uint16_t(DesktopYear - 1);
-        DesktopMonth = 12;
-    }
-    if (DesktopMonth > 12) {
-        DesktopYear = uint16_t(DesktopYear + 1);
-        DesktopMonth = 1;
-    }
-    DesktopDay = 1;
+    Year = uint16_t(date.year());
+    Month = uint16_t(date.month());
+    Day = uint16_t(date.day());
 }
 
-QDate DesktopMonthFirstDay()
+void TDesktopMonthState::Normalize()
 {
-    return QDate(std::clamp(int(DesktopYear), 1, 9999), std::clamp(int(DesktopMonth), 1, 12), 1);
+    if (Month == 0) {
+        Year = uint16_t(Year - 1);
+        Month = 12;
+    }
+    if (Month > 12) {
+        Year = uint16_t(Year + 1);
+        Month = 1;
+    }
+    Day = 1;
 }
 
-void LoadLocaleDayNames()
+QDate TDesktopMonthState::FirstDay() const
 {
-    const QLocale locale;
+    return QDate(std::clamp(int(Year), 1, 9999), std::clamp(int(Month), 1, 12), 1);
+}
+
+void TDesktopMonthState::LoadLocaleWeek(const QLocale& locale)
+{
     WeekStartsOnSunday = locale.firstDayOfWeek() != Qt::Monday;
     DayNames.clear();
     for (int day = 1; day <= 7; ++day) DayNames << locale.dayName(day, QLocale::ShortFormat).left(19);
+}
+
+TDateTime TDesktopMonthState::CellDate(int column, int row) const
+{
+    return TDateTime::FromQDate(GridCellDate(FirstDay(), column, row, WeekStartsOnSunday));
 }
 
 QDate GridCellDate(const QDate& firstOfMonth, int column, int row, bool weekStartsOnSunday)
@@ -64,11 +68,6 @@ QDate GridCellDate(const QDate& firstOfMonth, int column, int row, bool weekStar
     const int n = column + 7 * row;
     const int offset = weekdayNumber(firstOfMonth, weekStartsOnSunday) - 1;
     return firstOfMonth.addDays(n - offset);
-}
-
-TDateTime CellDate(int column, int row)
-{
-    return TDateTime::FromQDate(GridCellDate(DesktopMonthFirstDay(), column, row, WeekStartsOnSunday));
 }
 
 int RowWeekNumber(const QDate& d, bool weekStartsOnSunday)
@@ -85,23 +84,6 @@ int RowWeekNumber(const QDate& d, bool weekStartsOnSunday)
         week = int(sundayWeekBase(j).daysTo(end) / 7);
     }
     return week;
-}
-
-TDesktopGridGeometry& DesktopGridGeometry()
-{
-    static TDesktopGridGeometry geometry;
-    return geometry;
-}
-
-TMonthArrowRects& DesktopArrowRects()
-{
-    static TMonthArrowRects rects;
-    return rects;
-}
-
-std::pair<int, int> HitTestCalendarCell(int x, int y)
-{
-    return HitTestCalendarCell(DesktopGridGeometry(), x, y);
 }
 
 std::pair<int, int> HitTestCalendarCell(const TDesktopGridGeometry& g, int x, int y)
@@ -128,39 +110,58 @@ TMonthArrow HitTestMonthArrow(const TMonthArrowRects& rects, int x, int y)
     return TMonthArrow::None;
 }
 
-TDesktopCalendarHooks& DesktopCalendarHooks()
+TDesktopCalendar& DesktopCalendar()
 {
-    static TDesktopCalendarHooks hooks;
-    return hooks;
+    static TDesktopCalendar calendar;
+    return calendar;
 }
 
-QList<MonitorInfo> DesktopMonitors()
+QList<MonitorInfo> TDesktopCalendar::Monitors() const
 {
-    const auto& hook = DesktopCalendarHooks().Monitors;
-    return hook ? hook() : Monitors();
+    return MonitorList ? MonitorList->Monitors() : ::Monitors();
 }
 
-std::optional<MonitorInfo> FindMonitor(bool primary)
+std::optional<MonitorInfo> TDesktopCalendar::FindMonitor(bool primary) const
 {
-    for (const MonitorInfo& m : DesktopMonitors())
+    for (const MonitorInfo& m : Monitors())
         if (m.primary == primary) return m;
     return std::nullopt;
 }
+
+void TDesktopCalendar::SetMonth(TDateTime date)
+{
+    const QDate d = date.Date();
+    if (d.month() == Shown.Month && d.year() == Shown.Year) return;
+    Shown.Month = uint16_t(d.month());
+    Shown.Year = uint16_t(d.year());
+    Shown.Normalize();
+    RebuildWallpaper();
+}
+
+void TDesktopCalendar::Page(TMonthArrow arrow)
+{
+    switch (arrow) {
+    case TMonthArrow::None: return;
+    case TMonthArrow::PrevYear: Shown.Year = uint16_t(Shown.Year - 1); break;
+    case TMonthArrow::PrevMonth: Shown.Month = uint16_t(Shown.Month - 1); break;
+    case TMonthArrow::NextYear: Shown.Year = uint16_t(Shown.Year + 1); break;
+    case TMonthArrow::NextMonth: Shown.Month = uint16_t(Shown.Month + 1); break;
+    }
+    Shown.Normalize();
+    RebuildWallpaper();
+}
+
+void TDesktopCalendar::RebuildWallpaper()
+{
+    if (Wallpaper) Wallpaper->Build(Wallpaper->BackgroundPicturePath(false), true, false);
+}
+
+QList<MonitorInfo> DesktopMonitors() { return DesktopCalendar().Monitors(); }
+
+std::optional<MonitorInfo> FindMonitor(bool primary) { return DesktopCalendar().FindMonitor(primary); }
 
 bool CalendarOnSecondaryMonitor()
 {
     const bool onPrimary = !OptionsFrm || OptionsFrm->Values.CalendarSettings.ShowOnPrimaryMonitor;
     return !onPrimary && DesktopMonitors().size() == 2;
-}
-
-void SetDesktopMonth(TDateTime date)
-{
-    const QDate d = date.Date();
-    if (d.month() == DesktopMonth && d.year() == DesktopYear) return;
-    DesktopMonth = uint16_t(d.month());
-    DesktopYear = uint16_t(d.year());
-    NormalizeDesktopMonth();
-    const TDesktopCalendarHooks& hooks = DesktopCalendarHooks();
-    const QString path = hooks.GetBackgroundPicturePath ? hooks.GetBackgroundPicturePath(false) : QString();
-    if (hooks.BuildDesktopWallpaper) hooks.BuildDesktopWallpaper(path, true, false);
 }

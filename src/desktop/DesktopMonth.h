@@ -12,43 +12,45 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
+#include <QLocale>
 #include <optional>
 #include <utility>
 
-// --- The month shown ---------------------------------------------------------
-// Set from today's date when the options window is created; then changed only
-// by the header arrows and SetDesktopMonth. DesktopMonth is 1 to 12 between
-// operations (0 or 13 only between a paging step and NormalizeDesktopMonth).
-extern uint16_t DesktopYear;
-extern uint16_t DesktopMonth;
-extern uint16_t DesktopDay;
+// --- The month shown and the locale's week -----------------------------------------
+// Set to today's month when the options window is created; then changed only
+// by the header arrows and TDesktopCalendar::SetMonth. Month is 1 to 12
+// between operations (0 or 13 only between a paging step and Normalize).
+struct TDesktopMonthState
+{
+    uint16_t Year = 0;
+    uint16_t Month = 0;
+    uint16_t Day = 0;
+    // False when the locale's weeks start on Monday, true for every other
+    // first day (a Saturday start gets the Sunday layout).
+    bool WeekStartsOnSunday = true;
+    // The locale's seven abbreviated day names, Monday first.
+    QStringList DayNames;
 
-// Brings DesktopMonth back into 1 to 12 after a step of one month, moving
-// DesktopYear with it; DesktopDay becomes 1.
-void NormalizeDesktopMonth();
-
-// The first day of the shown month. A month or year outside the calendar's
-// range (before the options window set them) is held within it.
-QDate DesktopMonthFirstDay();
-
-// --- The locale's week -------------------------------------------------------
-// False when the locale's weeks start on Monday, true for every other first
-// day (a Saturday start gets the Sunday layout).
-extern bool WeekStartsOnSunday;
-// The locale's seven abbreviated day names, Monday first.
-extern QStringList DayNames;
-// Fills both from the default locale (QLocale()). Each name is cut to 19
-// characters, as the names always were.
-void LoadLocaleDayNames();
+    // Shows the month of the date, on its day.
+    void ShowDate(const QDate& date);
+    // Brings Month back into 1 to 12 after a step of one month, moving Year
+    // with it; Day becomes 1.
+    void Normalize();
+    // The first day of the shown month. A month or year outside the
+    // calendar's range (before the options window set them) is held within it.
+    QDate FirstDay() const;
+    // The week's first day and the day names from the locale. Each name is
+    // cut to 19 characters, as the names always were.
+    void LoadLocaleWeek(const QLocale& locale = QLocale());
+    // The date in a cell of the shown month.
+    TDateTime CellDate(int column, int row) const;
+};
 
 // --- Cells ---------------------------------------------------------------------
 // The date of a cell of a 7 x 6 grid whose month begins on firstOfMonth: cell
 // (0, 0) is the first day of the week that holds the 1st, and the cells run
 // on day by day, row after row.
 QDate GridCellDate(const QDate& firstOfMonth, int column, int row, bool weekStartsOnSunday);
-// The date in a cell of the shown month, with the locale's week.
-TDateTime CellDate(int column, int row);
 
 // The week number shown beside a row, from the row's last day d:
 // Monday-first weeks count ISO 8601 weeks; Sunday-first weeks count from the
@@ -68,13 +70,10 @@ struct TDesktopGridGeometry
     int DesktopCellSpacing = 0;
     bool operator==(const TDesktopGridGeometry&) const = default;
 };
-TDesktopGridGeometry& DesktopGridGeometry();
-TMonthArrowRects& DesktopArrowRects();
 
 // The cell (column, row) under a screen point; each part is -1 when the point
 // lies outside the grid or in a gap. Both bounds of a cell are inside, so
 // without spacing a shared edge belongs to the left or upper cell.
-std::pair<int, int> HitTestCalendarCell(int x, int y);
 std::pair<int, int> HitTestCalendarCell(const TDesktopGridGeometry& g, int x, int y);
 
 // The arrow region under a screen point, tested in the order previous year,
@@ -82,42 +81,68 @@ std::pair<int, int> HitTestCalendarCell(const TDesktopGridGeometry& g, int x, in
 enum class TMonthArrow { None, PrevYear, PrevMonth, NextYear, NextMonth };
 TMonthArrow HitTestMonthArrow(const TMonthArrowRects& rects, int x, int y);
 
+// --- What the desktop calendar needs from above ---------------------------------
+// The wallpaper pipeline, registered at start-up. Without one, paging the
+// month rebuilds nothing.
+class IDesktopWallpaper
+{
+public:
+    virtual ~IDesktopWallpaper() = default;
+    // The background picture's path from the saved options or the dialog.
+    virtual QString BackgroundPicturePath(bool fromDialog) = 0;
+    // Rebuilds the wallpaper from the picture, with or without the calendar,
+    // repeating when there is no picture.
+    virtual void Build(const QString& path, bool drawCalendar, bool repeatWhenNoPicture) = 0;
+};
+
+// The monitors in the system's order. Without one registered, the
+// platform's Monitors().
+class IMonitorList
+{
+public:
+    virtual ~IMonitorList() = default;
+    virtual QList<MonitorInfo> Monitors() const = 0;
+};
+
+class IDesktopClickTarget;
+
+// --- The desktop calendar ----------------------------------------------------------
+// The month it shows, where its grid and arrows were last drawn, and the
+// services registered for it. The program has one (DesktopCalendar());
+// main thread only.
+class TDesktopCalendar
+{
+public:
+    TDesktopMonthState Shown;
+    TDesktopGridGeometry Grid;
+    TMonthArrowRects Arrows;
+    IDesktopWallpaper* Wallpaper = nullptr;
+    const IMonitorList* MonitorList = nullptr;
+    IDesktopClickTarget* ClickTarget = nullptr; // see Desktop_clicks.h
+
+    // The monitors as the registered list (or the platform) gives them.
+    QList<MonitorInfo> Monitors() const;
+    // The first monitor whose primary flag equals primary.
+    std::optional<MonitorInfo> FindMonitor(bool primary) const;
+    // Shows the month of date: nothing when it is the month shown already;
+    // otherwise the month changes (Day becomes 1) and the wallpaper is
+    // rebuilt with the saved background picture, the calendar drawn and no
+    // repeat.
+    void SetMonth(TDateTime date);
+    // One step of the header's arrows, and the wallpaper rebuilt as above;
+    // None does nothing.
+    void Page(TMonthArrow arrow);
+    // Rebuilds the wallpaper with the saved background picture and the
+    // calendar.
+    void RebuildWallpaper();
+};
+TDesktopCalendar& DesktopCalendar();
+
 // --- Monitors --------------------------------------------------------------------
-// The first monitor in the system's list whose primary flag equals primary.
+// The desktop calendar's monitors, and the first whose primary flag equals
+// primary.
+QList<MonitorInfo> DesktopMonitors();
 std::optional<MonitorInfo> FindMonitor(bool primary);
 // True when the system has exactly two monitors and the saved options put the
 // calendar on the one that is not the primary.
 bool CalendarOnSecondaryMonitor();
-
-// --- Hooks ---------------------------------------------------------------------------
-// What the desktop month needs from the wallpaper pipeline and the options
-// window, which arrive as their own parts. A hook left empty has the
-// behaviour given with it.
-struct TDesktopCalendarHooks
-{
-    // Rebuilds the wallpaper (background path, draw the calendar, repeat when
-    // there is no picture). Empty: nothing is rebuilt.
-    std::function<void(const QString& path, bool drawCalendar, bool repeatWhenNoPicture)> BuildDesktopWallpaper;
-    // The background picture's path from the saved options or the dialog.
-    // Empty: no picture.
-    std::function<QString(bool fromDialog)> GetBackgroundPicturePath;
-    // The monitors in the system's order. Empty: the platform's Monitors().
-    std::function<QList<MonitorInfo>()> Monitors;
-    // The width of the options preview picture. Empty: the width the
-    // preview's layout gives it, 240 pixels high in the proportions of the
-    // monitor that carries the calendar.
-    std::function<int()> PreviewImageWidth;
-    // The options window's translated sample texts. Empty: "Sample Cells" and
-    // "Cell text".
-    std::function<QString()> SampleHeaderText;
-    std::function<QString()> SampleRecordText;
-};
-TDesktopCalendarHooks& DesktopCalendarHooks();
-
-// The monitors as the hook (or the platform) lists them.
-QList<MonitorInfo> DesktopMonitors();
-
-// Shows the month of date: nothing when it is the month shown already;
-// otherwise the month changes (DesktopDay becomes 1) and the wallpaper is
-// rebuilt with the saved background picture, the calendar drawn and no repeat.
-void SetDesktopMonth(TDateTime date);

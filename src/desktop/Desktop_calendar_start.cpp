@@ -6,15 +6,25 @@
 #include "desktop/WallpaperChanger.h"
 #include "options/OptionsForm.h"
 
+namespace {
+
+// The wallpaper pipeline as the desktop calendar sees it.
+class TWallpaperPipeline : public IDesktopWallpaper
+{
+public:
+    QString BackgroundPicturePath(bool fromDialog) override { return GetBackgroundPicturePath(fromDialog); }
+    void Build(const QString& path, bool drawCalendar, bool repeatWhenNoPicture) override
+    {
+        BuildDesktopWallpaper(path, drawCalendar, repeatWhenNoPicture);
+    }
+};
+
+} // namespace
+
 void InstallDesktopWallpaperHooks()
 {
-    TDesktopCalendarHooks& hooks = DesktopCalendarHooks();
-    hooks.BuildDesktopWallpaper = BuildDesktopWallpaper;
-    hooks.GetBackgroundPicturePath = GetBackgroundPicturePath;
-    hooks.PreviewImageWidth = [] {
-        if (OptionsPreview().PreviewWidth <= 0) LayoutOptionsPreview(false);
-        return OptionsPreview().PreviewWidth;
-    };
+    static TWallpaperPipeline pipeline;
+    DesktopCalendar().Wallpaper = &pipeline;
     ChangerHooks().RenderOptionsPreview = [](const QString& picturePath) {
         RenderOptionsPreview(picturePath, OptionsPreview().ShownPage);
     };
@@ -27,13 +37,9 @@ void StartDesktopCalendar()
     // The options window's creation is where the week, the month shown and
     // the preview's layout are first set; until it does so itself, they are
     // made here, before anything is drawn.
-    if (DayNames.size() < 7) LoadLocaleDayNames();
-    if (DesktopMonth < 1 || DesktopMonth > 12) {
-        const QDate today = Today().Date();
-        DesktopYear = uint16_t(today.year());
-        DesktopMonth = uint16_t(today.month());
-        DesktopDay = uint16_t(today.day());
-    }
+    TDesktopMonthState& shown = DesktopCalendar().Shown;
+    if (shown.DayNames.size() < 7) shown.LoadLocaleWeek();
+    if (shown.Month < 1 || shown.Month > 12) shown.ShowDate(Today().Date());
     if (OptionsPreview().PreviewWidth <= 0) LayoutOptionsPreview(OptionsFrm->Values.FirstRun);
 
     SetUpDesktopCalendar();

@@ -2,9 +2,9 @@
 // Where the wallpaper pipeline joins the program: its hooks into the desktop
 // month, the start-up step and the last rebuild at exit. Main thread only.
 
-// Lets the desktop month rebuild the wallpaper, find the background picture
-// and read the preview's width through this pipeline, and the wallpaper
-// changer redraw the options preview for the page shown.
+// Registers this pipeline as the desktop calendar's wallpaper (rebuilding it
+// and finding the background picture), and lets the wallpaper changer redraw
+// the options preview for the page shown.
 void InstallDesktopWallpaperHooks();
 
 // Start-up, after the long-lived windows exist: installs the hooks, sets up

@@ -76,9 +76,7 @@ void TDesktopClickReceiver::HookWatchdogTimerTimer()
         HookWatchdogArmed = false;
         HookWatchdogTimer.stop();
         GuardedModal modal;
-        ShowMessage(MessageText(QStringLiteral("Calendar message1"),
-                                QStringLiteral("Unable to monitor mouse activity. The Calendar on your desktop won't "
-                                               "respond to mouse clicks. Please configure your antivirus software.")));
+        ShowMessage(MessageText(TText::CannotMonitorMouse));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/frame/ModalActive.h"
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_click_hooks.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/MouseRecordSource.h"
 
@@ -12,12 +11,6 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
-
-TDesktopClickHooks& DesktopClickHooks()
-{
-    static TDesktopClickHooks hooks;
-    return hooks;
-}
 
 bool TDesktopClickTracker::Record(int x, int y, quint32 time, int interval)
 {
@@ -43,10 +36,10 @@ bool IsDesktopClickAt(int x, int y)
 
 namespace {
 
-void bringToFront()
+void bringToFront(TDesktopCalendar& calendar)
 {
-    if (const auto& hook = DesktopClickHooks().BringToFront) {
-        hook();
+    if (calendar.ClickTarget) {
+        calendar.ClickTarget->BringToFront();
         return;
     }
     QWidget* front = QApplication::activeModalWidget();
@@ -56,40 +49,27 @@ void bringToFront()
     front->activateWindow();
 }
 
-void pageMonth(TMonthArrow arrow)
-{
-    switch (arrow) {
-    case TMonthArrow::None: return;
-    case TMonthArrow::PrevYear: DesktopYear = uint16_t(DesktopYear - 1); break;
-    case TMonthArrow::PrevMonth: DesktopMonth = uint16_t(DesktopMonth - 1); break;
-    case TMonthArrow::NextYear: DesktopYear = uint16_t(DesktopYear + 1); break;
-    case TMonthArrow::NextMonth: DesktopMonth = uint16_t(DesktopMonth + 1); break;
-    }
-    NormalizeDesktopMonth();
-    const TDesktopCalendarHooks& hooks = DesktopCalendarHooks();
-    const QString path = hooks.GetBackgroundPicturePath ? hooks.GetBackgroundPicturePath(false) : QString();
-    if (hooks.BuildDesktopWallpaper) hooks.BuildDesktopWallpaper(path, true, false);
-}
-
 } // namespace
 
-void DesktopClick(bool isDouble, int x, int y)
+void DesktopClick(TDesktopCalendar& calendar, bool isDouble, int x, int y)
 {
     // A click is meant for a desktop icon while one is selected. On X11 the
     // icons belong to whichever file manager draws the desktop, and no common
     // protocol tells their selection, so no click is set aside for it.
     if (!isDouble) {
-        pageMonth(HitTestMonthArrow(DesktopArrowRects(), x, y));
+        calendar.Page(HitTestMonthArrow(calendar.Arrows, x, y));
         return;
     }
     if (ModalActive()) {
-        bringToFront();
+        bringToFront(calendar);
         return;
     }
-    const auto [column, row] = HitTestCalendarCell(x, y);
+    const auto [column, row] = HitTestCalendarCell(calendar.Grid, x, y);
     if (column < 0 || row < 0) return;
-    if (const auto& show = DesktopClickHooks().ShowDayEntriesList) show(column, row, CellDate(column, row));
+    if (calendar.ClickTarget) calendar.ClickTarget->ShowDayEntriesList(column, row, calendar.Shown.CellDate(column, row));
 }
+
+void DesktopClick(bool isDouble, int x, int y) { DesktopClick(DesktopCalendar(), isDouble, x, y); }
 
 THookWatchdogAction HookWatchdogRule(const THookWatchdogInput& in)
 {

@@ -27,10 +27,28 @@ struct TDesktopClickTracker
 // Without an X11 connection (another platform) no point does.
 bool IsDesktopClickAt(int x, int y);
 
+// Where a double click on the desktop calendar leads: the main window
+// registers itself as the calendar's ClickTarget once it exists.
+class IDesktopClickTarget
+{
+public:
+    virtual ~IDesktopClickTarget() = default;
+    // Lists the day of the double-clicked cell (column 0 to 6, row 0 to 5)
+    // in the day popup.
+    virtual void ShowDayEntriesList(int column, int row, TDateTime day) = 0;
+    // Brings the program to the front while a modal box or dialog is up.
+    virtual void BringToFront() = 0;
+};
+
 // One accepted click at a screen point. A single click on a header arrow
 // pages the month or the year (also while ModalActive is set) and rebuilds
 // the wallpaper; a double click on a day lists that day, or, while
-// ModalActive is set, only brings the program to the front.
+// ModalActive is set, only brings the program to the front. Without a click
+// target a double click on a day does nothing, and bringing to the front
+// raises and activates the modal window, or else the active window.
+class TDesktopCalendar;
+void DesktopClick(TDesktopCalendar& calendar, bool isDouble, int x, int y);
+// The same on the program's desktop calendar.
 void DesktopClick(bool isDouble, int x, int y);
 
 // --- The mouse hook's watchdog --------------------------------------------------

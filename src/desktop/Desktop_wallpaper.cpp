@@ -137,6 +137,8 @@ QString ProgramWallpaperPath() { return ProgramFolder::FilePath(QStringLiteral("
 
 QString CalendarPicturePath() { return ProgramFolder::FilePath(QStringLiteral("Calendar.bmp")); }
 
+QString KeptWallpaperPicturePath() { return ProgramFolder::FilePath(QStringLiteral("Wallpaper.bmp")); }
+
 bool ProgramWallpaperInstalled() { return DesktopWallpaperBackend().IsOurWallpaper(ProgramWallpaperPath()); }
 
 bool SaveWallpaperBitmap(const QImage& picture, const QString& path)
@@ -175,10 +177,10 @@ QString GetBackgroundPicturePath(bool fromDialog)
     const TOptionValues& v = OptionsFrm->Values;
     QString folder, name;
     if (fromDialog) {
-        if (v.cxRadioButton2) return v.cxButtonEdit1;
-        if (!v.cxRadioButton3) return {};
-        folder = v.cxButtonEdit2;
-        name = v.cxPopupEdit1;
+        if (v.BackgroundMode == bmPicture) return v.BackgroundPicturePath;
+        if (v.BackgroundMode != bmPicturesFolder) return {};
+        folder = v.BackgroundFolderPath;
+        name = v.FolderPictureName;
     } else {
         const TCalendarSettings& s = v.CalendarSettings;
         if (s.BackgroundMode == 1) return s.BackgroundPicturePath;
@@ -235,12 +237,27 @@ void ReadCurrentWallpaperSettings()
     TWallpaperState& st = WallpaperState();
     WallpaperBackend& backend = DesktopWallpaperBackend();
     RecordMonitors();
-    const QString current = GetCurrentWallpaper();
+    QString current = GetCurrentWallpaper();
     st.AppliedDesktopColor = backend.DesktopColor();
     const bool ours = ProgramWallpaperInstalled();
+    WallpaperStyle style = backend.CurrentStyle();
+    if (!ours && current.isEmpty()) {
+        // Another program's wallpaper without a file: its pixels are kept as
+        // a picture of ours, cut to the monitor it shows on, or it would be
+        // lost when the calendar's bitmap replaces it.
+        QImage picture = backend.ForeignWallpaperPicture();
+        const std::optional<MonitorInfo> primary = FindMonitorIn(DesktopMonitors(), true);
+        if (!picture.isNull() && primary) {
+            const QRect area = primary->geometry.intersected(picture.rect());
+            if (!area.isEmpty() && area != picture.rect()) picture = picture.copy(area);
+        }
+        if (!picture.isNull() && SaveWallpaperBitmap(picture, KeptWallpaperPicturePath())) {
+            current = KeptWallpaperPicturePath();
+            style = WallpaperStyle::Stretch;
+        }
+    }
     if (!ours) st.InstalledWallpaperPath = current;
 
-    WallpaperStyle style = backend.CurrentStyle();
     const bool windows7 = !OptionsFrm || OptionsFrm->IsWindows7OrLater;
     if (!windows7 && (style == WallpaperStyle::Fit || style == WallpaperStyle::Fill)) style = WallpaperStyle::Stretch;
     st.SetWallpaperStyle(style);
@@ -252,11 +269,11 @@ void ReadCurrentWallpaperSettings()
             v.ChooseBackgroundMode(0);
         } else {
             v.ChooseBackgroundMode(1);
-            v.cxButtonEdit1 = current;
+            v.BackgroundPicturePath = current;
         }
     }
-    v.cxColorComboBox6 = st.AppliedDesktopColor;
-    if (!ours) v.cxComboBox3 = PositionForStyle(style);
+    v.BackgroundColor = st.AppliedDesktopColor;
+    if (!ours) v.BackgroundPicturePosition = PositionForStyle(style);
     SaveDesktopBackgroundSettings(v);
 }
 
@@ -275,7 +292,7 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary);
     if (drawCalendar) {
         QImage& target = !twoMonitors || saved.ShowOnPrimaryMonitor ? primaryBitmap : secondaryBitmap;
-        if (!target.isNull()) RenderDesktopCalendar(target, false, false, false);
+        if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
     }
 
     WallpaperBackend& backend = DesktopWallpaperBackend();
@@ -340,10 +357,10 @@ void SetUpDesktopCalendar()
     if (QFileInfo(calendar).isFile()) QFile::remove(calendar);
     CopyFileAtomically(ProgramWallpaperPath(), calendar);
     TOptionValues& v = OptionsFrm->Values;
-    v.cxColorComboBox6 = st.AppliedDesktopColor;
+    v.BackgroundColor = st.AppliedDesktopColor;
     v.ChooseBackgroundMode(1);
-    v.cxButtonEdit1 = calendar;
-    v.cxComboBox3 = ppStretch;
+    v.BackgroundPicturePath = calendar;
+    v.BackgroundPicturePosition = ppStretch;
     SaveDesktopBackgroundSettings(v);
     BuildDesktopWallpaper(calendar, true, true);
 }

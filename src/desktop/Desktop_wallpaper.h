@@ -68,6 +68,9 @@ void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend);
 // composed wallpaper kept as a background picture) in the program folder.
 QString ProgramWallpaperPath();
 QString CalendarPicturePath();
+// "Wallpaper.bmp": the picture kept of a wallpaper another program set
+// without a file we can name, so that it comes back at exit and "/uninstall".
+QString KeptWallpaperPicturePath();
 
 // True when the desktop's wallpaper is our "Morvanta.bmp", also right after
 // a rebuild of ours rewrote it.

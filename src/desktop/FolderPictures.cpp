@@ -142,10 +142,10 @@ void LoadFolderPictures(TFolderPictureList& list, const QString& folder)
             ++list.FolderPictureCount;
         }
         if (list.FolderPictureCount == 0) {
-            list.Values.cxPopupEdit1.clear();
+            list.Values.FolderPictureName.clear();
         } else {
             list.SelectedIndex = 0;
-            list.Values.cxPopupEdit1 = names.first();
+            list.Values.FolderPictureName = names.first();
             list.Values.FolderPictureIndex = 0;
         }
     }

@@ -42,7 +42,7 @@ class TFolderPictureList : public QObject
 {
     Q_OBJECT
 public:
-    // The list writes the current picture (cxPopupEdit1, FolderPictureIndex)
+    // The list writes the current picture (FolderPictureName, FolderPictureIndex)
     // of these option values.
     explicit TFolderPictureList(TOptionValues& values, QObject* parent = nullptr);
     // Stops the thumbnail thread and waits for it.

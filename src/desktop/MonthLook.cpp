@@ -24,16 +24,14 @@ bool optionsWindowVisible() { return OptionsFrm && OptionsFrm->isVisible(); }
 QImage loadCellPicture(TOptionValues& values, const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        const QString text = Translate(QStringLiteral("Messages"), QStringLiteral("Application message2"),
-                                       QStringLiteral("File not found.")) +
-                             QStringLiteral(" (") + path + QStringLiteral(")");
+        const QString text = Translate(TText::FileNotFound) + QStringLiteral(" (") + path + QStringLiteral(")");
         {
             GuardedModal modal;
             ShowMessage(text, ProductName, TMsgIcon::Warning, mbOK);
         }
-        values.ChooseCellMode(2);
+        values.ChooseCellMode(cmCellColor);
         if (!optionsWindowVisible()) {
-            values.CalendarSettings.CellMode = 2;
+            values.CalendarSettings.CellMode = cmCellColor;
             values.SaveOptions();
         }
         return {};
@@ -48,24 +46,18 @@ QImage loadCellPicture(TOptionValues& values, const QString& path)
     return picture.convertToFormat(QImage::Format_RGB888);
 }
 
-TFont dialogFont(const QString& name, const QString& sizeText, TColor color, bool bold, bool italic,
-                 bool underline)
+// A desktop calendar font from its cached fields: a new font object with the
+// name, size, colour and three styles, never strike-out.
+TFont calendarFont(const QString& name, int size, TColor color, bool bold, bool italic, bool underline)
 {
     TFont f;
     f.Name = name;
-    bool ok = false;
-    const int size = sizeText.toInt(&ok);
-    f.Size = ok ? size : 10;
+    f.Size = size;
     f.Color = color;
     f.Bold = bold;
     f.Italic = italic;
     f.Underline = underline;
     return f;
-}
-
-TFont savedFont(const QString& name, int size, TColor color, bool bold, bool italic, bool underline)
-{
-    return dialogFont(name, QString::number(size), color, bold, italic, underline);
 }
 
 } // namespace
@@ -110,67 +102,46 @@ QFont CalendarQFont(const TFont& font)
 
 QString CellSkinName(const TOptionValues& values, bool fromDialog)
 {
-    const int index = fromDialog ? values.cxComboBox9.ItemIndex() : values.CalendarSettings.CellSkin;
-    QString name = index == 0 ? LookAndFeelController().SkinName : values.cxComboBox9.Items().value(index);
+    const int index = fromDialog ? values.CellSkin.ItemIndex() : values.CalendarSettings.CellSkin;
+    QString name = index == 0 ? LookAndFeelController().SkinName : values.CellSkin.Items().value(index);
     if (name.isEmpty()) name = kDefaultCellSkinName;
     return name;
 }
 
 TMonthLook ReadMonthLook(TOptionValues& values, bool fromDialog)
 {
-    TMonthLook look;
-    const TCalendarSettings& s = values.CalendarSettings;
-    const int cellMode = fromDialog ? values.CellMode() : s.CellMode;
+    // One set of desktop calendar values either way: the saved ones, or the
+    // option fields cached into a copy.
+    const TCalendarSettings s = fromDialog ? values.DialogCalendarSettings() : values.CalendarSettings;
+    const auto weight = fromDialog ? DialogTransparencyWeight : SavedTransparencyWeight;
 
-    if (cellMode == 0) {
+    TMonthLook look;
+    if (s.CellMode == cmCellSkin) {
         look.SkinElement = GetSkinElement(CellSkinName(values, fromDialog), QStringLiteral("Common"),
                                           QStringLiteral("Button"));
         look.SkinMode = look.SkinElement != nullptr;
-    } else if (cellMode == 1) {
-        look.CellPicture = loadCellPicture(values, fromDialog ? values.cxButtonEdit3 : s.CellPicturePath);
+    } else if (s.CellMode == cmCellImage) {
+        look.CellPicture = loadCellPicture(values, s.CellPicturePath);
     }
-
-    if (fromDialog) {
-        look.CellColor = values.cxColorComboBox1;
-        look.ShowWeekNumbers = values.cxCheckBox30;
-        look.CellSpacing = values.cxSpinEdit2;
-        look.CellBorder = values.cxSpinEdit3;
-        look.CellWeight = DialogTransparencyWeight(values.cxSpinEdit4);
-        look.BorderWeight = DialogTransparencyWeight(values.cxSpinEdit5);
-        look.DrawShadows = values.cxCheckBox16;
-        look.ShadowColor = values.cxColorComboBox2;
-        look.ShadowHorOffset = values.cxSpinEdit6;
-        look.ShadowVertOffset = values.cxSpinEdit7;
-        look.ShadowWeight = DialogTransparencyWeight(values.cxSpinEdit8);
-        look.CaptionFont = dialogFont(values.cxFontNameComboBox1, values.cxComboBox4, values.cxColorComboBox3,
-                                      values.cxCheckBox8, values.cxCheckBox9, values.cxCheckBox10);
-        look.CaptionHolidayColor = values.cxColorComboBox4;
-        look.CaptionShadowed = values.cxCheckBox7;
-        look.RecordFont = dialogFont(values.cxFontNameComboBox2, values.cxComboBox6, values.cxColorComboBox5,
-                                     values.cxCheckBox12, values.cxCheckBox13, values.cxCheckBox14);
-        look.RecordShadowed = values.cxCheckBox11;
-        look.WorkDays = values.WorkDaysText();
-    } else {
-        look.CellColor = s.CellColor;
-        look.ShowWeekNumbers = s.ShowWeekNumbers;
-        look.CellSpacing = s.CellSpacing;
-        look.CellBorder = s.CellBorder;
-        look.CellWeight = SavedTransparencyWeight(s.CellTransparency);
-        look.BorderWeight = SavedTransparencyWeight(s.CellBorderTransparency);
-        look.DrawShadows = s.DrawShadows;
-        look.ShadowColor = s.ShadowColor;
-        look.ShadowHorOffset = s.ShadowHorOffset;
-        look.ShadowVertOffset = s.ShadowVertOffset;
-        look.ShadowWeight = SavedTransparencyWeight(s.ShadowTransparency);
-        look.CaptionFont = savedFont(s.CaptionFontName, s.CaptionFontSize, s.CaptionFontColor, s.CaptionBold,
-                                     s.CaptionItalic, s.CaptionUnderline);
-        look.CaptionHolidayColor = s.CaptionHolidayColor;
-        look.CaptionShadowed = s.CaptionShadowed;
-        look.RecordFont = savedFont(s.RecordFontName, s.RecordFontSize, s.RecordFontColor, s.RecordBold,
-                                    s.RecordItalic, s.RecordUnderline);
-        look.RecordShadowed = s.RecordShadowed;
-        look.WorkDays = s.WorkDays;
-    }
+    look.CellColor = s.CellColor;
+    look.ShowWeekNumbers = s.ShowWeekNumbers;
+    look.CellSpacing = s.CellSpacing;
+    look.CellBorder = s.CellBorder;
+    look.CellWeight = weight(s.CellTransparency);
+    look.BorderWeight = weight(s.CellBorderTransparency);
+    look.DrawShadows = s.DrawShadows;
+    look.ShadowColor = s.ShadowColor;
+    look.ShadowHorOffset = s.ShadowHorOffset;
+    look.ShadowVertOffset = s.ShadowVertOffset;
+    look.ShadowWeight = weight(s.ShadowTransparency);
+    look.CaptionFont = calendarFont(s.CaptionFontName, s.CaptionFontSize, s.CaptionFontColor, s.CaptionBold,
+                                    s.CaptionItalic, s.CaptionUnderline);
+    look.CaptionHolidayColor = s.CaptionHolidayColor;
+    look.CaptionShadowed = s.CaptionShadowed;
+    look.RecordFont = calendarFont(s.RecordFontName, s.RecordFontSize, s.RecordFontColor, s.RecordBold, s.RecordItalic,
+                                   s.RecordUnderline);
+    look.RecordShadowed = s.RecordShadowed;
+    look.WorkDays = s.WorkDays;
     return look;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // How the month calendar looks: the desktop-calendar options gathered into
-// one value (cells, borders, transparency, shadows, fonts, work days), read
-// from the saved options or from the options dialog's controls, and the cell
-// image of one cell size. The wallpaper calendar and the printed month sheet
-// both draw from it.
+// one value (cells, borders, transparency, shadows, fonts, work days), built
+// from the saved desktop calendar values or from the option fields as the
+// dialog holds them, and the cell image of one cell size. The wallpaper
+// calendar and the printed month sheet both draw from it.
 #include "platform/core/TColor.h"
 #include "platform/core/TFont.h"
 
@@ -30,14 +30,14 @@ struct TMonthLook
     bool SkinMode = false;
     const TdxSkinElement* SkinElement = nullptr;
     QImage CellPicture;
-    TColor CellColor = 0x999999;
+    TColor CellColor = clNone;
 
-    bool ShowWeekNumbers = true;
-    int CellSpacing = 1;
-    int CellBorder = 1;
+    bool ShowWeekNumbers = false;
+    int CellSpacing = 0;
+    int CellBorder = 0;
     int CellWeight = 0;   // of CellTransparency
     int BorderWeight = 0; // of CellBorderTransparency
-    bool DrawShadows = true;
+    bool DrawShadows = false;
     TColor ShadowColor = clBlack;
     int ShadowHorOffset = 0, ShadowVertOffset = 0;
     int ShadowWeight = 0;
@@ -73,7 +73,8 @@ QFont CalendarQFont(const TFont& font);
 QString CellSkinName(const TOptionValues& values, bool fromDialog);
 
 // The options as the month calendar reads them: the saved values
-// (CalendarSettings) or, fromDialog, the dialog's controls. For picture cells
+// (CalendarSettings) or, fromDialog, the option fields as the dialog holds
+// them (cached into a copy, so both read the same values). For picture cells
 // the picture is loaded here; a missing file shows "File not found. (path)"
 // and switches the dialog to "Cell Color" (saving the options at once while
 // the options window is hidden); an unreadable one shows the error. Both then

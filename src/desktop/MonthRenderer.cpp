@@ -2,10 +2,12 @@
 
 #include "app/look/CustomPainting.h"
 #include "desktop/DesktopMonth.h"
+#include "desktop/Options_preview.h"
 #include "options/OptionsForm.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStoreContext.h"
 
+#include <limits>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
@@ -38,11 +40,23 @@ bool isCompleted(const TSchedulerEvent& event)
 // Draws one text with its clip; top is where the text cell's top goes.
 void drawText(QPainter& canvas, const QRect& clip, int x, int top, const QString& text, const QColor& color)
 {
-    canvas.save();
-    canvas.setClipRect(clip, Qt::IntersectClip);
+    if (canvas.hasClipping()) {
+        canvas.save();
+        canvas.setClipRect(clip, Qt::IntersectClip);
+        canvas.setPen(color);
+        canvas.drawText(QPoint(x, top + canvas.fontMetrics().ascent()), text);
+        canvas.restore();
+        return;
+    }
+    // Without a clip of the caller's, the text's own clip is set and dropped
+    // again: the same pixels as saving and restoring the whole state, at a
+    // fraction of its cost over hundreds of titles.
+    const QPen pen = canvas.pen();
+    canvas.setClipRect(clip, Qt::ReplaceClip);
     canvas.setPen(color);
     canvas.drawText(QPoint(x, top + canvas.fontMetrics().ascent()), text);
-    canvas.restore();
+    canvas.setClipping(false);
+    canvas.setPen(pen);
 }
 
 // Draws the cell at r with the arguments every cell of the month shares.
@@ -119,8 +133,13 @@ QRect ScaleCalendarArea(const TAreaBox& area, int monitorWidth, int previewWidth
 {
     if (previewWidth <= 0) previewWidth = monitorWidth;
     const float k = previewWidth > 0 ? float(monitorWidth) / float(previewWidth) : 1.0f;
-    return QRect(int(double(area.Left - 1) * k), int(double(area.Top - 1) * k), int(double(area.Width) * k),
-                 int(double(area.Height) * k));
+    // Sides read from the settings may be huge before the preview has kept
+    // them on the monitor: scaled in doubles and held within int's range.
+    const auto scaled = [k](double side) {
+        return int(std::clamp(side * double(k), double(std::numeric_limits<int>::min() / 2),
+                              double(std::numeric_limits<int>::max() / 2)));
+    };
+    return QRect(scaled(double(area.Left) - 1), scaled(double(area.Top) - 1), scaled(area.Width), scaled(area.Height));
 }
 
 QString MonthHeaderText(const QDate& date)
@@ -325,64 +344,75 @@ TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& 
     return result;
 }
 
-void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromDialog)
+TDesktopCalendarView DesktopCalendarView(TOptionValues& values, bool fromDialog, int previewWidth)
 {
-    if (!OptionsFrm) return;
-    RenderDesktopCalendar(bitmap, preview, sample, fromDialog, OptionsFrm->Values, &EntryStorage());
+    TDesktopCalendarView view;
+    view.Look = ReadMonthLook(values, fromDialog);
+    view.CalendarArea = values.CalendarAreaPB;
+    view.ShowOnPrimaryMonitor = values.CalendarSettings.ShowOnPrimaryMonitor;
+    view.PreviewWidth = previewWidth;
+    return view;
 }
 
-void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromDialog, TOptionValues& values,
-                           const TSchedulerStorage* storage)
+void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, const TDesktopCalendarView& view,
+                           TDesktopCalendar& calendar, const TSchedulerStorage* storage)
 {
-    const TDesktopCalendarHooks& hooks = DesktopCalendarHooks();
     TMonthRenderInput in;
-    in.Mode = sample ? TMonthRenderMode::Sample : preview ? TMonthRenderMode::Preview : TMonthRenderMode::Desktop;
-    in.Look = ReadMonthLook(values, fromDialog);
+    in.Mode = mode;
+    in.Look = view.Look;
 
     // The monitor whose width scales the area: the primary one unless the
     // calendar is shown on the other of exactly two monitors.
-    const bool secondary = !values.CalendarSettings.ShowOnPrimaryMonitor && DesktopMonitors().size() == 2;
-    const std::optional<MonitorInfo> monitor = FindMonitor(!secondary);
+    const bool secondary = !view.ShowOnPrimaryMonitor && calendar.Monitors().size() == 2;
+    const std::optional<MonitorInfo> monitor = calendar.FindMonitor(!secondary);
     const QRect monitorRect = monitor ? monitor->geometry : QRect(QPoint(0, 0), bitmap.size());
-    int previewWidth = 0;
-    if (hooks.PreviewImageWidth)
-        previewWidth = hooks.PreviewImageWidth();
-    else if (monitorRect.height() > 0)
+    int previewWidth = view.PreviewWidth;
+    if (previewWidth <= 0 && monitorRect.height() > 0)
         previewWidth = int(kPreviewHeight * (float(monitorRect.width()) / float(monitorRect.height())));
-    in.Area = ScaleCalendarArea(values.CalendarAreaPB, monitorRect.width(), previewWidth);
+    in.Area = ScaleCalendarArea(view.CalendarArea, monitorRect.width(), previewWidth);
 
-    const QDate first = DesktopMonthFirstDay();
-    in.ShownMonth = QDate(first.year(), first.month(), std::clamp(int(DesktopDay), 1, first.daysInMonth()));
-    in.HeaderText = sample ? (hooks.SampleHeaderText ? hooks.SampleHeaderText() : QStringLiteral("Sample Cells"))
-                           : MonthHeaderText(in.ShownMonth);
-    if (sample) in.SampleRecordText = hooks.SampleRecordText ? hooks.SampleRecordText() : QStringLiteral("Cell text");
+    const TDesktopMonthState& shown = calendar.Shown;
+    const QDate first = shown.FirstDay();
+    in.ShownMonth = QDate(first.year(), first.month(), std::clamp(int(shown.Day), 1, first.daysInMonth()));
+    const bool sample = mode == TMonthRenderMode::Sample;
+    in.HeaderText = sample ? view.SampleHeaderText : MonthHeaderText(in.ShownMonth);
+    if (sample) in.SampleRecordText = view.SampleRecordText;
     in.Today = Today().Date();
-    in.WeekStartsOnSunday = WeekStartsOnSunday;
-    in.DayNames = DayNames;
+    in.WeekStartsOnSunday = shown.WeekStartsOnSunday;
+    in.DayNames = shown.DayNames;
     if (in.DayNames.size() < 7) {
         // Before the locale's names were read: take them now, leaving the
-        // program's own copy alone.
-        in.DayNames.clear();
-        for (int day = 1; day <= 7; ++day) in.DayNames << QLocale().dayName(day, QLocale::ShortFormat);
+        // calendar's own copy alone.
+        TDesktopMonthState locale;
+        locale.LoadLocaleWeek();
+        in.DayNames = locale.DayNames;
     }
-    if (in.Mode == TMonthRenderMode::Desktop) in.Storage = storage;
+    if (mode == TMonthRenderMode::Desktop) in.Storage = storage;
 
     const TMonthRenderResult result = RenderMonthCalendar(bitmap, in);
-    if (in.Mode != TMonthRenderMode::Desktop) return;
+    if (mode != TMonthRenderMode::Desktop) return;
 
     // Kept in screen coordinates for the desktop clicks, which arrive in root
     // window coordinates: the primary monitor need not stand at (0, 0).
     const QPoint offset = monitor ? monitor->geometry.topLeft() : QPoint(0, 0);
     const TMonthGeometry& g = result.Geometry;
-    TDesktopGridGeometry& hit = DesktopGridGeometry();
+    TDesktopGridGeometry& hit = calendar.Grid;
     hit.DesktopGridTop = g.GridTop + offset.y();
     hit.DesktopGridLeft = g.GridLeft + offset.x();
     hit.DesktopCellHeight = g.CellHeight;
     hit.DesktopCellWidth = g.CellWidth;
     hit.DesktopCellSpacing = g.Spacing;
     const TMonthArrowRects& a = result.Arrows;
-    DesktopArrowRects() = {a.PrevYearRect.Translated(offset.x(), offset.y()),
-                           a.PrevMonthRect.Translated(offset.x(), offset.y()),
-                           a.NextYearRect.Translated(offset.x(), offset.y()),
-                           a.NextMonthRect.Translated(offset.x(), offset.y())};
+    calendar.Arrows = {a.PrevYearRect.Translated(offset.x(), offset.y()),
+                       a.PrevMonthRect.Translated(offset.x(), offset.y()),
+                       a.NextYearRect.Translated(offset.x(), offset.y()),
+                       a.NextMonthRect.Translated(offset.x(), offset.y())};
+}
+
+void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, bool fromDialog)
+{
+    if (!OptionsFrm) return;
+    const TDesktopCalendarView view =
+        DesktopCalendarView(OptionsFrm->Values, fromDialog, OptionsPreview().PreviewWidth);
+    RenderDesktopCalendar(bitmap, mode, view, DesktopCalendar(), &EntryStorage());
 }

@@ -12,7 +12,9 @@
 //   entry text in two cells, anchored 40 pixels inside the right edge.
 // Main thread only.
 #include "desktop/CellPainters.h"
+#include "desktop/DesktopMonth.h"
 #include "desktop/MonthLook.h"
+#include "options/OptionValues.h"
 
 #include <QDate>
 #include <QImage>
@@ -23,7 +25,6 @@
 
 class QPainter;
 class TSchedulerStorage;
-struct TAreaBox;
 
 enum class TMonthRenderMode { Desktop, Preview, Sample };
 
@@ -118,14 +119,36 @@ struct TMonthRenderResult
 // Format_RGB888 first.
 TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& in);
 
-// The month calendar from the program's state: the options (the saved values,
-// or the options dialog's controls when fromDialog), the calendar area and
-// the preview's width, the monitor that carries the calendar, the locale's
-// week, the shown month and, on the desktop, the program's entries. preview
-// and sample choose the mode (neither: desktop). In desktop mode the grid
-// geometry and the arrow rectangles are kept for the desktop clicks, in
-// screen coordinates. Does nothing while the options window does not exist.
-void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromDialog);
-// The same with the option values given (tests, and callers that hold them).
-void RenderDesktopCalendar(QImage& bitmap, bool preview, bool sample, bool fromDialog, TOptionValues& values,
-                           const TSchedulerStorage* storage);
+// What a drawing of the program's desktop calendar reads besides the month it
+// shows: gathered once from the option values before anything is drawn, so
+// the drawing itself shows no message and saves nothing.
+struct TDesktopCalendarView
+{
+    TMonthLook Look;
+    TAreaBox CalendarArea;             // in preview pixels
+    bool ShowOnPrimaryMonitor = true;  // else on the other of exactly two monitors
+    // The width of the options preview the area was placed on; 0: the width
+    // a preview 240 pixels high has in the monitor's proportions.
+    int PreviewWidth = 0;
+    QString SampleHeaderText = QStringLiteral("Sample Cells");
+    QString SampleRecordText = QStringLiteral("Cell text");
+};
+
+// The view from the option values: the saved ones or, fromDialog, the
+// dialog's controls. Building the month look may report a missing or
+// unreadable cell picture (see ReadMonthLook); nothing later does.
+TDesktopCalendarView DesktopCalendarView(TOptionValues& values, bool fromDialog, int previewWidth);
+
+// Draws the calendar's shown month over the bitmap in the mode: the area
+// scaled from the preview to the monitor that carries the calendar, the
+// calendar's week and day names (the locale's when none were read yet),
+// today's frame and, on the desktop, the storage's entries. In desktop mode
+// the grid geometry and the arrow rectangles are kept in the calendar for the
+// desktop clicks, in screen coordinates.
+void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, const TDesktopCalendarView& view,
+                           TDesktopCalendar& calendar, const TSchedulerStorage* storage);
+
+// The program's own: the view from the options window's values (nothing while
+// it does not exist) with the options preview's width, the program's desktop
+// calendar and, on the desktop, the program's entries.
+void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, bool fromDialog);

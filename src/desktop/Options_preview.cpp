@@ -8,6 +8,7 @@
 #include "desktop/Resample.h"
 #include "options/OptionsForm.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <exception>
 
@@ -22,7 +23,7 @@ void LayoutOptionsPreview(bool placeDefault)
     if (!OptionsFrm) return;
     TOptionValues& v = OptionsFrm->Values;
     TOptionsPreview& p = OptionsPreview();
-    const bool onPrimary = DesktopMonitors().size() != 2 || v.cxRadioButton4;
+    const bool onPrimary = DesktopMonitors().size() != 2 || v.ShowOnPrimaryMonitor;
     const std::optional<MonitorInfo> monitor = FindMonitor(onPrimary);
     if (!monitor || monitor->geometry.height() <= 0) return;
 
@@ -45,14 +46,16 @@ void LayoutOptionsPreview(bool placeDefault)
     }
     area.Left = std::max(area.Left, 0);
     area.Top = std::max(area.Top, 0);
-    if (area.Left + area.Width > pw) {
+    // Stored sides can be anything: the sums are taken in 64 bits so that a
+    // huge side is pulled back onto the monitor instead of wrapping around.
+    if (int64_t(area.Left) + area.Width > pw) {
         area.Left = pw - area.Width;
         if (area.Left < 0) {
             area.Left = 0;
             area.Width = pw;
         }
     }
-    if (area.Top + area.Height > p.PreviewHeight) {
+    if (int64_t(area.Top) + area.Height > p.PreviewHeight) {
         area.Top = p.PreviewHeight - area.Height;
         if (area.Top < 0) {
             area.Top = 0;
@@ -84,11 +87,11 @@ void RenderOptionsPreview(const QString& path, TOptionsPage page)
     if (!OptionsFrm) return;
     TOptionValues& v = OptionsFrm->Values;
     TOptionsPreview& p = OptionsPreview();
-    const bool onSecondary = v.cxRadioButton5 && DesktopMonitors().size() == 2;
+    const bool onSecondary = !v.ShowOnPrimaryMonitor && DesktopMonitors().size() == 2;
     QImage bitmap;
     RenderBackgroundPicture(bitmap, path, true, FindMonitor(!onSecondary));
     if (bitmap.isNull()) return;
-    if (page == TOptionsPage::General) RenderDesktopCalendar(bitmap, true, false, true);
+    if (page == TOptionsPage::General) RenderDesktopCalendar(bitmap, TMonthRenderMode::Preview, true);
 
     if (p.PreviewWidth <= 0) LayoutOptionsPreview(false);
     const QSize size(p.PreviewWidth, p.PreviewHeight);
@@ -104,6 +107,6 @@ void RenderOptionsPreview(const QString& path, TOptionsPage page)
     if (page == TOptionsPage::Desktop)
         p.CalendarAreaTintBitmap = TintCalendarArea(small);
     else if (page == TOptionsPage::Calendar || page == TOptionsPage::Fonts)
-        RenderDesktopCalendar(small, false, true, true);
+        RenderDesktopCalendar(small, TMonthRenderMode::Sample, true);
     p.PreviewImage = small;
 }

@@ -87,9 +87,9 @@ void ComputeNextPictureChangeTime(TOptionValues& values)
     const TDateTime now = Now();
     const double stored = values.CalendarSettings.ChangerTime;
     const TDateTime base = stored == ChangerTimeNotSet ? now : TDateTime::FromOle(stored);
-    const int value = values.cxSpinEdit1;
+    const int value = values.RotationValue;
     // A unit the list does not hold counts as its default, minutes.
-    const int unit = values.cxComboBox2;
+    const int unit = values.RotationValueType;
     const auto nextFrom = [&](TDateTime from) {
         return from.DateOnly().AddMs(cutTimeOfDay(from.TimeOfDayMs(), unit) + periodMs(value, unit));
     };
@@ -111,8 +111,8 @@ void ChangeToNextFolderPicture(TFolderPictureList& list)
     TOptionValues& values = list.Values;
     const TChangerHooks& hooks = ChangerHooks();
 
-    const QString folder = values.cxButtonEdit2;
-    const QString current = values.cxPopupEdit1;
+    const QString folder = values.BackgroundFolderPath;
+    const QString current = values.FolderPictureName;
     int next = -1;
     if (!current.isEmpty() && list.FolderPictureCount > 1) {
         const QString oldPath = picturePath(folder, current);
@@ -122,19 +122,19 @@ void ChangeToNextFolderPicture(TFolderPictureList& list)
 
     if (next < 0) {
         // Nothing else to show: the changer stops until the user turns it on again.
-        values.cxCheckBox5 = false;
+        values.EnableRotation = false;
         SaveDesktopBackgroundSettings(values);
         return;
     }
 
     TScopedSet<bool> updating(values.UpdatingControls, true, false);
     list.Select(next);
-    values.cxPopupEdit1 = list.cxTreeViewFolderImages[next].Text;
+    values.FolderPictureName = list.cxTreeViewFolderImages[next].Text;
     values.FolderPictureIndex = next;
     ComputeNextPictureChangeTime(values);
-    const TDesktopCalendarHooks& wallpaper = DesktopCalendarHooks();
-    const QString path = wallpaper.GetBackgroundPicturePath ? wallpaper.GetBackgroundPicturePath(true) : QString();
-    if (wallpaper.BuildDesktopWallpaper) wallpaper.BuildDesktopWallpaper(path, true, false);
+    IDesktopWallpaper* wallpaper = DesktopCalendar().Wallpaper;
+    const QString path = wallpaper ? wallpaper->BackgroundPicturePath(true) : QString();
+    if (wallpaper) wallpaper->Build(path, true, false);
     if (hooks.RenderOptionsPreview) hooks.RenderOptionsPreview(path);
     SaveDesktopBackgroundSettings(values);
     if (hooks.DisableApplyButton) hooks.DisableApplyButton();

@@ -18,9 +18,8 @@ inline constexpr double ChangerTimeNotSet = -700000.0;
 extern bool WallpaperChangerBusy;
 
 // What a step asks of the options dialog. A hook left empty does nothing.
-// (The wallpaper itself is rebuilt through DesktopCalendarHooks: its
-// BuildDesktopWallpaper with the path its GetBackgroundPicturePath gives for
-// the dialog's values.)
+// (The wallpaper itself is rebuilt through the desktop calendar's registered
+// IDesktopWallpaper, with the path it gives for the dialog's values.)
 struct TChangerHooks
 {
     // Redraws the options preview for the picture on the dialog's page.
@@ -36,13 +35,13 @@ TChangerHooks& ChangerHooks();
 // scheduled, the wallpaper rebuilt (calendar drawn, no repeat), the preview
 // redrawn and the background values saved. With no
 // current name, fewer than two pictures or no other usable picture the
-// changer switches itself off (cxCheckBox5) and the values are saved.
+// changer switches itself off (EnableRotation) and the values are saved.
 void ChangeToNextFolderPicture(TFolderPictureList& list);
 // The same on FolderPictureList; nothing while none is installed.
 void ChangeToNextFolderPicture();
 
-// Sets ChangerTime to the next due time: RotationValue units (cxSpinEdit1,
-// cxComboBox2: seconds, minutes, hours, days) after ChangerTime, or after now
+// Sets ChangerTime to the next due time: RotationValue units (RotationValue,
+// RotationValueType: seconds, minutes, hours, days) after ChangerTime, or after now
 // when it is not set, with the time of day cut down to the unit; when that
 // is not later than now, the same from now. It reaches the registry with the
 // caller's next save.

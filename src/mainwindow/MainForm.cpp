@@ -68,8 +68,7 @@ void TMainFrm::OpenCalendarDatabase()
     if (!QFileInfo(path).isFile()) {
         HideSplashScreen();
         PlainModal modal;
-        ShowMessage(MessageText(QStringLiteral("Database message1"), QStringLiteral("Database not found.")), QString(),
-                    TMsgIcon::Warning);
+        ShowMessage(MessageText(TText::DatabaseNotFound), QString(), TMsgIcon::Warning);
     }
     // The storage is the model every view reads; opening the database loads
     // it through the entry store.

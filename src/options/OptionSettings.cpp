@@ -1,129 +1,111 @@
 #include "options/OptionSettings.h"
 
+#include "app/frame/ModalActive.h"
+#include "app/language/Localization_functions.h"
 #include "app/settings/Registry_functions.h"
-#include "options/OptionValues.h"
-#include "platform/core/ProgramFolder.h"
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/registry/Registry.h"
-
-#include <QFileInfo>
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
 const QString HotKeyAtomName = QStringLiteral("MorvantaHotkey");
+const QString IncompleteHotKey = QStringLiteral("Ctrl+Alt+");
+
+bool saveRows(const TOptionValues& values, TOptionKey key, const std::function<bool(const TOptionRow&)>& take)
+{
+    return RunSettingsSaver([&] {
+        TRegistry reg;
+        OpenSettingsKey(reg, OptionKeyPath(key));
+        for (const TOptionRow& row : OptionCatalogue())
+            if (row.Key == key && row.Stored() && take(row)) WriteOptionRow(reg, values, row);
+    });
+}
+
+bool saveRow(const TOptionValues& values, const TOptionRow& row)
+{
+    return saveRows(values, row.Key, [&](const TOptionRow& r) { return &r == &row; });
+}
 
 } // namespace
 
 bool ApplyFirstRunDefaults(TOptionValues& values)
 {
     if (TRegistry().KeyExists(ProductSubKey("MainForm"))) return false;
-
-    values.cxFontNameComboBox1 = "Arial";
-    values.cxComboBox4 = "10";
-    values.cxFontNameComboBox2 = "Arial";
-    values.cxComboBox6 = "10";
-    values.cxColorComboBox3 = 0x00FAFA;
-    values.cxColorComboBox4 = 0x0066FF;
-    values.cxColorComboBox5 = 0xFFFFFF;
-    values.cxColorComboBox1 = 0x999999;
-    values.cxColorComboBox2 = 0x000000;
-    values.ChooseCellMode(0);
-    const QString cellPicture = ProgramFolder::FilePath("SkinImages/Yellow.bmp");
-    if (QFileInfo(cellPicture).isFile()) values.cxButtonEdit3 = cellPicture;
-    values.cxColorComboBox7 = clNone;
-    values.SetWorkDays("0111110"); // Monday to Friday
-    values.ShowTips = true;
+    for (const TOptionRow& row : OptionCatalogue()) SetFirstRunValue(values, row);
     values.SaveOptions();
     return true;
 }
 
+bool SaveOptionGroup(const TOptionValues& values, TOptionKey key, TOptionGroup group)
+{
+    return saveRows(values, key, [&](const TOptionRow& row) { return row.Group == group; });
+}
+
 bool SaveDesktopBackgroundSettings(TOptionValues& values)
 {
-    values.CacheBackgroundValues();
-    const TCalendarSettings& s = values.CalendarSettings;
-    return RunSettingsSaver([&] {
-        TRegistry reg;
-        OpenSettingsKey(reg, CalendarOptionsSubKey);
-        reg.WriteInteger("BackgroundMode", s.BackgroundMode);
-        reg.WriteString("BackgroundPicturePath", s.BackgroundPicturePath);
-        reg.WriteString("BackgroundFolderPath", s.BackgroundFolderPath);
-        reg.WriteString("FolderPictureName", s.FolderPictureName);
-        reg.WriteInteger("BackgroundColor", s.BackgroundColor);
-        reg.WriteInteger("BackgroundPicturePosition", s.BackgroundPicturePosition);
-        reg.WriteBool("EnableRotation", s.EnableRotation);
-        reg.WriteInteger("RotationValue", s.RotationValue);
-        reg.WriteInteger("RotationValueType", s.RotationValueType);
-        reg.WriteFloat("ChangerTime", s.ChangerTime);
-        reg.WriteBool("ShowOnPrimaryMonitor", s.ShowOnPrimaryMonitor);
-    });
+    // The monitor choice is written as it was cached last: a choice the dialog
+    // shows but OK or Apply has not confirmed stays unsaved.
+    for (const TOptionRow& row : OptionCatalogue())
+        if (row.Group == TOptionGroup::DesktopBackground && row.Rule != TLoadRule::Monitor)
+            CacheOptionRow(values, values.CalendarSettings, row);
+    return SaveOptionGroup(values, TOptionKey::Calendar, TOptionGroup::DesktopBackground);
 }
 
 bool SaveCalendarArea(TOptionValues& values)
 {
-    TCalendarSettings& s = values.CalendarSettings;
-    s.CalendarLeft = values.CalendarAreaPB.Left;
-    s.CalendarTop = values.CalendarAreaPB.Top;
-    s.CalendarWidth = values.CalendarAreaPB.Width;
-    s.CalendarHeight = values.CalendarAreaPB.Height;
-    return RunSettingsSaver([&] {
-        TRegistry reg;
-        OpenSettingsKey(reg, CalendarOptionsSubKey);
-        reg.WriteInteger("CalendarLeft", s.CalendarLeft);
-        reg.WriteInteger("CalendarTop", s.CalendarTop);
-        reg.WriteInteger("CalendarWidth", s.CalendarWidth);
-        reg.WriteInteger("CalendarHeight", s.CalendarHeight);
-    });
+    for (const TOptionRow& row : OptionCatalogue())
+        if (row.Group == TOptionGroup::CalendarArea) CacheOptionRow(values, values.CalendarSettings, row);
+    return SaveOptionGroup(values, TOptionKey::Calendar, TOptionGroup::CalendarArea);
 }
 
 bool SaveUpdateChecked(const TOptionValues& values)
 {
-    return RunSettingsSaver([&] {
-        TRegistry reg;
-        OpenSettingsKey(reg, OptionsSubKey);
-        reg.WriteInteger("UpdateChecked", values.UpdateChecked.ToDayNumber());
-    });
+    return saveRow(values, FindOptionRow(&TOptionValues::UpdateChecked));
 }
 
 bool SaveNotRemindVersion(const TOptionValues& values)
 {
-    return RunSettingsSaver([&] {
-        TRegistry reg;
-        OpenSettingsKey(reg, OptionsSubKey);
-        reg.WriteInteger("NotRemindVersion", values.NotRemindVersion);
-    });
+    return saveRow(values, FindOptionRow(&TOptionValues::NotRemindVersion));
 }
 
 bool SaveDeleteConfirmation(const TOptionValues& values)
 {
-    return RunSettingsSaver([&] {
-        TRegistry reg;
-        OpenSettingsKey(reg, OptionsSubKey);
-        reg.WriteBool("DeleteConfirmation", values.cxCheckBox6);
-    });
+    return saveRow(values, FindOptionRow(&TOptionValues::DeleteConfirmation));
 }
 
-bool RegisterHotKeyFromText(const QString& text, TOptionValues& values)
+std::optional<THotKeyResult> RegisterHotKeyFromText(const QString& text, TOptionValues& values)
 {
-    if (text.isEmpty() || text == QLatin1String("Ctrl+Alt+")) return false;
+    if (text.isEmpty() || text == IncompleteHotKey) return std::nullopt;
     GlobalHotKeys& hotKeys = GlobalHotKeys::Instance();
-    bool registered = false;
+    std::optional<THotKeyResult> result;
     if (text.startsWith(u'F')) {
         values.HotKeyAtom = GlobalAddAtom(HotKeyAtomName);
         // Compared whole: "F10" is F10, never F1.
         for (int n = 1; n <= 12; ++n)
-            if (text == u'F' + QString::number(n))
-                registered = hotKeys.Register(values.HotKeyAtom, 0, VK_F1 + n - 1) == THotKeyResult::Registered;
+            if (text == u'F' + QString::number(n)) result = hotKeys.Register(values.HotKeyAtom, 0, VK_F1 + n - 1);
     }
-    if (text.startsWith(QLatin1String("Ctrl+Alt+"))) {
+    if (text.startsWith(IncompleteHotKey)) {
         values.HotKeyAtom = GlobalAddAtom(HotKeyAtomName);
         // The key is the code of the tenth character; anything after it is ignored.
         const unsigned key = text[9].unicode() & 0xFF;
-        registered = hotKeys.Register(values.HotKeyAtom, MOD_CONTROL | MOD_ALT, key) == THotKeyResult::Registered;
+        result = hotKeys.Register(values.HotKeyAtom, MOD_CONTROL | MOD_ALT, key);
     }
-    return registered;
+    return result;
 }
 
 void UnregisterProgramHotKey(const TOptionValues& values)
 {
     if (values.HotKeyAtom != 0) GlobalHotKeys::Instance().Unregister(values.HotKeyAtom);
+}
+
+bool SetHotKeyFromOptions(TOptionValues& values)
+{
+    UnregisterProgramHotKey(values);
+    const std::optional<THotKeyResult> result = RegisterHotKeyFromText(values.Hotkey, values);
+    if (result == THotKeyResult::Taken) {
+        GuardedModal modal;
+        ShowMessage(MessageText(TText::HotKeyTaken, values.Hotkey), ProductName, TMsgIcon::Warning, mbOK);
+    }
+    return result == THotKeyResult::Registered;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // Option routines that work on the option values and the settings store
-// together: the first-run defaults, the small savers other windows call for
-// single groups of options, and the global hot key. Each saver fails alone,
+// together: the first-run defaults, the savers of single groups of options
+// that other windows call, and the global hot key. Each saver fails alone,
 // as every settings saver does (see RunSettingsSaver).
+#include "options/OptionCatalogue.h"
+
 #include <QString>
+#include <optional>
 
-class TOptionValues;
+enum class THotKeyResult;
 
-// A first run is a missing MainForm key (only tested, never created here): the
-// first-run values are set on the holder and every option is written through
-// SaveOptions. Returns whether this was a first run.
+// A first run is a missing MainForm key (only tested, never created here):
+// every option is set to its first-run value and written through SaveOptions.
+// Returns whether this was a first run.
 bool ApplyFirstRunDefaults(TOptionValues& values);
 
+// Writes the stored rows of one key and group as they are cached.
+bool SaveOptionGroup(const TOptionValues& values, TOptionKey key, TOptionGroup group);
 // The background group of CalendarSettings refreshed from the fields and
 // written under Options\Calendar (ChangerTime and ShowOnPrimaryMonitor as cached).
 bool SaveDesktopBackgroundSettings(TOptionValues& values);
@@ -19,13 +24,18 @@ bool SaveDesktopBackgroundSettings(TOptionValues& values);
 bool SaveCalendarArea(TOptionValues& values);
 bool SaveUpdateChecked(const TOptionValues& values);
 bool SaveNotRemindVersion(const TOptionValues& values);
-// DeleteConfirmation from cxCheckBox6.
 bool SaveDeleteConfirmation(const TOptionValues& values);
 
 // The global hot key from its text: "F1".."F12", or "Ctrl+Alt+" and one
 // character (its code is the key). Sets HotKeyAtom for any text starting with
-// "F" or "Ctrl+Alt+"; returns whether a key was grabbed (a key another program
-// holds, or no X11 display, gives false and nothing else).
-bool RegisterHotKeyFromText(const QString& text, TOptionValues& values);
+// "F" or "Ctrl+Alt+". The result of the registration, or nothing when the
+// text names no key. Start-up ignores the result: a key another program holds
+// (or no X11 display) simply gives no hot key.
+std::optional<THotKeyResult> RegisterHotKeyFromText(const QString& text, TOptionValues& values);
 // Removes our registration when HotKeyAtom is set.
 void UnregisterProgramHotKey(const TOptionValues& values);
+// The hot key as OK and Apply set it from the options: the old registration is
+// removed, then Hotkey is registered unless it is empty or exactly "Ctrl+Alt+".
+// A key that another program holds is reported to the user, who has just
+// chosen it. Returns whether our hot key is registered now.
+bool SetHotKeyFromOptions(TOptionValues& values);

@@ -1,10 +1,12 @@
 #pragma once
-// The live option values of the program. Every option is held by one control
-// of the options window; this object holds one field per such control, named
-// after it and shaped like it (a spin box keeps its limits, a fixed list its
-// items), so the dialog's controls can edit it directly and every other window
-// reads the options from here. A second layer holds the cached copies and the
-// values that have no control (CalendarSettings, the three list fonts, ...).
+// The live option values of the program. Every option has one field here,
+// named after what it means (its registry value where it has one); the
+// options window's controls edit these fields directly and every other window
+// reads the options from here. Which control, registry value, first-run value
+// and limits belong to a field is written once, in the option catalogue
+// (OptionCatalogue.h); loading, saving, caching and the first-run defaults
+// all work from it. A second layer holds the cached desktop calendar values
+// (CalendarSettings) and the values that have no control.
 //
 // LoadOptions moves the registry values (keys Options and Options\Calendar)
 // into the fields, SaveOptions writes them back, CacheOptionValues refreshes
@@ -13,42 +15,59 @@
 #include "platform/core/TDateTime.h"
 #include "platform/core/TFont.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 // A spin box's value: it never leaves its limits; a value outside them is
-// clamped, as the box does when it is set from code.
+// clamped, as the box does when it is set from code. The limits come from the
+// option catalogue.
 class TSpinValue
 {
 public:
+    TSpinValue() = default;
     TSpinValue(int minValue, int maxValue, int value) : m_min(minValue), m_max(maxValue) { *this = value; }
     TSpinValue& operator=(int value);
     operator int() const { return m_value; }
     int Value() const { return m_value; }
     int MinValue() const { return m_min; }
     int MaxValue() const { return m_max; }
+    // New limits; the value is held within them.
+    void SetLimits(int minValue, int maxValue);
 
 private:
-    int m_min, m_max, m_value = 0;
+    int m_min = 0, m_max = 0, m_value = 0;
 };
 
 // A fixed list's selection: an index into its items, or -1 for no selection.
-// An index outside the items selects nothing, as the list does.
+// An index outside the items selects nothing, as the list does, unless the
+// list keeps any index: a list whose items are found at run time (the skins)
+// keeps a stored choice that this run does not offer, so it is never lost.
 class TListIndex
 {
 public:
-    TListIndex(QStringList items, int index) : m_items(std::move(items)) { *this = index; }
+    enum class TRange { ItemsOnly, AnyIndex };
+    TListIndex() = default;
+    TListIndex(QStringList items, int index, TRange range = TRange::ItemsOnly)
+        : m_items(std::move(items)), m_range(range)
+    {
+        *this = index;
+    }
     TListIndex& operator=(int index);
     operator int() const { return m_index; }
     int ItemIndex() const { return m_index; }
     const QStringList& Items() const { return m_items; }
     // Replaces the items; the selection stays when it is still one of them.
     void SetItems(const QStringList& items);
-    QString Text() const { return m_index >= 0 ? m_items[m_index] : QString(); }
+    void SetRange(TRange range) { m_range = range; }
+    // The selected item's text; empty for no selection or an index beyond the items.
+    QString Text() const { return m_items.value(m_index); }
 
 private:
     QStringList m_items;
+    TRange m_range = TRange::ItemsOnly;
     int m_index = -1;
 };
 
@@ -57,40 +76,61 @@ private:
 struct TAreaBox
 {
     static constexpr int MinSize = 40;
-    int Left = 110, Top = 21, Width = 169, Height = 193;
+    int Left = 0, Top = 0, Width = MinSize, Height = MinSize;
     void SetBounds(int left, int top, int width, int height);
 };
 
+// A desktop calendar font as its group of controls holds it: the font-name
+// box, the size box (a text; one that is no whole number counts as 10), the
+// colour box and the three style boxes.
+struct TDesktopFontBoxes
+{
+    QString Name;
+    QString SizeText;
+    TColor Color = clWindowText;
+    bool Bold = false, Italic = false, Underline = false;
+    // SizeText as a number; 10 when it is no whole number.
+    int Size() const;
+    bool operator==(const TDesktopFontBoxes&) const = default;
+};
+
+// The numbers of the two choice groups, as stored.
+enum TBackgroundMode : int { bmNone = 0, bmPicture = 1, bmPicturesFolder = 2 };
+enum TCellMode : int { cmCellSkin = 0, cmCellImage = 1, cmCellColor = 2 };
+
 // The desktop calendar values as the wallpaper renderer, the desktop calendar
 // and the calendar printing read them, named after their registry values.
+// CacheOptionValues fills it from the option fields.
 struct TCalendarSettings
 {
+    static constexpr double ChangerTimeNotSet = -700000.0;
+
     QString WorkDays; // seven "1"/"0", Sunday first
-    int BackgroundMode = 0; // 0 none, 1 picture, 2 picture folder
+    int BackgroundMode = bmNone;
     QString BackgroundPicturePath, BackgroundFolderPath, FolderPictureName;
-    TColor BackgroundColor = clWhite;
+    TColor BackgroundColor = clNone;
     int BackgroundPicturePosition = 0;
     bool EnableRotation = false;
-    int RotationValue = 5, RotationValueType = 1;
-    double ChangerTime = -700000.0; // when the next folder picture is due; -700000.0 is "not set"
-    bool ShowOnPrimaryMonitor = true;
+    int RotationValue = 0, RotationValueType = 0;
+    double ChangerTime = ChangerTimeNotSet; // when the next folder picture is due
+    bool ShowOnPrimaryMonitor = false;
     int CalendarLeft = 0, CalendarTop = 0, CalendarWidth = 0, CalendarHeight = 0;
-    int CellMode = 0; // 0 skin, 1 picture, 2 colour
+    int CellMode = cmCellSkin;
     int CellSkin = 0;
     QString CellPicturePath;
-    TColor CellColor = 0x999999;
-    bool ShowWeekNumbers = true;
+    TColor CellColor = clNone;
+    bool ShowWeekNumbers = false;
     int CellSpacing = 0, CellBorder = 0, CellTransparency = 0, CellBorderTransparency = 0;
-    bool DrawShadows = true;
+    bool DrawShadows = false;
     TColor ShadowColor = clBlack;
     int ShadowHorOffset = 0, ShadowVertOffset = 0, ShadowTransparency = 0;
     QString CaptionFontName;
-    int CaptionFontSize = 10;
-    TColor CaptionFontColor = clWindowText, CaptionHolidayColor = clWindowText;
+    int CaptionFontSize = 0;
+    TColor CaptionFontColor = clNone, CaptionHolidayColor = clNone;
     bool CaptionShadowed = false, CaptionBold = false, CaptionItalic = false, CaptionUnderline = false;
     QString RecordFontName;
-    int RecordFontSize = 10;
-    TColor RecordFontColor = clWindowText;
+    int RecordFontSize = 0;
+    TColor RecordFontColor = clNone;
     bool RecordShadowed = false, RecordBold = false, RecordItalic = false, RecordUnderline = false;
 };
 
@@ -110,9 +150,15 @@ struct TOptionHooks
 };
 TOptionHooks& OptionHooks();
 
+// Whether a locale's weeks are laid out from Sunday: every first day but
+// Monday (a Saturday start gets the Sunday layout), as the desktop calendar
+// lays out its month.
+bool LocaleWeekStartsOnSunday(const QLocale& locale = QLocale());
+
 class TOptionValues
 {
 public:
+    // Every field at its first value from the catalogue (texts empty).
     TOptionValues();
 
     // Registry to fields, then CacheOptionValues; writes everything back when
@@ -124,16 +170,15 @@ public:
     bool SaveOptions();
     // CalendarSettings from the fields (ChangerTime stays).
     void CacheOptionValues();
-    // The background group of CalendarSettings from the fields.
-    void CacheBackgroundValues();
+    // The desktop calendar values as the fields hold them now, before any
+    // OK or Apply: CalendarSettings with the fields cached into a copy.
+    TCalendarSettings DialogCalendarSettings() const;
 
-    // Choice groups: the number as stored (any other number picks the
-    // fallback the group has) and the number of the chosen button.
-    void ChooseBackgroundMode(int mode); // 1 Picture, 2 Pictures Folder, else None
-    int BackgroundMode() const;
-    void ChooseCellMode(int mode); // 0 Cell Skin, 1 Cell Image, else Cell Color
-    int CellMode() const;
-    void ChooseMonitor(bool primary);
+    // Choice groups: any number the group does not know picks its fallback
+    // ("None" for the background, "Cell Color" for the cells).
+    void ChooseBackgroundMode(int mode);
+    void ChooseCellMode(int mode);
+    void ChooseMonitor(bool primary) { ShowOnPrimaryMonitor = primary; }
 
     // WorkDays text (seven "1"/"0", Sunday first) to and from the seven boxes,
     // in the box order WeekStartsOnSunday gives.
@@ -143,109 +188,84 @@ public:
     // The text of a font box: the name, ", " and the size.
     static QString FontBoxText(const TFont& font);
     static const QStringList& FontSizeItems();
-    static const QStringList& DesignSkinNames();
+    // The cell-skin list: "Use program skin", then every skin name in the
+    // skins' order. FillCellSkinList puts it on CellSkin.
+    static QStringList CellSkinItems();
+    void FillCellSkinList();
 
     // --- General ---
-    bool cxCheckBox1 = true;   // "Run Morvanta at Windows startup" (the autostart entry, not stored)
-    bool cxCheckBox2 = true;   // Splash
-    bool cxCheckBox3 = true;   // Open
-    bool cxCheckBox6 = true;   // DeleteConfirmation
-    bool cxCheckBox29 = false; // MinimizeToTray2
-    bool cxCheckBox4 = true;   // MinimizeToTray
-    QString cxTextEdit1;       // Hotkey
-    bool cxCheckBox31 = true;  // AutoCheckUpdates
-    bool cxCheckBox32 = false; // UseProxy
-    QString cxTextEdit2;       // ProxyAddress
-    TSpinValue cxSpinEdit13{0, 999999999, 0}; // ProxyPort
+    bool RunAtStartup = false; // shows whether the autostart entry exists; not stored
+    bool Splash = false;
+    bool Open = false;
+    bool DeleteConfirmation = false;
+    bool MinimizeToTray2 = false;
+    bool MinimizeToTray = false;
+    QString Hotkey;
+    bool AutoCheckUpdates = false;
+    bool UseProxy = false;
+    QString ProxyAddress;
+    TSpinValue ProxyPort;
 
     // --- Calendar: work week and grid columns ---
-    // WorkDays; Sunday to Saturday when WeekStartsOnSunday, else Monday to Sunday.
-    bool cxCheckBox19 = false, cxCheckBox20 = true, cxCheckBox21 = true, cxCheckBox22 = true,
-         cxCheckBox23 = true, cxCheckBox24 = true, cxCheckBox25 = false;
-    bool WeekStartsOnSunday = true;
-    bool cxCheckBox26 = true; // "Title": always shown
-    bool cxCheckBox27 = true; // Column1
-    TListIndex cxComboBox5{{"Automatic", "Date", "Time", "Date and Time"}, 0}; // Column1Mode
-    bool cxCheckBox28 = true; // Column2
-    TListIndex cxComboBox7{{"Automatic", "Date", "Time", "Date and Time"}, 0}; // Column2Mode
-    bool cxCheckBox33 = true; // Column3
+    // Sunday to Saturday when WeekStartsOnSunday, else Monday to Sunday.
+    std::array<bool, 7> WorkDayBoxes{};
+    bool WeekStartsOnSunday = true; // set from the locale by the options window
+    bool TitleColumn = false; // the title column: always ticked
+    bool Column1 = false;
+    TListIndex Column1Mode;
+    bool Column2 = false;
+    TListIndex Column2Mode;
+    bool Column3 = false;
 
     // --- Text editor: defaults of new notes ---
-    QString cxButtonEdit6;      // shows TextEditorFont
-    bool cxCheckBox15 = false;  // AddBackground
-    bool cxCheckBox17 = false;  // AddBackgroundColor
-    TColor cxColorComboBox7 = clNone; // BackgroundColor (of Options)
-    bool cxCheckBox18 = false;  // AddBackgroundPicture
-    QString cxButtonEdit7;      // BackgroundPicture
-    TListIndex cxComboBox8{{"Tiles", "Stretched", "Center", "Fixed Tiles", "Top Left", "Top Right",
-                            "Bottom Left", "Bottom Right"},
-                           0}; // PicturePosition
-    TSpinValue cxSpinEdit9{0, 100, 5};  // PTop
-    TSpinValue cxSpinEdit10{0, 100, 5}; // PBottom
-    TSpinValue cxSpinEdit11{0, 100, 5}; // PLeft
-    TSpinValue cxSpinEdit12{0, 100, 5}; // PRight
+    TFont TextEditorFont;
+    bool AddBackground = false;
+    bool AddBackgroundColor = false;
+    TColor NoteBackgroundColor = clNone; // "BackgroundColor" of Options
+    bool AddBackgroundPicture = false;
+    QString BackgroundPicture;
+    TListIndex PicturePosition;
+    TSpinValue PTop, PBottom, PLeft, PRight;
 
     // --- Fonts of the main window's lists ---
-    QString cxButtonEdit8;  // shows CalendarFont
-    QString cxButtonEdit11; // shows RecordsListFont
+    TFont CalendarFont;    // the date navigator's font
+    TFont RecordsListFont; // the records grid's font
 
     // --- Desktop ---
-    bool cxRadioButton1 = false; // "None"
-    bool cxRadioButton2 = true;  // "Picture"
-    bool cxRadioButton3 = false; // "Pictures Folder"
-    QString cxButtonEdit1;       // BackgroundPicturePath
-    QString cxButtonEdit2;       // BackgroundFolderPath
-    QString cxPopupEdit1;        // FolderPictureName
-    TColor cxColorComboBox6 = clWhite; // BackgroundColor (of Options\Calendar)
-    TListIndex cxComboBox3{{"Stretch", "Center", "Fit To Screen", "Fill Screen", "Tile"}, 0}; // BackgroundPicturePosition
-    bool cxCheckBox5 = false;    // EnableRotation
-    TSpinValue cxSpinEdit1{1, 100, 5}; // RotationValue
-    TListIndex cxComboBox2{{"Seconds", "Minutes", "Hours", "Days"}, 1}; // RotationValueType
-    bool cxRadioButton4 = true;  // ShowOnPrimaryMonitor yes
-    bool cxRadioButton5 = false; // ShowOnPrimaryMonitor no
-    TAreaBox CalendarAreaPB;     // CalendarLeft, CalendarTop, CalendarWidth, CalendarHeight
+    int BackgroundMode = bmNone;
+    QString BackgroundPicturePath;
+    QString BackgroundFolderPath;
+    QString FolderPictureName; // the current picture's list text
+    TColor BackgroundColor = clNone; // "BackgroundColor" of Options\Calendar
+    TListIndex BackgroundPicturePosition;
+    bool EnableRotation = false;
+    TSpinValue RotationValue;
+    TListIndex RotationValueType;
+    bool ShowOnPrimaryMonitor = false;
+    TAreaBox CalendarAreaPB;
 
     // --- Calendar cells and shadows ---
-    bool cxRadioButton7 = true;  // "Cell Skin"
-    bool cxRadioButton8 = false; // "Cell Image"
-    bool cxRadioButton9 = false; // "Cell Color"
-    TListIndex cxComboBox9{QStringList{"Use program skin"} + DesignSkinNames(), 0}; // CellSkin
-    QString cxButtonEdit3;       // CellPicturePath
-    TColor cxColorComboBox1 = 0x999999; // CellColor
-    bool cxCheckBox30 = true;    // ShowWeekNumbers
-    TSpinValue cxSpinEdit2{0, 100, 1};   // CellSpacing
-    TSpinValue cxSpinEdit3{0, 100, 1};   // CellBorder
-    TSpinValue cxSpinEdit4{0, 100, 64};  // CellTransparency
-    TSpinValue cxSpinEdit5{0, 100, 50};  // CellBorderTransparency
-    bool cxCheckBox16 = true;    // DrawShadows
-    TSpinValue cxSpinEdit6{-100, 100, 8}; // ShadowHorOffset
-    TSpinValue cxSpinEdit7{-100, 100, 8}; // ShadowVertOffset
-    TColor cxColorComboBox2 = clBlack;    // ShadowColor
-    TSpinValue cxSpinEdit8{0, 100, 80};   // ShadowTransparency
+    int CellMode = cmCellSkin;
+    TListIndex CellSkin;
+    QString CellPicturePath;
+    TColor CellColor = clNone;
+    bool ShowWeekNumbers = false;
+    TSpinValue CellSpacing, CellBorder, CellTransparency, CellBorderTransparency;
+    bool DrawShadows = false;
+    TSpinValue ShadowHorOffset, ShadowVertOffset;
+    TColor ShadowColor = clBlack;
+    TSpinValue ShadowTransparency;
 
     // --- Desktop calendar fonts ---
-    QString cxFontNameComboBox1 = QStringLiteral("Arial"); // CaptionFont name
-    QString cxComboBox4 = QStringLiteral("10");            // CaptionFont size, as text (items FontSizeItems)
-    TColor cxColorComboBox3 = 0x00FAFA;                    // CaptionFont colour
-    TColor cxColorComboBox4 = 0x0066FF;                    // CaptionHolidayColor
-    bool cxCheckBox7 = true;   // CaptionShadowed
-    bool cxCheckBox8 = true;   // caption bold
-    bool cxCheckBox9 = false;  // caption italic
-    bool cxCheckBox10 = false; // caption underline
-    QString cxFontNameComboBox2 = QStringLiteral("Arial"); // RecordFont name
-    QString cxComboBox6 = QStringLiteral("10");            // RecordFont size, as text
-    TColor cxColorComboBox5 = clWhite;                     // RecordFont colour
-    bool cxCheckBox11 = true;  // RecordShadowed
-    bool cxCheckBox12 = false; // record bold
-    bool cxCheckBox13 = false; // record italic
-    bool cxCheckBox14 = false; // record underline
+    TDesktopFontBoxes CaptionFont;
+    TColor CaptionHolidayColor = clNone;
+    bool CaptionShadowed = false;
+    TDesktopFontBoxes RecordFont;
+    bool RecordShadowed = false;
 
     // --- Cached values and values without a control ---
     TCalendarSettings CalendarSettings;
-    TFont TextEditorFont;  // default font of new notes
-    TFont CalendarFont;    // the date navigator's font
-    TFont RecordsListFont; // the records grid's font
-    bool ShowTips = true;
+    bool ShowTips = false;
     TDateTime UpdateChecked; // day of the last successful update check; zero for never
     int NotRemindVersion = 0;
 
@@ -256,5 +276,6 @@ public:
 
 private:
     // The box of a day, counted from Sunday.
-    bool TOptionValues::*WorkDayBox(int sundayFirstIndex) const;
+    bool& WorkDayBox(int sundayFirstIndex);
+    bool WorkDayBox(int sundayFirstIndex) const;
 };

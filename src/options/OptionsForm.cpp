@@ -4,8 +4,6 @@
 #include "options/OptionSettings.h"
 #include "platform/desktop/GlobalHotKey.h"
 
-#include <QLocale>
-
 TOptionsFrm* OptionsFrm = nullptr;
 
 TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
@@ -25,8 +23,9 @@ TOptionsFrm::~TOptionsFrm()
 
 void TOptionsFrm::FormCreate()
 {
+    // The option fields begin at their initial values (the catalogue's): no
+    // hot key, no note picture, no note background colour, the window's font.
     TOptionValues& v = Values;
-    v.CalendarSettings.ChangerTime = -700000.0;
     v.FolderPictureIndex = -1;
     v.HotKeyAtom = 0;
     IsWindows9x = false;
@@ -35,23 +34,19 @@ void TOptionsFrm::FormCreate()
     v.UpdatingControls = true;
 
     WriteProgramStamp();
-    // The work-day boxes follow the locale's week.
-    v.WeekStartsOnSunday = QLocale::system().firstDayOfWeek() == Qt::Sunday;
-    v.cxTextEdit1.clear();
-    v.cxButtonEdit7.clear();
-    v.cxColorComboBox7 = clNone;
-    // The list fonts start as the window's own font.
-    v.TextEditorFont = v.CalendarFont = v.RecordsListFont = TFont();
+    // The work-day boxes follow the locale's week as the desktop calendar lays it out.
+    v.WeekStartsOnSunday = LocaleWeekStartsOnSunday();
+    v.FillCellSkinList();
 
     v.FirstRun = ApplyFirstRunDefaults(v);
     if (BeforeLoadOptions()) BeforeLoadOptions()(*this);
     v.LoadOptions();
 
-    if (!v.cxTextEdit1.isEmpty() && v.cxTextEdit1 != QLatin1String("Ctrl+Alt+"))
-        RegisterHotKeyFromText(v.cxTextEdit1, v);
+    // Start-up stays silent about a key another program holds.
+    (void)RegisterHotKeyFromText(v.Hotkey, v);
     connect(&GlobalHotKeys::Instance(), &GlobalHotKeys::Pressed, this, &TOptionsFrm::HotKeyReceived);
     // The picture changer works only on a picture folder.
-    if (!v.cxRadioButton3) v.cxCheckBox5 = false;
+    if (v.BackgroundMode != bmPicturesFolder) v.EnableRotation = false;
     v.UpdatingControls = false;
 }
 

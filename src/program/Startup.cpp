@@ -59,7 +59,7 @@ void listenForLaterStarts()
     QObject::connect(server, &TInstanceServer::MessageReceived, server, &HandleInstanceMessage);
 }
 
-bool openMainWindowAtStart() { return OptionsFrm && OptionsFrm->Values.cxCheckBox3; }
+bool openMainWindowAtStart() { return OptionsFrm && OptionsFrm->Values.Open; }
 
 template <class T>
 void destroy(T*& pointer, const char* name)
@@ -115,11 +115,8 @@ StartupResult StartProgram(const QStringList& arguments)
         TOptionsFrm::BeforeLoadOptions() = [](TOptionsFrm& options) {
             InstallFolderPictureList(*new TFolderPictureList(options.Values, &options));
             // The desktop calendar opens on today's month with the locale's day names.
-            const QDate today = Today().Date();
-            DesktopYear = uint16_t(today.year());
-            DesktopMonth = uint16_t(today.month());
-            DesktopDay = uint16_t(today.day());
-            LoadLocaleDayNames();
+            DesktopCalendar().Shown.ShowDate(Today().Date());
+            DesktopCalendar().Shown.LoadLocaleWeek();
         };
         new TOptionsFrm();
         g_created << QStringLiteral("OptionsFrm");

@@ -2,8 +2,7 @@
 
 #include "app/language/Localization_functions.h"
 #include "app/frame/ModalActive.h"
-#include "platform/database/DatabaseError.h"
-#include "platform/scheduler/CivilCalendar.h"
+#include "app/frame/SplashScreenForm.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/ui/MessageBox.h"
 
@@ -11,52 +10,81 @@ namespace calendarrows {
 
 namespace {
 
-// Digits at [from, from + count) of the text, or -1.
-int digits(const QChar* text, int from, int count)
+// The stored form is plain ASCII: it is widened on the stack, so reading the
+// dates of a row allocates nothing. Anything longer or not ASCII goes the
+// general way.
+std::optional<TDateTime> parseDateText(QByteArrayView text)
 {
-    int value = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c - u'0');
+    constexpr qsizetype MaxShort = 40;
+    if (text.size() <= MaxShort) {
+        char16_t wide[MaxShort];
+        bool ascii = true;
+        for (qsizetype i = 0; i < text.size() && ascii; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            ascii = c < 0x80;
+            wide[i] = c;
+        }
+        if (ascii) return TDateTime::FromDbText(QStringView(wide, text.size()));
     }
-    return value;
+    return TDateTime::FromDbText(QString::fromUtf8(text));
 }
 
-// The stored form exactly; none for any other text.
-std::optional<TDateTime> parseStoredForm(const QString& text)
-{
-    if (text.size() != 23) return std::nullopt;
-    const QChar* s = text.constData();
-    if (s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':' || s[19] != u'.')
-        return std::nullopt;
-    const int year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2);
-    const int hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2), ms = digits(s, 20, 3);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > civil::DaysInMonth(year, month)) return std::nullopt;
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0) return std::nullopt;
-    const int64_t timeMs = hour * TDateTime::MsPerHour + minute * TDateTime::MsPerMinute +
-                           second * TDateTime::MsPerSecond + ms;
-    return TDateTime::FromDays(civil::DayIndex(year, month, day)).AddMs(timeMs);
-}
-
-void showWarning(const char* key, const char* english)
+void showWarning(TText text)
 {
     PlainModal modal;
-    ShowMessage(MessageText(QString::fromLatin1(key), QString::fromLatin1(english)), QString(), TMsgIcon::Warning);
+    ShowMessage(MessageText(text), QString(), TMsgIcon::Warning);
 }
 
 } // namespace
 
-std::optional<TDateTime> ReadDate(const Field& field)
+TColumnDate ReadDateAt(const Query& row, int column)
 {
-    if (field.IsNull()) return std::nullopt;
-    if (auto parsed = parseStoredForm(field.AsString())) return parsed;
-    return field.AsDateTime();
+    // Nearly every date is stored as text: it is read first, and the value's
+    // kind is asked for only when that fails (each call to the database
+    // library costs a lock of the connection).
+    const QByteArrayView text = row.TextAt(column);
+    if (text.data() && !text.isEmpty()) {
+        if (auto date = parseDateText(text)) return {TColumnDate::Date, *date};
+    }
+    switch (row.TypeAt(column)) {
+    case Query::ColumnType::Null:
+        return {};
+    case Query::ColumnType::Integer:
+    case Query::ColumnType::Float:
+        if (auto date = TDateTime::TryFromOle(row.DoubleAt(column))) return {TColumnDate::Date, *date};
+        break;
+    case Query::ColumnType::Text:
+    case Query::ColumnType::Blob:
+        break;
+    }
+    return {TColumnDate::Unreadable, TDateTime()};
 }
 
-TDateTime ReadDateOrZero(const Field& field) { return ReadDate(field).value_or(TDateTime()); }
+bool IsYesAt(const Query& row, int column)
+{
+    return row.TypeAt(column) == Query::ColumnType::Text && row.TextAt(column) == QByteArrayView("Y");
+}
 
-bool IsYes(const Field& field) { return field.AsString() == u"Y"; }
+const QString& YesNoText(bool yes)
+{
+    static const QString Yes = QStringLiteral("Y");
+    static const QString No = QStringLiteral("N");
+    return yes ? Yes : No;
+}
+
+std::optional<TEventType> ExceptionTypeAt(const Query& row, int column)
+{
+    if (row.TypeAt(column) == Query::ColumnType::Null) return std::nullopt;
+    const QByteArrayView text = row.TextAt(column);
+    if (text == QByteArrayView("3")) return TEventType::DeletedOccurrence;
+    if (text == QByteArrayView("4")) return TEventType::ChangedOccurrence;
+    return std::nullopt;
+}
+
+QString ExceptionTypeText(TEventType type)
+{
+    return type == TEventType::ChangedOccurrence ? QStringLiteral("4") : QStringLiteral("3");
+}
 
 std::optional<int64_t> RowIdOf(const QString& resourceID)
 {
@@ -81,20 +109,26 @@ int StateFor(const TSchedulerEvent& event)
     return event.Start().DayIndex() == event.Finish().DayIndex() ? 2 : 0;
 }
 
-void ShowRecordDeleted() { showWarning("Records message1", "This record has been deleted by another user."); }
+void ShowRecordDeleted() { showWarning(TText::RecordDeleted); }
 
-void ShowCannotSave()
+void ShowCannotSave() { showWarning(TText::CannotSaveEntryBlocked); }
+
+void ShowCannotDelete() { showWarning(TText::CannotDeleteEntryBlocked); }
+
+void ShowRowsSkipped(const QStringList& rowIds)
 {
-    showWarning("Database message3",
-                "Cannot save entry. Database has been blocked by another user. Please retry this operation in few "
-                "seconds.");
+    // A damaged file may have thousands: the first ones say enough.
+    constexpr qsizetype MaxListed = 30;
+    QString list = QStringList(rowIds.mid(0, MaxListed)).join(QStringLiteral(", "));
+    if (rowIds.size() > MaxListed) list += QStringLiteral(", ...");
+    HideSplashScreen();
+    ShowMessage(MessageText(TText::EntryRowsSkipped, list), QString(), TMsgIcon::Warning);
 }
 
-void ShowCannotDelete()
+void ShowDatabaseReadOnly()
 {
-    showWarning("Database message4",
-                "Cannot delete entry. Database has been blocked by another user. Please retry this operation in few "
-                "seconds.");
+    HideSplashScreen();
+    ShowMessage(MessageText(TText::DatabaseReadOnly), QString(), TMsgIcon::Warning);
 }
 
 } // namespace calendarrows

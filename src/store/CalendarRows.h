@@ -4,23 +4,39 @@
 // store's message boxes.
 #include "platform/core/TDateTime.h"
 #include "platform/database/Query.h"
+#include "platform/scheduler/SchedulerEvent.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
-
-class TSchedulerEvent;
 
 namespace calendarrows {
 
-// A date-time column. The stored form "YYYY-MM-DD HH:MM:SS.zzz" is read
-// directly (the loader reads two per row); anything else goes the database
-// layer's way. NULL gives none; a value that is no date throws DatabaseError.
-std::optional<TDateTime> ReadDate(const Field& field);
-// A date-time column that must hold a date: NULL reads as the zero date.
-TDateTime ReadDateOrZero(const Field& field);
+// --- Reading the current row of a query ----------------------------------
+// Values are read in place by column index: the loader reads every row of the
+// table this way.
 
-// "Y"/"N" columns count as "Y" only when they are exactly "Y".
-bool IsYes(const Field& field);
+// A date-time column: text as TDateTime::FromDbText reads it, or a number of
+// OLE days. Unreadable is anything else: other text, a blob, or a date
+// outside the supported range.
+struct TColumnDate
+{
+    enum Kind { Date, Null, Unreadable };
+    Kind kind = Null;
+    TDateTime value; // set for Date
+};
+TColumnDate ReadDateAt(const Query& row, int column);
+
+// "Y"/"N" columns: true only for exactly "Y"; anything else, NULL included,
+// reads as "N". YesNoText is what a writer stores for a flag.
+bool IsYesAt(const Query& row, int column);
+const QString& YesNoText(bool yes);
+
+// The Type column of an exception row: "3" a deleted, "4" a changed
+// occurrence; none for anything else. ExceptionTypeText is the text written
+// for one of the two.
+std::optional<TEventType> ExceptionTypeAt(const Query& row, int column);
+QString ExceptionTypeText(TEventType type);
 
 // The row's ID as the event's ResourceID holds it; none for a text that is
 // not a row ID.
@@ -37,5 +53,13 @@ int StateFor(const TSchedulerEvent& event);
 void ShowRecordDeleted();   // "This record has been deleted by another user."
 void ShowCannotSave();      // "Cannot save entry. ..."
 void ShowCannotDelete();    // "Cannot delete entry. ..."
+
+// Messages of opening the database: like the database module's, they hide the
+// splash first and do not take ModalActive.
+// Told once per load when rows of table Calendar could not be read and were
+// left out, with their IDs (the rows themselves stay as they are).
+void ShowRowsSkipped(const QStringList& rowIds);
+// Told once when the calendar database was opened read-only.
+void ShowDatabaseReadOnly();
 
 } // namespace calendarrows

@@ -7,6 +7,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Compaction.h"
+#include "store/CalendarRows.h"
 #include "store/DatabaseMessages.h"
 #include "store/PasswordForm.h"
 
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TDatabasesDM* DatabasesDM = nullptr;
 
@@ -32,6 +36,26 @@ void wipe(QString& password)
 
 bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
+// Whether a path may be changed: this user has write access (which also fails
+// on a read-only file system), and the owner, group or others have a write
+// permission bit. The bits count on their own because permissions do not stop
+// root: a file or folder marked read-only is treated so for every user.
+bool markedWritable(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0) return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.constData(), W_OK) == 0;
+}
+
+// The calendar file cannot be changed when it or its folder (where the
+// journal of every write is made) is not writable.
+bool isReadOnlyCalendar(const QString& path)
+{
+    const QFileInfo file(path);
+    return !markedWritable(file.absoluteFilePath()) || !markedWritable(file.absolutePath());
+}
+
 } // namespace
 
 TDatabasesDM::TDatabasesDM(QObject* parent) : QObject(parent) { DataModuleCreate(); }
@@ -49,10 +73,14 @@ void TDatabasesDM::DataModuleDestroy() { EntryClipboard.clear(); }
 void TDatabasesDM::OpenDatabase(const QString& path)
 {
     m_connection1.Close();
+    // A file that cannot be changed is opened read-only, so that it opens at
+    // all and every write fails the same way, and the user hears at once that
+    // changes will not be kept rather than at the first save.
+    const bool readOnly = isReadOnlyCalendar(path);
     // One exclusive open: a file that another process has open in any way is
     // refused with 3045, as the shared-then-exclusive opening did.
     try {
-        m_connection1 = Database::Open(path);
+        m_connection1 = Database::Open(path, {.readOnly = readOnly});
     } catch (const DatabaseError& e) {
         HideSplashScreen();
         m_connection1.Close();
@@ -74,6 +102,7 @@ void TDatabasesDM::OpenDatabase(const QString& path)
         m_connection1.Close();
         return;
     }
+    if (readOnly) calendarrows::ShowDatabaseReadOnly();
     ReloadCalendarEntries();
 }
 
@@ -99,7 +128,7 @@ void TDatabasesDM::ReloadCalendarEntries()
 void TDatabasesDM::reopenMainDatabase()
 {
     try {
-        m_connection1 = Database::Open(DatabasePath);
+        m_connection1 = Database::Open(DatabasePath, {.readOnly = isReadOnlyCalendar(DatabasePath)});
     } catch (const std::exception& e) {
         ShowException(e);
         return;

@@ -31,7 +31,10 @@ public:
     Database& ADOConnectionPack() { return m_connectionPack; }           // test connection
 
     // Opens the calendar database exclusively as the main database and loads
-    // it. The caller learns success from ADOConnection1().IsOpen().
+    // it. The caller learns success from ADOConnection1().IsOpen(). A file
+    // that cannot be changed (no write permission bit, or not writable by
+    // this user, on the file or its folder) is opened read-only, and the user
+    // is told so once, before the entries load.
     void OpenDatabase(const QString& path);
     // Checks that table Calendar is there; reports through the standard
     // exception box and returns false when it is not.
@@ -41,13 +44,13 @@ public:
     void ReloadCalendarEntries();
 
     // Compacts a database file in place; true when the compaction ran.
-    bool PackDatabase(const QString& path);
+    [[nodiscard]] bool PackDatabase(const QString& path);
     // True when the file exists and opens exclusively without a password.
-    bool TestDatabase(const QString& path);
+    [[nodiscard]] bool TestDatabase(const QString& path);
     // Writes the dated backup cabinet of a database file into a folder.
-    bool BackupDatabase(const QString& path, const QString& folder);
+    [[nodiscard]] bool BackupDatabase(const QString& path, const QString& folder);
     // Opens Templates/PrintTemplates.prt exclusively; true when open.
-    bool OpenTemplates();
+    [[nodiscard]] bool OpenTemplates();
     // Closes the print-template database and compacts it in place; does
     // nothing when it is not open.
     void CompactTemplates();
@@ -58,8 +61,8 @@ public:
     // with it; false once the user gives up (an empty answer). A wrong password
     // (3031) asks again saying so, other failures are shown and asked again.
     // `password` keeps the one that opened the file.
-    bool OpenWithAskedPassword(Database& connection, const QString& path, Database::Options options,
-                               QString& password);
+    [[nodiscard]] bool OpenWithAskedPassword(Database& connection, const QString& path,
+                                             Database::Options options, QString& password);
 
     // Compacts a template database of the program folder in place, deleting a
     // leftover work file `leftover` first. On failure the file stays as it was;
@@ -81,7 +84,7 @@ private:
     void DataModuleDestroy();
     // Opens the file on the test connection, asking for its password when it
     // has one; false (with the message shown) when it cannot be packed.
-    bool testBeforePacking(const QString& path, QString& password);
+    [[nodiscard]] bool testBeforePacking(const QString& path, QString& password);
     // Reopens the main connection on DatabasePath after a compaction or
     // backup closed it.
     void reopenMainDatabase();

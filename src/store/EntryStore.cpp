@@ -6,6 +6,7 @@
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/CalendarRows.h"
 
+#include <QVariant>
 #include <vector>
 
 using namespace calendarrows;
@@ -21,19 +22,18 @@ namespace {
 // the rows' order in the table).
 const QString MasterRowsSql = QStringLiteral(
     "SELECT ID, Title, B_Date, End_Date, "
-    "(All_Day IS 'Y') + 2 * (HasException IS 'Y') + 4 * (Description IS NOT NULL) + 8 * (Completion IS 100) "
-    "+ 16 * (Repeat IS NOT '0'), "
+    "(All_Day IS 'Y') + 2 * (HasException IS 'Y') + 4 * (Description IS NOT NULL) + 8 * (Completion IS 100), "
     "Repeat, Per_Type, Repeat_Count, Per_Date, Count_Val, DismissDate, Week_Days, Day_M, DOW, W_NUM, Month_Y "
     "FROM Calendar NOT INDEXED WHERE OwnerID = 0");
 enum MasterColumn {
     mID, mTitle, mBDate, mEndDate, mFlags,
     mRepeat, mPerType, mRepeatCount, mPerDate, mCountVal, mDismissDate, mWeekDays, mDayM, mDOW, mWNUM, mMonthY
 };
-enum MasterFlag { fAllDay = 1, fHasException = 2, fHasNote = 4, fCompleted = 8, fRecurring = 16 };
+enum MasterFlag { fAllDay = 1, fHasException = 2, fHasNote = 4, fCompleted = 8 };
 
 // The exception rows of one recurring entry.
 const QString ExceptionRowsSql = QStringLiteral(
-    "SELECT ID, Type, Title, B_Date, End_Date, All_Day, RecurrenceIndex, Completion IS 100, "
+    "SELECT ID, Type, Title, B_Date, End_Date, All_Day IS 'Y', RecurrenceIndex, Completion IS 100, "
     "Description IS NOT NULL FROM Calendar WHERE OwnerID = ?1");
 enum ExceptionColumn { xID, xType, xTitle, xBDate, xEndDate, xAllDay, xRecurrenceIndex, xCompleted, xHasNote };
 
@@ -42,62 +42,152 @@ const QString ChangedOccurrenceSql = QStringLiteral(
     "SELECT ID, B_Date, End_Date, All_Day, Title, Completion IS 100, ifnull(length(Description), 0) > 0 "
     "FROM Calendar WHERE ID = ?1");
 
-const QString Yes = QStringLiteral("Y");
-const QString No = QStringLiteral("N");
-
-TRecurrenceValues recurrenceValuesOf(const Query& row, const QString& repeat)
+// The custom field values every loaded event gets, made once: setting a field
+// then only shares the value.
+struct TLoadedFieldValues
 {
-    TRecurrenceValues values;
-    values.Repeat = repeat;
-    values.Per_Type = row.Value(mPerType).AsString();
-    values.Repeat_Count = row.Value(mRepeatCount).AsInt();
-    // Per_Date only matters when the recurrence ends on a date.
-    if (values.Per_Type != u"0" && values.Per_Type != u"1") values.Per_Date = ReadDateOrZero(row.Value(mPerDate));
-    values.Count_Val = row.Value(mCountVal).AsInt();
-    values.Week_Days = row.Value(mWeekDays).AsString();
-    values.Day_M = row.Value(mDayM).AsInt();
-    values.Month_Y = row.Value(mMonthY).AsInt();
-    values.W_NUM = row.Value(mWNUM).AsInt();
-    values.DOW = row.Value(mDOW).AsInt();
+    QVariant No = YesNoText(false);
+    QVariant Yes = YesNoText(true);
+    QVariant NormalPriority = 2;
+    QVariant Completed = 100;
+    QVariant NotCompleted = 0;
+};
+const TLoadedFieldValues& loadedFieldValues()
+{
+    static const TLoadedFieldValues values;
     return values;
 }
 
 // The values every loaded event gets from its row and the defaults the
 // program keeps for the others.
-void setLoadedFields(TSchedulerEvent& event, int64_t id, int completion, bool hasNote)
+void setLoadedFields(TSchedulerEvent& event, int64_t id, bool completed, bool hasNote)
 {
+    const TLoadedFieldValues& v = loadedFieldValues();
     event.SetReminder(false);
     event.SetResourceID(QString::number(id));
-    event.SetCustomField(TCustomField::HasAttachment, No);
-    event.SetCustomField(TCustomField::Priority, 2);
-    event.SetCustomField(TCustomField::Completion, completion);
-    event.SetCustomField(TCustomField::HasDescription, hasNote ? Yes : No);
+    event.SetCustomField(TCustomField::HasAttachment, v.No);
+    event.SetCustomField(TCustomField::Priority, v.NormalPriority);
+    event.SetCustomField(TCustomField::Completion, completed ? v.Completed : v.NotCompleted);
+    event.SetCustomField(TCustomField::HasDescription, hasNote ? v.Yes : v.No);
 }
 
-void loadExceptions(Query& rows, TSchedulerStorage& storage, TSchedulerEvent& pattern, int64_t patternId)
+bool isNull(const Query& row, int column) { return row.TypeAt(column) == Query::ColumnType::Null; }
+
+// A whole-number column the row needs.
+bool readRequiredInt(const Query& row, int column, int32_t& value)
+{
+    if (isNull(row, column)) return false;
+    value = int32_t(row.Int64At(column));
+    return true;
+}
+
+// The start and finish of a row; false when either is not a date.
+bool readTimes(const Query& row, int startColumn, int finishColumn, TDateTime& start, TDateTime& finish)
+{
+    const TColumnDate s = ReadDateAt(row, startColumn);
+    const TColumnDate f = ReadDateAt(row, finishColumn);
+    if (s.kind != TColumnDate::Date || f.kind != TColumnDate::Date) return false;
+    start = s.value;
+    finish = f.value;
+    return true;
+}
+
+// The columns each recurrence code reads besides its end rule.
+enum RecurrenceColumnUse { uCountVal = 1, uWeekDays = 2, uDayM = 4, uWeekDay = 8, uMonthY = 16 };
+struct TRepeatCode
+{
+    const char* code;
+    QString text;
+    int uses;
+};
+const TRepeatCode RepeatCodes[] = {
+    {"11", QStringLiteral("11"), uCountVal},
+    {"12", QStringLiteral("12"), uCountVal},
+    {"2", QStringLiteral("2"), uCountVal | uWeekDays},
+    {"31", QStringLiteral("31"), uCountVal | uDayM},
+    {"32", QStringLiteral("32"), uCountVal | uWeekDay},
+    {"41", QStringLiteral("41"), uDayM | uMonthY},
+    {"42", QStringLiteral("42"), uWeekDay | uMonthY},
+};
+
+// The end rules as the codec reads them: "0" never, "1" after a count, any
+// other text on Per_Date.
+const QString PerTypeNever = QStringLiteral("0");
+const QString PerTypeCount = QStringLiteral("1");
+const QString PerTypeDate = QStringLiteral("2");
+
+// The recurrence of a master row whose Repeat is not "0". False when the row
+// cannot be read: an unknown code, or a NULL or unreadable value in a column
+// the code and its end rule read.
+bool readRecurrence(const Query& row, QByteArrayView repeat, TRecurrenceValues& values, TDateTime& dismissDate)
+{
+    const TRepeatCode* code = nullptr;
+    for (const TRepeatCode& c : RepeatCodes)
+        if (repeat == QByteArrayView(c.code)) code = &c;
+    if (!code) return false;
+    values = TRecurrenceValues();
+    values.Repeat = code->text;
+
+    if (isNull(row, mPerType)) return false;
+    const QByteArrayView perType = row.TextAt(mPerType);
+    if (perType == QByteArrayView("0")) {
+        values.Per_Type = PerTypeNever;
+    } else if (perType == QByteArrayView("1")) {
+        values.Per_Type = PerTypeCount;
+        if (!readRequiredInt(row, mRepeatCount, values.Repeat_Count)) return false;
+    } else {
+        // Per_Date only matters when the recurrence ends on a date.
+        values.Per_Type = PerTypeDate;
+        const TColumnDate last = ReadDateAt(row, mPerDate);
+        if (last.kind != TColumnDate::Date) return false;
+        values.Per_Date = last.value;
+    }
+
+    if ((code->uses & uCountVal) && !readRequiredInt(row, mCountVal, values.Count_Val)) return false;
+    if (code->uses & uWeekDays) {
+        if (isNull(row, mWeekDays)) return false;
+        values.Week_Days = row.StringAt(mWeekDays);
+    }
+    if ((code->uses & uDayM) && !readRequiredInt(row, mDayM, values.Day_M)) return false;
+    if ((code->uses & uMonthY) && !readRequiredInt(row, mMonthY, values.Month_Y)) return false;
+    if ((code->uses & uWeekDay) &&
+        (!readRequiredInt(row, mWNUM, values.W_NUM) || !readRequiredInt(row, mDOW, values.DOW)))
+        return false;
+
+    // The dismiss date may be NULL (day 0), but not something else.
+    const TColumnDate dismiss = ReadDateAt(row, mDismissDate);
+    if (dismiss.kind == TColumnDate::Unreadable) return false;
+    dismissDate = dismiss.kind == TColumnDate::Date ? dismiss.value.DateOnly() : TDateTime();
+    return true;
+}
+
+// The ID of a row that was left out, as the user would look it up.
+QString skippedIdOf(const Query& row, int idColumn)
+{
+    return isNull(row, idColumn) ? QStringLiteral("NULL") : row.StringAt(idColumn);
+}
+
+void loadExceptions(Query& rows, TSchedulerStorage& storage, TSchedulerEvent& pattern, int64_t patternId,
+                    QStringList& skipped)
 {
     rows.Bind(1, patternId);
     while (rows.Next()) {
-        const QString type = rows.Value(xType).AsString();
-        TEventType eventType;
-        if (type == u"3")
-            eventType = TEventType::DeletedOccurrence;
-        else if (type == u"4")
-            eventType = TEventType::ChangedOccurrence;
-        else
+        const std::optional<TEventType> type = ExceptionTypeAt(rows, xType);
+        TDateTime start, finish;
+        if (!type || isNull(rows, xRecurrenceIndex) || !readTimes(rows, xBDate, xEndDate, start, finish)) {
+            skipped << skippedIdOf(rows, xID);
             continue;
-        const int index = rows.Value(xRecurrenceIndex).AsInt();
-        auto exception = storage.CreateOccurrenceException(pattern, index, eventType);
+        }
+        const int index = int(rows.Int64At(xRecurrenceIndex));
+        auto exception = storage.CreateOccurrenceException(pattern, index, *type);
         if (!exception) continue; // past the pattern's end, or that occurrence already has one
 
         // A new event: its edit bracket would report nothing, so the values
         // are set directly.
-        SetRowTimes(*exception, ReadDateOrZero(rows.Value(xBDate)), ReadDateOrZero(rows.Value(xEndDate)),
-                    IsYes(rows.Value(xAllDay)), true);
-        exception->SetCaption(rows.Value(xTitle).AsString());
+        SetRowTimes(*exception, start, finish, rows.Int64At(xAllDay) != 0, true);
+        exception->SetCaption(rows.StringAt(xTitle));
         exception->SetRecurrenceIndex(index);
-        setLoadedFields(*exception, rows.Value(xID).AsInt64(), rows.Value(xCompleted).AsInt() ? 100 : 0,
-                        rows.Value(xHasNote).AsInt() != 0);
+        setLoadedFields(*exception, rows.Int64At(xID), rows.Int64At(xCompleted) != 0, rows.Int64At(xHasNote) != 0);
         storage.Post(exception);
     }
     rows.Reset();
@@ -105,40 +195,58 @@ void loadExceptions(Query& rows, TSchedulerStorage& storage, TSchedulerEvent& pa
 
 } // namespace
 
-void LoadEntriesIntoStorage() { LoadEntriesIntoStorage(EntryDatabase(), EntryStorage()); }
+void LoadEntriesIntoStorage()
+{
+    const TEntryLoadResult result = LoadEntriesIntoStorage(EntryDatabase(), EntryStorage());
+    if (!result.SkippedRowIds.isEmpty()) ShowRowsSkipped(result.SkippedRowIds);
+}
 
-void LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage)
+TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage)
 {
     // Both are released however the load ends.
     TStorageUpdatingGuard updating;
     TSchedulerUpdateScope bracket(storage);
     storage.RemoveAll();
 
+    TEntryLoadResult result;
     Query masters = db.Prepare(MasterRowsSql);
     Query exceptions; // prepared when the first recurring entry with exceptions comes
+    TRecurrenceValues recurrence;
     while (masters.Next()) {
-        const int flags = masters.Value(mFlags).AsInt();
-        std::unique_ptr<TSchedulerEvent> event = storage.CreateEvent();
-        SetRowTimes(*event, ReadDateOrZero(masters.Value(mBDate)), ReadDateOrZero(masters.Value(mEndDate)),
-                    flags & fAllDay, true);
-        event->SetState(StateFor(*event));
-        event->SetCaption(masters.Value(mTitle).AsString());
+        // Every read of a column locks the connection: the common case asks
+        // for as few as it can (a NULL Repeat reads as no text at all, and an
+        // ID is never 0 or less, which is also what NULL reads as).
+        const int64_t id = masters.Int64At(mID);
+        const QByteArrayView repeat = masters.TextAt(mRepeat);
+        const bool recurring = repeat != QByteArrayView("0");
+        TDateTime start, finish, dismissDate;
+        bool readable = id > 0 && repeat.data() && readTimes(masters, mBDate, mEndDate, start, finish);
+        if (readable && recurring) readable = readRecurrence(masters, repeat, recurrence, dismissDate);
+        if (!readable) {
+            result.SkippedRowIds << skippedIdOf(masters, mID);
+            continue;
+        }
 
-        if (flags & fRecurring) {
-            RecurrenceFromRecord(*event, recurrenceValuesOf(masters, masters.Value(mRepeat).AsString()));
+        const int flags = int(masters.Int64At(mFlags));
+        std::unique_ptr<TSchedulerEvent> event = storage.CreateEvent();
+        SetRowTimes(*event, start, finish, flags & fAllDay, true);
+        event->SetState(StateFor(*event));
+        event->SetCaption(masters.StringAt(mTitle));
+        if (recurring) {
+            RecurrenceFromRecord(*event, recurrence);
             TRecurrenceInfo info = event->RecurrenceInfo();
-            info.DismissDate = ReadDateOrZero(masters.Value(mDismissDate)).DateOnly();
+            info.DismissDate = dismissDate;
             event->SetRecurrenceInfo(info);
         }
-        const int64_t id = masters.Value(mID).AsInt64();
-        setLoadedFields(*event, id, flags & fCompleted ? 100 : 0, flags & fHasNote);
+        setLoadedFields(*event, id, flags & fCompleted, flags & fHasNote);
 
         TSchedulerEvent* posted = storage.Post(event);
         if (posted && posted->IsRecurring() && (flags & fHasException)) {
             if (!exceptions.IsPrepared()) exceptions = db.Prepare(ExceptionRowsSql);
-            loadExceptions(exceptions, storage, *posted, id);
+            loadExceptions(exceptions, storage, *posted, id, result.SkippedRowIds);
         }
     }
+    return result;
 }
 
 void ReloadCustomOccurrences(TSchedulerEvent& pattern) { ReloadCustomOccurrences(EntryDatabase(), pattern); }
@@ -159,15 +267,14 @@ void ReloadCustomOccurrences(Database& db, TSchedulerEvent& pattern)
         const std::optional<int64_t> id = RowIdOf(occurrence->ResourceID());
         if (!id) continue;
         row.Bind(1, *id);
-        if (!row.Next()) continue; // the row is gone: the occurrence stays as it is
+        // A row that is gone or cannot be read leaves the occurrence as it is.
+        TDateTime start, finish;
+        if (!row.Next() || !readTimes(row, 1, 2, start, finish)) continue;
 
         occurrence->BeginEditing();
-        SetRowTimes(*occurrence, ReadDateOrZero(row.Value(1)), ReadDateOrZero(row.Value(2)), IsYes(row.Value(3)),
-                    false);
-        occurrence->SetCaption(row.Value(4).AsString());
-        setLoadedFields(*occurrence, row.Value(0).AsInt64(), row.Value(5).AsInt() ? 100 : 0,
-                        row.Value(6).AsInt() != 0);
+        SetRowTimes(*occurrence, start, finish, IsYesAt(row, 3), false);
+        occurrence->SetCaption(row.StringAt(4));
+        setLoadedFields(*occurrence, row.Int64At(0), row.Int64At(5) != 0, row.Int64At(6) != 0);
         occurrence->EndEditing();
-        row.Reset();
     }
 }

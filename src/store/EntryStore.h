@@ -21,6 +21,7 @@
 
 class Database;
 class TSchedulerEvent;
+enum class TEventType : int;
 class TSchedulerEventList;
 class TSchedulerStorage;
 
@@ -32,11 +33,23 @@ class TSchedulerStorage;
 // whole load (and then put back as it was) and the storage's update bracket is
 // open around it; both are released on every path, also when a database error
 // propagates.
+//
+// A row the program cannot read is left out and left as it is: a date column
+// that holds no date in the supported range, a NULL in a column the row's kind
+// needs (the dates; Repeat; the end and rule columns of a recurring entry;
+// Type and RecurrenceIndex of an exception row), or a Repeat or exception Type
+// code the program does not know. The result lists their IDs; the program's
+// load (no arguments) tells the user once.
+struct TEntryLoadResult
+{
+    QStringList SkippedRowIds; // as the ID column reads as text, in table order
+};
 void LoadEntriesIntoStorage();
-void LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage);
+[[nodiscard]] TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage);
 
 // Re-reads the changed occurrences of a recurring entry that was just saved
-// from their rows (an occurrence whose row is gone stays as it is).
+// from their rows (an occurrence whose row is gone or cannot be read stays as
+// it is).
 void ReloadCustomOccurrences(TSchedulerEvent& pattern);
 void ReloadCustomOccurrences(Database& db, TSchedulerEvent& pattern);
 
@@ -69,14 +82,15 @@ struct TEventFields
 // written, the event is as it was, the user is told ("This record has been
 // deleted by another user." or "Cannot save entry. ..."), and the result is
 // false.
-bool SaveEntry(TSchedulerEvent& event, bool isNew, bool isException, const TEventFields& fields);
-bool SaveEntry(Database& db, TSchedulerEvent& event, bool isNew, bool isException, const TEventFields& fields);
+[[nodiscard]] bool SaveEntry(TSchedulerEvent& event, bool isNew, bool isException, const TEventFields& fields);
+[[nodiscard]] bool SaveEntry(Database& db, TSchedulerEvent& event, bool isNew, bool isException,
+                             const TEventFields& fields);
 
 // Deletes the event's row, and with a master row its exception rows, in one
 // transaction. False without a message when the row is gone; false after
 // "Cannot delete entry. ..." when the database refused.
-bool DeleteEntryRecord(const TSchedulerEvent& event);
-bool DeleteEntryRecord(Database& db, const TSchedulerEvent& event);
+[[nodiscard]] bool DeleteEntryRecord(const TSchedulerEvent& event);
+[[nodiscard]] bool DeleteEntryRecord(Database& db, const TSchedulerEvent& event);
 
 // The text of a string list column (Alarm_Tasks, Category): each line
 // followed by a line break; and back.
@@ -88,11 +102,12 @@ QStringList ColumnTextToList(const QString& text);
 // The first stored event (no generated occurrence) whose ResourceID is id.
 TSchedulerEvent* FindEventByDatabaseID(const QString& id);
 
-// A new, not yet posted deleted (type 3) or changed (type 4) occurrence of a
-// stored recurring entry at a recurrence index (counted from 0); none for
-// another type, an index past the last occurrence, or an occurrence that
-// already has an exception.
-std::unique_ptr<TSchedulerEvent> CreateOccurrenceException(TSchedulerEvent& pattern, int recurrenceIndex, int type);
+// A new, not yet posted deleted or changed occurrence of a stored recurring
+// entry at a recurrence index (counted from 0); none for another type, an
+// index past the last occurrence, or an occurrence that already has an
+// exception.
+[[nodiscard]] std::unique_ptr<TSchedulerEvent> CreateOccurrenceException(TSchedulerEvent& pattern,
+                                                                         int recurrenceIndex, TEventType type);
 
 // --- Grids ---------------------------------------------------------------
 

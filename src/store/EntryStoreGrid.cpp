@@ -1,7 +1,10 @@
 // Storage lookups, the records grids and the entry commands.
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStore.h"
+#include "store/CalendarRows.h"
 #include "store/Databases.h"
+
+using namespace calendarrows;
 
 namespace {
 
@@ -17,11 +20,12 @@ void eventsOfDays(TSchedulerEventList& list, TDateTime firstDay, TDateTime lastD
 
 TSchedulerEvent* FindEventByDatabaseID(const QString& id) { return EntryStorage().FindByResourceID(id); }
 
-std::unique_ptr<TSchedulerEvent> CreateOccurrenceException(TSchedulerEvent& pattern, int recurrenceIndex, int type)
+std::unique_ptr<TSchedulerEvent> CreateOccurrenceException(TSchedulerEvent& pattern, int recurrenceIndex,
+                                                           TEventType type)
 {
-    if (type != int(TEventType::DeletedOccurrence) && type != int(TEventType::ChangedOccurrence)) return nullptr;
+    if (type != TEventType::DeletedOccurrence && type != TEventType::ChangedOccurrence) return nullptr;
     if (!pattern.Storage()) return nullptr;
-    return pattern.Storage()->CreateOccurrenceException(pattern, recurrenceIndex, TEventType(type));
+    return pattern.Storage()->CreateOccurrenceException(pattern, recurrenceIndex, type);
 }
 
 TEntryGridRow EntryGridRowValues(const TSchedulerEvent& event)
@@ -32,8 +36,7 @@ TEntryGridRow EntryGridRowValues(const TSchedulerEvent& event)
     row.Begin = event.Start();
     row.End = event.AllDay() ? event.Finish().AddDays(-1) : event.Finish();
     row.Completion = event.CustomField(TCustomField::Completion).toInt();
-    row.Info = event.CustomField(TCustomField::HasDescription).toString() == u"Y" ? QStringLiteral("Y")
-                                                                                   : QStringLiteral("N");
+    row.Info = YesNoText(event.CustomField(TCustomField::HasDescription).toString() == YesNoText(true));
     row.ID = event.ID();
     row.DatabaseID = event.ResourceID();
     row.RecurrenceIndex = event.IsRecurring() ? event.RecurrenceIndex() : 0;

@@ -130,9 +130,9 @@ void recurrenceColumns(RowValues& row, const TSchedulerEvent& event, bool isExce
     if (columns.DOW) row.SetInt("DOW", *columns.DOW);
 
     if (type == TEventType::DeletedOccurrence || isException)
-        row.SetText("Type", QStringLiteral("3"));
+        row.SetText("Type", ExceptionTypeText(TEventType::DeletedOccurrence));
     else if (type == TEventType::ChangedOccurrence)
-        row.SetText("Type", QStringLiteral("4"));
+        row.SetText("Type", ExceptionTypeText(TEventType::ChangedOccurrence));
 
     if (isException || isExceptionType(type)) {
         // Without its pattern's row an exception row would turn into an
@@ -154,12 +154,12 @@ RowValues rowValues(const TSchedulerEvent& event, bool isNew, bool isException, 
     RowValues row;
     row.SetDate("B_Date", event.Start());
     row.SetDate("End_Date", event.Finish());
-    row.SetText("All_Day", event.AllDay() ? QStringLiteral("Y") : QStringLiteral("N"));
+    row.SetText("All_Day", YesNoText(event.AllDay()));
     row.SetText("Title", event.Caption().isEmpty() ? EntryUntitledText() : event.Caption());
 
     recurrenceColumns(row, event, isException);
 
-    row.SetText("Remind_Check", event.Reminder() ? QStringLiteral("Y") : QStringLiteral("N"));
+    row.SetText("Remind_Check", YesNoText(event.Reminder()));
     row.SetDate("Remind", event.ReminderDate().IsEmptyDate() ? event.Start() : event.ReminderDate());
     const int leadMinutes = event.ReminderMinutesBeforeStart();
     if (isNew || leadMinutes > 0) {
@@ -186,7 +186,7 @@ RowValues rowValues(const TSchedulerEvent& event, bool isNew, bool isException, 
 
     if (!isNew && !isException && event.EventType() == TEventType::Pattern) {
         const bool hasExceptions = event.Storage() && event.Storage()->HasExceptions(event);
-        row.SetText("HasException", hasExceptions ? QStringLiteral("Y") : QStringLiteral("N"));
+        row.SetText("HasException", YesNoText(hasExceptions));
     }
     row.SetDate("Modified", Now());
     return row;
@@ -244,7 +244,7 @@ bool SaveEntry(Database& db, TSchedulerEvent& event, bool isNew, bool isExceptio
                     // The first exception row of a pattern marks it.
                     Query mark = db.Prepare(
                         QStringLiteral("UPDATE Calendar SET HasException = ?1 WHERE ID = ?2 AND HasException IS NOT ?1"));
-                    mark.Bind(1, QStringLiteral("Y")).Bind(2, RowIdOf(event.Pattern()->ResourceID()).value_or(0));
+                    mark.Bind(1, YesNoText(true)).Bind(2, RowIdOf(event.Pattern()->ResourceID()).value_or(0));
                     mark.Exec();
                 }
             } else {
@@ -267,7 +267,7 @@ bool SaveEntry(Database& db, TSchedulerEvent& event, bool isNew, bool isExceptio
 
     event.BeginEditing();
     event.SetState(StateFor(event));
-    event.SetCustomField(TCustomField::HasDescription, hasNote ? QStringLiteral("Y") : QStringLiteral("N"));
+    event.SetCustomField(TCustomField::HasDescription, YesNoText(hasNote));
     event.EndEditing();
     if (isNew) {
         event.BeginEditing();

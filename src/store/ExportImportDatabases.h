@@ -21,13 +21,13 @@ public:
     Database& ADOConnectionVMD() { return m_connectionVMD; }       // the other file
 
     // Opens the export template exclusively; true when open.
-    bool OpenExportTemplate();
+    [[nodiscard]] bool OpenExportTemplate();
     // Closes the export template and compacts it in place.
     void CloseExportTemplate();
     // Opens a database file of the program's own format exclusively.
-    bool OpenExternalDatabase(const QString& path);
+    [[nodiscard]] bool OpenExternalDatabase(const QString& path);
     // The same for the sibling format, asking for the password when it has one.
-    bool OpenExternalDatabaseWithPassword(const QString& path);
+    [[nodiscard]] bool OpenExternalDatabaseWithPassword(const QString& path);
     void CloseExternalDatabase();
 
 private:

@@ -19,16 +19,6 @@ namespace {
 constexpr int ClientWidth = 280;
 constexpr int ClientHeight = 143;
 constexpr int RibbonStripHeight = 24; // the strip dialogs never show here
-const QColor FormColor(0xFA, 0xFA, 0xFA);  // $FAFAFA
-const QColor FrameColor(0xB7, 0xB7, 0xB7); // $B7B7B7
-
-void fill(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 } // namespace
 
@@ -64,6 +54,7 @@ TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
     Label1->setBuddy(cxTextEdit1);
 
     Shape1 = new QFrame(Panel1);
+    Shape1->setFrameShape(QFrame::HLine);
     Shape1->setGeometry(50, 77, 223, 1);
 
     cxButton1 = new QPushButton(QStringLiteral("OK"), Panel1);
@@ -100,20 +91,18 @@ void TPasswordFrm::ApplyLook()
         setFixedSize(ClientWidth, height() - RibbonStripHeight);
         Panel1->move(0, 0);
     }
-    fill(this, FormColor);
-    fill(Shape1, FrameColor);
-    fill(Panel1, FormColor);
+    // The window and Panel1 (which inherits it) in the palette's form colour,
+    // the line Shape1 in its frame colour.
+    ApplyWindowLook(this);
 }
 
 void TPasswordFrm::Localize()
 {
     if (!LanguageFile()) return;
-    cxButton1->setText(TranslateRaw(QStringLiteral("Buttons"), QStringLiteral("OK"), QStringLiteral("OK")));
-    cxButton2->setText(TranslateRaw(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel")));
-    Label2->setText(Translate(QStringLiteral("Passwords"), QStringLiteral("Password protected text"),
-                              QStringLiteral("Database is password protected.")));
-    Label1->setText(EnsureColon(
-        TranslateRaw(QStringLiteral("Passwords"), QStringLiteral("Enter password"), QStringLiteral("Enter password"))));
+    cxButton1->setText(TranslateRaw(TText::ButtonOK));
+    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+    Label2->setText(Translate(TText::PasswordProtectedText));
+    Label1->setText(EnsureColon(TranslateRaw(TText::EnterPassword)));
     Label2->adjustSize();
     Label1->adjustSize();
 }
@@ -139,9 +128,7 @@ void TPasswordFrm::FormShow()
     raise();
     activateWindow();
     if (PasswordWrong)
-        ShowMessage(MessageText(QStringLiteral("Passwords message1"),
-                                QStringLiteral("The password is incorrect. Access denied.")),
-                    QString(), TMsgIcon::Warning);
+        ShowMessage(MessageText(TText::PasswordIncorrect), QString(), TMsgIcon::Warning);
 }
 
 void TPasswordFrm::cxButton1Click()
@@ -151,8 +138,7 @@ void TPasswordFrm::cxButton1Click()
         done(mrOk);
         return;
     }
-    ShowMessage(MessageText(QStringLiteral("Passwords message2"), QStringLiteral("Password box cannot be empty.")),
-                QString(), TMsgIcon::Warning);
+    ShowMessage(MessageText(TText::PasswordEmpty), QString(), TMsgIcon::Warning);
     cxTextEdit1->setFocus();
 }
 

@@ -2,6 +2,8 @@
 // The prompt for the password of a protected database file. Shown modally by
 // TDatabasesDM::AskDatabasePassword, which reads the typed text and releases
 // the window; the text is never kept anywhere else.
+#include "app/look/WindowLook.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -48,6 +50,9 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+
+    // Last, so it goes first: a skin change never reaches a half-destroyed window.
+    LookRegistration m_look{TLookSlot::PasswordFrm, [this] { ApplyLook(); }};
 };
 
 extern TPasswordFrm* PasswordFrm;

@@ -5,15 +5,30 @@
 #include "app/language/Menu_accelerators.h"
 #include "app/frame/ModalActive.h"
 #include "app/language/Ruler_texts.h"
+#include "app/look/PopupMenuControlsForm.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PaintBox.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QDir>
+#include <QImageReader>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +253,213 @@ TEST_F(LanguageTest, WindowClosedByAnotherWindowsLocalizeIsSkipped)
     dayPopup.emplace(TLocalizeSlot::DayPopup, [&] { calls << "day popup"; });
     LoadLanguage(LanguageFilePath("Any"));
     EXPECT_EQ(calls, QStringList{"main"});
+}
+
+// --- Encodings -----------------------------------------------------------------
+
+QByteArray encoded(const QString& text, const char* codePage)
+{
+    QStringEncoder encoder(codePage);
+    return encoder.encode(text);
+}
+
+// The default locale for one case: the code page of language files that are
+// not Unicode follows it.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
+
+TEST_F(LanguageTest, FilesWithoutBomAreUtf8UnlessTheirBytesAreNot)
+{
+    const QString german = QString::fromUtf8("Einstellungen für Größe");
+    const QString russian = QString::fromUtf8("Параметры «ёлки»");
+    const QLocale russianLocale(QLocale::Russian, QLocale::Russia);
+    const QLocale germanLocale(QLocale::German, QLocale::Germany);
+    auto file = [](const QByteArray& value) { return "[Toolbars]\r\nOptions=" + value + "\r\n"; };
+    const struct { const char* what; QByteArray bytes; QLocale locale; QString expected; } cases[] = {
+        {"German UTF-8", file(german.toUtf8()), QLocale::c(), german},
+        {"Russian UTF-8", file(russian.toUtf8()), QLocale::c(), russian},
+        {"Russian UTF-8 under a Russian locale", file(russian.toUtf8()), russianLocale, russian},
+        {"German UTF-8 under a Russian locale", file(german.toUtf8()), russianLocale, german},
+        // Not valid UTF-8: the Windows code page of the locale, as such files were saved.
+        {"Russian windows-1251", file(encoded(russian, "windows-1251")), russianLocale, russian},
+        {"German windows-1252", file(encoded(german, "windows-1252")), germanLocale, german},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLocale locale(c.locale);
+        addLanguage("Language", c.bytes);
+        LoadLanguage(LanguageFilePath("Language"));
+        ASSERT_NE(LanguageFile(), nullptr);
+        EXPECT_TRUE(LanguageFile()->IsValid()) << LanguageFile()->ErrorText().toStdString();
+        EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), c.expected);
+    }
+}
+
+// --- FIFOs and devices ---------------------------------------------------------
+
+// Opens the writing end of the FIFOs once the test has taken too long, so a
+// reader stuck on one gets its end of file: the test then fails instead of
+// hanging.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(const QStringList& fifos) : m_thread([this, fifos] { run(fifos); }) {}
+    ~FifoWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    bool Released() const { return m_released; }
+
+private:
+    void run(const QStringList& fifos)
+    {
+        std::unique_lock lock(m_mutex);
+        const auto done = [this] { return m_done; };
+        if (m_wake.wait_for(lock, std::chrono::seconds(10), done)) return;
+        while (!m_done) {
+            for (const QString& fifo : fifos) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue; // nobody reads it
+                m_released = true;
+                ::close(fd);
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), done);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
+
+TEST_F(LanguageTest, FifosAndDevicesAreNeitherListedNorWaitedOn)
+{
+    addLanguage("Russian", QString::fromUtf8("[Toolbars]\nOptions=Параметры\n").toUtf8());
+    const QString englishFifo = LanguageFilePath("English"), germanFifo = LanguageFilePath("Deutsch");
+    for (const QString& fifo : {englishFifo, germanFifo})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << fifo.toStdString();
+    ASSERT_TRUE(QFile::link(germanFifo, LanguageFilePath("Linked")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), LanguageFilePath("Zero")));
+    FifoWatchdog watchdog({englishFifo, germanFifo});
+    SaveLanguageName("Deutsch");
+    MessageAnswerer answers;
+    QMenu menu;
+
+    BuildLanguageMenu(&menu);
+
+    EXPECT_EQ(captions(menu), QStringList{"Russian"});
+    // The saved name is no listed file: the box, then English, whose FIFO reads as empty.
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().first().text, "Cannot find the " + germanFifo + " file.");
+    EXPECT_EQ(LanguageName(), "English");
+    EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), "Options");
+
+    // Loaded by path, each reads as empty at once.
+    for (const char* name : {"English", "Deutsch", "Linked", "Zero"}) {
+        SCOPED_TRACE(name);
+        LoadLanguage(LanguageFilePath(name));
+        EXPECT_FALSE(LanguageFile()->IsValid());
+        EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), "Options");
+    }
+
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), QString::fromUtf8("Параметры"));
+    // A listed file replaced by a FIFO: the box and English, as for a missing one.
+    ASSERT_TRUE(QFile::remove(LanguageFilePath("Russian")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(LanguageFilePath("Russian")).constData(), 0600), 0);
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(answers.Shown().size(), 2);
+    EXPECT_EQ(LoadLanguageName(), "English");
+    EXPECT_EQ(TranslateRaw("Toolbars", "Options", "Options"), "Options");
+
+    EXPECT_FALSE(watchdog.Released()) << "a FIFO was waited on";
+}
+
+// --- The shipped data ----------------------------------------------------------
+
+// A program folder seeded from the build's share/morvanta, as the first start
+// makes it (without the system's dictionaries, which these tests do not need).
+class SeededFolderTest : public LanguageTest
+{
+protected:
+    void SetUp() override
+    {
+        m_oldDictionaries = qgetenv("MORVANTA_HUNSPELL_DIR");
+        qputenv("MORVANTA_HUNSPELL_DIR", home.path("no-dictionaries").toUtf8());
+        qputenv("MORVANTA_HOME", home.path("Seeded").toUtf8()); // ScopedTestHome puts the old value back
+        QString error;
+        ASSERT_EQ(ProgramFolder::EnsureExists(&error), ProgramFolder::SeedResult::Seeded) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_oldDictionaries.isNull()) qunsetenv("MORVANTA_HUNSPELL_DIR");
+        else qputenv("MORVANTA_HUNSPELL_DIR", m_oldDictionaries);
+        LanguageTest::TearDown();
+    }
+
+private:
+    QByteArray m_oldDictionaries;
+};
+
+TEST_F(SeededFolderTest, LanguageMenuOffersEnglishAndRussianAndRussianLocalizesTheWindows)
+{
+    MessageAnswerer answers;
+    QMenu menu;
+    BuildLanguageMenu(&menu);
+    EXPECT_EQ(captions(menu), (QStringList{"English", "Russian"}));
+    EXPECT_EQ(checked(menu), QStringList{"English"});
+    EXPECT_TRUE(answers.Shown().isEmpty());
+    TPopupMenuControlsFrm popupPanels; // registered for language changes
+    EXPECT_EQ(popupPanels.InsertTableText, "Insert Table");
+
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(LanguageName(), "Russian");
+    EXPECT_EQ(LoadLanguageName(), "Russian");
+    EXPECT_EQ(popupPanels.InsertTableText, QString::fromUtf8("Вставить таблицу"));
+    EXPECT_EQ(popupPanels.ColorsPopupPanel->StandardColorsHeaderPB->Hint(), QString::fromUtf8("Стандартные цвета"));
+    EXPECT_EQ(MessageText(TText::DatabaseNotFound), QString::fromUtf8("База данных не найдена."));
+    QMap<TRulerText, QString> ruler;
+    ApplyRulerTexts([&](TRulerText slot, const QString& text) { ruler[slot] = text; });
+    EXPECT_EQ(ruler.value(rtiHintIndentLeft), QString::fromUtf8("Отступ слева"));
+
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(popupPanels.InsertTableText, "Insert Table");
+    EXPECT_EQ(MessageText(TText::DatabaseNotFound), "Database not found.");
+    EXPECT_TRUE(answers.Shown().isEmpty());
+}
+
+TEST_F(SeededFolderTest, ShipsTheCellPictureOfTheFirstRun)
+{
+    const QString path = ProgramFolder::FilePath("SkinImages/Yellow.bmp");
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), "bmp");
+    const QImage picture = reader.read();
+    ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+    EXPECT_FALSE(picture.hasAlphaChannel());
+    EXPECT_GE(picture.width(), 32);
+    EXPECT_GE(picture.height(), 32);
+    // A soft yellow throughout: much red and green, less blue, no harsh spot.
+    for (const QPoint p : {QPoint(0, 0), QPoint(picture.width() / 2, picture.height() / 2),
+                           QPoint(picture.width() - 1, picture.height() - 1)}) {
+        const QColor c = picture.pixelColor(p);
+        EXPECT_GE(c.red(), 230);
+        EXPECT_GE(c.green(), 210);
+        EXPECT_LE(c.blue(), c.green() - 30);
+    }
 }
 
 // --- Accelerators ------------------------------------------------------------

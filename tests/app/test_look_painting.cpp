@@ -14,6 +14,9 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 constexpr QRgb Magenta = 0xFFFF00FF;
@@ -104,6 +107,93 @@ TEST_F(PaintingTest, FitTextWithEllipsis)
     EXPECT_EQ(FitTextWithEllipsis(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), fm, 0), "a...");
     EXPECT_EQ(FitTextWithEllipsis(QString::fromUtf8("\xF0\x9F\x98\x80" "b"), fm, 0),
               QString::fromUtf8("\xF0\x9F\x98\x80..."));
+}
+
+namespace {
+
+// The cut as it is defined: one character (a whole surrogate pair) at a time
+// from the end while at least two remain, until the rest and "..." fit.
+QString referenceFit(const QString& text, const QFontMetrics& fm, int maxWidth)
+{
+    if (fm.horizontalAdvance(text) <= maxWidth) return text;
+    auto characters = [](const QString& s) {
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            if (!(i > 0 && s.at(i).isLowSurrogate() && s.at(i - 1).isHighSurrogate())) ++n;
+        return n;
+    };
+    QString s = text;
+    while (characters(s) >= 2 && fm.horizontalAdvance(s + "...") > maxWidth) {
+        const qsizetype n = s.size();
+        s.chop(n >= 2 && s.at(n - 1).isLowSurrogate() && s.at(n - 2).isHighSurrogate() ? 2 : 1);
+    }
+    return s + "...";
+}
+
+// The first count characters of the text (a surrogate pair is one).
+QString firstCharacters(const QString& text, qsizetype count)
+{
+    qsizetype i = 0;
+    for (qsizetype k = 0; k < count && i < text.size(); ++k)
+        i += i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(i);
+}
+
+} // namespace
+
+TEST_F(PaintingTest, FitTextWithEllipsisCutsAsTheReferenceDoes)
+{
+    const QFontMetrics fm(testFont());
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QChar loneHigh(0xD83D), loneLow(0xDE00);
+    QString long70, long300;
+    for (int i = 0; i < 70; ++i) long70 += QChar(u'a' + i % 26);
+    for (int i = 0; i < 60; ++i) long300 += QStringLiteral("Wi") + smile + QStringLiteral(" .");
+    const QString texts[] = {
+        "", "W", "Calendar", "A & B", "AVAVAVAV Ty", "Meeting with the whole team",
+        "a" + smile + "b", smile + "b", smile + smile + smile, "x" + QString(loneHigh) + "y" + QString(loneLow) + "z",
+        QString(loneLow) + smile + QString(loneHigh), QString::fromUtf8("e\xCC\x81te\xCC\x81 \xD0\x92\xD1\x81\xD1\x82\xD1\x80\xD0\xB5\xD1\x87\xD0\xB0"),
+        long70, long300,
+    };
+    for (const QString& text : texts) {
+        // Every width where the answer changes: each beginning with "..."
+        // fitting exactly and one pixel short, the whole text likewise, and
+        // widths below anything.
+        std::vector<int> widths = {-5, 0, 1, fm.horizontalAdvance(text), fm.horizontalAdvance(text) - 1};
+        qsizetype n = 0; // characters
+        while (firstCharacters(text, n).size() < text.size()) ++n;
+        for (qsizetype k = 1; k <= n; ++k) {
+            // The long texts around the lengths where the cut changes its step.
+            if (n > 40 && !(k < 4 || (k > 60 && k < 70) || (k > 124 && k < 132) || k > n - 3)) continue;
+            const int w = fm.horizontalAdvance(firstCharacters(text, k) + "...");
+            widths.insert(widths.end(), {w, w - 1});
+        }
+        for (int width : widths)
+            ASSERT_EQ(FitTextWithEllipsis(text, fm, width), referenceFit(text, fm, width))
+                << text.toStdString() << " in " << width;
+    }
+}
+
+TEST_F(PaintingTest, FitTextWithEllipsisOfAHugeTitle)
+{
+    // 2 MB of title (a surrogate pair at the start of each block): only the
+    // beginning a width can show is measured, so this returns at once; the
+    // cut is the one the beginning alone gives.
+    const QFontMetrics fm(testFont());
+    QString huge;
+    const QString block = QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("Entry title word ");
+    huge.reserve(1 << 20);
+    while (huge.size() < (1 << 20)) huge += block;
+    const QString head = huge.left(600);
+    for (int width : {0, 100, 499, 2000}) {
+        const QString cut = FitTextWithEllipsis(huge, fm, width);
+        EXPECT_EQ(cut, referenceFit(head, fm, width)) << width;
+        EXPECT_LT(cut.size(), head.size()) << width;
+    }
+    // Wide enough for all of a long title: the whole text comes back.
+    const QString long10000 = huge.left(10000);
+    EXPECT_EQ(FitTextWithEllipsis(long10000, fm, fm.horizontalAdvance(long10000)), long10000);
+    EXPECT_EQ(FitTextWithEllipsis(long10000, fm, std::numeric_limits<int>::max()), long10000);
 }
 
 TEST_F(PaintingTest, FillGradientTruncatesItsSteps)

@@ -1,12 +1,18 @@
 #pragma once
 // Helpers of the desktop calendar tests: the fixed test font, colours of
-// Format_RGB888 pixels, and the golden-image comparison.
+// Format_RGB888 pixels, the golden-image comparison, and fakes of what the
+// desktop calendar asks of the layers above it.
+#include "desktop/DesktopMonth.h"
+#include "desktop/Desktop_clicks.h"
 #include "platform/core/TColor.h"
 
 #include <QFontDatabase>
 #include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace desktoptest {
 
@@ -50,5 +56,67 @@ inline TColor MixColor(TColor x, TColor y, int w)
 // instead. On a mismatch the image is written beside the test program as
 // <name>.actual.png for inspection.
 void ExpectMatchesGolden(const QImage& image, const QString& name);
+
+// The program's desktop calendar replaced by a fresh one (no month, no
+// services) for the scope, and put back after it.
+class ScopedDesktopCalendar
+{
+public:
+    ScopedDesktopCalendar() : m_saved(std::exchange(DesktopCalendar(), TDesktopCalendar{})) {}
+    ~ScopedDesktopCalendar() { DesktopCalendar() = m_saved; }
+    ScopedDesktopCalendar(const ScopedDesktopCalendar&) = delete;
+    ScopedDesktopCalendar& operator=(const ScopedDesktopCalendar&) = delete;
+
+private:
+    TDesktopCalendar m_saved;
+};
+
+// A wallpaper pipeline that records what it is asked.
+class FakeDesktopWallpaper : public IDesktopWallpaper
+{
+public:
+    struct Rebuild
+    {
+        QString path;
+        bool drawCalendar, repeatWhenNoPicture;
+    };
+    QString Path = QStringLiteral("/pictures/saved.jpg");
+    std::vector<bool> PathRequests; // fromDialog of each request
+    std::vector<Rebuild> Builds;
+
+    QString BackgroundPicturePath(bool fromDialog) override
+    {
+        PathRequests.push_back(fromDialog);
+        return Path;
+    }
+    void Build(const QString& path, bool drawCalendar, bool repeatWhenNoPicture) override
+    {
+        Builds.push_back({path, drawCalendar, repeatWhenNoPicture});
+    }
+};
+
+// A fixed list of monitors.
+class FakeMonitorList : public IMonitorList
+{
+public:
+    QList<MonitorInfo> List;
+    QList<MonitorInfo> Monitors() const override { return List; }
+};
+
+// The main window's side of a double click, recorded.
+class FakeClickTarget : public IDesktopClickTarget
+{
+public:
+    struct Shown
+    {
+        int column, row;
+        TDateTime day;
+    };
+    std::vector<Shown> ShownDays;
+    int BroughtToFront = 0;
+
+    void ShowDayEntriesList(int column, int row, TDateTime day) override { ShownDays.push_back({column, row, day}); }
+    void BringToFront() override { ++BroughtToFront; }
+};
 
 } // namespace desktoptest

@@ -88,13 +88,12 @@ protected:
     void SetUp() override
     {
         SetRegistryErrorReporter([this](const QString& m) { storeReports << m; });
-        m_hooks = DesktopCalendarHooks();
-        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
-        DesktopYear = 2024, DesktopMonth = 7, DesktopDay = 17;
-        DesktopCalendarHooks().Monitors = [this] { return monitors; };
-        DesktopCalendarHooks().PreviewImageWidth = [] { return 384; };
+        m_calendar = std::exchange(DesktopCalendar(), TDesktopCalendar{});
+        DesktopCalendar().Shown.ShowDate(QDate(2024, 7, 17));
+        DesktopCalendar().MonitorList = &m_monitorList;
         WallpaperState() = {};
         OptionsPreview() = {};
+        OptionsPreview().PreviewWidth = 384;
         auto fake = std::make_unique<FakeWallpaperBackend>();
         desktop = fake.get();
         SetDesktopWallpaperBackend(std::move(fake));
@@ -102,7 +101,7 @@ protected:
         // Colour cells, so the calendar's pixels are plain to find.
         values().ChooseCellMode(2);
         values().ChooseBackgroundMode(0);
-        values().cxColorComboBox6 = Background;
+        values().BackgroundColor = Background;
         // Scaled by 5 on a 1920-pixel monitor: x 995 to 1840, y 100 to 1065.
         values().CalendarAreaPB.SetBounds(200, 21, 169, 193);
         values().CacheOptionValues();
@@ -111,9 +110,8 @@ protected:
     {
         form.reset();
         SetDesktopWallpaperBackend(nullptr);
-        DesktopCalendarHooks() = m_hooks;
+        DesktopCalendar() = m_calendar;
         ChangerHooks() = {};
-        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
         WallpaperState() = {};
         OptionsPreview() = {};
         SetRegistryErrorReporter({});
@@ -152,8 +150,15 @@ protected:
     std::unique_ptr<TOptionsFrm> form;
 
 private:
-    TDesktopCalendarHooks m_hooks;
-    uint16_t m_year = 0, m_month = 0, m_day = 0;
+    // The desktop calendar's monitors are the fixture's.
+    struct MonitorList : IMonitorList
+    {
+        explicit MonitorList(const QList<MonitorInfo>& list) : list(list) {}
+        QList<MonitorInfo> Monitors() const override { return list; }
+        const QList<MonitorInfo>& list;
+    };
+    MonitorList m_monitorList{monitors};
+    TDesktopCalendar m_calendar;
 };
 
 inline QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }

@@ -1,6 +1,7 @@
 // The wallpaper changer: when the next step is due, and which picture a step
 // moves to.
 #include "desktop/DesktopMonth.h"
+#include "desktop/DesktopTestSupport.h"
 #include "desktop/FolderPictures.h"
 #include "desktop/WallpaperChanger.h"
 #include "app/settings/Registry_functions.h"
@@ -70,8 +71,8 @@ TEST(ComputeNextPictureChangeTime, FollowsTheUnitAndNeverSchedulesInThePast)
         SCOPED_TRACE(c.what);
         TOptionValues values;
         values.CalendarSettings.ChangerTime = c.changerTime ? c.changerTime->ToOle() : ChangerTimeNotSet;
-        values.cxSpinEdit1 = c.value;
-        values.cxComboBox2 = c.unit;
+        values.RotationValue = c.value;
+        values.RotationValueType = c.unit;
         ScopedClock clock(c.now);
 
         ComputeNextPictureChangeTime(values);
@@ -89,8 +90,8 @@ TEST(ComputeNextPictureChangeTime, OnlyTheExactSentinelMeansNotSet)
     // and still ends up one period after now.
     TOptionValues values;
     values.CalendarSettings.ChangerTime = -699999.0;
-    values.cxSpinEdit1 = 5;
-    values.cxComboBox2 = Minutes;
+    values.RotationValue = 5;
+    values.RotationValueType = Minutes;
     ScopedClock clock(at(2026, 5, 4, 10, 7, 42));
     ComputeNextPictureChangeTime(values);
     EXPECT_EQ(TDateTime::FromOle(values.CalendarSettings.ChangerTime), at(2026, 5, 4, 10, 12));
@@ -111,32 +112,40 @@ protected:
     void SetUp() override
     {
         values.ChooseBackgroundMode(2);
-        values.cxButtonEdit2 = dir.path();
-        values.cxCheckBox5 = true;
-        values.cxSpinEdit1 = 5;
-        values.cxComboBox2 = Minutes;
+        values.BackgroundFolderPath = dir.path();
+        values.EnableRotation = true;
+        values.RotationValue = 5;
+        values.RotationValueType = Minutes;
         WallpaperChangerBusy = false;
-        savedWallpaperHooks = DesktopCalendarHooks();
-        TDesktopCalendarHooks& wallpaper = DesktopCalendarHooks();
-        // The dialog's background path, as the options window would give it.
-        wallpaper.GetBackgroundPicturePath = [this](bool fromDialog) {
-            return fromDialog ? values.cxButtonEdit2 + "/" + values.cxPopupEdit1 : QString("saved values");
-        };
-        wallpaper.BuildDesktopWallpaper = [this](const QString& path, bool drawCalendar, bool repeat) {
-            built << QString("%1 %2 %3").arg(path).arg(drawCalendar).arg(repeat);
-            busyDuringStep = WallpaperChangerBusy;
-            updatingDuringStep = values.UpdatingControls;
-        };
+        DesktopCalendar().Wallpaper = &wallpaper;
         ChangerHooks().RenderOptionsPreview = [this](const QString& path) { previews << path; };
         ChangerHooks().DisableApplyButton = [this] { ++applyDisabled; };
     }
     void TearDown() override
     {
         ChangerHooks() = {};
-        DesktopCalendarHooks() = savedWallpaperHooks;
     }
 
-    // The pictures' files go into the folder of cxButtonEdit2.
+    // The wallpaper pipeline as the step sees it: the dialog's background
+    // path, as the options window would give it, and each build recorded.
+    struct Wallpaper : IDesktopWallpaper
+    {
+        explicit Wallpaper(ChangerStepTest& test) : test(test) {}
+        QString BackgroundPicturePath(bool fromDialog) override
+        {
+            return fromDialog ? test.values.BackgroundFolderPath + "/" + test.values.FolderPictureName
+                              : QString("saved values");
+        }
+        void Build(const QString& path, bool drawCalendar, bool repeat) override
+        {
+            test.built << QString("%1 %2 %3").arg(path).arg(drawCalendar).arg(repeat);
+            test.busyDuringStep = WallpaperChangerBusy;
+            test.updatingDuringStep = test.values.UpdatingControls;
+        }
+        ChangerStepTest& test;
+    };
+
+    // The pictures' files go into the folder of BackgroundFolderPath.
     void fill(const std::vector<Picture>& pictures, const QString& current, int currentIndex)
     {
         for (const Picture& p : pictures) {
@@ -147,11 +156,11 @@ protected:
             list.cxTreeViewFolderImages << item;
             list.ImageListFolderPictures << QImage();
             if (p.onDisk) {
-                EXPECT_TRUE(testsupport::writeFile(values.cxButtonEdit2 + "/" + p.name, "picture"));
+                EXPECT_TRUE(testsupport::writeFile(values.BackgroundFolderPath + "/" + p.name, "picture"));
             }
         }
         list.FolderPictureCount = int(pictures.size());
-        values.cxPopupEdit1 = current;
+        values.FolderPictureName = current;
         values.FolderPictureIndex = currentIndex;
     }
 
@@ -169,10 +178,11 @@ protected:
     QTemporaryDir dir;
     TOptionValues values;
     TFolderPictureList list{values};
-    TDesktopCalendarHooks savedWallpaperHooks;
     QStringList built, previews;
     int applyDisabled = 0;
     bool busyDuringStep = false, updatingDuringStep = false;
+    desktoptest::ScopedDesktopCalendar calendar;
+    Wallpaper wallpaper{*this};
 };
 
 TEST_F(ChangerStepTest, MovesToTheNextUsablePictureOrSwitchesItselfOff)
@@ -205,11 +215,11 @@ TEST_F(ChangerStepTest, MovesToTheNextUsablePictureOrSwitchesItselfOff)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
-        values.cxButtonEdit2 = folder.path();
+        values.BackgroundFolderPath = folder.path();
         list.cxTreeViewFolderImages.clear();
         list.ImageListFolderPictures.clear();
         list.SelectedIndex = -1;
-        values.cxCheckBox5 = true;
+        values.EnableRotation = true;
         values.CalendarSettings.ChangerTime = ChangerTimeNotSet;
         built.clear();
         previews.clear();
@@ -222,8 +232,8 @@ TEST_F(ChangerStepTest, MovesToTheNextUsablePictureOrSwitchesItselfOff)
         EXPECT_FALSE(WallpaperChangerBusy);
         EXPECT_FALSE(values.UpdatingControls);
         if (c.expected < 0) {
-            EXPECT_FALSE(values.cxCheckBox5);
-            EXPECT_EQ(values.cxPopupEdit1, c.current);
+            EXPECT_FALSE(values.EnableRotation);
+            EXPECT_EQ(values.FolderPictureName, c.current);
             EXPECT_EQ(values.FolderPictureIndex, c.currentIndex);
             EXPECT_TRUE(built.isEmpty());
             EXPECT_EQ(applyDisabled, 0);
@@ -232,8 +242,8 @@ TEST_F(ChangerStepTest, MovesToTheNextUsablePictureOrSwitchesItselfOff)
         }
         const QString name = c.pictures[c.expected].name;
         const QString path = folder.path() + "/" + name;
-        EXPECT_TRUE(values.cxCheckBox5);
-        EXPECT_EQ(values.cxPopupEdit1, name);
+        EXPECT_TRUE(values.EnableRotation);
+        EXPECT_EQ(values.FolderPictureName, name);
         EXPECT_EQ(values.FolderPictureIndex, c.expected);
         EXPECT_EQ(list.SelectedIndex, c.expected);
         EXPECT_EQ(built, QStringList{path + " 1 0"}); // calendar drawn, no repeat
@@ -253,13 +263,13 @@ TEST_F(ChangerStepTest, EntryPointWithoutArgumentsWorksOnTheInstalledList)
     fill({{"a.png"}, {"b.png"}}, "a.png", 0);
     ScopedClock clock(at(2026, 5, 4, 10, 7, 42));
     ChangeToNextFolderPicture(); // nothing installed: nothing happens
-    EXPECT_EQ(values.cxPopupEdit1, "a.png");
+    EXPECT_EQ(values.FolderPictureName, "a.png");
 
     InstallFolderPictureList(list);
     ChangeToNextFolderPicture();
-    EXPECT_EQ(values.cxPopupEdit1, "b.png");
+    EXPECT_EQ(values.FolderPictureName, "b.png");
     ChangeToNextFolderPicture();
-    EXPECT_EQ(values.cxPopupEdit1, "a.png");
+    EXPECT_EQ(values.FolderPictureName, "a.png");
 
     values.CalendarSettings.ChangerTime = ChangerTimeNotSet;
     ComputeNextPictureChangeTime();

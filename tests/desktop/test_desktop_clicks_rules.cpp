@@ -3,7 +3,7 @@
 // that nothing is accepted on a platform without X11.
 #include "app/frame/ModalActive.h"
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_click_hooks.h"
+#include "desktop/DesktopTestSupport.h"
 #include "desktop/Desktop_click_receiver.h"
 #include "platform/ui/MessageBox.h"
 
@@ -117,63 +117,24 @@ class DesktopClickTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
-        m_sunday = WeekStartsOnSunday;
-        m_geometry = DesktopGridGeometry();
-        m_rects = DesktopArrowRects();
-        m_calendarHooks = DesktopCalendarHooks();
-        m_clickHooks = DesktopClickHooks();
-
-        DesktopYear = 2024, DesktopMonth = 3, DesktopDay = 17;
-        WeekStartsOnSunday = false;
-        DesktopGridGeometry() = {200, 100, 60, 80, 10}; // top, left, cell height, cell width, spacing
-        DesktopArrowRects() = {{100, 150, 115, 170}, {120, 150, 135, 170}, {705, 150, 720, 170}, {685, 150, 700, 170}};
-        DesktopCalendarHooks().GetBackgroundPicturePath = [this](bool fromDialog) {
-            pathRequests.push_back(fromDialog);
-            return QStringLiteral("/pictures/saved.jpg");
-        };
-        DesktopCalendarHooks().BuildDesktopWallpaper = [this](const QString& path, bool drawCalendar,
-                                                              bool repeatWhenNoPicture) {
-            rebuilds.push_back({path, drawCalendar, repeatWhenNoPicture});
-        };
-        DesktopClickHooks().ShowDayEntriesList = [this](int column, int row, TDateTime day) {
-            shown.push_back({column, row, day});
-        };
-        DesktopClickHooks().BringToFront = [this] { ++broughtToFront; };
+        TDesktopCalendar& calendar = DesktopCalendar();
+        month.Year = 2024, month.Month = 3, month.Day = 17;
+        month.WeekStartsOnSunday = false;
+        calendar.Grid = {200, 100, 60, 80, 10}; // top, left, cell height, cell width, spacing
+        calendar.Arrows = {{100, 150, 115, 170}, {120, 150, 135, 170}, {705, 150, 720, 170}, {685, 150, 700, 170}};
+        calendar.Wallpaper = &wallpaper;
+        calendar.ClickTarget = &target;
     }
-    void TearDown() override
-    {
-        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
-        WeekStartsOnSunday = m_sunday;
-        DesktopGridGeometry() = m_geometry;
-        DesktopArrowRects() = m_rects;
-        DesktopCalendarHooks() = m_calendarHooks;
-        DesktopClickHooks() = m_clickHooks;
-        SetModalActive(false);
-    }
+    void TearDown() override { SetModalActive(false); }
 
-    struct Rebuild
-    {
-        QString path;
-        bool drawCalendar, repeatWhenNoPicture;
-    };
-    struct Shown
-    {
-        int column, row;
-        TDateTime day;
-    };
-    std::vector<bool> pathRequests;
-    std::vector<Rebuild> rebuilds;
-    std::vector<Shown> shown;
-    int broughtToFront = 0;
-
-private:
-    uint16_t m_year = 0, m_month = 0, m_day = 0;
-    bool m_sunday = true;
-    TDesktopGridGeometry m_geometry;
-    TMonthArrowRects m_rects;
-    TDesktopCalendarHooks m_calendarHooks;
-    TDesktopClickHooks m_clickHooks;
+    desktoptest::ScopedDesktopCalendar scoped; // first: the program's calendar is this test's
+    TDesktopMonthState& month = DesktopCalendar().Shown;
+    desktoptest::FakeDesktopWallpaper wallpaper;
+    desktoptest::FakeClickTarget target;
+    std::vector<bool>& pathRequests = wallpaper.PathRequests;
+    std::vector<desktoptest::FakeDesktopWallpaper::Rebuild>& rebuilds = wallpaper.Builds;
+    std::vector<desktoptest::FakeClickTarget::Shown>& shown = target.ShownDays;
+    int& broughtToFront = target.BroughtToFront;
 };
 
 TEST_F(DesktopClickTest, SingleClicksOnTheArrowsPageAlsoWhileModal)
@@ -200,13 +161,13 @@ TEST_F(DesktopClickTest, SingleClicksOnTheArrowsPageAlsoWhileModal)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (modal ? ", modal" : ""));
             SetModalActive(modal);
-            DesktopYear = uint16_t(c.year), DesktopMonth = uint16_t(c.month), DesktopDay = 17;
+            month.Year = uint16_t(c.year), month.Month = uint16_t(c.month), month.Day = 17;
             pathRequests.clear();
             rebuilds.clear();
             DesktopClick(false, c.x, c.y);
-            EXPECT_EQ(DesktopYear, c.wantYear);
-            EXPECT_EQ(DesktopMonth, c.wantMonth);
-            EXPECT_EQ(DesktopDay, c.paged ? 1 : 17);
+            EXPECT_EQ(month.Year, c.wantYear);
+            EXPECT_EQ(month.Month, c.wantMonth);
+            EXPECT_EQ(month.Day, c.paged ? 1 : 17);
             if (c.paged) {
                 // Rebuilt with the saved picture, the calendar drawn, no repeat.
                 EXPECT_EQ(pathRequests, std::vector<bool>{false});
@@ -266,7 +227,7 @@ TEST_F(DesktopClickTest, DoubleClickOnADayListsItOrOnlyBringsTheProgramToTheFron
     }
     // A double click never pages by itself: its first release did.
     EXPECT_TRUE(rebuilds.empty());
-    EXPECT_EQ(DesktopMonth, 3);
+    EXPECT_EQ(month.Month, 3);
 }
 
 TEST_F(DesktopClickTest, WithoutX11NoClickIsAccepted)
@@ -277,7 +238,7 @@ TEST_F(DesktopClickTest, WithoutX11NoClickIsAccepted)
     for (int i = 0; i < 2; ++i) QCoreApplication::postEvent(&receiver, new DesktopClickEvent(150, 230, 2000 + i));
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_FALSE(IsDesktopClickAt(690, 160));
-    EXPECT_EQ(DesktopMonth, 3);
+    EXPECT_EQ(month.Month, 3);
     EXPECT_TRUE(rebuilds.empty());
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(receiver.LastClick.LastClickCount, 0);

@@ -4,37 +4,21 @@
 // transparency weights.
 #include "desktop/DesktopMonth.h"
 #include "desktop/MonthLook.h"
+#include "desktop/DesktopTestSupport.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Keeps the desktop month and the locale's week as a test found them.
+// A desktop calendar of the test's own, and the default locale put back.
 class DesktopMonthState : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
-        m_sunday = WeekStartsOnSunday;
-        m_names = DayNames;
-        m_hooks = DesktopCalendarHooks();
-    }
-    void TearDown() override
-    {
-        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
-        WeekStartsOnSunday = m_sunday;
-        DayNames = m_names;
-        DesktopCalendarHooks() = m_hooks;
-        QLocale::setDefault(QLocale::c());
-    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-private:
-    uint16_t m_year = 0, m_month = 0, m_day = 0;
-    bool m_sunday = true;
-    QStringList m_names;
-    TDesktopCalendarHooks m_hooks;
+    TDesktopCalendar calendar;
+    TDesktopMonthState& shown = calendar.Shown;
 };
 
 } // namespace
@@ -51,17 +35,17 @@ TEST_F(DesktopMonthState, PagingNormalisesMonthAndYear)
         {2016, 6, -12, 2015, 6}, {2016, 6, 12, 2017, 6}, {2016, 1, 12, 2017, 1},
     };
     for (const Case& c : cases) {
-        DesktopYear = uint16_t(c.year);
-        DesktopMonth = uint16_t(c.month);
-        DesktopDay = 17;
+        shown.Year = uint16_t(c.year);
+        shown.Month = uint16_t(c.month);
+        shown.Day = 17;
         if (c.step == 12 || c.step == -12)
-            DesktopYear = uint16_t(DesktopYear + c.step / 12);
+            shown.Year = uint16_t(shown.Year + c.step / 12);
         else
-            DesktopMonth = uint16_t(DesktopMonth + c.step);
-        NormalizeDesktopMonth();
-        EXPECT_EQ(DesktopYear, c.wantYear) << c.year << "-" << c.month << " step " << c.step;
-        EXPECT_EQ(DesktopMonth, c.wantMonth) << c.year << "-" << c.month << " step " << c.step;
-        EXPECT_EQ(DesktopDay, 1);
+            shown.Month = uint16_t(shown.Month + c.step);
+        shown.Normalize();
+        EXPECT_EQ(shown.Year, c.wantYear) << c.year << "-" << c.month << " step " << c.step;
+        EXPECT_EQ(shown.Month, c.wantMonth) << c.year << "-" << c.month << " step " << c.step;
+        EXPECT_EQ(shown.Day, 1);
     }
 }
 
@@ -82,25 +66,25 @@ TEST_F(DesktopMonthState, CellDatesFollowTheWeekStart)
         {2017, 12, false, QDate(2017, 11, 27)}, // a Friday the 1st
     };
     for (const Case& c : cases) {
-        DesktopYear = uint16_t(c.year);
-        DesktopMonth = uint16_t(c.month);
-        WeekStartsOnSunday = c.sundayFirst;
-        EXPECT_EQ(CellDate(0, 0).Date(), c.cell00) << c.year << "-" << c.month << " " << c.sundayFirst;
+        shown.Year = uint16_t(c.year);
+        shown.Month = uint16_t(c.month);
+        shown.WeekStartsOnSunday = c.sundayFirst;
+        EXPECT_EQ(shown.CellDate(0, 0).Date(), c.cell00) << c.year << "-" << c.month << " " << c.sundayFirst;
         // The cells run on day by day and always hold the whole month.
         const QDate first(c.year, c.month, 1);
         bool sawFirst = false, sawLast = false;
         for (int n = 0; n < 42; ++n) {
-            const QDate d = CellDate(n % 7, n / 7).Date();
+            const QDate d = shown.CellDate(n % 7, n / 7).Date();
             EXPECT_EQ(d, c.cell00.addDays(n));
             sawFirst |= d == first;
             sawLast |= d == QDate(c.year, c.month, first.daysInMonth());
         }
         EXPECT_TRUE(sawFirst && sawLast);
-        EXPECT_TRUE(CellDate(3, 2).IsMidnight());
+        EXPECT_TRUE(shown.CellDate(3, 2).IsMidnight());
     }
-    DesktopYear = 2015, DesktopMonth = 2, WeekStartsOnSunday = true;
-    EXPECT_EQ(CellDate(6, 3).Date(), QDate(2015, 2, 28));
-    EXPECT_EQ(CellDate(0, 4).Date(), QDate(2015, 3, 1));
+    shown.Year = 2015, shown.Month = 2, shown.WeekStartsOnSunday = true;
+    EXPECT_EQ(shown.CellDate(6, 3).Date(), QDate(2015, 2, 28));
+    EXPECT_EQ(shown.CellDate(0, 4).Date(), QDate(2015, 3, 1));
 }
 
 TEST(DesktopWeekNumbers, RowsOfTheExampleMonths)
@@ -159,12 +143,6 @@ TEST(DesktopHitTest, CellsEdgesAndGaps)
     EXPECT_EQ(HitTestCalendarCell(tight, 720, 440), std::make_pair(6, 5));
     EXPECT_EQ(HitTestCalendarCell(tight, 721, 441), std::make_pair(-1, -1));
     EXPECT_EQ(HitTestCalendarCell(tight, 299, 199), std::make_pair(-1, -1));
-
-    // The program-wide geometry is what the one-argument form reads.
-    const TDesktopGridGeometry saved = DesktopGridGeometry();
-    DesktopGridGeometry() = g;
-    EXPECT_EQ(HitTestCalendarCell(110, 60), std::make_pair(1, 1));
-    DesktopGridGeometry() = saved;
 }
 
 TEST(DesktopHitTest, ArrowsInTheirOrderWithBothBounds)
@@ -187,43 +165,32 @@ TEST(DesktopHitTest, ArrowsInTheirOrderWithBothBounds)
     for (const Case& c : cases) EXPECT_EQ(HitTestMonthArrow(rects, c.x, c.y), c.arrow) << c.x << "," << c.y;
 }
 
-TEST_F(DesktopMonthState, SetDesktopMonthRebuildsOnlyForAnotherMonth)
+TEST_F(DesktopMonthState, SetMonthRebuildsOnlyForAnotherMonth)
 {
-    struct Call
-    {
-        QString path;
-        bool drawCalendar, repeat;
-    };
-    std::vector<Call> calls;
-    std::vector<bool> pathFromDialog;
-    DesktopCalendarHooks().BuildDesktopWallpaper = [&](const QString& path, bool draw, bool repeat) {
-        calls.push_back({path, draw, repeat});
-    };
-    DesktopCalendarHooks().GetBackgroundPicturePath = [&](bool fromDialog) {
-        pathFromDialog.push_back(fromDialog);
-        return QStringLiteral("/pictures/sea.jpg");
-    };
-    DesktopYear = 2024, DesktopMonth = 7, DesktopDay = 17;
+    desktoptest::FakeDesktopWallpaper wallpaper;
+    wallpaper.Path = QStringLiteral("/pictures/sea.jpg");
+    calendar.Wallpaper = &wallpaper;
+    shown.Year = 2024, shown.Month = 7, shown.Day = 17;
 
-    SetDesktopMonth(TDateTime::FromDateTime(2024, 7, 31, 23, 0));
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(DesktopDay, 17);
+    calendar.SetMonth(TDateTime::FromDateTime(2024, 7, 31, 23, 0));
+    EXPECT_TRUE(wallpaper.Builds.empty());
+    EXPECT_EQ(shown.Day, 17);
 
-    SetDesktopMonth(TDateTime::FromDate(2023, 7, 9));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(DesktopYear, 2023);
-    EXPECT_EQ(DesktopMonth, 7);
-    EXPECT_EQ(DesktopDay, 1);
-    EXPECT_EQ(calls[0].path, "/pictures/sea.jpg");
-    EXPECT_TRUE(calls[0].drawCalendar);
-    EXPECT_FALSE(calls[0].repeat);
-    EXPECT_EQ(pathFromDialog, std::vector<bool>{false});
+    calendar.SetMonth(TDateTime::FromDate(2023, 7, 9));
+    ASSERT_EQ(wallpaper.Builds.size(), 1u);
+    EXPECT_EQ(shown.Year, 2023);
+    EXPECT_EQ(shown.Month, 7);
+    EXPECT_EQ(shown.Day, 1);
+    EXPECT_EQ(wallpaper.Builds[0].path, "/pictures/sea.jpg");
+    EXPECT_TRUE(wallpaper.Builds[0].drawCalendar);
+    EXPECT_FALSE(wallpaper.Builds[0].repeatWhenNoPicture);
+    EXPECT_EQ(wallpaper.PathRequests, std::vector<bool>{false});
 
     // Without the wallpaper pipeline the month still changes.
-    DesktopCalendarHooks() = {};
-    SetDesktopMonth(TDateTime::FromDate(2025, 2, 9));
-    EXPECT_EQ(DesktopMonth, 2);
-    EXPECT_EQ(DesktopYear, 2025);
+    calendar.Wallpaper = nullptr;
+    calendar.SetMonth(TDateTime::FromDate(2025, 2, 9));
+    EXPECT_EQ(shown.Month, 2);
+    EXPECT_EQ(shown.Year, 2025);
 }
 
 TEST_F(DesktopMonthState, LocaleWeekStartAndDayNames)
@@ -241,11 +208,11 @@ TEST_F(DesktopMonthState, LocaleWeekStartAndDayNames)
     };
     for (const Case& c : cases) {
         QLocale::setDefault(c.locale);
-        LoadLocaleDayNames();
-        EXPECT_EQ(WeekStartsOnSunday, c.sundayFirst) << c.locale.name().toStdString();
-        ASSERT_EQ(DayNames.size(), 7);
-        EXPECT_EQ(DayNames[0], c.locale.dayName(1, QLocale::ShortFormat)); // Monday first
-        EXPECT_EQ(DayNames[6], c.locale.dayName(7, QLocale::ShortFormat));
+        shown.LoadLocaleWeek();
+        EXPECT_EQ(shown.WeekStartsOnSunday, c.sundayFirst) << c.locale.name().toStdString();
+        ASSERT_EQ(shown.DayNames.size(), 7);
+        EXPECT_EQ(shown.DayNames[0], c.locale.dayName(1, QLocale::ShortFormat)); // Monday first
+        EXPECT_EQ(shown.DayNames[6], c.locale.dayName(7, QLocale::ShortFormat));
     }
     EXPECT_EQ(QLocale(QLocale::Arabic, QLocale::Egypt).firstDayOfWeek(), Qt::Saturday);
 }

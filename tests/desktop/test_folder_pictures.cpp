@@ -5,7 +5,7 @@
 #include "options/OptionValues.h"
 #include "platform/registry/Registry.h"
 #include "app/settings/Registry_functions.h"
-#include "test_folder_pictures_support.h"
+#include "FolderPicturesTestSupport.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -69,7 +69,7 @@ TEST_F(FolderPictureListTest, ListsOnlyPictureFilesWithPlaceholdersAndPicksTheFi
     addFile(".hidden.gif", redGif());
     addFile("noextension");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
-    values.cxPopupEdit1 = "old.png";
+    values.FolderPictureName = "old.png";
     QSignalSpy rebuilt(&list, &TFolderPictureList::ListRebuilt);
 
     LoadFolderPictures(list, dir.path());
@@ -87,7 +87,7 @@ TEST_F(FolderPictureListTest, ListsOnlyPictureFilesWithPlaceholdersAndPicksTheFi
         EXPECT_EQ(item.State, TThumbnailState::Placeholder);
         EXPECT_EQ(list.ImageListFolderPictures[i], TFolderPictureList::ImageListDefaultPictures().at(0));
     }
-    EXPECT_EQ(values.cxPopupEdit1, list.cxTreeViewFolderImages[0].Text);
+    EXPECT_EQ(values.FolderPictureName, list.cxTreeViewFolderImages[0].Text);
     EXPECT_EQ(values.FolderPictureIndex, 0);
     EXPECT_EQ(list.SelectedIndex, 0);
     EXPECT_EQ(rebuilt.count(), 1);
@@ -105,7 +105,7 @@ TEST_F(FolderPictureListTest, EmptyFolderTextClearsTheListAndKeepsTheCurrentName
     addFile("a.png");
     LoadFolderPictures(list, dir.path());
     ASSERT_TRUE(waitForThumbnailThread(list));
-    values.cxPopupEdit1 = "kept.png";
+    values.FolderPictureName = "kept.png";
 
     LoadFolderPictures(list, QString());
 
@@ -114,7 +114,7 @@ TEST_F(FolderPictureListTest, EmptyFolderTextClearsTheListAndKeepsTheCurrentName
     EXPECT_EQ(list.FolderPictureCount, 0);
     EXPECT_EQ(values.FolderPictureIndex, -1);
     EXPECT_EQ(list.SelectedIndex, -1);
-    EXPECT_EQ(values.cxPopupEdit1, "kept.png");
+    EXPECT_EQ(values.FolderPictureName, "kept.png");
     EXPECT_EQ(list.FolderThumbnailThread, nullptr);
 }
 
@@ -123,12 +123,12 @@ TEST_F(FolderPictureListTest, FolderWithoutPicturesEmptiesTheCurrentName)
     addFile("notes.txt", "x");
     const QString missing = dir.filePath("no such folder");
     for (const QString& folder : {dir.path(), missing}) {
-        values.cxPopupEdit1 = "old.png";
+        values.FolderPictureName = "old.png";
         values.FolderPictureIndex = 3;
         LoadFolderPictures(list, folder);
         EXPECT_EQ(list.FolderPictureCount, 0) << folder.toStdString();
         EXPECT_TRUE(list.cxTreeViewFolderImages.isEmpty());
-        EXPECT_EQ(values.cxPopupEdit1, QString());
+        EXPECT_EQ(values.FolderPictureName, QString());
         EXPECT_EQ(values.FolderPictureIndex, -1);
         EXPECT_EQ(list.FolderThumbnailThread, nullptr);
     }
@@ -170,9 +170,9 @@ TEST_F(FolderPictureListTest, OptionLoadFindsTheStoredPictureThroughTheInstalled
     values.LoadOptions();
 
     EXPECT_EQ(list.FolderPictureCount, 3);
-    EXPECT_EQ(values.cxPopupEdit1, "b.png");
+    EXPECT_EQ(values.FolderPictureName, "b.png");
     EXPECT_EQ(values.FolderPictureIndex, FindFolderPicture(list, "b.png"));
-    EXPECT_TRUE(values.cxRadioButton3);
+    EXPECT_TRUE(values.BackgroundMode == bmPicturesFolder);
 }
 
 TEST(FolderPictureListLifetime, AListTakesItsHooksBackWhenItGoes)

@@ -4,7 +4,7 @@
 #include "desktop/FolderPictures.h"
 #include "desktop/FolderThumbnailThread.h"
 #include "options/OptionValues.h"
-#include "test_folder_pictures_support.h"
+#include "FolderPicturesTestSupport.h"
 
 #include <QDir>
 #include <QFile>

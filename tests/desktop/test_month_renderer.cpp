@@ -435,6 +435,30 @@ TEST(DayEntries, SortedFittedStruckOutAndFiltered)
     EXPECT_EQ(filtered.draw(storage, r, look).Drawn, 2);
 }
 
+TEST(DayEntries, TitleOfTwoMegabytesIsCutLikeItsBeginning)
+{
+    // A 2 MB title (with a surrogate pair in each block) is drawn at once and
+    // exactly as a title of its first few hundred characters would be.
+    TMonthLook look = colourLook();
+    QString huge;
+    const QString block = QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("Quarterly review ");
+    huge.reserve(1 << 20);
+    while (huge.size() < (1 << 20)) huge += block;
+    const QRect r(10, 10, 150, 60);
+
+    TSchedulerStorage storage(Qt::Monday);
+    addEntry(storage, huge, at(7, 10, 9), 30);
+    EntriesCanvas drawn;
+    EXPECT_EQ(drawn.draw(storage, r, look).Drawn, 1);
+
+    TSchedulerStorage shortStorage(Qt::Monday);
+    addEntry(shortStorage, huge.left(400), at(7, 10, 9), 30);
+    EntriesCanvas expected;
+    EXPECT_EQ(expected.draw(shortStorage, r, look).Drawn, 1);
+    EXPECT_EQ(drawn.image, expected.image);
+    EXPECT_GT(countColor(drawn.image, r, clWhite), 0);
+}
+
 TEST(MonthRenderer, PreviewDrawsNoEntriesNoArrows)
 {
     TSchedulerStorage storage(Qt::Monday);
@@ -472,55 +496,45 @@ TEST(MonthRenderer, PreviewDrawsNoEntriesNoArrows)
 
 namespace {
 
-// Options and program state for RenderDesktopCalendar, put back afterwards.
+// Options, monitors and a desktop calendar of the test's own for
+// RenderDesktopCalendar.
 class DesktopRendering : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_hooks = DesktopCalendarHooks();
-        m_geometry = DesktopGridGeometry();
-        m_arrows = DesktopArrowRects();
-        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
-        m_sunday = WeekStartsOnSunday;
-        m_names = DayNames;
-        DesktopYear = 2024, DesktopMonth = 7, DesktopDay = 17;
-        WeekStartsOnSunday = false;
-        DayNames = englishDayNames();
-        DesktopCalendarHooks().PreviewImageWidth = [] { return 384; };
-        DesktopCalendarHooks().Monitors = [this] { return monitors; };
+        calendar.Shown.Year = 2024, calendar.Shown.Month = 7, calendar.Shown.Day = 17;
+        calendar.Shown.WeekStartsOnSunday = false;
+        calendar.Shown.DayNames = englishDayNames();
+        monitorList.List = {monitor(QRect(0, 0, 1920, 1080), true)};
+        calendar.MonitorList = &monitorList;
 
         values.ChooseCellMode(2);
-        values.cxFontNameComboBox1 = TestFontFamily();
-        values.cxFontNameComboBox2 = TestFontFamily();
+        values.CaptionFont.Name = TestFontFamily();
+        values.RecordFont.Name = TestFontFamily();
         values.CalendarAreaPB.SetBounds(110, 21, 169, 193);
         values.CacheOptionValues();
     }
-    void TearDown() override
-    {
-        DesktopCalendarHooks() = m_hooks;
-        DesktopGridGeometry() = m_geometry;
-        DesktopArrowRects() = m_arrows;
-        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
-        WeekStartsOnSunday = m_sunday;
-        DayNames = m_names;
-    }
 
     static MonitorInfo monitor(QRect geometry, bool primary) { return {geometry, geometry, primary, "test"}; }
+
+    // The view built from the values (where a missing picture is reported),
+    // then the drawing, which reports nothing.
+    void render(QImage& bitmap, TMonthRenderMode mode, bool fromDialog)
+    {
+        const TDesktopCalendarView view = DesktopCalendarView(values, fromDialog, 384);
+        const qsizetype boxesBefore = boxes.Shown().size();
+        RenderDesktopCalendar(bitmap, mode, view, calendar, nullptr);
+        EXPECT_EQ(boxes.Shown().size(), boxesBefore);
+    }
 
     testsupport::ScopedTestHome home;
     ScopedClock clock{TDateTime::FromDateTime(2024, 7, 17, 12, 0)};
     MessageAnswerer boxes;
     TOptionValues values;
-    QList<MonitorInfo> monitors{monitor(QRect(0, 0, 1920, 1080), true)};
-
-private:
-    TDesktopCalendarHooks m_hooks;
-    TDesktopGridGeometry m_geometry;
-    TMonthArrowRects m_arrows;
-    uint16_t m_year = 0, m_month = 0, m_day = 0;
-    bool m_sunday = true;
-    QStringList m_names;
+    desktoptest::FakeMonitorList monitorList;
+    QList<MonitorInfo>& monitors = monitorList.List;
+    TDesktopCalendar calendar;
 };
 
 } // namespace
@@ -531,26 +545,26 @@ TEST_F(DesktopRendering, SecondaryMonitorGeometryInScreenCoordinates)
     values.ChooseMonitor(false);
     values.CacheOptionValues();
     QImage bitmap = SolidImage(1280, 1024, kBackground);
-    RenderDesktopCalendar(bitmap, false, false, false, values, nullptr);
+    render(bitmap, TMonthRenderMode::Desktop, false);
 
     // k = 1280 / 384: area (363, 66) 563 x 643; f = 10, s = 1 with week
     // numbers: cw = 533 / 7 = 76, ch = 590 / 6 = 98, grid at (387, 114).
-    EXPECT_EQ(DesktopGridGeometry(), (TDesktopGridGeometry{114, 387 - 1280, 98, 76, 1}));
-    EXPECT_EQ(DesktopArrowRects().PrevYearRect, (TScreenRect{387 - 1280, 66, 417 - 1280, 86}));
+    EXPECT_EQ(calendar.Grid, (TDesktopGridGeometry{114, 387 - 1280, 98, 76, 1}));
+    EXPECT_EQ(calendar.Arrows.PrevYearRect, (TScreenRect{387 - 1280, 66, 417 - 1280, 86}));
     const int right = 387 + 7 * 76 + 6;
-    EXPECT_EQ(DesktopArrowRects().NextYearRect, (TScreenRect{right - 30 - 1280, 66, right - 1280, 86}));
-    EXPECT_EQ(HitTestCalendarCell(387 - 1280, 114), std::make_pair(0, 0));
+    EXPECT_EQ(calendar.Arrows.NextYearRect, (TScreenRect{right - 30 - 1280, 66, right - 1280, 86}));
+    EXPECT_EQ(HitTestCalendarCell(calendar.Grid, 387 - 1280, 114), std::make_pair(0, 0));
     EXPECT_TRUE(boxes.Shown().isEmpty());
 
     // Preview and sample drawings leave the kept geometry alone.
-    const TDesktopGridGeometry kept = DesktopGridGeometry();
-    const TMonthArrowRects keptArrows = DesktopArrowRects();
+    const TDesktopGridGeometry kept = calendar.Grid;
+    const TMonthArrowRects keptArrows = calendar.Arrows;
     QImage other = SolidImage(1280, 1024, kBackground);
-    RenderDesktopCalendar(other, true, false, true, values, nullptr);
+    render(other, TMonthRenderMode::Preview, true);
     QImage small = SolidImage(384, 240, kBackground);
-    RenderDesktopCalendar(small, false, true, true, values, nullptr);
-    EXPECT_EQ(DesktopGridGeometry(), kept);
-    EXPECT_EQ(DesktopArrowRects(), keptArrows);
+    render(small, TMonthRenderMode::Sample, true);
+    EXPECT_EQ(calendar.Grid, kept);
+    EXPECT_EQ(calendar.Arrows, keptArrows);
 }
 
 TEST_F(DesktopRendering, OneMonitorIgnoresTheSecondaryChoice)
@@ -558,9 +572,9 @@ TEST_F(DesktopRendering, OneMonitorIgnoresTheSecondaryChoice)
     values.ChooseMonitor(false);
     values.CacheOptionValues();
     QImage bitmap = SolidImage(1920, 1080, kBackground);
-    RenderDesktopCalendar(bitmap, false, false, false, values, nullptr);
+    render(bitmap, TMonthRenderMode::Desktop, false);
     // k = 5: area (545, 100) 845 x 965; cw = (845 - 30) / 7 = 116, ch = (965 - 53) / 6 = 152.
-    EXPECT_EQ(DesktopGridGeometry(), (TDesktopGridGeometry{148, 569, 152, 116, 1}));
+    EXPECT_EQ(calendar.Grid, (TDesktopGridGeometry{148, 569, 152, 116, 1}));
 }
 
 TEST_F(DesktopRendering, PrimaryMonitorAwayFromTheRootCornerKeepsClicksOnTheCells)
@@ -569,10 +583,10 @@ TEST_F(DesktopRendering, PrimaryMonitorAwayFromTheRootCornerKeepsClicksOnTheCell
     // stands left of the primary, which begins at x = 1280.
     monitors = {monitor(QRect(1280, 0, 1920, 1080), true), monitor(QRect(0, 0, 1280, 1024), false)};
     QImage bitmap = SolidImage(1920, 1080, kBackground);
-    RenderDesktopCalendar(bitmap, false, false, false, values, nullptr);
-    EXPECT_EQ(DesktopGridGeometry(), (TDesktopGridGeometry{148, 569 + 1280, 152, 116, 1}));
-    EXPECT_EQ(HitTestCalendarCell(569 + 1280, 148), std::make_pair(0, 0));
-    EXPECT_EQ(DesktopArrowRects().PrevYearRect.Left, 569 + 1280);
+    render(bitmap, TMonthRenderMode::Desktop, false);
+    EXPECT_EQ(calendar.Grid, (TDesktopGridGeometry{148, 569 + 1280, 152, 116, 1}));
+    EXPECT_EQ(HitTestCalendarCell(calendar.Grid, 569 + 1280, 148), std::make_pair(0, 0));
+    EXPECT_EQ(calendar.Arrows.PrevYearRect.Left, 569 + 1280);
 }
 
 TEST_F(DesktopRendering, MissingCellPictureFallsBackToColourCells)
@@ -584,11 +598,11 @@ TEST_F(DesktopRendering, MissingCellPictureFallsBackToColourCells)
     };
     for (const Case& c : {Case{home.path("gone/cell.png"), true}, Case{QString(), false}}) {
         values.ChooseCellMode(1);
-        values.cxButtonEdit3 = c.path;
+        values.CellPicturePath = c.path;
         values.CacheOptionValues();
         QImage bitmap = SolidImage(640, 400, kBackground);
         const qsizetype before = boxes.Shown().size();
-        RenderDesktopCalendar(bitmap, true, false, c.fromDialog, values, nullptr);
+        render(bitmap, TMonthRenderMode::Preview, c.fromDialog);
 
         ASSERT_EQ(boxes.Shown().size(), before + 1);
         const MessageAnswerer::Record& box = boxes.Shown().back();
@@ -596,16 +610,16 @@ TEST_F(DesktopRendering, MissingCellPictureFallsBackToColourCells)
         EXPECT_EQ(box.caption, "Morvanta");
         EXPECT_EQ(box.icon, TMsgIcon::Warning);
         EXPECT_FALSE(ModalActive());
-        EXPECT_TRUE(values.cxRadioButton9);
+        EXPECT_TRUE(values.CellMode == cmCellColor);
         EXPECT_EQ(values.CalendarSettings.CellMode, 2);
         // Saved at once while the options window is hidden.
         TOptionValues reloaded;
         reloaded.LoadOptions();
-        EXPECT_EQ(reloaded.CellMode(), 2);
+        EXPECT_EQ(reloaded.CellMode, 2);
 
         // The cells were drawn in the cell colour.
         QImage colour = SolidImage(640, 400, kBackground);
-        RenderDesktopCalendar(colour, true, false, c.fromDialog, values, nullptr);
+        render(colour, TMonthRenderMode::Preview, c.fromDialog);
         EXPECT_EQ(bitmap, colour);
         EXPECT_EQ(boxes.Shown().size(), before + 1);
     }
@@ -619,7 +633,7 @@ TEST_F(DesktopRendering, CellPictureLoadedOrItsErrorShown)
     const QString good = home.path("cell.png");
     ASSERT_TRUE(picture.save(good));
     values.ChooseCellMode(1);
-    values.cxButtonEdit3 = good;
+    values.CellPicturePath = good;
     values.CacheOptionValues();
     const TMonthLook look = ReadMonthLook(values, false);
     EXPECT_FALSE(look.SkinMode);
@@ -632,19 +646,19 @@ TEST_F(DesktopRendering, CellPictureLoadedOrItsErrorShown)
     // choice of picture cells stays.
     const QString bad = home.path("bad.png");
     ASSERT_TRUE(testsupport::writeFile(bad, "not a picture at all"));
-    values.cxButtonEdit3 = bad;
+    values.CellPicturePath = bad;
     values.CacheOptionValues();
     QImage bitmap = SolidImage(640, 400, kBackground);
-    RenderDesktopCalendar(bitmap, true, false, false, values, nullptr);
+    render(bitmap, TMonthRenderMode::Preview, false);
     ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
     EXPECT_FALSE(ModalActive());
     EXPECT_EQ(values.CalendarSettings.CellMode, 1);
-    EXPECT_TRUE(values.cxRadioButton8);
+    EXPECT_TRUE(values.CellMode == cmCellImage);
     values.ChooseCellMode(2);
     values.CacheOptionValues();
     QImage colour = SolidImage(640, 400, kBackground);
-    RenderDesktopCalendar(colour, true, false, false, values, nullptr);
+    render(colour, TMonthRenderMode::Preview, false);
     EXPECT_EQ(bitmap, colour);
 }
 
@@ -656,41 +670,41 @@ TEST_F(DesktopRendering, CellSkinNames)
         int index;
         QString name;
     };
-    const Case cases[] = {{0, "Office2007Silver"}, {1, values.cxComboBox9.Items().value(1)}, {999, "iMaginary"},
+    const Case cases[] = {{0, "Office2007Silver"}, {1, values.CellSkin.Items().value(1)}, {999, "iMaginary"},
                           {-1, "iMaginary"}};
     for (const Case& c : cases) {
         values.CalendarSettings.CellSkin = c.index;
         EXPECT_EQ(CellSkinName(values, false), c.name) << c.index;
     }
-    values.cxComboBox9 = 2;
-    EXPECT_EQ(CellSkinName(values, true), values.cxComboBox9.Items().value(2));
+    values.CellSkin = 2;
+    EXPECT_EQ(CellSkinName(values, true), values.CellSkin.Items().value(2));
     LookAndFeelController().SkinName = DefaultSkinName;
 
     // Skin cells: the element over a transparent white backdrop; no element,
     // no skin mode.
     values.ChooseCellMode(0);
-    values.cxComboBox9 = 0;
+    values.CellSkin = 0;
     const TMonthLook skin = ReadMonthLook(values, true);
     ASSERT_TRUE(skin.SkinMode);
     const QImage element = MakeCellImage(skin, 40, 20);
     EXPECT_EQ(element.format(), QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(element.pixel(20, 10)), 255);
-    values.cxComboBox9.SetItems(QStringList(values.cxComboBox9.Items()) << "No Such Skin");
-    values.cxComboBox9 = int(values.cxComboBox9.Items().size() - 1);
+    values.CellSkin.SetItems(QStringList(values.CellSkin.Items()) << "No Such Skin");
+    values.CellSkin = int(values.CellSkin.Items().size() - 1);
     EXPECT_FALSE(ReadMonthLook(values, true).SkinMode);
 }
 
 TEST_F(DesktopRendering, DialogValuesAndFontSizeText)
 {
-    values.cxComboBox4 = "big";
-    values.cxSpinEdit4 = 50;
+    values.CaptionFont.SizeText = "big";
+    values.CellTransparency = 50;
     values.CacheOptionValues();
     const TMonthLook dialog = ReadMonthLook(values, true);
     EXPECT_EQ(dialog.CaptionFont.Size, 10);
     EXPECT_EQ(dialog.CellWeight, 128);
     const TMonthLook saved = ReadMonthLook(values, false);
     EXPECT_EQ(saved.CellWeight, 127);
-    values.cxComboBox4 = "14";
+    values.CaptionFont.SizeText = "14";
     EXPECT_EQ(ReadMonthLook(values, true).CaptionFont.Size, 14);
     EXPECT_FALSE(ReadMonthLook(values, true).CaptionFont.StrikeOut);
     EXPECT_EQ(CalendarQFont(ReadMonthLook(values, true).CaptionFont).pixelSize(), 19);

@@ -231,9 +231,9 @@ TEST_F(RenderBackground, SavedOrDialogValuesOnTheMonitorGiven)
     // X11 lists the monitors from the root's corner: the secondary left at 0.
     monitors = {Monitor(QRect(0, 0, 1280, 1024), false), Monitor(QRect(1280, 0, 1920, 1080), true)};
 
-    values().cxComboBox3 = ppCenter; // saved: Stretch
+    values().BackgroundPicturePosition = ppCenter; // saved: Stretch
     values().CalendarSettings.BackgroundPicturePosition = ppStretch;
-    values().cxColorComboBox6 = 0x00FF00;
+    values().BackgroundColor = 0x00FF00;
 
     QImage bitmap;
     RenderBackgroundPicture(bitmap, picture, false, FindMonitor(false));
@@ -260,7 +260,7 @@ TEST_F(RenderBackground, MissingFileIsToldAndWhileHiddenNoPictureIsSaved)
 {
     const QString gone = home.path("gone.jpg");
     values().ChooseBackgroundMode(1);
-    values().cxButtonEdit1 = gone;
+    values().BackgroundPicturePath = gone;
     saveBackground();
     ASSERT_EQ(savedInt("BackgroundMode"), 1);
 
@@ -272,7 +272,7 @@ TEST_F(RenderBackground, MissingFileIsToldAndWhileHiddenNoPictureIsSaved)
     EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Warning);
     EXPECT_FALSE(ModalActive());
     EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
-    EXPECT_TRUE(values().cxRadioButton1);
+    EXPECT_TRUE(values().BackgroundMode == bmNone);
     EXPECT_FALSE(values().UpdatingControls);
     EXPECT_EQ(savedInt("BackgroundMode"), 0);
 
@@ -283,7 +283,7 @@ TEST_F(RenderBackground, MissingFileIsToldAndWhileHiddenNoPictureIsSaved)
     RenderBackgroundPicture(bitmap, gone, true, FindMonitor(true));
     form->hide();
     EXPECT_EQ(boxes.Shown().size(), 2);
-    EXPECT_TRUE(values().cxRadioButton2);
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
     EXPECT_EQ(savedInt("BackgroundMode"), 1);
 
     // A folder counts as missing too.
@@ -295,9 +295,9 @@ TEST_F(RenderBackground, UnreadableFileShowsTheErrorUnlessTheHiddenChangerRuns)
 {
     const QString broken = home.path("broken.png");
     ASSERT_TRUE(testsupport::writeFile(broken, "\x89PNG\r\n\x1a\n this is no picture"));
-    values().cxComboBox3 = ppTile;
+    values().BackgroundPicturePosition = ppTile;
     values().ChooseBackgroundMode(1);
-    values().cxButtonEdit1 = broken;
+    values().BackgroundPicturePath = broken;
     saveBackground();
 
     QImage bitmap;
@@ -310,11 +310,11 @@ TEST_F(RenderBackground, UnreadableFileShowsTheErrorUnlessTheHiddenChangerRuns)
     // The saved choice stays.
     EXPECT_EQ(savedInt("BackgroundMode"), 1);
     EXPECT_EQ(savedText("BackgroundPicturePath"), broken);
-    EXPECT_TRUE(values().cxRadioButton2);
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
 
     // The hidden window's picture changer goes on quietly.
     values().ChooseBackgroundMode(2);
-    values().cxCheckBox5 = true;
+    values().EnableRotation = true;
     RenderBackgroundPicture(bitmap, broken, true, FindMonitor(true));
     EXPECT_EQ(boxes.Shown().size(), 1);
     EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);

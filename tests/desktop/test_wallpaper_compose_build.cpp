@@ -272,9 +272,9 @@ TEST_F(BuildWallpaper, BackgroundPicturePathFromTheSavedValuesOrTheDialog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         v.ChooseBackgroundMode(c.mode);
-        v.cxButtonEdit1 = c.picture;
-        v.cxButtonEdit2 = c.folder;
-        v.cxPopupEdit1 = c.name_;
+        v.BackgroundPicturePath = c.picture;
+        v.BackgroundFolderPath = c.folder;
+        v.FolderPictureName = c.name_;
         EXPECT_EQ(GetBackgroundPicturePath(true), c.expected);
         EXPECT_EQ(GetBackgroundPicturePath(false), QString()); // not cached yet: still "None"
         v.CacheOptionValues();
@@ -282,8 +282,8 @@ TEST_F(BuildWallpaper, BackgroundPicturePathFromTheSavedValuesOrTheDialog)
         v.ChooseBackgroundMode(0);
         v.CacheOptionValues();
     }
-    // No radio button checked in the dialog.
-    v.cxRadioButton1 = v.cxRadioButton2 = v.cxRadioButton3 = false;
+    // No button of the choice group chosen in the dialog.
+    v.BackgroundMode = -1;
     EXPECT_EQ(GetBackgroundPicturePath(true), QString());
 }
 

@@ -141,8 +141,8 @@ TEST_F(GSettingsWallpaper, OurBitmapIsRecognisedAfterOurOwnRebuildsOnly)
 
     // ... and the next start adopts it, centred, and installs ours again.
     SetUpDesktopCalendar();
-    EXPECT_EQ(values().cxButtonEdit1, other);
-    EXPECT_EQ(values().cxComboBox3.ItemIndex(), 1);
+    EXPECT_EQ(values().BackgroundPicturePath, other);
+    EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), 1);
     EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
     EXPECT_TRUE(ProgramWallpaperInstalled());
     EXPECT_TRUE(boxes.Shown().isEmpty());
@@ -174,8 +174,8 @@ TEST_F(GSettingsWallpaper, UninstallPutsThePictureBackWhileOursIsUp)
     solid.fill(Qt::darkYellow);
     ASSERT_TRUE(solid.save(picture));
     values().ChooseBackgroundMode(1);
-    values().cxButtonEdit1 = picture;
-    values().cxComboBox3 = 3;
+    values().BackgroundPicturePath = picture;
+    values().BackgroundPicturePosition = 3;
     saveBackground();
     BuildDesktopWallpaper(picture, false, false);
 

@@ -6,6 +6,9 @@
 #include "options/OptionSettings.h"
 
 #include "desktop/Background_picture.h"
+#include "desktop/MonthRenderer.h"
+
+#include <limits>
 
 using namespace wallpapertest;
 
@@ -73,6 +76,40 @@ TEST_F(Preview, AreaIsKeptInsideAndSavedOnlyWhenMoved)
     }
 }
 
+// Sides read from the settings can be anything; the area ends on the
+// monitor and only such an area is written back.
+TEST_F(Preview, HugeStoredSidesEndOnTheMonitor)
+{
+    constexpr int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    struct Case
+    {
+        const char* name;
+        int left, top, width, height;
+    };
+    const Case cases[] = {
+        {"LargestLeftAndTop", Max, Max, 169, 193},
+        {"SmallestLeftAndTop", Min, Min, 169, 193},
+        {"LargestEverything", Max, Max, Max, Max},
+        {"JustPastTheEnd", Max - 100, Max - 100, 169, 193},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area().SetBounds(c.left, c.top, c.width, c.height);
+        // Before the preview is laid out the renderer scales the stored sides as they are.
+        const QRect scaled = ScaleCalendarArea(area(), 1920, 384);
+        EXPECT_GT(qint64(scaled.left()) + scaled.width(), std::numeric_limits<int>::min() / 2);
+        LayoutOptionsPreview(false);
+        EXPECT_GE(area().Left, 0);
+        EXPECT_GE(area().Top, 0);
+        EXPECT_LE(qint64(area().Left) + area().Width, 384);
+        EXPECT_LE(qint64(area().Top) + area().Height, 240);
+        EXPECT_EQ(savedArea("CalendarLeft"), area().Left);
+        EXPECT_EQ(savedArea("CalendarTop"), area().Top);
+        EXPECT_EQ(savedArea("CalendarWidth"), area().Width);
+        EXPECT_EQ(savedArea("CalendarHeight"), area().Height);
+    }
+}
+
 TEST_F(Preview, ProportionsOfTheMonitorChosenInTheDialog)
 {
     monitors = {Monitor(QRect(0, 0, 1920, 1080), true), Monitor(QRect(1920, 0, 1280, 1024), false)};
@@ -103,7 +140,7 @@ TEST(PreviewTint, EveryPixelIsMixedWithYellow)
 
 TEST_F(Preview, PicturesOfThePages)
 {
-    values().cxColorComboBox6 = 0x202020;
+    values().BackgroundColor = 0x202020;
     LayoutOptionsPreview(false);
     const QColor bg(0x20, 0x20, 0x20);
     auto differing = [&bg](const QImage& image) {

@@ -53,10 +53,10 @@ TEST_F(StartWallpaper, ForeignWallpaperBecomesThePictureWithItsStylesPosition)
         desktop->calls.clear();
         SetUpDesktopCalendar();
 
-        EXPECT_TRUE(values().cxRadioButton2);
-        EXPECT_EQ(values().cxButtonEdit1, picture);
-        EXPECT_EQ(values().cxComboBox3.ItemIndex(), c.position);
-        EXPECT_EQ(values().cxColorComboBox6, 0x204060);
+        EXPECT_TRUE(values().BackgroundMode == bmPicture);
+        EXPECT_EQ(values().BackgroundPicturePath, picture);
+        EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), c.position);
+        EXPECT_EQ(values().BackgroundColor, 0x204060);
         EXPECT_EQ(savedInt("BackgroundMode"), 1);
         EXPECT_EQ(savedText("BackgroundPicturePath"), picture);
         EXPECT_EQ(savedInt("BackgroundPicturePosition"), c.position);
@@ -88,11 +88,11 @@ TEST_F(StartWallpaper, ReadingRecordsTheStyleAndTheAdoptedFile)
     // colour follows the desktop.
     BuildDesktopWallpaper(QString(), true, false);
     desktop->color = 0x0A0B0C;
-    values().cxComboBox3 = ppTile;
+    values().BackgroundPicturePosition = ppTile;
     ReadCurrentWallpaperSettings();
-    EXPECT_EQ(values().cxButtonEdit1, picture);
-    EXPECT_EQ(values().cxComboBox3.ItemIndex(), int(ppTile));
-    EXPECT_EQ(values().cxColorComboBox6, 0x0A0B0C);
+    EXPECT_EQ(values().BackgroundPicturePath, picture);
+    EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppTile));
+    EXPECT_EQ(values().BackgroundColor, 0x0A0B0C);
     EXPECT_EQ(st.InstalledWallpaperPath, ProgramWallpaperPath());
     EXPECT_EQ(st.AppliedDesktopColor, 0x0A0B0C);
 }
@@ -100,10 +100,10 @@ TEST_F(StartWallpaper, ReadingRecordsTheStyleAndTheAdoptedFile)
 TEST_F(StartWallpaper, NoWallpaperMeansNoPicture)
 {
     values().ChooseBackgroundMode(1);
-    values().cxButtonEdit1 = "/old/choice.png";
+    values().BackgroundPicturePath = "/old/choice.png";
     desktop->wallpaper.clear();
     ReadCurrentWallpaperSettings();
-    EXPECT_TRUE(values().cxRadioButton1);
+    EXPECT_TRUE(values().BackgroundMode == bmNone);
     EXPECT_EQ(savedInt("BackgroundMode"), 0);
     EXPECT_EQ(WallpaperState().InstalledWallpaperPath, QString());
 }
@@ -121,7 +121,7 @@ TEST_F(StartWallpaper, PictureWithoutExtensionIsCopiedIntoTheProgramFolder)
         EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(picture));
         // The copy is adopted and renders (its content is a PNG).
         SetUpDesktopCalendar();
-        EXPECT_EQ(values().cxButtonEdit1, copy);
+        EXPECT_EQ(values().BackgroundPicturePath, copy);
         EXPECT_TRUE(boxes.Shown().isEmpty());
     }
     // Nothing was written beside the user's pictures.
@@ -152,17 +152,17 @@ TEST_F(StartWallpaper, OurBitmapStillUpWithoutAPictureMakesCalendarBmpThePicture
     for (const QString& saved : {QString(), home.path("deleted.png")}) {
         SCOPED_TRACE(saved.toStdString());
         values().ChooseBackgroundMode(saved.isEmpty() ? 0 : 1);
-        values().cxButtonEdit1 = saved;
-        values().cxComboBox3 = ppTile;
+        values().BackgroundPicturePath = saved;
+        values().BackgroundPicturePosition = ppTile;
         saveBackground();
         ASSERT_TRUE(testsupport::writeFile(ProgramWallpaperPath(), lastRun));
         SetUpDesktopCalendar();
 
         EXPECT_EQ(testsupport::readFile(CalendarPicturePath()), lastRun);
-        EXPECT_TRUE(values().cxRadioButton2);
-        EXPECT_EQ(values().cxButtonEdit1, CalendarPicturePath());
-        EXPECT_EQ(values().cxComboBox3.ItemIndex(), int(ppStretch));
-        EXPECT_EQ(values().cxColorComboBox6, 0x0000AA);
+        EXPECT_TRUE(values().BackgroundMode == bmPicture);
+        EXPECT_EQ(values().BackgroundPicturePath, CalendarPicturePath());
+        EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppStretch));
+        EXPECT_EQ(values().BackgroundColor, 0x0000AA);
         EXPECT_EQ(savedText("BackgroundPicturePath"), CalendarPicturePath());
         EXPECT_EQ(savedInt("BackgroundPicturePosition"), 0);
         EXPECT_EQ(savedInt("BackgroundMode"), 1);
@@ -176,15 +176,15 @@ TEST_F(StartWallpaper, OurBitmapStillUpWithAUsablePictureRebuildsOverIt)
 {
     const QString picture = userPicture("kept.png");
     values().ChooseBackgroundMode(1);
-    values().cxButtonEdit1 = picture;
-    values().cxComboBox3 = ppCenter;
+    values().BackgroundPicturePath = picture;
+    values().BackgroundPicturePosition = ppCenter;
     saveBackground();
     BuildDesktopWallpaper(QString(), true, false);
     desktop->calls.clear();
 
     SetUpDesktopCalendar();
-    EXPECT_EQ(values().cxButtonEdit1, picture);
-    EXPECT_EQ(values().cxComboBox3.ItemIndex(), int(ppCenter));
+    EXPECT_EQ(values().BackgroundPicturePath, picture);
+    EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
     EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
     EXPECT_EQ(desktop->Count("wallpaper"), 1); // a picture: one round
     // The centred picture is in the new file.
@@ -222,16 +222,16 @@ TEST_F(StartWallpaper, MonitorsAreRecordedFromThePrimarysCorner)
 
 TEST_F(StartWallpaper, StartStepDrawsTheWallpaperAndPreparesThePreview)
 {
-    DesktopCalendarHooks().PreviewImageWidth = nullptr;
-    DesktopMonth = 0; // the options window has not set the month
+    OptionsPreview().PreviewWidth = 0;     // not laid out yet
+    DesktopCalendar().Shown.Month = 0; // the options window has not set the month
     monitors = {Monitor(QRect(0, 0, 1920, 1200), true)};
     const QString picture = userPicture("start.png");
     desktop->wallpaper = picture;
     SetUpDesktopCalendarAtStart();
 
-    EXPECT_EQ(DesktopMonth, 7);
-    EXPECT_EQ(DesktopYear, 2024);
-    EXPECT_EQ(DesktopDay, 17);
+    EXPECT_EQ(DesktopCalendar().Shown.Month, 7);
+    EXPECT_EQ(DesktopCalendar().Shown.Year, 2024);
+    EXPECT_EQ(DesktopCalendar().Shown.Day, 17);
     EXPECT_TRUE(ProgramWallpaperInstalled());
     const TOptionsPreview& p = OptionsPreview();
     EXPECT_EQ(p.PreviewWidth, 384);
@@ -239,12 +239,11 @@ TEST_F(StartWallpaper, StartStepDrawsTheWallpaperAndPreparesThePreview)
     EXPECT_FALSE(p.CalendarAreaVisible);
 
     // The desktop month and the changer now reach the pipeline.
-    const TDesktopCalendarHooks& hooks = DesktopCalendarHooks();
-    ASSERT_TRUE(hooks.BuildDesktopWallpaper && hooks.GetBackgroundPicturePath && hooks.PreviewImageWidth);
-    EXPECT_EQ(hooks.PreviewImageWidth(), 384);
-    EXPECT_EQ(hooks.GetBackgroundPicturePath(false), picture);
+    IDesktopWallpaper* wallpaper = DesktopCalendar().Wallpaper;
+    ASSERT_TRUE(wallpaper);
+    EXPECT_EQ(wallpaper->BackgroundPicturePath(false), picture);
     desktop->calls.clear();
-    SetDesktopMonth(TDateTime::FromDateTime(2024, 9, 1, 0, 0));
+    DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 9, 1, 0, 0));
     EXPECT_EQ(desktop->Count("wallpaper"), 1);
     ASSERT_TRUE(ChangerHooks().RenderOptionsPreview);
     OptionsPreview().PreviewImage = QImage();

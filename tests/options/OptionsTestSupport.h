@@ -1,10 +1,9 @@
 #pragma once
 // Shared pieces of the option tests: a fixture with temporary settings, a
 // catcher for message boxes and settings-store reports, registry helpers, and
-// the catalogue of the plain option values (one row per registry value that
-// one field holds as it is stored).
+// what each kind of option catalogue row must load, hold and write back.
 #include "app/settings/Registry_functions.h"
-#include "options/OptionValues.h"
+#include "options/OptionCatalogue.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/ui/MessageBox.h"
@@ -15,7 +14,14 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Option values in failure messages: their type and text.
+inline void PrintTo(const QVariant& value, std::ostream* os)
+{
+    *os << value.typeName() << " " << value.toString().toStdString();
+}
 
 namespace optionstest {
 
@@ -93,31 +99,35 @@ inline void wipeSettings()
     reg.DeleteKey(ProductKey);
 }
 
-enum class Kind { YesNo, Number, Colour, ListIndex, Text };
+// --- The option catalogue, as the tests walk it ---
 
-struct CatalogueRow
-{
-    QString key; // OptionsSubKey or CalendarOptionsSubKey
-    QString name;
-    Kind kind;
-    QVariant firstRun; // also what a missing value loads as (texts: empty)
-    QVariant sample;   // a valid stored value other than firstRun
-    std::function<QVariant(const TOptionValues&)> held;
-    std::vector<std::pair<int, int>> outOfRange; // stored -> held (and written back)
-};
+// How the registry keeps a row's value.
+enum class StoredAs { Integer, Text, Moment };
+StoredAs storedAs(const TOptionRow& row);
+std::string label(const TOptionRow& row); // key, value name and field
 
-// Every value of Options and Options\Calendar that one field holds as stored.
-// Values with their own rules (fonts, work days, choices, the changer, the
-// monitor, the folder picture, UpdateChecked) have tests of their own.
-const std::vector<CatalogueRow>& Catalogue();
+// The rows that have a registry value.
+std::vector<const TOptionRow*> storedRows();
+
+// A row's registry value written with its own type (bool as 1 or 0), and read
+// back; an invalid QVariant when missing or of another type.
+void putValue(const TOptionRow& row, const QVariant& value);
+QVariant getValue(const TOptionRow& row);
+// A loaded value as the registry keeps it (yes/no as 1 or 0).
+QVariant asStored(const QVariant& value);
+
+// What a missing value loads as: the first-run value, except that texts read
+// empty, fonts are a new font object and no work day is ticked.
+QVariant missingValue(const TOptionRow& row);
+// What the first run writes (with no skin picture in the program folder).
+QVariant firstRunValue(const TOptionRow& row);
+// A valid stored value other than the first-run value, and what it loads as.
+std::pair<QVariant, QVariant> sampleValue(const TOptionRow& row);
+// Stored values the row's control does not hold, and what they load as.
+std::vector<std::pair<QVariant, QVariant>> outOfRangeValues(const TOptionRow& row);
 
 // The value names in the order SaveOptions writes them.
 const QStringList& SavedOptionsNames();
 const QStringList& SavedCalendarNames();
-
-// Writes a row's value with the row's registry type.
-void putRow(const CatalogueRow& row, const QVariant& value);
-// The row's stored value, empty when missing or of another type.
-QVariant getRow(const CatalogueRow& row);
 
 } // namespace optionstest

@@ -2,6 +2,7 @@
 #include "OptionsTestSupport.h"
 #include "options/OptionSettings.h"
 
+#include "app/language/Localization_functions.h"
 #include "platform/desktop/GlobalHotKey.h"
 
 using namespace optionstest;
@@ -37,7 +38,7 @@ TEST(HotKeyTextTest, TextsAreComparedWholeAndTheTenthCharacterIsTheKey)
     for (const HotKeyCase& c : cases) {
         HotKeyRecorder recorder;
         TOptionValues v;
-        const bool registered = RegisterHotKeyFromText(c.text, v);
+        const bool registered = RegisterHotKeyFromText(c.text, v) == THotKeyResult::Registered;
         const std::string label = c.text.toStdString();
         EXPECT_EQ(v.HotKeyAtom != 0, c.atomSet) << label;
         EXPECT_EQ(registered, c.key.has_value()) << label;
@@ -61,10 +62,10 @@ TEST(HotKeyTextTest, TheAtomIsOneStableNumberAndUnregisteringNeedsIt)
     UnregisterProgramHotKey(v); // no atom yet: nothing to remove
     EXPECT_TRUE(recorder.Calls().isEmpty());
 
-    RegisterHotKeyFromText("F5", v);
+    (void)RegisterHotKeyFromText("F5", v);
     const quint16 atom = v.HotKeyAtom;
     EXPECT_GE(atom, 0xC000);
-    RegisterHotKeyFromText("Ctrl+Alt+A", v);
+    (void)RegisterHotKeyFromText("Ctrl+Alt+A", v);
     EXPECT_EQ(v.HotKeyAtom, atom);
     EXPECT_EQ(GlobalAddAtom("morvantahotkey"), atom); // atom names ignore case
 
@@ -81,16 +82,102 @@ TEST(HotKeyTextTest, AKeyHeldElsewhereGivesNoHotKeyButKeepsTheAtom)
         HotKeyRecorder recorder;
         recorder.SetResult(result);
         TOptionValues v;
-        EXPECT_FALSE(RegisterHotKeyFromText("Ctrl+Alt+Q", v));
+        EXPECT_EQ(RegisterHotKeyFromText("Ctrl+Alt+Q", v), result);
         EXPECT_NE(v.HotKeyAtom, 0);
     }
+}
+
+// --- Setting the hot key from the options (OK and Apply) ---
+
+class HotKeyFromOptionsTest : public OptionsFixture
+{
+protected:
+    void TearDown() override
+    {
+        SetLanguageFile(nullptr);
+        OptionsFixture::TearDown();
+    }
+};
+
+TEST_F(HotKeyFromOptionsTest, AKeyAnotherProgramHoldsIsReportedOnlyThen)
+{
+    struct Case
+    {
+        QString text;
+        THotKeyResult result;
+        bool registered, reported;
+    } cases[] = {
+        {"Ctrl+Alt+K", THotKeyResult::Registered, true, false},
+        {"Ctrl+Alt+K", THotKeyResult::Taken, false, true},
+        {"F7", THotKeyResult::Taken, false, true},
+        // Not the user's doing: no display, or a key this keyboard lacks.
+        {"F7", THotKeyResult::Unavailable, false, false},
+        {"Ctrl+Alt+K", THotKeyResult::UnknownKey, false, false},
+        // No key named: nothing registered, nothing to report.
+        {"Ctrl+Alt+", THotKeyResult::Taken, false, false},
+        {"", THotKeyResult::Taken, false, false},
+        {"F13", THotKeyResult::Taken, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(int(c.result)));
+        HotKeyRecorder recorder;
+        recorder.SetResult(c.result);
+        const qsizetype before = boxes.Shown().size();
+        TOptionValues v;
+        v.Hotkey = c.text;
+        EXPECT_EQ(SetHotKeyFromOptions(v), c.registered);
+        ASSERT_EQ(boxes.Shown().size(), before + (c.reported ? 1 : 0));
+        if (c.reported) {
+            const MessageAnswerer::Record& box = boxes.Shown().back();
+            EXPECT_EQ(box.text, "The hot key " + c.text + " is used by another program. Please choose another hot key.");
+            EXPECT_EQ(box.caption, "Morvanta");
+            EXPECT_EQ(box.icon, TMsgIcon::Warning);
+            EXPECT_EQ(box.buttons, mbOK);
+        }
+        EXPECT_EQ(v.Hotkey, c.text) << "the text stays as the user set it";
+    }
+}
+
+TEST_F(HotKeyFromOptionsTest, TheOldKeyIsReleasedBeforeTheNewOne)
+{
+    HotKeyRecorder recorder;
+    TOptionValues v;
+    v.Hotkey = "F5";
+    ASSERT_TRUE(SetHotKeyFromOptions(v));
+    const quint16 atom = v.HotKeyAtom;
+
+    // A changed key: the old one goes first. A cleared box only releases it.
+    for (const QString& text : {QString("Ctrl+Alt+B"), QString()}) {
+        recorder.Clear();
+        v.Hotkey = text;
+        EXPECT_EQ(SetHotKeyFromOptions(v), !text.isEmpty());
+        ASSERT_GE(recorder.Calls().size(), 1);
+        EXPECT_FALSE(recorder.Calls()[0].registering);
+        EXPECT_EQ(recorder.Calls()[0].id, atom);
+        EXPECT_EQ(recorder.Calls().size(), text.isEmpty() ? 1 : 2);
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(HotKeyFromOptionsTest, TheReportSpeaksTheChosenLanguage)
+{
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(
+        "[Messages]\r\nHotkey message1=Die Tastenkombination %s ist schon belegt.\r\n")));
+    HotKeyRecorder recorder;
+    recorder.SetResult(THotKeyResult::Taken);
+    TOptionValues v;
+    v.Hotkey = "Ctrl+Alt+%s";
+    EXPECT_FALSE(SetHotKeyFromOptions(v));
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    // The key's text goes in literally, even when it looks like a placeholder.
+    EXPECT_EQ(boxes.Shown()[0].text, "Die Tastenkombination Ctrl+Alt+%s ist schon belegt.");
 }
 
 TEST(HotKeyTextTest, WithoutAnXDisplayNoHotKeyIsAvailable)
 {
     // The tests run on the offscreen platform: no X11 connection exists.
     TOptionValues v;
-    EXPECT_FALSE(RegisterHotKeyFromText("F9", v));
+    EXPECT_EQ(RegisterHotKeyFromText("F9", v), THotKeyResult::Unavailable);
     EXPECT_NE(v.HotKeyAtom, 0);
     EXPECT_NO_FATAL_FAILURE(UnregisterProgramHotKey(v));
 }

@@ -22,64 +22,93 @@ protected:
     QByteArray settingsFile() const { return testsupport::readFile(home.configDir() + "/Velmora/registry.reg"); }
 };
 
-// --- The plain values, row by row from the catalogue ---
+// --- Every stored option, row by row from the catalogue ---
 
 TEST_F(OptionValuesTest, MissingValuesLoadTheirFirstRunValues)
 {
     const TOptionValues v = loaded();
-    for (const CatalogueRow& row : Catalogue())
-        EXPECT_EQ(row.held(v), row.firstRun) << row.key.toStdString() << "\\" << row.name.toStdString();
+    for (const TOptionRow* row : storedRows())
+        EXPECT_EQ(OptionFieldValue(v, *row), missingValue(*row)) << label(*row);
     EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(valueNames(OptionsSubKey), QStringList()) << "nothing corrected, nothing written";
 }
 
 TEST_F(OptionValuesTest, StoredValuesLoadAndAreWrittenBackUnchanged)
 {
-    for (const CatalogueRow& row : Catalogue()) putRow(row, row.sample);
+    // Every row at once, so the rows that depend on others (the changer on a
+    // picture folder, the secondary monitor) see their sample values too.
+    OptionHooks().MonitorCount = [] { return 2; };
+    for (const TOptionRow* row : storedRows()) putValue(*row, sampleValue(*row).first);
     TOptionValues v = loaded();
-    for (const CatalogueRow& row : Catalogue())
-        EXPECT_EQ(row.held(v), row.sample) << "loaded " << row.name.toStdString();
+    for (const TOptionRow* row : storedRows())
+        EXPECT_EQ(OptionFieldValue(v, *row), sampleValue(*row).second) << "loaded " << label(*row);
 
     wipeSettings();
     ASSERT_TRUE(v.SaveOptions());
-    for (const CatalogueRow& row : Catalogue())
-        EXPECT_EQ(getRow(row), row.sample) << "saved " << row.key.toStdString() << "\\" << row.name.toStdString();
+    for (const TOptionRow* row : storedRows())
+        EXPECT_EQ(getValue(*row), sampleValue(*row).first) << "saved " << label(*row);
 }
 
-TEST_F(OptionValuesTest, OutOfRangeValuesAreClampedOrRejectedAsTheirControlDoes)
+TEST_F(OptionValuesTest, OutOfRangeValuesAreHeldAsTheirControlHoldsThem)
 {
-    // Spin boxes clamp to their limits, fixed lists select nothing (-1), the
-    // calendar area keeps its minimum size; what the control holds is saved.
+    // Spin boxes clamp to their limits, fixed lists select nothing (-1) but the
+    // skin list keeps any choice, the calendar area keeps its minimum size,
+    // choice groups take their fallback; what the field holds is saved.
     for (size_t i = 0;; ++i) {
         bool any = false;
-        for (const CatalogueRow& row : Catalogue()) {
-            if (i >= row.outOfRange.size()) continue;
+        for (const TOptionRow* row : storedRows()) {
+            const auto cases = outOfRangeValues(*row);
+            if (i >= cases.size()) continue;
             any = true;
-            putRow(row, row.outOfRange[i].first);
+            putValue(*row, cases[i].first);
         }
         if (!any) break;
+        // The changer's period is read only while its switch is stored.
+        putValue(FindOptionRow(&TOptionValues::EnableRotation), false);
         TOptionValues v = loaded();
         wipeSettings();
         ASSERT_TRUE(v.SaveOptions());
-        for (const CatalogueRow& row : Catalogue()) {
-            if (i >= row.outOfRange.size()) continue;
-            const auto [stored, expected] = row.outOfRange[i];
-            EXPECT_EQ(row.held(v), QVariant(expected)) << row.name.toStdString() << " stored " << stored;
-            EXPECT_EQ(getRow(row), QVariant(expected)) << row.name.toStdString() << " written back";
+        for (const TOptionRow* row : storedRows()) {
+            const auto cases = outOfRangeValues(*row);
+            if (i >= cases.size()) continue;
+            const auto& [stored, expected] = cases[i];
+            const std::string what = label(*row) + " stored " + stored.toString().toStdString();
+            EXPECT_EQ(OptionFieldValue(v, *row), expected) << what;
+            EXPECT_EQ(getValue(*row), asStored(expected)) << what << ", written back";
         }
     }
 }
 
 TEST_F(OptionValuesTest, ValuesOfAnotherRegistryTypeLoadAsMissing)
 {
-    for (const CatalogueRow& row : Catalogue()) {
-        if (row.kind == Kind::Text)
-            putInt(row.key, row.name, 1);
+    for (const TOptionRow* row : storedRows()) {
+        const QString key = OptionKeyPath(row->Key);
+        if (storedAs(*row) == StoredAs::Integer)
+            putText(key, row->ValueName, "0");
         else
-            putText(row.key, row.name, "0");
+            putInt(key, row->ValueName, 1);
     }
     const TOptionValues v = loaded();
-    for (const CatalogueRow& row : Catalogue())
-        EXPECT_EQ(row.held(v), row.firstRun) << row.name.toStdString();
+    for (const TOptionRow* row : storedRows())
+        EXPECT_EQ(OptionFieldValue(v, *row), missingValue(*row)) << label(*row);
+}
+
+TEST_F(OptionValuesTest, EveryFieldHasOneRowAndEveryRowItsOwnValue)
+{
+    // One registry value is never held by two rows, and every value that
+    // SaveOptions writes has its row, in the order it is written.
+    QStringList seen;
+    for (const TOptionRow* row : storedRows()) {
+        const QString name = OptionKeyPath(row->Key) + "\\" + row->ValueName;
+        EXPECT_FALSE(seen.contains(name)) << label(*row);
+        seen << name;
+    }
+    QStringList expected;
+    for (const QString& name : SavedOptionsNames()) expected << OptionsSubKey + "\\" + name;
+    for (const QString& name : SavedCalendarNames()) expected << CalendarOptionsSubKey + "\\" + name;
+    EXPECT_EQ(seen, expected);
+    for (const TOptionRow& row : OptionCatalogue())
+        EXPECT_EQ(FindOptionRow(QString::fromLatin1(row.Field)), &row) << row.Field << ": one row per field";
 }
 
 TEST_F(OptionValuesTest, SaveWritesEveryValueInItsOrderWithItsType)
@@ -113,9 +142,9 @@ TEST_F(OptionValuesTest, ChoiceValuesFallBackToTheirNamedButton)
         if (c.stored) putInt(CalendarOptionsSubKey, "BackgroundMode", *c.stored);
         const TOptionValues v = loaded();
         const int stored = c.stored.value_or(-999);
-        EXPECT_EQ(v.cxRadioButton1, c.none) << stored;
-        EXPECT_EQ(v.cxRadioButton2, c.picture) << stored;
-        EXPECT_EQ(v.cxRadioButton3, c.folder) << stored;
+        EXPECT_EQ(v.BackgroundMode == bmNone, c.none) << stored;
+        EXPECT_EQ(v.BackgroundMode == bmPicture, c.picture) << stored;
+        EXPECT_EQ(v.BackgroundMode == bmPicturesFolder, c.folder) << stored;
     }
 
     struct CellCase
@@ -127,9 +156,9 @@ TEST_F(OptionValuesTest, ChoiceValuesFallBackToTheirNamedButton)
         wipeSettings();
         if (c.stored) putInt(CalendarOptionsSubKey, "CellMode", *c.stored);
         TOptionValues v = loaded();
-        EXPECT_EQ(v.cxRadioButton7, c.chosen == 7) << c.stored.value_or(-999);
-        EXPECT_EQ(v.cxRadioButton8, c.chosen == 8) << c.stored.value_or(-999);
-        EXPECT_EQ(v.cxRadioButton9, c.chosen == 9) << c.stored.value_or(-999);
+        EXPECT_EQ(v.CellMode == cmCellSkin, c.chosen == 7) << c.stored.value_or(-999);
+        EXPECT_EQ(v.CellMode == cmCellImage, c.chosen == 8) << c.stored.value_or(-999);
+        EXPECT_EQ(v.CellMode == cmCellColor, c.chosen == 9) << c.stored.value_or(-999);
         EXPECT_EQ(v.CalendarSettings.CellMode, c.chosen - 7);
         wipeSettings();
         ASSERT_TRUE(v.SaveOptions());
@@ -153,9 +182,8 @@ TEST_F(OptionValuesTest, MonitorChoiceNeedsExactlyTwoMonitors)
         OptionHooks().MonitorCount = [&] { return c.monitors; };
         if (c.stored) putInt(CalendarOptionsSubKey, "ShowOnPrimaryMonitor", *c.stored);
         const TOptionValues v = loaded();
-        EXPECT_EQ(v.cxRadioButton4, c.primary);
-        EXPECT_EQ(v.cxRadioButton5, !c.primary);
-        EXPECT_EQ(v.CalendarSettings.ShowOnPrimaryMonitor, c.primary);
+        EXPECT_EQ(v.ShowOnPrimaryMonitor, c.primary);
+                EXPECT_EQ(v.CalendarSettings.ShowOnPrimaryMonitor, c.primary);
         // A correction is written back at once, together with every other option.
         EXPECT_EQ(getInt(OptionsSubKey, "Splash").has_value(), c.writtenBack);
         if (c.writtenBack) {
@@ -195,7 +223,7 @@ TEST_F(OptionValuesTest, ChangerRunsOnlyOnAPictureFolderAndKeepsItsTimeOnlyThen)
         putInt(CalendarOptionsSubKey, "RotationValue", 30);
         putInt(CalendarOptionsSubKey, "RotationValueType", 3);
         const TOptionValues v = loaded();
-        EXPECT_EQ(v.cxCheckBox5, c.ticked) << c.mode << " " << c.enable.value_or(-1);
+        EXPECT_EQ(v.EnableRotation, c.ticked) << c.mode << " " << c.enable.value_or(-1);
         EXPECT_EQ(v.CalendarSettings.ChangerTime, c.expectedTime) << c.mode << " " << c.enable.value_or(-1);
         EXPECT_EQ(v.CalendarSettings.EnableRotation, c.ticked);
     }
@@ -206,22 +234,22 @@ TEST_F(OptionValuesTest, ChangerPeriodIsReadOnlyWhenTheSwitchIsStored)
     putInt(CalendarOptionsSubKey, "RotationValue", 30);
     putInt(CalendarOptionsSubKey, "RotationValueType", 3);
     TOptionValues v;
-    v.cxSpinEdit1 = 7;
-    v.cxComboBox2 = 2;
+    v.RotationValue = 7;
+    v.RotationValueType = 2;
     v.LoadOptions(); // EnableRotation missing: the period stays as it was
-    EXPECT_EQ(v.cxSpinEdit1, 7);
-    EXPECT_EQ(v.cxComboBox2, 2);
+    EXPECT_EQ(v.RotationValue, 7);
+    EXPECT_EQ(v.RotationValueType, 2);
 
     putInt(CalendarOptionsSubKey, "EnableRotation", 0);
     putInt(CalendarOptionsSubKey, "RotationValue", 500);
     v.LoadOptions();
-    EXPECT_EQ(v.cxSpinEdit1, 100); // clamped to 1..100
-    EXPECT_EQ(v.cxComboBox2, 3);
+    EXPECT_EQ(v.RotationValue, 100); // clamped to 1..100
+    EXPECT_EQ(v.RotationValueType, 3);
     putInt(CalendarOptionsSubKey, "RotationValue", 0);
     putInt(CalendarOptionsSubKey, "RotationValueType", 4);
     v.LoadOptions();
-    EXPECT_EQ(v.cxSpinEdit1, 1);
-    EXPECT_EQ(v.cxComboBox2, -1);
+    EXPECT_EQ(v.RotationValue, 1);
+    EXPECT_EQ(v.RotationValueType, -1);
 }
 
 TEST_F(OptionValuesTest, DamagedChangerTimeCountsAsNotSet)
@@ -263,10 +291,10 @@ TEST_F(OptionValuesTest, LostFolderPictureFallsBackToTheComposedWallpaper)
     EXPECT_EQ(loadedFolders, QStringList{"/pictures/walls"});
     const QString copy = ProgramFolder::FilePath("Calendar.bmp");
     EXPECT_EQ(testsupport::readFile(copy), "composed");
-    EXPECT_TRUE(v.cxRadioButton2);
-    EXPECT_FALSE(v.cxRadioButton3);
-    EXPECT_EQ(v.cxButtonEdit1, copy);
-    EXPECT_EQ(v.cxComboBox3, 0); // "Stretch"
+    EXPECT_TRUE(v.BackgroundMode == bmPicture);
+    EXPECT_FALSE(v.BackgroundMode == bmPicturesFolder);
+    EXPECT_EQ(v.BackgroundPicturePath, copy);
+    EXPECT_EQ(v.BackgroundPicturePosition, 0); // "Stretch"
     EXPECT_EQ(v.FolderPictureIndex, -1);
     // Every option was written back.
     EXPECT_EQ(getInt(CalendarOptionsSubKey, "BackgroundMode"), 1);
@@ -282,8 +310,8 @@ TEST_F(OptionValuesTest, LostFolderPictureWithoutComposedWallpaperStillSwitchesT
     putInt(CalendarOptionsSubKey, "BackgroundMode", 2);
     putText(CalendarOptionsSubKey, "FolderPictureName", "gone.jpg");
     const TOptionValues v = loaded();
-    EXPECT_TRUE(v.cxRadioButton2);
-    EXPECT_EQ(v.cxButtonEdit1, ProgramFolder::FilePath("Calendar.bmp"));
+    EXPECT_TRUE(v.BackgroundMode == bmPicture);
+    EXPECT_EQ(v.BackgroundPicturePath, ProgramFolder::FilePath("Calendar.bmp"));
     EXPECT_FALSE(QFile::exists(ProgramFolder::FilePath("Calendar.bmp"))); // the old copy is gone
 }
 
@@ -297,7 +325,7 @@ TEST_F(OptionValuesTest, FoundOrUnsetFolderPictureKeepsTheFolder)
     OptionHooks().FindFolderPicture = [&](const QString&, QString&) { asked = true; return -1; };
     TOptionValues none = loaded();
     EXPECT_FALSE(asked);
-    EXPECT_TRUE(none.cxRadioButton3);
+    EXPECT_TRUE(none.BackgroundMode == bmPicturesFolder);
     EXPECT_FALSE(getInt(OptionsSubKey, "Splash").has_value()); // nothing written back
 
     // Found in the list: its list text and index are taken.
@@ -307,16 +335,16 @@ TEST_F(OptionValuesTest, FoundOrUnsetFolderPictureKeepsTheFolder)
         return name == "b.jpg" ? 4 : -1;
     };
     const TOptionValues found = loaded();
-    EXPECT_TRUE(found.cxRadioButton3);
-    EXPECT_EQ(found.cxPopupEdit1, "b.jpg");
+    EXPECT_TRUE(found.BackgroundMode == bmPicturesFolder);
+    EXPECT_EQ(found.FolderPictureName, "b.jpg");
     EXPECT_EQ(found.FolderPictureIndex, 4);
     EXPECT_EQ(found.CalendarSettings.FolderPictureName, "b.jpg");
 
     // No picture list installed yet: the stored name counts as found.
     OptionHooks() = {};
     const TOptionValues unlisted = loaded();
-    EXPECT_TRUE(unlisted.cxRadioButton3);
-    EXPECT_EQ(unlisted.cxPopupEdit1, "b.jpg");
+    EXPECT_TRUE(unlisted.BackgroundMode == bmPicturesFolder);
+    EXPECT_EQ(unlisted.FolderPictureName, "b.jpg");
     EXPECT_FALSE(getInt(OptionsSubKey, "Splash").has_value());
 }
 
@@ -328,7 +356,7 @@ TEST_F(OptionValuesTest, WorkDaysMapSundayFirstTextOntoEitherBoxOrder)
     {
         QString stored;
         bool sundayFirst;
-        QString boxes; // cxCheckBox19 .. cxCheckBox25
+        QString boxes; // WorkDayBoxes in box order
         QString savedBack;
     } cases[] = {
         {"1000001", true, "1000001", "1000001"},  {"1000001", false, "0000011", "1000001"},
@@ -342,8 +370,8 @@ TEST_F(OptionValuesTest, WorkDaysMapSundayFirstTextOntoEitherBoxOrder)
         TOptionValues v;
         v.WeekStartsOnSunday = c.sundayFirst;
         v.LoadOptions();
-        const bool boxes[] = {v.cxCheckBox19, v.cxCheckBox20, v.cxCheckBox21, v.cxCheckBox22,
-                              v.cxCheckBox23, v.cxCheckBox24, v.cxCheckBox25};
+        const bool boxes[] = {v.WorkDayBoxes[0], v.WorkDayBoxes[1], v.WorkDayBoxes[2], v.WorkDayBoxes[3],
+                              v.WorkDayBoxes[4], v.WorkDayBoxes[5], v.WorkDayBoxes[6]};
         QString ticked;
         for (bool b : boxes) ticked += b ? u'1' : u'0';
         EXPECT_EQ(ticked, c.boxes) << c.stored.toStdString() << " sundayFirst " << c.sundayFirst;
@@ -370,20 +398,20 @@ TEST_F(OptionValuesTest, FontTextsAreReadWithOrWithoutTheirColour)
     EXPECT_EQ(v.TextEditorFont, (TFont{"Verdana", 12, true, true, false, false, 255, 204}));
     EXPECT_EQ(v.CalendarFont, (TFont{"Verdana", 12, true, true, false, false, clWindowText, 204}));
     EXPECT_EQ(v.RecordsListFont, (TFont{"Courier New", 9, false, false, false, true, clWindowText, 0}));
-    EXPECT_EQ(v.cxButtonEdit6, "Verdana, 12");
-    EXPECT_EQ(v.cxButtonEdit8, "Verdana, 12");
-    EXPECT_EQ(v.cxButtonEdit11, "Courier New, 9");
+    EXPECT_EQ(TOptionValues::FontBoxText(v.TextEditorFont), "Verdana, 12");
+    EXPECT_EQ(TOptionValues::FontBoxText(v.CalendarFont), "Verdana, 12");
+    EXPECT_EQ(TOptionValues::FontBoxText(v.RecordsListFont), "Courier New, 9");
     // The desktop fonts are spread over their controls, colour included.
-    EXPECT_EQ(v.cxFontNameComboBox1, "Georgia");
-    EXPECT_EQ(v.cxComboBox4, "14");
-    EXPECT_EQ(v.cxColorComboBox3, 65280);
-    EXPECT_FALSE(v.cxCheckBox8);
-    EXPECT_TRUE(v.cxCheckBox9);
-    EXPECT_TRUE(v.cxCheckBox10);
-    EXPECT_EQ(v.cxFontNameComboBox2, "Verdana");
-    EXPECT_EQ(v.cxComboBox6, "72");
-    EXPECT_EQ(v.cxColorComboBox5, clWindowText);
-    EXPECT_TRUE(v.cxCheckBox12);
+    EXPECT_EQ(v.CaptionFont.Name, "Georgia");
+    EXPECT_EQ(v.CaptionFont.SizeText, "14");
+    EXPECT_EQ(v.CaptionFont.Color, 65280);
+    EXPECT_FALSE(v.CaptionFont.Bold);
+    EXPECT_TRUE(v.CaptionFont.Italic);
+    EXPECT_TRUE(v.CaptionFont.Underline);
+    EXPECT_EQ(v.RecordFont.Name, "Verdana");
+    EXPECT_EQ(v.RecordFont.SizeText, "72");
+    EXPECT_EQ(v.RecordFont.Color, clWindowText);
+    EXPECT_TRUE(v.RecordFont.Bold);
     EXPECT_EQ(v.CalendarSettings.CaptionFontSize, 14);
     EXPECT_EQ(v.CalendarSettings.RecordFontColor, clWindowText);
 
@@ -404,10 +432,10 @@ TEST_F(OptionValuesTest, MissingOrBrokenFontTextsChangeAsLittleAsTheyCan)
     v.TextEditorFont.Name = "Kept";
     v.LoadOptions();
     EXPECT_EQ(v.TextEditorFont.Name, "Kept");
-    EXPECT_EQ(v.cxFontNameComboBox1, TFont().Name);
-    EXPECT_EQ(v.cxComboBox4, QString::number(TFont().Size));
-    EXPECT_EQ(v.cxColorComboBox3, TFont().Color);
-    EXPECT_FALSE(v.cxCheckBox8);
+    EXPECT_EQ(v.CaptionFont.Name, TFont().Name);
+    EXPECT_EQ(v.CaptionFont.SizeText, QString::number(TFont().Size));
+    EXPECT_EQ(v.CaptionFont.Color, TFont().Color);
+    EXPECT_FALSE(v.CaptionFont.Bold);
 
     // "Arial,12": no comma after the size, so size 8, regular.
     putText(OptionsSubKey, "TextEditorFont", "Arial,12");
@@ -416,8 +444,8 @@ TEST_F(OptionValuesTest, MissingOrBrokenFontTextsChangeAsLittleAsTheyCan)
     EXPECT_EQ(v.TextEditorFont.Name, "Arial");
     EXPECT_EQ(v.TextEditorFont.Size, 8);
     EXPECT_EQ(v.TextEditorFont.Color, clWindowText);
-    EXPECT_EQ(v.cxFontNameComboBox1, TFont().Name);
-    EXPECT_EQ(v.cxComboBox4, "8");
+    EXPECT_EQ(v.CaptionFont.Name, TFont().Name);
+    EXPECT_EQ(v.CaptionFont.SizeText, "8");
 }
 
 TEST_F(OptionValuesTest, SizeBoxTextThatIsNoNumberCachesTen)
@@ -425,13 +453,13 @@ TEST_F(OptionValuesTest, SizeBoxTextThatIsNoNumberCachesTen)
     TOptionValues v;
     const QString texts[] = {"abc", "", "12pt"};
     for (const QString& text : texts) {
-        v.cxComboBox4 = text;
-        v.cxComboBox6 = text;
+        v.CaptionFont.SizeText = text;
+        v.RecordFont.SizeText = text;
         v.CacheOptionValues();
         EXPECT_EQ(v.CalendarSettings.CaptionFontSize, 10) << text.toStdString();
         EXPECT_EQ(v.CalendarSettings.RecordFontSize, 10) << text.toStdString();
     }
-    v.cxComboBox4 = "36";
+    v.CaptionFont.SizeText = "36";
     v.CacheOptionValues();
     EXPECT_EQ(v.CalendarSettings.CaptionFontSize, 36);
     ASSERT_TRUE(v.SaveOptions());
@@ -457,12 +485,12 @@ TEST_F(OptionValuesTest, CacheCopiesTheFieldsAndLeavesTheChangerTime)
     TOptionValues v;
     v.CalendarSettings.ChangerTime = 1234.5;
     v.ChooseBackgroundMode(2);
-    v.cxButtonEdit2 = "/walls";
-    v.cxPopupEdit1 = "x.png";
+    v.BackgroundFolderPath = "/walls";
+    v.FolderPictureName = "x.png";
     v.ChooseMonitor(false);
     v.CalendarAreaPB.SetBounds(5, 6, 70, 80);
     v.ChooseCellMode(1);
-    v.cxSpinEdit6 = -7;
+    v.ShadowHorOffset = -7;
     v.CacheOptionValues();
     const TCalendarSettings& s = v.CalendarSettings;
     EXPECT_EQ(s.ChangerTime, 1234.5);

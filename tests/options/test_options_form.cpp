@@ -4,8 +4,10 @@
 
 #include "options/OptionsForm.h"
 #include "platform/desktop/GlobalHotKey.h"
+#include "platform/ui/Skins.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSignalSpy>
 
 using namespace optionstest;
@@ -34,7 +36,7 @@ TEST_F(OptionsFormTest, CreationStampsWritesTheFirstRunAndLoads)
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKeyReadOnly(ProductKey));
         EXPECT_EQ(reg.GetValueNames().mid(0, 3), (QStringList{"Program", "Version", "File"}));
-        EXPECT_EQ(v.cxFontNameComboBox1, "Arial");
+        EXPECT_EQ(v.CaptionFont.Name, "Arial");
         EXPECT_EQ(v.CalendarSettings.CaptionFontColor, 0x00FAFA);
         EXPECT_EQ(v.CalendarSettings.ChangerTime, -700000.0);
         EXPECT_EQ(v.WorkDaysText(), "0111110");
@@ -50,7 +52,7 @@ TEST_F(OptionsFormTest, NoFirstRunOnceTheMainWindowKeyExists)
     putInt(OptionsSubKey, "PTop", 42);
     TOptionsFrm form;
     EXPECT_FALSE(form.Values.FirstRun);
-    EXPECT_EQ(form.Values.cxSpinEdit9, 42);
+    EXPECT_EQ(form.Values.PTop, 42);
     EXPECT_FALSE(getInt(OptionsSubKey, "Splash").has_value()); // nothing written
 }
 
@@ -90,7 +92,88 @@ TEST_F(OptionsFormTest, IncompleteHotKeyTextAndChangerOutsideAFolderAreLeftOff)
     TOptionsFrm form;
     EXPECT_EQ(form.Values.HotKeyAtom, 0);
     EXPECT_TRUE(recorder.Calls().isEmpty());
-    EXPECT_FALSE(form.Values.cxCheckBox5);
+    EXPECT_FALSE(form.Values.EnableRotation);
+}
+
+TEST_F(OptionsFormTest, StartUpStaysSilentAboutAKeyAnotherProgramHolds)
+{
+    WriteToolbarsVersion();
+    putText(OptionsSubKey, "Hotkey", "F8");
+    HotKeyRecorder recorder;
+    recorder.SetResult(THotKeyResult::Taken);
+    TOptionsFrm form;
+    EXPECT_EQ(recorder.Calls().size(), 1);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(form.Values.Hotkey, "F8");
+}
+
+// --- The cell-skin list ---
+
+TEST_F(OptionsFormTest, CellSkinListOffersEverySkin)
+{
+    TOptionsFrm form;
+    QStringList expected{"Use program skin"};
+    expected += SkinNames();
+    EXPECT_EQ(form.Values.CellSkin.Items(), expected);
+    EXPECT_GT(expected.size(), 12);
+    EXPECT_EQ(form.Values.CellSkin.ItemIndex(), 0);
+}
+
+TEST_F(OptionsFormTest, StoredCellSkinSurvivesAStart)
+{
+    // 20 lies past the eleven skins of the old list; 300 past every skin
+    // there is. Both are kept, even when the load writes everything back.
+    for (int stored : {20, 300}) {
+        wipeSettings();
+        WriteToolbarsVersion();
+        putInt(CalendarOptionsSubKey, "CellSkin", stored);
+        putInt(CalendarOptionsSubKey, "ShowOnPrimaryMonitor", 0); // one monitor: a correction is saved
+        OptionHooks().MonitorCount = [] { return 1; };
+        {
+            TOptionsFrm form;
+            EXPECT_EQ(form.Values.CellSkin.ItemIndex(), stored);
+            EXPECT_EQ(form.Values.CalendarSettings.CellSkin, stored);
+            EXPECT_EQ(getInt(CalendarOptionsSubKey, "ShowOnPrimaryMonitor"), 1) << "the correction was written";
+            EXPECT_EQ(getInt(CalendarOptionsSubKey, "CellSkin"), stored);
+        }
+        TOptionsFrm again;
+        EXPECT_EQ(again.Values.CellSkin.ItemIndex(), stored);
+        if (stored < again.Values.CellSkin.Items().size()) {
+            EXPECT_EQ(again.Values.CellSkin.Text(), SkinNames().value(stored - 1));
+        }
+    }
+}
+
+// --- The work week ---
+
+TEST_F(OptionsFormTest, WorkWeekBoxesFollowTheDesktopCalendarsWeek)
+{
+    // Every week start but Monday gets the Sunday layout, as on the desktop.
+    struct Case
+    {
+        QLocale locale;
+        Qt::DayOfWeek firstDay;
+        bool sundayFirst;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), Qt::Sunday, true},
+        {QLocale(QLocale::German, QLocale::Germany), Qt::Monday, false},
+        {QLocale(QLocale::Persian, QLocale::Iran), Qt::Saturday, true},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        ASSERT_EQ(c.locale.firstDayOfWeek(), c.firstDay) << "the locale data changed";
+        QLocale::setDefault(c.locale);
+        wipeSettings();
+        WriteToolbarsVersion();
+        putText(OptionsSubKey, "WorkDays", "1000000"); // Sunday only
+        TOptionsFrm form;
+        EXPECT_EQ(form.Values.WeekStartsOnSunday, c.sundayFirst);
+        EXPECT_EQ(LocaleWeekStartsOnSunday(c.locale), c.sundayFirst);
+        // Sunday's box: the first in the Sunday layout, the last in the Monday one.
+        EXPECT_TRUE(form.Values.WorkDayBoxes[c.sundayFirst ? 0 : 6]);
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

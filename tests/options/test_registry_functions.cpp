@@ -44,8 +44,8 @@ TEST_F(RegistryFunctionsTest, FirstRunWritesEveryDefaultOnceAndOnlyOnce)
     EXPECT_FALSE(TRegistry().KeyExists(ProductSubKey("MainForm"))); // only tested
     EXPECT_EQ(valueNames(OptionsSubKey), SavedOptionsNames());
     EXPECT_EQ(valueNames(CalendarOptionsSubKey), SavedCalendarNames());
-    for (const CatalogueRow& row : Catalogue())
-        EXPECT_EQ(getRow(row), row.firstRun) << row.key.toStdString() << "\\" << row.name.toStdString();
+    for (const TOptionRow* row : storedRows())
+        EXPECT_EQ(getValue(*row), asStored(firstRunValue(*row))) << label(*row);
     const QString windowFont = FontToString(TFont());
     EXPECT_EQ(getText(OptionsSubKey, "TextEditorFont"), windowFont);
     EXPECT_EQ(getText(OptionsSubKey, "CalendarFont"), windowFont);
@@ -66,16 +66,17 @@ TEST_F(RegistryFunctionsTest, FirstRunWritesEveryDefaultOnceAndOnlyOnce)
     // What was written loads back as the same values.
     TOptionValues back;
     back.LoadOptions();
-    for (const CatalogueRow& row : Catalogue()) EXPECT_EQ(row.held(back), row.held(v)) << row.name.toStdString();
+    for (const TOptionRow* row : storedRows())
+        EXPECT_EQ(OptionFieldValue(back, *row), OptionFieldValue(v, *row)) << label(*row);
     EXPECT_EQ(back.WorkDaysText(), "0111110");
 
     // Once MainForm exists it is no first run, and nothing is written.
     WriteToolbarsVersion();
     const QByteArray before = testsupport::readFile(settingsPath());
     TOptionValues again;
-    again.cxFontNameComboBox1 = "Changed";
+    again.CaptionFont.Name = "Changed";
     EXPECT_FALSE(ApplyFirstRunDefaults(again));
-    EXPECT_EQ(again.cxFontNameComboBox1, "Changed");
+    EXPECT_EQ(again.CaptionFont.Name, "Changed");
     EXPECT_EQ(testsupport::readFile(settingsPath()), before);
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
@@ -112,8 +113,8 @@ TEST_F(RegistryFunctionsTest, FirstRunTicksMondayToFridayInEitherBoxOrder)
         v.WeekStartsOnSunday = sundayFirst;
         ASSERT_TRUE(ApplyFirstRunDefaults(v));
         EXPECT_EQ(getText(OptionsSubKey, "WorkDays"), "0111110");
-        EXPECT_EQ(v.cxCheckBox19, !sundayFirst); // Monday, or Sunday
-        EXPECT_EQ(v.cxCheckBox25, false);        // Sunday, or Saturday
+        EXPECT_EQ(v.WorkDayBoxes[0], !sundayFirst); // Monday, or Sunday
+        EXPECT_EQ(v.WorkDayBoxes[6], false);        // Sunday, or Saturday
     }
 }
 
@@ -128,8 +129,8 @@ TEST_F(RegistryFunctionsTest, DeletingOnlyOptionsIsNoFirstRun)
     EXPECT_FALSE(ApplyFirstRunDefaults(v));
     EXPECT_FALSE(TRegistry().KeyExists(ProductSubKey(OptionsSubKey)));
     v.LoadOptions();
-    for (const CatalogueRow& row : Catalogue())
-        EXPECT_EQ(row.held(v), row.firstRun) << row.name.toStdString();
+    // Options\Calendar went with Options: every value reads as missing.
+    for (const TOptionRow* row : storedRows()) EXPECT_EQ(OptionFieldValue(v, *row), missingValue(*row)) << label(*row);
     EXPECT_EQ(v.WorkDaysText(), "0000000"); // a missing WorkDays ticks no day
     EXPECT_TRUE(v.ShowTips);
 }
@@ -143,14 +144,14 @@ TEST_F(RegistryFunctionsTest, BackgroundSaverWritesTheGroupWithTheCachedMonitor)
     v.CalendarSettings.ChangerTime = 45001.25;
     v.ChooseMonitor(false); // shown in the dialog, not confirmed
     v.ChooseBackgroundMode(2);
-    v.cxButtonEdit1 = "/p/a.jpg";
-    v.cxButtonEdit2 = "/p";
-    v.cxPopupEdit1 = "b.jpg";
-    v.cxColorComboBox6 = 0x102030;
-    v.cxComboBox3 = 4;
-    v.cxCheckBox5 = true;
-    v.cxSpinEdit1 = 12;
-    v.cxComboBox2 = 2;
+    v.BackgroundPicturePath = "/p/a.jpg";
+    v.BackgroundFolderPath = "/p";
+    v.FolderPictureName = "b.jpg";
+    v.BackgroundColor = 0x102030;
+    v.BackgroundPicturePosition = 4;
+    v.EnableRotation = true;
+    v.RotationValue = 12;
+    v.RotationValueType = 2;
     ASSERT_TRUE(SaveDesktopBackgroundSettings(v));
     EXPECT_EQ(valueNames(CalendarOptionsSubKey),
               (QStringList{"BackgroundMode", "BackgroundPicturePath", "BackgroundFolderPath", "FolderPictureName",
@@ -187,7 +188,7 @@ TEST_F(RegistryFunctionsTest, SingleValueSaversWriteTheirValue)
 
     v.UpdateChecked = TDateTime::FromDateTime(2025, 1, 2, 23, 59);
     v.NotRemindVersion = 22;
-    v.cxCheckBox6 = false;
+    v.DeleteConfirmation = false;
     ASSERT_TRUE(SaveUpdateChecked(v));
     ASSERT_TRUE(SaveNotRemindVersion(v));
     ASSERT_TRUE(SaveDeleteConfirmation(v));
@@ -323,8 +324,8 @@ TEST_F(UnwritableStoreTest, SettingsUnderAFileFailOneSaverAtATime)
     // The load still works, from the first-run values.
     TOptionValues loaded;
     loaded.LoadOptions();
-    EXPECT_TRUE(loaded.cxCheckBox2);
-    EXPECT_EQ(loaded.cxSpinEdit4, 64);
+    EXPECT_TRUE(loaded.Splash);
+    EXPECT_EQ(loaded.CellTransparency, 64);
 }
 
 TEST_F(UnwritableStoreTest, WritesRefusedUnderExistingKeysAreShownWithTheStandardBox)
@@ -340,11 +341,10 @@ TEST_F(UnwritableStoreTest, WritesRefusedUnderExistingKeysAreShownWithTheStandar
     ASSERT_TRUE(QDir().mkpath(lock));
 
     EXPECT_EQ(runEverySaver(v), 0);
-    EXPECT_EQ(boxes.Shown().size(), 8); // one box per saver
-    for (const MessageAnswerer::Record& box : boxes.Shown()) {
-        EXPECT_EQ(box.icon, TMsgIcon::Error);
-        EXPECT_TRUE(box.text.contains("lock")) << box.text.toStdString();
-    }
+    // One report for the file and its problem, however many savers fail.
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    ASSERT_EQ(storeReports.size(), 1);
+    EXPECT_TRUE(storeReports.first().contains("lock")) << storeReports.first().toStdString();
     EXPECT_EQ(getInt(OptionsSubKey, "PTop"), 5); // the old values are intact
 }
 

@@ -13,24 +13,23 @@
 #include "richtext/RichTextActions.h"
 #include "store/Databases.h"
 #include "support/TestEnv.h"
+#include "ProgramTestSupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -135,6 +134,23 @@ TEST_F(StartupTest, FirstRunBringsEverythingUpInOrder)
     // Reachable for later starts.
     EXPECT_EQ(SingleInstance::SendMessageTo(runtime.socketPath(), ShowMainWindowMessage),
               SingleInstance::SendResult::Delivered);
+}
+
+TEST_F(StartupTest, FirstRunFindsTheShippedLanguagesAndCellPicture)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(MainFrm && MainFrm->dxBarSubItemLanguage);
+    QStringList languages;
+    for (const QAction* item : MainFrm->dxBarSubItemLanguage->actions()) languages << item->text();
+    EXPECT_EQ(languages, (QStringList{"English", "Russian"}));
+
+    // The first run's picture of picture cells names the shipped picture, which reads.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKey + "\\Calendar"));
+    const QString cellPicture = reg.ReadString("CellPicturePath");
+    EXPECT_EQ(cellPicture, ProgramFolder::FilePath("SkinImages/Yellow.bmp"));
+    EXPECT_FALSE(QImage(cellPicture).isNull()) << cellPicture.toStdString();
 }
 
 TEST_F(StartupTest, ShutdownGoesInReverseAndReleasesTheDatabase)
@@ -424,113 +440,42 @@ TEST_F(SplashTest, PictureIsDrawnAtItsOwnSize)
 class ProgramProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        QDir(m_root.path()).mkpath("config");
-        QDir(m_root.path()).mkpath("run");
-        QFile::setPermissions(m_root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    void TearDown() override
-    {
-        for (QProcess* p : m_processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-            delete p;
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(sandbox.isValid()); }
 
-    QString homePath() const { return m_root.path() + "/home"; } // created by the first start
-    QString socketPath() const { return m_root.path() + "/run/" + InstanceSocketName; }
-    QString eventLogPath() const { return m_root.path() + "/events.log"; }
-    QByteArray eventLog() const { return testsupport::readFile(eventLogPath()); }
-
-    QProcess* start(const QStringList& arguments = {})
-    {
-        auto* process = new QProcess;
-        m_processes << process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MORVANTA_HOME", homePath());
-        env.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("MORVANTA_SHARE", testsupport::shareDir());
-        env.insert("MORVANTA_TEST_EVENT_LOG", eventLogPath());
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(MORVANTA_BINARY, arguments);
-        return process;
-    }
-
-    // Runs a start to its end and returns its exit code (-1: it did not end normally).
-    int run(const QStringList& arguments = {})
-    {
-        QProcess* process = start(arguments);
-        if (!process->waitForFinished(60000) || process->exitStatus() != QProcess::NormalExit) return -1;
-        return process->exitCode();
-    }
-
-    bool instanceAnswers() const
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socketPath());
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(fd);
-        return ok;
-    }
-
-    // What a crashed instance leaves: a socket file that nobody answers.
-    void leaveStaleSocket()
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socketPath());
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ::close(fd);
-        ASSERT_FALSE(instanceAnswers());
-    }
-
-    QTemporaryDir m_root;
-    QList<QProcess*> m_processes;
+    programtest::ProgramSandbox sandbox;
 };
 
 TEST_F(ProgramProcessTest, SecondStartHandsOverAndExitMessageEndsTheFirst)
 {
-    leaveStaleSocket(); // a crash before must not block this start
-    QProcess* first = start();
+    ASSERT_TRUE(sandbox.leaveStaleSocket()); // a crash before must not block this start
+    QProcess* first = sandbox.start();
     ASSERT_TRUE(first->waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return instanceAnswers() || first->state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitFor([&] { return sandbox.instanceAnswers() || first->state() == QProcess::NotRunning; }));
     ASSERT_EQ(first->state(), QProcess::Running);
 
     // Later starts, with "/uninstall" too, only hand over and end at once.
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(run({"/uninstall"}), 0);
-    EXPECT_TRUE(waitFor([&] { return eventLog() == "8033\n8033\n"; })) << eventLog().constData();
+    EXPECT_EQ(sandbox.run(), 0);
+    EXPECT_EQ(sandbox.run({"/uninstall"}), 0);
+    EXPECT_TRUE(waitFor([&] { return sandbox.eventLog() == "8033\n8033\n"; })) << sandbox.eventLog().constData();
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // Exit from outside: the first ends cleanly and lets go of its database.
-    ASSERT_EQ(SingleInstance::SendMessageTo(socketPath(), ExitProgramMessage), SingleInstance::SendResult::Delivered);
+    ASSERT_EQ(SingleInstance::SendMessageTo(sandbox.socketPath(), ExitProgramMessage),
+              SingleInstance::SendResult::Delivered);
     ASSERT_TRUE(first->waitForFinished(60000));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
-    EXPECT_EQ(eventLog(), "8033\n8033\n8035\n");
-    EXPECT_FALSE(QFileInfo::exists(socketPath()));
-    EXPECT_NO_THROW(Database::Open(homePath() + "/calendar.mrv"));
+    EXPECT_EQ(sandbox.eventLog(), "8033\n8033\n8035\n");
+    EXPECT_FALSE(QFileInfo::exists(sandbox.socketPath()));
+    EXPECT_NO_THROW(Database::Open(sandbox.homePath() + "/calendar.mrv"));
 }
 
 TEST_F(ProgramProcessTest, UninstallEndsWithoutStartingTheProgram)
 {
-    EXPECT_EQ(run({"/uninstall"}), 0);
-    EXPECT_FALSE(QFileInfo::exists(homePath()));
-    EXPECT_FALSE(QFileInfo::exists(socketPath()));
-    EXPECT_FALSE(QFileInfo::exists(eventLogPath()));
+    EXPECT_EQ(sandbox.run({"/uninstall"}), 0);
+    EXPECT_FALSE(QFileInfo::exists(sandbox.homePath()));
+    EXPECT_FALSE(QFileInfo::exists(sandbox.socketPath()));
+    EXPECT_FALSE(QFileInfo::exists(sandbox.eventLogPath()));
 }
 
 } // namespace

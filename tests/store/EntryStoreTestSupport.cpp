@@ -53,8 +53,7 @@ QMap<QString, QString> ReadRow(Database& db, qint64 id)
 qint64 RowCount(Database& db)
 {
     Query query = db.Prepare(QStringLiteral("SELECT count(*) FROM Calendar"));
-    query.Next();
-    return query.Value(0).AsInt64();
+    return query.Next() ? query.Value(0).AsInt64() : 0;
 }
 
 QString Db(int y, int mo, int d, int h, int mi, int s, int ms) { return At(y, mo, d, h, mi, s, ms).ToDbText(); }

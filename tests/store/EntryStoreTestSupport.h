@@ -98,7 +98,7 @@ protected:
     // Reopens the file (closed first), e.g. with other options.
     void Reopen(const Database::Options& options = {});
     // Loads the table into a fresh storage state.
-    void Load() { LoadEntriesIntoStorage(db, storage); }
+    TEntryLoadResult Load() { return LoadEntriesIntoStorage(db, storage); }
     QStringList Messages() const;
 
     // Events of days first .. last as the grid would list them.

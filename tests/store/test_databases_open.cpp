@@ -140,6 +140,66 @@ TEST_F(OpenDatabaseTest, MessagesComeFromTheLanguageFile)
     EXPECT_EQ(Texts(boxes), QStringList{"Die Datenbank ist schon offen.\r\nNur ein Benutzer."});
 }
 
+TEST_F(OpenDatabaseTest, AFileThatCannotBeChangedOpensReadOnlyAndSaysSoOnce)
+{
+    // Permission bits, not this user's access, are what a root run can see:
+    // the module treats a file or folder without any write bit as read-only
+    // for every user, so these cases run as root too.
+    const QFile::Permissions writableFile = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions writableFolder = writableFile | QFile::ExeOwner;
+    struct Case
+    {
+        const char* name;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"writable", writableFile, writableFolder, false},
+        {"file without write permission", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, writableFolder,
+         true},
+        {"folder without write permission", writableFile, QFile::ReadOwner | QFile::ExeOwner, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1().Close();
+        MakeCalendarFile(home.calendar(), 5);
+        const qsizetype shownBefore = boxes.Shown().size();
+        const int reloadsBefore = reloads;
+        {
+            // Put back even when a check below fails, so the folder can be removed.
+            struct Permissions
+            {
+                QString file, folder;
+                ~Permissions()
+                {
+                    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+                }
+            } restore{home.calendar(), home.home()};
+            ASSERT_TRUE(QFile::setPermissions(home.calendar(), c.file));
+            ASSERT_TRUE(QFile::setPermissions(home.home(), c.folder));
+
+            dm->OpenDatabase(home.calendar());
+
+            ASSERT_TRUE(dm->ADOConnection1().IsOpen()) << "it still opens, and the entries load";
+            EXPECT_EQ(reloads - reloadsBefore, 1);
+            EXPECT_EQ(dm->ADOConnection1().IsReadOnly(), c.readOnly);
+            const QList<MessageAnswerer::Record> shown = boxes.Shown().mid(shownBefore);
+            if (c.readOnly) {
+                ASSERT_EQ(shown.size(), 1);
+                EXPECT_EQ(shown[0].text, "The calendar database is read-only. Changes cannot be saved.");
+                EXPECT_EQ(shown[0].icon, TMsgIcon::Warning);
+                EXPECT_THROW(dm->ADOConnection1().Exec("UPDATE Calendar SET Title = 'changed'"), DatabaseError);
+            } else {
+                EXPECT_TRUE(shown.isEmpty());
+                EXPECT_NO_THROW(dm->ADOConnection1().Exec("UPDATE Calendar SET Title = 'changed'"));
+            }
+            dm->ADOConnection1().Close();
+        }
+    }
+}
+
 class TestDatabaseTest : public DatabasesTest {};
 
 TEST_F(TestDatabaseTest, TrueOnlyForAFileThatOpensExclusivelyWithoutPassword)

@@ -144,7 +144,7 @@ TEST_F(GridTest, FindStorageEventMatchesTheOccurrenceOfTheRow)
 TEST_F(GridTest, FindEventByDatabaseIdFindsStoredEventsOnly)
 {
     TSchedulerEvent* daily = AddDaily("7");
-    auto changed = CreateOccurrenceException(*daily, 1, 4);
+    auto changed = CreateOccurrenceException(*daily, 1, TEventType::ChangedOccurrence);
     ASSERT_TRUE(changed);
     changed->SetResourceID("70");
     TSchedulerEvent* stored = storage.Post(changed);
@@ -163,25 +163,26 @@ TEST_F(GridTest, CreateOccurrenceExceptionOnlyForExistingFreeOccurrences)
     info.Count = 3;
     daily->SetRecurrenceInfo(info);
 
-    auto first = CreateOccurrenceException(*daily, 0, 3);
+    auto first = CreateOccurrenceException(*daily, 0, TEventType::DeletedOccurrence);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Start(), daily->Start());
     EXPECT_EQ(first->RecurrenceIndex(), 0);
     EXPECT_EQ(first->EventType(), TEventType::DeletedOccurrence);
     EXPECT_EQ(first->Pattern(), daily);
 
-    for (int type : {0, 1, 2, 5}) EXPECT_FALSE(CreateOccurrenceException(*daily, 1, type)) << type;
-    EXPECT_FALSE(CreateOccurrenceException(*daily, 3, 4)); // past the third occurrence
-    EXPECT_FALSE(CreateOccurrenceException(*daily, -1, 4));
+    for (TEventType type : {TEventType::None, TEventType::Pattern, TEventType::Occurrence, TEventType(5)})
+        EXPECT_FALSE(CreateOccurrenceException(*daily, 1, type)) << int(type);
+    EXPECT_FALSE(CreateOccurrenceException(*daily, 3, TEventType::ChangedOccurrence)); // past the third occurrence
+    EXPECT_FALSE(CreateOccurrenceException(*daily, -1, TEventType::ChangedOccurrence));
 
     ASSERT_TRUE(storage.Post(first));
-    EXPECT_FALSE(CreateOccurrenceException(*daily, 0, 4)); // it has one now
-    auto changed = CreateOccurrenceException(*daily, 2, 4);
+    EXPECT_FALSE(CreateOccurrenceException(*daily, 0, TEventType::ChangedOccurrence)); // it has one now
+    auto changed = CreateOccurrenceException(*daily, 2, TEventType::ChangedOccurrence);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->Start(), At(2024, 5, 3, 8));
 
     TSchedulerEvent* plain = Add("Plain", At(2024, 5, 3, 10), At(2024, 5, 3, 11), false, "8");
-    EXPECT_FALSE(CreateOccurrenceException(*plain, 0, 3));
+    EXPECT_FALSE(CreateOccurrenceException(*plain, 0, TEventType::DeletedOccurrence));
 }
 
 TEST_F(GridTest, CommandsFollowTheSelectionAndTheClipboard)

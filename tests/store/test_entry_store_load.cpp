@@ -3,11 +3,13 @@
 
 #include "store/Databases.h"
 
+#include <algorithm>
+
 using namespace entrytest;
 
 namespace {
 
-Row masterRow(const QString& title, const QString& begin, const QString& end, Row more = {})
+Row masterRow(const QString& title, const Value& begin, const Value& end, Row more = {})
 {
     Row row{{"Title", title}, {"B_Date", begin}, {"End_Date", end}};
     row.insert(row.end(), more.begin(), more.end());
@@ -35,7 +37,7 @@ TEST_P(LoaderRules, RowBecomesTheEvent)
 {
     const LoadCase& c = GetParam();
     const qint64 id = InsertRow(db, c.row);
-    Load();
+    EXPECT_TRUE(Load().SkippedRowIds.isEmpty());
 
     ASSERT_EQ(storage.Count(), 1);
     const TSchedulerEvent& event = *storage.Events()[0];
@@ -161,7 +163,7 @@ protected:
                                              {{"Completion", qint64(100)}, {"Description", QByteArray("n")}}));
         // Skipped: an unknown type, an index past the last occurrence, and a
         // second exception for an occurrence that already has one.
-        InsertRow(db, exceptionRow(pattern, "5", 3, "Odd", Db(2024, 5, 22, 10), Db(2024, 5, 22, 11)));
+        odd = InsertRow(db, exceptionRow(pattern, "5", 3, "Odd", Db(2024, 5, 22, 10), Db(2024, 5, 22, 11)));
         InsertRow(db, exceptionRow(pattern, "3", 9, "Late", Db(2024, 7, 3, 10), Db(2024, 7, 3, 11)));
         InsertRow(db, exceptionRow(pattern, "3", 2, "Twice", Db(2024, 5, 15, 10), Db(2024, 5, 15, 11)));
         return pattern;
@@ -176,13 +178,14 @@ protected:
         return listed;
     }
 
-    qint64 deleted = 0, changed = 0;
+    qint64 deleted = 0, changed = 0, odd = 0;
 };
 
 TEST_F(PatternLoad, ExceptionRowsHideAndMoveTheirOccurrences)
 {
     const qint64 pattern = AddPatternWithExceptions("Y");
-    Load();
+    const TEntryLoadResult result = Load();
+    EXPECT_EQ(result.SkippedRowIds, QStringList{QString::number(odd)}) << "the row of an unknown type";
 
     ASSERT_EQ(storage.Count(), 3); // the pattern and two exceptions
     TSchedulerEvent* master = storage.FindByResourceID(QString::number(pattern));
@@ -280,13 +283,13 @@ TEST_F(EntryStoreTest, PatternsWithoutAnyOccurrenceLoadAndListNothing)
     storage.GetEvents(list, At(2000, 1, 1), At(2099, 12, 31));
     EXPECT_EQ(list.Count(), 0);
     for (const auto& event : storage.Events())
-        EXPECT_FALSE(CreateOccurrenceException(*event, 0, 3)) << event->Caption().toStdString();
+        EXPECT_FALSE(CreateOccurrenceException(*event, 0, TEventType::DeletedOccurrence)) << event->Caption().toStdString();
 }
 
 TEST_F(EntryStoreTest, AFailedLoadReleasesTheFlagAndTheUpdateBracket)
 {
     InsertRow(db, masterRow("Good", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9)));
-    InsertRow(db, masterRow("Broken", QString("yesterday-ish"), Db(2024, 5, 1, 9)));
+    db.Exec("ALTER TABLE Calendar DROP COLUMN Week_Days"); // the load's query cannot run
 
     EXPECT_THROW(Load(), DatabaseError);
     EXPECT_FALSE(StorageUpdating());
@@ -350,6 +353,201 @@ TEST_F(PatternLoad, ReloadCustomOccurrencesReadsTheChangedOccurrencesRows)
     EXPECT_EQ(kept->Caption(), "Gone");
     EXPECT_EQ(kept->Start(), At(2024, 5, 22, 12));
     EXPECT_FALSE(storage.IsUpdating());
+}
+
+// --- Rows the program cannot read ------------------------------------------------
+
+// Table Calendar as another program may have made it: the same columns without
+// types or constraints, so any column may hold NULL or a value of any kind
+// (a date as a number too). IDs are given by the rows.
+void loosenCalendarTable(Database& db)
+{
+    db.Exec(QString("CREATE TABLE Loose (%1); DROP TABLE Calendar; ALTER TABLE Loose RENAME TO Calendar")
+                .arg(db.TableColumns("Calendar").join(", ")));
+}
+
+Row withId(qint64 id, Row row)
+{
+    row.insert(row.begin(), {"ID", id});
+    return row;
+}
+
+// Every column of every row, as SQLite stores it.
+QStringList storedRows(Database& db)
+{
+    QStringList rows;
+    Query query = db.Prepare("SELECT * FROM Calendar ORDER BY rowid");
+    while (query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.ColumnCount(); ++i) {
+            const Field field = query.Value(i);
+            values << (field.IsNull() ? QString("<null>") : QString::fromLatin1(field.AsBlob().toHex()));
+        }
+        rows << values.join('|');
+    }
+    return rows;
+}
+
+// The row with some of its columns replaced or added.
+Row changed(Row row, const Row& changes)
+{
+    for (const auto& [column, value] : changes) {
+        auto it = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
+        if (it != row.end())
+            it->second = value;
+        else
+            row.push_back({column, value});
+    }
+    return row;
+}
+
+// The columns a daily pattern needs (three times from 1 May 2024), with changes.
+Row dailyPattern(const Row& changes = {})
+{
+    return changed({{"Title", QString("Daily")}, {"B_Date", Db(2024, 5, 1, 8)}, {"End_Date", Db(2024, 5, 1, 9)},
+                    {"Repeat", QString("11")}, {"Per_Type", QString("1")}, {"Repeat_Count", qint64(3)},
+                    {"Count_Val", qint64(1)}, {"OwnerID", qint64(0)}, {"HasException", QString("N")}},
+                   changes);
+}
+
+struct BadRow
+{
+    const char* why;
+    Row row;
+};
+
+// One row of each kind the loader leaves out. Master rows get IDs from 100,
+// exception rows (of the pattern with ID 2) from 200.
+const BadRow BadMasterRows[] = {
+    {"text that is no date", masterRow("Bad", QString("yesterday-ish"), Db(2024, 5, 1, 9))},
+    {"a year past 9999", masterRow("Bad", Db(2024, 5, 1, 8), QString("300000000-01-01 00:00:00.000"))},
+    {"an impossible day", masterRow("Bad", QString("2024-02-30 08:00:00.000"), Db(2024, 5, 1, 9))},
+    {"a blob as date", masterRow("Bad", Db(2024, 5, 1, 8), QByteArray("\x01\x02"))},
+    {"OLE days out of range", masterRow("Bad", 1e12, Db(2024, 5, 1, 9))},
+    {"NULL start", masterRow("Bad", std::monostate(), Db(2024, 5, 1, 9))},
+    {"NULL finish", masterRow("Bad", Db(2024, 5, 1, 8), std::monostate())},
+    {"NULL Repeat", masterRow("Bad", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9), {{"Repeat", std::monostate()}})},
+    {"unknown Repeat code", dailyPattern({{"Repeat", QString("99")}})},
+    {"NULL Per_Type", dailyPattern({{"Per_Type", std::monostate()}})},
+    {"NULL Repeat_Count of a counted end", dailyPattern({{"Repeat_Count", std::monostate()}})},
+    {"NULL Per_Date of a dated end", dailyPattern({{"Per_Type", QString("2")}, {"Per_Date", std::monostate()}})},
+    {"unreadable Per_Date", dailyPattern({{"Per_Type", QString("2")}, {"Per_Date", QString("soon")}})},
+    {"NULL Count_Val", dailyPattern({{"Count_Val", std::monostate()}})},
+    {"NULL Week_Days of a weekly code", dailyPattern({{"Repeat", QString("2")}, {"Week_Days", std::monostate()}})},
+    {"NULL Day_M of a monthly code", dailyPattern({{"Repeat", QString("31")}, {"Day_M", std::monostate()}})},
+    {"NULL DOW of a yearly code", dailyPattern({{"Repeat", QString("42")}, {"W_NUM", qint64(1)},
+                                                 {"Month_Y", qint64(5)}, {"DOW", std::monostate()}})},
+    {"unreadable DismissDate", dailyPattern({{"DismissDate", QString("2024-13-01")}})},
+};
+const BadRow BadExceptionRows[] = {
+    {"unknown Type", exceptionRow(2, "5", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9))},
+    {"NULL Type", changed(exceptionRow(2, "3", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9)),
+                          {{"Type", std::monostate()}})},
+    {"NULL RecurrenceIndex", changed(exceptionRow(2, "4", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9)),
+                                     {{"RecurrenceIndex", std::monostate()}})},
+    {"unreadable start", exceptionRow(2, "4", 1, "Bad", QString("2024-05-02 25:00:00.000"), Db(2024, 5, 2, 9))},
+};
+
+class UnreadableRows : public EntryStoreTest
+{
+protected:
+    UnreadableRows()
+    {
+        loosenCalendarTable(db);
+        InsertRow(db, withId(1, masterRow("Single", Db(2024, 5, 6, 9), Db(2024, 5, 6, 10), {{"OwnerID", qint64(0)},
+                                                                                          {"Repeat", QString("0")}})));
+        InsertRow(db, withId(2, dailyPattern({{"HasException", QString("Y")}})));
+        InsertRow(db, withId(3, exceptionRow(2, "4", 2, "Moved", Db(2024, 5, 3, 14), Db(2024, 5, 3, 15))));
+        // Dates as numbers of OLE days, which a column without a type keeps.
+        InsertRow(db, withId(4, Row{{"Title", QString("Numbers")}, {"OwnerID", qint64(0)}, {"Repeat", QString("0")},
+                                    {"B_Date", At(2024, 6, 10, 9).ToOle()},
+                                    {"End_Date", qint64(At(2024, 6, 11).ToOle())}}));
+        qint64 id = 100;
+        for (const BadRow& bad : BadMasterRows) {
+            // A master row of a single entry unless the case says otherwise.
+            InsertRow(db, withId(id, changed({{"OwnerID", qint64(0)}, {"Repeat", QString("0")}}, bad.row)));
+            expectedSkipped << QString::number(id++);
+        }
+        id = 200;
+        for (const BadRow& bad : BadExceptionRows) {
+            InsertRow(db, withId(id, bad.row));
+            expectedSkipped << QString::number(id++);
+        }
+    }
+
+    QStringList expectedSkipped;
+};
+
+TEST_F(UnreadableRows, AreLeftOutAndTheOthersLoad)
+{
+    const TEntryLoadResult result = Load();
+
+    QStringList skipped = result.SkippedRowIds;
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, expectedSkipped) << "one ID per row: masters " << std::size(BadMasterRows)
+                                        << ", exceptions " << std::size(BadExceptionRows);
+    ASSERT_EQ(storage.Count(), 4);
+    EXPECT_TRUE(storage.FindByResourceID("1"));
+    const TSchedulerEvent* numbers = storage.FindByResourceID("4");
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->Start(), At(2024, 6, 10, 9));
+    EXPECT_EQ(numbers->Finish(), At(2024, 6, 11));
+    const TSchedulerEvent* pattern = storage.FindByResourceID("2");
+    ASSERT_TRUE(pattern);
+    EXPECT_EQ(pattern->EventType(), TEventType::Pattern);
+    const TSchedulerEvent* moved = storage.FindByResourceID("3");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->EventType(), TEventType::ChangedOccurrence);
+    EXPECT_EQ(moved->Start(), At(2024, 5, 3, 14));
+    EXPECT_FALSE(StorageUpdating());
+    EXPECT_FALSE(storage.IsUpdating());
+    EXPECT_TRUE(Messages().isEmpty()) << "the load with a database of its own tells nothing";
+}
+
+TEST_F(UnreadableRows, TheProgramStartsSaysOnceWhichAndNeverTouchesThem)
+{
+    const QStringList before = storedRows(db);
+    db.Close();
+    const QByteArray fileBefore = testsupport::readFile(calendarPath());
+
+    TDatabasesDM* dm = CreateDatabasesDM();
+    ConnectEntryStore(*dm);
+    navigator.Select(At(2024, 5, 1), 7);
+    dm->OpenDatabase(calendarPath());
+    ASSERT_TRUE(dm->ADOConnection1().IsOpen());
+    EXPECT_EQ(storage.Count(), 4);
+    EXPECT_EQ(grid.RecordCount(), 4) << "the single entry, two daily occurrences and the moved one";
+
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    const MessageAnswerer::Record& box = boxes.Shown()[0];
+    EXPECT_EQ(box.icon, TMsgIcon::Warning);
+    EXPECT_EQ(box.caption, "Morvanta");
+    EXPECT_TRUE(box.text.contains("could not be read")) << box.text.toStdString();
+    for (const QString& id : expectedSkipped) EXPECT_TRUE(box.text.contains(id)) << id.toStdString();
+
+    FreeDatabasesDM();
+    EXPECT_EQ(testsupport::readFile(calendarPath()), fileBefore) << "the file is as it was, byte for byte";
+    db = Database::Open(calendarPath());
+    EXPECT_EQ(storedRows(db), before);
+}
+
+TEST_F(EntryStoreTest, ALongListOfSkippedRowsNamesTheFirstThirty)
+{
+    loosenCalendarTable(db);
+    for (qint64 id = 1; id <= 40; ++id)
+        InsertRow(db, withId(id, masterRow("Bad", QString("never"), Db(2024, 5, 1), {{"OwnerID", qint64(0)},
+                                                                                    {"Repeat", QString("0")}})));
+    db.Close();
+    TDatabasesDM* dm = CreateDatabasesDM();
+    ConnectEntryStore(*dm);
+    dm->OpenDatabase(calendarPath());
+    FreeDatabasesDM();
+
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    const QString text = boxes.Shown()[0].text;
+    EXPECT_TRUE(text.contains("1, 2, 3,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("29, 30, ...")) << text.toStdString();
+    EXPECT_FALSE(text.contains("31")) << text.toStdString();
 }
 
 } // namespace

@@ -335,7 +335,7 @@ protected:
 
 TEST_F(ExceptionSave, ExceptionRowsBelongToTheirPatternWhichIsMarked)
 {
-    auto changed = CreateOccurrenceException(*pattern, 2, 4);
+    auto changed = CreateOccurrenceException(*pattern, 2, TEventType::ChangedOccurrence);
     ASSERT_TRUE(changed);
     changed->SetCaption("Later");
     changed->SetStart(At(2024, 5, 3, 15));
@@ -351,7 +351,7 @@ TEST_F(ExceptionSave, ExceptionRowsBelongToTheirPatternWhichIsMarked)
     ASSERT_TRUE(storage.Post(changed));
 
     // The deleted occurrence the storage makes when one occurrence is deleted.
-    auto deleted = CreateOccurrenceException(*pattern, 4, 3);
+    auto deleted = CreateOccurrenceException(*pattern, 4, TEventType::DeletedOccurrence);
     ASSERT_TRUE(deleted);
     ASSERT_TRUE(SaveEntry(db, *deleted, true, true, {}));
     row = ReadRow(db, IdOf(*deleted));
@@ -370,7 +370,7 @@ TEST_F(ExceptionSave, ExceptionRowsBelongToTheirPatternWhichIsMarked)
 
 TEST_F(ExceptionSave, AnOccurrenceWhosePatternHasNoRowIsNotWritten)
 {
-    auto changed = CreateOccurrenceException(*pattern, 1, 4);
+    auto changed = CreateOccurrenceException(*pattern, 1, TEventType::ChangedOccurrence);
     ASSERT_TRUE(changed);
     pattern->SetResourceID(QString());
     const auto before = Dump();
@@ -406,7 +406,7 @@ class FailedSave : public ExceptionSave, public ::testing::WithParamInterface<co
 TEST_P(FailedSave, RollsBackAndLeavesEverythingAsItWas)
 {
     const std::string how = GetParam();
-    auto changed = CreateOccurrenceException(*pattern, 3, 4);
+    auto changed = CreateOccurrenceException(*pattern, 3, TEventType::ChangedOccurrence);
     ASSERT_TRUE(changed);
     changed->SetCaption("Changed");
     if (how == "read-only") {

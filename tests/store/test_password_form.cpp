@@ -3,10 +3,13 @@
 
 #include "app/language/Localization_functions.h"
 #include "app/frame/ModalActive.h"
+#include "app/look/SkinPalette.h"
+#include "app/look/WindowLook.h"
 #include "store/PasswordForm.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,12 +41,51 @@ TEST_F(PasswordFormTest, LayoutWithoutRibbonStrip)
     EXPECT_TRUE(form.cxButton1->isDefault());
     EXPECT_EQ(form.Label2->text(), "Database is password protected.");
     EXPECT_EQ(form.Label1->text(), "Enter password:");
-    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xFA, 0xFA, 0xFA));
-    EXPECT_EQ(form.Shape1->palette().color(QPalette::Window), QColor(0xB7, 0xB7, 0xB7));
     EXPECT_FALSE(form.PasswordWrong);
 
     form.ApplyLook(); // again, as a skin change does: the height stays
     EXPECT_EQ(form.size(), QSize(280, 119));
+}
+
+// The window's colour and its line, as painted.
+struct Painted
+{
+    QColor form, line;
+};
+Painted painted(TPasswordFrm& form)
+{
+    const QImage image = form.grab().toImage();
+    const QPoint line = form.Shape1->mapTo(&form, QPoint(10, 0));
+    return {image.pixelColor(20, 100), image.pixelColor(line)};
+}
+
+TEST_F(PasswordFormTest, PaintsWithThePaletteAndFollowsSkinChanges)
+{
+    struct Restore
+    {
+        TColor form = PaletteFormColor, frame = PaletteFrameColor;
+        ~Restore()
+        {
+            PaletteFormColor = form;
+            PaletteFrameColor = frame;
+        }
+    } restore;
+    PaletteFormColor = 0x00E8DCC8; // $00BBGGRR
+    PaletteFrameColor = 0x00304050;
+    auto form = std::make_unique<TPasswordFrm>();
+    EXPECT_EQ(painted(*form).form, ToQColor(0x00E8DCC8));
+    EXPECT_EQ(painted(*form).line, ToQColor(0x00304050));
+
+    // Another skin: every open window follows, the prompt among them.
+    PaletteFormColor = 0x00F0F0F0;
+    PaletteFrameColor = 0x00A0A0A0;
+    ApplySkinToOpenForms();
+    EXPECT_EQ(painted(*form).form, ToQColor(0x00F0F0F0));
+    EXPECT_EQ(painted(*form).line, ToQColor(0x00A0A0A0));
+    EXPECT_EQ(form->size(), QSize(280, 119)) << "a skin change keeps the height";
+
+    form.reset();
+    ApplySkinToOpenForms(); // a closed prompt is no longer in the list
 }
 
 TEST_F(PasswordFormTest, LocalizeTakesRawOrTranslatedTexts)

@@ -66,7 +66,7 @@ void OpenHelp(int context)
     const QString path = HelpPagePath(context);
     if (QFileInfo(path).isFile() && OpenUrlExternally(QUrl::fromLocalFile(path))) return;
     // This box does not hold ModalActive.
-    ShowMessage(MessageText(QStringLiteral("Application message11"), QStringLiteral("Cannot open Help file.")),
+    ShowMessage(MessageText(TText::CannotOpenHelpFile),
                 ProductName, TMsgIcon::Warning, mbOK);
 }
 
@@ -74,9 +74,7 @@ bool CheckDateOrder(TDateTime start, TDateTime end)
 {
     if (start <= end) return true;
     GuardedModal modal;
-    ShowMessage(MessageText(QStringLiteral("Controls message2"),
-                            QStringLiteral("The end date you entered occurs before the start date.")),
-                ProductName, TMsgIcon::Warning, mbOK);
+    ShowMessage(MessageText(TText::EndDateBeforeStartDate), ProductName, TMsgIcon::Warning, mbOK);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "app/language/Language_menu.h"
 
 #include "app/settings/Dialog_settings.h"
+#include "app/language/Language_code_page.h"
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
 #include "app/frame/ModalActive.h"
@@ -51,6 +52,9 @@ QStringList ListLanguageNames()
     const QDir dir(LanguageFolder());
     for (const QString& file : dir.entryList({QStringLiteral("*") + Extension}, QDir::Files | QDir::Hidden)) {
         if (!file.endsWith(Extension)) continue; // the filter ignores case; the file name must not
+        // The filter also lets through links to FIFOs and devices: reading
+        // one would wait for a writer or never end. Only regular files count.
+        if (!QFileInfo(dir.filePath(file)).isFile()) continue;
         names.append(file.chopped(Extension.size()));
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -133,6 +137,8 @@ void LanguageItemClick(QAction* item)
 
 void LoadLanguage(const QString& path)
 {
-    SetLanguageFile(std::make_unique<TIniFile>(path));
+    // The reader opens without waiting and reads only a regular file: a FIFO
+    // or device under the name reads as an empty file.
+    SetLanguageFile(std::make_unique<TIniFile>(path, LanguageFileCodePage()));
     LocalizeOpenWindows();
 }

@@ -11,6 +11,7 @@ class QMenu;
 // The folder of the language files.
 QString LanguageFolder();
 // The names of the language files present, sorted without regard to case.
+// Only regular files (or links to one) count: a FIFO or device is never listed.
 QStringList ListLanguageNames();
 // The path of a language file ("<folder>/Language/<name>.mrln"), not checked.
 QString LanguageFilePath(const QString& name);
@@ -30,6 +31,8 @@ QMenu* LanguageMenu();
 // gone, shows the box and falls back to English; saves the name either way.
 void LanguageItemClick(QAction* item);
 
-// Replaces LanguageFile by a reader of path (a missing file reads as empty)
-// and runs Localize of the open windows in their fixed order.
+// Replaces LanguageFile by a reader of path (a missing file, or one that is not
+// a regular file, reads as empty; the reader never waits on a FIFO or device)
+// and runs Localize of the open windows in their fixed order. A file that is
+// neither Unicode nor valid UTF-8 is read in LanguageFileCodePage().
 void LoadLanguage(const QString& path);

@@ -50,12 +50,36 @@ QString EnsureColon(const QString& text) { return text.endsWith(':') ? text : te
 
 QString EnsureEllipsis(const QString& text) { return text.endsWith(QStringLiteral("...")) ? text : text + "..."; }
 
-QString MessageText(const QString& key, const QString& englishText, const QString& arg)
+namespace {
+
+QString withArgument(QString text, const QString& arg)
 {
-    QString text = Translate(QStringLiteral("Messages"), key, englishText);
     if (!arg.isNull()) {
         const qsizetype at = text.indexOf(QStringLiteral("%s"));
         if (at >= 0) text.replace(at, 2, arg);
     }
     return text;
 }
+
+} // namespace
+
+QString MessageText(const QString& key, const QString& englishText, const QString& arg)
+{
+    return withArgument(Translate(QStringLiteral("Messages"), key, englishText), arg);
+}
+
+QString EnglishText(TText text) { return QString::fromUtf8(ProgramText(text).english); }
+
+QString Translate(TText text)
+{
+    const TProgramText& row = ProgramText(text);
+    return Translate(QString::fromLatin1(row.section), QString::fromLatin1(row.key), QString::fromUtf8(row.english));
+}
+
+QString TranslateRaw(TText text)
+{
+    const TProgramText& row = ProgramText(text);
+    return TranslateRaw(QString::fromLatin1(row.section), QString::fromLatin1(row.key), QString::fromUtf8(row.english));
+}
+
+QString MessageText(TText text, const QString& arg) { return withArgument(Translate(text), arg); }

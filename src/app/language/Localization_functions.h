@@ -2,6 +2,7 @@
 // Translation of interface texts from the current language file. English is
 // built in: every read takes the English text as its default, and while no
 // language file is loaded every text stays English.
+#include "app/language/Program_texts.h"
 #include "platform/core/IniFile.h"
 
 #include <QString>
@@ -29,3 +30,11 @@ QString EnsureEllipsis(const QString& text);
 // The text of a message box: section "Messages", the box's key, English default.
 // The first "%s" is replaced by arg literally (never used as a format string).
 QString MessageText(const QString& key, const QString& englishText, const QString& arg = QString());
+
+// The same reads for a row of the program's text table (Program_texts.h), which
+// is where the program's own texts live.
+QString Translate(TText text);
+QString TranslateRaw(TText text);
+QString MessageText(TText text, const QString& arg = QString());
+// The row's English text.
+QString EnglishText(TText text);

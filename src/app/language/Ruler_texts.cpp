@@ -5,20 +5,20 @@
 const QList<TRulerTextKey>& RulerTextKeys()
 {
     static const QList<TRulerTextKey> keys = {
-        {rtiHintColumnMove, "Resize table column"},
-        {rtiHintIndentFirst, "First Indent"},
-        {rtiHintIndentLeft, "Left Indent"},
-        {rtiHintIndentHanging, "Hanging Indent"},
-        {rtiHintIndentRight, "Right Indent"},
-        {rtiHintLevelDec, "Decrease level"},
-        {rtiHintLevelInc, "Increase level"},
-        {rtiHintMarginLeft, "Left margin"},
-        {rtiHintMarginRight, "Right margin"},
-        {rtiHintTabCenter, "Center aligned tab"},
-        {rtiHintTabDecimal, "Decimal aligned tab"},
-        {rtiHintTabLeft, "Left aligned tab"},
-        {rtiHintTabRight, "Right aligned tab"},
-        {rtiHintTabWordBar, "Word Bar aligned tab"},
+        {rtiHintColumnMove, TText::RulerResizeTableColumn},
+        {rtiHintIndentFirst, TText::RulerFirstIndent},
+        {rtiHintIndentLeft, TText::RulerLeftIndent},
+        {rtiHintIndentHanging, TText::RulerHangingIndent},
+        {rtiHintIndentRight, TText::RulerRightIndent},
+        {rtiHintLevelDec, TText::RulerDecreaseLevel},
+        {rtiHintLevelInc, TText::RulerIncreaseLevel},
+        {rtiHintMarginLeft, TText::RulerLeftMargin},
+        {rtiHintMarginRight, TText::RulerRightMargin},
+        {rtiHintTabCenter, TText::RulerCenterAlignedTab},
+        {rtiHintTabDecimal, TText::RulerDecimalAlignedTab},
+        {rtiHintTabLeft, TText::RulerLeftAlignedTab},
+        {rtiHintTabRight, TText::RulerRightAlignedTab},
+        {rtiHintTabWordBar, TText::RulerWordBarAlignedTab},
     };
     return keys;
 }
@@ -27,11 +27,7 @@ QList<QPair<TRulerText, QString>> TranslatedRulerTexts()
 {
     QList<QPair<TRulerText, QString>> texts;
     if (!LanguageFile()) return texts;
-    const QString section = QStringLiteral("Text Editor Ruler");
-    for (const TRulerTextKey& k : RulerTextKeys()) {
-        const QString key = QString::fromLatin1(k.key);
-        texts.append({k.slot, TranslateRaw(section, key, key)});
-    }
+    for (const TRulerTextKey& k : RulerTextKeys()) texts.append({k.slot, TranslateRaw(k.text)});
     return texts;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The translated hints of the rich-text rulers (section "Text Editor Ruler").
-// Each ruler text slot has a key, which is also its English text; the other
-// ruler texts keep the ruler's own.
+// Each ruler text slot has a row of the text table whose key is also its
+// English text; the other ruler texts keep the ruler's own.
+#include "app/language/Program_texts.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -28,10 +30,10 @@ enum TRulerText {
 struct TRulerTextKey
 {
     TRulerText slot;
-    const char* key;
+    TText text; // a row of section "Text Editor Ruler"
 };
 
-// The fourteen slots with their keys, in the order above.
+// The fourteen slots with their rows, in the order above.
 const QList<TRulerTextKey>& RulerTextKeys();
 
 // Each slot with its text read raw from the language file (the key when the

@@ -10,6 +10,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The classic rectangle coordinates of a QRect.
@@ -23,22 +26,23 @@ const TdxSkinElement* paintingElement(const char* group, const char* element)
     return GetSkinElement(PaintingSkinName(), QString::fromLatin1(group), QString::fromLatin1(element));
 }
 
-// Removes the last character (a whole surrogate pair where there is one).
-void chopCharacter(QString& text)
+// Whether a low surrogate at i completes the pair begun at i - 1.
+bool completesPair(const QString& text, qsizetype i)
 {
-    const qsizetype n = text.size();
-    if (n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate())
-        text.chop(2);
-    else
-        text.chop(1);
+    return i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate();
 }
 
-qsizetype characterCount(const QString& text)
+// Where each of the first count characters of the text ends (a surrogate pair
+// is one character, a lone surrogate another): ends[k - 1] is the length of
+// the first k characters. Stops at the text's end.
+std::vector<qsizetype> characterEnds(const QString& text, qsizetype count)
 {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++count;
-    return count;
+    std::vector<qsizetype> ends;
+    for (qsizetype i = 0; i < text.size() && qsizetype(ends.size()) < count; ++i) {
+        if (i + 1 < text.size() && completesPair(text, i + 1)) ++i;
+        ends.push_back(i + 1);
+    }
+    return ends;
 }
 
 void fitAndDraw(QPainter& canvas, const QRect& r, const QString& text, TColor color,
@@ -59,11 +63,41 @@ void setBold(QPainter& canvas, bool underline = false)
 
 QString FitTextWithEllipsis(const QString& text, const QFontMetrics& metrics, int maxWidth)
 {
-    if (metrics.horizontalAdvance(text) <= maxWidth) return text;
+    // The shortened text is the longest prefix (at least one character) that
+    // fits with "..."; prefix widths grow with their length, so it is found by
+    // halving instead of one measure per removed character. Only a prefix that
+    // may fit is ever measured: prefixes of 64, 128, 256... characters are
+    // tried until one is wider than maxWidth, so a title of megabytes costs no
+    // more than the few hundred characters a cell can show.
     const QString dots = QStringLiteral("...");
-    QString s = text;
-    while (characterCount(s) >= 2 && metrics.horizontalAdvance(s + dots) > maxWidth) chopCharacter(s);
-    return s + dots;
+    auto widthOf = [&](qsizetype length, bool withDots) {
+        return metrics.horizontalAdvance(withDots ? text.left(length) + dots : text.left(length));
+    };
+
+    qsizetype probe = 64;
+    std::vector<qsizetype> ends = characterEnds(text, probe);
+    // ends.back() < text.size() while the probe is a true prefix.
+    while (!ends.empty() && ends.back() < text.size() && widthOf(ends.back(), false) <= maxWidth) {
+        probe *= 2;
+        ends = characterEnds(text, probe);
+    }
+    const bool wholeText = ends.empty() || ends.back() == text.size();
+    if (wholeText && metrics.horizontalAdvance(text) <= maxWidth) return text;
+
+    // Characters kept: the largest k in [2, ends.size()] whose prefix fits
+    // with "...", else 1 (or 0 for an empty text). The prefix that ended the
+    // probing is too wide already, so it is only a candidate when it is the
+    // whole text.
+    qsizetype fits = std::min<qsizetype>(qsizetype(ends.size()), 1);
+    qsizetype tooWide = wholeText ? qsizetype(ends.size()) + 1 : qsizetype(ends.size());
+    while (tooWide - fits > 1) {
+        const qsizetype k = fits + (tooWide - fits) / 2;
+        if (k >= 2 && widthOf(ends[size_t(k - 1)], true) <= maxWidth)
+            fits = k;
+        else
+            tooWide = k;
+    }
+    return text.left(fits > 0 ? ends[size_t(fits - 1)] : 0) + dots;
 }
 
 QString FitTextWithEllipsis(const QString& text, const QPainter& canvas, int maxWidth)

@@ -25,10 +25,12 @@ class QFontMetrics;
 class QPainter;
 class TPaintBox;
 
-// The text unchanged when it fits maxWidth pixels in the font; otherwise the
-// text shortened from its end, one character at a time while at least two
-// remain, until it and "..." fit; then followed by "...". The result may
-// still be wider than maxWidth (one character and "...").
+// The text unchanged when it fits maxWidth pixels in the font; otherwise its
+// longest beginning of at least two characters (a surrogate pair is one) that
+// fits together with "...", or else its first character, followed by "...".
+// The result may still be wider than maxWidth (one character and "...").
+// The cost follows the width, not the text: a title of megabytes is cut after
+// measuring only the few hundred characters a width can show.
 QString FitTextWithEllipsis(const QString& text, const QFontMetrics& metrics, int maxWidth);
 QString FitTextWithEllipsis(const QString& text, const QPainter& canvas, int maxWidth);
 

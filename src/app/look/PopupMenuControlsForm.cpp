@@ -140,15 +140,14 @@ void TPopupMenuControlsFrm::SizePopupPanels(bool colors, bool table, bool folder
 
 void TPopupMenuControlsFrm::Localize()
 {
-    InsertTableText = QStringLiteral("Insert Table");
-    TableSizeText = QStringLiteral("Table");
+    InsertTableText = EnglishText(TText::InsertTable);
+    TableSizeText = EnglishText(TText::Table);
     if (LanguageFile()) {
-        const QString section = QStringLiteral("Text Editor Toolbars");
-        InsertTableText = TranslateRaw(section, QStringLiteral("Insert Table"), QStringLiteral("Insert Table"));
-        TableSizeText = TranslateRaw(section, QStringLiteral("Table"), QStringLiteral("Table"));
-        m_colorsHint = TranslateRaw(section, QStringLiteral("Colors"), QStringLiteral("Colors"));
-        m_standardColorsHint = TranslateRaw(section, QStringLiteral("Standard Colors"), QStringLiteral("Standard Colors"));
-        m_categoryHint = TranslateRaw(section, QStringLiteral("Colors"), QStringLiteral("Colors"));
+        InsertTableText = TranslateRaw(TText::InsertTable);
+        TableSizeText = TranslateRaw(TText::Table);
+        m_colorsHint = TranslateRaw(TText::Colors);
+        m_standardColorsHint = TranslateRaw(TText::StandardColors);
+        m_categoryHint = TranslateRaw(TText::Colors);
         for (TColorsPopupPanel* p : livePanels(m_colorPanels)) {
             p->ColorsHeaderPB->SetHint(m_colorsHint);
             p->StandardColorsHeaderPB->SetHint(m_standardColorsHint);

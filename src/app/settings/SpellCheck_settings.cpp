@@ -184,7 +184,9 @@ QStringList LoadDictionaries(TSpellChecker& checker)
     loadList(checker.FirstLetterExceptions(), kFirstLetterFile, listErrors);
     loadList(checker.InitialCapsExceptions(), kInitialCapsFile, listErrors);
 
-    if (defaultAdded) SaveDictionaries(checker);
+    // Saved like every other setting: when the settings cannot be written, the
+    // store has told the user, and the dictionaries still serve this run.
+    if (defaultAdded) RunSettingsSaver([&checker] { SaveDictionaries(checker); });
     if (!listErrors.isEmpty()) throw ESpellSettingsError(listErrors.join('\n'));
     return problems;
 }

@@ -80,7 +80,10 @@ Database Database::openFile(const QString& path, const Options& options, bool cr
     if (!created && conn->lock.FileSize() == 0)
         throw DatabaseError(openContext(path) + QStringLiteral(": the file is not a database"), 0, SQLITE_NOTADB);
 
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
+    // A connection is used by one thread at a time, so SQLite need not lock
+    // it on every call (each column read would otherwise take a mutex).
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE |
+                      SQLITE_OPEN_NOMUTEX;
     // An absolute path starts with "/", so it is never read as a URI.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &conn->db, flags, nullptr);
     if (rc != SQLITE_OK) dbdetail::ThrowSqlite(conn->db, rc, openContext(path));

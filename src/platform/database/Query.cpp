@@ -289,9 +289,10 @@ QByteArrayView Query::TextAt(int column) const
 
 QString Query::StringAt(int column) const
 {
-    if (TypeAt(column) == ColumnType::Null) return {};
+    // SQLite gives no text only for NULL (or when out of memory), and a
+    // pointer to "" for empty text.
     const QByteArrayView text = TextAt(column);
-    return QString::fromUtf8(text.data() ? text.data() : "", text.size());
+    return text.data() ? QString::fromUtf8(text) : QString();
 }
 
 Field Query::Value(const QString& column) const

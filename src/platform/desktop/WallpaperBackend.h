@@ -6,6 +6,7 @@
 // the X11 root window pixmap for every other X11 desktop. Main thread only.
 #include "platform/core/TColor.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,12 @@ public:
     // rebuild that rewrites the file does not look like a foreign wallpaper).
     // On X11 the root pixmap must also still be the one we created.
     virtual bool IsOurWallpaper(const QString& path) const = 0;
+
+    // The pixels of a wallpaper another program put up without a file we can
+    // name (an X root pixmap set by a wallpaper setter), as large as it is on
+    // the desktop, so that it can be kept as a picture and put back later.
+    // Null when the wallpaper is ours, has a file, or there is none.
+    virtual QImage ForeignWallpaperPicture() const { return {}; }
 
     // English text of the last failure; empty after a success.
     QString ErrorString() const { return m_error; }

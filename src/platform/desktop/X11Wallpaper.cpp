@@ -200,6 +200,32 @@ XImage* ToXImage(Display* display, const QImage& image)
     return xi;
 }
 
+// An image read from the server in the root visual's layout, as RGB32.
+QImage FromXImage(Display* display, XImage* xi)
+{
+    QImage image(xi->width, xi->height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const bool sameLayout = xi->bits_per_pixel == 32 && visual->red_mask == 0xFF0000 &&
+                            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
+                            xi->byte_order == (littleEndian ? LSBFirst : MSBFirst);
+    const PixelFormat format(visual);
+    for (int y = 0; y < xi->height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (sameLayout) {
+            std::memcpy(row, xi->data + qsizetype(y) * xi->bytes_per_line, size_t(xi->width) * 4);
+            for (int x = 0; x < xi->width; ++x)
+                row[x] |= 0xFF000000u; // the pad byte is not alpha
+        } else {
+            for (int x = 0; x < xi->width; ++x)
+                row[x] = format.Decode(XGetPixel(xi, x, y));
+        }
+    }
+    return image;
+}
+
 QString StyleLine(WallpaperStyle style, bool span)
 {
     return QString::number(int(style)) + (span ? QStringLiteral(" span") : QString());
@@ -273,6 +299,46 @@ bool X11WallpaperBackend::IsOurWallpaper(const QString& path) const
     ClearError();
     Ours ours;
     return ReadOurs(&ours) && SameWallpaperFile(ours.path, path);
+}
+
+QImage X11WallpaperBackend::ForeignWallpaperPicture() const
+{
+    ClearError();
+    Ours ours;
+    if (!m_display || ReadOurs(&ours))
+        return {};
+    if (!IsTrueColor(DefaultVisual(m_display, DefaultScreen(m_display))))
+        return {};
+    ErrorTrap trap(m_display);
+    unsigned long pixmap = ReadRootLong(m_display, "_XROOTPMAP_ID", XA_PIXMAP);
+    if (!pixmap)
+        pixmap = ReadRootLong(m_display, "ESETROOT_PMAP_ID", XA_PIXMAP);
+    unsigned width = 0, height = 0;
+    if (!DrawableAlive(m_display, pixmap, &width, &height) || !width || !height)
+        return {};
+    XImage* xi = XGetImage(m_display, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (trap.Sync(m_display) || !xi) {
+        if (xi)
+            XDestroyImage(xi);
+        return {};
+    }
+    const QImage pixmapImage = FromXImage(m_display, xi);
+    XDestroyImage(xi);
+    // The server tiles a root pixmap smaller than the screen from the corner.
+    const Screen* screen = DefaultScreenOfDisplay(m_display);
+    const QSize rootSize(WidthOfScreen(screen), HeightOfScreen(screen));
+    if (pixmapImage.isNull() || pixmapImage.size() == rootSize)
+        return pixmapImage;
+    QImage picture(rootSize, QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < rootSize.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(pixmapImage.constScanLine(y % pixmapImage.height()));
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < rootSize.width(); ++x)
+            row[x] = from[x % pixmapImage.width()];
+    }
+    return picture;
 }
 
 TColor X11WallpaperBackend::DesktopColor() const

@@ -48,6 +48,8 @@ public:
     // alone (the colour is only recorded).
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
+    // The root pixmap's pixels when another program set it.
+    QImage ForeignWallpaperPicture() const override;
 
 private:
     struct Ours;

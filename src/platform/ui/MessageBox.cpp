@@ -1,8 +1,11 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -66,6 +69,22 @@ int closeResult(TMsgButtons buttons)
     return mrAbort;
 }
 
+// Test hook for tests that run the program as a separate process, where no
+// answerer can be installed: with MORVANTA_TEST_MESSAGE_LOG naming a file, each
+// box's text is appended to it (one line a box, line breaks written as "\n")
+// and the box is answered as by a user pressing Enter at once. The box still
+// runs its own event loop, as it does for a user. Returns whether it is on.
+bool logForTests(const QString& text)
+{
+    const QString path = qEnvironmentVariable("MORVANTA_TEST_MESSAGE_LOG");
+    if (path.isEmpty()) return false;
+    QString line = text;
+    line.replace(u'\\', QLatin1String("\\\\")).replace(u'\n', QLatin1String("\\n"));
+    QFile log(path);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(line.toUtf8() + '\n');
+    return true;
+}
+
 } // namespace
 
 QList<int> ButtonResults(TMsgButtons buttons)
@@ -102,6 +121,12 @@ int ShowMessage(const QString& text, const QString& caption, TMsgIcon icon, TMsg
     box->setStandardButtons(set);
     box->setDefaultButton(toStandard(effectiveDefault(buttons, defaultButton)));
     box->setEscapeButton(box->button(toStandard(closeResult(buttons))));
+    if (logForTests(text)) {
+        QMessageBox* shown = box;
+        QTimer::singleShot(100, shown, [shown] {
+            if (QPushButton* button = shown->defaultButton()) button->click();
+        });
+    }
 
     box->exec();
     int result = mrNone;

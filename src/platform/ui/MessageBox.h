@@ -1,6 +1,9 @@
 #pragma once
 // Every message box of the program goes through ShowMessage, so tests can see
 // and answer it: while a MessageAnswerer is installed no real box appears.
+// Tests that run the program as its own process set MORVANTA_TEST_MESSAGE_LOG
+// to a file instead: each box's text is appended there and the box is answered
+// with its default button as soon as it is up.
 #include <QList>
 #include <QString>
 

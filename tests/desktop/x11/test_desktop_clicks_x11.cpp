@@ -5,7 +5,7 @@
 // reach this hook and Qt sees the same screen that xdotool clicks on.
 #include "app/frame/ModalActive.h"
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_click_hooks.h"
+#include "desktop/DesktopTestSupport.h"
 #include "desktop/Desktop_click_receiver.h"
 
 #include <QGuiApplication>
@@ -128,24 +128,15 @@ protected:
     {
         ASSERT_FALSE(s_server.name().empty()) << "Xvfb did not start";
         ASSERT_NE(qtDisplay(), nullptr) << "Qt is not on X11";
-        m_year = DesktopYear, m_month = DesktopMonth, m_day = DesktopDay;
-        m_sunday = WeekStartsOnSunday;
-        m_geometry = DesktopGridGeometry();
-        m_rects = DesktopArrowRects();
-        m_calendarHooks = DesktopCalendarHooks();
-        m_clickHooks = DesktopClickHooks();
         m_interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
 
-        DesktopYear = 2024, DesktopMonth = 3, DesktopDay = 1;
-        WeekStartsOnSunday = false;
-        DesktopGridGeometry() = {200, 100, 60, 80, 10}; // top, left, cell height, cell width, spacing
-        DesktopArrowRects() = {{100, 150, 115, 170}, {120, 150, 135, 170}, {705, 150, 720, 170}, {685, 150, 700, 170}};
-        DesktopCalendarHooks().GetBackgroundPicturePath = [](bool) { return QString(); };
-        DesktopCalendarHooks().BuildDesktopWallpaper = [this](const QString&, bool, bool) { ++rebuilds; };
-        DesktopClickHooks().ShowDayEntriesList = [this](int column, int row, TDateTime day) {
-            shown.push_back({column, row, day});
-        };
-        DesktopClickHooks().BringToFront = [this] { ++broughtToFront; };
+        TDesktopCalendar& calendar = DesktopCalendar();
+        month.Year = 2024, month.Month = 3, month.Day = 1;
+        month.WeekStartsOnSunday = false;
+        calendar.Grid = {200, 100, 60, 80, 10}; // top, left, cell height, cell width, spacing
+        calendar.Arrows = {{100, 150, 115, 170}, {120, 150, 135, 170}, {705, 150, 720, 170}, {685, 150, 700, 170}};
+        calendar.Wallpaper = &wallpaper;
+        calendar.ClickTarget = &target;
         // Generous, so that a loaded machine cannot split a pair made by
         // xdotool; the interval itself is the offscreen tests' matter.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(5000);
@@ -163,12 +154,6 @@ protected:
         EXPECT_EQ(MouseHookThread, nullptr);
         EXPECT_EQ(DesktopClickReceiver, nullptr);
         EXPECT_EQ(TMyThread::AliveCount(), m_alive);
-        DesktopYear = m_year, DesktopMonth = m_month, DesktopDay = m_day;
-        WeekStartsOnSunday = m_sunday;
-        DesktopGridGeometry() = m_geometry;
-        DesktopArrowRects() = m_rects;
-        DesktopCalendarHooks() = m_calendarHooks;
-        DesktopClickHooks() = m_clickHooks;
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_interval);
         SetModalActive(false);
     }
@@ -210,23 +195,24 @@ protected:
             << "the last click was not handled";
     }
 
-    struct Shown
+    // A wallpaper pipeline that only counts its builds.
+    struct CountingWallpaper : IDesktopWallpaper
     {
-        int column, row;
-        TDateTime day;
+        int builds = 0;
+        QString BackgroundPicturePath(bool) override { return QString(); }
+        void Build(const QString&, bool, bool) override { ++builds; }
     };
+
     TDesktopClickReceiver* receiver = nullptr;
-    std::vector<Shown> shown;
-    int rebuilds = 0;
-    int broughtToFront = 0;
+    desktoptest::ScopedDesktopCalendar scoped; // the program's calendar is this test's
+    TDesktopMonthState& month = DesktopCalendar().Shown;
+    CountingWallpaper wallpaper;
+    desktoptest::FakeClickTarget target;
+    std::vector<desktoptest::FakeClickTarget::Shown>& shown = target.ShownDays;
+    int& rebuilds = wallpaper.builds;
+    int& broughtToFront = target.BroughtToFront;
 
 private:
-    uint16_t m_year = 0, m_month = 0, m_day = 0;
-    bool m_sunday = true;
-    TDesktopGridGeometry m_geometry;
-    TMonthArrowRects m_rects;
-    TDesktopCalendarHooks m_calendarHooks;
-    TDesktopClickHooks m_clickHooks;
     int m_interval = 0;
     int m_alive = 0;
     std::unique_ptr<QObject> m_owner;
@@ -317,7 +303,7 @@ TEST_F(DesktopClicksX11, ClicksOnOtherWindowsAreNotAccepted)
         SCOPED_TRACE(c.what);
         clickAndSettle(c.clicks);
         EXPECT_TRUE(shown.empty());
-        EXPECT_EQ(DesktopMonth, 3);
+        EXPECT_EQ(month.Month, 3);
         EXPECT_EQ(rebuilds, 0);
     }
 
@@ -350,8 +336,8 @@ TEST_F(DesktopClicksX11, ArrowsPageMonthAndYear)
         SCOPED_TRACE(c.what);
         clickAndSettle(clickAt(c.x, c.y, c.clicks));
         wantRebuilds += c.clicks;
-        EXPECT_EQ(DesktopYear, c.wantYear);
-        EXPECT_EQ(DesktopMonth, c.wantMonth);
+        EXPECT_EQ(month.Year, c.wantYear);
+        EXPECT_EQ(month.Month, c.wantMonth);
         EXPECT_EQ(rebuilds, wantRebuilds);
     }
     EXPECT_TRUE(shown.empty());
@@ -365,7 +351,7 @@ TEST_F(DesktopClicksX11, WhileModalADoubleClickOnlyBringsTheProgramToTheFront)
     EXPECT_EQ(broughtToFront, 1);
     // The arrows still page.
     clickAndSettle(clickAt(690, 160));
-    EXPECT_EQ(DesktopMonth, 4);
+    EXPECT_EQ(month.Month, 4);
     EXPECT_EQ(rebuilds, 1);
     SetModalActive(false);
     clickAndSettle(clickAt(470, 230, 2));

@@ -7,6 +7,7 @@
 // file the platform's wallpaper tests use.
 #include "desktop/WallpaperTestSupport.h"
 
+#include "desktop/Desktop_calendar_start.h"
 #include "desktop/Uninstall_wallpaper.h"
 #include "platform/desktop/X11Wallpaper.h"
 
@@ -36,7 +37,6 @@ protected:
         m_x.restoreRoot();
         WallpaperFixture::SetUp();
         // The real monitors of the display and the real desktop.
-        DesktopCalendarHooks().Monitors = nullptr;
         monitors = Monitors();
         useNewBackend();
     }
@@ -70,7 +70,7 @@ TEST_F(X11WallpaperPipeline, CalendarInItsAreaAndTheBackgroundElsewhere)
     ASSERT_EQ(file.size(), primary.geometry.size());
 
     // Cells of the calendar, from the geometry the rendering left for clicks.
-    const TDesktopGridGeometry g = DesktopGridGeometry();
+    const TDesktopGridGeometry g = DesktopCalendar().Grid;
     ASSERT_GT(g.DesktopCellWidth, 10);
     const QColor bg = ToQColor(Background);
     int calendarPixels = 0;
@@ -111,10 +111,53 @@ TEST_F(X11WallpaperPipeline, OurBitmapAfterOurRebuildNotAfterAnotherPrograms)
     m_x.setPixmapAtom("_XROOTPMAP_ID", foreign);
     m_x.setPixmapAtom("ESETROOT_PMAP_ID", foreign);
     EXPECT_FALSE(ProgramWallpaperInstalled());
-    // Its file is unknown: the next start takes it as no picture.
+    // Its file is unknown: the next start keeps its pixels as a picture of ours.
     SetUpDesktopCalendar();
-    EXPECT_TRUE(values().cxRadioButton1);
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
+    EXPECT_EQ(values().BackgroundPicturePath, KeptWallpaperPicturePath());
     EXPECT_TRUE(ProgramWallpaperInstalled());
+}
+
+// A wallpaper setter's root pixmap (no file to name) survives a run of the
+// program and "/uninstall" pixel for pixel.
+TEST_F(X11WallpaperPipeline, AnotherProgramsRootPixmapComesBack)
+{
+    const unsigned long foreign = m_x.makePatternPixmap();
+    m_x.setPixmapAtom("_XROOTPMAP_ID", foreign);
+    m_x.setPixmapAtom("ESETROOT_PMAP_ID", foreign);
+    const MonitorInfo primary = *FindMonitor(true);
+    const QRect area = primary.geometry;
+    const QList<QPoint> probes = {area.topLeft(), area.topLeft() + QPoint(1, 0), area.center(),
+                                  area.bottomRight(), area.bottomRight() - QPoint(17, 3),
+                                  QPoint(area.left() + 301, area.top() + 211)};
+    auto expectPattern = [&](const char* when) {
+        const unsigned long shown = m_x.pixmapAtom("_XROOTPMAP_ID");
+        ASSERT_NE(shown, 0u) << when;
+        for (const QPoint p : probes)
+            EXPECT_EQ(m_x.pixel(shown, p.x(), p.y()), RootClient::patternColor(p.x(), p.y()))
+                << when << " at " << p.x() << "," << p.y();
+    };
+
+    SetUpDesktopCalendar(); // the start draws the calendar over the kept picture
+    ASSERT_TRUE(ProgramWallpaperInstalled());
+    EXPECT_EQ(values().BackgroundPicturePath, KeptWallpaperPicturePath());
+    const TDesktopGridGeometry g = DesktopCalendar().Grid;
+    const QPoint cell = area.topLeft() + QPoint(g.DesktopGridLeft + 3, g.DesktopGridTop + g.DesktopCellHeight - 3);
+    EXPECT_NE(m_x.pixel(m_x.pixmapAtom("_XROOTPMAP_ID"), cell.x(), cell.y()),
+              RootClient::patternColor(cell.x(), cell.y()));
+
+    DrawWallpaperWithoutCalendar(); // exit
+    expectPattern("after exit");
+    EXPECT_EQ(m_x.pixel(m_x.pixmapAtom("_XROOTPMAP_ID"), cell.x(), cell.y()),
+              RootClient::patternColor(cell.x(), cell.y()));
+
+    useNewBackend();
+    SetUpDesktopCalendar(); // a second start finds its own bitmap and keeps the picture
+    useNewBackend();
+    RestoreUserWallpaper(); // "/uninstall"
+    EXPECT_FALSE(ProgramWallpaperInstalled());
+    expectPattern("after uninstall");
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(X11WallpaperPipeline, UninstallPutsTheChosenPictureUp)
@@ -124,8 +167,8 @@ TEST_F(X11WallpaperPipeline, UninstallPutsTheChosenPictureUp)
     solid.fill(QColor(40, 160, 90));
     ASSERT_TRUE(solid.save(picture));
     values().ChooseBackgroundMode(1);
-    values().cxButtonEdit1 = picture;
-    values().cxComboBox3 = 0;
+    values().BackgroundPicturePath = picture;
+    values().BackgroundPicturePosition = 0;
     saveBackground();
     BuildDesktopWallpaper(picture, true, false);
 
@@ -135,7 +178,7 @@ TEST_F(X11WallpaperPipeline, UninstallPutsTheChosenPictureUp)
     EXPECT_EQ(DesktopWallpaperBackend().CurrentWallpaper(), picture);
     const unsigned long pixmap = m_x.pixmapAtom("_XROOTPMAP_ID");
     ASSERT_NE(pixmap, 0u);
-    const TDesktopGridGeometry g = DesktopGridGeometry();
+    const TDesktopGridGeometry g = DesktopCalendar().Grid;
     // Where a calendar cell was, only the picture is left.
     EXPECT_EQ(m_x.pixel(pixmap, g.DesktopGridLeft + 3, g.DesktopGridTop + 3), QColor(40, 160, 90));
 }

@@ -1,0 +1,70 @@
+#pragma once
+// The program's own text table: every interface text that a language file can
+// replace, one row each, with its section, its key and its English text. The
+// code reads its texts through the rows (Translate(TText) and the others in
+// Localization_functions.h), and the build writes "Language/English.mrln" from
+// this table, so the shipped English file lists every key a translator needs.
+// A new text is a new TText and a new row here, and a new line in each
+// shipped translation.
+#include <span>
+
+enum class TText : int {
+    // [Buttons]
+    ButtonOK,
+    ButtonCancel,
+    // [Passwords]
+    PasswordProtectedText,
+    EnterPassword,
+    // [Messages]
+    FileNotFound,
+    CannotOpenHelpFile,
+    CannotMonitorMouse,
+    EndDateBeforeStartDate,
+    DatabaseNotFound,
+    CannotSaveEntryBlocked,
+    CannotDeleteEntryBlocked,
+    DatabaseInUseOnlyOneUser,
+    CannotPackInUse,
+    CannotPack,
+    DatabaseInUse,
+    RecordDeleted,
+    PasswordIncorrect,
+    PasswordEmpty,
+    HotKeyTaken,
+    EntryRowsSkipped,
+    DatabaseReadOnly,
+    // [Text Editor Toolbars]
+    InsertTable,
+    Table,
+    Colors,
+    StandardColors,
+    // [Text Editor Ruler]
+    RulerResizeTableColumn,
+    RulerFirstIndent,
+    RulerLeftIndent,
+    RulerHangingIndent,
+    RulerRightIndent,
+    RulerDecreaseLevel,
+    RulerIncreaseLevel,
+    RulerLeftMargin,
+    RulerRightMargin,
+    RulerCenterAlignedTab,
+    RulerDecimalAlignedTab,
+    RulerLeftAlignedTab,
+    RulerRightAlignedTab,
+    RulerWordBarAlignedTab,
+
+    Count
+};
+
+struct TProgramText
+{
+    TText id;
+    const char* section; // ASCII
+    const char* key;     // ASCII
+    const char* english; // UTF-8; "\r\n" for a line break
+};
+
+// Every row, in TText order.
+std::span<const TProgramText> ProgramTexts();
+const TProgramText& ProgramText(TText id);
