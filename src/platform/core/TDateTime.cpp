@@ -1,5 +1,7 @@
 #include "platform/core/TDateTime.h"
 
+#include "platform/core/CivilCalendar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,55 +14,12 @@ constexpr qint64 OleZeroJulianDay = 2415019;
 std::mutex g_clockMutex;
 std::optional<TDateTime> g_fixedClock;
 
-// Proleptic Gregorian arithmetic on astronomical years (year 0 is 1 BC), by
-// 400-year eras of 146097 days with years starting on 1 March, so that the
-// leap day is the last day of the year. Exact for any int64 year a day index
-// inside the range can come from.
-constexpr int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+using civil::DaysInMonth;
+using civil::FloorDiv;
 
-// Days from 0000-03-01 to 1899-12-30.
-constexpr int64_t kEpochShift = 693899;
-
-constexpr bool isLeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-constexpr int daysInMonth(int64_t year, int month)
-{
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-constexpr int64_t dayIndexOf(int64_t year, int month, int day)
-{
-    const int64_t y = month <= 2 ? year - 1 : year;
-    const int64_t era = floorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - kEpochShift;
-}
-
-struct Ymd {
-    int64_t year; // astronomical
-    int month;
-    int day;
-};
-
-constexpr Ymd ymdOf(int64_t dayIndex)
-{
-    const int64_t z = dayIndex + kEpochShift;
-    const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int day = int(doy - (153 * mp + 2) / 5 + 1);
-    const int month = int(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
-
-static_assert(dayIndexOf(1899, 12, 30) == 0);
-static_assert(dayIndexOf(9999, 12, 31) == TDateTime::MaxDay);
-static_assert(dayIndexOf(1, 1, 1) == -693593);
+static_assert(civil::DayIndex(1899, 12, 30) == 0);
+static_assert(civil::DayIndex(9999, 12, 31) == TDateTime::MaxDay);
+static_assert(civil::DayIndex(1, 1, 1) == -693593);
 
 // QDate counts no year 0: its -1 is the astronomical year 0.
 constexpr int64_t astronomicalYear(int64_t qdateYear) { return qdateYear < 0 ? qdateYear + 1 : qdateYear; }
@@ -74,8 +33,8 @@ std::optional<int64_t> checkedDayIndex(int64_t qYear, int64_t month, int64_t day
     constexpr int64_t kYearBound = 100'000; // far beyond the range, far from overflow
     if (qYear == 0 || qYear < -kYearBound || qYear > kYearBound || month < 1 || month > 12 || day < 1) return std::nullopt;
     const int64_t year = astronomicalYear(qYear);
-    if (day > daysInMonth(year, int(month))) return std::nullopt;
-    const int64_t index = dayIndexOf(year, int(month), int(day));
+    if (day > DaysInMonth(year, int(month))) return std::nullopt;
+    const int64_t index = civil::DayIndex(year, int(month), int(day));
     if (!TDateTime::InRangeDays(index)) return std::nullopt;
     return index;
 }
@@ -159,19 +118,19 @@ int TDateTime::DayOfWeek() const
 {
     // Day 0, 1899-12-30, was a Saturday (7).
     const int64_t shifted = DayIndex() + 6;
-    return int(shifted - floorDiv(shifted, 7) * 7) + 1;
+    return int(shifted - FloorDiv(shifted, 7) * 7) + 1;
 }
 
 TDateTime TDateTime::AddMonths(int64_t months) const
 {
-    const Ymd ymd = ymdOf(DayIndex());
+    const civil::YearMonthDay ymd = civil::FromDayIndex(DayIndex());
     // Months beyond the range are cut first: the sum below then stays small.
     constexpr int64_t kMonthBound = 12 * 200'000;
     const int64_t monthIndex = ymd.year * 12 + (ymd.month - 1) + std::clamp<int64_t>(months, -kMonthBound, kMonthBound);
-    const int64_t year = floorDiv(monthIndex, 12);
+    const int64_t year = FloorDiv(monthIndex, 12);
     const int month = int(monthIndex - year * 12) + 1;
-    const int day = std::min(ymd.day, daysInMonth(year, month));
-    return clampToRange(dayIndexOf(year, month, day), TimeOfDayMs());
+    const int day = std::min(ymd.day, DaysInMonth(year, month));
+    return clampToRange(civil::DayIndex(year, month, day), TimeOfDayMs());
 }
 
 TDateTime TDateTime::AddYears(int64_t years) const
@@ -196,7 +155,7 @@ char16_t* putDigits(char16_t* out, int64_t value, int width)
 
 QString TDateTime::ToDbText() const
 {
-    const Ymd ymd = ymdOf(DayIndex());
+    const civil::YearMonthDay ymd = civil::FromDayIndex(DayIndex());
     const int64_t t = TimeOfDayMs();
     const int64_t year = qdateYear(ymd.year);
     const int64_t absYear = year < 0 ? -year : year;

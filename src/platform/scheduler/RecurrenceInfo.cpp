@@ -1,6 +1,6 @@
 #include "platform/scheduler/RecurrenceInfo.h"
 
-#include "platform/scheduler/CivilCalendar.h"
+#include "platform/core/CivilCalendar.h"
 
 TRecurrenceInfo TRecurrenceInfo::DefaultFor(TDateTime eventStart)
 {

@@ -1,6 +1,6 @@
 #include "platform/scheduler/RecurrencePlan.h"
 
-#include "platform/scheduler/CivilCalendar.h"
+#include "platform/core/CivilCalendar.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // The expansion rules of the recurrence engine, one table row per rule.
 #include "SchedulerTestSupport.h"
 
-#include "platform/scheduler/CivilCalendar.h"
+#include "platform/core/CivilCalendar.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
 
 #include <gtest/gtest.h>
