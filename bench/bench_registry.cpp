@@ -1,5 +1,5 @@
-// The settings store with very large files: filling and reading a key of very
-// many values, and a file of millions of damaged lines.
+// The settings store with very large files: filling, reading and writing a key
+// of very many values, and a file of millions of damaged lines.
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 
@@ -117,7 +118,7 @@ void BM_ReadValues(benchmark::State& state)
         reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Morvanta\\Options"), false);
         reg.WriteInteger(QStringLiteral("Written"), 1);
     } else {
-        // Until its time stamps are a few seconds old, every read compares the
+        // Until its time stamps are old enough to trust, every read compares the
         // file's whole content (see RegistryHive.h); a file from an earlier run is past that.
         std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     }
@@ -135,6 +136,38 @@ BENCHMARK(BM_ReadValues)
     ->Args({200000, 1})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
+
+// range(0) option writes into a settings file whose options key holds 200,000
+// values, as a start writes its options: each write saved on its own
+// (range(1) == 0), or all of them in one batch and one save.
+void BM_OptionWrites(benchmark::State& state)
+{
+    const int writes = int(state.range(0));
+    const bool batched = state.range(1) != 0;
+    ScratchSettings settings(manyValuesFile(200000));
+    RegistryHive hive;
+    const QString key = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
+    qint32 round = 0;
+    for (auto _ : state) {
+        ++round; // new values every round, so every write changes the file
+        std::optional<TRegistryBatch> batch;
+        if (batched) batch.emplace(hive);
+        for (int i = 0; i < writes; ++i) {
+            TRegistry reg(hive);
+            reg.OpenKey(key, true);
+            reg.WriteInteger(QStringLiteral("Option%1").arg(i), round);
+        }
+        if (batch) batch->Commit();
+    }
+    state.counters["saves_per_round"] = double(hive.SaveCount()) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * writes);
+}
+BENCHMARK(BM_OptionWrites)
+    ->ArgNames({"writes", "batched"})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // 60 MB of damaged lines read through the hive, as at start; the peak memory of
 // the process (a high-water mark, so this benchmark runs on its own: --benchmark_filter).

@@ -1,5 +1,6 @@
 #include "options/OptionValues.h"
 
+#include "app/settings/Registry_functions.h"
 #include "options/OptionCatalogue.h"
 #include "options/OptionSettings.h"
 #include "platform/core/ProgramFolder.h"
@@ -236,8 +237,12 @@ bool TOptionValues::SaveOptions()
     CacheOptionValues();
     // Options first, then Options\Calendar group by group through the savers
     // of those groups; the first part that fails stops the rest, so one
-    // failure is shown once.
-    return SaveOptionGroup(*this, TOptionKey::Options, TOptionGroup::General) &&
-           SaveDesktopBackgroundSettings(*this) && SaveCalendarArea(*this) &&
-           SaveOptionGroup(*this, TOptionKey::Calendar, TOptionGroup::Cells);
+    // failure is shown once. Their batches join this one: one save in all.
+    bool written = false;
+    const bool saved = RunSettingsSaver([&] {
+        written = SaveOptionGroup(*this, TOptionKey::Options, TOptionGroup::General) &&
+                  SaveDesktopBackgroundSettings(*this) && SaveCalendarArea(*this) &&
+                  SaveOptionGroup(*this, TOptionKey::Calendar, TOptionGroup::Cells);
+    });
+    return saved && written;
 }

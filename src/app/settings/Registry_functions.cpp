@@ -43,7 +43,10 @@ void OpenSettingsKey(TRegistry& reg, const QString& relative)
 bool RunSettingsSaver(const std::function<void()>& writes)
 {
     try {
+        // One save of the settings file for all of the saver's writes.
+        TRegistryBatch batch;
         writes();
+        batch.Commit();
         return true;
     } catch (const ESettingsKeyUnavailable&) {
         return false; // the settings store has reported why the key cannot be made
@@ -71,11 +74,14 @@ void RegisterSettingsSaver(TSettingsSaver which, std::function<void()> saver)
 
 void SaveAllSettings()
 {
-    for (const std::function<void()>& saver : settingsSavers()) {
-        if (!saver) continue;
-        const std::function<void()> run = saver; // a saver may re-register itself
-        RunSettingsSaver(run);
-    }
+    // The savers' batches join this one: the file is saved once, at the end.
+    RunSettingsSaver([] {
+        for (const std::function<void()>& saver : settingsSavers()) {
+            if (!saver) continue;
+            const std::function<void()> run = saver; // a saver may re-register itself
+            RunSettingsSaver(run);
+        }
+    });
 }
 
 void SetToolbarLayoutStore(TToolbarLayoutStore store)

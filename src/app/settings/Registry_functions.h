@@ -5,8 +5,9 @@
 //
 // Every routine opens its own registry object on one key under the product
 // key (creating the key when missing) and lets it go at once. Every saver
-// fails alone: a write that cannot be saved is shown with the standard
-// exception box, what was written before it stays, and the caller goes on.
+// fails alone: a write or save that fails is shown with the standard
+// exception box, what was written before a refused write stays, and the
+// caller goes on.
 #include <QString>
 #include <functional>
 
@@ -25,8 +26,10 @@ struct ESettingsKeyUnavailable
     QString key;
 };
 void OpenSettingsKey(TRegistry& reg, const QString& relative);
-// Runs one saver's writes. A failed write is shown with the standard exception
-// box; returns true when everything was written.
+// Runs one saver's writes as one batch of the settings store (TRegistryBatch):
+// the file is saved once, when they are done (or, when called inside another
+// saver, at the end of the outermost). A failed write or save is shown with the
+// standard exception box; returns true when everything was written.
 bool RunSettingsSaver(const std::function<void()>& writes);
 
 // Program, Version and File under the product key.

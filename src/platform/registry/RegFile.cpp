@@ -2,12 +2,39 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 namespace RegFile {
 
 bool SameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool operator==(const NameKey& a, const NameKey& b) noexcept
+{
+    return SameName(a.name, b.name);
+}
+
+// Hashes the case-folded characters, folded one by one as the comparison
+// without case folds them, so names that compare equal hash alike.
+size_t qHash(const NameKey& key, size_t seed) noexcept
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(key.name.utf16());
+    const char16_t* const end = p + key.name.size();
+    size_t h = 0;
+    for (; p != end; ++p) {
+        char32_t c = *p;
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z') c += u'a' - u'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && p + 1 != end && QChar::isLowSurrogate(p[1]))
+                c = QChar::surrogateToUcs4(char16_t(c), *++p);
+            c = QChar::toCaseFolded(c);
+        }
+        h = h * 31 + c;
+    }
+    return ::qHash(h, seed);
 }
 
 // ---- tree -------------------------------------------------------------------
@@ -70,19 +97,33 @@ const RegValue* RegNode::value(const QString& valueName) const
     return it == m_valueIndex.cend() ? nullptr : &m_values[*it];
 }
 
+namespace {
+void appendValue(QString& out, const RegValue& v);
+}
+
 bool RegNode::setValue(const RegValue& v)
 {
-    const QString key = Key(v.name);
+    const NameKey key = Key(v.name);
     const auto it = m_valueIndex.constFind(key);
     if (it == m_valueIndex.cend()) {
         m_valueIndex.insert(key, m_values.size());
         m_values.append(v);
+        if (!m_text.isEmpty()) {
+            // A new value goes last: its line joins the written text before
+            // the blank line that ends the key.
+            QString line;
+            appendValue(line, v);
+            m_text.chop(1);
+            m_text += line.toUtf8();
+            m_text += '\n';
+        }
         return true;
     }
     RegValue& old = m_values[*it];
     if (old.type == v.type && old.data == v.data) return false;
     old.type = v.type;
     old.data = v.data;
+    m_text.clear();
     return true;
 }
 
@@ -94,7 +135,14 @@ bool RegNode::removeValue(const QString& valueName)
     m_valueIndex.erase(it);
     m_values.removeAt(at);
     for (qsizetype i = at; i < m_values.size(); ++i) m_valueIndex[Key(m_values[i].name)] = i;
+    m_text.clear();
     return true;
+}
+
+void RegNode::reserveValues(qsizetype count)
+{
+    m_values.reserve(m_values.size() + count);
+    m_valueIndex.reserve(m_values.size() + count);
 }
 
 bool RegNode::clearValues()
@@ -102,6 +150,7 @@ bool RegNode::clearValues()
     if (m_values.isEmpty()) return false;
     m_values.clear();
     m_valueIndex.clear();
+    m_text.clear();
     return true;
 }
 
@@ -118,8 +167,7 @@ QByteArray EncodeString(const QString& s)
 QString DecodeString(const QByteArray& data)
 {
     QString s(data.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        s[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+    if (!s.isEmpty()) qFromLittleEndian<quint16>(data.constData(), s.size(), s.data());
     if (s.endsWith(QChar(0))) s.chop(1);
     return s;
 }
@@ -222,6 +270,7 @@ public:
         for (m_start = 0, m_number = 0; m_start < m_bytes.size(); m_start = m_next, ++m_number) {
             const qsizetype end = lineEnd(m_start);
             m_next = end + 1;
+            if (m_number > 0 && readAsciiLine(m_start, end)) continue;
             QString line;
             if (!lineText(m_start, end, line)) continue;
             if (m_number == 0) {
@@ -273,6 +322,105 @@ private:
         return true;
     }
 
+    // ---- ASCII lines, read from their bytes ----
+    // A file can hold hundreds of thousands of value lines, nearly all of them
+    // plain ASCII. Those are read here without turning each line and each part
+    // of it into a string of its own; the result is what the general reading
+    // below gives for the same line. Returns false for a line it leaves to that.
+
+    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    bool readAsciiLine(qsizetype start, qsizetype end)
+    {
+        const char* begin = m_bytes.constData() + start;
+        const char* stop = m_bytes.constData() + end;
+        if (stop - begin > kMaxLine) return false;
+        for (const char* p = begin; p != stop; ++p)
+            if (*p <= 0) return false; // NUL, or a byte of a multi-byte character
+        while (begin != stop && isAsciiSpace(*begin)) ++begin;
+        while (stop != begin && isAsciiSpace(stop[-1])) --stop;
+        if (begin == stop || *begin == ';') return true;
+        if (*begin != '"' && *begin != '@') return false;
+        RegValue v;
+        switch (readAsciiValue(begin, stop, v)) {
+        case Ascii::Other: return false;
+        case Ascii::Bad: problem(m_number, "bad value"); return true;
+        case Ascii::Read: break;
+        }
+        if (m_key == Key::None) problem(m_number, "value outside any key");
+        else if (m_key == Key::Good) m_current->setValue(v);
+        return true;
+    }
+
+    // A quoted text at p ("..." with \\ and \" escaped); p ends after it.
+    static bool readAsciiQuoted(const char*& p, const char* stop, QString& out)
+    {
+        if (p == stop || *p != '"') return false;
+        const char* from = ++p;
+        bool escaped = false;
+        for (; p != stop && *p != '"'; ++p) {
+            if (*p != '\\') continue;
+            if (++p == stop || (*p != '\\' && *p != '"')) return false;
+            escaped = true;
+        }
+        if (p == stop) return false;
+        if (!escaped) {
+            out = QString::fromLatin1(from, p - from);
+        } else {
+            QByteArray text;
+            for (const char* q = from; q != p; ++q) {
+                if (*q == '\\') ++q;
+                text += *q;
+            }
+            out = QString::fromLatin1(text);
+        }
+        ++p;
+        return true;
+    }
+
+    enum class Ascii { Read, Bad, Other };
+
+    Ascii readAsciiValue(const char* p, const char* stop, RegValue& v)
+    {
+        if (*p == '@') ++p;
+        else if (!readAsciiQuoted(p, stop, v.name) || !IsValidValueName(v.name)) return Ascii::Bad;
+        while (p != stop && isAsciiSpace(*p)) ++p;
+        if (p == stop || *p != '=') return Ascii::Bad;
+        ++p;
+        while (p != stop && isAsciiSpace(*p)) ++p;
+        if (p != stop && *p == '"') {
+            QString text;
+            if (!readAsciiQuoted(p, stop, text)) return Ascii::Bad;
+            while (p != stop && isAsciiSpace(*p)) ++p;
+            if (p != stop) return Ascii::Bad;
+            v.type = REG_SZ;
+            v.data = EncodeString(text);
+            return Ascii::Read;
+        }
+        if (stop - p >= 6 && QByteArrayView(p, 6).compare("dword:", Qt::CaseInsensitive) == 0) {
+            p += 6;
+            while (p != stop && isAsciiSpace(*p)) ++p;
+            if (stop - p != 8) return Ascii::Bad;
+            quint32 n = 0;
+            for (; p != stop; ++p) {
+                const char c = *p;
+                const int digit = c >= '0' && c <= '9' ? c - '0'
+                    : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                                       : -1;
+                if (digit < 0) return Ascii::Bad;
+                n = n << 4 | quint32(digit);
+            }
+            v.type = REG_DWORD;
+            v.data.resize(4);
+            qToLittleEndian<quint32>(n, v.data.data());
+            return Ascii::Read;
+        }
+        return Ascii::Other; // hex values, which may go on over the next lines
+    }
+
+    // ---- any line ----
+
     void readHeader(const QString& t)
     {
         m_key = Key::Bad;
@@ -287,6 +435,25 @@ private:
             if (!IsValidKeyName(part)) return problem(m_number, "bad key name; its values are skipped");
         m_current = &m_result.root.ensure(parts);
         m_key = Key::Good;
+        m_current->reserveValues(valueLinesAhead());
+    }
+
+    // The lines starting with a quote or "@" up to the next key header: room
+    // for the values of a key is made at once, not grown value by value. A
+    // damaged file may have very many such lines that are no values, so only
+    // so much room is made ahead.
+    qsizetype valueLinesAhead() const
+    {
+        constexpr qsizetype kMaxAhead = 1 << 18;
+        const char* p = m_bytes.constData() + std::min(m_next, m_bytes.size());
+        const char* const end = m_bytes.constData() + m_bytes.size();
+        qsizetype count = 0;
+        while (p != end && *p != '[' && count < kMaxAhead) {
+            if (*p == '"' || *p == '@') ++count;
+            const void* newline = std::memchr(p, '\n', size_t(end - p));
+            p = newline ? static_cast<const char*>(newline) + 1 : end;
+        }
+        return count;
     }
 
     void readValue(const QString& t)
@@ -418,21 +585,39 @@ void appendHex(QString& line, const QByteArray& data)
     }
 }
 
+// quoted(s) appended in place: a file can hold hundreds of thousands of names,
+// and most need no escapes.
+void appendQuoted(QString& out, const QString& s)
+{
+    if (s.contains(u'\\') || s.contains(u'"')) {
+        out += quoted(s);
+        return;
+    }
+    out += u'"';
+    out += s;
+    out += u'"';
+}
+
 void appendValue(QString& out, const RegValue& v)
 {
-    out += v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name);
+    if (v.name.isEmpty()) out += u'@';
+    else appendQuoted(out, v.name);
     out += u'=';
     if (v.type == REG_SZ) {
         const QString text = DecodeString(v.data);
         if (IsPlainString(text) && EncodeString(text) == v.data) {
-            out += quoted(text);
+            appendQuoted(out, text);
             out += u'\n';
             return;
         }
     }
     if (v.type == REG_DWORD && v.data.size() == 4) {
-        out += QStringLiteral("dword:%1\n")
-                   .arg(qFromLittleEndian<quint32>(v.data.constData()), 8, 16, QLatin1Char('0'));
+        static const char digits[] = "0123456789abcdef";
+        const quint32 n = qFromLittleEndian<quint32>(v.data.constData());
+        char16_t line[15] = {u'd', u'w', u'o', u'r', u'd', u':'};
+        for (int i = 0; i < 8; ++i) line[6 + i] = char16_t(digits[(n >> (28 - 4 * i)) & 15]);
+        line[14] = u'\n';
+        out.append(reinterpret_cast<const QChar*>(line), 15);
         return;
     }
     out += v.type == REG_BINARY ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.type, 0, 16);
@@ -440,28 +625,29 @@ void appendValue(QString& out, const RegValue& v)
     out += u'\n';
 }
 
-void appendKey(QString& out, const RegNode& node, const QString& path)
-{
-    out += u'[' + path + QLatin1String("]\n");
-    for (const RegValue& v : node.values()) appendValue(out, v);
-    out += u'\n';
-    for (const RegNode& c : node.children()) appendKey(out, c, path + u'\\' + c.name());
-}
-
 } // namespace
 
 QByteArray Serialise(const RegNode& root)
 {
-    QString out = QLatin1String(kSignature) + QLatin1String("\n\n");
+    QByteArray out = QByteArray(kSignature) + "\n\n";
+    const auto appendBlock = [&out](const RegNode& node, const QString& path) {
+        if (node.m_text.isEmpty()) {
+            QString text = u'[' + path + QLatin1String("]\n");
+            for (const RegValue& v : node.values()) appendValue(text, v);
+            text += u'\n';
+            node.m_text = text.toUtf8();
+        }
+        out += node.m_text;
+    };
+    const auto appendKey = [&](const auto& self, const RegNode& node, const QString& path) -> void {
+        appendBlock(node, path);
+        for (const RegNode& c : node.children()) self(self, c, path + u'\\' + c.name());
+    };
     // Every key gets its header, so a key without values is kept too; the root
     // always exists and only needs one when it holds values.
-    if (!root.values().isEmpty()) {
-        out += u'[' + QLatin1String(kRootName) + QLatin1String("]\n");
-        for (const RegValue& v : root.values()) appendValue(out, v);
-        out += u'\n';
-    }
-    for (const RegNode& c : root.children()) appendKey(out, c, QLatin1String(kRootName) + u'\\' + c.name());
-    return out.toUtf8();
+    if (!root.values().isEmpty()) appendBlock(root, QLatin1String(kRootName));
+    for (const RegNode& c : root.children()) appendKey(appendKey, c, QLatin1String(kRootName) + u'\\' + c.name());
+    return out;
 }
 
 } // namespace RegFile

@@ -42,9 +42,25 @@ struct RegValue
     QByteArray data;
 };
 
+} // namespace RegFile
+
+// Moved as bytes when a list of them grows: a key may hold very many.
+Q_DECLARE_TYPEINFO(RegFile::RegValue, Q_RELOCATABLE_TYPE);
+
+namespace RegFile {
+
 // Names compare without case, as the Windows registry does, and keep the
 // spelling they were first written with.
 bool SameName(const QString& a, const QString& b);
+
+// A name as a hash key that compares and hashes as SameName compares, without
+// a case-folded copy of the name: a key may hold hundreds of thousands of them.
+struct NameKey
+{
+    QString name;
+};
+bool operator==(const NameKey& a, const NameKey& b) noexcept;
+size_t qHash(const NameKey& key, size_t seed = 0) noexcept;
 
 // One key. Values and subkeys are found by name through a hash of their
 // case-folded names, so a key with very many values costs no more per lookup than
@@ -75,15 +91,22 @@ public:
     bool removeValue(const QString& valueName);
     // Returns false when there were none.
     bool clearValues();
+    // Makes room for count more values.
+    void reserveValues(qsizetype count);
 
 private:
-    static QString Key(const QString& name) { return name.toCaseFolded(); }
+    friend QByteArray Serialise(const RegNode& root);
+    static NameKey Key(const QString& name) { return {name}; }
 
     QString m_name;
     QList<RegValue> m_values;
-    QHash<QString, qsizetype> m_valueIndex; // folded name -> position in m_values
+    QHash<NameKey, qsizetype> m_valueIndex; // name -> position in m_values
     std::vector<RegNode> m_children;
-    QHash<QString, size_t> m_childIndex;    // folded name -> position in m_children
+    QHash<NameKey, size_t> m_childIndex;    // name -> position in m_children
+    // This key's header and values as Serialise last wrote them (empty: to be
+    // written anew). Saving a tree again then costs only for the keys whose
+    // values changed, however many values the others hold.
+    mutable QByteArray m_text;
 };
 
 // Strings in the registry's form: UTF-16LE with a terminating NUL.

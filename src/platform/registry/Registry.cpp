@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 using RegFile::RegNode;
 using RegFile::RegValue;
@@ -270,4 +271,25 @@ void TRegistry::DeleteAllValues()
         RegNode* node = root.find(m_path);
         return node && node->clearValues();
     });
+}
+
+TRegistryBatch::TRegistryBatch() : TRegistryBatch(RegistryHive::Instance()) {}
+
+TRegistryBatch::TRegistryBatch(RegistryHive& hive) : m_hive(hive), m_open(hive.BeginBatch()) {}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    if (!m_open) return;
+    try {
+        m_hive.EndBatch(false);
+    } catch (...) {
+        // Only a failure outside the settings file (memory) gets here; a
+        // destructor must not throw, and the tree is as the file has it.
+    }
+}
+
+void TRegistryBatch::Commit()
+{
+    if (!std::exchange(m_open, false)) return;
+    m_hive.EndBatch(true);
 }

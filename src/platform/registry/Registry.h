@@ -77,3 +77,37 @@ private:
     QStringList m_path;
     bool m_readOnly = false;
 };
+
+// Groups the writes of this thread into one save of the settings file: from its
+// start to its end the file stays locked against other writers, the writes
+// change only the settings in memory (reads see them), and the file is saved
+// once at the end. A batch opened inside another joins it; the outermost one
+// saves. When no batch can be opened (the file cannot be read or locked) the
+// writes go one by one, each throwing as it would without a batch.
+//
+//   {
+//       TRegistryBatch batch;
+//       ... writes through any number of TRegistry objects ...
+//       batch.Commit(); // throws ERegistryException when the save fails
+//   }
+//
+// Left without Commit (an exception passing through), the batch still saves
+// what was written; a failure is then reported, not thrown. A failed save
+// leaves the file and the settings in memory as they were before the batch.
+class TRegistryBatch
+{
+public:
+    TRegistryBatch();
+    explicit TRegistryBatch(RegistryHive& hive);
+    ~TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+    // Ends the batch; the outermost saves and throws ERegistryException when it
+    // cannot, as a failing write does. Nothing more to do for the destructor.
+    void Commit();
+
+private:
+    RegistryHive& m_hive;
+    bool m_open;
+};

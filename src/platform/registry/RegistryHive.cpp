@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <optional>
+#include <memory>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,37 @@ namespace {
 // A file time stamp older than this is trusted: any later change gives the file a
 // newer one, whatever the file system's time stamp granularity.
 constexpr qint64 kTrustStampAfterNs = 3'000'000'000;
+// The same for a file system that keeps time stamps finer than a millisecond
+// (ext4, XFS, Btrfs, tmpfs): it takes them from the kernel's clock, which moves
+// on at every timer tick (10 ms at the longest), so a change more than a few
+// ticks later always shows.
+constexpr qint64 kTrustFineStampAfterNs = 100'000'000;
+
+// How long after a file's last change its time stamps may still miss another
+// one. Stamps of a coarser file system (FAT, older ext formats, some network
+// file systems) are whole milliseconds or seconds, always.
+qint64 trustStampAfterNs(qint64 mtimeNs, qint64 ctimeNs)
+{
+    const bool fine = mtimeNs % 1'000'000 != 0 && ctimeNs % 1'000'000 != 0;
+    return fine ? kTrustFineStampAfterNs : kTrustStampAfterNs;
+}
+
+// Whether the file open at fd holds exactly content; read in blocks into buffer,
+// so comparing a large file costs no memory of its size.
+bool sameContent(int fd, const QByteArray& content, QByteArray& buffer)
+{
+    buffer.resize(1 << 16);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(buffer.size()), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return offset == content.size();
+        if (offset + n > content.size() || std::memcmp(buffer.constData(), content.constData() + offset, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
+}
 
 // Stamp::error of a path that is there but is neither a regular file nor a folder.
 constexpr int kNotRegularFile = -1;
@@ -60,9 +92,11 @@ int openRegularFile(const QString& path, int flags, mode_t mode = 0)
     return fd;
 }
 
+} // namespace
+
 // The writers' lock: an flock on a sidecar file, which is never replaced, unlike
 // the settings file itself.
-class FileLock
+class RegistryHive::FileLock
 {
 public:
     FileLock(const QString& path, const QString& settingsFile) : m_settingsFile(settingsFile)
@@ -99,8 +133,9 @@ private:
 // Messages found under the hive's lock go to the reporter once the lock is
 // released, so a reporter may use the registry itself. Declared before the lock,
 // it outlives it; Collect (declared after the lock) hands it the hive's messages
-// while the lock is still held, on every way out.
-struct PendingReports
+// while the lock is still held, on every way out. While a batch is open they
+// stay with the hive until its end.
+struct RegistryHive::PendingReports
 {
     QList<RegistryHive::Report> reports;
     PendingReports() = default;
@@ -119,12 +154,14 @@ struct PendingReports
     struct Collect
     {
         PendingReports& to;
-        QList<RegistryHive::Report>& from;
-        ~Collect() { to.reports.append(std::exchange(from, {})); }
+        RegistryHive& from;
+        ~Collect() { to.reports.append(from.TakeReports()); }
     };
 };
 
-} // namespace
+RegistryHive::RegistryHive() = default;
+
+RegistryHive::~RegistryHive() = default;
 
 RegistryHive& RegistryHive::Instance()
 {
@@ -164,13 +201,23 @@ qint64 RegistryHive::NowNs()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+QList<RegistryHive::Report> RegistryHive::TakeReports()
+{
+    if (m_batchLock) return {};
+    return std::exchange(m_reports, {});
+}
+
 void RegistryHive::Read(const std::function<void(const RegFile::RegNode&)>& reader)
 {
     PendingReports reports;
     std::lock_guard lock(m_mutex);
-    const PendingReports::Collect collect{reports, m_reports};
-    FollowPath();
-    Refresh(false);
+    const PendingReports::Collect collect{reports, *this};
+    // Inside a batch the tree is the truth: the file is locked and lacks the
+    // batch's changes.
+    if (!m_batchLock) {
+        FollowPath();
+        Refresh(false);
+    }
     reader(m_root);
 }
 
@@ -178,7 +225,11 @@ void RegistryHive::Write(const std::function<bool(RegFile::RegNode&)>& writer)
 {
     PendingReports reports;
     std::lock_guard lock(m_mutex);
-    const PendingReports::Collect collect{reports, m_reports};
+    const PendingReports::Collect collect{reports, *this};
+    if (m_batchLock) {
+        if (writer(m_root)) m_batchChanged = true;
+        return;
+    }
     try {
         WriteLocked(writer);
     } catch (const ERegistryException& e) {
@@ -188,19 +239,21 @@ void RegistryHive::Write(const std::function<bool(RegFile::RegNode&)>& writer)
     }
 }
 
-void RegistryHive::WriteLocked(const std::function<bool(RegFile::RegNode&)>& writer)
+// Takes the writers' lock and brings the tree up to date under it. Throws when
+// the folder cannot be made, the lock cannot be taken or the file cannot be read.
+std::unique_ptr<RegistryHive::FileLock> RegistryHive::LockFile()
 {
     FollowPath();
     const auto failUnreadable = [&] {
         Fail(RegistryProblem::Unreadable,
              QStringLiteral("The settings file \"%1\" cannot be read, so it is not changed.").arg(m_path));
     };
-    std::optional<FileLock> fileLock;
+    std::unique_ptr<FileLock> fileLock;
     try {
         const QString folder = QFileInfo(m_path).absolutePath();
         if (!QDir().mkpath(folder))
             Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot create the settings folder \"%1\".").arg(folder));
-        fileLock.emplace(m_path + QLatin1String(".lock"), m_path);
+        fileLock = std::make_unique<FileLock>(m_path + QLatin1String(".lock"), m_path);
     } catch (const ERegistryException&) {
         // A file that cannot even be read is the problem to tell (its report says
         // that nothing can be saved), not the save it keeps from starting.
@@ -210,10 +263,63 @@ void RegistryHive::WriteLocked(const std::function<bool(RegFile::RegNode&)>& wri
     }
     Refresh(true);
     if (m_unreadable) failUnreadable();
-    RegFile::RegNode changed = m_root;
-    if (!writer(changed)) return;
-    Save(changed);
-    m_root = std::move(changed);
+    return fileLock;
+}
+
+void RegistryHive::WriteLocked(const std::function<bool(RegFile::RegNode&)>& writer)
+{
+    const std::unique_ptr<FileLock> fileLock = LockFile();
+    // The tree is changed in place: copying a large tree for every write would
+    // cost more than the save. A failed change or save reads it back instead.
+    try {
+        if (writer(m_root)) Save();
+    } catch (...) {
+        Restore();
+        throw;
+    }
+}
+
+bool RegistryHive::BeginBatch()
+{
+    PendingReports reports;
+    std::unique_lock hold(m_mutex); // kept until the matching EndBatch when the batch opens
+    const PendingReports::Collect collect{reports, *this};
+    if (!m_batchLock) {
+        try {
+            m_batchLock = LockFile();
+        } catch (const ERegistryException&) {
+            // Not told here: the writes that follow meet the same problem one by
+            // one and tell it as they would without a batch.
+            return false;
+        }
+        m_batchDepth = 0;
+        m_batchChanged = false;
+    }
+    ++m_batchDepth;
+    hold.release();
+    return true;
+}
+
+void RegistryHive::EndBatch(bool rethrow)
+{
+    PendingReports reports;
+    std::lock_guard lock(m_mutex);
+    m_mutex.unlock(); // BeginBatch's hold; the guard above keeps it until the end
+    const PendingReports::Collect collect{reports, *this};
+    if (!m_batchLock || --m_batchDepth > 0) return;
+    const std::unique_ptr<FileLock> fileLock = std::move(m_batchLock); // released on every way out
+    if (!std::exchange(m_batchChanged, false)) return;
+    try {
+        Save();
+    } catch (const ERegistryException& e) {
+        Restore();
+        // Told once per run, as a failing write is.
+        if (e.Reported()) m_reports.append({e.File(), e.Problem(), e.Message()});
+        if (rethrow) throw;
+    } catch (...) {
+        Restore();
+        throw;
+    }
 }
 
 void RegistryHive::Fail(RegistryProblem problem, const QString& message) const
@@ -255,6 +361,12 @@ void RegistryHive::Refresh(bool compareContent)
     const qint64 now = NowNs();
     const int fd = openRegularFile(m_path, O_RDONLY);
     if (fd < 0) return SetUnreadable(systemError(errno));
+    const bool recent = now - std::max(stamp.mtimeNs, stamp.ctimeNs) < trustStampAfterNs(stamp.mtimeNs, stamp.ctimeNs);
+    if (hadFile && sameContent(fd, m_content, m_buffer)) {
+        ::close(fd);
+        m_recent = recent;
+        return;
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -263,8 +375,8 @@ void RegistryHive::Refresh(bool compareContent)
     const bool tooLarge = file.size() > RegFile::kMaxFile;
     const QByteArray bytes = tooLarge ? file.read(RegFile::kMaxFile) : file.readAll();
     if (file.error() != QFileDevice::NoError) return SetUnreadable(file.errorString());
-    m_recent = now - std::max(stamp.mtimeNs, stamp.ctimeNs) < kTrustStampAfterNs;
-    if (hadFile && bytes == m_content) return;
+    m_recent = recent;
+    if (hadFile && bytes == m_content) return; // changed back in between
     Load(bytes, tooLarge);
 }
 
@@ -355,10 +467,10 @@ void RegistryHive::KeepDamagedCopy()
          QStringLiteral("Too many copies of damaged settings files beside \"%1\"; it is not changed.").arg(m_path));
 }
 
-void RegistryHive::Save(const RegFile::RegNode& root)
+void RegistryHive::Save()
 {
     if (m_damaged) KeepDamagedCopy();
-    const QByteArray bytes = RegFile::Serialise(root);
+    const QByteArray bytes = RegFile::Serialise(m_root);
     QSaveFile file(m_path);
     // The flush is checked on its own: commit() does not fail for a write error
     // met only while flushing (a full disk, a file-size limit), and would put a
@@ -372,4 +484,13 @@ void RegistryHive::Save(const RegFile::RegNode& root)
     m_content = bytes;
     m_stamp = StampOf(m_path);
     m_recent = true;
+    ++m_saves;
+}
+
+// After a change that could not be saved: the tree as the file still has it.
+// m_content holds the file's bytes as last read or written (none when there is
+// no file, or it cannot be read), and the tree was read from just those.
+void RegistryHive::Restore()
+{
+    m_root = m_content.isEmpty() ? RegFile::RegNode() : RegFile::Parse(m_content).root;
 }

@@ -7,11 +7,18 @@
 // - Before every read the file is checked and re-read when it changed. A size,
 //   inode and time stamp check is cheap but misses a rewrite within the file
 //   system's time stamp granularity, so while the file's time stamp is recent
-//   the content itself is compared.
+//   (a tenth of a second on a file system with fine time stamps, seconds on
+//   others) the content itself is compared, block by block.
 // - A write takes an flock on "registry.reg.lock" beside the file, re-reads the
-//   file if it changed, applies the change to a copy of the tree, saves it
-//   atomically (QSaveFile) and only then adopts the copy, so no process loses
-//   another's values and a failed save changes nothing.
+//   file if it changed, applies the change to the tree and saves it atomically
+//   (QSaveFile), so no process loses another's values. When the save fails, the
+//   tree is read back from the bytes of the file as it still is, so a failed
+//   save changes nothing.
+// - A write batch (TRegistryBatch) holds that lock from its start to its end:
+//   the file is re-read once at the start, the writes in between change only
+//   the tree, and the file is saved once at the end. A batch belongs to the
+//   thread that opened it; other threads wait for its end. Problems found
+//   meanwhile are told after the end, once the lock is released.
 // - Every file is checked to be a regular file before it is opened, and opened
 //   so that it cannot block: a FIFO or device in its place is unreadable.
 // - A damaged file is read as far as it is valid and reported once; before the
@@ -28,12 +35,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class RegistryHive
 {
 public:
-    RegistryHive() = default;
+    RegistryHive();
+    ~RegistryHive();
     RegistryHive(const RegistryHive&) = delete;
     RegistryHive& operator=(const RegistryHive&) = delete;
 
@@ -46,8 +55,20 @@ public:
     void Read(const std::function<void(const RegFile::RegNode& root)>& reader);
     // Lets writer change the tree (HKEY_CURRENT_USER) and saves it when writer
     // returns true. Throws ERegistryException when it cannot be saved; the tree
-    // is then left as it was.
+    // is then left as it was. Inside a batch the save waits for its end.
     void Write(const std::function<bool(RegFile::RegNode& root)>& writer);
+
+    // A write batch; TRegistryBatch is the way to use these. BeginBatch joins the
+    // open batch of this thread or opens one, and returns false when none can be
+    // opened (the settings cannot be read or locked): the writes then go one by
+    // one and each meets the problem as it would without a batch. Every true
+    // BeginBatch is paired with one EndBatch; the outermost saves the changes.
+    // A failed save leaves the file and the tree as they were before the batch
+    // and is reported; with `rethrow` it is also thrown, as by a failing write.
+    bool BeginBatch();
+    void EndBatch(bool rethrow);
+    // Completed saves of the file by this hive, for tests and benchmarks.
+    quint64 SaveCount() const { return m_saves; }
 
     // A problem found under the lock, told once the lock is released.
     struct Report
@@ -58,6 +79,8 @@ public:
     };
 
 private:
+    class FileLock;
+    struct PendingReports;
 
     struct Stamp
     {
@@ -75,17 +98,27 @@ private:
     void Load(const QByteArray& bytes, bool truncated);
     void SetUnreadable(const QString& why);
     void KeepDamagedCopy();
-    void Save(const RegFile::RegNode& root);
+    std::unique_ptr<FileLock> LockFile();
+    void Save();
+    void Restore();
     [[noreturn]] void Fail(RegistryProblem problem, const QString& message) const;
+    QList<Report> TakeReports();
 
-    std::mutex m_mutex;
+    // Recursive: a batch holds it from start to end, and the writes and reads
+    // of its thread take it again.
+    std::recursive_mutex m_mutex;
     QString m_path;
     bool m_loaded = false;
     RegFile::RegNode m_root;
     Stamp m_stamp;
     QByteArray m_content;       // the file's bytes as last read or written
+    QByteArray m_buffer;        // for comparing the file with m_content
     bool m_recent = false;      // its time stamp is too recent to trust alone
     bool m_damaged = false;     // m_content is damaged and has no copy yet
     bool m_unreadable = false;
     QList<Report> m_reports;    // handed to the reporter outside the lock
+    std::unique_ptr<FileLock> m_batchLock; // held while a batch is open
+    int m_batchDepth = 0;       // the open batch and those nested in it
+    bool m_batchChanged = false; // the tree has changes the file lacks
+    quint64 m_saves = 0;
 };

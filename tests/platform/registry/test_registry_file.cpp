@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,48 @@ TEST(RegFileParse, AcceptsRegeditForms)
 
 // Whatever damage a file has, reading it never fails, and what was read is
 // written back in a form that reads without problems and to the same tree.
+// Saving keeps each key's written text and writes it anew only when the key
+// changed: after any series of changes the text is what writing the same tree
+// from scratch gives.
+TEST(RegFileSerialise, KeptTextFollowsEveryChange)
+{
+    using RegFile::RegNode;
+    using RegFile::RegValue;
+    const QStringList path = {"Software", "Velmora", "Morvanta", "Options"};
+    const auto dword = [](const char* name, char byte) {
+        return RegValue{QString::fromLatin1(name), RegFile::REG_DWORD, QByteArray(4, byte)};
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(RegNode& root)> change;
+    } steps[] = {
+        {"values added", [&](RegNode& r) { r.ensure(path).setValue(dword("A", 1)); r.ensure(path).setValue(dword("B", 2)); }},
+        {"a value added after the text was kept", [&](RegNode& r) { r.ensure(path).setValue(dword("C", 3)); }},
+        {"a value replaced in its place", [&](RegNode& r) { r.ensure(path).setValue(dword("a", 9)); }},
+        {"the same value again", [&](RegNode& r) { r.ensure(path).setValue(dword("B", 2)); }},
+        {"a string with escapes", [&](RegNode& r) {
+             r.ensure(path).setValue({"Q\\\"", RegFile::REG_SZ, RegFile::EncodeString("x\"y\\z")});
+         }},
+        {"a value removed", [&](RegNode& r) { r.ensure(path).removeValue("B"); }},
+        {"a subkey added", [&](RegNode& r) { r.ensure(path + QStringList{"Calendar"}).setValue(dword("D", 4)); }},
+        {"a value of the root", [&](RegNode& r) { r.setValue(dword("Root", 5)); }},
+        {"values cleared", [&](RegNode& r) { r.ensure(path).clearValues(); }},
+        {"a value after clearing", [&](RegNode& r) { r.ensure(path).setValue(dword("E", 6)); }},
+        {"a subkey removed", [&](RegNode& r) { r.find(path)->removeChild("calendar"); }},
+    };
+    RegNode kept; // written after every step
+    for (size_t n = 0; n < std::size(steps); ++n) {
+        SCOPED_TRACE(steps[n].what);
+        steps[n].change(kept);
+        RegNode fresh; // the same steps, written once
+        for (size_t i = 0; i <= n; ++i) steps[i].change(fresh);
+        const QByteArray expected = RegFile::Serialise(fresh);
+        EXPECT_EQ(RegFile::Serialise(kept), expected);
+        EXPECT_EQ(RegFile::Serialise(RegFile::Parse(expected).root), expected);
+    }
+}
+
 TEST(RegFileParse, AnyDamageReadsAndWritesBackCleanly)
 {
     RegFile::RegNode root;
