@@ -2,10 +2,12 @@
 // holds 40 entries (so each cell overflows), drawn over a background picture
 // scaled to the monitor, against the plain fill-and-scale of that background
 // alone; the ratio of the two is printed at the end (of the medians when run
-// with --benchmark_repetitions). Then long titles: one title fitted with
-// "..." into a cell's width, and a month whose entries have 10,000-character
-// titles.
+// with --benchmark_repetitions). Then a month whose every entry has a title
+// of its own, drawn with nothing kept from an earlier rendering, and long
+// titles: one title fitted with "..." into a cell's width, and a month whose
+// entries have 10,000-character titles.
 #include "app/look/CustomPainting.h"
+#include "desktop/CalendarTextLine.h"
 #include "desktop/MonthRenderer.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/SchedulerStorage.h"
@@ -65,8 +67,9 @@ QString longTitle(int length)
     return title;
 }
 
-// A month whose every day holds count entries; titleLength 0: short titles.
-TSchedulerStorage* makeMonth(int count, int titleLength)
+// A month whose every day holds count entries; titleLength 0: short titles,
+// the same on every day unless each entry is to have its own.
+TSchedulerStorage* makeMonth(int count, int titleLength, bool ownTitles = false)
 {
     auto* s = new TSchedulerStorage(Qt::Monday);
     const QString title = longTitle(titleLength);
@@ -74,7 +77,12 @@ TSchedulerStorage* makeMonth(int count, int titleLength)
     for (int day = 0; day < 42; ++day)
         for (int i = 0; i < count; ++i) {
             auto event = s->CreateEvent();
-            event->SetCaption(titleLength > 0 ? title : QString("Entry number %1 of a busy day").arg(count - i));
+            if (titleLength > 0)
+                event->SetCaption(title);
+            else if (ownTitles)
+                event->SetCaption(QString("Entry %1 of busy day %2").arg(count - i).arg(day + 1));
+            else
+                event->SetCaption(QString("Entry number %1 of a busy day").arg(count - i));
             const TDateTime start =
                 TDateTime::FromQDate(first.addDays(day)).AddMs((8 * 60 + 15 * (count - i)) * TDateTime::MsPerMinute);
             event->SetStart(start);
@@ -164,6 +172,27 @@ void BM_RenderMonthWithoutEntries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderMonthWithoutEntries)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// The same month with a title of its own for every entry, drawn with nothing
+// kept from an earlier rendering: what the first rendering after a start costs
+// (the titles of a month usually repeat, on every day an entry recurs and in
+// every later rendering).
+void BM_RenderMonthDistinctTitlesFirstTime(benchmark::State& state)
+{
+    static TSchedulerStorage* storage = makeMonth(40, 0, true);
+    const QSize size = sizeOf(state);
+    TMonthRenderInput in = monthInput(size);
+    in.Storage = storage;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearCalendarTextCache();
+        QImage bitmap = plainBackground(size);
+        state.ResumeTiming();
+        RenderMonthCalendar(bitmap, in);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+}
+BENCHMARK(BM_RenderMonthDistinctTitlesFirstTime)->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 // A month whose every day holds three entries with 10,000-character titles.
 void BM_RenderMonthLongTitles(benchmark::State& state)

@@ -4,6 +4,9 @@
 // SQLite C API in the same process: the same statements, every selected
 // column fetched, nothing built. Both run five times; their medians are what
 // to compare (the load should take at most 1.5 times the bare read).
+// reload:0 loads into an empty storage (as at start-up, each repetition with
+// a storage of its own); reload:1 into a storage that holds the file's
+// entries already (as when the file is loaded again).
 //
 // BM_LoadPeakMemory reports how far the process's resident memory rose during
 // one load (VmHWM reset through /proc/self/clear_refs before it) and what the
@@ -143,6 +146,7 @@ void BM_LoadEntriesIntoStorage(benchmark::State& state)
 {
     Database db = Database::Open(calendarFile());
     TSchedulerStorage storage;
+    if (state.range(0) != 0) (void)LoadEntriesIntoStorage(db, storage);
     for (auto _ : state) {
         const TEntryLoadResult result = LoadEntriesIntoStorage(db, storage);
         if (!result.SkippedRowIds.isEmpty()) state.SkipWithError("rows were skipped");
@@ -151,7 +155,7 @@ void BM_LoadEntriesIntoStorage(benchmark::State& state)
     state.counters["events"] = storage.Count();
     state.SetItemsProcessed(state.iterations() * (MasterRows + PatternsWithExceptions * ExceptionsPerPattern));
 }
-BENCHMARK(BM_LoadEntriesIntoStorage)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoadEntriesIntoStorage)->ArgName("reload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Fetches every column of the current row as the loader would need it.
 uint64_t readRow(sqlite3_stmt* stmt)
@@ -232,7 +236,10 @@ void BM_LoadPeakMemory(benchmark::State& state)
         (void)LoadEntriesIntoStorage(db, *storage);
         const long peak = statusKb("VmHWM");
         const long after = statusKb("VmRSS");
-        // What stays allocated: the storage's events and indexes, and SQLite's page cache.
+        // What stays allocated on the malloc heap: the storage's texts and
+        // indexes, and SQLite's page cache. Events and their value blocks come
+        // from the scheduler's block pools (mapped apart from the heap), so
+        // only the resident size counts them.
         const double heapMB = double(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
         state.counters["rss_before_MB"] = before / 1024.0;
         state.counters["peak_growth_MB"] = (peak - before) / 1024.0;

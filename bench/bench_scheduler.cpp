@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -233,6 +234,109 @@ void BM_MonthOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
     state.counters["occurrences"] = count;
 }
 BENCHMARK(BM_MonthOfAPatternWhoseOccurrencesAllOverlap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What a day cell of the desktop calendar gathers: the first few entries of
+// one day by start. Argument 0: the full query, stably sorted by start and
+// cut; 1: the bounded query.
+constexpr int kCellEntries = 6;
+int FirstOfDay(const TSchedulerStorage& storage, TDateTime day, bool bounded)
+{
+    TSchedulerEventList list;
+    const TDateTime from = day.AddMs(1), to = day.AddDays(1).AddMs(-1);
+    if (bounded) {
+        storage.GetFirstEvents(list, from, to, kCellEntries);
+        return list.Count();
+    }
+    storage.GetEvents(list, from, to);
+    std::vector<const TSchedulerEvent*> events(list.begin(), list.end());
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TSchedulerEvent* a, const TSchedulerEvent* b) { return a->Start() < b->Start(); });
+    return int(std::min<size_t>(events.size(), kCellEntries));
+}
+const char* const kDayCellNames[] = {"full query and sort", "first entries only"};
+
+void BM_DayCellOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    auto event = storage.CreateEvent();
+    event->SetStart(kYearOne);
+    event->SetFinish(TDateTime::FromDateTime(9999, 12, 31, 11, 0));
+    event->SetEventType(TEventType::Pattern);
+    event->SetRecurrenceInfo(LongPattern(0));
+    storage.Post(event);
+    state.SetLabel(kDayCellNames[state.range(0)]);
+    int count = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(count = FirstOfDay(storage, TDateTime::FromDate(2026, 12, 14), state.range(0) != 0));
+    state.counters["entries"] = count;
+}
+BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same on the 10,000 ordinary patterns: the bounded query must not cost
+// more where few occurrences touch the day.
+void BM_DayCellOf10000Patterns(benchmark::State& state)
+{
+    const Workload& w = TheWorkload();
+    state.SetLabel(kDayCellNames[state.range(0)]);
+    int count = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(count = FirstOfDay(w.storage, TDateTime::FromDate(2024, 6, 14), state.range(0) != 0));
+    state.counters["entries"] = count;
+}
+BENCHMARK(BM_DayCellOf10000Patterns)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// 100,000 entries over ten years, one in ten recurring (ending by count, by
+// date or never): a month's query with the range index as it is, and after
+// an entry was moved, which makes the query rebuild the index first.
+TSchedulerStorage& HundredThousandEntries()
+{
+    static std::unique_ptr<TSchedulerStorage> storage;
+    if (storage) return *storage;
+    storage = std::make_unique<TSchedulerStorage>(Qt::Monday);
+    TSchedulerUpdateScope update(*storage);
+    std::mt19937 rng(100000);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 100'000; ++i) {
+        const TDateTime start = TDateTime::FromDate(2018, 1, 1).AddDays(pick(0, 3650)).AddMs(pick(16, 40) * 30 * TDateTime::MsPerMinute);
+        auto event = storage->CreateEvent();
+        event->SetStart(start);
+        event->SetFinish(start.AddMs(pick(1, 6) * 30 * TDateTime::MsPerMinute));
+        if (i % 10 == 0) {
+            TRecurrenceInfo info;
+            info.Recurrence = TRecurrence(pick(0, 2));
+            info.DayType = info.Recurrence == TRecurrence::Daily ? TDayType::EveryDay : TDayType::Day;
+            info.DayNumber = start.Day();
+            info.OccurDays = weekdays::Of(start.DayOfWeek() - 1);
+            switch (i % 30) {
+            case 0: info.Count = -1; break; // never ends
+            case 10: info.Count = 0; info.Finish = start.AddDays(pick(10, 400)); break;
+            default: info.Count = pick(5, 20); break;
+            }
+            event->SetEventType(TEventType::Pattern);
+            event->SetRecurrenceInfo(info);
+        }
+        storage->Post(event);
+    }
+    return *storage;
+}
+const char* const kIndexStates[] = {"index as it is", "an entry moved first"};
+
+void BM_MonthOf100000Entries(benchmark::State& state)
+{
+    TSchedulerStorage& storage = HundredThousandEntries();
+    TSchedulerEvent& moved = *storage.Events()[50'000];
+    const TDateTime start = moved.Start();
+    state.SetLabel(kIndexStates[state.range(0)]);
+    int count = 0;
+    bool forth = false;
+    for (auto _ : state) {
+        if (state.range(0) != 0) moved.SetStart(start.AddMs((forth = !forth) ? TDateTime::MsPerMinute : 0));
+        TSchedulerEventList list;
+        storage.GetEvents(list, TDateTime::FromDate(2024, 6, 1).AddMs(1), TDateTime::FromDate(2024, 7, 1).AddMs(-1));
+        benchmark::DoNotOptimize(count = list.Count());
+    }
+    state.counters["events"] = count;
+}
+BENCHMARK(BM_MonthOf100000Entries)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -66,7 +66,7 @@ int CompareEventsByStart(const TSchedulerEvent* a, const TSchedulerEvent* b)
 }
 
 void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOffset, int weight, TColor color,
-                    int height, int width)
+                    int height, int width, const std::vector<QRect>& keep)
 {
     if (width <= 0 || height <= 0) return;
     ensure24(bitmap);
@@ -76,10 +76,17 @@ void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOf
     const int sl = left + horOffset, st = top + vertOffset;
     const Span cols = clip(sl, width, bitmap.width());
     const Span rows = clip(st, height, bitmap.height());
+    if (cols.from >= cols.to || rows.from >= rows.to) return;
+    // The object itself covers its own shadow; so do the kept rectangles
+    // that reach into the shadow.
+    std::vector<QRect> covered{QRect(left, top, width, height)};
+    const QRect shadowRect(sl, st, width, height);
+    for (const QRect& k : keep)
+        if (k.intersects(shadowRect)) covered.push_back(k);
+    std::vector<Span> skipped;
     for (int y = rows.from; y < rows.to; ++y) {
         uchar* line = bitmap.scanLine(y);
         const int j = y - st;
-        const bool insideRows = y >= top && y < top + height;
         auto blendColumns = [&](int from, int to) {
             for (int x = from; x < to; ++x) {
                 const int i = x - sl;
@@ -91,13 +98,17 @@ void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOf
                 blendPixel(line + 3 * x, c, w);
             }
         };
-        if (!insideRows) {
-            blendColumns(cols.from, cols.to);
-        } else {
-            // The object covers its own shadow: only the columns beside it.
-            blendColumns(cols.from, std::min(cols.to, left));
-            blendColumns(std::max(cols.from, left + width), cols.to);
+        skipped.clear();
+        for (const QRect& r : covered)
+            if (y >= r.top() && y <= r.bottom() && r.width() > 0) skipped.push_back({r.left(), r.left() + r.width()});
+        std::sort(skipped.begin(), skipped.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+        int x = cols.from;
+        for (const Span& s : skipped) {
+            if (s.from > x) blendColumns(x, std::min(s.from, cols.to));
+            x = std::max(x, s.to);
+            if (x >= cols.to) break;
         }
+        if (x < cols.to) blendColumns(x, cols.to);
     }
 }
 

@@ -19,6 +19,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <vector>
 
 class QPainter;
 class TSchedulerEvent;
@@ -38,16 +40,19 @@ int CompareEventsByStart(const TSchedulerEvent* a, const TSchedulerEvent* b);
 // offsets: pixels of the moved rectangle outside the rectangle itself are
 // blended with colour, at weight on the inside, weight + (255 - weight) / 3 on
 // its second ring and weight + 2 * ((255 - weight) / 3) on its outer ring.
-// Pixels outside the bitmap are skipped. The bitmap is switched to
-// Format_RGB888 when it is not.
+// Pixels outside the bitmap are skipped, and so are pixels inside any of the
+// keep rectangles (cells drawn already, which a shadow never shows on). The
+// bitmap is switched to Format_RGB888 when it is not.
 void DrawSoftShadow(QImage& bitmap, int left, int top, int vertOffset, int horOffset, int weight, TColor color,
-                    int height, int width);
+                    int height, int width, const std::vector<QRect>& keep = {});
 
 // One cell (left, top, width, height) blended over backgroundCopy (the target
 // as it was before any cell was drawn), so drawing a cell twice gives the same
 // result. The copy holds the target's pixels from backgroundOrigin on: the
 // whole target by default, or only the part the cells lie in; pixels of the
-// cell beyond the copy are left alone.
+// cell beyond the copy are left alone. The copy may be the target itself
+// while the cell's pixels still hold the background (each pixel is read
+// before it is written).
 // - skinMode: cellImage is a Format_ARGB32 image; a pixel's weight is
 //   255 - its alpha, plus cellWeight unless it is fully transparent;
 // - with a cellImage: the picture at cellWeight; without: cellColor at

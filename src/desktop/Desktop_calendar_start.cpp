@@ -8,6 +8,8 @@
 
 namespace {
 
+const QString ChangerViewName = QStringLiteral("ChangerOptionsView");
+
 // The wallpaper pipeline as the desktop calendar sees it.
 class TWallpaperPipeline : public IDesktopWallpaper
 {
@@ -19,15 +21,30 @@ public:
     }
 };
 
+// The options window as the wallpaper changer sees it: registered while the
+// window lives (it is the window's child) and cleared when it goes.
+class TOptionsWindowChangerView : public QObject, public IChangerOptionsView
+{
+public:
+    explicit TOptionsWindowChangerView(TOptionsFrm& window) : QObject(&window) { SetChangerOptionsView(this); }
+    ~TOptionsWindowChangerView() override { ClearChangerOptionsView(this); }
+
+    void RenderOptionsPreview(const QString& picturePath) override
+    {
+        ::RenderOptionsPreview(picturePath, OptionsPreview().ShownPage);
+    }
+    // The options window as built here shows no Apply button: nothing to disable.
+    void DisableApplyButton() override {}
+};
+
 } // namespace
 
 void InstallDesktopWallpaperHooks()
 {
     static TWallpaperPipeline pipeline;
     DesktopCalendar().Wallpaper = &pipeline;
-    ChangerHooks().RenderOptionsPreview = [](const QString& picturePath) {
-        RenderOptionsPreview(picturePath, OptionsPreview().ShownPage);
-    };
+    if (OptionsFrm && !OptionsFrm->findChild<QObject*>(ChangerViewName, Qt::FindDirectChildrenOnly))
+        (new TOptionsWindowChangerView(*OptionsFrm))->setObjectName(ChangerViewName);
 }
 
 void StartDesktopCalendar()

@@ -3,8 +3,9 @@
 // month, the start-up step and the last rebuild at exit. Main thread only.
 
 // Registers this pipeline as the desktop calendar's wallpaper (rebuilding it
-// and finding the background picture), and lets the wallpaper changer redraw
-// the options preview for the page shown.
+// and finding the background picture), and registers the options window (once,
+// while it lives) as the view the wallpaper changer redraws the options preview
+// of, for the page shown.
 void InstallDesktopWallpaperHooks();
 
 // Start-up, after the long-lived windows exist: installs the hooks, sets up

@@ -1,6 +1,7 @@
 #include "desktop/MonthRenderer.h"
 
 #include "app/look/CustomPainting.h"
+#include "desktop/CalendarTextLine.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/Options_preview.h"
 #include "options/OptionsForm.h"
@@ -40,6 +41,7 @@ bool isCompleted(const TSchedulerEvent& event)
 // Draws one text with its clip; top is where the text cell's top goes.
 void drawText(QPainter& canvas, const QRect& clip, int x, int top, const QString& text, const QColor& color)
 {
+    if (clip.isEmpty()) return;
     if (canvas.hasClipping()) {
         canvas.save();
         canvas.setClipRect(clip, Qt::IntersectClip);
@@ -48,15 +50,25 @@ void drawText(QPainter& canvas, const QRect& clip, int x, int top, const QString
         canvas.restore();
         return;
     }
+    const int baseline = top + canvas.fontMetrics().ascent();
+    if (DrawCalendarTextLine(canvas, clip, x, baseline, text, color)) return;
     // Without a clip of the caller's, the text's own clip is set and dropped
     // again: the same pixels as saving and restoring the whole state, at a
     // fraction of its cost over hundreds of titles.
     const QPen pen = canvas.pen();
     canvas.setClipRect(clip, Qt::ReplaceClip);
     canvas.setPen(color);
-    canvas.drawText(QPoint(x, top + canvas.fontMetrics().ascent()), text);
+    canvas.drawText(QPoint(x, baseline), text);
     canvas.setClipping(false);
     canvas.setPen(pen);
+}
+
+// The clip of a text's shadow copy: its rectangle moved with it, within the
+// bound when there is one (an empty clip draws nothing).
+QRect shadowClip(const QRect& r, const QRect& bound)
+{
+    const QRect moved = r.translated(1, 1);
+    return bound.isNull() ? moved : moved & bound;
 }
 
 // Draws the cell at r with the arguments every cell of the month shares.
@@ -76,12 +88,6 @@ struct CellPainter
                          r.left(), origin);
     }
 };
-
-void shadow(QImage& bitmap, const TMonthLook& look, const QRect& r)
-{
-    DrawSoftShadow(bitmap, r.left(), r.top(), look.ShadowVertOffset, look.ShadowHorOffset, look.ShadowWeight,
-                   look.ShadowColor, r.height(), r.width());
-}
 
 // 0 Sunday .. 6 Saturday for a grid column.
 int columnWeekday(int column, bool weekStartsOnSunday)
@@ -148,38 +154,49 @@ QString MonthHeaderText(const QDate& date)
            QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
-void DrawCalendarTextCentred(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed)
+void DrawCalendarTextCentred(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed,
+                             const QRect& shadowBound)
 {
     if (text.isEmpty() || !drawable(r)) return;
     const QFontMetrics fm = canvas.fontMetrics();
     const int x = r.left() + (r.width() - fm.horizontalAdvance(text)) / 2;
     const int y = r.top() + (r.height() - fm.height()) / 2;
-    if (shadowed) drawText(canvas, r.translated(1, 1), x + 1, y + 1, text, ToQColor(kCalendarTextShadowColor));
+    if (shadowed)
+        drawText(canvas, shadowClip(r, shadowBound), x + 1, y + 1, text, ToQColor(kCalendarTextShadowColor));
     drawText(canvas, r, x, y, text, ToQColor(ColorToRGB(color)));
 }
 
-void DrawCalendarTextTopLeft(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed)
+void DrawCalendarTextTopLeft(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed,
+                             const QRect& shadowBound)
 {
     if (text.isEmpty() || !drawable(r)) return;
     if (shadowed)
-        drawText(canvas, r.translated(1, 1), r.left() + 1, r.top() + 1, text, ToQColor(kCalendarTextShadowColor));
+        drawText(canvas, shadowClip(r, shadowBound), r.left() + 1, r.top() + 1, text,
+                 ToQColor(kCalendarTextShadowColor));
     drawText(canvas, r, r.left(), r.top(), text, ToQColor(ColorToRGB(color)));
 }
 
 TDayEntriesResult DrawDayEntries(QPainter& canvas, const QRect& textRect, const TSchedulerStorage& storage,
-                                 const QDate& day, const TMonthLook& look, bool markerShadowed)
+                                 const QDate& day, const TMonthLook& look, bool markerShadowed,
+                                 const QRect& shadowBound)
 {
     TDayEntriesResult result;
     const TDateTime midnight = TDateTime::FromQDate(day);
+    // Only the entries that can fit are gathered, in order of start (equal
+    // starts in storage order), and one more, which tells whether the marker
+    // of more entries is due: a day may be touched by any number of entries.
+    // Every title takes one line of the record font.
+    const int lineHeight = std::max(1, QFontMetrics(CalendarQFont(look.RecordFont)).height());
+    const int64_t fitting = int64_t(std::max(0, textRect.height())) / lineHeight;
     TSchedulerEventList list;
-    storage.GetEvents(list, midnight.AddMs(1), midnight.AddDays(1).AddMs(-1));
+    storage.GetFirstEvents(list, midnight.AddMs(1), midnight.AddDays(1).AddMs(-1),
+                           int(std::min<int64_t>(fitting + 1, std::numeric_limits<int>::max())));
     std::vector<const TSchedulerEvent*> events(list.begin(), list.end());
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TSchedulerEvent* a, const TSchedulerEvent* b) { return CompareEventsByStart(a, b) < 0; });
 
     QFont font = CalendarQFont(look.RecordFont);
     canvas.setFont(font);
     const QFontMetrics fm(font);
+    const QFont titleFont = font; // the font fm measures, never struck out
     const int left = textRect.left(), width = textRect.width();
     const int bottom = textRect.top() + textRect.height();
     int top = textRect.top();
@@ -194,11 +211,11 @@ TDayEntriesResult DrawDayEntries(QPainter& canvas, const QRect& textRect, const 
             result.Overflow = true;
             break;
         }
-        const QString text = FitTextWithEllipsis(event.Caption(), fm, width);
+        const QString text = FitCalendarText(event.Caption(), titleFont, fm, width);
         font.setStrikeOut(isCompleted(event));
         canvas.setFont(font);
         DrawCalendarTextTopLeft(canvas, QRect(left, top, width, bottom - top), text, look.RecordFont.Color,
-                                look.RecordShadowed);
+                                look.RecordShadowed, shadowBound);
         top += textHeight;
         ++result.Drawn;
     }
@@ -226,116 +243,173 @@ TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& 
     const int f2 = 2 * g.F, cw = g.CellWidth, ch = g.CellHeight;
 
     // Every cell blends with the bitmap as it was before the calendar, so a
-    // shadow never shows through a transparent cell. Only the part the cells
-    // lie in is kept: a monitor-size copy would cost more than the cells.
-    QRect cells = g.Header();
-    for (int c = 0; c < 7; ++c) cells |= g.DayNameCell(c) | g.DayCell(c, 5);
-    if (weekNumbers && !sample) cells |= g.WeekCell(0) | g.WeekCell(5);
-    cells &= bitmap.rect();
-    const QImage background = bitmap.copy(cells);
-
-    if (look.ShadowsOn()) {
-        shadow(bitmap, look, g.Header());
-        for (int c = 0; c < 7; ++c) shadow(bitmap, look, g.DayNameCell(c));
-        if (!sample && weekNumbers)
-            for (int r = 0; r < 6; ++r) shadow(bitmap, look, g.WeekCell(r));
-        for (int c = 0; c < 7; ++c)
-            for (int r = 0; r < 6; ++r) shadow(bitmap, look, g.DayCell(c, r));
+    // shadow never shows through a transparent cell. Cells that cannot
+    // overlap (no negative spacing) are drawn first, each over its own
+    // untouched pixels, and the shadows after them around the cells: no copy
+    // of the background is needed. Otherwise the part the cells lie in is
+    // copied first and the shadows go before the cells.
+    const bool cellsFirst = g.Spacing >= 0;
+    QImage backgroundCopy;
+    QPoint copyOrigin;
+    if (!cellsFirst) {
+        QRect cells = g.Header();
+        for (int c = 0; c < 7; ++c) cells |= g.DayNameCell(c) | g.DayCell(c, 5);
+        if (weekNumbers && !sample) cells |= g.WeekCell(0) | g.WeekCell(5);
+        cells &= bitmap.rect();
+        backgroundCopy = bitmap.copy(cells);
+        copyOrigin = cells.topLeft();
     }
+    const QImage& background = cellsFirst ? bitmap : backgroundCopy;
+    std::vector<QRect> drawnCells;
+
+    const auto drawShadows = [&] {
+        if (!look.ShadowsOn()) return;
+        const auto shadow = [&](const QRect& r) {
+            DrawSoftShadow(bitmap, r.left(), r.top(), look.ShadowVertOffset, look.ShadowHorOffset, look.ShadowWeight,
+                           look.ShadowColor, r.height(), r.width(), drawnCells);
+        };
+        shadow(g.Header());
+        for (int c = 0; c < 7; ++c) shadow(g.DayNameCell(c));
+        if (!sample && weekNumbers)
+            for (int r = 0; r < 6; ++r) shadow(g.WeekCell(r));
+        for (int c = 0; c < 7; ++c)
+            for (int r = 0; r < 6; ++r) shadow(g.DayCell(c, r));
+    };
 
     QPainter canvas(&bitmap);
     const QFont captionFont = CalendarQFont(look.CaptionFont);
     const int captionHeight = QFontMetrics(captionFont).height();
     const TColor captionColor = look.CaptionFont.Color;
-    const CellPainter cell{bitmap, background, cells.topLeft(), look};
-
-    // Header.
-    if (drawable(g.Header())) {
-        cell(g.Header(), MakeCellImage(look, g.GridWidth, f2), false, false);
-        if (desktop)
-            result.Arrows = DrawMonthArrows(canvas, g.GridLeft, g.HeaderTop, kCalendarTextShadowColor,
-                                            look.CaptionShadowed, captionColor, f2, g.GridWidth);
-        QRect textRect = g.Header();
-        if (sample) {
-            if (textRect.left() < 0) textRect.setLeft(0);
-            if (textRect.top() + textRect.height() > bitmap.height()) textRect.setBottom(bitmap.height() - 1);
-        }
-        canvas.setFont(captionFont);
-        DrawCalendarTextCentred(canvas, textRect, in.HeaderText, captionColor, look.CaptionShadowed);
-    }
-
-    // Day names.
-    if (cw > 0 && f2 > 0) {
-        const QImage image = MakeCellImage(look, cw, f2);
-        for (int c = 0; c < 7; ++c) {
-            const QRect r = g.DayNameCell(c);
-            if (sample && !touches(r, bitmap)) continue;
-            const int weekday = columnWeekday(c, in.WeekStartsOnSunday);
-            const bool dayOff = !look.IsWorkDay(weekday);
-            cell(r, image, false, dayOff);
-            canvas.setFont(captionFont);
-            DrawCalendarTextCentred(canvas, r, in.DayNames.value((weekday + 6) % 7),
-                                    dayOff ? look.CaptionHolidayColor : captionColor, look.CaptionShadowed);
-        }
-    }
-
-    // Week numbers, each the number of its row's last day.
-    if (!sample && weekNumbers && g.WeekWidth > 0 && ch > 0) {
-        const QImage image = MakeCellImage(look, g.WeekWidth, ch);
-        for (int r = 0; r < 6; ++r) {
-            cell(g.WeekCell(r), image, false, false);
-            const QDate last = GridCellDate(first, 6, r, in.WeekStartsOnSunday);
-            canvas.setFont(captionFont);
-            DrawCalendarTextCentred(canvas, g.WeekCell(r), QString::number(RowWeekNumber(last, in.WeekStartsOnSunday)),
-                                    captionColor, look.CaptionShadowed);
-        }
-    }
-
-    // Day cells, column by column.
+    const CellPainter cellPainter{bitmap, background, copyOrigin, look};
+    // The cells are drawn in one pass and the texts in another when the cells
+    // go first, else both in one pass; either way in the same order.
+    enum TPass { CellsOnly, TextsOnly, CellsAndTexts };
+    // With no spacing a text's shadow copy, one pixel beyond its cell, would
+    // fall on the next cell, which then covered it; drawn after every cell it
+    // is kept within its own cell on that side instead.
+    const bool boundShadows = cellsFirst && g.Spacing == 0;
     QRect todayCell;
     bool todayMet = false;
-    if (cw > 0 && ch > 0) {
-        const QImage image = MakeCellImage(look, cw, ch);
-        for (int c = 0; c < 7; ++c) {
-            const bool dayOff = !look.IsWorkDay(columnWeekday(c, in.WeekStartsOnSunday));
-            for (int r = 0; r < 6; ++r) {
-                const QRect rect = g.DayCell(c, r);
-                QDate date;
-                bool otherMonth = false;
+
+    const auto drawPass = [&](TPass pass) {
+        const bool cells = pass != TextsOnly, texts = pass != CellsOnly;
+        const auto cell = [&](const QRect& r, const QImage& image, bool otherMonth, bool tint) {
+            if (!cells) return;
+            cellPainter(r, image, otherMonth, tint);
+            if (cellsFirst) drawnCells.push_back(r);
+        };
+        const auto cellImage = [&](int width, int height) {
+            return cells ? MakeCellImage(look, width, height) : QImage();
+        };
+
+        // Header.
+        if (drawable(g.Header())) {
+            cell(g.Header(), cellImage(g.GridWidth, f2), false, false);
+            if (texts) {
+                if (desktop)
+                    result.Arrows = DrawMonthArrows(canvas, g.GridLeft, g.HeaderTop, kCalendarTextShadowColor,
+                                                    look.CaptionShadowed, captionColor, f2, g.GridWidth);
+                QRect textRect = g.Header();
                 if (sample) {
-                    if (!touches(rect, bitmap)) continue;
-                } else {
-                    date = GridCellDate(first, c, r, in.WeekStartsOnSunday);
-                    otherMonth = date.month() != first.month();
-                    if (date == in.Today) {
-                        todayCell = rect;
-                        todayMet = true;
-                    }
+                    if (textRect.left() < 0) textRect.setLeft(0);
+                    if (textRect.top() + textRect.height() > bitmap.height()) textRect.setBottom(bitmap.height() - 1);
                 }
-                cell(rect, image, otherMonth, dayOff);
-
-                const int b = look.CellBorder;
-                QRect textRect = rect.adjusted(b + 2, b, -(b + 2), -b);
-                const QString number = QString::number(sample ? 7 * r + c + 1 : date.day());
-                const TColor numberColor = otherMonth ? kCalendarOtherMonthText
-                                           : dayOff   ? look.CaptionHolidayColor
-                                                      : captionColor;
                 canvas.setFont(captionFont);
-                DrawCalendarTextTopLeft(canvas, textRect, number, numberColor, look.CaptionShadowed);
+                DrawCalendarTextCentred(canvas, textRect, in.HeaderText, captionColor, look.CaptionShadowed);
+            }
+        }
 
-                if (sample && r == 0 && (c == 5 || c == 6)) {
-                    textRect.setTop(textRect.top() + captionHeight);
-                    const QFont recordFont = CalendarQFont(look.RecordFont);
-                    canvas.setFont(recordFont);
-                    const QString text = FitTextWithEllipsis(in.SampleRecordText, QFontMetrics(recordFont),
-                                                             textRect.width());
-                    DrawCalendarTextTopLeft(canvas, textRect, text, look.RecordFont.Color, look.RecordShadowed);
-                } else if (desktop && in.Storage) {
-                    textRect.setTop(textRect.top() + captionHeight);
-                    DrawDayEntries(canvas, textRect, *in.Storage, date, look, look.CaptionShadowed);
+        // Day names.
+        if (cw > 0 && f2 > 0) {
+            const QImage image = cellImage(cw, f2);
+            for (int c = 0; c < 7; ++c) {
+                const QRect r = g.DayNameCell(c);
+                if (sample && !touches(r, bitmap)) continue;
+                const int weekday = columnWeekday(c, in.WeekStartsOnSunday);
+                const bool dayOff = !look.IsWorkDay(weekday);
+                cell(r, image, false, dayOff);
+                if (!texts) continue;
+                QRect bound;
+                if (boundShadows && c < 6) bound = QRect(r.left(), r.top(), r.width(), r.height() + 1);
+                canvas.setFont(captionFont);
+                DrawCalendarTextCentred(canvas, r, in.DayNames.value((weekday + 6) % 7),
+                                        dayOff ? look.CaptionHolidayColor : captionColor, look.CaptionShadowed, bound);
+            }
+        }
+
+        // Week numbers, each the number of its row's last day.
+        if (!sample && weekNumbers && g.WeekWidth > 0 && ch > 0) {
+            const QImage image = cellImage(g.WeekWidth, ch);
+            for (int r = 0; r < 6; ++r) {
+                const QRect rect = g.WeekCell(r);
+                cell(rect, image, false, false);
+                if (!texts) continue;
+                QRect bound;
+                if (boundShadows && r < 5) bound = QRect(rect.left(), rect.top(), rect.width() + 1, rect.height());
+                const QDate last = GridCellDate(first, 6, r, in.WeekStartsOnSunday);
+                canvas.setFont(captionFont);
+                DrawCalendarTextCentred(canvas, rect, QString::number(RowWeekNumber(last, in.WeekStartsOnSunday)),
+                                        captionColor, look.CaptionShadowed, bound);
+            }
+        }
+
+        // Day cells, column by column.
+        if (cw > 0 && ch > 0) {
+            const QImage image = cellImage(cw, ch);
+            for (int c = 0; c < 7; ++c) {
+                const bool dayOff = !look.IsWorkDay(columnWeekday(c, in.WeekStartsOnSunday));
+                for (int r = 0; r < 6; ++r) {
+                    const QRect rect = g.DayCell(c, r);
+                    QDate date;
+                    bool otherMonth = false;
+                    if (sample) {
+                        if (!touches(rect, bitmap)) continue;
+                    } else {
+                        date = GridCellDate(first, c, r, in.WeekStartsOnSunday);
+                        otherMonth = date.month() != first.month();
+                        if (date == in.Today) {
+                            todayCell = rect;
+                            todayMet = true;
+                        }
+                    }
+                    cell(rect, image, otherMonth, dayOff);
+                    if (!texts) continue;
+                    QRect bound;
+                    if (boundShadows && r < 5) bound = rect;
+
+                    const int b = look.CellBorder;
+                    QRect textRect = rect.adjusted(b + 2, b, -(b + 2), -b);
+                    const QString number = QString::number(sample ? 7 * r + c + 1 : date.day());
+                    const TColor numberColor = otherMonth ? kCalendarOtherMonthText
+                                               : dayOff   ? look.CaptionHolidayColor
+                                                          : captionColor;
+                    canvas.setFont(captionFont);
+                    DrawCalendarTextTopLeft(canvas, textRect, number, numberColor, look.CaptionShadowed, bound);
+
+                    if (sample && r == 0 && (c == 5 || c == 6)) {
+                        textRect.setTop(textRect.top() + captionHeight);
+                        const QFont recordFont = CalendarQFont(look.RecordFont);
+                        canvas.setFont(recordFont);
+                        const QString text = FitTextWithEllipsis(in.SampleRecordText, QFontMetrics(recordFont),
+                                                                 textRect.width());
+                        DrawCalendarTextTopLeft(canvas, textRect, text, look.RecordFont.Color, look.RecordShadowed,
+                                                bound);
+                    } else if (desktop && in.Storage) {
+                        textRect.setTop(textRect.top() + captionHeight);
+                        DrawDayEntries(canvas, textRect, *in.Storage, date, look, look.CaptionShadowed, bound);
+                    }
                 }
             }
         }
+    };
+
+    if (cellsFirst) {
+        drawPass(CellsOnly);
+        drawShadows();
+        drawPass(TextsOnly);
+    } else {
+        drawShadows();
+        drawPass(CellsAndTexts);
     }
 
     if (!sample && todayMet)

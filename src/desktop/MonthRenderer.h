@@ -74,9 +74,13 @@ QString MonthHeaderText(const QDate& date);
 
 // Texts on one line without prefix characters, clipped to their rectangle,
 // in the canvas font; shadowed texts get a $191919 copy one pixel right and
-// down first. Centred both ways, or at the rectangle's top left.
-void DrawCalendarTextCentred(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed);
-void DrawCalendarTextTopLeft(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed);
+// down first. Centred both ways, or at the rectangle's top left. The shadow
+// copy is clipped to the rectangle moved with it and, when shadowBound is not
+// null, to shadowBound as well.
+void DrawCalendarTextCentred(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed,
+                             const QRect& shadowBound = QRect());
+void DrawCalendarTextTopLeft(QPainter& canvas, const QRect& r, const QString& text, TColor color, bool shadowed,
+                             const QRect& shadowBound = QRect());
 
 // The entries of one day in its cell's text rectangle (whose top is where the
 // first title goes): the storage's events of that day (from its midnight plus
@@ -86,13 +90,15 @@ void DrawCalendarTextTopLeft(QPainter& canvas, const QRect& r, const QString& te
 // title plus 10 pixels, the last one only for its title; the first that does
 // not fit ends the list and the marker is drawn over the rectangle's bottom
 // 10 pixels (shadowed when markerShadowed). The canvas keeps the record font.
+// shadowBound bounds the titles' shadow copies as for DrawCalendarTextTopLeft.
 struct TDayEntriesResult
 {
     int Drawn = 0;
     bool Overflow = false;
 };
 TDayEntriesResult DrawDayEntries(QPainter& canvas, const QRect& textRect, const TSchedulerStorage& storage,
-                                 const QDate& day, const TMonthLook& look, bool markerShadowed);
+                                 const QDate& day, const TMonthLook& look, bool markerShadowed,
+                                 const QRect& shadowBound = QRect());
 
 // Everything the month is drawn from.
 struct TMonthRenderInput

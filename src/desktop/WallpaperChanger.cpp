@@ -11,10 +11,17 @@
 
 bool WallpaperChangerBusy = false;
 
-TChangerHooks& ChangerHooks()
+namespace {
+IChangerOptionsView* changerOptionsView = nullptr;
+}
+
+IChangerOptionsView* ChangerOptionsView() { return changerOptionsView; }
+
+void SetChangerOptionsView(IChangerOptionsView* view) { changerOptionsView = view; }
+
+void ClearChangerOptionsView(const IChangerOptionsView* view)
 {
-    static TChangerHooks hooks;
-    return hooks;
+    if (changerOptionsView == view) changerOptionsView = nullptr;
 }
 
 namespace {
@@ -109,7 +116,6 @@ void ChangeToNextFolderPicture(TFolderPictureList& list)
 {
     TScopedSet<bool> busy(WallpaperChangerBusy, true, false);
     TOptionValues& values = list.Values;
-    const TChangerHooks& hooks = ChangerHooks();
 
     const QString folder = values.BackgroundFolderPath;
     const QString current = values.FolderPictureName;
@@ -135,9 +141,9 @@ void ChangeToNextFolderPicture(TFolderPictureList& list)
     IDesktopWallpaper* wallpaper = DesktopCalendar().Wallpaper;
     const QString path = wallpaper ? wallpaper->BackgroundPicturePath(true) : QString();
     if (wallpaper) wallpaper->Build(path, true, false);
-    if (hooks.RenderOptionsPreview) hooks.RenderOptionsPreview(path);
+    if (IChangerOptionsView* view = ChangerOptionsView()) view->RenderOptionsPreview(path);
     SaveDesktopBackgroundSettings(values);
-    if (hooks.DisableApplyButton) hooks.DisableApplyButton();
+    if (IChangerOptionsView* view = ChangerOptionsView()) view->DisableApplyButton();
 }
 
 void ChangeToNextFolderPicture()

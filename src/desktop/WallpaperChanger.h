@@ -6,8 +6,6 @@
 // Main thread only.
 #include <QString>
 
-#include <functional>
-
 class TFolderPictureList;
 class TOptionValues;
 
@@ -17,17 +15,25 @@ inline constexpr double ChangerTimeNotSet = -700000.0;
 // Set while a changer step runs; the timer starts no step while it is set.
 extern bool WallpaperChangerBusy;
 
-// What a step asks of the options dialog. A hook left empty does nothing.
-// (The wallpaper itself is rebuilt through the desktop calendar's registered
-// IDesktopWallpaper, with the path it gives for the dialog's values.)
-struct TChangerHooks
+// What a step asks of the options dialog, registered for the dialog while it
+// exists; with none registered a step asks nothing. (The wallpaper itself is
+// rebuilt through the desktop calendar's registered IDesktopWallpaper, with
+// the path it gives for the dialog's values.)
+class IChangerOptionsView
 {
+public:
+    virtual ~IChangerOptionsView() = default;
     // Redraws the options preview for the picture on the dialog's page.
-    std::function<void(const QString& picturePath)> RenderOptionsPreview;
+    virtual void RenderOptionsPreview(const QString& picturePath) = 0;
     // Disables the options dialog's Apply button.
-    std::function<void()> DisableApplyButton;
+    virtual void DisableApplyButton() = 0;
 };
-TChangerHooks& ChangerHooks();
+IChangerOptionsView* ChangerOptionsView();
+// Registers a view (null: none). A view that goes away clears its own
+// registration with ClearChangerOptionsView.
+void SetChangerOptionsView(IChangerOptionsView* view);
+// Clears the registration when it is this view's.
+void ClearChangerOptionsView(const IChangerOptionsView* view);
 
 // One changer step over the list and its option values: the next picture
 // after the current one (wrapping, at most one round) whose file exists and

@@ -40,12 +40,10 @@ TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
                                        style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     Image4->setPixmap(key.pixmap(32, 32));
 
-    Label2 = new QLabel(QStringLiteral("Database is password protected."), Panel1);
+    Label2 = new QLabel(Panel1);
     Label2->move(50, 8);
-    Label1 = new QLabel(QStringLiteral("Enter password:"), Panel1);
+    Label1 = new QLabel(Panel1);
     Label1->move(50, 29);
-    Label2->adjustSize();
-    Label1->adjustSize();
 
     cxTextEdit1 = new QLineEdit(Panel1);
     cxTextEdit1->setGeometry(50, 49, 223, 21);
@@ -57,11 +55,11 @@ TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
     Shape1->setFrameShape(QFrame::HLine);
     Shape1->setGeometry(50, 77, 223, 1);
 
-    cxButton1 = new QPushButton(QStringLiteral("OK"), Panel1);
+    cxButton1 = new QPushButton(Panel1);
     cxButton1->setGeometry(83, 87, 92, 25);
     cxButton1->setDefault(true); // Enter presses it
     cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), Panel1);
+    cxButton2 = new QPushButton(Panel1);
     cxButton2->setGeometry(181, 87, 92, 25);
     cxButton2->setAutoDefault(false);
     cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -72,6 +70,7 @@ TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
     setTabOrder(cxTextEdit1, cxButton1);
     setTabOrder(cxButton1, cxButton2);
     cxTextEdit1->setFocus();
+    setCaptions();
 
     FormCreate();
 }
@@ -98,7 +97,12 @@ void TPasswordFrm::ApplyLook()
 
 void TPasswordFrm::Localize()
 {
-    if (!LanguageFile()) return;
+    if (LanguageFile()) setCaptions();
+}
+
+// The captions from the text table: English while no language file is loaded.
+void TPasswordFrm::setCaptions()
+{
     cxButton1->setText(TranslateRaw(TText::ButtonOK));
     cxButton2->setText(TranslateRaw(TText::ButtonCancel));
     Label2->setText(Translate(TText::PasswordProtectedText));

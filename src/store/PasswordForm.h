@@ -50,6 +50,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    void setCaptions();
 
     // Last, so it goes first: a skin change never reaches a half-destroyed window.
     LookRegistration m_look{TLookSlot::PasswordFrm, [this] { ApplyLook(); }};

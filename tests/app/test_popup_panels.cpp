@@ -100,6 +100,17 @@ TEST_F(PopupPanelsTest, TheWindowKeepsItsCaptionAndGlobalPointer)
     EXPECT_EQ(PopupMenuControlsFrm, nullptr);
 }
 
+TEST_F(PopupPanelsTest, EnglishTextsWithoutALanguageFile)
+{
+    EXPECT_EQ(form->InsertTableText, "Insert Table");
+    EXPECT_EQ(form->TableSizeText, "Table");
+    EXPECT_EQ(form->ColorsPopupPanel->ColorsHeaderPB->Hint(), "Colors");
+    EXPECT_EQ(form->ColorsPopupPanel->StandardColorsHeaderPB->Hint(), "Standard Colors");
+    EXPECT_EQ(form->TablePopupPanel->TableHeaderPB->Hint(), "Insert Table");
+    EXPECT_EQ(form->FolderPopupPanel->HeaderPB->Hint(), "Folder Pictures");
+    EXPECT_EQ(form->CategoryPopupPanel->HeaderPB->Hint(), "Colors");
+}
+
 TEST_F(PopupPanelsTest, SizesAtTwoResolutions)
 {
     TColorsPopupPanel* colors = form->ColorsPopupPanel;

@@ -111,7 +111,7 @@ protected:
         form.reset();
         SetDesktopWallpaperBackend(nullptr);
         DesktopCalendar() = m_calendar;
-        ChangerHooks() = {};
+        SetChangerOptionsView(nullptr);
         WallpaperState() = {};
         OptionsPreview() = {};
         SetRegistryErrorReporter({});

@@ -6,6 +6,7 @@
 #include "platform/scheduler/SchedulerEvent.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <set>
 
 using namespace desktoptest;
@@ -77,6 +78,25 @@ TEST(CalendarPainters, SoftShadowRingsAndClipping)
     EXPECT_EQ(PixelColor(edge, 14, 16), MixColor(clWhite, clRed, 255 / 3));
     EXPECT_EQ(PixelColor(edge, 13, 19), MixColor(clWhite, clRed, 2 * (255 / 3)));
     EXPECT_EQ(PixelColor(edge, 13, 13), RGBColor(255, 255, 255));
+}
+
+TEST(CalendarPainters, SoftShadowLeavesKeptRectanglesAlone)
+{
+    // Shadow of (10, 10) 20 x 10 moved by (6, 4): columns 16..35, rows 14..23.
+    // The kept rectangles cover part of it (overlapping each other and the
+    // bitmap's edge); everything else is the shadow drawn without them.
+    QImage plain = SolidImage(40, 30, clWhite);
+    DrawSoftShadow(plain, 10, 10, 4, 6, 150, clBlack, 10, 20);
+    const std::vector<QRect> keep = {QRect(18, 12, 5, 5), QRect(20, 15, 30, 3), QRect(33, 20, 10, 20),
+                                     QRect(0, 0, 2, 2)};
+    QImage kept = SolidImage(40, 30, clWhite);
+    DrawSoftShadow(kept, 10, 10, 4, 6, 150, clBlack, 10, 20, keep);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inKeep =
+                std::any_of(keep.begin(), keep.end(), [&](const QRect& r) { return r.contains(x, y); });
+            EXPECT_EQ(PixelColor(kept, x, y), inKeep ? clWhite : PixelColor(plain, x, y)) << x << "," << y;
+        }
 }
 
 TEST(CalendarPainters, CellColourBevelAndRepeat)

@@ -118,13 +118,18 @@ protected:
         values.RotationValueType = Minutes;
         WallpaperChangerBusy = false;
         DesktopCalendar().Wallpaper = &wallpaper;
-        ChangerHooks().RenderOptionsPreview = [this](const QString& path) { previews << path; };
-        ChangerHooks().DisableApplyButton = [this] { ++applyDisabled; };
+        SetChangerOptionsView(&optionsView);
     }
-    void TearDown() override
+    void TearDown() override { ClearChangerOptionsView(&optionsView); }
+
+    // The options dialog as the step sees it.
+    struct OptionsView : IChangerOptionsView
     {
-        ChangerHooks() = {};
-    }
+        explicit OptionsView(ChangerStepTest& test) : test(test) {}
+        void RenderOptionsPreview(const QString& path) override { test.previews << path; }
+        void DisableApplyButton() override { ++test.applyDisabled; }
+        ChangerStepTest& test;
+    };
 
     // The wallpaper pipeline as the step sees it: the dialog's background
     // path, as the options window would give it, and each build recorded.
@@ -183,6 +188,8 @@ protected:
     bool busyDuringStep = false, updatingDuringStep = false;
     desktoptest::ScopedDesktopCalendar calendar;
     Wallpaper wallpaper{*this};
+    OptionsView optionsView{*this};
+    OptionsView otherView{*this};
 };
 
 TEST_F(ChangerStepTest, MovesToTheNextUsablePictureOrSwitchesItselfOff)
@@ -274,6 +281,23 @@ TEST_F(ChangerStepTest, EntryPointWithoutArgumentsWorksOnTheInstalledList)
     values.CalendarSettings.ChangerTime = ChangerTimeNotSet;
     ComputeNextPictureChangeTime();
     EXPECT_EQ(TDateTime::FromOle(values.CalendarSettings.ChangerTime), at(2026, 5, 4, 10, 12));
+}
+
+TEST_F(ChangerStepTest, WithoutAnOptionsViewTheStepStillRebuildsAndSaves)
+{
+    fill({{"a.png"}, {"b.png"}}, "a.png", 0);
+    ScopedClock clock(at(2026, 5, 4, 10, 7, 42));
+    ClearChangerOptionsView(&otherView); // not the registered one: changes nothing
+    EXPECT_EQ(ChangerOptionsView(), &optionsView);
+    ClearChangerOptionsView(&optionsView);
+    EXPECT_EQ(ChangerOptionsView(), nullptr);
+
+    ChangeToNextFolderPicture(list);
+    EXPECT_EQ(values.FolderPictureName, "b.png");
+    EXPECT_EQ(built, QStringList{dir.path() + "/b.png 1 0"});
+    EXPECT_EQ(saved("FolderPictureName"), "b.png");
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_EQ(applyDisabled, 0);
 }
 
 } // namespace

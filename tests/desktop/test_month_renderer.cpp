@@ -723,6 +723,24 @@ TEST(MonthGolden, MondayFirstWithWeekNumbers)
     ExpectMatchesGolden(bitmap, "month_monday_weeks");
 }
 
+// Cells that touch (no spacing, no bevel) and are lower than the caption
+// font: each day number and week number runs past its cell's bottom, and its
+// shadow copy reaches one pixel further, onto the next cell, which covers it.
+TEST(MonthGolden, TouchingCellsKeepTheirTexts)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    fillJuly2024(storage);
+    TMonthLook look = colourLook();
+    look.CellSpacing = 0;
+    look.CellBorder = 0;
+    TMonthRenderInput in = july2024(look, false);
+    in.Area = QRect(100, 40, 500, 106); // cells 10 pixels high
+    in.Storage = &storage;
+    QImage bitmap = gradientBackground(640, 200);
+    RenderMonthCalendar(bitmap, in);
+    ExpectMatchesGolden(bitmap, "month_touching_cells");
+}
+
 TEST(MonthGolden, SundayFirstWithoutWeekNumbersOnPictureCells)
 {
     TSchedulerStorage storage(Qt::Sunday);

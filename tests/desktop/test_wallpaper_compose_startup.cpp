@@ -245,14 +245,21 @@ TEST_F(StartWallpaper, StartStepDrawsTheWallpaperAndPreparesThePreview)
     desktop->calls.clear();
     DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 9, 1, 0, 0));
     EXPECT_EQ(desktop->Count("wallpaper"), 1);
-    ASSERT_TRUE(ChangerHooks().RenderOptionsPreview);
+    IChangerOptionsView* view = ChangerOptionsView();
+    ASSERT_TRUE(view);
     OptionsPreview().PreviewImage = QImage();
-    ChangerHooks().RenderOptionsPreview(QString());
+    view->RenderOptionsPreview(QString());
     EXPECT_EQ(OptionsPreview().PreviewImage.size(), QSize(384, 240));
+    InstallDesktopWallpaperHooks(); // again: the options window keeps its one view
+    EXPECT_EQ(ChangerOptionsView(), view);
 
     // Exit: the background alone goes back up.
     DrawWallpaperWithoutCalendar();
     const QImage last(ProgramWallpaperPath());
     EXPECT_EQ(Pixel(last, 1500, 600), QColor(Qt::darkCyan)); // the adopted picture, stretched, no calendar
     EXPECT_TRUE(boxes.Shown().isEmpty());
+
+    // The options window's view goes with the window.
+    form.reset();
+    EXPECT_EQ(ChangerOptionsView(), nullptr);
 }

@@ -184,9 +184,7 @@ const HostileStart HostileStarts[] = {
     {"settings key with 200000 values",
      [](ProgramSandbox& s) {
          ASSERT_TRUE(testsupport::writeFile(s.settingsPath(), settingsWithManyValues(200'000)));
-     },
-     nullptr, nullptr, nullptr,
-     "every settings write saves the whole file, so the first start's option writes cost the file's size each"},
+     }},
 
     // Opening a FIFO waits for a writer that never comes.
     {"language file is a FIFO",
@@ -208,8 +206,7 @@ const HostileStart HostileStarts[] = {
      [](ProgramSandbox& s) {
          addEntry(s, dailyEntry("0001-01-01 09:00:00.000", "9999-12-31 10:00:00.000", "2",
                                 "9999-12-31 00:00:00.000"));
-     },
-     nullptr, nullptr, nullptr, "each day cell of the desktop calendar gathers and sorts every occurrence covering it"},
+     }},
 
     // The exit request saves the settings; a failing save is told in a box
     // whose event loop must not free what the request's handler still uses.

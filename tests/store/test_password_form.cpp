@@ -41,6 +41,8 @@ TEST_F(PasswordFormTest, LayoutWithoutRibbonStrip)
     EXPECT_TRUE(form.cxButton1->isDefault());
     EXPECT_EQ(form.Label2->text(), "Database is password protected.");
     EXPECT_EQ(form.Label1->text(), "Enter password:");
+    EXPECT_EQ(form.cxButton1->text(), "OK");
+    EXPECT_EQ(form.cxButton2->text(), "Cancel");
     EXPECT_FALSE(form.PasswordWrong);
 
     form.ApplyLook(); // again, as a skin change does: the height stays

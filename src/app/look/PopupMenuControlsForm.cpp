@@ -64,6 +64,11 @@ TPopupMenuControlsFrm::TPopupMenuControlsFrm(QWidget* parent)
     m_colorPanels << ColorsPopupPanel;
     m_tablePanels << TablePopupPanel;
     m_picturePanels << FolderPopupPanel << CategoryPopupPanel;
+    InsertTableText = EnglishText(TText::InsertTable);
+    TableSizeText = EnglishText(TText::Table);
+    m_colorsHint = EnglishText(TText::Colors);
+    m_standardColorsHint = EnglishText(TText::StandardColors);
+    m_categoryHint = EnglishText(TText::Colors);
     ColorsPopupPanel->ColorsHeaderPB->SetHint(m_colorsHint);
     ColorsPopupPanel->StandardColorsHeaderPB->SetHint(m_standardColorsHint);
     TablePopupPanel->TableHeaderPB->SetHint(InsertTableText);

@@ -42,8 +42,10 @@ public:
     QPointer<QMenu> ActivePopupMenu;
     // The editor that receives the table chosen on the table panel.
     QPointer<QTextEdit> TargetEditor;
-    QString InsertTableText = QStringLiteral("Insert Table");
-    QString TableSizeText = QStringLiteral("Table");
+    // The insert-table header's words, English (the text table's) until a
+    // language file gives others.
+    QString InsertTableText;
+    QString TableSizeText;
     // One flag per insert-table cell, [column][row]: inside the size under the mouse.
     bool TableSelectionFlags[TableColumns][TableRows] = {};
     // The pixels per inch the panels are sized for.
@@ -98,10 +100,11 @@ private:
     QList<T*> livePanels(QList<QPointer<T>>& list);
 
     TGlobalPointer<TPopupMenuControlsFrm> m_global;
-    QString m_colorsHint = QStringLiteral("Colors");
-    QString m_standardColorsHint = QStringLiteral("Standard Colors");
-    QString m_folderHint = QStringLiteral("Folder Pictures");
-    QString m_categoryHint = QStringLiteral("Colors");
+    // The headers' hints; the translatable ones come from the text table.
+    QString m_colorsHint;
+    QString m_standardColorsHint;
+    QString m_folderHint = QStringLiteral("Folder Pictures"); // never translated
+    QString m_categoryHint;
     QList<QPointer<TColorsPopupPanel>> m_colorPanels;
     QList<QPointer<TTablePopupPanel>> m_tablePanels;
     QList<QPointer<TPicturePopupPanel>> m_picturePanels;

@@ -1,5 +1,6 @@
 #include "platform/scheduler/SchedulerEvent.h"
 
+#include "platform/scheduler/BlockPool.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
 #include <QLocale>
@@ -21,7 +22,7 @@ std::optional<TCustomField> CustomFieldByName(const QString& name)
 TSchedulerEvent::TSchedulerEvent()
 {
     // New events share one default block until their first change.
-    static const std::shared_ptr<const Details> defaults = std::make_shared<Details>();
+    static const std::shared_ptr<const Details> defaults = std::allocate_shared<Details>(TPooledAllocator<Details>());
     m_details = defaults;
 }
 
@@ -32,10 +33,26 @@ TSchedulerEvent::TSchedulerEvent(Key, TSchedulerStorage* storage, int64_t id, co
 
 TSchedulerEvent::~TSchedulerEvent() = default;
 
+namespace {
+TBlockPool& eventPool() { return BlockPoolFor<sizeof(TSchedulerEvent), alignof(TSchedulerEvent)>(); }
+} // namespace
+
+void* TSchedulerEvent::operator new(std::size_t size)
+{
+    if (UseBlockPools && size == sizeof(TSchedulerEvent)) return eventPool().Allocate();
+    return ::operator new(size);
+}
+
+void TSchedulerEvent::operator delete(void* event, std::size_t size) noexcept
+{
+    if (UseBlockPools && size == sizeof(TSchedulerEvent)) return eventPool().Free(event);
+    ::operator delete(event);
+}
+
 TSchedulerEvent::Details& TSchedulerEvent::details()
 {
-    if (m_details.use_count() != 1) m_details = std::make_shared<Details>(*m_details);
-    // Every block is made non-const by make_shared; sharing is what makes it read-only.
+    if (m_details.use_count() != 1) m_details = std::allocate_shared<Details>(TPooledAllocator<Details>(), *m_details);
+    // Every block is made non-const by allocate_shared; sharing is what makes it read-only.
     return const_cast<Details&>(*m_details);
 }
 
@@ -45,12 +62,37 @@ void TSchedulerEvent::restore(const Snapshot& s)
     m_details = s.details;
 }
 
+void TSchedulerEvent::resetForReuse()
+{
+    if (m_details.use_count() == 1)
+        const_cast<Details&>(*m_details) = Details();
+    else
+        m_details = TSchedulerEvent().m_details;
+    m_id = 0;
+    m_postOrder = 0;
+    m_core = Core();
+    m_beforeEdit.reset();
+    m_posted = false;
+    m_editDepth = 0;
+    m_indexedResourceID.clear();
+    m_indexedPatternID = 0;
+}
+
 // A change outside an edit bracket of a stored event is an edit of its own.
 template <class Change> void TSchedulerEvent::change(Change&& apply)
 {
     const bool ownEdit = m_posted && m_editDepth == 0;
     if (ownEdit) BeginEditing();
-    apply();
+    if (m_posted && !ownEdit) {
+        // Queries see the values of an open edit at once: a moved time or a
+        // new recurrence must reach the storage's range index now.
+        const Core core = m_core;
+        const std::optional<TRecurrenceInfo> recurrence = m_details->Recurrence;
+        apply();
+        if (!(m_core == core) || m_details->Recurrence != recurrence) m_storage->rangeIndexStale();
+    } else {
+        apply();
+    }
     if (ownEdit) EndEditing();
 }
 
@@ -195,4 +237,5 @@ void TSchedulerEvent::Cancel()
     restore(*m_beforeEdit);
     m_beforeEdit.reset();
     m_editDepth = 0;
+    if (m_posted) m_storage->rangeIndexStale(); // a query may have seen the edited values
 }

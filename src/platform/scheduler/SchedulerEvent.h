@@ -97,6 +97,9 @@ public:
     ~TSchedulerEvent();
     TSchedulerEvent(const TSchedulerEvent&) = delete;
     TSchedulerEvent& operator=(const TSchedulerEvent&) = delete;
+    // Single events come from a block pool (BlockPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* event, std::size_t size) noexcept;
 
     // The storage identifier: unique among the events a storage made. A
     // generated occurrence carries its pattern's.
@@ -165,6 +168,9 @@ private:
 
     Snapshot snapshot() const { return {m_core, m_details}; }
     void restore(const Snapshot& s);
+    // Back to a new event's values (no ID, not posted, no edit open), keeping
+    // the allocation of its own values block when nothing else shares it.
+    void resetForReuse();
     Details& details(); // unshared, for writing
     template <class Change> void change(Change&& apply);
 

@@ -10,14 +10,21 @@ bool isException(TEventType type)
 }
 
 // Keeps a lookup bucket in storage order.
-void insertOrdered(std::vector<TSchedulerEvent*>& bucket, TSchedulerEvent* event, auto order)
+void insertOrdered(auto& bucket, TSchedulerEvent* event, auto order)
 {
     const auto at = std::upper_bound(bucket.begin(), bucket.end(), event,
                                      [&](const TSchedulerEvent* a, const TSchedulerEvent* b) { return order(a) < order(b); });
     bucket.insert(at, event);
 }
 
-void eraseFrom(std::vector<TSchedulerEvent*>& bucket, TSchedulerEvent* event)
+// Where an ID is or would go in the ID-sorted table; a new ID usually goes last.
+auto byIDPlace(auto& byID, int64_t id)
+{
+    if (!byID.empty() && byID.back().first < id) return byID.end();
+    return std::lower_bound(byID.begin(), byID.end(), id, [](const auto& e, int64_t v) { return e.first < v; });
+}
+
+void eraseFrom(auto& bucket, TSchedulerEvent* event)
 {
     bucket.erase(std::remove(bucket.begin(), bucket.end(), event), bucket.end());
 }
@@ -32,6 +39,7 @@ void TSchedulerStorage::SetFirstDayOfWeek(Qt::DayOfWeek day)
 {
     if (day == m_firstDayOfWeek) return;
     m_firstDayOfWeek = day;
+    rangeIndexStale(); // weekly patterns count their weeks from it
     changed();
 }
 
@@ -40,6 +48,7 @@ void TSchedulerStorage::BeginUpdate() { ++m_updateDepth; }
 void TSchedulerStorage::EndUpdate()
 {
     if (m_updateDepth == 0 || --m_updateDepth > 0) return;
+    m_spares.clear();
     if (m_changePending) {
         m_changePending = false;
         if (m_onChanged) m_onChanged();
@@ -57,7 +66,13 @@ void TSchedulerStorage::changed()
 
 std::unique_ptr<TSchedulerEvent> TSchedulerStorage::CreateEvent()
 {
-    auto event = std::make_unique<TSchedulerEvent>();
+    std::unique_ptr<TSchedulerEvent> event;
+    if (!m_spares.empty()) {
+        event = std::move(m_spares.back());
+        m_spares.pop_back();
+    } else {
+        event = std::make_unique<TSchedulerEvent>();
+    }
     event->m_storage = this;
     event->m_id = m_nextID++;
     return event;
@@ -65,8 +80,8 @@ std::unique_ptr<TSchedulerEvent> TSchedulerStorage::CreateEvent()
 
 TSchedulerEvent* TSchedulerStorage::FindByID(int64_t id) const
 {
-    const auto it = m_byID.find(id);
-    return it == m_byID.end() ? nullptr : it->second;
+    const auto it = byIDPlace(m_byID, id);
+    return it != m_byID.end() && it->first == id ? it->second : nullptr;
 }
 
 TSchedulerEvent* TSchedulerStorage::FindByResourceID(const QString& resourceID) const
@@ -132,9 +147,10 @@ TSchedulerEvent* TSchedulerStorage::Post(std::unique_ptr<TSchedulerEvent>& event
     TSchedulerEvent* raw = event.get();
     raw->m_posted = true;
     raw->m_postOrder = m_nextPostOrder++;
-    m_byID.emplace(raw->m_id, raw);
+    m_byID.insert(byIDPlace(m_byID, raw->m_id), {raw->m_id, raw});
     m_events.push_back(std::move(event));
     index(raw);
+    rangeIndexStale();
 
     for (const EventNotification* handler : {&m_onInserted, &m_onModified}) {
         bool alive = true;
@@ -154,6 +170,7 @@ TSchedulerStorage::EditOutcome TSchedulerStorage::eventModified(TSchedulerEvent&
 {
     unindex(&event);
     index(&event);
+    rangeIndexStale();
     bool alive = true;
     const bool refused = notify(m_onModified, event, alive);
     if (!alive) return EditOutcome::Gone;
@@ -161,6 +178,7 @@ TSchedulerStorage::EditOutcome TSchedulerStorage::eventModified(TSchedulerEvent&
         event.restore(before);
         unindex(&event);
         index(&event);
+        rangeIndexStale(); // the handler may have queried the refused values
         return EditOutcome::Refused;
     }
     changed();
@@ -170,10 +188,11 @@ TSchedulerStorage::EditOutcome TSchedulerStorage::eventModified(TSchedulerEvent&
 std::unique_ptr<TSchedulerEvent> TSchedulerStorage::detach(TSchedulerEvent* event)
 {
     unindex(event);
-    m_byID.erase(event->m_id);
+    if (const auto at = byIDPlace(m_byID, event->m_id); at != m_byID.end() && at->second == event) m_byID.erase(at);
     const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const auto& e) { return e.get() == event; });
     std::unique_ptr<TSchedulerEvent> owned = std::move(*it);
     m_events.erase(it);
+    rangeIndexStale();
     owned->m_posted = false;
     return owned;
 }
@@ -245,7 +264,17 @@ void TSchedulerStorage::RemoveAll()
     m_byID.clear();
     m_byResourceID.clear();
     m_exceptions.clear();
-    for (auto& event : m_events) event->m_posted = false;
+    if (m_updateDepth > 0) {
+        m_spares.reserve(m_spares.size() + m_events.size());
+        // Taken from the back, so the spares go out in storage order.
+        for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {
+            (*it)->resetForReuse();
+            m_spares.push_back(std::move(*it));
+        }
+    } else {
+        for (auto& event : m_events) event->m_posted = false;
+    }
     m_events.clear();
+    rangeIndexStale();
     changed();
 }

@@ -20,9 +20,11 @@
 // are told about other than through Delete.
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/scheduler/SchedulerEventList.h"
+#include "platform/scheduler/SchedulerStorageIndex.h"
 
 #include <QHash>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <span>
@@ -72,6 +74,9 @@ public:
     // its own deleted notification. False when any of them stayed.
     bool DeleteExceptions(const TSchedulerEvent& pattern);
     // Empties the storage without notifications (IDs are never reused).
+    // Inside an update bracket the removed events' memory is kept for the
+    // events CreateEvent makes until the outermost bracket closes: a reload
+    // then does not free and allocate every entry again.
     void RemoveAll();
 
     int Count() const { return int(m_events.size()); }
@@ -104,8 +109,17 @@ public:
     // exception, in time order at the pattern's place. Deleted occurrences
     // are never listed. An event touches the range when its start is not
     // after `finish` and its finish (its start, when earlier) is not before
-    // `start`.
+    // `start`. Only the stored events whose span can reach the range are
+    // looked at (patterns that never end always are); the first query after
+    // a change first rebuilds that index.
     void GetEvents(TSchedulerEventList& list, TDateTime start, TDateTime finish, bool applyFilter = true) const;
+    // Appends the first `maxCount` of those events by start, events starting
+    // at the same moment in the order GetEvents lists them: exactly the head
+    // of GetEvents' list after a stable sort by start. It costs the number of
+    // stored events GetEvents looks at and `maxCount`, however many
+    // occurrences touch the range.
+    void GetFirstEvents(TSchedulerEventList& list, TDateTime start, TDateTime finish, int maxCount,
+                        bool applyFilter = true) const;
     void SetFilter(EventFilter filter) { m_filter = std::move(filter); }
 
     void SetOnEventInserted(EventNotification handler) { m_onInserted = std::move(handler); }
@@ -127,12 +141,24 @@ private:
     void changed();
     void expandPattern(TSchedulerEventList& list, const TSchedulerEvent& pattern, TDateTime start,
                        TDateTime finish) const;
+    std::vector<int> takenIndexes(const TSchedulerEvent& pattern) const;
+    // Every change that can move an event's span or place calls it.
+    void rangeIndexStale() { m_rangeIndex.MarkStale(); }
+    // The places, ascending, of the stored events that can list something in [start, finish].
+    std::vector<uint32_t> candidates(TDateTime start, TDateTime finish) const;
 
     Qt::DayOfWeek m_firstDayOfWeek;
     std::vector<std::unique_ptr<TSchedulerEvent>> m_events;
-    std::unordered_map<int64_t, TSchedulerEvent*> m_byID;
-    QHash<QString, std::vector<TSchedulerEvent*>> m_byResourceID;         // each in storage order
+    // Sorted by ID. IDs are handed out in increasing order and events are
+    // mostly posted in the order they were made, so a load appends to it.
+    std::vector<std::pair<int64_t, TSchedulerEvent*>> m_byID;
+    // A resource ID is nearly always one event's: its bucket holds it in place.
+    QHash<QString, QVarLengthArray<TSchedulerEvent*, 1>> m_byResourceID; // each in storage order
     std::unordered_map<int64_t, std::vector<TSchedulerEvent*>> m_exceptions; // by pattern ID, storage order
+    std::vector<std::unique_ptr<TSchedulerEvent>> m_spares; // see RemoveAll
+    // Rebuilt by the first query after a change: a query writes to it, so two
+    // threads must not query at once (the storage belongs to the GUI thread).
+    mutable TSchedulerRangeIndex m_rangeIndex;
     int64_t m_nextID = 1;
     int64_t m_nextPostOrder = 1;
     int m_updateDepth = 0;

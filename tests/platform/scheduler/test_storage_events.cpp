@@ -162,6 +162,88 @@ TEST(SchedulerStorage, StorageOrderAndIdentifiers)
     EXPECT_GT(storage.CreateEvent()->ID(), lastID);
 }
 
+TEST(SchedulerStorage, LookupByIDWhenPostedOutOfOrder)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    auto a = storage.CreateEvent();
+    auto b = storage.CreateEvent();
+    auto c = storage.CreateEvent();
+    const int64_t ids[] = {a->ID(), b->ID(), c->ID()};
+    TSchedulerEvent* posted[3] = {};
+    posted[2] = storage.Post(c);
+    posted[0] = storage.Post(a);
+    auto adopted = std::make_unique<TSchedulerEvent>(); // gets the newest ID when posted
+    TSchedulerEvent* last = storage.Post(adopted);
+    posted[1] = storage.Post(b);
+    ASSERT_TRUE(posted[0] && posted[1] && posted[2] && last);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(storage.FindByID(ids[i]), posted[i]);
+    EXPECT_EQ(storage.FindByID(last->ID()), last);
+    EXPECT_EQ(storage.FindByID(0), nullptr);
+    EXPECT_EQ(storage.FindByID(last->ID() + 1), nullptr);
+
+    ASSERT_TRUE(storage.Delete(*posted[1]));
+    EXPECT_EQ(storage.FindByID(ids[1]), nullptr);
+    EXPECT_EQ(storage.FindByID(ids[0]), posted[0]);
+    EXPECT_EQ(storage.FindByID(ids[2]), posted[2]);
+    EXPECT_EQ(storage.FindByID(last->ID()), last);
+}
+
+// A reload empties the storage and fills it again inside one update bracket;
+// the events made meanwhile are new ones whatever the storage reuses.
+TEST(SchedulerStorage, EventsMadeAfterRemoveAllInABracketAreNew)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    TSchedulerEvent* single = PostSingle(storage, At("2024-05-05 10:00"), At("2024-05-05 11:00"),
+                                         QStringLiteral("1"), QStringLiteral("single"));
+    TSchedulerEvent* pattern = PostPattern(storage, At("2024-05-05 08:00"), At("2024-05-05 09:00"), Daily(1),
+                                           QStringLiteral("2"));
+    ASSERT_TRUE(single && pattern);
+    single->SetCustomField(TCustomField::Priority, 1);
+    pattern->SetCaption(QStringLiteral("pattern"));
+    auto changed = storage.CreateOccurrenceException(*pattern, 1, TEventType::ChangedOccurrence);
+    ASSERT_TRUE(storage.Post(changed));
+    single->BeginEditing(); // left open when the storage is emptied
+    single->SetCaption(QStringLiteral("edited"));
+    // A list a view still holds shares its occurrences' values with the pattern.
+    TSchedulerEventList held;
+    storage.GetEvents(held, At("2024-05-05 00:00"), At("2024-05-05 23:59"));
+    ASSERT_EQ(held.Count(), 2);
+    const TSchedulerEvent* occurrence = held[1]; // owned by the list, unlike held[0]
+    ASSERT_EQ(occurrence->EventType(), TEventType::Occurrence);
+    const int64_t lastID = storage.Events().back()->ID();
+
+    const TEventValues fresh = TSchedulerEvent().Values();
+    storage.BeginUpdate();
+    storage.RemoveAll();
+    EXPECT_EQ(storage.Count(), 0);
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("1")), nullptr);
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 5; ++i) { // more than were removed
+        SCOPED_TRACE(i);
+        auto event = storage.CreateEvent();
+        EXPECT_EQ(event->Values(), fresh);
+        EXPECT_EQ(event->Storage(), &storage);
+        EXPECT_FALSE(event->IsPosted());
+        EXPECT_FALSE(event->IsEditing());
+        EXPECT_GT(event->ID(), lastID);
+        for (int64_t id : ids) EXPECT_NE(event->ID(), id);
+        ids.push_back(event->ID());
+        event->SetResourceID(QString::number(10 + i));
+        event->SetStart(At("2024-05-05 12:00"));
+        event->SetFinish(At("2024-05-05 13:00"));
+        TSchedulerEvent* stored = storage.Post(event);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(storage.FindByID(ids.back()), stored);
+        EXPECT_EQ(storage.FindByResourceID(QString::number(10 + i)), stored);
+    }
+    storage.EndUpdate();
+    EXPECT_EQ(storage.Count(), 5);
+    EXPECT_EQ(Starts(storage, Days("2024-05-05", "2024-05-05")).size(), 5);
+    EXPECT_EQ(occurrence->Caption(), "pattern");
+    EXPECT_EQ(occurrence->ResourceID(), "2");
+    EXPECT_EQ(occurrence->Start(), At("2024-05-05 08:00"));
+}
+
 TEST(SchedulerStorage, PostAcceptsOnlyNewEventsOfItsOwn)
 {
     TSchedulerStorage storage(Qt::Monday), other(Qt::Monday);

@@ -1,0 +1,51 @@
+#pragma once
+// Which stored events can list anything in a time range, so that a range
+// query looks at those only instead of walking the whole storage.
+//
+// Each event is held by its place in storage order and the span that whatever
+// it lists lies in: a single entry or changed occurrence its own [start,
+// finish]; a pattern from its first occurrence's start to its last
+// occurrence's finish, or without end when it never ends. Deleted
+// occurrences list nothing and are left out. The spans are sorted by start
+// and laid out as an implicit balanced tree (each middle element knows the
+// latest end below it), so a lookup costs the depth of the tree plus what it
+// finds. Patterns without end are kept apart: they would make every end
+// maximum the largest and the tree useless.
+//
+// The index is a snapshot: the storage marks it stale on every change that
+// can move a span or a place and rebuilds it at the next query, so a load
+// that posts many events builds it once.
+#include "platform/core/TDateTime.h"
+
+#include <Qt>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class TSchedulerEvent;
+
+class TSchedulerRangeIndex
+{
+public:
+    bool IsStale() const { return m_stale; }
+    void MarkStale() { m_stale = true; }
+    void Rebuild(std::span<const std::unique_ptr<TSchedulerEvent>> events, Qt::DayOfWeek weekStart);
+    // Replaces `places` with the places, ascending, of the events whose span
+    // touches [start, finish]: a start not after `finish` and an end not
+    // before `start`.
+    void Find(TDateTime start, TDateTime finish, std::vector<uint32_t>& places) const;
+
+private:
+    struct Span {
+        int64_t Start = 0, End = 0;
+        int64_t LatestEnd = 0; // of the subtree this element is the middle of
+        uint32_t Place = 0;
+    };
+    int64_t layOut(size_t begin, size_t end);
+    void find(size_t begin, size_t end, int64_t start, int64_t finish, std::vector<uint32_t>& places) const;
+
+    std::vector<Span> m_bounded;   // by start, as a tree
+    std::vector<Span> m_unbounded; // in storage order
+    bool m_stale = true;
+};
