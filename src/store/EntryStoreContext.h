@@ -33,6 +33,7 @@ struct TEntryViews
     IEntryCommands* MainCommands = nullptr;  // the main window's entry commands
     IEntriesGrid* DayPopupGrid = nullptr;    // tvAppointments of the day popup
     IEntryCommands* DayPopupCommands = nullptr;
+    IDayPopupWindow* DayPopup = nullptr;     // the day popup itself, set with its grid
 };
 TEntryViews& EntryViews();
 

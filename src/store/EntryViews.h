@@ -38,12 +38,28 @@ public:
     virtual int AppendRecord() = 0;
     virtual int RecordCount() const = 0;
     virtual void SetRecord(int row, const TEntryGridRow& values) = 0;
+    // The values of a record, by its index in the order records were added.
+    virtual TEntryGridRow Record(int row) const = 0;
+    // Removes one record; the later ones move up by one. The selection of the
+    // other records stays.
+    virtual void DeleteRecord(int row) = 0;
     virtual void ClearSelection() = 0;
     // Selects and focuses the first row as the grid shows it (sorted by start).
     virtual void SelectFirstRow() = 0;
     virtual int SelectedRowCount() const = 0;
     // Lets the grid choose its background after a refill.
     virtual void UpdateGridBackground() {}
+};
+
+// The day popup around its grid: the day it lists, and closing it.
+class IDayPopupWindow
+{
+public:
+    virtual ~IDayPopupWindow() = default;
+    // The day its grid lists (a midnight).
+    virtual TDateTime ShownDay() const = 0;
+    // Closes and releases the popup; it leaves the entry views as it goes.
+    virtual void ClosePopup() = 0;
 };
 
 // The date navigator's selection.

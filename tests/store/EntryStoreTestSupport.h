@@ -50,6 +50,8 @@ public:
     }
     int RecordCount() const override { return int(rows.size()); }
     void SetRecord(int row, const TEntryGridRow& values) override { rows.at(size_t(row)) = values; }
+    TEntryGridRow Record(int row) const override { return rows.at(size_t(row)); }
+    void DeleteRecord(int row) override { rows.erase(rows.begin() + row); }
     void ClearSelection() override { selected = -1; }
     void SelectFirstRow() override
     {

@@ -31,6 +31,7 @@ constexpr TProgramText Table[] = {
     {TText::CannotPack, "Messages", "Database message12", "Error. Cannot pack database."},
     {TText::DatabaseInUse, "Messages", "Database message13", "Database is already opened by another user."},
     {TText::RecordDeleted, "Messages", "Records message1", "This record has been deleted by another user."},
+    {TText::RecordNotFound, "Messages", "Records message4", "Record not found."},
     {TText::PasswordIncorrect, "Messages", "Passwords message1", "The password is incorrect. Access denied."},
     {TText::PasswordEmpty, "Messages", "Passwords message2", "Password box cannot be empty."},
     {TText::HotKeyTaken, "Messages", "Hotkey message1",
@@ -61,6 +62,21 @@ constexpr TProgramText Table[] = {
     {TText::RulerLeftAlignedTab, "Text Editor Ruler", "Left aligned tab", "Left aligned tab"},
     {TText::RulerRightAlignedTab, "Text Editor Ruler", "Right aligned tab", "Right aligned tab"},
     {TText::RulerWordBarAlignedTab, "Text Editor Ruler", "Word Bar aligned tab", "Word Bar aligned tab"},
+
+    {TText::MenuFile, "Toolbars", "File", "File"},
+    {TText::MenuView, "Toolbars", "View", "View"},
+    {TText::MenuRecords, "Toolbars", "Records", "Records"},
+    {TText::MenuLanguage, "Toolbars", "Language", "Language"},
+    {TText::NavigationPanel, "Toolbars", "Navigation Panel", "Navigation Panel"},
+    {TText::PanelAtTheLeft, "Toolbars", "Panel at the Left", "Panel at the Left"},
+    {TText::PanelAtTheRight, "Toolbars", "Panel at the Right", "Panel at the Right"},
+    {TText::ShowCompleted, "Toolbars", "Show Completed", "Show Completed"},
+    {TText::ExitProgram, "Toolbars", "Exit", "Exit"},
+    {TText::GoToToday, "Toolbars", "Go To Today", "Go To Today"},
+    {TText::SidePanelCaption, "Toolbars", "Calendar", "Calendar"},
+    {TText::TodayLabel, "Toolbars", "Today", "Today"},
+    {TText::DateAndTimeTitle, "Text Editor Toolbars", "Date and Time", "Date and Time"},
+    {TText::TimeLabel, "Text Editor Toolbars", "Time", "Time"},
 };
 
 // One row per TText, in its order: ProgramText indexes the table directly.

@@ -28,6 +28,7 @@ enum class TText : int {
     CannotPack,
     DatabaseInUse,
     RecordDeleted,
+    RecordNotFound,
     PasswordIncorrect,
     PasswordEmpty,
     HotKeyTaken,
@@ -53,6 +54,22 @@ enum class TText : int {
     RulerLeftAlignedTab,
     RulerRightAlignedTab,
     RulerWordBarAlignedTab,
+    // The main window: [Toolbars] commands and sub-menus
+    MenuFile,
+    MenuView,
+    MenuRecords,
+    MenuLanguage,
+    NavigationPanel,
+    PanelAtTheLeft,
+    PanelAtTheRight,
+    ShowCompleted,
+    ExitProgram,
+    GoToToday,
+    SidePanelCaption,
+    TodayLabel,
+    // [Text Editor Toolbars]
+    DateAndTimeTitle,
+    TimeLabel,
 
     Count
 };

@@ -1,0 +1,204 @@
+#include "mainwindow/MainWindowSettings.h"
+
+#include "app/settings/GridLayoutSettings.h"
+#include "app/settings/Registry_functions.h"
+#include "mainwindow/MainForm.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/LookAndFeel.h"
+#include "platform/ui/Skins.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QString kMainFormKey = QStringLiteral("MainForm");
+
+// A value of the wrong type counts as missing: the window's own value stays.
+void readInt(TRegistry& reg, const char* name, int& value)
+{
+    const QString n = QString::fromLatin1(name);
+    if (reg.GetDataType(n) == rdInteger) value = reg.ReadInteger(n);
+}
+
+void readBool(TRegistry& reg, const char* name, bool& value)
+{
+    const QString n = QString::fromLatin1(name);
+    if (reg.GetDataType(n) == rdInteger) value = reg.ReadBool(n);
+}
+
+void readString(TRegistry& reg, const char* name, QString& value)
+{
+    const QString n = QString::fromLatin1(name);
+    const TRegDataType type = reg.GetDataType(n);
+    if (type == rdString || type == rdExpandString) value = reg.ReadString(n);
+}
+
+bool openForReading(TRegistry& reg, const QString& relative)
+{
+    reg.RootKey = HKEY_CURRENT_USER;
+    return reg.OpenKey(ProductSubKey(relative), true);
+}
+
+QSize virtualDesktopSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(1024, 768);
+}
+
+QRect primaryScreenRect()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+TPlacement MainWindowPlacement(const TStoredPlacement& stored, const QRect& current, const QSize& virtualDesktop,
+                               const QRect& primaryScreen)
+{
+    TPlacement result;
+    if (stored.Width == 0 || stored.Height == 0 || stored.Left >= virtualDesktop.width() ||
+        stored.Top >= virtualDesktop.height()) {
+        result.Geometry = QRect(primaryScreen.left() + (primaryScreen.width() - current.width()) / 2,
+                                primaryScreen.top() + (primaryScreen.height() - current.height()) / 2,
+                                current.width(), current.height());
+        return result;
+    }
+    if (stored.Left < 0 || stored.Top < 0) {
+        result.Geometry = current;
+        if (stored.Left < 0) result.Geometry.moveLeft(0);
+        if (stored.Top < 0) result.Geometry.moveTop(0);
+        return result;
+    }
+    // A stored size larger than every screen together (or negative) only
+    // comes from an outside edit; the window would be unusable.
+    const int width = std::clamp(stored.Width, 1, std::max(1, virtualDesktop.width()));
+    const int height = std::clamp(stored.Height, 1, std::max(1, virtualDesktop.height()));
+    result.Geometry = QRect(stored.Left, stored.Top, width, height);
+    result.Maximized = stored.Maximized;
+    return result;
+}
+
+void LoadMainWindowSettings(TMainFrm& main)
+{
+    // Everything is read before anything is applied: applying the style
+    // saves these values again.
+    QString skin = DefaultSkinName;
+    bool nativeColors = false;
+    int style = 0;
+    TStoredPlacement placement;
+    {
+        TRegistry reg;
+        if (openForReading(reg, kMainFormKey)) {
+            readString(reg, "InterfaceColor", skin);
+            readBool(reg, "NativeColors", nativeColors);
+            readInt(reg, "Interface", style);
+            readBool(reg, "MinimizedRibbon", main.MinimizedRibbon);
+            readBool(reg, "QATVisible", main.QATVisible);
+            readBool(reg, "QATAbove", main.QATAbove);
+            readInt(reg, "Left", placement.Left);
+            readInt(reg, "Top", placement.Top);
+            readInt(reg, "Width", placement.Width);
+            readInt(reg, "Height", placement.Height);
+            readBool(reg, "Maximized", placement.Maximized);
+        }
+    }
+    LookAndFeelController().SkinName = skin.isEmpty() ? DefaultSkinName : SkinNameOrDefault(skin);
+    LookAndFeelController().NativeStyle = nativeColors;
+    main.SetWindowColor(false);
+    main.InterfaceStyle = (style == 1 || style == 2) ? style : 0;
+
+    const TPlacement p = MainWindowPlacement(placement, main.geometry(), virtualDesktopSize(), primaryScreenRect());
+    main.setGeometry(p.Geometry);
+    if (p.Maximized) main.setWindowState(main.windowState() | Qt::WindowMaximized);
+}
+
+void SaveMainWindowSettings(TMainFrm& main)
+{
+    // The restored rectangle, also of a maximised or minimised window.
+    QRect normal = main.normalGeometry();
+    if (!normal.isValid()) normal = main.geometry();
+    const Qt::WindowStates state = main.windowState();
+    const bool maximized = state.testFlag(Qt::WindowMaximized);
+    RunSettingsSaver([&] {
+        TRegistry reg;
+        OpenSettingsKey(reg, kMainFormKey);
+        reg.WriteString(QStringLiteral("InterfaceColor"), LookAndFeelController().SkinName);
+        reg.WriteBool(QStringLiteral("NativeColors"), LookAndFeelController().NativeStyle);
+        reg.WriteInteger(QStringLiteral("Interface"), main.InterfaceStyle);
+        reg.WriteBool(QStringLiteral("MinimizedRibbon"), main.MinimizedRibbon);
+        reg.WriteBool(QStringLiteral("QATVisible"), main.QATVisible);
+        reg.WriteBool(QStringLiteral("QATAbove"), main.QATAbove);
+        reg.WriteInteger(QStringLiteral("Left"), normal.left());
+        reg.WriteInteger(QStringLiteral("Top"), normal.top());
+        reg.WriteInteger(QStringLiteral("Width"), normal.width());
+        reg.WriteInteger(QStringLiteral("Height"), normal.height());
+        reg.WriteBool(QStringLiteral("Maximized"), maximized);
+    });
+}
+
+void LoadViewSettings(TMainFrm& main)
+{
+    bool showCompleted = true;
+    bool dateVisible = true;
+    {
+        TRegistry reg;
+        if (openForReading(reg, kMainFormKey)) {
+            readBool(reg, "ShowCompletedAppointments", showCompleted);
+            readBool(reg, "CalendarDateVisible", dateVisible);
+        }
+    }
+    main.ShowCompleted = showCompleted;
+    if (!dateVisible && !main.DateBoxCollapsed()) main.PaintBox2Click();
+    LoadGridColumns(true);
+    LoadSideBarSettings(main);
+}
+
+void SaveViewSettings(TMainFrm& main)
+{
+    const bool dateVisible = !main.DateBoxCollapsed();
+    RunSettingsSaver([&] {
+        TRegistry reg;
+        OpenSettingsKey(reg, kMainFormKey);
+        reg.WriteBool(QStringLiteral("ShowCompletedAppointments"), main.ShowCompleted);
+        reg.WriteBool(QStringLiteral("CalendarDateVisible"), dateVisible);
+    });
+    SaveGridColumns(true);
+    SaveSideBarSettings(main);
+}
+
+void LoadSideBarSettings(TMainFrm& main)
+{
+    bool autoHide = false;
+    int align = 0;
+    int width = main.SidePanelWidth();
+    {
+        TRegistry reg;
+        if (openForReading(reg, kMainFormKey)) {
+            readBool(reg, "AutoHideBar", autoHide);
+            readInt(reg, "BarAlign", align);
+            readInt(reg, "BarWidth", width);
+        }
+    }
+    main.SidePanelAutoHide = autoHide;
+    if (align == 1)
+        main.dxBarButtonRightAlignClick();
+    else
+        main.dxBarButtonLeftAlignClick();
+    if (width != main.SidePanelWidth()) main.SetSidePanelWidth(width);
+}
+
+void SaveSideBarSettings(TMainFrm& main)
+{
+    RunSettingsSaver([&] {
+        TRegistry reg;
+        OpenSettingsKey(reg, kMainFormKey);
+        reg.WriteBool(QStringLiteral("AutoHideBar"), main.SidePanelAutoHide);
+        reg.WriteInteger(QStringLiteral("BarAlign"), main.SidePanelAtRight() ? 1 : 0);
+        reg.WriteInteger(QStringLiteral("BarWidth"), main.SidePanelWidth());
+    });
+}

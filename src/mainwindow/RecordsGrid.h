@@ -1,0 +1,193 @@
+#pragma once
+// The main window's records grid (cxGrid1 with its view tvAppointments): a
+// table of the entries of the days selected in the date navigator, filled by
+// the entry store (RefreshEntriesGrid) through IEntriesGrid, sorted by start
+// below the new-item row.
+//
+// Rows are selected whole, several at a time; only the vertical scroll bar
+// shows; the key columns are hidden; every column but the icon column can be
+// moved, and Title, Start and End resized. The free width goes to Title (or
+// Start, or End) when the grid is resized (cxGrid1Resize). Under the last row
+// the empty part of the grid is ruled like empty rows.
+#include "app/frame/Main_window_parts.h"
+#include "app/settings/GridLayoutSettings.h"
+#include "mainwindow/RecordsGridModel.h"
+#include "mainwindow/RecordsGridPainting.h"
+#include "store/EntryViews.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+
+#include <optional>
+
+class QProxyStyle;
+
+// The header: a fixed height, the column pictures centred.
+class TRecordsGridHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TRecordsGridHeader(QWidget* parent);
+    void SetFixedSectionHeight(int height);
+    int FixedSectionHeight() const { return m_height; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    int m_height = 24;
+};
+
+class TRecordsGrid : public QTableView, public IEntriesGrid, public IGridView, public IGridLayout
+{
+    Q_OBJECT
+public:
+    explicit TRecordsGrid(QWidget* parent = nullptr);
+    ~TRecordsGrid() override;
+
+    TRecordsGridModel& Model() { return *m_model; }
+    const TRecordsGridModel& Model() const { return *m_model; }
+    TRecordsGridDelegate& Delegate() { return *m_delegate; }
+
+    // --- The main window's hooks --------------------------------------------
+    // Column fitting (cxGrid1Resize): nothing while GridFitPending is set;
+    // in a minimised or maximised window only the background is redrawn and
+    // the fit follows 500 ms later (GridTimer) unless the window is then
+    // minimised.
+    void cxGrid1Resize();
+    // Set by the main window's creation, cleared by its first show.
+    void SetGridFitPending(bool pending) { m_gridFitPending = pending; }
+    bool GridFitPending() const { return m_gridFitPending; }
+    // The records-list font, for rows and header (heights: IGridView).
+    void SetRowFont(const QFont& font);
+    // Shown on a right click; the main window owns it.
+    void setRecordsMenu(QMenu* menu) { m_recordsMenu = menu; }
+    // The option values the cell painter reads: the display modes of the
+    // start and end columns (item indexes of Column1Mode and Column2Mode).
+    void SetColumnModes(int startMode, int endMode);
+    // Shows or hides the optional columns (Title, Start, End, Completion).
+    void SetColumnVisible(int column, bool visible);
+    // The width the rows have (the grid's client width).
+    int GridClientWidth() const;
+
+    // Record indexes of the selected rows, top to bottom as shown.
+    QList<int> SelectedRecords() const;
+    // Record indexes of every row, top to bottom as shown.
+    QList<int> ShownRecords() const;
+    // The record of the focused row; -1 for the new-item row or none.
+    int FocusedRecord() const;
+
+    // The cut text of a data cell under a point of the viewport: only Title,
+    // Start and End cells whose text does not fit have a hint.
+    std::optional<QString> CellHint(const QPoint& viewportPos) const;
+
+    // Where the details popup of the focused row's Info cell opens: the
+    // grid's left edge + 1 and 3 pixels under the cell, in screen
+    // coordinates; none without such a cell.
+    std::optional<QPoint> InfoPopupPosition() const;
+
+    // The picture behind the rows while they do not fill the grid (null
+    // otherwise), in the grid's own coordinates.
+    const QImage& GridLinesBitmap() const { return m_gridLinesBitmap; }
+    // Rebuilds it (DrawGridBackground) or sets it only when needed
+    // (UpdateGridBackground of IEntriesGrid).
+    void DrawGridBackground();
+    // The bottom of the last row in the grid's coordinates.
+    int LastRowBottom() const;
+
+    QTimer& GridTimer() { return m_gridTimer; }
+    QTimer& ColumnTimer() { return m_columnTimer; }
+
+    // --- IEntriesGrid ---------------------------------------------------------
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void DeleteAllRecords() override;
+    int AppendRecord() override;
+    int RecordCount() const override;
+    void SetRecord(int row, const TEntryGridRow& values) override;
+    TEntryGridRow Record(int row) const override;
+    void DeleteRecord(int row) override;
+    void ClearSelection() override;
+    void SelectFirstRow() override;
+    int SelectedRowCount() const override;
+    void UpdateGridBackground() override;
+
+    // --- IGridView (columns are model columns, rows model rows) ---------------
+    int ColumnCount() const override;
+    bool IsColumnVisible(int column) const override;
+    int ColumnWidth(int column) const override;
+    int FocusedColumn() const override;
+    int FocusedRow() const override;
+    std::optional<QRect> CellBounds(int row, int column) const override;
+    int HeaderHeight() const override;
+    void SetHeaderHeight(int height) override;
+    int DataRowHeight() const override;
+    void SetDataRowHeight(int height) override;
+
+    // --- IGridLayout ------------------------------------------------------------
+    QStringList ColumnNames() const override;
+    int ColumnWidth(const QString& name) const override;
+    int ColumnMinWidth(const QString& name) const override;
+    int ColumnMaxWidth(const QString& name) const override;
+    void SetColumnWidth(const QString& name, int width) override;
+    void MoveColumn(const QString& name, int position) override;
+    QList<TGridSortItem> SortColumns() const override;
+    void SetSortColumns(const QList<TGridSortItem>& sort) override;
+    bool HasRows() const override { return RecordCount() > 0; }
+    void FitColumns() override { cxGrid1Resize(); }
+
+    // The smallest width of a column (Title, Start, End 30; Completion 40;
+    // the fixed Icon and Info columns 20).
+    static int MinimumColumnWidth(int column);
+    static constexpr int MaximumColumnWidth = 8192;
+
+Q_SIGNALS:
+    void SelectionChanged();
+    // A double click on a row (the editor opens it).
+    void RecordActivated(int record);
+    // A double click on empty space or the new-item row, or Insert: a new entry.
+    void NewEntryRequested();
+    // Delete pressed.
+    void DeleteRequested();
+    // The focused Info cell of a row with a note was clicked or got Enter:
+    // the details popup opens at screenPos, width pixels wide.
+    void InfoCellClicked(int record, QPoint screenPos, int width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void GridTimerTimer();
+    void ColumnTimerTimer();
+    void tvAppointmentsColumnSizeChanged(int column, int oldSize, int newSize);
+    void tvAppointmentsColumnPosChanged(int column, int oldVisual, int newVisual);
+    void HeaderClicked(int column);
+    void ShowInfoPreview();
+    void UpdateSortIndicator();
+    TGridPaintContext PaintContext() const;
+    void resizeColumn(int column, int width); // without the user's resize handling
+
+    TRecordsGridModel* m_model;
+    TRecordsGridDelegate* m_delegate;
+    TRecordsGridHeader* m_header;
+    QProxyStyle* m_style;
+    QPointer<QMenu> m_recordsMenu;
+    QTimer m_gridTimer;   // 500 ms, one run
+    int m_gridTimerTag = 0; // 1 while a deferred fit is pending
+    QTimer m_columnTimer; // 100 ms, one run
+    bool m_gridFitPending = false;
+    bool m_programChange = false; // a column is sized or moved by the program
+    int m_startMode = 0, m_endMode = 0;
+    QImage m_gridLinesBitmap;
+};

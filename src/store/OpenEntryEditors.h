@@ -1,0 +1,66 @@
+#pragma once
+// The open entry editors (OpenEditors), as the code outside the editor window
+// sees them: which entry each one shows, and the few things done to an editor
+// when its entry changes or goes elsewhere. The main window owns the list;
+// an editor adds itself when it opens and removes itself when it closes.
+// Main thread only.
+#include "platform/core/TDateTime.h"
+
+#include <QString>
+#include <algorithm>
+#include <vector>
+
+class IOpenEntryEditor
+{
+public:
+    virtual ~IOpenEntryEditor() = default;
+
+    // The row ID of the entry (for an occurrence, of its series or of its
+    // exception row) as text; empty for an entry not yet saved.
+    virtual QString EventID() const = 0;
+    // The row ID of the series when the editor shows one occurrence; else empty.
+    virtual QString SeriesID() const = 0;
+    virtual int OccurrenceIndex() const = 0;
+    // The entry has no row of its own yet (a new entry or a generated occurrence).
+    virtual bool IsNewEntry() const = 0;
+    // The start box is disabled: the editor is turning its entry into a
+    // recurring one, and the dates follow the recurrence choice.
+    virtual bool DatesFollowRecurrence() const = 0;
+
+    // Restores the window from minimised and raises it.
+    virtual void BringToFront() = 0;
+    // Closes as its Cancel button does with nothing to apply: no question,
+    // nothing saved. The editor leaves the list as it closes.
+    virtual void CloseWithoutSaving() = 0;
+    // The subject box shows the caption.
+    virtual void ShowSubject(const QString& caption) = 0;
+    // The entry's dates as the editor keeps and shows them (LastStart,
+    // LastEnd and the two date boxes); an all-day entry's end is its last day.
+    virtual void TakeDates(TDateTime start, TDateTime end) = 0;
+    // The reminder box.
+    virtual void ShowReminder(bool on) = 0;
+    // The entry got its row: the editor no longer shows a new entry, and its
+    // EventID becomes the row's ID.
+    virtual void BecomeStored(const QString& eventID) = 0;
+};
+
+// The open editors in the order they opened.
+class TOpenEditors
+{
+public:
+    void Add(IOpenEntryEditor* editor)
+    {
+        if (std::find(m_editors.begin(), m_editors.end(), editor) == m_editors.end()) m_editors.push_back(editor);
+    }
+    void Remove(IOpenEntryEditor* editor) { std::erase(m_editors, editor); }
+    int Count() const { return int(m_editors.size()); }
+    // A copy: closing an editor changes the list.
+    std::vector<IOpenEntryEditor*> Editors() const { return m_editors; }
+    bool Contains(const IOpenEntryEditor* editor) const
+    {
+        return std::find(m_editors.begin(), m_editors.end(), editor) != m_editors.end();
+    }
+
+private:
+    std::vector<IOpenEntryEditor*> m_editors;
+};

@@ -1,0 +1,339 @@
+// The main window over a real calendar file: what the grid lists for the
+// navigator's selection, completed entries hidden and shown, a missing
+// database, the window and view settings between two runs, and the placement
+// rules for stored rectangles.
+#include "app/frame/Abort.h"
+#include "app/settings/Registry_functions.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainWindowSettings.h"
+#include "mainwindow/RecordsGrid.h"
+#include "platform/database/Database.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/DateNavigator.h"
+#include "platform/ui/PaintBox.h"
+#include "platform/ui/MessageBox.h"
+#include "store/Databases.h"
+#include "store/EntryStoreContext.h"
+#include "store/EntryViews.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString Db(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return TDateTime::FromDateTime(y, mo, d, h, mi).ToDbText();
+}
+
+qint64 insert(Database& db, const QList<std::pair<QString, QVariant>>& columns)
+{
+    QStringList names, parameters;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        names << columns[i].first;
+        parameters << QStringLiteral("?%1").arg(i + 1);
+    }
+    Query query = db.Prepare(
+        QStringLiteral("INSERT INTO Calendar (%1) VALUES (%2)").arg(names.join(", "), parameters.join(", ")));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant& v = columns[i].second;
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            query.Bind(int(i + 1), qint64(v.toLongLong()));
+        else
+            query.Bind(int(i + 1), v.toString());
+    }
+    query.Exec();
+    return db.LastInsertId();
+}
+
+qint64 single(Database& db, const QString& title, const QString& begin, const QString& end, int completion = 0)
+{
+    return insert(db, {{"Title", title}, {"B_Date", begin}, {"End_Date", end}, {"Completion", qint64(completion)}});
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    MainWindowTest()
+    {
+        const QString shipped = testsupport::shareDir() + QStringLiteral("/calendar.mrv");
+        if (!QFile::copy(shipped, calendarPath())) ADD_FAILURE() << "cannot copy " << shipped.toStdString();
+        QFile(calendarPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    ~MainWindowTest() override { Close(); }
+
+    QString calendarPath() const { return home.path("calendar.mrv"); }
+
+    // A few dozen entries around Wednesday 2024-05-15 (the pinned today).
+    void AddFixture()
+    {
+        Database db = Database::Open(calendarPath());
+        single(db, "Dentist", Db(2024, 5, 15, 9), Db(2024, 5, 15, 10));
+        single(db, "Lunch", Db(2024, 5, 15, 12), Db(2024, 5, 15, 13));
+        single(db, "Done already", Db(2024, 5, 15, 14), Db(2024, 5, 15, 15), 100);
+        insert(db, {{"Title", QString("Holiday")}, {"B_Date", Db(2024, 5, 16)}, {"End_Date", Db(2024, 5, 18)},
+                    {"All_Day", QString("Y")}});
+        // Daily at 7:00 from 13 May, five times; the 14th deleted, the 16th moved to 8:00.
+        const qint64 pattern =
+            insert(db, {{"Title", QString("Run")}, {"B_Date", Db(2024, 5, 13, 7)}, {"End_Date", Db(2024, 5, 13, 8)},
+                        {"Repeat", QString("11")}, {"Per_Type", QString("1")}, {"Repeat_Count", qint64(5)},
+                        {"Count_Val", qint64(1)}, {"HasException", QString("Y")}});
+        insert(db, {{"OwnerID", pattern}, {"Type", QString("3")}, {"RecurrenceIndex", qint64(1)},
+                    {"Title", QString("Run")}, {"B_Date", Db(2024, 5, 14, 7)}, {"End_Date", Db(2024, 5, 14, 8)}});
+        insert(db, {{"OwnerID", pattern}, {"Type", QString("4")}, {"RecurrenceIndex", qint64(3)},
+                    {"Title", QString("Late run")}, {"B_Date", Db(2024, 5, 16, 8)}, {"End_Date", Db(2024, 5, 16, 9)}});
+        // One entry on each day of the month, so a month shows many rows.
+        for (int day = 1; day <= 31; ++day)
+            single(db, QStringLiteral("Note %1").arg(day), Db(2024, 5, day, 18), Db(2024, 5, day, 18, 30));
+        single(db, "Next month", Db(2024, 6, 3, 10), Db(2024, 6, 3, 11));
+    }
+
+    void Open()
+    {
+        CreateDatabasesDM();
+        main = std::make_unique<TMainFrm>();
+    }
+    void Close()
+    {
+        main.reset();
+        if (DatabasesDM) FreeDatabasesDM();
+    }
+
+    // The titles the grid shows, in its order.
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (int record : main->cxGrid1->ShownRecords()) titles << main->cxGrid1->Record(record).Title;
+        return titles;
+    }
+
+    testsupport::ScopedTestHome home;
+    ScopedClock clock{TDateTime::FromDateTime(2024, 5, 15, 11, 30)};
+    MessageAnswerer boxes;
+    std::unique_ptr<TMainFrm> main;
+};
+
+TEST_F(MainWindowTest, GridListsTheEntriesOfTheSelectedDays)
+{
+    AddFixture();
+    Open();
+    ASSERT_TRUE(boxes.Shown().isEmpty()) << boxes.Shown().first().text.toStdString();
+
+    struct Case
+    {
+        const char* name;
+        QDate first, last;
+        QStringList titles; // sorted by start
+    };
+    const QList<Case> cases = {
+        {"one day", QDate(2024, 5, 15), QDate(2024, 5, 15),
+         {"Run", "Dentist", "Lunch", "Done already", "Note 15"}},
+        {"day of a deleted occurrence", QDate(2024, 5, 14), QDate(2024, 5, 14), {"Note 14"}},
+        {"day of a moved occurrence and an all-day entry", QDate(2024, 5, 16), QDate(2024, 5, 16),
+         {"Holiday", "Late run", "Note 16"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->cxDateNavigator1->SelectRange(c.first, c.last);
+        EXPECT_EQ(Titles(), c.titles);
+        EXPECT_EQ(GridDateRange().First, TDateTime::FromQDate(c.first));
+        EXPECT_EQ(GridDateRange().Count, int(c.first.daysTo(c.last) + 1));
+    }
+
+    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 13), QDate(2024, 5, 19));
+    const QStringList week = Titles();
+    EXPECT_EQ(week.count("Run"), 3); // 13th, 15th, 17th; the 14th deleted, the 16th moved
+    EXPECT_EQ(week.count("Late run"), 1);
+    EXPECT_EQ(week.count("Holiday"), 1);
+    EXPECT_EQ(week.filter(QRegularExpression("^Note ")).size(), 7);
+
+    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    const QStringList month = Titles();
+    EXPECT_EQ(month.filter(QRegularExpression("^Note ")).size(), 31);
+    EXPECT_FALSE(month.contains("Next month"));
+    EXPECT_EQ(month.first(), "Note 1");
+}
+
+TEST_F(MainWindowTest, ShowCompletedHidesAndShowsCompletedEntries)
+{
+    AddFixture();
+    Open();
+    main->cxDateNavigator1->SetDate(QDate(2024, 5, 15));
+    ASSERT_TRUE(main->ShowCompleted); // the first-run value
+    EXPECT_TRUE(Titles().contains("Done already"));
+
+    main->dxBarButtonShowCompleted->trigger();
+    EXPECT_FALSE(main->ShowCompleted);
+    EXPECT_FALSE(Titles().contains("Done already"));
+    EXPECT_TRUE(Titles().contains("Dentist"));
+
+    main->dxBarButtonShowCompleted->trigger();
+    EXPECT_TRUE(Titles().contains("Done already"));
+}
+
+TEST_F(MainWindowTest, BoldDaysAreTheDaysWithEntries)
+{
+    AddFixture();
+    Open();
+    main->cxDateNavigator1->SetDate(QDate(2024, 6, 1));
+    const QImage shown = main->cxDateNavigator1->grab().toImage(); // asks for the bold days
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(main->cxDateNavigator1->IsBold(QDate(2024, 6, 3)));
+    EXPECT_FALSE(main->cxDateNavigator1->IsBold(QDate(2024, 6, 4)));
+}
+
+TEST_F(MainWindowTest, MissingDatabaseIsToldOnceAndEndsTheStart)
+{
+    QFile::remove(calendarPath());
+    CreateDatabasesDM();
+    EXPECT_THROW(main = std::make_unique<TMainFrm>(), EAbort);
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown().first().text, "Database not found.");
+    EXPECT_EQ(MainFrm, nullptr);
+}
+
+TEST_F(MainWindowTest, WindowAndViewSettingsComeBackInTheNextRun)
+{
+    AddFixture();
+    Open();
+    main->setGeometry(40, 50, 700, 480);
+    main->dxBarButtonRightAlignClick();
+    main->SetSidePanelWidth(230);
+    main->PaintBox2Click(); // collapse the date and time box
+    main->dxBarButtonShowCompleted->trigger();
+    ASSERT_TRUE(main->DateBoxCollapsed());
+    const int panelWidth = main->SidePanelWidth();
+    Close(); // saves
+
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(ProductSubKey("MainForm")));
+        EXPECT_EQ(reg.ReadInteger("BarAlign"), 1);
+        EXPECT_FALSE(reg.ReadBool("ShowCompletedAppointments"));
+        EXPECT_FALSE(reg.ReadBool("CalendarDateVisible"));
+        EXPECT_EQ(reg.ReadString("InterfaceColor"), "iMaginary");
+    }
+
+    Open();
+    EXPECT_TRUE(main->SidePanelAtRight());
+    EXPECT_TRUE(main->dxBarButtonRightAlign->isChecked());
+    EXPECT_EQ(main->SidePanelWidth(), panelWidth);
+    EXPECT_TRUE(main->DateBoxCollapsed());
+    EXPECT_FALSE(main->ShowCompleted);
+    EXPECT_FALSE(main->dxBarButtonShowCompleted->isChecked());
+    EXPECT_EQ(main->geometry().size(), QSize(700, 480));
+}
+
+TEST_F(MainWindowTest, DamagedWindowValuesTakeTheirDefaults)
+{
+    {
+        TRegistry reg;
+        OpenSettingsKey(reg, "MainForm");
+        reg.WriteString("BarAlign", "right"); // wrong type
+        reg.WriteInteger("ShowCompletedAppointments", 0);
+        reg.WriteString("Width", "wide");
+        reg.WriteInteger("BarWidth", -5);
+        reg.WriteInteger("Interface", 7);
+    }
+    Open();
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_FALSE(main->SidePanelAtRight());
+    EXPECT_FALSE(main->ShowCompleted);
+    EXPECT_EQ(main->InterfaceStyle, 0);
+    EXPECT_GT(main->SidePanelWidth(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingSavesAndEndsTheProgram)
+{
+    Open();
+    main->show();
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ProductSubKey("MainForm")));
+    EXPECT_TRUE(reg.ValueExists("Left"));
+    EXPECT_TRUE(reg.ValueExists("CalendarDateVisible"));
+}
+
+TEST_F(MainWindowTest, DateBoxHeaderTogglesAndItsDateLinkGoesToToday)
+{
+    Open();
+    main->show();
+    main->cxDateNavigator1->SetDate(QDate(2024, 1, 1));
+    main->PaintBox2Click();
+    ASSERT_TRUE(main->DateBoxCollapsed());
+    main->PaintBox2->Tag = 1; // the mouse is over the today link
+    main->PaintBox2Click();
+    EXPECT_EQ(main->cxDateNavigator1->Date(), QDate(2024, 5, 15));
+    EXPECT_TRUE(main->DateBoxCollapsed());
+    main->PaintBox2->Tag = 0;
+    main->PaintBox2Click();
+    EXPECT_FALSE(main->DateBoxCollapsed());
+}
+
+TEST_F(MainWindowTest, TheWindowIsDrawn)
+{
+    AddFixture();
+    Open();
+    main->show();
+    main->cxDateNavigator1->SetDate(QDate(2024, 5, 15));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    const QImage shot = main->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    // Not one flat colour: menus, navigator, grid header and rows are drawn.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+    const QImage navigator = main->cxDateNavigator1->grab().toImage();
+    const QImage grid = main->cxGrid1->grab().toImage();
+    EXPECT_GT(navigator.width(), 100);
+    EXPECT_GT(grid.width(), 200);
+    if (qEnvironmentVariableIsSet("MORVANTA_SCREENSHOT_DIR"))
+        shot.save(qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR") + "/main-window.png");
+}
+
+// --- Placement of a stored rectangle --------------------------------------
+
+TEST(MainWindowPlacement, StoredRectanglesAsTheRulesSay)
+{
+    const QRect current(100, 100, 763, 532);
+    const QSize desktop(1920, 1080);
+    const QRect primary(0, 0, 1920, 1080);
+    const QRect centred((1920 - 763) / 2, (1080 - 532) / 2, 763, 532);
+    struct Case
+    {
+        const char* name;
+        TStoredPlacement stored;
+        QRect geometry;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"nothing stored", {0, 0, 0, 0, false}, centred, false},
+        {"no width", {10, 10, 0, 500, true}, centred, false},
+        {"left past the desktop", {1920, 10, 800, 600, false}, centred, false},
+        {"top past the desktop", {10, 1080, 800, 600, false}, centred, false},
+        {"pushed past the left edge", {-8, 30, 800, 600, true}, QRect(0, 100, 763, 532), false},
+        {"above the top", {30, -4, 800, 600, false}, QRect(100, 0, 763, 532), false},
+        {"both negative", {-8, -8, 800, 600, false}, QRect(0, 0, 763, 532), false},
+        {"a sound rectangle", {30, 40, 800, 600, true}, QRect(30, 40, 800, 600), true},
+        {"larger than every screen", {0, 0, 100000, 2147483647, false}, QRect(0, 0, 1920, 1080), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPlacement p = MainWindowPlacement(c.stored, current, desktop, primary);
+        EXPECT_EQ(p.Geometry, c.geometry);
+        EXPECT_EQ(p.Maximized, c.maximized);
+    }
+}
+
+} // namespace
