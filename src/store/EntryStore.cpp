@@ -7,6 +7,7 @@
 #include "store/CalendarRows.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 using namespace calendarrows;
@@ -193,6 +194,19 @@ void loadExceptions(Query& rows, TSchedulerStorage& storage, TSchedulerEvent& pa
     rows.Reset();
 }
 
+// The highest ID the table has handed out: about the number of its rows, read
+// without counting them. Held to a sane bound, since the file may say anything.
+int expectedEntryCount(Database& db)
+{
+    try {
+        Query query = db.Prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Calendar'"));
+        if (!query.Next()) return 0;
+        return int(std::clamp<int64_t>(query.Int64At(0), 0, 250'000));
+    } catch (const std::exception&) {
+        return 0; // no sequence table: nothing to go by
+    }
+}
+
 } // namespace
 
 void LoadEntriesIntoStorage()
@@ -207,6 +221,7 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
     TStorageUpdatingGuard updating;
     TSchedulerUpdateScope bracket(storage);
     storage.RemoveAll();
+    storage.Reserve(expectedEntryCount(db));
 
     TEntryLoadResult result;
     Query masters = db.Prepare(MasterRowsSql);

@@ -259,6 +259,14 @@ bool TSchedulerStorage::DeleteExceptions(const TSchedulerEvent& pattern)
     return all;
 }
 
+void TSchedulerStorage::Reserve(int count)
+{
+    if (count <= 0) return;
+    m_events.reserve(size_t(count));
+    m_byID.reserve(size_t(count));
+    m_byResourceID.reserve(count);
+}
+
 void TSchedulerStorage::RemoveAll()
 {
     m_byID.clear();

@@ -78,6 +78,9 @@ public:
     // events CreateEvent makes until the outermost bracket closes: a reload
     // then does not free and allocate every entry again.
     void RemoveAll();
+    // Makes room for about this many events, so a load does not grow its
+    // containers step by step.
+    void Reserve(int count);
 
     int Count() const { return int(m_events.size()); }
     // The stored events in storage order (the order of posting). Do not add

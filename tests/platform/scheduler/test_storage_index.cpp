@@ -56,7 +56,9 @@ QStringList Walk(const TSchedulerStorage& storage, const Taken& taken, Range r, 
 {
     QStringList out;
     if (r.start > r.finish) return out;
-    auto touches = [&](const TSchedulerEvent& e) { return e.Start() <= r.finish && std::max(e.Start(), e.Finish()) >= r.start; };
+    auto touches = [&](const TSchedulerEvent& e) {
+        return e.Start() <= r.finish && std::max(e.Start(), e.Finish()) >= r.start;
+    };
     auto accepted = [&](const TSchedulerEvent& e) { return !filter || filter(e); };
     for (const auto& owned : storage.Events()) {
         const TSchedulerEvent& e = *owned;
@@ -99,7 +101,8 @@ std::vector<Range> Ranges()
     for (TDateTime day = At("2024-03-01"); day <= At("2024-03-08"); day = day.AddDays(1))
         ranges.push_back({day.AddMs(1), day.AddDays(1).AddMs(-1)});
     for (const auto& [first, last] : std::vector<std::pair<const char*, const char*>>{
-             {"2024-02-26", "2024-03-03"}, {"2024-03-04", "2024-03-10"}, {"2024-03-18", "2024-03-24"}, {"2024-01-01", "2024-01-31"},
+             {"2024-02-26", "2024-03-03"}, {"2024-03-04", "2024-03-10"}, {"2024-03-18", "2024-03-24"},
+             {"2024-01-01", "2024-01-31"},
              {"2024-02-01", "2024-02-29"}, {"2024-03-01", "2024-03-31"}, {"2024-04-01", "2024-04-30"},
              {"2024-05-01", "2024-05-31"}, {"2023-12-01", "2023-12-31"}, {"2024-01-01", "2024-03-31"},
              {"1990-06-01", "1990-06-30"}, {"2030-06-01", "2030-06-30"},
@@ -111,7 +114,8 @@ std::vector<Range> Ranges()
     std::mt19937 rng(14);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int i = 0; i < 12; ++i) {
-        const TDateTime start = At("2023-06-01").AddDays(pick(0, 500)).AddMs(int64_t(pick(0, 95)) * 15 * TDateTime::MsPerMinute);
+        const TDateTime start =
+            At("2023-06-01").AddDays(pick(0, 500)).AddMs(int64_t(pick(0, 95)) * 15 * TDateTime::MsPerMinute);
         ranges.push_back({start, start.AddMs(int64_t(pick(0, 45 * 24)) * TDateTime::MsPerHour)});
     }
     return ranges;
@@ -395,7 +399,9 @@ const ChangeCase kChanges[] = {
          for (TSchedulerEvent* e : AllOfType(s, TEventType::Pattern)) {
              TRecurrenceInfo info = e->RecurrenceInfo();
              switch (n++ % 3) {
-             case 0: info = info.End() == TRecurrenceEnd::ByCount ? EndAfter(info, info.Count + 40) : EndAfter(info, 2); break;
+             case 0:
+                 info = info.End() == TRecurrenceEnd::ByCount ? EndAfter(info, info.Count + 40) : EndAfter(info, 2);
+                 break;
              case 1: info = EndOn(info, At("2024-03-06")); break;
              default: info.Count = -1; break;
              }
@@ -515,7 +521,8 @@ TEST(IndexedQueryLargeTest, ListsWhatAWalkOverEveryEventLists)
     Single(storage, "1850-03-05 10:00", "2024-03-05 10:00", "from 1850");
     Single(storage, "1850-03-05 10:00", "1850-03-05 11:00", "in 1850");
     Single(storage, "2200-03-05 10:00", "2200-03-05 11:00", "in 2200");
-    Recurring(storage, "1850-03-05 10:00", "1850-03-05 11:00", EndOn(YearlyDay(3, 5), At("2024-03-05")), "yearly since 1850");
+    Recurring(storage, "1850-03-05 10:00", "1850-03-05 11:00", EndOn(YearlyDay(3, 5), At("2024-03-05")),
+              "yearly since 1850");
     ASSERT_GT(storage.Count(), 1500);
     ExpectSameAsWalk(storage, "as loaded", Probe::All);
     int n = 0;
@@ -524,7 +531,8 @@ TEST(IndexedQueryLargeTest, ListsWhatAWalkOverEveryEventLists)
     ExpectSameAsWalk(storage, "after moving every seventh single");
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, IndexedQueryTest, ::testing::Combine(::testing::ValuesIn(kStorages), ::testing::ValuesIn(kChanges)),
+INSTANTIATE_TEST_SUITE_P(Storages, IndexedQueryTest,
+                         ::testing::Combine(::testing::ValuesIn(kStorages), ::testing::ValuesIn(kChanges)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
