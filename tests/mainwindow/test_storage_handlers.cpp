@@ -74,20 +74,6 @@ public:
     std::optional<bool> reminder;
 };
 
-class FakeDayPopup : public IDayPopupWindow
-{
-public:
-    TDateTime ShownDay() const override { return day; }
-    void ClosePopup() override
-    {
-        ++closed;
-        EntryViews().DayPopup = nullptr;
-        EntryViews().DayPopupGrid = nullptr;
-    }
-    TDateTime day;
-    int closed = 0;
-};
-
 // A calendar of May 2024 loaded from its rows, shown in the main grid (6 to
 // 19 May), in the day popup (8 May) and on the desktop (the month of May):
 //  - "Single" Mon 6 May 09:00 with a reminder, "Holiday" all day Tue 7 May,

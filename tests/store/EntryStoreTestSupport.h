@@ -6,6 +6,7 @@
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "store/EntryStore.h"
+#include "store/EntryStoreContext.h"
 #include "support/TestEnv.h"
 
 #include <QByteArray>
@@ -76,6 +77,21 @@ public:
         for (int i = 0; i < count; ++i) days << first.DateOnly().AddDays(i);
     }
     QList<TDateTime> days;
+};
+
+// A day popup showing one day; closing it takes it out of the views.
+class FakeDayPopup : public IDayPopupWindow
+{
+public:
+    TDateTime ShownDay() const override { return day; }
+    void ClosePopup() override
+    {
+        ++closed;
+        EntryViews().DayPopup = nullptr;
+        EntryViews().DayPopupGrid = nullptr;
+    }
+    TDateTime day;
+    int closed = 0;
 };
 
 class FakeCommands : public IEntryCommands

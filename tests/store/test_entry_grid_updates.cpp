@@ -32,20 +32,6 @@ Rows sorted(Rows rows)
     return rows;
 }
 
-class FakeDayPopup : public IDayPopupWindow
-{
-public:
-    TDateTime ShownDay() const override { return day; }
-    void ClosePopup() override
-    {
-        ++closed;
-        EntryViews().DayPopup = nullptr;
-        EntryViews().DayPopupGrid = nullptr;
-    }
-    TDateTime day;
-    int closed = 0;
-};
-
 // The calendar of a few weeks in May 2024, loaded from its rows:
 //  - "Single" Mon 6 May 09:00, "Other" Tue 7 May 10:00, "Far" 1 July,
 //  - "Done", completed, Mon 6 May 12:00 (hidden: completed entries are not shown),
