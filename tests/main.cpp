@@ -2,12 +2,46 @@
 // and keeps one QApplication alive for the whole run.
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <signal.h>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The private home of this run, named with the process id so that a later
+// run can tell whether its owner is still alive.
+std::string privateHome;
+pid_t homeOwner = 0;
+
+void removePrivateHome()
+{
+    // A forked child that exits must not take its parent's folder along.
+    if (!privateHome.empty() && getpid() == homeOwner) QDir(QString::fromStdString(privateHome)).removeRecursively();
+}
+
+// Homes of runs that were killed before they could clean up (a timeout, a
+// kill by hand): their process is gone, so nothing else uses them.
+void removeHomesOfEndedRuns()
+{
+    static const QRegularExpression name(QStringLiteral("^morvanta-test-(\\d+)-"));
+    const QDir tmp(QStringLiteral("/tmp"));
+    for (const QFileInfo& entry : tmp.entryInfoList({QStringLiteral("morvanta-test-*")}, QDir::Dirs | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = name.match(entry.fileName());
+        if (!m.hasMatch() || entry.ownerId() != getuid()) continue;
+        const pid_t pid = pid_t(m.captured(1).toLongLong());
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,11 +58,13 @@ int main(int argc, char** argv)
     setenv("GSETTINGS_BACKEND", "memory", 1);
     // Never touch the real user's settings or data, even from a test that forgets
     // to set up its own temporary folders.
-    QString privateHome;
     if (!getenv("MORVANTA_TEST_KEEP_HOME")) {
-        static char tmpl[] = "/tmp/morvanta-test-XXXXXX";
-        if (const char* dir = mkdtemp(tmpl)) {
-            privateHome = QString::fromLocal8Bit(dir);
+        removeHomesOfEndedRuns();
+        std::string tmpl = "/tmp/morvanta-test-" + std::to_string(getpid()) + "-XXXXXX";
+        if (const char* dir = mkdtemp(tmpl.data())) {
+            privateHome = dir;
+            homeOwner = getpid();
+            std::atexit(removePrivateHome);
             setenv("HOME", dir, 1);
             setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
             setenv("XDG_DATA_HOME", (std::string(dir) + "/data").c_str(), 1);
@@ -39,8 +75,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Morvanta");
     ::testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // The private home goes with the run; a test that wants to look at what
-    // was left sets MORVANTA_TEST_KEEP_HOME and uses the real one.
-    if (!privateHome.isEmpty()) QDir(privateHome).removeRecursively();
+    // The private home goes with the run (also on exit()); a killed run's is
+    // removed by the next run. A test that wants to look at what was left sets
+    // MORVANTA_TEST_KEEP_HOME and uses the real one.
+    removePrivateHome();
     return result;
 }
