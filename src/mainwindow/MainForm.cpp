@@ -53,6 +53,7 @@ namespace {
 constexpr int kCaptionStripHeight = 24;
 constexpr int kCollapseButtonSize = 18;
 constexpr int kDateHeaderHeight = 20;
+constexpr int kDateBoxDesignHeight = 66;
 constexpr int kSidePanelDesignWidth = 197;
 constexpr int kMainAreaMinimumWidth = 300;
 
@@ -201,7 +202,7 @@ void TMainFrm::CreateLayout()
     MyDrawPanel1->setObjectName(QStringLiteral("MyDrawPanel1"));
     MyDrawPanel1->SetBorders(false);
     MyDrawPanel1->SetColor(clWhite);
-    MyDrawPanel1->setFixedHeight(m_expandedDateBoxHeight);
+    MyDrawPanel1->setFixedHeight(kDateBoxDesignHeight);
     PaintBox2 = new TPaintBox(MyDrawPanel1);
     PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
     PaintBox2->setMouseTracking(true);
@@ -302,16 +303,13 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainFrm::FormCreate()
 {
-    TrayCommandRunning = false;
     ClearTmpFiles();
     NavigatingByProgram = false;
     Initializing = true;
-    GridFitPending = true;
     ApplyGridColumns(true, false);
     // The toolbar store's version lives under "MainForm": writing it here is
     // what tells the next start that it is not the first one.
     LoadToolbarSettings();
-    CurrentDay = Today();
     Localize();
 
     // The storage is the model every view reads; the grid, the navigator and
@@ -370,8 +368,8 @@ void TMainFrm::FormShow()
     if (OptionsFrm)
         ApplyListFonts(this, OptionsFrm->Values.CalendarFont, OptionsFrm->Values.RecordsListFont, true, false);
     UpdateDateTimeLabels();
-    if (GridFitPending) {
-        GridFitPending = false;
+    // The columns are fitted once, when the window is first shown.
+    if (cxGrid1->GridFitPending()) {
         cxGrid1->SetGridFitPending(false);
         GridResized();
     }
@@ -549,7 +547,6 @@ void TMainFrm::PaintBox2Click()
     }
     if (DateBoxCollapsed()) {
         MyDrawPanel1->setFixedHeight(kDateHeaderHeight + cxLabel2->y() + 2);
-        m_expandedDateBoxHeight = MyDrawPanel1->height();
     } else {
         MyDrawPanel1->setFixedHeight(kDateHeaderHeight);
     }

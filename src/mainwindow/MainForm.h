@@ -150,13 +150,10 @@ public:
     bool ShowCompleted = true;
     bool NavigatingByProgram = false;
     bool Initializing = false;
-    bool GridFitPending = true;
-    bool TrayCommandRunning = false;
     // The side panel hides itself automatically; kept and saved as the user
     // chose it.
     bool SidePanelAutoHide = false;
     int SavedHeight = 0;
-    TDateTime CurrentDay;
     QString PanelTitleText, DateLabelText, TimeLabelText;
     // Interface style and ribbon state as stored; kept and written back.
     int InterfaceStyle = 0;
@@ -171,7 +168,6 @@ private:
     std::unique_ptr<TStorageHandlers> m_storageHandlers;
     bool m_dateLinkHot = false;
     bool m_collapseHot = false, m_collapsePressed = false;
-    int m_expandedDateBoxHeight = 66;
     // Last, so it goes first: a language load never reaches a half-destroyed window.
     LocalizeRegistration m_localize{TLocalizeSlot::MainWindow, [this] { Localize(); }};
 };

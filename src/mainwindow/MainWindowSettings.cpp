@@ -17,26 +17,6 @@ namespace {
 
 const QString kMainFormKey = QStringLiteral("MainForm");
 
-// A value of the wrong type counts as missing: the window's own value stays.
-void readInt(TRegistry& reg, const char* name, int& value)
-{
-    const QString n = QString::fromLatin1(name);
-    if (reg.GetDataType(n) == rdInteger) value = reg.ReadInteger(n);
-}
-
-void readBool(TRegistry& reg, const char* name, bool& value)
-{
-    const QString n = QString::fromLatin1(name);
-    if (reg.GetDataType(n) == rdInteger) value = reg.ReadBool(n);
-}
-
-void readString(TRegistry& reg, const char* name, QString& value)
-{
-    const QString n = QString::fromLatin1(name);
-    const TRegDataType type = reg.GetDataType(n);
-    if (type == rdString || type == rdExpandString) value = reg.ReadString(n);
-}
-
 bool openForReading(TRegistry& reg, const QString& relative)
 {
     reg.RootKey = HKEY_CURRENT_USER;
@@ -94,17 +74,17 @@ void LoadMainWindowSettings(TMainFrm& main)
     {
         TRegistry reg;
         if (openForReading(reg, kMainFormKey)) {
-            readString(reg, "InterfaceColor", skin);
-            readBool(reg, "NativeColors", nativeColors);
-            readInt(reg, "Interface", style);
-            readBool(reg, "MinimizedRibbon", main.MinimizedRibbon);
-            readBool(reg, "QATVisible", main.QATVisible);
-            readBool(reg, "QATAbove", main.QATAbove);
-            readInt(reg, "Left", placement.Left);
-            readInt(reg, "Top", placement.Top);
-            readInt(reg, "Width", placement.Width);
-            readInt(reg, "Height", placement.Height);
-            readBool(reg, "Maximized", placement.Maximized);
+            skin = reg.TryReadString(QStringLiteral("InterfaceColor")).value_or(skin);
+            nativeColors = reg.TryReadBool(QStringLiteral("NativeColors")).value_or(nativeColors);
+            style = reg.TryReadInteger(QStringLiteral("Interface")).value_or(style);
+            main.MinimizedRibbon = reg.TryReadBool(QStringLiteral("MinimizedRibbon")).value_or(main.MinimizedRibbon);
+            main.QATVisible = reg.TryReadBool(QStringLiteral("QATVisible")).value_or(main.QATVisible);
+            main.QATAbove = reg.TryReadBool(QStringLiteral("QATAbove")).value_or(main.QATAbove);
+            placement.Left = reg.TryReadInteger(QStringLiteral("Left")).value_or(placement.Left);
+            placement.Top = reg.TryReadInteger(QStringLiteral("Top")).value_or(placement.Top);
+            placement.Width = reg.TryReadInteger(QStringLiteral("Width")).value_or(placement.Width);
+            placement.Height = reg.TryReadInteger(QStringLiteral("Height")).value_or(placement.Height);
+            placement.Maximized = reg.TryReadBool(QStringLiteral("Maximized")).value_or(placement.Maximized);
         }
     }
     LookAndFeelController().SkinName = skin.isEmpty() ? DefaultSkinName : SkinNameOrDefault(skin);
@@ -148,8 +128,8 @@ void LoadViewSettings(TMainFrm& main)
     {
         TRegistry reg;
         if (openForReading(reg, kMainFormKey)) {
-            readBool(reg, "ShowCompletedAppointments", showCompleted);
-            readBool(reg, "CalendarDateVisible", dateVisible);
+            showCompleted = reg.TryReadBool(QStringLiteral("ShowCompletedAppointments")).value_or(showCompleted);
+            dateVisible = reg.TryReadBool(QStringLiteral("CalendarDateVisible")).value_or(dateVisible);
         }
     }
     main.ShowCompleted = showCompleted;
@@ -179,9 +159,9 @@ void LoadSideBarSettings(TMainFrm& main)
     {
         TRegistry reg;
         if (openForReading(reg, kMainFormKey)) {
-            readBool(reg, "AutoHideBar", autoHide);
-            readInt(reg, "BarAlign", align);
-            readInt(reg, "BarWidth", width);
+            autoHide = reg.TryReadBool(QStringLiteral("AutoHideBar")).value_or(autoHide);
+            align = reg.TryReadInteger(QStringLiteral("BarAlign")).value_or(align);
+            width = reg.TryReadInteger(QStringLiteral("BarWidth")).value_or(width);
         }
     }
     main.SidePanelAutoHide = autoHide;

@@ -24,11 +24,7 @@ IGridLayout*& mainGrid()
 // A stored list: nothing when the value is missing or not a text.
 void readList(TRegistry& reg, const QString& name, QStringList& items)
 {
-    try {
-        if (reg.ValueExists(name)) SplitList(reg.ReadString(name), items);
-    } catch (const ERegistryException&) {
-        // A value of another type is damage from outside: the grid keeps its own.
-    }
+    if (const std::optional<QString> text = reg.TryReadString(name)) SplitList(*text, items);
 }
 
 // "<name>-A" or "<name>-D" naming one of the grid's columns; none otherwise.

@@ -49,19 +49,12 @@ bool hasNumber(TRegistry& reg, const QString& name) { return reg.GetDataType(nam
 
 qint32 readInteger(TRegistry& reg, const QString& name, qint32 fallback)
 {
-    return hasNumber(reg, name) ? reg.ReadInteger(name) : fallback;
+    return reg.TryReadInteger(name).value_or(fallback);
 }
 
-bool readBool(TRegistry& reg, const QString& name, bool fallback)
-{
-    return hasNumber(reg, name) ? reg.ReadBool(name) : fallback;
-}
+bool readBool(TRegistry& reg, const QString& name, bool fallback) { return reg.TryReadBool(name).value_or(fallback); }
 
-QString readString(TRegistry& reg, const QString& name)
-{
-    const TRegDataType type = reg.GetDataType(name);
-    return type == rdString || type == rdExpandString ? reg.ReadString(name) : QString();
-}
+QString readString(TRegistry& reg, const QString& name) { return reg.TryReadString(name).value_or(QString()); }
 
 QString entryName(int n, const char* suffix) { return QStringLiteral("Dictionary_%1_%2").arg(n).arg(QLatin1String(suffix)); }
 

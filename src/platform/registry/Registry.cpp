@@ -179,6 +179,25 @@ QString TRegistry::ReadString(const QString& name)
     return RegFile::DecodeString(ReadData(name, RegFile::REG_SZ));
 }
 
+std::optional<qint32> TRegistry::TryReadInteger(const QString& name)
+{
+    if (GetDataType(name) != rdInteger) return std::nullopt;
+    return ReadInteger(name);
+}
+
+std::optional<bool> TRegistry::TryReadBool(const QString& name)
+{
+    if (GetDataType(name) != rdInteger) return std::nullopt;
+    return ReadBool(name);
+}
+
+std::optional<QString> TRegistry::TryReadString(const QString& name)
+{
+    const TRegDataType type = GetDataType(name);
+    if (type != rdString && type != rdExpandString) return std::nullopt;
+    return ReadString(name);
+}
+
 QByteArray TRegistry::ReadBinaryData(const QString& name)
 {
     return ReadData(name, RegFile::REG_BINARY);

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class RegistryHive;
 
 // Only the current user's settings exist on this platform.
@@ -56,6 +58,12 @@ public:
     QString ReadString(const QString& name);       // REG_SZ (or REG_EXPAND_SZ)
     QByteArray ReadBinaryData(const QString& name); // REG_BINARY
     double ReadFloat(const QString& name);         // REG_BINARY of 8 bytes
+    // The value when it is stored with that type; none when it is missing or
+    // of another type (damage from an outside edit), so the caller keeps its
+    // own value instead of failing.
+    std::optional<qint32> TryReadInteger(const QString& name);
+    std::optional<bool> TryReadBool(const QString& name);
+    std::optional<QString> TryReadString(const QString& name);
 
     void WriteInteger(const QString& name, qint32 value);
     void WriteBool(const QString& name, bool value); // DWORD 1 or 0
