@@ -87,6 +87,7 @@ TSchedulerEvent* TSchedulerStorage::FindByID(int64_t id) const
 TSchedulerEvent* TSchedulerStorage::FindByResourceID(const QString& resourceID) const
 {
     if (resourceID.isEmpty()) return nullptr;
+    if (!m_resourceIndexBuilt) buildResourceIndex();
     const auto it = m_byResourceID.constFind(resourceID);
     return it == m_byResourceID.cend() || it->empty() ? nullptr : it->front();
 }
@@ -106,10 +107,25 @@ bool TSchedulerStorage::notify(const EventNotification& handler, TSchedulerEvent
 void TSchedulerStorage::index(TSchedulerEvent* event)
 {
     auto order = [](const TSchedulerEvent* e) { return e->m_postOrder; };
-    event->m_indexedResourceID = event->ResourceID();
-    if (!event->ResourceID().isEmpty()) insertOrdered(m_byResourceID[event->ResourceID()], event, order);
+    if (m_resourceIndexBuilt) {
+        event->m_indexedResourceID = event->ResourceID();
+        if (!event->ResourceID().isEmpty()) insertOrdered(m_byResourceID[event->ResourceID()], event, order);
+    }
     event->m_indexedPatternID = isException(event->EventType()) ? event->PatternID() : 0;
     if (event->m_indexedPatternID != 0) insertOrdered(m_exceptions[event->m_indexedPatternID], event, order);
+}
+
+void TSchedulerStorage::buildResourceIndex() const
+{
+    m_byResourceID.clear();
+    m_byResourceID.reserve(qsizetype(m_events.size()));
+    // The events are kept in the order they were posted, so appending keeps
+    // each bucket in storage order.
+    for (const auto& event : m_events) {
+        event->m_indexedResourceID = event->ResourceID();
+        if (!event->ResourceID().isEmpty()) m_byResourceID[event->ResourceID()].push_back(event.get());
+    }
+    m_resourceIndexBuilt = true;
 }
 
 void TSchedulerStorage::unindex(TSchedulerEvent* event)
@@ -264,13 +280,14 @@ void TSchedulerStorage::Reserve(int count)
     if (count <= 0) return;
     m_events.reserve(size_t(count));
     m_byID.reserve(size_t(count));
-    m_byResourceID.reserve(count);
+    if (m_resourceIndexBuilt) m_byResourceID.reserve(count);
 }
 
 void TSchedulerStorage::RemoveAll()
 {
     m_byID.clear();
     m_byResourceID.clear();
+    m_resourceIndexBuilt = false;
     m_exceptions.clear();
     if (m_updateDepth > 0) {
         m_spares.reserve(m_spares.size() + m_events.size());

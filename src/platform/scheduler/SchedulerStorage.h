@@ -141,6 +141,7 @@ private:
     void removeWithExceptions(TSchedulerEvent* event);
     void index(TSchedulerEvent* event);
     void unindex(TSchedulerEvent* event);
+    void buildResourceIndex() const;
     void changed();
     void expandPattern(TSchedulerEventList& list, const TSchedulerEvent& pattern, TDateTime start,
                        TDateTime finish) const;
@@ -156,7 +157,11 @@ private:
     // mostly posted in the order they were made, so a load appends to it.
     std::vector<std::pair<int64_t, TSchedulerEvent*>> m_byID;
     // A resource ID is nearly always one event's: its bucket holds it in place.
-    QHash<QString, QVarLengthArray<TSchedulerEvent*, 1>> m_byResourceID; // each in storage order
+    // Built by the first lookup after the storage was emptied, so that a load
+    // of the whole calendar does not pay for it up front (each insert into a
+    // table this size is a cache miss); kept up to date from then on.
+    mutable QHash<QString, QVarLengthArray<TSchedulerEvent*, 1>> m_byResourceID; // each in storage order
+    mutable bool m_resourceIndexBuilt = false;
     std::unordered_map<int64_t, std::vector<TSchedulerEvent*>> m_exceptions; // by pattern ID, storage order
     std::vector<std::unique_ptr<TSchedulerEvent>> m_spares; // see RemoveAll
     // Rebuilt by the first query after a change: a query writes to it, so two

@@ -125,6 +125,35 @@ TEST(SchedulerStorage, ResourceIDLookupFollowsEditsAndDeletes)
     EXPECT_EQ(storage.Count(), 0);
 }
 
+// The lookup table is built by the first lookup after the storage was emptied:
+// edits, deletes and a reload made before that lookup must show in it.
+TEST(SchedulerStorage, ResourceIDLookupBuiltLateSeesEarlierChanges)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    (void)PostSingle(storage, At("2024-05-05 10:00"), At("2024-05-05 11:00"), QStringLiteral("10"));
+    EXPECT_NE(storage.FindByResourceID(QStringLiteral("10")), nullptr); // built and kept from here
+
+    storage.RemoveAll();
+    TSchedulerEvent* a = PostSingle(storage, At("2024-05-05 10:00"), At("2024-05-05 11:00"), QStringLiteral("30"));
+    TSchedulerEvent* b = PostSingle(storage, At("2024-05-06 10:00"), At("2024-05-06 11:00"), QStringLiteral("31"));
+    TSchedulerEvent* c = PostSingle(storage, At("2024-05-07 10:00"), At("2024-05-07 11:00"), QStringLiteral("32"));
+    c->SetResourceID(QStringLiteral("30")); // two events with one ID: storage order decides
+    b->SetResourceID(QStringLiteral("33"));
+    EXPECT_TRUE(storage.Delete(*a));
+
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("10")), nullptr) << "gone with the reload";
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("30")), c);
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("31")), nullptr);
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("33")), b);
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("32")), nullptr);
+
+    // Kept up to date once built.
+    TSchedulerEvent* d = PostSingle(storage, At("2024-05-08 10:00"), At("2024-05-08 11:00"), QStringLiteral("30"));
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("30")), c);
+    EXPECT_TRUE(storage.Delete(*c));
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("30")), d);
+}
+
 TEST(SchedulerStorage, StorageOrderAndIdentifiers)
 {
     TSchedulerStorage storage(Qt::Monday);
