@@ -1,5 +1,8 @@
 #include "platform/spell/SpellChecker.h"
 
+#include <QSet>
+#include <algorithm>
+
 #include "platform/spell/HunspellDictionary.h"
 
 #include <stdexcept>
@@ -51,6 +54,26 @@ SpellResult TSpellChecker::AddWord(const QString& word)
     const SpellResult result = m_user.Add(word);
     if (!result) return result;
     for (Entry& e : m_dictionaries) e.dictionary->AddWord(word);
+    return result;
+}
+
+SpellResult TSpellChecker::SetUserWords(const QStringList& words)
+{
+    const QStringList before = m_user.Words();
+    const SpellResult result = m_user.Replace(words);
+    if (!result) return result;
+    const QSet<QString> now(m_user.Words().cbegin(), m_user.Words().cend());
+    const bool removed = std::any_of(before.cbegin(), before.cend(), [&](const QString& w) { return !now.contains(w); });
+    for (Entry& e : m_dictionaries) {
+        if (removed) {
+            // Hunspell cannot forget a taught word without also forbidding it
+            // when the main word list has it: start again from the files.
+            SpellResult reload;
+            if (auto fresh = HunspellDictionary::Load(e.info.GrammarPath, e.info.DictionaryPath, reload))
+                e.dictionary = std::move(fresh);
+        }
+        for (const QString& word : m_user.Words()) e.dictionary->AddWord(word);
+    }
     return result;
 }
 

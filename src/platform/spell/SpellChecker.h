@@ -54,6 +54,9 @@ public:
     const UserDictionary& User() const { return m_user; }
     // Adds a word to the user dictionary file and to every loaded dictionary.
     SpellResult AddWord(const QString& word);
+    // Makes the user dictionary hold exactly these words. Words taken out are
+    // forgotten by the loaded dictionaries too (they are loaded again).
+    SpellResult SetUserWords(const QStringList& words);
 
     bool CanCheck() const;
     bool IsWordCorrect(const QString& word) const;

@@ -92,15 +92,42 @@ SpellResult UserDictionary::Add(const QString& word)
         return SpellResult::Failure(QStringLiteral("\"%1\" cannot be added to the dictionary.").arg(word));
     if (m_exact.contains(word)) return SpellResult::Success();
 
-    QByteArray content;
-    for (const QString& w : std::as_const(m_words)) content += w.toUtf8() + '\n';
-    content += word.toUtf8() + '\n';
+    QStringList words = m_words;
+    words.append(word);
+    if (const SpellResult written = Write(words); !written) return written;
+    Insert(word);
+    return SpellResult::Success();
+}
 
+SpellResult UserDictionary::Write(const QStringList& words) const
+{
+    QByteArray content;
+    for (const QString& w : words) content += w.toUtf8() + '\n';
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return SpellResult::Failure(
             QStringLiteral("The user dictionary \"%1\" cannot be written: %2.").arg(m_path, file.errorString()));
-    Insert(word);
+    return SpellResult::Success();
+}
+
+SpellResult UserDictionary::Replace(const QStringList& words)
+{
+    if (!IsOpen()) return SpellResult::Failure(QStringLiteral("There is no user dictionary."));
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& line : words) {
+        const QString word = line.trimmed();
+        if (word.isEmpty() || seen.contains(word)) continue;
+        if (!IsValidWord(word))
+            return SpellResult::Failure(QStringLiteral("\"%1\" cannot be added to the dictionary.").arg(word));
+        seen.insert(word);
+        kept.append(word);
+    }
+    if (const SpellResult written = Write(kept); !written) return written;
+    const QString path = m_path;
+    Close();
+    m_path = path;
+    for (const QString& word : std::as_const(kept)) Insert(word);
     return SpellResult::Success();
 }

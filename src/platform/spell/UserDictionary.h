@@ -32,6 +32,10 @@ public:
     // Adds a word and rewrites the file; a word already there changes nothing.
     // On failure the word is not added.
     SpellResult Add(const QString& word);
+    // Makes the file hold exactly these words (in this order, repeats and
+    // blanks dropped), as the custom-dictionary editor leaves them. On failure
+    // nothing changes; a word that cannot be stored fails the whole list.
+    SpellResult Replace(const QStringList& words);
 
     static bool IsValidWord(const QString& word);
 
@@ -39,6 +43,7 @@ public:
 
 private:
     void Insert(const QString& word);
+    SpellResult Write(const QStringList& words) const;
 
     QString m_path;
     QStringList m_words;

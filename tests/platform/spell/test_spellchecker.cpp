@@ -145,3 +145,37 @@ TEST(DictionaryEncodings, MissingSetMeansLatin1)
 }
 
 } // namespace
+
+// The custom-dictionary editor hands back the whole word list: words taken out
+// stop counting as right (also for Hunspell, which had been taught them),
+// words of the main list stay right, and a list with an unstorable word
+// changes nothing.
+TEST(UserWords, EditedListReplacesTheUserDictionary)
+{
+    QTemporaryDir dir;
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.AddDictionary(english()).ok);
+    const QString path = dir.filePath("User.dic");
+    ASSERT_TRUE(checker.OpenUserDictionary(path).ok);
+    ASSERT_TRUE(checker.AddWord("Zorblatt").ok);
+    ASSERT_TRUE(checker.AddWord("color").ok); // also in the main list
+    ASSERT_TRUE(checker.IsWordCorrect("Zorblatt"));
+
+    const SpellResult edited = checker.SetUserWords({" Quuxinary ", "", "Quuxinary", "Flurbish"});
+    ASSERT_TRUE(edited.ok) << edited.message.toStdString();
+    EXPECT_FALSE(checker.IsWordCorrect("Zorblatt"));
+    EXPECT_TRUE(checker.IsWordCorrect("color")) << "a main-list word survives its removal from the user list";
+    EXPECT_TRUE(checker.IsWordCorrect("Quuxinary"));
+    EXPECT_TRUE(checker.IsWordCorrect("Flurbish"));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("Quuxinary\nFlurbish\n"));
+
+    const SpellResult refused = checker.SetUserWords({"Good", "two words"});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(checker.User().Words(), QStringList({"Quuxinary", "Flurbish"}));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("Quuxinary\nFlurbish\n"));
+
+    // A reopened dictionary reads what the editor left.
+    TSpellChecker again;
+    ASSERT_TRUE(again.OpenUserDictionary(path).ok);
+    EXPECT_EQ(again.User().Words(), QStringList({"Quuxinary", "Flurbish"}));
+}

@@ -1,0 +1,399 @@
+// The spelling dialog, the spelling options and the auto-correct options over
+// the real Debian dictionaries (English and Russian), driven through their own
+// buttons; messages answered through the message layer.
+#include "app/frame/ModalActive.h"
+#include "app/settings/SpellCheck_settings.h"
+#include "platform/spell/SpellChecker.h"
+#include "platform/ui/MessageBox.h"
+#include "richtext/SpellCheckRun.h"
+#include "richtext/SpellingDialogs.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString Hunspell = QStringLiteral("/usr/share/hunspell");
+
+TSpellDictionaryInfo pair(const QString& name, int language)
+{
+    return {Hunspell + "/" + name + ".aff", Hunspell + "/" + name + ".dic", language, true};
+}
+
+// Loading ru_RU takes a moment: the suite shares one checker with both
+// dictionaries; each test gets default options and a fresh user dictionary.
+class Spelling : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        shared = std::make_unique<TSpellChecker>();
+        ASSERT_TRUE(shared->AddDictionary(pair("en_US", LanguageEnglishUS)).ok);
+        ASSERT_TRUE(shared->AddDictionary(pair("ru_RU", LanguageRussian)).ok);
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+    void SetUp() override
+    {
+        shared->Options() = TSpellingOptions{};
+        shared->SetDictionaryEnabled(0, true);
+        shared->SetDictionaryEnabled(1, true);
+        userPath = dir.filePath("User.dic");
+        ASSERT_TRUE(shared->OpenUserDictionary(userPath).ok);
+    }
+    void TearDown() override { EXPECT_FALSE(ModalActive()); }
+
+    TSpellChecker& checker() { return *shared; }
+
+    QStringList errorsOf(const QString& text)
+    {
+        QTextDocument document;
+        document.setPlainText(text);
+        TSpellCheckRun run(checker(), &document);
+        QStringList found;
+        while (const auto error = run.Next()) {
+            found << (error->kind == TSpellError::Repeated ? "=" + error->word : error->word);
+            run.Ignore();
+        }
+        return found;
+    }
+
+    static std::unique_ptr<TSpellChecker> shared;
+    QTemporaryDir dir;
+    QString userPath;
+};
+std::unique_ptr<TSpellChecker> Spelling::shared;
+
+// Runs `act` on the next modal dialog that opens.
+void onNextModal(std::function<void(QDialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+TEST_F(Spelling, WordsStoppedAtFollowTheOptions)
+{
+    struct Case
+    {
+        const char* what;
+        QString text;
+        std::function<void(TSpellingOptions&)> set;
+        QStringList errors;
+    };
+    const auto none = [](TSpellingOptions&) {};
+    const auto allOff = [](TSpellingOptions& o) {
+        o.IgnoreUpperCaseWords = o.IgnoreMixedCaseWords = o.IgnoreWordsWithNumbers = false;
+        o.IgnoreEmails = o.IgnoreUrls = false;
+    };
+    const QString odd = QStringLiteral("ZXQWV blAHbla wordd12 jonn@exampel.com https://exampel.com/pagge");
+    const Case cases[] = {
+        {"plain misspellings in order", "Thiss is a tset, realy.", none, {"Thiss", "tset", "realy"}},
+        {"the defaults skip capitals, mixed case, digits, mail and web addresses", odd, none, {}},
+        {"with every switch off they are words like others", odd, allOff,
+         {"ZXQWV", "blAHbla", "wordd12", "jonn", "exampel", "https", "exampel", "pagge"}},
+        {"a word repeated after blanks", "I saw the  the cat.", none, {"=the"}},
+        {"repeats differing in case still count", "The the cat.", none, {"=the"}},
+        {"punctuation parts a repeat", "It was the. The end.", none, {}},
+        {"repeats allowed by the option", "I saw the the cat.", [](TSpellingOptions& o) { o.IgnoreRepeatedWords = true; }, {}},
+        {"Russian and English side by side", QStringLiteral("Привет мир, превед, hello wrld."), none,
+         {QStringLiteral("превед"), "wrld"}},
+        {"apostrophes stay inside words", "Don't doesn't isn'tt", none, {"isn'tt"}},
+        {"several paragraphs", "Firstt line\nsecond lline\n\nthirdd", none, {"Firstt", "lline", "thirdd"}},
+        {"nothing to check", "", none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        checker().Options() = TSpellingOptions{};
+        c.set(checker().Options());
+        EXPECT_EQ(errorsOf(c.text), c.errors);
+    }
+}
+
+TEST_F(Spelling, RangeFollowsEditsAndChangeAllHasNoEndlessLoop)
+{
+    QTextDocument document;
+    document.setPlainText("one teh two teh three teh");
+    // Only "teh two teh" is checked; its end moves with the changes before it.
+    TSpellCheckRun run(checker(), &document, 4, 15);
+    const auto error = run.Next();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->word, "teh");
+    EXPECT_EQ(error->start, 4);
+    run.ChangeAll("teh teh"); // the replacement holds the word itself
+    const auto after = run.Next();
+    EXPECT_FALSE(after) << after->word.toStdString() << " at " << after->start;
+    EXPECT_EQ(document.toPlainText(), "one teh teh two teh teh three teh")
+        << "Change All reaches the rest of the range, never its own result nor past the range";
+    EXPECT_EQ(run.Changes(), 2);
+}
+
+TEST_F(Spelling, DialogChangesIgnoresAndCompletes)
+{
+    QTextEdit editor;
+    editor.setPlainText("Teh cat sat on Teh mat. Recieve it. Zorblat and Zorblat. The the end.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.NotInDictionary->text(), "Teh");
+    EXPECT_EQ(editor.textCursor().selectedText(), "Teh") << "the word is shown selected in the editor";
+    EXPECT_GT(dialog.Suggestions->count(), 0);
+
+    dialog.ChangeTo->setText("The");
+    dialog.ChangeAllClick(); // both "Teh"
+    EXPECT_EQ(dialog.NotInDictionary->text(), "Recieve");
+    dialog.Suggestions->setCurrentRow(dialog.Suggestions->count() - 1);
+    EXPECT_EQ(dialog.ChangeTo->text(), dialog.Suggestions->currentItem()->text()) << "a suggestion fills Change to";
+    dialog.ChangeTo->setText("Receive");
+    dialog.ChangeClick();
+    EXPECT_EQ(dialog.NotInDictionary->text(), "Zorblat");
+    dialog.IgnoreAllClick(); // the second "Zorblat" too
+    ASSERT_TRUE(dialog.CurrentError());
+    EXPECT_EQ(dialog.CurrentError()->kind, TSpellError::Repeated);
+    EXPECT_EQ(dialog.ChangeButton->text(), "Delete");
+    EXPECT_FALSE(dialog.AddButton->isEnabled());
+    dialog.ChangeClick(); // deletes the repeat
+    EXPECT_EQ(editor.toPlainText(), "The cat sat on The mat. Receive it. Zorblat and Zorblat. The end.");
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().front().text, "The spelling check is complete.");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Changes(), 4);
+    EXPECT_TRUE(editor.document()->isUndoAvailable());
+}
+
+TEST_F(Spelling, UnknownReplacementIsAskedAbout)
+{
+    QTextEdit editor;
+    editor.setPlainText("A tset here.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    dialog.ChangeTo->setText("qwzxv");
+    answers.Answer(mrNo);
+    dialog.ChangeClick();
+    EXPECT_EQ(editor.toPlainText(), "A tset here.") << "No keeps the word and the dialog on it";
+    EXPECT_EQ(dialog.NotInDictionary->text(), "tset");
+    answers.Answer(mrYes);
+    dialog.ChangeClick();
+    EXPECT_EQ(editor.toPlainText(), "A qwzxv here.");
+    ASSERT_EQ(answers.Shown().size(), 3);
+    EXPECT_TRUE(answers.Shown()[0].text.startsWith("You have chosen a word that is not found"));
+    EXPECT_EQ(answers.Shown()[2].text, "The spelling check is complete.");
+}
+
+TEST_F(Spelling, RussianWordChanged)
+{
+    QTextEdit editor;
+    editor.setPlainText(QStringLiteral("Это тестт проверки."));
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_EQ(dialog.NotInDictionary->text(), QStringLiteral("тестт"));
+    EXPECT_TRUE(dialog.CurrentError()->suggestions.contains(QStringLiteral("тест")));
+    dialog.ChangeTo->setText(QStringLiteral("тест"));
+    dialog.ChangeClick();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Это тест проверки."));
+}
+
+TEST_F(Spelling, AddedWordSurvivesARestart)
+{
+    QTextEdit editor;
+    editor.setPlainText("Flurbix is new. Flurbix again.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    dialog.AddClick();
+    EXPECT_FALSE(dialog.CurrentError()) << "the second one is right now";
+    EXPECT_EQ(testsupport::readFile(userPath), QByteArray("Flurbix\n"));
+
+    TSpellChecker restarted;
+    ASSERT_TRUE(restarted.AddDictionary(pair("en_US", LanguageEnglishUS)).ok);
+    ASSERT_TRUE(restarted.OpenUserDictionary(userPath).ok);
+    EXPECT_TRUE(restarted.IsWordCorrect("Flurbix"));
+}
+
+TEST_F(Spelling, SelectionFirstThenTheRestWhenAsked)
+{
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "rest checked" : "rest left");
+        QTextEdit editor;
+        editor.setPlainText("Onee two. Threee four.");
+        QTextCursor selection(editor.document());
+        selection.setPosition(10);
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        editor.setTextCursor(selection);
+        MessageAnswerer answers;
+        TSpellCheckDialog dialog(checker(), &editor);
+        ASSERT_TRUE(dialog.Start());
+        EXPECT_EQ(dialog.NotInDictionary->text(), "Threee");
+        answers.Answer(answer);
+        dialog.IgnoreClick();
+        if (answer == mrYes) {
+            ASSERT_TRUE(dialog.CurrentError());
+            EXPECT_EQ(dialog.NotInDictionary->text(), "Onee");
+            dialog.IgnoreClick(); // "Threee" was ignored once only: it comes again
+            EXPECT_EQ(dialog.NotInDictionary->text(), "Threee");
+            dialog.IgnoreClick();
+        }
+        EXPECT_FALSE(dialog.CurrentError());
+        EXPECT_EQ(answers.Shown().front().text,
+                  "Selection check is finished. Do you want to continue checking the remainder of the document?");
+        EXPECT_EQ(answers.Shown().back().text, "The spelling check is complete.");
+    }
+}
+
+TEST_F(Spelling, NothingToDoIsSaid)
+{
+    QTextEdit editor;
+    editor.setPlainText("All fine here.");
+    MessageAnswerer answers;
+    EXPECT_EQ(RunSpellCheck(checker(), &editor), 0);
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().front().text, "The spelling check is complete.");
+
+    checker().SetDictionaryEnabled(0, false);
+    checker().SetDictionaryEnabled(1, false);
+    editor.setPlainText("Nott checkable.");
+    EXPECT_EQ(RunSpellCheck(checker(), &editor), 0);
+    ASSERT_EQ(answers.Shown().size(), 2);
+    EXPECT_EQ(answers.Shown().back().text, "Dictionaries are not available.");
+}
+
+TEST_F(Spelling, OptionsDialogAppliesOnOkOnly)
+{
+    const TSpellingOptions before = checker().Options();
+    {
+        TSpellingOptionsDialog dialog(checker());
+        ASSERT_EQ(dialog.Dictionaries->count(), 2);
+        dialog.IgnoreUpperCase->setChecked(false);
+        dialog.IgnoreRepeated->setChecked(true);
+        dialog.Dictionaries->item(1)->setCheckState(Qt::Unchecked);
+        dialog.reject();
+    }
+    EXPECT_EQ(checker().Options(), before);
+    EXPECT_TRUE(checker().Dictionary(1).Enabled);
+
+    ASSERT_TRUE(checker().AddWord("Zorblatt").ok);
+    TSpellingOptionsDialog dialog(checker());
+    dialog.IgnoreUpperCase->setChecked(false);
+    dialog.IgnoreRepeated->setChecked(true);
+    dialog.IgnoreUrls->setChecked(false);
+    dialog.Dictionaries->item(1)->setCheckState(Qt::Unchecked);
+    onNextModal([](QDialog& d) {
+        auto* editor = qobject_cast<TCustomDictionaryDialog*>(&d);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->Words(), QStringList{"Zorblatt"});
+        editor->Text->setPlainText("Quuxinary\n\n  Flurbish  \n");
+        editor->accept();
+    });
+    dialog.EditClick();
+    EXPECT_EQ(dialog.UserWords, QStringList({"Quuxinary", "Flurbish"}));
+    EXPECT_TRUE(checker().IsWordCorrect("Zorblatt")) << "nothing applied before OK";
+    dialog.OKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(checker().Options().IgnoreUpperCaseWords);
+    EXPECT_TRUE(checker().Options().IgnoreRepeatedWords);
+    EXPECT_FALSE(checker().Options().IgnoreUrls);
+    EXPECT_FALSE(checker().Dictionary(1).Enabled);
+    EXPECT_FALSE(checker().IsWordCorrect("Zorblatt"));
+    EXPECT_TRUE(checker().IsWordCorrect("Quuxinary"));
+
+    // Saved at once: a checker loading the settings reads the new switches.
+    TSpellChecker reloaded;
+    LoadSpellingOptions(reloaded);
+    EXPECT_EQ(reloaded.Options(), checker().Options());
+}
+
+TEST_F(Spelling, AutoCorrectDialogEditsTheListsAndSavesThem)
+{
+    checker().ReplacementList().Clear();
+    ASSERT_TRUE(checker().ReplacementList().Add("teh", "the"));
+    checker().FirstLetterExceptions().Clear();
+    checker().InitialCapsExceptions().Clear();
+    MessageAnswerer answers;
+    TAutoCorrectOptionsDialog dialog(checker());
+    EXPECT_EQ(dialog.Replacements->topLevelItemCount(), 1);
+
+    dialog.ReplaceEdit->setText("adn");
+    dialog.WithEdit->setText("and");
+    EXPECT_EQ(dialog.AddButton->text(), "Add");
+    dialog.AddClick();
+    EXPECT_EQ(dialog.Replacements->topLevelItemCount(), 2);
+
+    // An existing entry is redefined only when the user agrees.
+    dialog.ReplaceEdit->setText("teh");
+    dialog.WithEdit->setText("TEH");
+    EXPECT_EQ(dialog.AddButton->text(), "Replace");
+    answers.Answer(mrNo);
+    dialog.AddClick();
+    QString now;
+    ASSERT_TRUE(dialog.ReplacementList.Find("teh", &now));
+    EXPECT_EQ(now, "the");
+    answers.Answer(mrYes);
+    dialog.AddClick();
+    ASSERT_TRUE(dialog.ReplacementList.Find("teh", &now));
+    EXPECT_EQ(now, "TEH");
+    ASSERT_EQ(answers.Shown().size(), 2);
+    EXPECT_EQ(answers.Shown().front().text, "An AutoCorrect entry for teh already exists. Do you want to redefine it?");
+
+    dialog.ReplaceEdit->setText("adn");
+    dialog.DeleteClick();
+    EXPECT_FALSE(dialog.ReplacementList.Find("adn", nullptr));
+
+    onNextModal([](QDialog& d) {
+        auto* exceptions = qobject_cast<TAutoCorrectExceptionsDialog*>(&d);
+        ASSERT_NE(exceptions, nullptr);
+        exceptions->Pages[0].edit->setText("approx.");
+        exceptions->Pages[0].add->click();
+        exceptions->Pages[1].edit->setText("IDs");
+        exceptions->Pages[1].add->click();
+        exceptions->OKClick();
+    });
+    dialog.ExceptionsClick();
+    EXPECT_TRUE(checker().FirstLetterExceptions().Words().isEmpty()) << "nothing applied before OK";
+    dialog.Active->setChecked(false);
+    dialog.DisableCapsLock->setChecked(true);
+    dialog.OKClick();
+
+    EXPECT_FALSE(checker().Options().AutoCorrectionActive);
+    EXPECT_TRUE(checker().Options().DisableCapsLock);
+    EXPECT_EQ(checker().ReplacementList().Items(), QList<TAutoCorrectReplacement>({{"teh", "TEH"}}));
+    EXPECT_EQ(checker().FirstLetterExceptions().Words(), QStringList{"approx."});
+    EXPECT_EQ(checker().InitialCapsExceptions().Words(), QStringList{"IDs"});
+    // The lists went to their files in the program folder.
+    TAutoCorrectReplacementList saved;
+    ASSERT_TRUE(saved.LoadFromFile(DictionaryFilePath("User.lst")).ok);
+    EXPECT_EQ(saved.Items(), checker().ReplacementList().Items());
+}
+
+TEST_F(Spelling, AutoCorrectCancelChangesNothing)
+{
+    checker().ReplacementList().Clear();
+    ASSERT_TRUE(checker().ReplacementList().Add("teh", "the"));
+    TAutoCorrectOptionsDialog dialog(checker());
+    dialog.ReplaceEdit->setText("adn");
+    dialog.WithEdit->setText("and");
+    dialog.AddClick();
+    dialog.Active->setChecked(!checker().Options().AutoCorrectionActive);
+    dialog.reject();
+    EXPECT_EQ(checker().ReplacementList().Items().size(), 1);
+    EXPECT_EQ(checker().Options(), TSpellingOptions{});
+}
+
+} // namespace
