@@ -1,0 +1,411 @@
+// The advanced recurrence dialog and the occurrence-or-series question,
+// driven through their controls; what the dialog leaves in the edited event
+// is compared with the occurrence engine's own expansion.
+#include "app/frame/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "entries/RecurrenceForm.h"
+#include "entries/RecurrenceSelectionForm.h"
+#include "platform/core/IniFile.h"
+#include "platform/scheduler/OccurrenceCalculator.h"
+#include "platform/scheduler/SchedulerEvent.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+TDateTime at(int y, int m, int d, int h = 0, int min = 0) { return TDateTime::FromDateTime(y, m, d, h, min); }
+
+// A scratch event as the entry editor hands it over: a weekly pattern on the
+// start's week day unless told otherwise.
+std::unique_ptr<TSchedulerEvent> scratch(TDateTime start, TDateTime finish, bool allDay = false)
+{
+    auto event = std::make_unique<TSchedulerEvent>();
+    event->SetEventType(TEventType::Pattern);
+    event->SetStart(start);
+    event->SetFinish(finish);
+    event->SetAllDay(allDay);
+    event->SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(start));
+    return event;
+}
+
+std::vector<TDateTime> firstStarts(const TSchedulerEvent& event, int n)
+{
+    std::vector<TDateTime> starts;
+    TOccurrenceCalculator calculator(event, event.Start(), TDateTime::MaxSentinel());
+    while (int(starts.size()) < n && calculator.GetNextOccurrence()) starts.push_back(calculator.OccurrenceStart());
+    return starts;
+}
+
+struct Fixture
+{
+    explicit Fixture(TDateTime start, TDateTime finish, bool allDay = false, bool sundayFirst = true)
+        : event(scratch(start, finish, allDay))
+    {
+        dialog.WeekStartsOnSunday = sundayFirst;
+        dialog.FillDayAndMonthNames();
+        dialog.LoadControlsFromEvent(*event);
+    }
+    std::unique_ptr<TSchedulerEvent> event;
+    TRecurrenceFrm dialog;
+};
+
+// Clicks a control as the user would, so its own handlers run.
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2)); }
+void choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+void type(QSpinBox* box, int value)
+{
+    box->setValue(value);
+    Q_EMIT box->editingFinished();
+}
+
+TEST(RecurrenceDialog, PatternsEnteredThroughTheControls)
+{
+    struct Case
+    {
+        const char* what;
+        TDateTime start;
+        std::function<void(TRecurrenceFrm&)> enter;
+        TRecurrenceInfo expected; // the fields compared below
+        std::vector<TDateTime> occurrences;
+    };
+    TRecurrenceInfo daily3;
+    daily3.Recurrence = TRecurrence::Daily, daily3.DayType = TDayType::EveryDay, daily3.Periodicity = 3;
+    TRecurrenceInfo weekdays;
+    weekdays.Recurrence = TRecurrence::Daily, weekdays.DayType = TDayType::Weekday, weekdays.Periodicity = 1;
+    TRecurrenceInfo lastFriday;
+    lastFriday.Recurrence = TRecurrence::Monthly, lastFriday.DayType = TDayType::Friday, lastFriday.DayNumber = 5,
+    lastFriday.Periodicity = 1;
+    TRecurrenceInfo day15every2;
+    day15every2.Recurrence = TRecurrence::Monthly, day15every2.DayType = TDayType::Day, day15every2.DayNumber = 15,
+    day15every2.Periodicity = 2;
+    TRecurrenceInfo secondTuesdayOfMarch;
+    secondTuesdayOfMarch.Recurrence = TRecurrence::Yearly, secondTuesdayOfMarch.DayType = TDayType::Tuesday,
+    secondTuesdayOfMarch.DayNumber = 2, secondTuesdayOfMarch.Periodicity = 3;
+    TRecurrenceInfo leapDay;
+    leapDay.Recurrence = TRecurrence::Yearly, leapDay.DayType = TDayType::Day, leapDay.DayNumber = 29,
+    leapDay.Periodicity = 2;
+
+    const Case cases[] = {
+        {"every third day", at(2026, 3, 1, 9), [](TRecurrenceFrm& d) {
+             click(d.cxRadioButton1);
+             type(d.cxSpinEdit1, 3);
+         }, daily3, {at(2026, 3, 1, 9), at(2026, 3, 4, 9), at(2026, 3, 7, 9)}},
+        {"every weekday from a Saturday", at(2026, 3, 7, 9), [](TRecurrenceFrm& d) {
+             click(d.cxRadioButton1);
+             click(d.cxRadioButton6);
+         }, weekdays, {at(2026, 3, 9, 9), at(2026, 3, 10, 9), at(2026, 3, 11, 9)}},
+        {"the last Friday of every month", at(2026, 1, 30, 9), [](TRecurrenceFrm& d) {
+             click(d.cxRadioButton3);
+             click(d.cxRadioButton8); // defaults from the 30th: "last" and Friday
+         }, lastFriday, {at(2026, 1, 30, 9), at(2026, 2, 27, 9), at(2026, 3, 27, 9)}},
+        {"day 15 of every second month", at(2026, 1, 15, 9), [](TRecurrenceFrm& d) {
+             click(d.cxRadioButton3);
+             type(d.cxSpinEdit4, 2);
+         }, day15every2, {at(2026, 1, 15, 9), at(2026, 3, 15, 9), at(2026, 5, 15, 9)}},
+        {"the second Tuesday of March", at(2026, 1, 5, 9), [](TRecurrenceFrm& d) {
+             click(d.cxRadioButton4);
+             choose(d.cxComboBox4, 1);
+             choose(d.cxComboBox5, 2); // Sunday first: Tuesday is the third
+             choose(d.cxComboBox6, 2);
+         }, secondTuesdayOfMarch, {at(2026, 3, 10, 9), at(2027, 3, 9, 9), at(2028, 3, 14, 9)}},
+        {"29 February every year: the last day of February in other years", at(2028, 2, 29, 9), [](TRecurrenceFrm& d) {
+             click(d.cxRadioButton4);
+         }, leapDay, {at(2028, 2, 29, 9), at(2029, 2, 28, 9), at(2030, 2, 28, 9)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.start, c.start.AddMs(TDateTime::MsPerHour));
+        MessageAnswerer answers;
+        c.enter(f.dialog);
+        f.dialog.cxButton1Click();
+        ASSERT_EQ(f.dialog.result(), QDialog::Accepted) << answers.Shown().size();
+        const TRecurrenceInfo info = f.event->RecurrenceInfo();
+        EXPECT_EQ(int(info.Recurrence), int(c.expected.Recurrence));
+        EXPECT_EQ(int(info.DayType), int(c.expected.DayType));
+        EXPECT_EQ(info.Periodicity, c.expected.Periodicity);
+        if (c.expected.DayType != TDayType::EveryDay && c.expected.DayType != TDayType::Weekday) {
+            EXPECT_EQ(info.DayNumber, c.expected.DayNumber);
+        }
+        EXPECT_EQ(info.Count, -1);
+        EXPECT_EQ(firstStarts(*f.event, 3), c.occurrences);
+        EXPECT_EQ(f.event->Finish().ms() - f.event->Start().ms(), TDateTime::MsPerHour) << "the duration is kept";
+    }
+}
+
+TEST(RecurrenceDialog, WeeklyPatternMovesToItsFirstDay)
+{
+    // A Sunday start, Monday and Wednesday chosen: OK moves the entry to Monday.
+    Fixture f(at(2026, 3, 1, 10), at(2026, 3, 1, 11, 30));
+    ASSERT_EQ(f.dialog.cxPageControl1->currentIndex(), 1);
+    EXPECT_TRUE(f.dialog.cxCheckBox[0]->isChecked()) << "Sunday first: the start's Sunday box";
+    click(f.dialog.cxCheckBox[0]);
+    click(f.dialog.cxCheckBox[1]); // Monday
+    click(f.dialog.cxCheckBox[3]); // Wednesday
+    f.dialog.cxButton1Click();
+    ASSERT_EQ(f.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(f.event->Start(), at(2026, 3, 2, 10));
+    EXPECT_EQ(f.event->Finish(), at(2026, 3, 2, 11, 30));
+    EXPECT_EQ(f.event->RecurrenceInfo().OccurDays, weekdays::Monday | weekdays::Wednesday);
+}
+
+TEST(RecurrenceDialog, MondayFirstPutsSundayLast)
+{
+    Fixture f(at(2026, 3, 1, 10), at(2026, 3, 1, 11), false, /*sundayFirst*/ false);
+    EXPECT_TRUE(f.dialog.cxCheckBox[6]->isChecked()) << "Sunday is the seventh box";
+    EXPECT_EQ(f.dialog.cxCheckBox[6]->text(), QLocale().standaloneDayName(7));
+    EXPECT_EQ(f.dialog.cxComboBox2->itemText(6), QLocale().standaloneDayName(7));
+    EXPECT_EQ(f.dialog.DayTypeOfPosition(7), int(TDayType::Sunday));
+    EXPECT_EQ(f.dialog.DayTypeOfPosition(1), int(TDayType::Monday));
+    click(f.dialog.cxRadioButton3);
+    click(f.dialog.cxRadioButton8);
+    choose(f.dialog.cxComboBox2, 6);
+    f.dialog.cxButton1Click();
+    EXPECT_EQ(int(f.event->RecurrenceInfo().DayType), int(TDayType::Sunday));
+}
+
+TEST(RecurrenceDialog, ValidityMessagesKeepTheDialogOpen)
+{
+    {
+        SCOPED_TRACE("weekly without a day");
+        Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
+        click(f.dialog.cxCheckBox[1]); // the only one
+        MessageAnswerer answers;
+        f.dialog.cxButton1Click();
+        EXPECT_EQ(f.dialog.result(), 0);
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown().front().text, "The recurrence pattern is not valid.");
+    }
+    {
+        SCOPED_TRACE("day 31 of every month");
+        Fixture f(at(2026, 1, 31, 10), at(2026, 1, 31, 11));
+        click(f.dialog.cxRadioButton3);
+        EXPECT_EQ(f.dialog.cxSpinEdit3->value(), 31);
+        MessageAnswerer answers;
+        answers.Answer(mrCancel);
+        f.dialog.cxButton1Click();
+        EXPECT_EQ(f.dialog.result(), 0);
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown().front().text, "Some months have fewer than 31 days. For these months, the "
+                                                "occurrence will fall on the last day of the month.");
+        EXPECT_EQ(answers.Shown().front().buttons, mbOKCancel);
+        answers.Answer(mrOk);
+        f.dialog.cxButton1Click();
+        EXPECT_EQ(f.dialog.result(), QDialog::Accepted);
+    }
+    {
+        SCOPED_TRACE("longer than its interval");
+        Fixture f(at(2026, 3, 2, 10), at(2026, 3, 4, 11));
+        click(f.dialog.cxRadioButton1); // every day, lasting two days
+        MessageAnswerer answers;
+        f.dialog.cxButton1Click();
+        EXPECT_EQ(f.dialog.result(), 0);
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_TRUE(answers.Shown().front().text.startsWith("The duration of the event must be shorter"));
+    }
+}
+
+TEST(RecurrenceDialog, EndOfRangeFieldsAgree)
+{
+    Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11)); // weekly on Monday
+    EXPECT_TRUE(f.dialog.cxRadioButton11->isChecked());
+    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 10);
+    EXPECT_EQ(f.dialog.cxDateEdit3->date(), QDate(2026, 5, 4)) << "the tenth Monday";
+    click(f.dialog.cxRadioButton12);
+    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 10) << "switching keeps the count";
+    EXPECT_EQ(f.event->RecurrenceInfo().Count, 10);
+
+    type(f.dialog.cxSpinEdit7, 3);
+    EXPECT_EQ(f.dialog.cxDateEdit3->date(), QDate(2026, 3, 16));
+    f.dialog.cxDateEdit3->setDate(QDate(2026, 4, 1));
+    Q_EMIT f.dialog.cxDateEdit3->editingFinished();
+    EXPECT_TRUE(f.dialog.cxRadioButton13->isChecked());
+    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 5) << "Mondays from 2 March to 1 April";
+
+    // An end before the first occurrence: a count of 1, and OK refuses it.
+    f.dialog.cxDateEdit3->setDate(QDate(2026, 2, 1));
+    Q_EMIT f.dialog.cxDateEdit3->editingFinished();
+    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 1);
+    MessageAnswerer answers;
+    f.dialog.cxButton1Click();
+    EXPECT_EQ(f.dialog.result(), 0);
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_TRUE(answers.Shown().front().text.startsWith("The duration of the event"));
+}
+
+TEST(RecurrenceDialog, KindClicksAndYearlyDayLimits)
+{
+    Fixture f(at(2026, 4, 30, 10), at(2026, 4, 30, 11));
+    click(f.dialog.cxRadioButton2); // already weekly: nothing changes
+    EXPECT_EQ(f.dialog.cxPageControl1->currentIndex(), 1);
+    click(f.dialog.cxRadioButton3);
+    EXPECT_EQ(f.dialog.cxPageControl1->currentIndex(), 2);
+    EXPECT_TRUE(f.dialog.cxRadioButton7->isChecked());
+    EXPECT_EQ(f.dialog.cxSpinEdit3->value(), 30);
+    EXPECT_EQ(f.dialog.cxComboBox1->currentIndex(), 4) << "the 30th is the last";
+    EXPECT_EQ(f.dialog.cxComboBox2->currentIndex(), 4) << "a Thursday, Sunday first";
+
+    click(f.dialog.cxRadioButton4);
+    choose(f.dialog.cxComboBox3, 1); // February
+    EXPECT_EQ(f.dialog.cxSpinEdit5->maximum(), 29);
+    choose(f.dialog.cxComboBox3, 3); // April
+    EXPECT_EQ(f.dialog.cxSpinEdit5->maximum(), 30);
+    choose(f.dialog.cxComboBox3, 0);
+    EXPECT_EQ(f.dialog.cxSpinEdit5->maximum(), 31);
+}
+
+TEST(RecurrenceDialog, AllDaySwitch)
+{
+    Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
+    // Both times at midnight: the entry becomes an all-day entry.
+    f.dialog.cxDateEdit1->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    Q_EMIT f.dialog.cxDateEdit1->editingFinished();
+    f.dialog.cxDateEdit2->setDateTime(QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
+    Q_EMIT f.dialog.cxDateEdit2->editingFinished();
+    EXPECT_TRUE(f.dialog.cxCheckBox8->isChecked());
+    EXPECT_TRUE(f.event->AllDay());
+    EXPECT_EQ(f.event->Start(), at(2026, 3, 2));
+    EXPECT_EQ(f.event->Finish(), at(2026, 3, 4)) << "the end box shows the last day";
+
+    click(f.dialog.cxCheckBox8);
+    EXPECT_EQ(f.dialog.cxDateEdit1->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+    EXPECT_EQ(f.dialog.cxDateEdit2->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 30)));
+    EXPECT_FALSE(f.event->AllDay());
+    EXPECT_EQ(f.event->Finish(), at(2026, 3, 2, 12, 30));
+
+    // An end before the start is refused by the date check.
+    f.dialog.cxDateEdit2->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    MessageAnswerer answers;
+    f.dialog.cxButton1Click();
+    EXPECT_EQ(f.dialog.result(), 0);
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().front().text, "The end date you entered occurs before the start date.");
+}
+
+TEST(RecurrenceDialog, ExceptionsQuestionBothWays)
+{
+    for (const int answer : {mrCancel, mrOk}) {
+        SCOPED_TRACE(answer);
+        Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
+        f.dialog.EditedEventHasExceptions = true;
+        MessageAnswerer answers;
+        answers.Answer(answer);
+        f.dialog.cxButton1Click(); // asked even when nothing changed
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown().front().text,
+                  "Any exceptions, associated with this recurring appointment will be lost. Is this OK?");
+        EXPECT_EQ(f.dialog.DropExceptions, answer == mrOk);
+        EXPECT_EQ(f.dialog.result(), answer == mrOk ? QDialog::Accepted : 0);
+    }
+}
+
+TEST(RecurrenceDialog, ModalActiveTakenOnlyWhenFree)
+{
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        SetModalActive(before);
+        Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
+        QTimer::singleShot(0, &f.dialog, [&f] {
+            EXPECT_TRUE(ModalActive());
+            f.dialog.reject();
+        });
+        f.dialog.exec();
+        EXPECT_EQ(ModalActive(), before) << "given back only by its taker";
+        SetModalActive(false);
+    }
+}
+
+TEST(OccurrenceOrSeries, QuestionsAndAnswers)
+{
+    TSchedulerEvent lunch;
+    lunch.SetCaption("Lunch");
+    struct Case
+    {
+        const char* what;
+        bool deleteMode;
+        std::function<void(TRecurrenceSelectionFrm&)> act;
+        TOccurrenceChoice expected;
+    };
+    const Case cases[] = {
+        {"open, OK untouched", false, [](TRecurrenceSelectionFrm& d) { d.cxButton1->click(); },
+         TOccurrenceChoice::Occurrence},
+        {"delete, the series", true, [](TRecurrenceSelectionFrm& d) {
+             d.cxRadioButton2->click();
+             d.cxButton1->click();
+         }, TOccurrenceChoice::Series},
+        {"Escape", false, [](TRecurrenceSelectionFrm& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+         TOccurrenceChoice::Cancel},
+        {"Cancel after choosing the series", true, [](TRecurrenceSelectionFrm& d) {
+             d.cxRadioButton2->click();
+             d.cxButton2->click();
+         }, TOccurrenceChoice::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString label, first, second;
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(RecurrenceSelectionFrm, nullptr);
+            EXPECT_TRUE(ModalActive());
+            label = RecurrenceSelectionFrm->Label1->text();
+            first = RecurrenceSelectionFrm->cxRadioButton1->text();
+            second = RecurrenceSelectionFrm->cxRadioButton2->text();
+            c.act(*RecurrenceSelectionFrm);
+        });
+        EXPECT_EQ(AskOccurrenceOrSeries(lunch, c.deleteMode, nullptr), c.expected);
+        EXPECT_EQ(RecurrenceSelectionFrm, nullptr);
+        EXPECT_FALSE(ModalActive());
+        const QString verb = c.deleteMode ? "delete" : "open";
+        EXPECT_EQ(label, "\"Lunch\" is a recurring appointment. Do you want to " + verb +
+                             " only this occurrence or the series?");
+        EXPECT_EQ(first, c.deleteMode ? "Delete this occurrence" : "Open this occurrence");
+        EXPECT_EQ(second, c.deleteMode ? "Delete the series" : "Open the series");
+    }
+}
+
+TEST(OccurrenceOrSeries, TranslatedTextsAndOddTitles)
+{
+    const QByteArray file = "\xEF\xBB\xBF[Recurring Item]\r\n"
+                            "Open recurring item text=Kein Platzhalter hier\r\n"
+                            "Open this occurrence=Nur diesen Termin\r\n"
+                            "Delete recurring item text=%s wird gel\xC3\xB6scht?\r\n";
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(file)));
+    TSchedulerEvent event;
+    event.SetCaption("50%s <b>off</b>");
+    TRecurrenceSelectionFrm dialog;
+    dialog.OccurrenceEvent = &event;
+    dialog.FormShow();
+    EXPECT_EQ(dialog.Label1->text(), "\"50%s <b>off</b>\" is a recurring appointment. Do you want to open only this "
+                                     "occurrence or the series?")
+        << "a question without %s keeps the English one; the title goes in as it is";
+    EXPECT_EQ(dialog.Label1->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.cxRadioButton1->text(), "Nur diesen Termin");
+    dialog.DeleteMode = true;
+    event.SetCaption(QString());
+    dialog.FormShow();
+    EXPECT_EQ(dialog.Label1->text(), QString::fromUtf8(" wird gel\xC3\xB6scht?"));
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(QByteArray())));
+    dialog.FormShow();
+    EXPECT_EQ(dialog.Label1->text(), "\"\" is a recurring appointment. Do you want to delete only this occurrence or "
+                                     "the series?");
+}
+
+} // namespace
