@@ -1,0 +1,199 @@
+// Pages of a note: header and footer macros, and a real PDF printed through
+// QPrinter, read back with pdftotext (poppler-utils).
+#include "NoteTestSupport.h"
+#include "platform/notes/NotePaginator.h"
+
+#include <QLocale>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace notetest;
+
+namespace {
+
+const QDateTime Fixed(QDate(2026, 3, 7), QTime(14, 5, 9));
+
+TEST(NoteHeaderMacros, Expand)
+{
+    const QLocale locale;
+    const QString date = locale.toString(Fixed.date(), QLocale::ShortFormat);
+    const QString time = locale.toString(Fixed.time(), QLocale::LongFormat);
+    const struct
+    {
+        const char* text;
+        QString expected;
+    } cases[] = {
+        {"- &p -", "- 3 -"},
+        {"Page &p of &P", "Page 3 of 7"},
+        {"&&p", "&3"},
+        {"&p&p&P", "337"},
+        {"&d &t", date + " " + time},
+        {"&x & p &", "&x & p &"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandNoteHeaderMacros(c.text, 3, 7, Fixed), c.expected) << c.text;
+}
+
+// A note of exactly three pages: a page break before pages 2 and 3.
+void ThreePages(QTextDocument& doc)
+{
+    QTextCursor c(&doc);
+    for (int page = 1; page <= 3; ++page) {
+        QTextBlockFormat f;
+        if (page > 1) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (page == 1)
+            c.setBlockFormat(f);
+        else
+            c.insertBlock(f);
+        c.insertText(QStringLiteral("Body of page %1").arg(page));
+    }
+}
+
+TNotePageSetup PageSetup()
+{
+    TNotePageSetup setup;
+    setup.Header.Text = "Header &p of &P";
+    setup.Header.Alignment = "Center";
+    setup.Footer.Text = "Footer - &p - &d";
+    setup.Footer.Alignment = "Right";
+    setup.Now = Fixed;
+    return setup;
+}
+
+// The text of each page of a PDF, in reading order.
+QStringList PdfPages(const QString& pdf, int pages)
+{
+    QStringList out;
+    for (int page = 1; page <= pages; ++page) {
+        QProcess p;
+        p.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+        out.append(QString::fromUtf8(p.readAllStandardOutput()));
+    }
+    return out;
+}
+
+class NotePrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString Print(const TNotePaginator& paginator)
+    {
+        const QString pdf = m_dir.filePath("note.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QString error;
+        EXPECT_TRUE(paginator.Print(printer, &error)) << error.toStdString();
+        return pdf;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(NotePrint, ThreePagesWithHeaderAndFooterOnEach)
+{
+    TNoteDocument doc;
+    ThreePages(doc);
+    TNotePaginator paginator(doc, PageSetup());
+    ASSERT_EQ(paginator.PageCount(), 3);
+    const QStringList pages = PdfPages(Print(paginator), 3);
+    ASSERT_EQ(pages.size(), 3);
+    const QString date = QLocale().toString(Fixed.date(), QLocale::ShortFormat);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString& text = pages[i];
+        const QString header = QStringLiteral("Header %1 of 3").arg(i + 1);
+        const QString body = QStringLiteral("Body of page %1").arg(i + 1);
+        const QString footer = QStringLiteral("Footer - %1 - %2").arg(i + 1).arg(date);
+        ASSERT_TRUE(text.contains(header)) << text.toStdString();
+        ASSERT_TRUE(text.contains(body)) << text.toStdString();
+        ASSERT_TRUE(text.contains(footer)) << text.toStdString();
+        EXPECT_LT(text.indexOf(header), text.indexOf(body)) << "header above the text";
+        EXPECT_LT(text.indexOf(body), text.indexOf(footer)) << "footer below the text";
+        for (int other = 1; other <= 3; ++other)
+            if (other != i + 1) {
+                EXPECT_FALSE(text.contains(QStringLiteral("Body of page %1").arg(other)));
+            }
+    }
+    // The footer is right-aligned: it ends further right than the centred header.
+    const QStringList lines = pages[0].split('\n');
+    const auto column = [&](const QString& what) -> qsizetype {
+        for (const QString& l : lines)
+            if (l.contains(what)) return l.indexOf(what) + what.size();
+        return -1;
+    };
+    EXPECT_GT(column("Footer"), column("Header 1 of 3"));
+}
+
+TEST_F(NotePrint, FirstPageRuleAndEmptyOrUnknownParts)
+{
+    TNoteDocument doc;
+    ThreePages(doc);
+    TNotePageSetup setup = PageSetup();
+    setup.Header.OnFirstPage = false; // page 1 without header, the others with it
+    setup.Footer.Alignment = "Middle"; // not an alignment: no footer at all
+    const QStringList pages = PdfPages(Print(TNotePaginator(doc, setup)), 3);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_FALSE(pages[0].contains("Header"));
+    EXPECT_TRUE(pages[1].contains("Header 2 of 3"));
+    EXPECT_TRUE(pages[2].contains("Header 3 of 3"));
+    for (const QString& page : pages) EXPECT_FALSE(page.contains("Footer"));
+
+    setup.Header.Text.clear();
+    setup.Footer.Alignment = "Left";
+    const QStringList again = PdfPages(Print(TNotePaginator(doc, setup)), 3);
+    ASSERT_EQ(again.size(), 3);
+    for (const QString& page : again) {
+        EXPECT_FALSE(page.contains("Header"));
+        EXPECT_TRUE(page.contains("Footer"));
+    }
+}
+
+TEST(NotePaginator, LongNoteFlowsOverPagesAndPreviewMatches)
+{
+    TNoteDocument doc;
+    QTextCursor c(&doc);
+    for (int i = 0; i < 200; ++i) {
+        if (i) c.insertBlock();
+        c.insertText(QStringLiteral("Line %1 of a long note").arg(i));
+    }
+    TNotePageSetup setup = PageSetup();
+    TNotePaginator paginator(doc, setup);
+    const int pages = paginator.PageCount();
+    EXPECT_GE(pages, 3);
+    // A4 at 96 per inch with 20 mm margins.
+    EXPECT_NEAR(paginator.PageSize().width(), 210 / 25.4 * 96, 1);
+    EXPECT_NEAR(paginator.PrintArea().left(), 20 / 25.4 * 96, 1);
+
+    // The preview of a page is white paper with text only inside the print
+    // area and the header and footer bands.
+    const QImage page = paginator.RenderPage(1);
+    ASSERT_EQ(page.size(), paginator.PageSize().toSize());
+    const QRectF area = paginator.PrintArea();
+    bool inkOutside = false, inkInside = false;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixelColor(x, y) == QColor(Qt::white)) continue;
+            const bool inArea = area.adjusted(-1, -1, 1, 1).contains(x, y);
+            const bool inBands = x >= area.left() - 1 && x <= area.right() + 1
+                                 && ((y < area.top() && y > area.top() - 60) || (y > area.bottom() && y < area.bottom() + 60));
+            inkInside = inkInside || inArea;
+            inkOutside = inkOutside || (!inArea && !inBands);
+        }
+    EXPECT_TRUE(inkInside);
+    EXPECT_FALSE(inkOutside);
+
+    // The paginator keeps its own copy: the note may change afterwards.
+    doc.clear();
+    EXPECT_EQ(paginator.PageCount(), pages);
+}
+
+} // namespace
