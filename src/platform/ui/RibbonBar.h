@@ -1,0 +1,189 @@
+#pragma once
+// A ribbon over QActions: a row of tab headers with the application menu
+// button at its left and a help button at its right, below it the groups of
+// the current tab (large buttons with the text under the picture, small ones
+// stacked three to a column, button groups in one row, sub-menus as drop-down
+// buttons), and a quick access toolbar above or below. The same QAction may
+// also sit in menus and toolbars: the ribbon only shows it.
+//
+// Minimised, the ribbon shows the tab headers only; clicking a tab drops its
+// groups down over the window until the next click.
+//
+//   auto* ribbon = new TRibbonBar(window);
+//   TRibbonTab* general = ribbon->AddTab("dxRibbon1Tab1", "General");
+//   TRibbonGroup* file = general->AddGroup("dxBarManagerMainBarFile", "File");
+//   file->AddLargeButton(find);
+//   file->BeginGroup();
+//   file->AddLargeButton(print);
+//   ribbon->QuickAccessToolbar()->addAction(find);
+//
+// Tabs without a button stay hidden, and so do groups without one.
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+class TRibbonGroup : public QFrame
+{
+    Q_OBJECT
+public:
+    TRibbonGroup(const QString& caption, QWidget* parent);
+
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+
+    QToolButton* AddLargeButton(QAction* action);
+    // Small buttons fill a column of three rows before the next column starts.
+    QToolButton* AddSmallButton(QAction* action);
+    // Buttons that sit side by side in one row of a column.
+    QList<QToolButton*> AddButtonGroup(const QList<QAction*>& actions);
+    // A drop-down button that opens the menu.
+    QToolButton* AddMenuButton(QMenu* menu);
+    // Starts a new column after a separator line.
+    void BeginGroup();
+
+    bool IsEmpty() const { return m_buttons.isEmpty(); }
+    const QList<QToolButton*>& Buttons() const { return m_buttons; }
+
+private:
+    QToolButton* newButton(bool large);
+    QVBoxLayout* smallColumn();
+
+    QHBoxLayout* m_columns = nullptr;
+    QLabel* m_caption = nullptr;
+    QVBoxLayout* m_openColumn = nullptr; // the column small buttons go into
+    int m_openRows = 0;
+    QList<QToolButton*> m_buttons;
+};
+
+class TRibbonTab : public QWidget
+{
+    Q_OBJECT
+public:
+    TRibbonTab(const QString& caption, QWidget* parent);
+
+    QString Caption() const { return m_caption; }
+    TRibbonGroup* AddGroup(const QString& name, const QString& caption);
+    const QList<TRibbonGroup*>& Groups() const { return m_groups; }
+    bool IsEmpty() const;
+
+Q_SIGNALS:
+    void CaptionChanged();
+
+private:
+    friend class TRibbonBar;
+    QString m_caption;
+    QHBoxLayout* m_layout = nullptr;
+    QList<TRibbonGroup*> m_groups;
+};
+
+// What a ribbon keeps between runs.
+struct TRibbonState
+{
+    bool Minimized = false;
+    bool QuickAccessVisible = true;
+    bool QuickAccessAbove = true;
+    friend bool operator==(const TRibbonState&, const TRibbonState&) = default;
+};
+
+// The texts of the ribbon's own popup menu.
+struct TRibbonTexts
+{
+    QString ShowBelow = QStringLiteral("Show Quick Access Toolbar Below the Ribbon");
+    QString ShowAbove = QStringLiteral("Show Quick Access Toolbar Above the Ribbon");
+    QString Minimized = QStringLiteral("Minimized Ribbon");
+    QString Help = QStringLiteral("Help");
+};
+
+class TRibbonBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRibbonBar(QWidget* parent = nullptr);
+    ~TRibbonBar() override;
+
+    TRibbonTab* AddTab(const QString& name, const QString& caption);
+    void SetTabCaption(TRibbonTab* tab, const QString& caption);
+    QList<TRibbonTab*> Tabs() const { return m_tabs; }
+    // Shows the tabs that have a button and the groups that have one; called
+    // after the buttons are added.
+    void UpdateTabs();
+    // The tab whose groups show (or drop down when minimised); -1 without tabs.
+    int ActiveTab() const;
+    void SetActiveTab(int index);
+    QTabBar* TabBar() const { return m_tabBar; }
+
+    QToolButton* ApplicationButton() const { return m_appButton; }
+    void SetApplicationMenu(QMenu* menu);
+    void SetApplicationButtonText(const QString& text);
+
+    QToolBar* QuickAccessToolbar() const { return m_qat; }
+    bool QuickAccessVisible() const { return m_state.QuickAccessVisible; }
+    void SetQuickAccessVisible(bool visible);
+    bool QuickAccessAbove() const { return m_state.QuickAccessAbove; }
+    void SetQuickAccessAbove(bool above);
+
+    // Tab headers only; the groups drop down on a tab click.
+    bool Minimized() const { return m_state.Minimized; }
+    void SetMinimized(bool minimized);
+    // The group row is on screen: shown in place, or dropped down.
+    bool GroupsShown() const;
+    bool GroupsDroppedDown() const;
+    void CloseDropDown();
+    // Whether the popup menu offers "Minimized Ribbon".
+    void SetMinimizeOffered(bool offered) { m_minimizeOffered = offered; }
+    bool MinimizeOffered() const { return m_minimizeOffered; }
+
+    TRibbonState State() const { return m_state; }
+    void SetState(const TRibbonState& state);
+
+    // The skin whose colours the ribbon is painted in.
+    QString ColorSchemeName() const { return m_colorScheme; }
+    void SetColorSchemeName(const QString& name);
+
+    void SetTexts(const TRibbonTexts& texts);
+    // The ribbon's popup menu as it would open now (the caller owns it).
+    QMenu* CreatePopupMenu(QWidget* parent);
+
+Q_SIGNALS:
+    void MinimizedChanged(bool minimized);
+    void QuickAccessChanged();
+    void HelpButtonClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tabClicked(int index);
+    void placeQuickAccessToolbar();
+    void dropDown();
+    void applyColors();
+
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_headerRow = nullptr;
+    QToolButton* m_appButton = nullptr;
+    QTabBar* m_tabBar = nullptr;
+    QToolButton* m_helpButton = nullptr;
+    QWidget* m_groupHost = nullptr; // holds m_groups while they show in place
+    QStackedWidget* m_groups = nullptr;
+    QFrame* m_dropDown = nullptr; // holds m_groups while they drop down
+    QToolBar* m_qat = nullptr;
+    QList<TRibbonTab*> m_tabs;
+    TRibbonState m_state;
+    TRibbonTexts m_texts;
+    QString m_colorScheme;
+    bool m_minimizeOffered = true;
+};

@@ -1,0 +1,419 @@
+#include "transfer/ExportForm.h"
+
+#include "app/frame/StandardException.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Localization_functions.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/ui/DateRangeBox.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
+#include "store/Databases.h"
+#include "store/EntryStoreContext.h"
+#include "store/ExportImportDatabases.h"
+#include "transfer/ExportTarget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TExportFrm* ExportFrm = nullptr;
+
+namespace {
+
+constexpr int HelpTopicExport = 19;
+
+struct FormatRow
+{
+    const char* englishName; // the list text without its suffix
+    const char* key;         // section "Import and Export"
+    const char* suffix;      // fixed, after the (translated) name
+    const char* extension;
+};
+
+// The list's order; the keys run Format1, Format2, Format4, Format3.
+constexpr FormatRow kFormats[] = {
+    {"Text files", "Format1", " (*.CSV)", ".csv"},
+    {"XML documents", "Format2", " (*.XML)", ".xml"},
+    {"Morvanta databases", "Format4", " (*.MRV)", ".mrv"},
+    {"Pellmarch databases", "Format3", " (*.VMD)", ".vmd"},
+};
+
+QString section(const char* name) { return QString::fromLatin1(name); }
+
+QString raw(const char* sectionName, const char* key, const char* english)
+{
+    return TranslateRaw(section(sectionName), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+void warn(const char* key, const char* english)
+{
+    ShowMessage(MessageText(QString::fromLatin1(key), QString::fromLatin1(english)), QString(), TMsgIcon::Warning);
+}
+
+QFrame* separatorLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// The folder part of a path, up to and including its last separator.
+QString folderPart(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// Replaces the extension (from the last dot of the file name) by ext, or
+// appends it; compared case-sensitively.
+QString withExtension(const QString& path, const QString& ext)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) return path + ext;
+    if (path.mid(dot) == ext) return path;
+    return path.left(dot) + ext;
+}
+
+} // namespace
+
+TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ExportFrm"));
+    setWindowTitle(QStringLiteral("Export"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QGridLayout;
+    outer->addLayout(form);
+
+    Label4 = new QLabel(QStringLiteral("Data format:"), this);
+    cxComboBox1 = new QComboBox(this);
+    cxComboBox1->setEditable(false);
+    for (const FormatRow& row : kFormats) cxComboBox1->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
+    cxComboBox1->setCurrentIndex(0);
+    Label4->setBuddy(cxComboBox1);
+    form->addWidget(Label4, 0, 0);
+    form->addWidget(cxComboBox1, 0, 1);
+
+    Label1 = new QLabel(QStringLiteral("Data file:"), this);
+    cxButtonEdit1 = new QLineEdit(this);
+    cxButtonEdit1->setMaxLength(32767 * 8);
+    cxButtonEdit1->setMinimumWidth(320);
+    cxButtonEdit1Button = new QToolButton(this);
+    cxButtonEdit1Button->setText(QStringLiteral("..."));
+    cxButtonEdit1Button->setFocusPolicy(Qt::NoFocus);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(0);
+    fileRow->addWidget(cxButtonEdit1);
+    fileRow->addWidget(cxButtonEdit1Button);
+    Label1->setBuddy(cxButtonEdit1);
+    form->addWidget(Label1, 1, 0);
+    form->addLayout(fileRow, 1, 1);
+
+    Shape1 = separatorLine(this);
+    outer->addWidget(Shape1);
+
+    Label2 = new QLabel(QStringLiteral("Export range:"), this);
+    outer->addWidget(Label2);
+    DateRange = new TDateRangeBox(this);
+    outer->addWidget(DateRange);
+
+    Shape2 = separatorLine(this);
+    outer->addWidget(Shape2);
+
+    auto* progressRow = new QHBoxLayout;
+    Label5 = new QLabel(QStringLiteral("Export:"), this);
+    cxProgressBar1 = new QProgressBar(this);
+    cxProgressBar1->setTextVisible(false);
+    cxProgressBar1->setRange(0, 100);
+    cxProgressBar1->setValue(0);
+    progressRow->addWidget(Label5);
+    progressRow->addWidget(cxProgressBar1, 1);
+    outer->addLayout(progressRow);
+
+    Shape3 = separatorLine(this);
+    outer->addWidget(Shape3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cxButton1 = new QPushButton(QStringLiteral("Export"), this);
+    cxButton1->setDefault(true);
+    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    cxButton2->setAutoDefault(false);
+    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TExportFrm::cxComboBox1PropertiesChange);
+    connect(cxButtonEdit1Button, &QToolButton::clicked, this, &TExportFrm::cxButtonEdit1PropertiesButtonClick);
+    connect(cxButton1, &QPushButton::clicked, this, &TExportFrm::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+
+    // FormCreate
+    ApplyLook();
+    m_look = LookRegistration(TLookSlot::ExportFrm, [this] { ApplyLook(); });
+}
+
+TExportFrm::~TExportFrm()
+{
+    if (ExportFrm == this) ExportFrm = nullptr;
+}
+
+void TExportFrm::ApplyLook() { ApplyWindowLook(this); }
+
+void TExportFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TExportFrm::FormShow()
+{
+    m_modal.Set();
+    Localize();
+    InitExportRange();
+    if (m_centre) centre();
+}
+
+void TExportFrm::CentreOver(QWidget* window)
+{
+    m_centre = true;
+    m_centreOver = window;
+}
+
+// Over the main window in whole pixels, else on the screen; once the texts
+// and dates are in, so the size is the final one.
+void TExportFrm::centre()
+{
+    m_centre = false;
+    layout()->activate();
+    QRect area;
+    if (m_centreOver)
+        area = m_centreOver->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    else
+        return;
+    const QSize size = frameGeometry().size();
+    move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}
+
+void TExportFrm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TExportFrm::FormClose() { m_modal.Clear(); }
+
+void TExportFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        OpenHelp(HelpTopicExport);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TExportFrm::Localize()
+{
+    RecurrenceTexts = TExportRecurrenceTexts{};
+    if (!LanguageFile()) return;
+
+    setWindowTitle(raw("Toolbars", "Export", "Export") + QStringLiteral(" - ") + raw("Toolbars", "Calendar", "Calendar"));
+    cxButton1->setText(raw("Toolbars", "Export", "Export"));
+    cxButton2->setText(raw("Buttons", "Cancel", "Cancel"));
+    Label4->setText(EnsureColon(raw("Import and Export", "Data format", "Data format")));
+    Label1->setText(EnsureColon(raw("Import and Export", "Data file", "Data file")));
+    {
+        const QSignalBlocker block(cxComboBox1); // the chosen item stays chosen
+        for (int i = 0; i < cxComboBox1->count(); ++i)
+            cxComboBox1->setItemText(i, raw("Import and Export", kFormats[i].key, kFormats[i].englishName) +
+                                            QLatin1String(kFormats[i].suffix));
+    }
+    Label2->setText(EnsureColon(raw("Import and Export", "Export range", "Export range")));
+    DateRange->StartLabel()->setText(EnsureColon(raw("Common", "Start", "Start")));
+    DateRange->EndLabel()->setText(EnsureColon(raw("Common", "End", "End")));
+    Label5->setText(EnsureColon(raw("Toolbars", "Export", "Export")));
+
+    RecurrenceTexts.Daily = raw("Recurrence", "Daily", "Daily");
+    RecurrenceTexts.Weekly = raw("Recurrence", "Weekly", "Weekly");
+    RecurrenceTexts.Monthly = raw("Recurrence", "Monthly", "Monthly");
+    RecurrenceTexts.Annually = raw("Recurrence", "Annually", "Annually");
+    RecurrenceTexts.OneTime = raw("Recurrence", "One time", "One time");
+}
+
+void TExportFrm::fillRangeFromNavigator()
+{
+    QList<TDateTime> days;
+    if (IDateSelection* navigator = EntryViews().Navigator) days = navigator->SelectedDays();
+    if (days.isEmpty()) days << Today();
+    DateRange->SetRange(days.front(), days.back());
+}
+
+void TExportFrm::InitExportRange()
+{
+    fillRangeFromNavigator();
+    cxComboBox1PropertiesChange();
+}
+
+void TExportFrm::cxComboBox1PropertiesChange()
+{
+    const int index = std::clamp(cxComboBox1->currentIndex(), 0, 3);
+    const FormatRow& row = kFormats[index];
+    const QString folder = ProgramFolder::FilePath(QStringLiteral("Export/"));
+    const QString name = cxComboBox1->itemText(index);
+    // The list text names the files; the pattern is the format's extension.
+    m_filter = name.left(name.size() - qsizetype(qstrlen(row.suffix))) + QStringLiteral(" (*") +
+               QLatin1String(row.extension) + QLatin1Char(')');
+    cxButtonEdit1->setText(folder + QStringLiteral("Calendar") + QLatin1String(row.extension));
+
+    const bool wasDisabled = !DateRange->StartBox()->isEnabled();
+    const bool ranged = index <= 1;
+    DateRange->setEnabled(ranged);
+    DateRange->StartBox()->setEnabled(ranged);
+    DateRange->EndBox()->setEnabled(ranged);
+    if (ranged) {
+        if (wasDisabled) fillRangeFromNavigator();
+    } else {
+        DateRange->SetEmpty();
+    }
+}
+
+QString TExportFrm::SaveDialogFilter() const { return m_filter; }
+
+void TExportFrm::cxButtonEdit1PropertiesButtonClick()
+{
+    const QString current = cxButtonEdit1->text();
+    const QString start = !current.isEmpty() && !fileNamePart(current).isEmpty() ? current : QString();
+    QString path = PromptSaveFileName(this, QString(), start, m_filter);
+    if (path.isEmpty()) return;
+    const int index = std::clamp(cxComboBox1->currentIndex(), 0, 3);
+    path = withExtension(path, QLatin1String(kFormats[index].extension));
+    cxButtonEdit1->setText(path);
+}
+
+void TExportFrm::cxButton1Click()
+{
+    if (runExport()) {
+        ShowMessage(MessageText(QStringLiteral("Application message7"), QStringLiteral("Operation completed successfully.")),
+                    QString(), TMsgIcon::Information);
+        accept();
+    }
+}
+
+bool TExportFrm::runExport()
+{
+    DateRange->CommitTypedText();
+    const QString target = cxButtonEdit1->text();
+    const int index = std::clamp(cxComboBox1->currentIndex(), 0, 3);
+    const auto format = TExportFormat(index);
+
+    if (target.isEmpty()) {
+        cxButtonEdit1PropertiesButtonClick();
+        return false;
+    }
+    const QString folder = folderPart(target);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        warn("Export message1", "Cannot find specified path.");
+        cxButtonEdit1->setFocus();
+        return false;
+    }
+    if (fileNamePart(target).isEmpty()) {
+        cxButtonEdit1PropertiesButtonClick();
+        return false;
+    }
+    // Never onto the open calendar or a template, in any format and however
+    // the path is spelled (links included): writing there would destroy it.
+    const bool itself = (format == TExportFormat::OwnDatabase && DatabasesDM && target == DatabasesDM->DatabasePath) ||
+                        IsProtectedExportTarget(target);
+    if (itself) {
+        warn("Export message2", "Cannot export database to itself.");
+        cxButtonEdit1->setFocus();
+        return false;
+    }
+    if (format != TExportFormat::OwnDatabase && !CheckDateOrder(DateRange->Start(), DateRange->End())) return false;
+
+    TDatabasesEx* module = CreateDatabasesEx();
+    if (format == TExportFormat::Csv || format == TExportFormat::Xml) {
+        if (!module->OpenExportTemplate()) return false;
+        try {
+            TTextExportRequest request;
+            request.Format = format;
+            request.Target = target;
+            request.StartDay = DateRange->Start();
+            request.EndDay = DateRange->End();
+            request.RecurrenceTexts = RecurrenceTexts;
+            request.Progress = this;
+            ExportToTextOrXml(request);
+        } catch (const std::exception& e) {
+            ShowException(e);
+            return false;
+        }
+        module->CloseExportTemplate();
+        return true;
+    }
+
+    if (!QFileInfo(ExportTemplatePath(format)).isFile()) {
+        warn("Database message6", "Cannot create a new database.");
+        return false;
+    }
+    try {
+        return ExportToDatabase(format, target, this);
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
+}
+
+void TExportFrm::SetMaximum(int maximum)
+{
+    cxProgressBar1->setRange(0, std::max(maximum, 0));
+    cxProgressBar1->setValue(0);
+    cxProgressBar1->repaint();
+}
+
+void TExportFrm::SetPosition(int position)
+{
+    // setValue repaints at once whenever the bar visibly moves; forcing a
+    // repaint for every one of many thousand entries would cost more than
+    // the export.
+    cxProgressBar1->setValue(std::min(position, cxProgressBar1->maximum()));
+}
+
+int TExportFrm::Position() const { return cxProgressBar1->value(); }
+
+int TExportFrm::Maximum() const { return cxProgressBar1->maximum(); }
+
+void RunExportCommand(QWidget* mainWindow)
+{
+    if (IDayPopupWindow* popup = EntryViews().DayPopup) popup->ClosePopup();
+    CreateDatabasesEx();
+    if (!ExportFrm) ExportFrm = new TExportFrm(mainWindow);
+    TExportFrm* dialog = ExportFrm;
+    dialog->CentreOver(mainWindow && mainWindow->isVisible() ? mainWindow : nullptr);
+    dialog->exec();
+    // The window is released on close.
+    delete dialog;
+    FreeDatabasesEx();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The export dialog: format, target file and date range, then the writer of
+// the chosen format (ExportWriter.h). It lives only while the main window's
+// Export command runs, which also owns the export module DatabasesEx around
+// it (RunExportCommand).
+#include "app/frame/ModalActive.h"
+#include "app/look/WindowLook.h"
+#include "transfer/ExportText.h"
+#include "transfer/ExportWriter.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TDateRangeBox;
+
+class TExportFrm : public QDialog, private IExportProgress
+{
+    Q_OBJECT
+public:
+    explicit TExportFrm(QWidget* parent = nullptr);
+    ~TExportFrm() override;
+
+    // The recurrence names the CSV and XML rows get (section "Recurrence").
+    TExportRecurrenceTexts RecurrenceTexts;
+
+    // Controls, named as in the window layout.
+    QLabel* Label4;        // "Data format:"
+    QComboBox* cxComboBox1; // the four formats
+    QLabel* Label1;        // "Data file:"
+    QLineEdit* cxButtonEdit1; // the target path
+    QToolButton* cxButtonEdit1Button; // its ellipsis button
+    QLabel* Label2;        // "Export range:"
+    TDateRangeBox* DateRange; // Label6/cxDateEdit1 and Label3/cxDateEdit2
+    QLabel* Label5;        // "Export:"
+    QProgressBar* cxProgressBar1;
+    QPushButton* cxButton1; // Export
+    QPushButton* cxButton2; // Cancel
+    QFrame* Shape1;
+    QFrame* Shape2;
+    QFrame* Shape3;
+
+    void ApplyLook();
+    void Localize();
+    void InitExportRange();
+    void cxComboBox1PropertiesChange();
+    void cxButtonEdit1PropertiesButtonClick();
+    void cxButton1Click();
+
+    // Centres the window over `window` (the screen when null) when it shows.
+    void CentreOver(QWidget* window);
+
+    // The save dialog's filter for the chosen format, as the picker gets it.
+    QString SaveDialogFilter() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    bool runExport(); // false when a step stopped it
+    void fillRangeFromNavigator();
+    void centre();
+
+    // IExportProgress: the progress bar, repainted after every step.
+    void SetMaximum(int maximum) override;
+    void SetPosition(int position) override;
+    int Position() const override;
+    int Maximum() const override;
+
+    QString m_filter;
+    bool m_centre = false;
+    QPointer<QWidget> m_centreOver;
+    WindowModal m_modal;
+    LookRegistration m_look;
+};
+
+extern TExportFrm* ExportFrm;
+
+// The main window's Export command: closes the day popup, creates DatabasesEx
+// and the dialog, centres the dialog over mainWindow when it is visible (else
+// on the screen), shows it modally and frees DatabasesEx afterwards.
+void RunExportCommand(QWidget* mainWindow);

@@ -1,0 +1,68 @@
+#pragma once
+// The text side of the CSV and XML export, free of widgets and databases: the
+// rows of the export table, the CSV lines and the ADO XML document built from
+// them, the locale's date text and the 8-bit code page the CSV is written in.
+#include "platform/core/TDateTime.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// One row of the export table CalendarExp. Null columns are empty optionals.
+struct TExportRow
+{
+    qint64 ID = 0;
+    std::optional<QString> Title;
+    std::optional<TDateTime> BeginDate;
+    std::optional<TDateTime> EndDate;
+    std::optional<int> Completion;
+    std::optional<QString> Repeat;
+    std::optional<QString> Description; // lines, each followed by CR LF
+    bool operator==(const TExportRow&) const = default;
+};
+
+// The five recurrence names the export writes, in the dialog's language.
+struct TExportRecurrenceTexts
+{
+    QString Daily = QStringLiteral("Daily");
+    QString Weekly = QStringLiteral("Weekly");
+    QString Monthly = QStringLiteral("Monthly");
+    QString Annually = QStringLiteral("Annually");
+    QString OneTime = QStringLiteral("One time");
+};
+
+// The name for a Calendar row's Repeat code, chosen by its first character.
+QString RecurrenceName(const QString& repeatCode, const TExportRecurrenceTexts& texts);
+
+// Every double quote doubled; nothing else changes.
+QString QuoteCsvValue(const QString& text);
+// The one-character text of a character code 0..127.
+QString CharToString(int code);
+
+// A note's plain text as the export table stores it: split at CR LF, CR or
+// LF, each line followed by CR LF. Empty text gives an empty result.
+QString ExportNoteLines(const QString& plainText);
+
+// The locale's short date with a four-digit year and, unless the time is
+// exactly midnight, a blank and the locale's long time (without a time zone).
+QString ExportDateTimeText(TDateTime value, const QLocale& locale = QLocale());
+
+// The CSV text, lines joined and ended by CR LF. columns: the export table's
+// columns in table order (the header takes the second to the last, without
+// "Priority" and "Reminder").
+QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& rows,
+                     const QLocale& locale = QLocale());
+
+// The ADO XML persistence document of the export table (UTF-8): the rowset
+// schema of its columns, then one z:row per row with null columns left out.
+QByteArray BuildAdoXml(const std::vector<TExportRow>& rows);
+
+// The Windows code page of a locale's ANSI texts ("windows-1252", ...).
+QByteArray AnsiCodePage(const QLocale& locale = QLocale());
+// Text in an 8-bit (or DBCS) code page through iconv; a character that the
+// page cannot hold becomes "?", the default character of the Windows pages.
+// Throws std::runtime_error for a code page iconv does not know.
+QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage);

@@ -1,0 +1,374 @@
+#include "transfer/ExportWriter.h"
+
+#include "platform/core/ProgramFolder.h"
+#include "platform/database/Database.h"
+#include "platform/scheduler/SchedulerStorage.h"
+#include "store/EntryStoreContext.h"
+#include "store/ExportImportDatabases.h"
+#include "transfer/ExportNoteText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TDatabasesEx& exportModule()
+{
+    if (!DatabasesEx) throw std::logic_error("The export module does not exist.");
+    return *DatabasesEx;
+}
+
+void setMaximum(IExportProgress* progress, int maximum)
+{
+    if (progress) progress->SetMaximum(maximum);
+}
+
+void step(IExportProgress* progress)
+{
+    if (progress) progress->SetPosition(progress->Position() + 1);
+}
+
+bool hasRows(Database& db)
+{
+    Query query = db.Prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CalendarExp)"));
+    return query.Next() && query.Value(0).AsInt() != 0;
+}
+
+void emptyExportTable(Database& db)
+{
+    if (hasRows(db)) db.Exec(QStringLiteral("DELETE FROM CalendarExp"));
+}
+
+QString nonNullText(const Field& field)
+{
+    QString text = field.AsString();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Copies one value with its stored type (text, number or blob).
+void bindWhole(Query& target, int index, const Query& source, int column)
+{
+    switch (source.TypeAt(column)) {
+    case Query::ColumnType::Null: target.Bind(index, nullptr); break;
+    case Query::ColumnType::Integer: target.Bind(index, source.Int64At(column)); break;
+    case Query::ColumnType::Float: target.Bind(index, source.DoubleAt(column)); break;
+    case Query::ColumnType::Text: target.Bind(index, nonNullText(source.Value(column))); break;
+    case Query::ColumnType::Blob: target.Bind(index, source.Value(column).AsBlob()); break;
+    }
+}
+
+enum class Copy { Text, Number, DateWhenSet, Whole, WholeWhenNotEmpty, Fixed };
+
+struct ColumnCopy
+{
+    const char* name;
+    Copy master;
+    Copy exception;
+};
+
+// The columns in the order they are written; ID and Category are not copied,
+// OwnerID is set by the writer, HasAttachment is always "N" and a master's
+// Priority always 2 (Fixed).
+constexpr ColumnCopy kColumns[] = {
+    {"Type", Copy::Text, Copy::Text},
+    {"HasException", Copy::Text, Copy::Text},
+    {"HasAttachment", Copy::Fixed, Copy::Fixed},
+    {"Title", Copy::Text, Copy::Text},
+    {"B_Date", Copy::DateWhenSet, Copy::DateWhenSet},
+    {"End_Date", Copy::DateWhenSet, Copy::DateWhenSet},
+    {"All_Day", Copy::Text, Copy::Text},
+    {"Priority", Copy::Fixed, Copy::Number},
+    {"Completion", Copy::Number, Copy::Number},
+    {"Remind", Copy::DateWhenSet, Copy::DateWhenSet},
+    {"Remind_Check", Copy::Text, Copy::Text},
+    {"Remind_Before", Copy::Number, Copy::Number},
+    {"Remind_Before_Val", Copy::Number, Copy::Number},
+    {"Alarm_Action", Copy::Number, Copy::Number},
+    {"Alarm_Tasks", Copy::Whole, Copy::Whole},
+    {"Play_Sound", Copy::Text, Copy::Text},
+    {"Sound_File", Copy::Text, Copy::Text},
+    {"Repeat", Copy::Text, Copy::Text},
+    {"RecurrenceIndex", Copy::Number, Copy::Number},
+    {"Repeat_Count", Copy::Number, Copy::Number},
+    {"Per_Date", Copy::DateWhenSet, Copy::DateWhenSet},
+    {"Per_Type", Copy::Text, Copy::Text},
+    {"DismissDate", Copy::DateWhenSet, Copy::DateWhenSet},
+    {"Description", Copy::WholeWhenNotEmpty, Copy::WholeWhenNotEmpty},
+    {"Count_Val", Copy::Number, Copy::Number},
+    {"Week_Days", Copy::Text, Copy::Text},
+    {"Day_M", Copy::Number, Copy::Number},
+    {"Month_Y", Copy::Number, Copy::Number},
+    {"W_NUM", Copy::Number, Copy::Number},
+    {"DOW", Copy::Number, Copy::Number},
+    {"Modified", Copy::DateWhenSet, Copy::DateWhenSet},
+};
+
+// Appends one row to the new file's table Calendar. A column left unset keeps
+// the table's default, so each row gets a statement of its own columns.
+int64_t appendRow(Database& target, const Query& source, bool master, int64_t ownerID)
+{
+    QStringList names{QStringLiteral("OwnerID")};
+    struct Pending
+    {
+        int column;
+        Copy copy;
+        QString name;
+    };
+    std::vector<Pending> values;
+    for (const ColumnCopy& c : kColumns) {
+        const QString name = QLatin1String(c.name);
+        const Copy copy = master ? c.master : c.exception;
+        const int column = source.ColumnIndex(name);
+        if (copy != Copy::Fixed && column < 0)
+            throw DatabaseError(QStringLiteral("The calendar has no column %1.").arg(name));
+        if (copy == Copy::DateWhenSet && source.StringAt(column).isEmpty()) continue;
+        if (copy == Copy::WholeWhenNotEmpty &&
+            (source.TypeAt(column) == Query::ColumnType::Null || source.TextAt(column).isEmpty()))
+            continue;
+        names << name;
+        values.push_back({column, copy, name});
+    }
+    QStringList parameters;
+    for (int i = 1; i <= names.size(); ++i) parameters << QStringLiteral("?%1").arg(i);
+    Query insert = target.Prepare(QStringLiteral("INSERT INTO Calendar (%1) VALUES (%2)")
+                                      .arg(names.join(QLatin1String(", ")), parameters.join(QLatin1String(", "))));
+    insert.Bind(1, ownerID);
+    int index = 2;
+    for (const Pending& v : values) {
+        switch (v.copy) {
+        case Copy::Text: insert.Bind(index, nonNullText(source.Value(v.column))); break;
+        case Copy::Number: insert.Bind(index, source.Value(v.column).AsInt64()); break;
+        case Copy::DateWhenSet: insert.Bind(index, *source.Value(v.column).AsDateTime()); break;
+        case Copy::Whole:
+        case Copy::WholeWhenNotEmpty: bindWhole(insert, index, source, v.column); break;
+        case Copy::Fixed:
+            if (v.name == u"HasAttachment")
+                insert.Bind(index, QStringLiteral("N"));
+            else
+                insert.Bind(index, 2); // a master's priority: Normal
+            break;
+        }
+        ++index;
+    }
+    insert.Exec();
+    return target.LastInsertId();
+}
+
+} // namespace
+
+void SaveExportFile(const QString& target, const QByteArray& bytes)
+{
+    // A file the user made read-only stays as it is, as the Windows file
+    // system would keep it; replacing it through a new file would not ask.
+    struct stat info{};
+    const QByteArray name = QFile::encodeName(target);
+    if (::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.constData(), W_OK) != 0))
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(EACCES)))
+                                     .toStdString());
+    // Unbuffered, so a write that stops short (a full disk) is seen here:
+    // with a buffer, QSaveFile's commit loses the failed flush and renames
+    // a cut-off file over the target.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), file.errorString())
+                .toStdString());
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += qsizetype(n);
+    }
+    if (written != bytes.size()) {
+        const int error = errno;
+        file.cancelWriting();
+        file.commit(); // removes the new file; the target stays as it was
+        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(target),
+                                          QString::fromLocal8Bit(strerror(error != 0 ? error : EIO)))
+                                     .toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), file.errorString())
+                .toStdString());
+}
+
+void ExportToTextOrXml(const TTextExportRequest& request)
+{
+    IExportProgress* progress = request.Progress;
+    const bool csv = request.Format == TExportFormat::Csv;
+
+    // From 00:00:00.001 of the first day, so an entry that ends at the
+    // midnight that starts it (an all-day entry of the day before) stays out.
+    const TDateTime first = request.StartDay.DateOnly().AddMs(1);
+    const TDateTime last = request.EndDay.DateOnly().AddDays(1).AddMs(-1);
+    TSchedulerEventList events;
+    EntryStorage().GetEvents(events, first, last, true);
+
+    Database& exp = exportModule().ADOConnectionExport();
+    if (!exp.IsOpen()) throw std::logic_error("The export template is not open.");
+    emptyExportTable(exp); // rows an older export may have left
+
+    const int count = events.Count();
+    setMaximum(progress, csv ? 2 * count : count);
+
+    // The Repeat code of every row in one pass; a note is read only for the
+    // rows that are exported and have one.
+    Database& calendar = EntryDatabase();
+    struct CalendarRow
+    {
+        char repeat; // the first character of Repeat: all the name depends on
+        bool hasNote;
+    };
+    QHash<qint64, CalendarRow> calendarRows;
+    {
+        Query all = calendar.Prepare(
+            QStringLiteral("SELECT ID, Repeat, ifnull(length(Description), 0) > 0 FROM Calendar"));
+        calendarRows.reserve(EntryStorage().Count() + 16);
+        while (all.Next()) {
+            const QByteArrayView repeat = all.TextAt(1);
+            calendarRows.insert(all.Int64At(0), {repeat.isEmpty() ? '\0' : repeat.front(), all.Int64At(2) != 0});
+        }
+    }
+    const QString names[] = {RecurrenceName(QString(), request.RecurrenceTexts),
+                             RecurrenceName(QStringLiteral("1"), request.RecurrenceTexts),
+                             RecurrenceName(QStringLiteral("2"), request.RecurrenceTexts),
+                             RecurrenceName(QStringLiteral("3"), request.RecurrenceTexts),
+                             RecurrenceName(QStringLiteral("4"), request.RecurrenceTexts)};
+    auto recurrenceName = [&names](char first) -> const QString& {
+        return first >= '1' && first <= '4' ? names[first - '0'] : names[0];
+    };
+    Query note = calendar.Prepare(QStringLiteral("SELECT Description FROM Calendar WHERE ID = ?1"));
+    // The export table's rows are built in memory, numbered as the table
+    // would number them, and written straight to the file: staging them in
+    // CalendarExp only to read them back and delete them again would cost
+    // more than the whole rest of the export and leave nothing behind.
+    std::vector<TExportRow> rows;
+    rows.reserve(size_t(count));
+    {
+        for (int i = 0; i < count; ++i) {
+            const TSchedulerEvent& event = *events[i];
+            bool ok = false;
+            const qint64 id = event.ResourceID().toLongLong(&ok);
+            const auto found = ok ? calendarRows.constFind(id) : calendarRows.constEnd();
+            if (found != calendarRows.constEnd()) {
+                TExportRow row;
+                row.Title = event.Caption().isNull() ? QStringLiteral("") : event.Caption();
+                row.BeginDate = event.Start();
+                row.EndDate = event.Finish();
+                row.Completion = event.CustomField(TCustomField::Completion).toInt();
+                row.Repeat = recurrenceName(found->repeat);
+                if (found->hasNote) {
+                    note.Bind(1, id);
+                    if (note.Next()) {
+                        const QString lines = ExportNoteLines(NotePlainText(note.Value(0).AsBlob()));
+                        if (!lines.isEmpty()) row.Description = lines;
+                    }
+                    note.Reset();
+                }
+                row.ID = qint64(rows.size()) + 1;
+                rows.push_back(std::move(row));
+            }
+            step(progress);
+        }
+    }
+
+    QByteArray bytes;
+    if (csv) {
+        const QByteArray codePage = request.CodePage.isEmpty() ? AnsiCodePage(request.Locale) : request.CodePage;
+        bytes = EncodeToCodePage(BuildCsvText(exp.TableColumns(QStringLiteral("CalendarExp")), rows, request.Locale),
+                                 codePage);
+        if (progress) progress->SetPosition(progress->Position() + int(rows.size()));
+    } else {
+        bytes = BuildAdoXml(rows);
+    }
+    SaveExportFile(request.Target, bytes);
+    if (progress) progress->SetPosition(progress->Maximum());
+}
+
+QString ExportTemplatePath(TExportFormat format)
+{
+    return ProgramFolder::FilePath(format == TExportFormat::SiblingDatabase ? QStringLiteral("Templates/pm_bases.tdb")
+                                                                          : QStringLiteral("Templates/bases.tdb"));
+}
+
+bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgress* progress)
+{
+    TDatabasesEx& module = exportModule();
+
+    // The new file is made from the template in the scratch folder and only
+    // replaces the target once it is complete.
+    QFile templateFile(ExportTemplatePath(format));
+    if (!templateFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(templateFile.fileName()), templateFile.errorString())
+                                     .toStdString());
+    const QByteArray emptyDatabase = templateFile.readAll();
+    templateFile.close();
+
+    QDir().mkpath(ProgramFolder::TmpFolder());
+    QTemporaryFile scratch(ProgramFolder::TmpFolder() + QStringLiteral("/export-XXXXXX") +
+                           QLatin1String(format == TExportFormat::SiblingDatabase ? ".vmd" : ".mrv"));
+    if (!scratch.open() || scratch.write(emptyDatabase) != emptyDatabase.size() || !scratch.flush())
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(scratch.fileName()), scratch.errorString())
+                                     .toStdString());
+    scratch.close();
+
+    const bool opened = format == TExportFormat::SiblingDatabase
+                            ? module.OpenExternalDatabaseWithPassword(scratch.fileName())
+                            : module.OpenExternalDatabase(scratch.fileName());
+    if (!opened) return false;
+
+    Database& source = EntryDatabase();
+    Database& copy = module.ADOConnectionVMD();
+    {
+        Query total = source.Prepare(QStringLiteral("SELECT count(*) FROM Calendar"));
+        setMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
+    }
+
+    try {
+        Transaction transaction(copy);
+        Query masters = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = 0 "));
+        Query exceptions = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = ?1 "));
+        while (masters.Next()) {
+            const int64_t newID = appendRow(copy, masters, true, 0);
+            step(progress);
+            if (masters.StringAt(masters.ColumnIndex(QStringLiteral("Repeat"))) != u"0" &&
+                masters.StringAt(masters.ColumnIndex(QStringLiteral("HasException"))) == u"Y") {
+                exceptions.Bind(1, masters.Int64At(masters.ColumnIndex(QStringLiteral("ID"))));
+                while (exceptions.Next()) {
+                    appendRow(copy, exceptions, false, newID);
+                    step(progress);
+                }
+                exceptions.Reset();
+            }
+        }
+        transaction.Commit();
+    } catch (...) {
+        module.CloseExternalDatabase();
+        throw;
+    }
+    module.CloseExternalDatabase();
+
+    QFile built(scratch.fileName());
+    if (!built.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(built.fileName()), built.errorString())
+                                     .toStdString());
+    SaveExportFile(target, built.readAll());
+    if (progress) progress->SetPosition(progress->Maximum());
+    return true;
+}

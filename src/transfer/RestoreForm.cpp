@@ -1,0 +1,195 @@
+#include "transfer/RestoreForm.h"
+
+#include "app/frame/StandardException.h"
+#include "app/frame/TmpFiles.h"
+#include "app/language/Localization_functions.h"
+#include "app/settings/Dialog_settings.h"
+#include "desktop/Desktop_wallpaper.h"
+#include "options/OptionsForm.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
+#include "store/Databases.h"
+#include "transfer/RestoreDatabase.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+TRestoreFrm* RestoreFrm = nullptr;
+
+namespace {
+
+constexpr int RestoreHelpTopic = 17;
+const QString BackupFilter = QStringLiteral("Morvanta backup (*mrv.copy)");
+
+// The program's calendar database as the restore sees it: the main
+// connection of the database module. Opening reloads the entries and the
+// records grid, and shows the module's own messages.
+class TMainDatabaseTarget : public restore::IRestoreTarget
+{
+public:
+    TMainDatabaseTarget(TDatabasesDM& module, const QString& path) : m_module(module), m_path(path) {}
+    void CloseDatabase() override { m_module.ADOConnection1().Close(); }
+    bool OpenDatabase() override
+    {
+        m_module.OpenDatabase(m_path);
+        return m_module.ADOConnection1().IsOpen();
+    }
+
+private:
+    TDatabasesDM& m_module;
+    QString m_path;
+};
+
+} // namespace
+
+TRestoreFrm::TRestoreFrm(QWidget* parent) : TBackupRestoreDialog(RestoreHelpTopic, parent)
+{
+    Label2 = PathLabel;
+    Label3 = ProgressLabel;
+    FormCreate();
+}
+
+void TRestoreFrm::FormCreate()
+{
+    ApplyLook();
+    CabinetItemNames.clear();
+    Localize();
+}
+
+void TRestoreFrm::Localize()
+{
+    QString caption = EnglishText(TText::RestoreTitle);
+    Label1->setText(EnglishText(TText::RestoreText));
+    Label2->setText(EnsureColon(EnglishText(TText::RestoreFromFile)));
+    cxButton1->setText(EnglishText(TText::ButtonOK));
+    cxButton2->setText(EnglishText(TText::ButtonCancel));
+    if (LanguageFile()) {
+        caption = TranslateRaw(TText::RestoreTitle);
+        cxButton1->setText(TranslateRaw(TText::ButtonOK));
+        cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+        Label2->setText(EnsureColon(TranslateRaw(TText::RestoreFromFile)));
+        Label1->setText(Translate(TText::RestoreText));
+    }
+    setWindowTitle(caption);
+    Label3->setText(EnsureColon(caption));
+}
+
+void TRestoreFrm::FormShow()
+{
+    TBackupRestoreDialog::FormShow();
+    cxButtonEdit1->clear();
+}
+
+void TRestoreFrm::FormClose()
+{
+    TBackupRestoreDialog::FormClose();
+    CabinetItemNames.clear();
+    if (RestoreFrm == this) RestoreFrm = nullptr;
+}
+
+bool TRestoreFrm::AbCabExtractor1ConfirmProcessItem(const QString& itemName)
+{
+    return restore::HasDatabaseExtension(itemName);
+}
+
+void TRestoreFrm::cxButtonEdit1PropertiesButtonClick()
+{
+    // With a file named, the picker opens in its folder with that name.
+    QString start = cxButtonEdit1->text();
+    if (start.isEmpty()) start = LoadBackupPath();
+    if (start.isEmpty() && OptionsFrm) start = OptionsFrm->Values.BackgroundPicturePath;
+    const QString chosen = PromptOpenFileName(this, QString(), start, BackupFilter);
+    if (!chosen.isEmpty()) cxButtonEdit1->setText(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TRestoreFrm::refuseFile(bool focusField)
+{
+    ShowMessage(MessageText(TText::NotABackupFile), QString(), TMsgIcon::Warning);
+    if (focusField) cxButtonEdit1->setFocus();
+}
+
+void TRestoreFrm::cxButton1Click()
+{
+    const QString backup = cxButtonEdit1->text();
+    if (backup.isEmpty()) {
+        cxButtonEdit1PropertiesButtonClick();
+        return;
+    }
+    if (!QFileInfo(backup).isFile()) {
+        ShowMessage(MessageText(TText::FileNotFound), QString(), TMsgIcon::Warning);
+        cxButtonEdit1->setFocus();
+        return;
+    }
+    if (!restore::IsBackupFileName(backup)) {
+        refuseFile(true);
+        return;
+    }
+    if (!DatabasesDM) return;
+
+    restore::TDatabaseRestore restorer(DatabasesDM->DatabasePath, ProgramFolder::TmpFolder());
+    try {
+        restore::TRestoreStatus status = restorer.CheckBackup(backup, &CabinetItemNames);
+        if (status.fault == restore::TRestoreFault::NotABackup) {
+            refuseFile(false);
+            return;
+        }
+        if (status && !AbCabExtractor1ConfirmProcessItem(CabinetItemNames.value(0))) {
+            refuseFile(false);
+            return;
+        }
+        // A damaged or foreign file with the right name: the standard error box.
+        if (status) status = restorer.Extract(backup);
+        if (!status) throw DatabaseError(status.error);
+
+        // The extracted file must open exclusively, as the program's database does.
+        if (!DatabasesDM->TestDatabase(restorer.ExtractedPath())) return;
+        status = restorer.CheckExtracted();
+        if (status.fault == restore::TRestoreFault::NotABackup) {
+            refuseFile(false);
+            return;
+        }
+        if (!status) throw DatabaseError(status.error);
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return;
+    }
+
+    repaint();
+    QCoreApplication::processEvents();
+    cxProgressBar1->setRange(0, 3);
+    SetProgress(0);
+    SetProgress(1);
+
+    TMainDatabaseTarget target(*DatabasesDM, restorer.DatabasePath());
+    restorer.OnStep = [this](restore::TRestoreStep step) {
+        if (step == restore::TRestoreStep::NewFileInPlace) SetProgress(2);
+        if (step == restore::TRestoreStep::NewFileOpened) SetProgress(3);
+    };
+    const restore::TRestoreStatus replaced = restorer.Replace(target);
+    if (!replaced) {
+        // The old database is back in place and open again.
+        ShowMessage(MessageText(TText::RestoreFailed) + QStringLiteral("\n\n") + replaced.error, QString(),
+                    TMsgIcon::Warning);
+        SetProgress(0);
+        return;
+    }
+
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
+    ShowMessage(MessageText(TText::OperationCompleted), QString(), TMsgIcon::Information);
+    ClearTmpFiles();
+    accept();
+}
+
+void ShowRestoreDialog(QWidget* mainWindow)
+{
+    if (!RestoreFrm) new TRestoreFrm();
+    TRestoreFrm* dialog = RestoreFrm;
+    CentreDialogOver(dialog, mainWindow);
+    dialog->exec();
+}

@@ -1,0 +1,283 @@
+// The ribbon: tabs of groups with large and small buttons over shared actions,
+// the minimised ribbon whose groups drop down on a tab click, the quick access
+// toolbar above or below, its popup menu, and the state kept between runs.
+// Driven with real clicks at the widgets' own geometry.
+#include "platform/ui/RibbonBar.h"
+
+#include "platform/ui/Skins.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Two tabs with buttons and one whose only group is empty, as a window whose
+// commands are not all built yet has them.
+class RibbonBarTest : public ::testing::Test
+{
+protected:
+    RibbonBarTest()
+    {
+        for (const char* name : {"Find", "Print", "New", "Edit", "Delete", "Cut", "Copy", "Paste", "Standard"}) {
+            auto* action = new QAction(QString::fromLatin1(name), &owner);
+            action->setObjectName(QString::fromLatin1(name));
+            actions[name] = action;
+        }
+        ribbon = std::make_unique<TRibbonBar>();
+        general = ribbon->AddTab("General", "General");
+        file = general->AddGroup("File", "File");
+        file->AddLargeButton(actions["Find"]);
+        file->BeginGroup();
+        file->AddLargeButton(actions["Print"]);
+        records = general->AddGroup("Records", "Records");
+        records->AddSmallButton(actions["New"]);
+        records->AddSmallButton(actions["Edit"]);
+        records->AddSmallButton(actions["Delete"]);
+        records->AddButtonGroup({actions["Cut"], actions["Copy"], actions["Paste"]});
+        tools = ribbon->AddTab("Tools", "Tools");
+        emptyGroup = tools->AddGroup("Spelling", "Spelling"); // its commands do not exist
+        view = ribbon->AddTab("View", "View");
+        view->AddGroup("Style", "Style")->AddLargeButton(actions["Standard"]);
+        ribbon->QuickAccessToolbar()->addAction(actions["Find"]);
+        ribbon->UpdateTabs();
+        ribbon->resize(700, ribbon->sizeHint().height());
+        ribbon->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(ribbon.get()));
+    }
+
+    void ClickTab(int index)
+    {
+        QTabBar* bar = ribbon->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    QToolButton* ButtonOf(TRibbonGroup* group, const char* action)
+    {
+        for (QToolButton* b : group->Buttons())
+            if (b->defaultAction() == actions[action]) return b;
+        return nullptr;
+    }
+    QRect InRibbon(QWidget* w) { return QRect(w->mapTo(ribbon.get(), QPoint(0, 0)), w->size()); }
+
+    QObject owner;
+    std::map<std::string, QAction*> actions;
+    std::unique_ptr<TRibbonBar> ribbon;
+    TRibbonTab *general = nullptr, *tools = nullptr, *view = nullptr;
+    TRibbonGroup *file = nullptr, *records = nullptr, *emptyGroup = nullptr;
+};
+
+TEST_F(RibbonBarTest, TabsShowTheirGroupsAndEmptyOnesStayHidden)
+{
+    EXPECT_EQ(ribbon->ActiveTab(), 0);
+    EXPECT_TRUE(ribbon->TabBar()->isTabVisible(0));
+    EXPECT_FALSE(ribbon->TabBar()->isTabVisible(1)) << "a tab without a button";
+    EXPECT_TRUE(ribbon->TabBar()->isTabVisible(2));
+    EXPECT_FALSE(emptyGroup->isVisibleTo(ribbon.get()));
+    EXPECT_TRUE(file->isVisible());
+
+    ClickTab(2);
+    EXPECT_EQ(ribbon->ActiveTab(), 2);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(general->isVisible());
+    EXPECT_TRUE(ribbon->GroupsShown());
+    EXPECT_FALSE(ribbon->GroupsDroppedDown()) << "a full ribbon shows tabs in place";
+
+    // A language change retitles a tab.
+    ribbon->SetTabCaption(view, "Ansicht");
+    EXPECT_EQ(ribbon->TabBar()->tabText(2), "Ansicht");
+    EXPECT_EQ(view->Caption(), "Ansicht");
+}
+
+TEST_F(RibbonBarTest, LargeButtonsSpanTheGroupAndSmallOnesStackThreeToAColumn)
+{
+    QToolButton* find = ButtonOf(file, "Find");
+    QToolButton* print = ButtonOf(file, "Print");
+    QToolButton* newB = ButtonOf(records, "New");
+    QToolButton* edit = ButtonOf(records, "Edit");
+    QToolButton* del = ButtonOf(records, "Delete");
+    QToolButton* cut = ButtonOf(records, "Cut");
+    QToolButton* copy = ButtonOf(records, "Copy");
+    ASSERT_TRUE(find && print && newB && edit && del && cut && copy);
+
+    EXPECT_EQ(find->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(newB->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_GT(find->height(), newB->height());
+    EXPECT_GT(InRibbon(print).left(), InRibbon(find).right()) << "a new column after the separator";
+    // A long caption takes two lines, broken at the blank nearest the middle.
+    actions["Print"]->setText("Print Preview Now");
+    EXPECT_EQ(print->text(), "Print\nPreview Now");
+    EXPECT_EQ(find->text(), "Find");
+
+    // New, Edit, Delete one under the other; the button group starts the next
+    // column, its buttons side by side.
+    EXPECT_EQ(InRibbon(edit).left(), InRibbon(newB).left());
+    EXPECT_GT(InRibbon(edit).top(), InRibbon(newB).top());
+    EXPECT_GT(InRibbon(del).top(), InRibbon(edit).top());
+    EXPECT_GT(InRibbon(cut).left(), InRibbon(newB).left());
+    EXPECT_EQ(InRibbon(copy).top(), InRibbon(cut).top());
+    EXPECT_GT(InRibbon(copy).left(), InRibbon(cut).left());
+}
+
+TEST_F(RibbonBarTest, ButtonsAreTheSharedActions)
+{
+    QSignalSpy triggered(actions["Edit"], &QAction::triggered);
+    QToolButton* edit = ButtonOf(records, "Edit");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+
+    actions["Edit"]->setEnabled(false);
+    EXPECT_FALSE(edit->isEnabled());
+    actions["Edit"]->setText("Change");
+    EXPECT_EQ(edit->text(), "Change");
+}
+
+TEST_F(RibbonBarTest, MinimisedRibbonDropsTheGroupsDownOnATabClick)
+{
+    QSignalSpy changed(ribbon.get(), &TRibbonBar::MinimizedChanged);
+    const int fullHeight = ribbon->sizeHint().height();
+    ribbon->SetMinimized(true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.first().first().toBool());
+    EXPECT_FALSE(ribbon->GroupsShown());
+    EXPECT_LT(ribbon->sizeHint().height(), fullHeight) << "only the tab headers take room";
+
+    struct Step
+    {
+        const char* what;
+        int tab;
+        bool droppedDown;
+        int activeTab;
+    };
+    const Step steps[] = {
+        {"a click drops the tab's groups down", 0, true, 0},
+        {"a second click on it takes them back", 0, false, 0},
+        {"another tab drops down", 2, true, 2},
+        {"a click on the first tab while another is down shows the first", 0, true, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        // A click while the drop-down is open would first go to the popup
+        // (which closes itself on outside presses); the tab bar sees it then.
+        ClickTab(s.tab);
+        EXPECT_EQ(ribbon->GroupsDroppedDown(), s.droppedDown);
+        EXPECT_EQ(ribbon->ActiveTab(), s.activeTab);
+        if (s.droppedDown) {
+            EXPECT_TRUE(ribbon->Tabs()[s.activeTab]->isVisible());
+        }
+    }
+
+    // Restoring the ribbon puts the groups back in place.
+    ribbon->SetMinimized(false);
+    EXPECT_FALSE(ribbon->GroupsDroppedDown());
+    EXPECT_TRUE(ribbon->GroupsShown());
+    EXPECT_TRUE(general->isVisible());
+    EXPECT_EQ(changed.count(), 2);
+    ribbon->SetMinimized(false);
+    EXPECT_EQ(changed.count(), 2) << "no signal without a change";
+}
+
+TEST_F(RibbonBarTest, QuickAccessToolbarAboveOrBelowAndHidden)
+{
+    QToolBar* qat = ribbon->QuickAccessToolbar();
+    QTabBar* tabs = ribbon->TabBar();
+    QSignalSpy changed(ribbon.get(), &TRibbonBar::QuickAccessChanged);
+    ASSERT_TRUE(ribbon->QuickAccessAbove());
+    EXPECT_LT(InRibbon(qat).bottom(), InRibbon(tabs).top());
+
+    ribbon->SetQuickAccessAbove(false);
+    ribbon->adjustSize();
+    QApplication::processEvents();
+    EXPECT_GT(InRibbon(qat).top(), InRibbon(general).bottom()) << "below the groups";
+    ribbon->SetMinimized(true);
+    ribbon->adjustSize();
+    QApplication::processEvents();
+    EXPECT_GT(InRibbon(qat).top(), InRibbon(tabs).bottom()) << "right below the tabs when minimised";
+
+    ribbon->SetQuickAccessVisible(false);
+    EXPECT_FALSE(qat->isVisible());
+    EXPECT_FALSE(ribbon->QuickAccessAbove());
+    ribbon->SetQuickAccessVisible(true);
+    EXPECT_TRUE(qat->isVisible());
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(RibbonBarTest, PopupMenuMovesTheToolbarAndMinimisesWhereOffered)
+{
+    auto entry = [](QMenu& menu, const char* name) { return menu.findChild<QAction*>(QString::fromLatin1(name)); };
+    {
+        std::unique_ptr<QMenu> menu(ribbon->CreatePopupMenu(nullptr));
+        QAction* position = entry(*menu, "RibbonQuickAccessPosition");
+        ASSERT_TRUE(position);
+        EXPECT_EQ(position->text(), "Show Quick Access Toolbar Below the Ribbon");
+        position->trigger();
+        EXPECT_FALSE(ribbon->QuickAccessAbove());
+        QAction* minimized = entry(*menu, "RibbonMinimized");
+        ASSERT_TRUE(minimized);
+        EXPECT_FALSE(minimized->isChecked());
+        minimized->trigger();
+        EXPECT_TRUE(ribbon->Minimized());
+    }
+    TRibbonTexts texts;
+    texts.ShowAbove = "QAT nach oben";
+    ribbon->SetTexts(texts);
+    ribbon->SetMinimizeOffered(false);
+    ribbon->SetQuickAccessVisible(false);
+    std::unique_ptr<QMenu> menu(ribbon->CreatePopupMenu(nullptr));
+    EXPECT_EQ(entry(*menu, "RibbonQuickAccessPosition")->text(), "QAT nach oben");
+    EXPECT_FALSE(entry(*menu, "RibbonQuickAccessPosition")->isEnabled()) << "no position for a hidden toolbar";
+    EXPECT_EQ(entry(*menu, "RibbonMinimized"), nullptr);
+}
+
+TEST(RibbonBarState, EveryStateComesBackThroughSetState)
+{
+    for (int bits = 0; bits < 8; ++bits) {
+        const TRibbonState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        SCOPED_TRACE(bits);
+        TRibbonBar first;
+        first.AddTab("t", "t")->AddGroup("g", "g")->AddLargeButton(new QAction("a", &first));
+        first.SetState(state);
+        EXPECT_EQ(first.State(), state);
+        // What one run saved, the next run's ribbon shows.
+        TRibbonBar next;
+        next.SetState(first.State());
+        EXPECT_EQ(next.Minimized(), state.Minimized);
+        EXPECT_EQ(next.QuickAccessVisible(), state.QuickAccessVisible);
+        EXPECT_EQ(next.QuickAccessAbove(), state.QuickAccessAbove);
+        EXPECT_EQ(next.QuickAccessToolbar()->isVisibleTo(&next), state.QuickAccessVisible);
+    }
+}
+
+TEST(RibbonBarLook, ColourSchemeIsTheSkinsContentColour)
+{
+    TRibbonBar ribbon;
+    ribbon.SetColorSchemeName("Office2007Blue");
+    const TdxSkin* blue = FindSkin("Office2007Blue");
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(ribbon.palette().color(QPalette::Window), ToQColor(*blue->GetColorByName("ContentColor")));
+    ribbon.SetColorSchemeName("no such skin");
+    EXPECT_EQ(ribbon.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+}
+
+TEST(RibbonBarLook, ApplicationButtonOpensItsMenu)
+{
+    TRibbonBar ribbon;
+    EXPECT_FALSE(ribbon.ApplicationButton()->isVisibleTo(&ribbon)) << "no menu, no button";
+    QMenu menu;
+    menu.addAction("Find");
+    ribbon.SetApplicationMenu(&menu);
+    ribbon.SetApplicationButtonText("File");
+    EXPECT_TRUE(ribbon.ApplicationButton()->isVisibleTo(&ribbon));
+    EXPECT_EQ(ribbon.ApplicationButton()->menu(), &menu);
+    EXPECT_EQ(ribbon.ApplicationButton()->text(), "File");
+}
+
+} // namespace

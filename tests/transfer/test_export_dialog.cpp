@@ -1,0 +1,330 @@
+// The export dialog under the offscreen platform: its formats, file box,
+// date boxes and the checks of its Export button, with the message boxes and
+// the file picker answered.
+#include "ExportTestSupport.h"
+
+#include "app/frame/ModalActive.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Localization_functions.h"
+#include "platform/ui/DateRangeBox.h"
+#include "store/Databases.h"
+#include "store/ExportImportDatabases.h"
+#include "support/FailureInjection.h"
+#include "transfer/ExportForm.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <unistd.h>
+
+using namespace exporttest;
+
+namespace {
+
+class ExportDialogTest : public ExportTest
+{
+protected:
+    ExportDialogTest()
+    {
+        navigator.Select(At(2024, 5, 6), 5);
+        dialog = std::make_unique<TExportFrm>();
+        dialog->show();
+    }
+    ~ExportDialogTest() override { dialog.reset(); }
+
+    void Choose(int format) { dialog->cxComboBox1->setCurrentIndex(format); }
+    QString FileBox() const { return dialog->cxButtonEdit1->text(); }
+    void SetFileBox(const QString& text) { dialog->cxButtonEdit1->setText(text); }
+    TDateBox* Start() const { return dialog->DateRange->StartBox(); }
+    TDateBox* End() const { return dialog->DateRange->EndBox(); }
+    QString LastMessage() const { return Messages().isEmpty() ? QString() : Messages().back(); }
+
+    std::unique_ptr<TExportFrm> dialog;
+};
+
+} // namespace
+
+TEST_F(ExportDialogTest, OpensAtCsvWithTheDefaultNameAndTheNavigatorsDays)
+{
+    EXPECT_TRUE(ModalActive());
+    EXPECT_EQ(dialog->cxComboBox1->currentIndex(), 0);
+    EXPECT_EQ(dialog->cxComboBox1->count(), 4);
+    EXPECT_EQ(dialog->cxComboBox1->itemText(3), "Pellmarch databases (*.VMD)");
+    EXPECT_EQ(FileBox(), home.path("Export/Calendar.csv"));
+    EXPECT_EQ(Start()->Date(), At(2024, 5, 6));
+    EXPECT_EQ(End()->Date(), At(2024, 5, 10));
+    EXPECT_EQ(dialog->SaveDialogFilter(), "Text files (*.csv)");
+    dialog->reject();
+    EXPECT_FALSE(ModalActive());
+}
+
+TEST_F(ExportDialogTest, FormatsSetTheNameAndEmptyOrRefillTheDates)
+{
+    // Typed dates stay while switching between the two text formats.
+    Start()->SetDate(At(2024, 1, 2));
+    Choose(1);
+    EXPECT_EQ(FileBox(), home.path("Export/Calendar.xml"));
+    EXPECT_EQ(Start()->Date(), At(2024, 1, 2));
+
+    Choose(2);
+    EXPECT_EQ(FileBox(), home.path("Export/Calendar.mrv"));
+    EXPECT_TRUE(Start()->IsEmpty());
+    EXPECT_TRUE(End()->IsEmpty());
+    EXPECT_FALSE(Start()->isEnabled());
+
+    // Back to a text format: the navigator's days again, not the typed ones.
+    Choose(0);
+    EXPECT_EQ(FileBox(), home.path("Export/Calendar.csv"));
+    EXPECT_TRUE(Start()->isEnabled());
+    EXPECT_EQ(Start()->Date(), At(2024, 5, 6));
+    EXPECT_EQ(End()->Date(), At(2024, 5, 10));
+}
+
+TEST_F(ExportDialogTest, AClearedDateBoxShowsToday)
+{
+    const ScopedClock clock(At(2025, 3, 4, 15, 30));
+    Start()->SetDate(TDateTime());
+    EXPECT_EQ(Start()->Date(), At(2025, 3, 4));
+    End()->setFocus();
+    End()->selectAll();
+    QTest::keyClick(End(), Qt::Key_Delete);
+    EXPECT_EQ(End()->Date(), At(2025, 3, 4));
+}
+
+TEST_F(ExportDialogTest, ThePickerCorrectsTheExtensionCaseSensitively)
+{
+    struct Case
+    {
+        int format;
+        QString picked, expected;
+    };
+    const std::vector<Case> cases = {
+        {0, "/data/out.CSV", "/data/out.csv"},
+        {0, "/data/out", "/data/out.csv"},
+        {1, "/data/out.csv", "/data/out.xml"},
+        {2, "/data/my.file.txt", "/data/my.file.mrv"},
+        {3, "/data.d/noext", "/data.d/noext.vmd"},
+    };
+    for (const Case& c : cases) {
+        Choose(c.format);
+        pickers.AnswerPath(c.picked);
+        dialog->cxButtonEdit1PropertiesButtonClick();
+        EXPECT_EQ(FileBox(), c.expected);
+    }
+    // The picker starts at the box's path; Cancel changes nothing.
+    pickers.AnswerCancel();
+    dialog->cxButtonEdit1PropertiesButtonClick();
+    EXPECT_EQ(FileBox(), "/data.d/noext.vmd");
+    EXPECT_EQ(pickers.Requests().back().dir, "/data.d/noext.vmd");
+}
+
+TEST_F(ExportDialogTest, ExportChecksThePathAndTheDateOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        QString path;
+        QString message;  // empty: the picker opens instead
+        bool reversedDates = false;
+    };
+    const QString missing = QStringLiteral("Cannot find specified path.");
+    const std::vector<Case> cases = {
+        {"BareName", 0, "Calendar.csv", missing},
+        {"MissingFolder", 0, home.path("NoSuchFolder/Calendar.csv"), missing},
+        {"EndsWithSeparator", 0, home.path("Export/"), QString()},
+        {"EmptyBox", 0, QString(), QString()},
+        {"EndBeforeStartCsv", 0, home.path("Export/a.csv"), "The end date you entered occurs before the start date.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(c.format);
+        SetFileBox(c.path);
+        if (c.reversedDates) {
+            Start()->SetDate(At(2024, 5, 9));
+            End()->SetDate(At(2024, 5, 8));
+        }
+        const qsizetype shown = boxes.Shown().size();
+        const qsizetype asked = pickers.Requests().size();
+        if (c.message.isEmpty()) pickers.AnswerCancel();
+        dialog->cxButton1Click();
+        EXPECT_TRUE(dialog->isVisible());
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(boxes.Shown().size(), shown);
+            EXPECT_EQ(pickers.Requests().size(), asked + 1);
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), shown + 1);
+            EXPECT_EQ(LastMessage(), c.message);
+            EXPECT_EQ(pickers.Requests().size(), asked);
+        }
+    }
+    // The database formats never look at the dates.
+    Choose(2);
+    SetFileBox(home.path("Export/out.mrv"));
+    dialog->cxButton1Click();
+    EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+}
+
+TEST_F(ExportDialogTest, TheProgramNeverCreatesTheExportFolder)
+{
+    QDir(home.path("Export")).removeRecursively();
+    dialog->cxButton1Click();
+    EXPECT_EQ(Messages(), QStringList({"Cannot find specified path."}));
+    EXPECT_FALSE(QFileInfo::exists(home.path("Export")));
+}
+
+TEST_F(ExportDialogTest, ExportOntoTheCalendarOrATemplateIsRefusedHoweverItIsNamed)
+{
+    const QString calendar = calendarPath();
+    ASSERT_EQ(QFile::link(calendar, home.path("Export/link.mrv")), true);
+    ASSERT_EQ(::link(QFile::encodeName(calendar).constData(), QFile::encodeName(home.path("Export/hard.csv")).constData()),
+              0);
+    struct Case
+    {
+        int format;
+        QString target;
+    };
+    const std::vector<Case> cases = {
+        {2, calendar},
+        {2, home.path("Export/../calendar.mrv")},
+        {2, home.path("Export/link.mrv")},
+        {0, home.path("Export/hard.csv")},
+        {1, calendar},
+        {3, home.path("Templates/pm_bases.tdb")},
+        {0, home.path("Templates/export.tdb")},
+        {2, home.path("Templates/bases.tdb")},
+    };
+    const QByteArray before = testsupport::readFile(calendar);
+    const QByteArray templateBefore = testsupport::readFile(home.path("Templates/bases.tdb"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        Choose(c.format);
+        SetFileBox(c.target);
+        dialog->cxButton1Click();
+        EXPECT_EQ(LastMessage(), "Cannot export database to itself.");
+        EXPECT_EQ(boxes.Shown().back().icon, TMsgIcon::Warning);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_EQ(boxes.Shown().size(), qsizetype(cases.size()));
+    EXPECT_EQ(testsupport::readFile(calendar), before);
+    EXPECT_EQ(testsupport::readFile(home.path("Templates/bases.tdb")), templateBefore);
+    EXPECT_TRUE(DatabasesDM->ADOConnection1().IsOpen());
+}
+
+TEST_F(ExportDialogTest, AMissingSiblingTemplateRefusesOnlyThatFormat)
+{
+    ASSERT_TRUE(QFile::remove(home.path("Templates/pm_bases.tdb")));
+    Choose(3);
+    dialog->cxButton1Click();
+    EXPECT_EQ(Messages(), QStringList({"Cannot create a new database."}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(home.path("Export/Calendar.vmd")));
+
+    Choose(0);
+    dialog->cxButton1Click();
+    EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(home.path("Export/Calendar.csv")));
+}
+
+TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
+{
+    Insert({{"Title", QStringLiteral("Entry")}, {"B_Date", Db(2024, 5, 7, 9)}, {"End_Date", Db(2024, 5, 7, 10)}});
+    Load();
+    // A folder where the file should go: the file cannot be created.
+    const QString blocked = home.path("Export/Taken.csv");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    SetFileBox(blocked);
+    dialog->cxButton1Click();
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
+    EXPECT_TRUE(LastMessage().contains("Taken.csv")) << LastMessage().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+
+    const QString target = home.path("Export/Calendar.csv");
+    SetFileBox(target);
+    dialog->cxButton1Click();
+    EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+    EXPECT_EQ(boxes.Shown().back().icon, TMsgIcon::Information);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(testsupport::readFile(target).contains("\"Entry\",\"5/7/2024 9:00:00 AM\""));
+    EXPECT_EQ(dialog->cxProgressBar1->value(), dialog->cxProgressBar1->maximum());
+}
+
+TEST_F(ExportDialogTest, ALanguageFileTranslatesTheWindowAndTheRecurrenceNames)
+{
+    dialog->reject();
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(QByteArray(
+        "[Toolbars]\nExport=Exportieren\nCalendar=Kalender\n"
+        "[Buttons]\nCancel=Abbrechen\n"
+        "[Import and Export]\nData format=Datenformat\nData file=Datei:\nFormat1=Textdateien\n"
+        "Format2=XML-Dokumente\nFormat3=Pellmarch-Datenbanken\nFormat4=Morvanta-Datenbanken\n"
+        "[Common]\nStart=Beginn\n"
+        "[Recurrence]\nWeekly=W\xC3\xB6" "chentlich\nOne time=Einmal#n#r\n"))));
+    Choose(2);
+    dialog->show();
+    EXPECT_EQ(dialog->windowTitle(), "Exportieren - Kalender");
+    EXPECT_EQ(dialog->cxButton2->text(), "Abbrechen");
+    EXPECT_EQ(dialog->Label4->text(), "Datenformat:");
+    EXPECT_EQ(dialog->Label1->text(), "Datei:");
+    EXPECT_EQ(dialog->DateRange->StartLabel()->text(), "Beginn:");
+    EXPECT_EQ(dialog->DateRange->EndLabel()->text(), "End:"); // missing key: the English text
+    EXPECT_EQ(dialog->cxComboBox1->itemText(2), "Morvanta-Datenbanken (*.MRV)");
+    EXPECT_EQ(dialog->cxComboBox1->itemText(3), "Pellmarch-Datenbanken (*.VMD)");
+    EXPECT_EQ(dialog->RecurrenceTexts.Weekly, QStringLiteral("W\u00f6chentlich"));
+    EXPECT_EQ(dialog->RecurrenceTexts.OneTime, "Einmal#n#r"); // read as the file holds it
+    EXPECT_EQ(dialog->RecurrenceTexts.Daily, "Daily");
+    SetLanguageFile(nullptr);
+}
+
+TEST_F(ExportDialogTest, F1OpensTheExportHelpTopic)
+{
+    QUrl opened;
+    const TUrlOpener previous = SetUrlOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    ASSERT_TRUE(testsupport::writeFile(HelpPagePath(19), "<html></html>"));
+    dialog->cxButtonEdit1->setFocus();
+    QTest::keyClick(dialog->cxButtonEdit1, Qt::Key_F1);
+    SetUrlOpener(previous);
+    EXPECT_EQ(opened, QUrl::fromLocalFile(HelpPagePath(19)));
+}
+
+TEST_F(ExportTest, TheExportCommandOwnsTheExportModuleAroundTheDialog)
+{
+    FreeDatabasesEx();
+    entrytest::FakeDayPopup popup;
+    EntryViews().DayPopup = &popup;
+    QWidget main;
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+
+    bool moduleDuringDialog = false;
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        moduleDuringDialog = DatabasesEx != nullptr;
+        ASSERT_NE(ExportFrm, nullptr);
+        centre = ExportFrm->frameGeometry().center();
+        ExportFrm->reject();
+    });
+    RunExportCommand(&main);
+    EXPECT_EQ(popup.closed, 1);
+    EXPECT_TRUE(moduleDuringDialog);
+    EXPECT_EQ(DatabasesEx, nullptr);
+    EXPECT_EQ(ExportFrm, nullptr);
+    EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_FALSE(ModalActive());
+    CreateDatabasesEx(); // for the fixture's teardown
+}

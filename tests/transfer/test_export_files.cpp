@@ -1,0 +1,349 @@
+// The CSV and ADO XML export: byte for byte against files written by hand,
+// read back by independent readers (Python's csv and xml.etree, xmllint),
+// the storage's filter, quoting, code pages, and failed writes.
+#include "ExportTestSupport.h"
+
+#include "store/ExportImportDatabases.h"
+#include "support/FailureInjection.h"
+#include "platform/notes/NoteStream.h"
+#include "transfer/ExportNoteText.h"
+#include "transfer/ExportText.h"
+
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace exporttest;
+
+namespace {
+
+const TDateTime MayFirst = At(2024, 5, 1);
+const TDateTime MayLast = At(2024, 5, 21);
+
+// Rows left in the export template's table.
+qint64 exportTableRows(const QString& templatePath)
+{
+    Database db = Database::Open(templatePath);
+    Query q = db.Prepare(QStringLiteral("SELECT count(*) FROM CalendarExp"));
+    return q.Next() ? q.Int64At(0) : -1;
+}
+
+// Python's csv module reads the file in the code page; the records as JSON.
+QJsonArray readCsvWithPython(const QString& path, const QString& encoding)
+{
+    const QString script = QStringLiteral(
+        "import csv, json, sys\n"
+        "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
+        "    print(json.dumps(list(csv.reader(f))))\n");
+    const RunResult run = RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, encoding});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return QJsonDocument::fromJson(run.out).array();
+}
+
+QJsonArray strings(std::initializer_list<QString> values)
+{
+    QJsonArray array;
+    for (const QString& v : values) array.append(v);
+    return array;
+}
+
+} // namespace
+
+// --- Golden files ---------------------------------------------------------------
+
+TEST_F(ExportTest, CsvMatchesTheHandWrittenFileByteForByte)
+{
+    AddGoldenRows();
+    const QString target = home.path("Export/Calendar.csv");
+    RecordingProgress progress;
+    ASSERT_TRUE(DatabasesEx->OpenExportTemplate());
+    TTextExportRequest request;
+    request.Format = TExportFormat::Csv;
+    request.Target = target;
+    request.StartDay = MayFirst;
+    request.EndDay = MayLast.AddMs(13 * TDateTime::MsPerHour); // only the date part counts
+    request.CodePage = "windows-1252";
+    request.Progress = &progress;
+    ExportToTextOrXml(request);
+    DatabasesEx->CloseExportTemplate();
+
+    const QByteArray golden = testsupport::readFile(DataFile("golden.csv"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(testsupport::readFile(target), golden);
+    // Eight events, counted once while collecting and once while writing.
+    EXPECT_EQ(progress.max, 16);
+    EXPECT_EQ(progress.position, 16);
+    EXPECT_EQ(exportTableRows(home.path("Templates/export.tdb")), 0);
+}
+
+TEST_F(ExportTest, XmlMatchesTheHandWrittenFileByteForByte)
+{
+    AddGoldenRows();
+    const QString target = home.path("Export/Calendar.xml");
+    ExportText(TExportFormat::Xml, target, MayFirst, MayLast);
+    const QByteArray golden = testsupport::readFile(DataFile("golden.xml"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(testsupport::readFile(target), golden);
+    EXPECT_EQ(exportTableRows(home.path("Templates/export.tdb")), 0);
+}
+
+// --- Independent readers ---------------------------------------------------------
+
+TEST_F(ExportTest, PythonCsvReadsBackEveryFieldInTheCodePage)
+{
+    struct Case
+    {
+        QString title;
+        QString expected; // as the code page holds it
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Plain"), QStringLiteral("Plain")},
+        {QStringLiteral("She said \"hi\""), QStringLiteral("She said \"hi\"")},
+        {QStringLiteral("\""), QStringLiteral("\"")},
+        {QStringLiteral("a,b,,c"), QStringLiteral("a,b,,c")},
+        {QStringLiteral("line one\nline two"), QStringLiteral("line one\nline two")},
+        {QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u2116 5"),
+         QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u2116 5")},
+        // Not in windows-1251: each character (an emoji is one) becomes "?".
+        {QStringLiteral("Caf\u00e9 \U0001F600 \u4e2d"), QStringLiteral("Caf? ? ?")},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        Insert({{"Title", cases[i].title},
+                {"B_Date", Db(2024, 5, 2, 8, int(i))},
+                {"End_Date", Db(2024, 5, 2, 9)},
+                {"Description", QByteArray("first \"note\" line\r\n\u0432\u0442\u043e\u0440\u0430\u044f, line")}});
+    Load();
+
+    const QString target = home.path("Export/ru.csv");
+    ExportText(TExportFormat::Csv, target, MayFirst, MayLast, "windows-1251");
+    const QByteArray bytes = testsupport::readFile(target);
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
+
+    const QJsonArray records = readCsvWithPython(target, QStringLiteral("cp1251"));
+    ASSERT_EQ(records.size(), qsizetype(cases.size() + 1));
+    EXPECT_EQ(records[0].toArray(), strings({"Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description"}));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].title.toStdString());
+        EXPECT_EQ(records[qsizetype(i + 1)].toArray(),
+                  strings({cases[i].expected, QStringLiteral("5/2/2024 8:%1:00 AM").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("5/2/2024 9:00:00 AM"), "0", "One time",
+                           QStringLiteral("first \"note\" line\n\u0432\u0442\u043e\u0440\u0430\u044f, line")}));
+    }
+}
+
+TEST_F(ExportTest, XmlReadersSeeTheRowsetNamespacesAndOmittedNulls)
+{
+    AddGoldenRows();
+    const QString target = home.path("Export/Calendar.xml");
+    ExportText(TExportFormat::Xml, target, MayFirst, MayLast);
+
+    const RunResult lint = RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), target});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err.toStdString();
+
+    const QString script = QStringLiteral(
+        "import json, sys, xml.etree.ElementTree as ET\n"
+        "S='{uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882}'\n"
+        "DT='{uuid:C2F41010-65B3-11d1-A29F-00AA00C14882}'\n"
+        "RS='{urn:schemas-microsoft-com:rowset}'\n"
+        "Z='{#RowsetSchema}'\n"
+        "root=ET.parse(sys.argv[1]).getroot()\n"
+        "schema=root.find(S+'Schema')\n"
+        "etype=schema.find(S+'ElementType')\n"
+        "cols=[(a.get('name'), a.find(S+'datatype').get(DT+'type')) for a in etype.findall(S+'AttributeType')]\n"
+        "rows=[dict(r.attrib) for r in root.find(RS+'data').findall(Z+'row')]\n"
+        "print(json.dumps({'root':root.tag,'schema':schema.get('id'),'row':etype.get('name'),"
+        "'extends':etype.find(S+'extends').get('type'),'cols':cols,'rows':rows}))\n");
+    const RunResult run = RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, target});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
+
+    EXPECT_EQ(doc["root"].toString(), "xml");
+    EXPECT_EQ(doc["schema"].toString(), "RowsetSchema");
+    EXPECT_EQ(doc["row"].toString(), "row");
+    EXPECT_EQ(doc["extends"].toString(), "rs:rowbase");
+    QStringList columns;
+    for (const auto& c : doc["cols"].toArray()) columns << c.toArray()[0].toString() + ":" + c.toArray()[1].toString();
+    EXPECT_EQ(columns, QStringList({"ID:int", "Title:string", "BeginDate:dateTime", "EndDate:dateTime",
+                                    "Completion:int", "Repeat:string", "Description:string", "Priority:int",
+                                    "Reminder:dateTime"}));
+
+    const QJsonArray rows = doc["rows"].toArray();
+    ASSERT_EQ(rows.size(), 8);
+    const QJsonObject first = rows[0].toObject();
+    EXPECT_EQ(first["Title"].toString(), "Team \"sync\", room 4");
+    EXPECT_EQ(first["Description"].toString(), "Agenda\r\nFirst item\r\nSecond \"quoted\"\r\n");
+    EXPECT_EQ(first["BeginDate"].toString(), "2024-05-02T09:00:00");
+    // NULL columns are left out: no note, and never Priority or Reminder.
+    const QJsonObject holiday = rows[1].toObject();
+    EXPECT_FALSE(holiday.contains("Description"));
+    EXPECT_FALSE(holiday.contains("Priority"));
+    EXPECT_FALSE(holiday.contains("Reminder"));
+    EXPECT_EQ(rows[2].toObject()["Title"].toString(), ""); // an empty title is not NULL
+    EXPECT_EQ(rows[5].toObject()["Title"].toString(), "Late & <night>");
+    EXPECT_EQ(rows[6].toObject()["Title"].toString(), QStringLiteral("Caf\u00e9 \u2615 \u0412\u0441\u0442\u0440\u0435\u0447\u0430"));
+    EXPECT_EQ(rows[7].toObject()["Title"].toString(), "Two\nlines");
+}
+
+// --- What is exported --------------------------------------------------------------
+
+TEST_F(ExportTest, AnEmptyRangeWritesTheHeaderOrTheSchemaOnly)
+{
+    AddGoldenRows();
+    const QString csv = home.path("Export/empty.csv");
+    const QString xml = home.path("Export/empty.xml");
+    ExportText(TExportFormat::Csv, csv, At(2030, 1, 1), At(2030, 1, 31));
+    ExportText(TExportFormat::Xml, xml, At(2030, 1, 1), At(2030, 1, 31));
+    EXPECT_EQ(testsupport::readFile(csv), "\"Title\",\"BeginDate\",\"EndDate\",\"Completion\",\"Repeat\",\"Description\"\r\n");
+    const QByteArray golden = testsupport::readFile(DataFile("golden.xml"));
+    const QByteArray schemaOnly = golden.left(golden.indexOf("<rs:data>")) + "<rs:data>\r\n</rs:data>\r\n</xml>";
+    EXPECT_EQ(testsupport::readFile(xml), schemaOnly);
+}
+
+TEST_F(ExportTest, TheFilterHidesCompletedEntriesButNeverComputedOccurrences)
+{
+    Insert({{"Title", QStringLiteral("Done")}, {"B_Date", Db(2024, 5, 2, 9)}, {"End_Date", Db(2024, 5, 2, 10)},
+            {"Completion", qint64(100)}});
+    Insert({{"Title", QStringLiteral("Open")}, {"B_Date", Db(2024, 5, 2, 11)}, {"End_Date", Db(2024, 5, 2, 12)}});
+    // Daily, three times, itself completed.
+    Insert({{"Title", QStringLiteral("Daily done")}, {"B_Date", Db(2024, 5, 3, 7)}, {"End_Date", Db(2024, 5, 3, 8)},
+            {"Completion", qint64(100)}, {"Repeat", QStringLiteral("11")}, {"Per_Type", QStringLiteral("1")},
+            {"Repeat_Count", qint64(3)}, {"Count_Val", qint64(1)}});
+    Load();
+    // The main window's filter while completed entries are hidden.
+    storage.SetFilter([](const TSchedulerEvent& e) { return e.CustomField(TCustomField::Completion).toInt() != 100; });
+
+    const QString target = home.path("Export/filtered.csv");
+    ExportText(TExportFormat::Csv, target, MayFirst, MayLast);
+    const QJsonArray records = readCsvWithPython(target, QStringLiteral("cp1252"));
+    QStringList titles;
+    for (qsizetype i = 1; i < records.size(); ++i)
+        titles << records[i].toArray()[0].toString() + "/" + records[i].toArray()[4].toString();
+    EXPECT_EQ(titles, QStringList({"Open/One time", "Daily done/Daily", "Daily done/Daily", "Daily done/Daily"}));
+}
+
+TEST_F(ExportTest, RecurrenceNamesFollowTheFirstCharacterAndAreQuotedLikeAnyText)
+{
+    const std::vector<std::pair<QString, QString>> codes = {
+        {"0", "One time"}, {"", "One time"}, {"11", "Daily"},  {"12", "Daily"},    {"2", "Weekly"},
+        {"31", "Monthly"}, {"32", "Monthly"}, {"41", "Annually"}, {"42", "Annually"}, {"9", "One time"}};
+    for (const auto& [code, name] : codes) EXPECT_EQ(RecurrenceName(code, {}), name) << code.toStdString();
+
+    // A translation with a quote in it still reads back as one field.
+    TExportRow row;
+    row.Title = QStringLiteral("x");
+    row.BeginDate = At(2024, 5, 2);
+    row.EndDate = At(2024, 5, 3);
+    row.Completion = 0;
+    row.Repeat = QStringLiteral("\"Weekly\" (translated)");
+    const QString csv = BuildCsvText({"ID", "Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description",
+                                      "Priority", "Reminder"},
+                                     {row});
+    EXPECT_TRUE(csv.endsWith(QStringLiteral(",\"\"\"Weekly\"\" (translated)\",\r\n"))) << csv.toStdString();
+}
+
+TEST_F(ExportTest, DatesFollowTheLocaleWithFourDigitYearsAndNoTimeAtMidnight)
+{
+    struct Case
+    {
+        QLocale locale;
+        TDateTime value;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), At(2024, 5, 2, 14, 5, 9), "5/2/2024 2:05:09 PM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), At(2024, 5, 2), "5/2/2024"},
+        {QLocale(QLocale::German, QLocale::Germany), At(2024, 5, 2, 14, 5, 9), "02.05.2024 14:05:09"},
+        {QLocale(QLocale::German, QLocale::Germany), At(2024, 12, 31), "31.12.2024"},
+        {QLocale(QLocale::Russian, QLocale::Russia), At(1999, 1, 7, 0, 0, 1), "07.01.1999 00:00:01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportDateTimeText(c.value, c.locale), c.expected) << c.locale.name().toStdString();
+}
+
+TEST_F(ExportTest, CodePagesReplaceWhatTheyCannotHold)
+{
+    EXPECT_EQ(EncodeToCodePage(QStringLiteral("\u0416\u0451 \u20ac"), "windows-1251"), QByteArray("\xC6\xB8 \x88"));
+    EXPECT_EQ(EncodeToCodePage(QStringLiteral("\u0416 \u00e9\u20ac"), "windows-1252"), QByteArray("? \xE9\x80"));
+    EXPECT_EQ(EncodeToCodePage(QStringLiteral("a\U0001F600b"), "windows-1252"), QByteArray("a?b"));
+    EXPECT_EQ(EncodeToCodePage(QString(), "windows-1252"), QByteArray());
+    // A double-byte page goes through iconv character by character.
+    EXPECT_EQ(EncodeToCodePage(QStringLiteral("\u65e5\u672ca\u20ac"), "Shift_JIS"), QByteArray("\x93\xfa\x96{a?"));
+    EXPECT_THROW(EncodeToCodePage(QStringLiteral("x"), "no-such-page"), std::runtime_error);
+    EXPECT_EQ(AnsiCodePage(QLocale(QLocale::Russian, QLocale::Russia)), QByteArray("windows-1251"));
+    EXPECT_EQ(AnsiCodePage(QLocale(QLocale::English, QLocale::UnitedStates)), QByteArray("windows-1252"));
+}
+
+TEST_F(ExportTest, StoredNotesBecomeOneLinePerParagraph)
+{
+    SetNoteTextConverter({}); // the real note stream
+    QTextDocument note;
+    QTextCursor cursor(&note);
+    cursor.insertText(QStringLiteral("First \"paragraph\""));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Second"));
+    cursor.insertBlock();
+    QTextTable* table = cursor.insertTable(1, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("cell A"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("cell B"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("Last"));
+
+    Insert({{"Title", QStringLiteral("Noted")}, {"B_Date", Db(2024, 5, 2)}, {"End_Date", Db(2024, 5, 3)},
+            {"Description", WriteNoteStream(note)}});
+    // Bytes that are neither a note nor text give no text: an empty field.
+    Insert({{"Title", QStringLiteral("Damaged")}, {"B_Date", Db(2024, 5, 2)}, {"End_Date", Db(2024, 5, 3)},
+            {"Description", QByteArray("\x00\xff\xfe binary", 10)}});
+    Load();
+
+    const QString target = home.path("Export/notes.csv");
+    ExportText(TExportFormat::Csv, target, MayFirst, MayLast);
+    const QJsonArray records = readCsvWithPython(target, QStringLiteral("cp1252"));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1].toArray()[5].toString(), "First \"paragraph\"\nSecond\ncell A\ncell B\nLast");
+    EXPECT_EQ(records[2].toArray()[5].toString(), "");
+    EXPECT_TRUE(testsupport::readFile(target).endsWith("\"One time\",\r\n"));
+}
+
+// --- Failed writes ------------------------------------------------------------------
+
+TEST_F(ExportTest, AFailedWriteKeepsTheOldFileAndEmptiesTheExportTable)
+{
+    AddGoldenRows();
+    const QString target = home.path("Export/Calendar.csv");
+    const QByteArray old(64, 'o');
+    ASSERT_TRUE(testsupport::writeFile(target, old));
+
+    {
+        // The disk fills up: the new file would be several hundred bytes.
+        testsupport::ScopedFileSizeLimit limit(200);
+        EXPECT_THROW(ExportText(TExportFormat::Csv, target, MayFirst, MayLast), std::runtime_error);
+    }
+    EXPECT_EQ(testsupport::readFile(target), old);
+    QDir folder(home.path("Export"));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList({"Calendar.csv"})) << "no half-written file left";
+    DatabasesEx->CloseExportTemplate();
+    EXPECT_EQ(exportTableRows(home.path("Templates/export.tdb")), 0);
+
+    // A target whose folder is a regular file cannot be created at all.
+    const QString underFile = target + "/inside.xml";
+    try {
+        ExportText(TExportFormat::Xml, underFile, MayFirst, MayLast);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains("inside.xml")) << e.what();
+    }
+    EXPECT_EQ(testsupport::readFile(target), old);
+    DatabasesEx->CloseExportTemplate();
+    EXPECT_EQ(exportTableRows(home.path("Templates/export.tdb")), 0);
+
+    // A file made read-only is not replaced (checked by its mode, so also as root).
+    ASSERT_TRUE(QFile(target).setPermissions(testsupport::ReadOnly));
+    EXPECT_THROW(ExportText(TExportFormat::Csv, target, MayFirst, MayLast), std::runtime_error);
+    EXPECT_THROW(ExportToDatabase(TExportFormat::OwnDatabase, target), std::runtime_error);
+    EXPECT_EQ(testsupport::readFile(target), old);
+    DatabasesEx->CloseExportTemplate();
+}

@@ -1,0 +1,368 @@
+// The restore procedure without its dialog: which backups it refuses and
+// where it stops, the swap with the old file kept until the new one opens,
+// putting the old file back after a failure, and the recovery at start.
+#include "RestoreTestSupport.h"
+
+#include "transfer/RestoreDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+using namespace restoretest;
+using restore::TRestoreFault;
+using restore::TRestoreStep;
+
+// The program's database as a plain connection; opening can be refused.
+class FakeTarget : public restore::IRestoreTarget
+{
+public:
+    explicit FakeTarget(const QString& path) : m_path(path) { db = Database::Open(path); }
+    void CloseDatabase() override
+    {
+        ++closes;
+        db.Close();
+    }
+    bool OpenDatabase() override
+    {
+        ++opens;
+        if (refuseOpens > 0) {
+            --refuseOpens;
+            return false;
+        }
+        try {
+            db = Database::Open(m_path);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    Database db;
+    int opens = 0, closes = 0;
+    int refuseOpens = 0;
+
+private:
+    QString m_path;
+};
+
+class RestoreDatabaseTest : public ::testing::Test
+{
+protected:
+    RestoreDatabaseTest()
+    {
+        MakeCalendarFile(calendar(), 20);
+        MakeCalendarFile(home.path("source/other.mrv"), 35, 100);
+        oldBytes = testsupport::readFile(calendar());
+    }
+
+    QString calendar() const { return home.path("calendar.mrv"); }
+    QString kept() const { return calendar() + ".bak"; }
+    QString scratch() const { return home.path("TmpFiles"); }
+
+    // Runs the checks as the dialog does, up to the first that fails.
+    restore::TRestoreStatus checkAndExtract(restore::TDatabaseRestore& restorer, const QString& backup)
+    {
+        restore::TRestoreStatus status = restorer.CheckBackup(backup, &itemNames);
+        if (status) status = restorer.Extract(backup);
+        if (status) status = restorer.CheckExtracted();
+        return status;
+    }
+
+    testsupport::ScopedTestHome home;
+    QByteArray oldBytes;
+    QStringList itemNames;
+};
+
+TEST_F(RestoreDatabaseTest, ABackupReplacesTheDatabaseUnderItsOwnNameWithEveryRowAndNote)
+{
+    const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
+    const QList<Row> expected = ReadRows(home.path("source/other.mrv"));
+    ASSERT_EQ(expected.size(), 35);
+    FakeTarget target(calendar());
+    restore::TDatabaseRestore restorer(calendar(), scratch());
+    QList<TRestoreStep> steps;
+    restorer.OnStep = [&](TRestoreStep step) {
+        steps << step;
+        // The old file stays until the new one has opened.
+        EXPECT_EQ(QFileInfo(kept()).isFile(),
+                  step == TRestoreStep::OldFileKept || step == TRestoreStep::NewFileInPlace);
+    };
+
+    ASSERT_TRUE(checkAndExtract(restorer, backup));
+    EXPECT_EQ(itemNames, QStringList{"other.mrv"});
+    EXPECT_EQ(FolderEntries(scratch()), QStringList{"restore.mrv"}) << "a fixed name, never the item's";
+    EXPECT_EQ(testsupport::readFile(calendar()), oldBytes) << "nothing is replaced by the checks";
+    ASSERT_TRUE(restorer.Replace(target));
+
+    EXPECT_EQ(steps, (QList<TRestoreStep>{TRestoreStep::Extracted, TRestoreStep::OldFileKept,
+                                          TRestoreStep::NewFileInPlace, TRestoreStep::NewFileOpened}));
+    ASSERT_TRUE(target.db.IsOpen());
+    EXPECT_EQ(ReadRows(target.db), expected);
+    EXPECT_EQ(target.db.Path(), QFileInfo(calendar()).absoluteFilePath());
+    EXPECT_EQ(FolderEntries(home.home()), (QStringList{"Backups", "TmpFiles", "calendar.mrv", "source"}));
+    EXPECT_TRUE(FolderEntries(scratch()).isEmpty());
+}
+
+TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
+{
+    const QString work = home.path("work");
+    QDir().mkpath(work);
+    struct Case
+    {
+        const char* name;
+        std::function<QString()> make; // the backup file
+        TRestoreFault fault;
+        bool extracted; // whether it got as far as the scratch folder
+    };
+    const QString source = home.path("source/other.mrv");
+    const Case cases[] = {
+        {"damaged data",
+         [&] {
+             const QString backup = MakeBackup(source, work + "/damaged");
+             QByteArray bytes = testsupport::readFile(backup);
+             for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = char(bytes[i] ^ 0x5a);
+             testsupport::writeFile(backup, bytes);
+             return backup;
+         },
+         TRestoreFault::CabinetError, false},
+        {"cut short",
+         [&] {
+             const QString backup = MakeBackup(source, work + "/short");
+             testsupport::writeFile(backup, testsupport::readFile(backup).left(200));
+             return backup;
+         },
+         TRestoreFault::CabinetError, false},
+        {"no cabinet at all",
+         [&] {
+             testsupport::writeFile(work + "/text.mrv.copy", "calendar entries, but plain text\n");
+             return work + "/text.mrv.copy";
+         },
+         TRestoreFault::CabinetError, false},
+        {"two items",
+         [&] {
+             MakeCalendarFile(work + "/a.mrv", 3);
+             MakeCalendarFile(work + "/b.mrv", 3);
+             return MakeCabinetWithGcab(work + "/two.mrv.copy", work, {"a.mrv", "b.mrv"});
+         },
+         TRestoreFault::NotABackup, false},
+        {"an item leading out of the folder",
+         [&] {
+             MakeCalendarFile(work + "/xyzw.mrv", 3);
+             const QString backup = MakeCabinetWithGcab(work + "/out.mrv.copy", work, {"xyzw.mrv"});
+             EXPECT_TRUE(ReplaceInFile(backup, "xyzw.mrv", "../x.mrv"));
+             return backup;
+         },
+         TRestoreFault::NotABackup, false},
+        {"an item in capitals",
+         [&] {
+             MakeCalendarFile(work + "/CAL.MRV", 3);
+             return MakeCabinetWithGcab(work + "/caps.mrv.copy", work, {"CAL.MRV"});
+         },
+         TRestoreFault::NotABackup, false},
+        {"not a database",
+         [&] {
+             testsupport::writeFile(work + "/note.mrv", QByteArray(4096, 'x'));
+             return MakeCabinetWithGcab(work + "/note.mrv.copy", work, {"note.mrv"});
+         },
+         TRestoreFault::DatabaseError, true},
+        {"a database without table Calendar",
+         [&] {
+             MakeOtherDatabaseFile(work + "/contacts.mrv");
+             return MakeCabinetWithGcab(work + "/contacts.mrv.copy", work, {"contacts.mrv"});
+         },
+         TRestoreFault::NotABackup, true},
+        {"table Calendar without its columns",
+         [&] {
+             MakeShortCalendarFile(work + "/short.mrv");
+             return MakeCabinetWithGcab(work + "/shortcal.mrv.copy", work, {"short.mrv"});
+         },
+         TRestoreFault::NotABackup, true},
+        {"a damaged database",
+         [&] {
+             MakeCalendarFile(work + "/broken.mrv", 60);
+             QFile file(work + "/broken.mrv");
+             EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(4096 + 100); // inside the table's pages, the schema page intact
+             file.write(QByteArray(3 * 4096, '\xA5'));
+             file.close();
+             return MakeCabinetWithGcab(work + "/broken.mrv.copy", work, {"broken.mrv"});
+         },
+         TRestoreFault::DatabaseError, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString backup = c.make();
+        ASSERT_FALSE(backup.isEmpty());
+        FakeTarget target(calendar());
+        restore::TDatabaseRestore restorer(calendar(), scratch());
+
+        const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
+
+        EXPECT_EQ(status.fault, c.fault) << status.error.toStdString();
+        EXPECT_FALSE(status.error.isEmpty());
+        EXPECT_EQ(QFileInfo(restorer.ExtractedPath()).isFile(), c.extracted);
+        EXPECT_TRUE(target.db.IsOpen());
+        EXPECT_EQ(target.closes, 0);
+        EXPECT_FALSE(QFileInfo::exists(kept()));
+        EXPECT_FALSE(QFileInfo::exists(home.path("x.mrv")));
+        target.db.Close();
+        EXPECT_EQ(testsupport::readFile(calendar()), oldBytes) << "byte for byte";
+        QFile::remove(restorer.ExtractedPath());
+    }
+}
+
+TEST_F(RestoreDatabaseTest, WhatAnEarlierRunLeftInTheScratchFolderIsReplaced)
+{
+    const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
+    restore::TDatabaseRestore restorer(calendar(), scratch());
+    ASSERT_TRUE(testsupport::writeFile(restorer.ExtractedPath(), "left over"));
+    ASSERT_TRUE(testsupport::writeFile(restorer.ExtractedPath() + "-journal", QByteArray(2048, '\x11')));
+
+    ASSERT_TRUE(checkAndExtract(restorer, backup));
+    EXPECT_EQ(FolderEntries(scratch()), QStringList{"restore.mrv"});
+    EXPECT_EQ(ReadRows(restorer.ExtractedPath()), ReadRows(home.path("source/other.mrv")));
+}
+
+// A journal left under the database's name belongs to the old file; SQLite
+// would roll it into the new one at its first open.
+TEST_F(RestoreDatabaseTest, AStaleJournalBesideTheDatabaseIsNotRolledIntoTheNewFile)
+{
+    // A real hot journal of the old file: a large change spilled to disk in
+    // a process that then stopped mid-transaction, taken as it stood.
+    const QString copy = home.path("crashed/calendar.mrv");
+    QDir().mkpath(home.path("crashed"));
+    ASSERT_TRUE(QFile::copy(calendar(), copy));
+    QByteArray journal;
+    {
+        Database db = Database::Open(copy);
+        db.Exec("PRAGMA cache_size = 2");
+        db.BeginTransaction();
+        db.Exec("UPDATE Calendar SET Description = zeroblob(5000), Title = 'changed'");
+        journal = testsupport::readFile(copy + "-journal");
+        db.Rollback();
+    }
+    ASSERT_GT(journal.size(), 4096);
+
+    const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
+    FakeTarget target(calendar());
+    restore::TDatabaseRestore restorer(calendar(), scratch());
+    ASSERT_TRUE(checkAndExtract(restorer, backup));
+    ASSERT_TRUE(testsupport::writeFile(calendar() + "-journal", journal));
+
+    ASSERT_TRUE(restorer.Replace(target));
+    EXPECT_EQ(ReadRows(target.db), ReadRows(home.path("source/other.mrv")));
+    Query check = target.db.Prepare("PRAGMA quick_check");
+    ASSERT_TRUE(check.Next());
+    EXPECT_EQ(check.Value(0).AsString(), "ok");
+}
+
+TEST_F(RestoreDatabaseTest, AFailedSwapPutsTheOldFileBackAndOpensIt)
+{
+    const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
+    const QList<Row> oldRows = ReadRows(calendar());
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeTarget&)> arrange;
+        TRestoreFault fault;
+        QList<TRestoreStep> steps;
+    };
+    const Case cases[] = {
+        {"the old file cannot be kept",
+         [&](FakeTarget&) {
+             // A folder that is not empty cannot be renamed over.
+             QDir().mkpath(kept() + "/inside");
+         },
+         TRestoreFault::ReplaceFailed, {TRestoreStep::Extracted}},
+        {"the new file does not open",
+         [&](FakeTarget& target) { target.refuseOpens = 1; },
+         TRestoreFault::OpenFailed,
+         {TRestoreStep::Extracted, TRestoreStep::OldFileKept, TRestoreStep::NewFileInPlace}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTarget target(calendar());
+        restore::TDatabaseRestore restorer(calendar(), scratch());
+        QList<TRestoreStep> steps;
+        restorer.OnStep = [&](TRestoreStep step) { steps << step; };
+        ASSERT_TRUE(checkAndExtract(restorer, backup));
+        c.arrange(target);
+
+        const restore::TRestoreStatus status = restorer.Replace(target);
+
+        EXPECT_EQ(status.fault, c.fault) << status.error.toStdString();
+        EXPECT_EQ(steps, c.steps);
+        ASSERT_TRUE(target.db.IsOpen()) << "the old database is open again";
+        EXPECT_EQ(ReadRows(target.db), oldRows);
+        EXPECT_TRUE(QFileInfo(restorer.ExtractedPath()).isFile()) << "the extracted copy stays in the scratch folder";
+        target.db.Close();
+        EXPECT_EQ(testsupport::readFile(calendar()), oldBytes);
+        QDir(kept()).removeRecursively();
+        EXPECT_FALSE(QFileInfo::exists(kept()));
+    }
+}
+
+TEST_F(RestoreDatabaseTest, AtStartAKeptFileWithoutDatabaseIsPutBack)
+{
+    const QList<Row> oldRows = ReadRows(calendar());
+    struct Case
+    {
+        const char* name;
+        bool database, keptFile, keptFolder;
+        bool recovered;
+    };
+    const Case cases[] = {
+        {"only the kept file", false, true, false, true},
+        {"both files", true, true, false, false},
+        {"only the database", true, false, false, false},
+        {"neither", false, false, false, false},
+        {"a folder under the kept name", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(calendar());
+        QFile::remove(kept());
+        QDir(kept()).removeRecursively();
+        if (c.database) testsupport::writeFile(calendar(), oldBytes);
+        if (c.keptFile) testsupport::writeFile(kept(), oldBytes);
+        if (c.keptFolder) QDir().mkpath(kept());
+        // A journal under the database's name is stale once its file is gone.
+        if (!c.database) testsupport::writeFile(calendar() + "-journal", QByteArray(4096, '\x22'));
+
+        EXPECT_EQ(restore::RecoverInterruptedRestore(calendar()), c.recovered);
+
+        if (c.recovered) {
+            EXPECT_EQ(ReadRows(calendar()), oldRows);
+            EXPECT_FALSE(QFileInfo::exists(kept()));
+            EXPECT_FALSE(QFileInfo::exists(calendar() + "-journal"));
+        }
+        EXPECT_EQ(QFileInfo::exists(calendar()), c.database || c.recovered);
+        QFile::remove(calendar() + "-journal");
+    }
+}
+
+TEST(RestoreNames, BackupAndItemNamesAreJudgedExactly)
+{
+    const struct { const char* path; bool backup; } backups[] = {
+        {"/b/calendar2024-03-05.mrv.copy", true}, {"/b/x.mrv.copy", true},      {".mrv.copy", true},
+        {"/b/calendar.MRV.COPY", false},          {"/b/calendarmrv.copy", false}, {"/b/mrv.copy", false},
+        {"/b/x.mrv.copy/", false},                {"/b/x.mrv.copy.bak", false},
+    };
+    for (const auto& c : backups) EXPECT_EQ(restore::IsBackupFileName(c.path), c.backup) << c.path;
+    const struct { const char* name; bool item; bool extension; } items[] = {
+        {"calendar.mrv", true, true}, {".mrv", true, true},     {"a.b.mrv", true, true}, {"calendar.MRV", false, false},
+        {"calendarmrv", false, false}, {"mrv", false, false},    {"x.mrv.bak", false, false},
+    };
+    for (const auto& c : items) {
+        EXPECT_EQ(restore::IsDatabaseItemName(c.name), c.item) << c.name;
+        EXPECT_EQ(restore::HasDatabaseExtension(c.name), c.extension) << c.name;
+    }
+    EXPECT_EQ(restore::KeptDatabasePath("/home/a/calendar.mrv"), "/home/a/calendar.mrv.bak");
+}
+
+} // namespace
