@@ -145,7 +145,8 @@ bool SaveWallpaperBitmap(const QImage& picture, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP")) {
+    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -167,6 +168,10 @@ bool CopyFileAtomically(const QString& from, const QString& to)
             return false;
         }
         if (n == 0) break;
+    }
+    if (!target.flush()) { // see SaveWallpaperBitmap
+        target.cancelWriting();
+        return false;
     }
     return target.commit();
 }

@@ -27,7 +27,9 @@ namespace {
 bool WriteFile(const QString& fileName, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return true;
     if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
     file.cancelWriting();
     return false;

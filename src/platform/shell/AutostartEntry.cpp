@@ -83,7 +83,8 @@ bool WriteEntry(const QString& name, const QString& executable, const QString& w
         return false;
     }
     QSaveFile file(EntryPath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
         if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(file.fileName(), file.errorString());
         return false;
     }

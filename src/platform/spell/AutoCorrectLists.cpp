@@ -93,7 +93,9 @@ SpellResult writeBlocks(const QString& path, const QList<Block>& blocks)
         }
         xml.writeEndElement();
         xml.writeEndDocument();
-        if (!xml.hasError() && file.commit()) return SpellResult::Success();
+        // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+        if (!xml.hasError() && file.flush() && file.commit()) return SpellResult::Success();
+        file.cancelWriting();
     }
     return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(path, file.errorString()));
 }

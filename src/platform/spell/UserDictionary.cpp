@@ -105,7 +105,8 @@ SpellResult UserDictionary::Write(const QStringList& words) const
     for (const QString& w : words) content += w.toUtf8() + '\n';
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
         return SpellResult::Failure(
             QStringLiteral("The user dictionary \"%1\" cannot be written: %2.").arg(m_path, file.errorString()));
     return SpellResult::Success();

@@ -1,5 +1,8 @@
 // The user dictionary: words that last, in UTF-8, and what a word may be.
 #include "SpellTestSupport.h"
+#include "platform/spell/AutoCorrectLists.h"
+#include "platform/spell/UserDictionary.h"
+#include "support/FailureInjection.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -116,6 +119,40 @@ TEST_F(UserDictionaryTest, DamagedFileIsNotOpenedSoNeverOverwritten)
     }
     TSpellChecker checker;
     EXPECT_FALSE(checker.OpenUserDictionary(dir.path()).ok); // a folder
+}
+
+} // namespace
+
+namespace {
+
+// A write cut short while the file's last bytes are flushed (a full disk):
+// the old file stays and the failure is reported, for each of the spelling
+// service's small files.
+TEST(SpellFilesOnAFullDisk, OldFileKeptAndFailureReported)
+{
+    QTemporaryDir dir;
+    const QString words = dir.filePath("User.dic");
+    UserDictionary user;
+    ASSERT_TRUE(user.Open(words).ok);
+    ASSERT_TRUE(user.Add("Alpha").ok);
+    ASSERT_TRUE(user.Add("Bravo").ok);
+    const QByteArray before = testsupport::readFile(words);
+
+    const QString list = dir.filePath("User.lst");
+    TAutoCorrectReplacementList replacements;
+    ASSERT_TRUE(replacements.Add("teh", "the"));
+    ASSERT_TRUE(replacements.SaveToFile(list).ok);
+    const QByteArray listBefore = testsupport::readFile(list);
+    ASSERT_TRUE(replacements.Add("adn", "and"));
+    {
+        testsupport::ScopedFileSizeLimit limit(4);
+        EXPECT_FALSE(user.Add("Charlie").ok);
+        EXPECT_FALSE(user.Replace({"Delta"}).ok);
+        EXPECT_FALSE(replacements.SaveToFile(list).ok);
+    }
+    EXPECT_EQ(testsupport::readFile(words), before);
+    EXPECT_EQ(user.Words(), QStringList({"Alpha", "Bravo"}));
+    EXPECT_EQ(testsupport::readFile(list), listBefore);
 }
 
 } // namespace
