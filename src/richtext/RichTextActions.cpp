@@ -31,6 +31,11 @@ void TRichTextActionsDM::DataModuleCreate()
         ShowException(e);
     }
     LoadSpellingOptions(dxSpellChecker1);
+    try {
+        LoadSearchSettings(SearchSettings);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
     RegisterSettingsSaver(TSettingsSaver::Dictionaries, [this] { SaveDictionaries(dxSpellChecker1); });
     RegisterSettingsSaver(TSettingsSaver::SpellingOptions, [this] { SaveSpellingOptions(dxSpellChecker1); });
 }

@@ -4,6 +4,7 @@
 // Created once at start-up, after the main window, and kept until exit. It
 // owns the spell checker that every editor checks with.
 #include "app/frame/GlobalPointer.h"
+#include "app/settings/Dialog_settings.h"
 #include "platform/spell/SpellChecker.h"
 
 #include <QObject>
@@ -17,6 +18,9 @@ public:
 
     TSpellChecker dxSpellChecker1;
     bool AutomaticSpellChecking = false;
+    // The find history and options shared by the find dialog and the note
+    // editors' find and replace; saved by each search.
+    TSearchSettings SearchSettings;
 
 private:
     void DataModuleCreate();

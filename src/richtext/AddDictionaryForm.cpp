@@ -1,0 +1,230 @@
+#include "richtext/AddDictionaryForm.h"
+
+#include "app/frame/ModalActive.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Localization_functions.h"
+#include "app/settings/SpellCheck_settings.h"
+#include "platform/spell/SpellChecker.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+
+TAddDictionaryFrm* AddDictionaryFrm = nullptr;
+
+namespace {
+
+constexpr int HelpTopic = 24;
+// The maker's web server; where the dictionaries pages live is ours to set.
+const QString DictionariesSite = QStringLiteral("https://morvanta.example");
+
+QString raw(const char* section, const char* key, const char* english)
+{
+    return TranslateRaw(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+bool existingFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+} // namespace
+
+const QList<TDictionaryLanguage>& DictionaryLanguages()
+{
+    // The languages Debian ships Hunspell pairs for, with their identifiers.
+    static const QList<TDictionaryLanguage> languages = {
+        {"bg-BG", 1026}, {"ca-ES", 1027}, {"cs-CZ", 1029}, {"da-DK", 1030}, {"de-DE", 1031}, {"el-GR", 1032},
+        {"en-US", 1033}, {"fi-FI", 1035}, {"fr-FR", 1036}, {"he-IL", 1037}, {"hu-HU", 1038}, {"it-IT", 1040},
+        {"nl-NL", 1043}, {"nb-NO", 1044}, {"pl-PL", 1045}, {"pt-BR", 1046}, {"ro-RO", 1048}, {"ru-RU", 1049},
+        {"hr-HR", 1050}, {"sk-SK", 1051}, {"sv-SE", 1053}, {"tr-TR", 1055}, {"uk-UA", 1058}, {"sl-SI", 1060},
+        {"et-EE", 1061}, {"lv-LV", 1062}, {"lt-LT", 1063}, {"de-CH", 2055}, {"en-GB", 2057}, {"pt-PT", 2070},
+        {"sr-Latn-RS", 2074}, {"de-AT", 3079}, {"en-AU", 3081}, {"es-ES", 3082}, {"fr-CA", 3084},
+        {"en-CA", 4105},
+    };
+    return languages;
+}
+
+QString DictionariesPageUrl(const QString& languageName)
+{
+    return DictionariesSite + (languageName == QLatin1String("Russian") ? QStringLiteral("/ru/new_dictionaries")
+                                                                        : QStringLiteral("/new_dictionaries"));
+}
+
+TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_global(AddDictionaryFrm, this)
+{
+    setObjectName(QStringLiteral("AddDictionaryFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* grid = new QGridLayout(this);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(36, 36));
+    picture->setEnabled(false);
+    grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
+    Label5 = new QLabel(this);
+    Label8 = new QLabel(DictionariesPageUrl(QString()), this);
+    Label8->setStyleSheet(QStringLiteral("color: #2B5EC4; text-decoration: underline;"));
+    Label8->setCursor(Qt::PointingHandCursor);
+    Label8->installEventFilter(this);
+    grid->addWidget(Label5, 0, 1, 1, 3);
+    grid->addWidget(Label8, 1, 1, 1, 3);
+    Label1 = new QLabel(this);
+    Label2 = new QLabel(this);
+    Label3 = new QLabel(this);
+    beAffFile = new QLineEdit(this);
+    beDicFile = new QLineEdit(this);
+    AffButton = new QPushButton(QStringLiteral("..."), this);
+    DicButton = new QPushButton(QStringLiteral("..."), this);
+    for (QPushButton* b : {AffButton, DicButton}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+    }
+    cbLang = new QComboBox(this);
+    Label1->setBuddy(beAffFile);
+    Label2->setBuddy(beDicFile);
+    Label3->setBuddy(cbLang);
+    grid->addWidget(Label1, 2, 1);
+    grid->addWidget(beAffFile, 2, 2);
+    grid->addWidget(AffButton, 2, 3);
+    grid->addWidget(Label2, 3, 1);
+    grid->addWidget(beDicFile, 3, 2);
+    grid->addWidget(DicButton, 3, 3);
+    grid->addWidget(Label3, 4, 1);
+    grid->addWidget(cbLang, 4, 2, 1, 2);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    grid->addWidget(line, 5, 0, 1, 4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnAdd = new QPushButton(this);
+    btnAdd->setDefault(true);
+    btnAdd->setEnabled(false);
+    btnCancel = new QPushButton(this);
+    btnCancel->setAutoDefault(false);
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnCancel);
+    grid->addLayout(buttons, 6, 0, 1, 4);
+    grid->setColumnMinimumWidth(2, 317);
+
+    connect(beAffFile, &QLineEdit::textChanged, this, &TAddDictionaryFrm::beAffFilePropertiesChange);
+    connect(beDicFile, &QLineEdit::textChanged, this, &TAddDictionaryFrm::beAffFilePropertiesChange);
+    connect(AffButton, &QPushButton::clicked, this, [this] {
+        ChooseFile(beAffFile, PromptOpenFileName(this, QString(), QString(),
+                                              QStringLiteral("Affix files (*.aff);;All files (*)")));
+    });
+    connect(DicButton, &QPushButton::clicked, this, [this] {
+        ChooseFile(beDicFile, PromptOpenFileName(this, QString(), QString(),
+                                              QStringLiteral("Dictionary files (*.dic);;All files (*)")));
+    });
+    connect(btnAdd, &QPushButton::clicked, this, &TAddDictionaryFrm::btnAddClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // FormCreate: the languages, the system's own selected.
+    const QLocale system = QLocale::system();
+    for (const TDictionaryLanguage& language : DictionaryLanguages()) {
+        const QLocale locale(QString::fromLatin1(language.locale));
+        cbLang->addItem(QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
+                                                        QLocale::territoryToString(locale.territory())),
+                        language.lcid);
+        if (locale.language() == system.language() && locale.territory() == system.territory())
+            cbLang->setCurrentIndex(cbLang->count() - 1);
+    }
+    if (system.language() == QLocale::C) cbLang->setCurrentIndex(-1);
+    Localize();
+}
+
+TAddDictionaryFrm::~TAddDictionaryFrm() = default;
+
+void TAddDictionaryFrm::Localize()
+{
+    setWindowTitle(raw("Spelling", "Add Dictionary", "Add Dictionary"));
+    btnAdd->setText(raw("Buttons", "OK", "OK"));
+    btnCancel->setText(raw("Buttons", "Cancel", "Cancel"));
+    Label5->setText(EnsureColon(raw("Spelling", "Download dictionaries text",
+                                    "You can download free dictionaries at the following URL")));
+    Label1->setText(EnsureColon(raw("Spelling", "Affix file", "Affix file") + QStringLiteral(" (.aff)")));
+    Label2->setText(EnsureColon(raw("Spelling", "Dictionary file", "Dictionary file") + QStringLiteral(" (.dic)")));
+    Label3->setText(EnsureColon(raw("Toolbars", "Language", "Language")));
+}
+
+void TAddDictionaryFrm::ChooseFile(QLineEdit* box, const QString& chosen)
+{
+    if (!chosen.isEmpty()) box->setText(chosen);
+}
+
+void TAddDictionaryFrm::beAffFilePropertiesChange()
+{
+    btnAdd->setEnabled(existingFile(beAffFile->text()) && existingFile(beDicFile->text()));
+}
+
+void TAddDictionaryFrm::btnAddClick()
+{
+    if (!SpellChecker || !btnAdd->isEnabled()) return;
+    TSpellDictionaryInfo info;
+    info.GrammarPath = beAffFile->text();
+    info.DictionaryPath = beDicFile->text();
+    info.Language = cbLang->currentIndex() >= 0 ? cbLang->currentData().toInt() : 0;
+    info.Enabled = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SpellResult loaded = SpellChecker->AddDictionary(info);
+    QApplication::restoreOverrideCursor();
+    // A pair that does not load is not kept: say why and let the user correct it.
+    if (!loaded) {
+        ShowMessage(loaded.message, QString(), TMsgIcon::Warning, mbOK, this);
+        return;
+    }
+    try {
+        SaveDictionaries(*SpellChecker);
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()), QString(), TMsgIcon::Warning, mbOK, this);
+    }
+    accept();
+}
+
+void TAddDictionaryFrm::Label8Click() { OpenUrlExternally(QUrl(DictionariesPageUrl(LanguageName()))); }
+
+void TAddDictionaryFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Localize();
+}
+
+void TAddDictionaryFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        OpenHelp(HelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TAddDictionaryFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label8 && event->type() == QEvent::MouseButtonRelease) {
+        Label8Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowAddDictionary(TSpellChecker& checker, QWidget* centreOver)
+{
+    GuardedModal modal; // given back only by its taker, as around every box
+    auto* dialog = AddDictionaryFrm ? AddDictionaryFrm : new TAddDictionaryFrm(centreOver);
+    dialog->SpellChecker = &checker;
+    dialog->adjustSize();
+    const QRect over = centreOver && centreOver->isVisible()
+                           ? centreOver->frameGeometry()
+                           : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                              : QRect());
+    dialog->move(over.left() + (over.width() - dialog->width()) / 2, over.top() + (over.height() - dialog->height()) / 2);
+    dialog->exec();
+}

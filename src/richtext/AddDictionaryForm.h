@@ -1,0 +1,73 @@
+#pragma once
+// The Add Dictionary window: one Hunspell pair (affix and word file) and the
+// language it checks, added to the program's spell checker, loaded at once
+// and saved with the dictionary list. The files stay where they are. It also
+// points the user to the web page of free dictionaries.
+#include "app/frame/GlobalPointer.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TSpellChecker;
+
+// The languages offered, each with its Windows locale identifier.
+struct TDictionaryLanguage
+{
+    const char* locale; // BCP 47 name, e.g. "en-US"
+    int lcid;
+};
+const QList<TDictionaryLanguage>& DictionaryLanguages();
+
+// The web page of free dictionaries: the Russian one for the interface
+// language "Russian" exactly, else the default one.
+QString DictionariesPageUrl(const QString& languageName);
+
+class TAddDictionaryFrm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAddDictionaryFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~TAddDictionaryFrm() override;
+
+    // Set by the opener; not owned.
+    TSpellChecker* SpellChecker = nullptr;
+
+    void Localize();
+    // The file dialog's result for a box: an empty path is a cancelled dialog.
+    void ChooseFile(QLineEdit* box, const QString& chosen);
+
+    QLabel* Label5 = nullptr;
+    QLabel* Label8 = nullptr; // the link
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* beAffFile = nullptr;
+    QLineEdit* beDicFile = nullptr;
+    QPushButton* AffButton = nullptr; // the boxes' ellipsis buttons
+    QPushButton* DicButton = nullptr;
+    QComboBox* cbLang = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+public Q_SLOTS:
+    void beAffFilePropertiesChange();
+    void btnAddClick();
+    void Label8Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TGlobalPointer<TAddDictionaryFrm> m_global;
+};
+
+extern TAddDictionaryFrm* AddDictionaryFrm;
+
+// The main window's Add Dictionary command: ModalActive set around a modal
+// dialog centred over centreOver when it is visible.
+void ShowAddDictionary(TSpellChecker& checker, QWidget* centreOver);

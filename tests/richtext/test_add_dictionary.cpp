@@ -1,0 +1,88 @@
+// The Add Dictionary window: enabling OK, the file pickers' results, adding
+// a good and a broken pair, the saved list and the dictionaries page.
+#include "app/frame/ModalActive.h"
+#include "app/settings/SpellCheck_settings.h"
+#include "platform/spell/SpellChecker.h"
+#include "platform/ui/MessageBox.h"
+#include "richtext/AddDictionaryForm.h"
+#include "support/TestEnv.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Hunspell = QStringLiteral("/usr/share/hunspell");
+
+TEST(AddDictionary, OkFollowsBothFilesAndCancelledPickersKeepTheText)
+{
+    QTemporaryDir dir;
+    TAddDictionaryFrm dialog;
+    EXPECT_FALSE(dialog.btnAdd->isEnabled());
+    dialog.ChooseFile(dialog.beAffFile, Hunspell + "/en_US.aff");
+    dialog.beDicFile->setText(dir.filePath("missing.dic"));
+    EXPECT_FALSE(dialog.btnAdd->isEnabled()) << "the word file does not exist";
+    dialog.beDicFile->setText(Hunspell + "/en_US.dic");
+    EXPECT_TRUE(dialog.btnAdd->isEnabled()) << "typing counts like choosing";
+    dialog.ChooseFile(dialog.beDicFile, QString()); // the picker was cancelled
+    EXPECT_EQ(dialog.beDicFile->text(), Hunspell + "/en_US.dic");
+    dialog.beAffFile->setText(dir.path()); // a folder is no file
+    EXPECT_FALSE(dialog.btnAdd->isEnabled());
+}
+
+TEST(AddDictionary, GoodPairIsAddedAndSavedLastBrokenPairIsReported)
+{
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.AddDictionary({Hunspell + "/en_US.aff", Hunspell + "/en_US.dic", 1033, true}).ok);
+    QTemporaryDir dir;
+    // A broken pair: an affix file naming an encoding Hunspell cannot use and
+    // a word list that is no word list.
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("bad.aff"), "SET NO-SUCH-ENCODING\n"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("bad.dic"), QByteArray(64, '\0')));
+    {
+        MessageAnswerer answers;
+        TAddDictionaryFrm dialog;
+        dialog.SpellChecker = &checker;
+        dialog.beAffFile->setText(dir.filePath("bad.aff"));
+        dialog.beDicFile->setText(dir.filePath("bad.dic"));
+        dialog.btnAddClick();
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_FALSE(answers.Shown().front().text.isEmpty());
+        EXPECT_EQ(checker.DictionaryCount(), 1) << "not kept";
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << "stays open to be corrected";
+    }
+    auto* dialog = new TAddDictionaryFrm;
+    dialog->SpellChecker = &checker;
+    dialog->beAffFile->setText(Hunspell + "/ru_RU.aff");
+    dialog->beDicFile->setText(Hunspell + "/ru_RU.dic");
+    dialog->cbLang->setCurrentIndex(dialog->cbLang->findData(1049));
+    dialog->btnAddClick(); // accepted and, as it closes, released
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(AddDictionaryFrm, nullptr);
+    ASSERT_EQ(checker.DictionaryCount(), 2);
+    EXPECT_EQ(checker.Dictionary(1).Language, 1049);
+    EXPECT_TRUE(checker.IsWordCorrect(QStringLiteral("привет")));
+
+    // Saved: a checker built from the settings lists it after the first.
+    TSpellChecker reloaded;
+    const QStringList failures = LoadDictionaries(reloaded);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
+    ASSERT_EQ(reloaded.DictionaryCount(), 2);
+    EXPECT_EQ(reloaded.Dictionary(1).DictionaryPath, Hunspell + "/ru_RU.dic");
+}
+
+TEST(AddDictionary, DictionariesPageByInterfaceLanguage)
+{
+    EXPECT_TRUE(DictionariesPageUrl("Russian").endsWith("/ru/new_dictionaries"));
+    for (const char* other : {"English", "russian", "Russian ", ""}) {
+        SCOPED_TRACE(other);
+        EXPECT_TRUE(DictionariesPageUrl(other).endsWith("/new_dictionaries"));
+        EXPECT_FALSE(DictionariesPageUrl(other).contains("/ru/"));
+    }
+}
+
+} // namespace
