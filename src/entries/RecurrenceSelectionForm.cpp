@@ -1,6 +1,7 @@
 #include "entries/RecurrenceSelectionForm.h"
 
 #include "app/helpers/Shared_functions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/Localization_functions.h"
 #include "platform/scheduler/SchedulerEvent.h"
 
@@ -129,11 +130,7 @@ TOccurrenceChoice AskOccurrenceOrSeries(const TSchedulerEvent& occurrence, bool 
     dialog->OccurrenceEvent = &occurrence;
     dialog->FormShow();
     dialog->adjustSize();
-    const QRect over = centreOver && centreOver->isVisible()
-                           ? centreOver->frameGeometry()
-                           : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                              : QRect());
-    dialog->move(over.left() + (over.width() - dialog->width()) / 2, over.top() + (over.height() - dialog->height()) / 2);
+    CentreWindowOver(dialog, centreOver);
     const int result = dialog->exec();
     const bool occurrenceOnly = dialog->cxRadioButton1->isChecked();
     delete dialog;

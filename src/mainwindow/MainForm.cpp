@@ -1,4 +1,5 @@
 #include "mainwindow/MainForm.h"
+#include "mainwindow/EntryOperations.h" // Entry operations
 
 #include "app/frame/Abort.h"
 #include "app/frame/ModalActive.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/StorageHandlers.h"
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/shell/MemoryTrim.h"
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/MessageBox.h"
@@ -237,9 +239,6 @@ void TMainFrm::CreateLayout()
     addDockWidget(Qt::LeftDockWidgetArea, dxDockPanel2);
     resizeDocks({dxDockPanel2}, {kSidePanelDesignWidth}, Qt::Horizontal);
 
-    ClockTimer.setInterval(1000);
-    connect(&ClockTimer, &QTimer::timeout, this, &TMainFrm::UpdateDateTimeLabels);
-
     // Keyboard: the navigator, then the grid.
     setTabOrder(cxDateNavigator1, cxGrid1);
 }
@@ -311,6 +310,7 @@ void TMainFrm::FormCreate()
     // what tells the next start that it is not the first one.
     LoadToolbarSettings();
     Localize();
+    CreateWindowLife();
 
     // The storage is the model every view reads; the grid, the navigator and
     // the entry commands are what the entry store fills and enables.
@@ -330,7 +330,10 @@ void TMainFrm::FormCreate()
     cxDateNavigator1->SetDate(Today().Date());
     connect(cxDateNavigator1, &TDateNavigator::SelectionChanged, this, &TMainFrm::cxDateNavigator1SelectionChanged);
     connect(cxGrid1, &TRecordsGrid::SelectionChanged, this, [] { UpdateRecordButtons(true, false); });
+    CreateProgramCommands();
+    CreateEntryOperations(); // Entry operations
 
+    CreateInterfaceStyles();
     LoadMainWindowSettings(*this);
     dxBarSubItemLanguage->clear();
     BuildLanguageMenu(dxBarSubItemLanguage); // localizes every open window
@@ -341,26 +344,6 @@ void TMainFrm::FormCreate()
     SavedHeight = height();
     RegisterSettingsSaver(TSettingsSaver::MainWindowSettings, [this] { SaveMainWindowSettings(*this); });
     RegisterSettingsSaver(TSettingsSaver::ViewSettings, [this] { SaveViewSettings(*this); });
-}
-
-void TMainFrm::SetWindowColor(bool save)
-{
-    const bool native = LookAndFeelController().NativeStyle;
-    UpdateSkinColors(native);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(PaletteFormColor));
-    setPalette(p);
-    const TColor panels = native ? clWindow : PaletteEditorColor;
-    MyDrawPanel2->SetColor(panels);
-    MyDrawPanel7->SetColor(panels);
-    MyDrawPanel1->SetColor(panels);
-    PaintBox1->update();
-    PaintBox2->update();
-    ApplySkinToOpenForms();
-    // Cells drawn in the program's skin change with it.
-    if (!Initializing && OptionsFrm && OptionsFrm->Values.CellMode == 0)
-        BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
-    if (save) SaveMainWindowSettings(*this);
 }
 
 void TMainFrm::FormShow()
@@ -375,7 +358,6 @@ void TMainFrm::FormShow()
     }
     UpdateRecordButtons(true, true);
     if (SavedHeight > 0 && SavedHeight != height()) resize(width(), SavedHeight);
-    ClockTimer.start();
 }
 
 void TMainFrm::showEvent(QShowEvent* event)
@@ -386,7 +368,8 @@ void TMainFrm::showEvent(QShowEvent* event)
 
 void TMainFrm::FormDestroy()
 {
-    ClockTimer.stop();
+    ReminderTimer.stop(); // Window life
+    CheckUpdateTimer.stop();
     hide();
     SaveAllSettings();
     RegisterSettingsSaver(TSettingsSaver::MainWindowSettings, nullptr);
@@ -436,21 +419,33 @@ void TMainFrm::dxBarButtonOpenCalendarClick()
 void TMainFrm::dxBarButtonExitClick()
 {
     SaveAllSettings();
-    // Leaves the event loop directly; quit() would first close every window,
-    // running the close handler again.
-    QApplication::exit(0);
+    EndProgram(); // Window life: tests see the request
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event)
 {
+    // Window life
     SaveAllSettings();
-    // Hiding to the notification area needs an icon there to come back by;
-    // until the window has one, closing ends the program as Exit does.
     event->accept();
     SavedHeight = height();
-    ClockTimer.stop();
+    const bool minimizeToTray = OptionsFrm && OptionsFrm->Values.MinimizeToTray;
+    if (CloseAction(m_hideTag, minimizeToTray, TTrayIcon::TrayAvailable()) == TCloseAction::HideToTray) {
+        hide();
+        TrimWorkingSet();
+        return;
+    }
     hide();
-    QApplication::exit(0);
+    EndProgram();
+}
+
+void TMainFrm::changeEvent(QEvent* event)
+{
+    // Window life: with MinimizeToTray2 the minimise button hides the window
+    // to the notification area instead.
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !isVisible()) return;
+    if (OptionsFrm && MinimizeGoesToTray(OptionsFrm->Values.MinimizeToTray2, TTrayIcon::TrayAvailable()))
+        QMetaObject::invokeMethod(this, &TMainFrm::dxBarButtonHideClick, Qt::QueuedConnection);
 }
 
 // --- Commands ----------------------------------------------------------------
@@ -469,41 +464,6 @@ void TMainFrm::dxBarButtonShowCompletedClick()
     ::RefreshEntriesGrid(true);
     cxDateNavigator1->RefreshBoldDays();
     if (!Initializing) BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
-}
-
-void TMainFrm::DockSidePanel(Qt::DockWidgetArea area)
-{
-    if (dockWidgetArea(dxDockPanel2) == area) return;
-    const int panelWidth = dxDockPanel2->width();
-    const int windowWidth = width();
-    removeDockWidget(dxDockPanel2);
-    addDockWidget(area, dxDockPanel2);
-    dxDockPanel2->show();
-    resize(windowWidth, height());
-    resizeDocks({dxDockPanel2}, {panelWidth}, Qt::Horizontal);
-}
-
-void TMainFrm::dxBarButtonLeftAlignClick()
-{
-    dxBarButtonLeftAlign->setChecked(true);
-    DockSidePanel(Qt::LeftDockWidgetArea);
-}
-
-void TMainFrm::dxBarButtonRightAlignClick()
-{
-    dxBarButtonRightAlign->setChecked(true);
-    DockSidePanel(Qt::RightDockWidgetArea);
-}
-
-bool TMainFrm::SidePanelAtRight() const { return dockWidgetArea(dxDockPanel2) == Qt::RightDockWidgetArea; }
-
-int TMainFrm::SidePanelWidth() const { return dxDockPanel2->width(); }
-
-void TMainFrm::SetSidePanelWidth(int width)
-{
-    if (width <= 0) return;
-    resizeDocks({dxDockPanel2}, {width}, Qt::Horizontal);
-    dxDockPanel2->resize(width, dxDockPanel2->height());
 }
 
 bool TMainFrm::DateBoxCollapsed() const { return MyDrawPanel1->height() == kDateHeaderHeight; }
@@ -572,6 +532,7 @@ void TMainFrm::UpdateDateTimeLabels()
 
 void TMainFrm::Localize()
 {
+    LocalizeProgramCommands();
     PanelTitleText = Translate(TText::DateAndTimeTitle);
     DateLabelText = EnsureColon(Translate(TText::TodayLabel));
     TimeLabelText = EnsureColon(Translate(TText::TimeLabel));

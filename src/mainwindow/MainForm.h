@@ -13,6 +13,10 @@
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryViews.h"
 #include "store/OpenEntryEditors.h"
+#include "mainwindow/InterfaceStyles.h" // Interface styles
+#include "mainwindow/AppMessages.h"   // Window life
+#include "mainwindow/Housekeeping.h"  // Window life
+#include "mainwindow/TrayIcon.h"      // Window life
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +37,13 @@ class TPaintBox;
 class TRecordsGrid;
 class TStorageHandlers;
 class TNavigatorAdapter;
+class QStatusBar;
+class TRibbonBar;
+struct TRibbonState;
+class TSidePanelHider;
+class TThemeNotificator;
+class TDisplayWatch;
+class TEntryOperations; // Entry operations
 
 class TMainFrm : public QMainWindow, public IMainWindowView, public IEntryCommands
 {
@@ -86,6 +97,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override; // Window life
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -127,6 +139,35 @@ public:
     QMenu* dxBarSubItemLanguage = nullptr;
     QToolBar* dxBarManagerMainRecordsToolbar = nullptr;
 
+    // Program commands: the other windows and the services of the menus.
+    QAction* dxBarButtonOptions = nullptr;
+    QAction* dxBarButtonFind = nullptr;
+    QAction* dxBarButtonPrint = nullptr;
+    QAction* dxBarButtonBackup = nullptr;
+    QAction* dxBarButtonRestore = nullptr;
+    QAction* dxBarButtonImport = nullptr;
+    QAction* dxBarButtonExport = nullptr;
+    QAction* dxBarButtonCheckUpdates = nullptr;
+    QAction* dxBarButtonUpdates = nullptr;
+    QAction* dxBarButtonHomepage = nullptr;
+    QAction* dxBarButtonPellmarch = nullptr;
+    QAction* dxBarButtonDunmarrow = nullptr;
+    QAction* dxBarButtonContents = nullptr;
+    QAction* dxBarButtonTipOfTheDay = nullptr;
+    QAction* dxBarButtonAbout = nullptr;
+    QAction* dxBarButtonColorScheme = nullptr;
+    QAction* dxBarButtonGoToDate = nullptr;
+    QAction* dxBarButtonGoToDateTray = nullptr;
+    QAction* dxBarButtonAutoSpell = nullptr;
+    QAction* dxBarButtonSpellingOptions = nullptr;
+    QAction* dxBarButtonAutoCorrectOptions = nullptr;
+    QAction* dxBarButtonAddDictionary = nullptr;
+    QMenu* dxBarSubItemGo = nullptr;
+    QMenu* dxBarSubItemTools = nullptr;
+    QMenu* dxBarSubItemHelp = nullptr;
+    void CreateProgramCommands();
+    void LocalizeProgramCommands();
+
     // --- Layout ---
     QWidget* dxDockPanel1 = nullptr;     // "Main Area"
     TRecordsGrid* cxGrid1 = nullptr;     // its view is tvAppointments
@@ -155,13 +196,118 @@ public:
     bool SidePanelAutoHide = false;
     int SavedHeight = 0;
     QString PanelTitleText, DateLabelText, TimeLabelText;
-    // Interface style and ribbon state as stored; kept and written back.
-    int InterfaceStyle = 0;
-    bool MinimizedRibbon = false;
-    bool QATVisible = true;
-    bool QATAbove = true;
-    // Refreshes the time label once a second while the window is shown.
-    QTimer ClockTimer;
+
+    // Window life: the tray icon, hiding to it and showing again, the
+    // one-second housekeeping timer and the requests from outside
+    // (MainFormLife.cpp).
+public Q_SLOTS:
+    // Minimize to system tray: hides the window to the notification area
+    // (minimises it where the desktop has none).
+    void dxBarButtonHideClick();
+    // Go to Today of the tray menu: the desktop calendar shows this month.
+    void dxBarButtonGoToTodayTrayClick();
+
+public:
+    // Start-up, once the desktop calendar is up: the housekeeping timer and
+    // the watch over display changes.
+    void SwitchOnHousekeeping();
+    // One housekeeping tick, and the work of a new day.
+    void ReminderTimerTimer();
+    void DayChanged();
+    // A left or right click on the tray icon.
+    void HandleTrayClick(TTrayButton button);
+    // An exit request from outside: the open editors are settled, then the
+    // exit command runs. False when the user kept an editor open.
+    bool ExitOnRequest(TExitRequest request);
+    TWindowShowState ShowState() const;
+
+    QAction* dxBarButtonHide = nullptr;
+    QAction* dxBarButtonOpenCalendar = nullptr;
+    QAction* dxBarButtonGoToTodayTray = nullptr;
+    QMenu* dxBarPopupMenuTray = nullptr;
+    TTrayIcon* TrayIcon = nullptr;
+    bool TrayCommandRunning = false;
+    QDate CurrentDay;
+    QTimer ReminderTimer;    // 1000 ms, the housekeeping tick
+    QTimer CheckUpdateTimer; // 600000 ms, single shot: the update check
+    THousekeepingSources HousekeepingSources;
+    TDisplayWatch* DisplayWatch = nullptr;
+    TGridEditQueue* GridEdits = nullptr;
+
+private:
+    void CreateWindowLife();
+    void ArmCheckUpdateTimer();
+    bool m_hideTag = false; // the close comes from dxBarButtonHide
+    int m_housekeepingTicks = 0;
+    // End of window life.
+
+    // Interface styles: the Standard, Ribbon and Mixed styles over the one set
+    // of commands, the ribbon, skin or native colours and the side panel's
+    // auto-hide (MainFormStyles.cpp).
+public:
+    // Runs the switch to the style of one of the three style commands and
+    // saves the settings.
+    void SetWindowStyle(QAction* sender);
+    TInterfaceStyle CurrentInterfaceStyle() const;
+    // The stored ribbon state, as far as the style in force allows it.
+    void ApplyRibbonState(const TRibbonState& state);
+    // A desktop theme change: with native colours they are taken anew once,
+    // a second later.
+    void ThemeChanged();
+    void ThemeTimerTimer();
+    void dxRibbon1Resize();
+    void dxBarLargeButtonMinimizedRibbonClick();
+    void dxBarButtonVisibleClick();
+    void dxBarButtonAboveRibbonClick();
+    void dxBarButtonBelowRibbonClick();
+    void dxBarButtonFloatingPanelClick();
+    void MyDrawPanelButtonClick();
+    void SetSidePanelAutoHide(bool on);
+    // The auto-hidden panel is out over the main area.
+    bool SidePanelSlidOut() const;
+    void SlideOutSidePanel(bool show);
+
+    QAction* dxBarButtonStandard = nullptr;
+    QAction* dxBarButtonRibbon = nullptr;
+    QAction* dxBarButtonMixed = nullptr;
+    QAction* dxBarLargeButtonMinimizedRibbon = nullptr;
+    QAction* dxBarButtonVisible = nullptr;
+    QAction* dxBarButtonAboveRibbon = nullptr;
+    QAction* dxBarButtonBelowRibbon = nullptr;
+    QAction* dxBarButtonFloatingPanel = nullptr;
+    TRibbonBar* dxRibbon1 = nullptr;
+    QMenu* dxBarApplicationMenuMain = nullptr;
+    QStatusBar* dxRibbonStatusBar1 = nullptr;
+    QToolBar* dxBarManagerMainStandardToolbar = nullptr;
+    QTimer ThemeTimer; // 1000 ms, single shot
+    // The style in force, as stored.
+    int InterfaceStyle = isStandard;
+
+private:
+    void CreateInterfaceStyles();
+    void LocalizeStyles();
+    QToolBar* m_ribbonHost = nullptr;
+    TSidePanelHider* m_sidePanelHider = nullptr;
+    TThemeNotificator* m_themeNotificator = nullptr;
+    LocalizeRegistration m_stylesLocalize;
+    // End of interface styles.
+
+    // Entry operations: the entry commands of the grid, dragging rows to the
+    // navigator, the day popup of the desktop calendar and the go-to-date
+    // dialog (MainFormEntries.cpp, EntryOperations.h).
+public:
+    // The desktop calendar's double click on a day: the day popup, or a new
+    // entry for an empty day.
+    void ShowDayEntriesList(int column, int row, TDateTime day);
+    // The go-to-date dialog: target 0 moves the navigator and the grid, 1
+    // the desktop calendar's month.
+    void ShowGoToDateDialog(int target);
+    TEntryOperations& EntryOperations() { return *m_entryOperations; }
+
+private:
+    void CreateEntryOperations();
+    std::unique_ptr<TEntryOperations> m_entryOperations;
+    // End of entry operations.
 
 private:
     std::unique_ptr<TNavigatorAdapter> m_navigator;

@@ -5,6 +5,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/LookAndFeel.h"
+#include "platform/ui/RibbonBar.h"
 #include "platform/ui/Skins.h"
 
 #include <QAction>
@@ -69,7 +70,8 @@ void LoadMainWindowSettings(TMainFrm& main)
     // saves these values again.
     QString skin = DefaultSkinName;
     bool nativeColors = false;
-    int style = 0;
+    int style = isStandard;
+    TRibbonState ribbon;
     TStoredPlacement placement;
     {
         TRegistry reg;
@@ -77,9 +79,10 @@ void LoadMainWindowSettings(TMainFrm& main)
             skin = reg.TryReadString(QStringLiteral("InterfaceColor")).value_or(skin);
             nativeColors = reg.TryReadBool(QStringLiteral("NativeColors")).value_or(nativeColors);
             style = reg.TryReadInteger(QStringLiteral("Interface")).value_or(style);
-            main.MinimizedRibbon = reg.TryReadBool(QStringLiteral("MinimizedRibbon")).value_or(main.MinimizedRibbon);
-            main.QATVisible = reg.TryReadBool(QStringLiteral("QATVisible")).value_or(main.QATVisible);
-            main.QATAbove = reg.TryReadBool(QStringLiteral("QATAbove")).value_or(main.QATAbove);
+            ribbon.Minimized = reg.TryReadBool(QStringLiteral("MinimizedRibbon")).value_or(ribbon.Minimized);
+            ribbon.QuickAccessVisible =
+                reg.TryReadBool(QStringLiteral("QATVisible")).value_or(ribbon.QuickAccessVisible);
+            ribbon.QuickAccessAbove = reg.TryReadBool(QStringLiteral("QATAbove")).value_or(ribbon.QuickAccessAbove);
             placement.Left = reg.TryReadInteger(QStringLiteral("Left")).value_or(placement.Left);
             placement.Top = reg.TryReadInteger(QStringLiteral("Top")).value_or(placement.Top);
             placement.Width = reg.TryReadInteger(QStringLiteral("Width")).value_or(placement.Width);
@@ -90,7 +93,11 @@ void LoadMainWindowSettings(TMainFrm& main)
     LookAndFeelController().SkinName = skin.isEmpty() ? DefaultSkinName : SkinNameOrDefault(skin);
     LookAndFeelController().NativeStyle = nativeColors;
     main.SetWindowColor(false);
-    main.InterfaceStyle = (style == 1 || style == 2) ? style : 0;
+    // The style's command runs the whole switch; the ribbon's own state
+    // follows, as far as the style lets it.
+    QAction* const styleCommands[] = {main.dxBarButtonStandard, main.dxBarButtonRibbon, main.dxBarButtonMixed};
+    main.SetWindowStyle(styleCommands[InterfaceStyleFromStored(style)]);
+    main.ApplyRibbonState(ribbon);
 
     const TPlacement p = MainWindowPlacement(placement, main.geometry(), virtualDesktopSize(), primaryScreenRect());
     main.setGeometry(p.Geometry);
@@ -104,15 +111,16 @@ void SaveMainWindowSettings(TMainFrm& main)
     if (!normal.isValid()) normal = main.geometry();
     const Qt::WindowStates state = main.windowState();
     const bool maximized = state.testFlag(Qt::WindowMaximized);
+    const TRibbonState ribbon = main.dxRibbon1 ? main.dxRibbon1->State() : TRibbonState();
     RunSettingsSaver([&] {
         TRegistry reg;
         OpenSettingsKey(reg, kMainFormKey);
         reg.WriteString(QStringLiteral("InterfaceColor"), LookAndFeelController().SkinName);
         reg.WriteBool(QStringLiteral("NativeColors"), LookAndFeelController().NativeStyle);
         reg.WriteInteger(QStringLiteral("Interface"), main.InterfaceStyle);
-        reg.WriteBool(QStringLiteral("MinimizedRibbon"), main.MinimizedRibbon);
-        reg.WriteBool(QStringLiteral("QATVisible"), main.QATVisible);
-        reg.WriteBool(QStringLiteral("QATAbove"), main.QATAbove);
+        reg.WriteBool(QStringLiteral("MinimizedRibbon"), ribbon.Minimized);
+        reg.WriteBool(QStringLiteral("QATVisible"), ribbon.QuickAccessVisible);
+        reg.WriteBool(QStringLiteral("QATAbove"), ribbon.QuickAccessAbove);
         reg.WriteInteger(QStringLiteral("Left"), normal.left());
         reg.WriteInteger(QStringLiteral("Top"), normal.top());
         reg.WriteInteger(QStringLiteral("Width"), normal.width());
@@ -164,12 +172,15 @@ void LoadSideBarSettings(TMainFrm& main)
             width = reg.TryReadInteger(QStringLiteral("BarWidth")).value_or(width);
         }
     }
-    main.SidePanelAutoHide = autoHide;
+    // Placed and sized in view first; an auto-hidden panel keeps that width
+    // for when it slides out.
+    main.SetSidePanelAutoHide(false);
     if (align == 1)
         main.dxBarButtonRightAlignClick();
     else
         main.dxBarButtonLeftAlignClick();
     if (width != main.SidePanelWidth()) main.SetSidePanelWidth(width);
+    main.SetSidePanelAutoHide(autoHide);
 }
 
 void SaveSideBarSettings(TMainFrm& main)

@@ -1,33 +1,117 @@
 #include "options/OptionsForm.h"
 
+#include "app/frame/ModalActive.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Localization_functions.h"
+#include "app/language/Localize_windows.h"
 #include "app/settings/Registry_functions.h"
 #include "options/OptionSettings.h"
+#include "options/OptionsDialogServices.h"
+#include "options/OptionsPreviewPanel.h"
+#include "options/OptionsWidgets.h"
 #include "platform/desktop/GlobalHotKey.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 
 TOptionsFrm* OptionsFrm = nullptr;
+
+TOptionsDialogServices& OptionsDialogServices()
+{
+    static TOptionsDialogServices services;
+    return services;
+}
+
+namespace {
+
+class TUpdatingHold
+{
+public:
+    explicit TUpdatingHold(TOptionValues& v) : m_v(v), m_was(v.UpdatingControls) { v.UpdatingControls = true; }
+    ~TUpdatingHold() { m_v.UpdatingControls = m_was; }
+    TUpdatingHold(const TUpdatingHold&) = delete;
+    TUpdatingHold& operator=(const TUpdatingHold&) = delete;
+
+private:
+    TOptionValues& m_v;
+    bool m_was;
+};
+
+bool readableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isReadable();
+}
+
+int monitorCount()
+{
+    if (OptionHooks().MonitorCount) return OptionHooks().MonitorCount();
+    return int(QGuiApplication::screens().size());
+}
+
+} // namespace
 
 TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("OptionsFrm");
     setWindowTitle("Options");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Set before the creation steps run, so code they reach finds the window.
     OptionsFrm = this;
+    BuildWindow();
+    // The lists get their items before the options select them.
+    Values.FillCellSkinList();
+    ApplyTexts(false);
+    BindControls();
+
+    for (const char* picture : {"cxButtonEdit1", "cxButtonEdit3", "cxButtonEdit7"})
+        connect(Control<QToolButton>(QLatin1String(picture) + QLatin1String("Button")), &QToolButton::clicked, this,
+                [this, p = QString::fromLatin1(picture)] { PickPicture(p); });
+    connect(Control<QToolButton>(QStringLiteral("cxButtonEdit2Button")), &QToolButton::clicked, this,
+            &TOptionsFrm::PickFolder);
+    for (const char* font : {"cxButtonEdit6", "cxButtonEdit8", "cxButtonEdit11"})
+        connect(Control<QToolButton>(QLatin1String(font) + QLatin1String("Button")), &QToolButton::clicked, this,
+                [this, f = QString::fromLatin1(font)] { PickFont(f); });
+    connect(cxPopupEdit1, &TFolderPictureBox::Chosen, this, &TOptionsFrm::FolderPictureChosen);
+    connect(Control<QCheckBox>(QStringLiteral("cxCheckBox18")), &QCheckBox::clicked, this,
+            [this] { cxCheckBox18Click(); });
+
+    // F1 reaches the window from every control, and the key goes on to the control.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+
     FormCreate();
+    m_localize = std::make_unique<LocalizeRegistration>(TLocalizeSlot::OptionsWindow, [this] { Localize(); });
 }
 
 TOptionsFrm::~TOptionsFrm()
 {
+    m_localize.reset();
+    // Gone while shown (never closed): the modal mark goes with it.
+    if (m_holdsModal) SetModalActive(false);
     FormDestroy();
     if (OptionsFrm == this) OptionsFrm = nullptr;
 }
 
 void TOptionsFrm::FormCreate()
 {
-    // The option fields begin at their initial values (the catalogue's): no
-    // hot key, no note picture, no note background colour, the window's font.
     TOptionValues& v = Values;
     v.FolderPictureIndex = -1;
     v.HotKeyAtom = 0;
+    ChangerSettingsChanged = false;
     IsWindows9x = false;
     IsWindowsNT5 = false;
     IsWindows7OrLater = true;
@@ -36,18 +120,82 @@ void TOptionsFrm::FormCreate()
     WriteProgramStamp();
     // The work-day boxes follow the locale's week as the desktop calendar lays it out.
     v.WeekStartsOnSunday = LocaleWeekStartsOnSunday();
-    v.FillCellSkinList();
+    SetWorkWeekDayNames();
+    cxPageControl2->setCurrentIndex(0);
+    cxPageControl3->setCurrentIndex(0);
+    const bool twoMonitors = monitorCount() == 2;
+    Control<QWidget>(QStringLiteral("cxRadioButton4"))->setEnabled(twoMonitors);
+    Control<QWidget>(QStringLiteral("cxRadioButton5"))->setEnabled(twoMonitors);
 
     v.FirstRun = ApplyFirstRunDefaults(v);
     if (BeforeLoadOptions()) BeforeLoadOptions()(*this);
     v.LoadOptions();
+    AttachFolderList();
+    RefreshControls();
+    RunEnablingRules();
 
     // Start-up stays silent about a key another program holds.
     (void)RegisterHotKeyFromText(v.Hotkey, v);
     connect(&GlobalHotKeys::Instance(), &GlobalHotKeys::Pressed, this, &TOptionsFrm::HotKeyReceived);
+    if (OptionsDialogServices().LayoutPreview) {
+        OptionsDialogServices().LayoutPreview(v.FirstRun);
+        m_preview->CalendarAreaPB->SyncFromValues();
+    }
     // The picture changer works only on a picture folder.
-    if (v.BackgroundMode != bmPicturesFolder) v.EnableRotation = false;
+    ChangerEnabling();
     v.UpdatingControls = false;
+    cxButton3->setEnabled(false);
+}
+
+void TOptionsFrm::RunEnablingRules()
+{
+    cxCheckBox15Click();
+    // The cell mode's controls follow it. Skins draw no shadows, so there the
+    // box is cleared; with a picture or a colour the stored choice is kept
+    // (the user may have cleared it after choosing the mode).
+    const bool notSkin = Values.CellMode != cmCellSkin;
+    if (!notSkin) {
+        const QSignalBlocker block(Control<QCheckBox>(QStringLiteral("cxCheckBox16")));
+        Control<QCheckBox>(QStringLiteral("cxCheckBox16"))->setChecked(false);
+        Values.DrawShadows = false;
+        Values.CalendarSettings.DrawShadows = false;
+    }
+    for (const char* name : {"Label4", "cxSpinEdit3", "Label6", "cxSpinEdit5", "cxCheckBox16"})
+        Control<QWidget>(QLatin1String(name))->setEnabled(notSkin);
+    cxCheckBox16PropertiesChange();
+    cxCheckBox32PropertiesChange();
+    Control<QWidget>(QStringLiteral("cxComboBox5"))->setEnabled(Values.Column1);
+    Control<QWidget>(QStringLiteral("cxComboBox7"))->setEnabled(Values.Column2);
+    Control<QWidget>(QStringLiteral("cxCheckBox26"))->setEnabled(false);
+}
+
+void TOptionsFrm::AttachFolderList()
+{
+    const TOptionsDialogServices& s = OptionsDialogServices();
+    QObject* list = s.FolderList ? s.FolderList() : nullptr;
+    if (list == m_folderList) return;
+    if (m_folderList) disconnect(m_folderList, nullptr, this, nullptr);
+    m_folderList = list;
+    if (!list) return;
+    connect(list, SIGNAL(ListRebuilt()), this, SLOT(FolderListRebuilt()));
+    connect(list, SIGNAL(ThumbnailReplaced(int)), this, SLOT(FolderThumbnailReplaced(int)));
+    FolderListRebuilt();
+}
+
+void TOptionsFrm::FolderListRebuilt()
+{
+    const TOptionsDialogServices& s = OptionsDialogServices();
+    const QStringList names = s.FolderPictureNames ? s.FolderPictureNames() : QStringList();
+    cxPopupEdit1->SetItems(names);
+    for (int i = 0; i < names.size(); ++i) FolderThumbnailReplaced(i);
+    if (Values.FolderPictureIndex >= 0 && Values.FolderPictureIndex < names.size())
+        cxPopupEdit1->List->setCurrentRow(Values.FolderPictureIndex);
+}
+
+void TOptionsFrm::FolderThumbnailReplaced(int index)
+{
+    if (OptionsDialogServices().FolderThumbnail)
+        cxPopupEdit1->SetThumbnail(index, OptionsDialogServices().FolderThumbnail(index));
 }
 
 std::function<void(TOptionsFrm&)>& TOptionsFrm::BeforeLoadOptions()
@@ -56,9 +204,188 @@ std::function<void(TOptionsFrm&)>& TOptionsFrm::BeforeLoadOptions()
     return hook;
 }
 
+void TOptionsFrm::Execute(QWidget* owner)
+{
+    m_owner = owner;
+    adjustSize();
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry()
+                       : screen()                  ? screen()->availableGeometry()
+                                                   : QRect();
+    if (over.isValid()) move(over.center() - rect().center());
+    exec();
+    // After OK the main window registers nothing itself: the hot key was set here.
+}
+
+void TOptionsFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TOptionsFrm::FormShow()
+{
+    SetModalActive(true);
+    m_holdsModal = true;
+    AttachFolderList();
+    RenderPreview();
+    m_preview->CalendarAreaPB->setVisible(cxPageControl1->currentIndex() == 1);
+    cxTreeView1->expandAll();
+    cxTreeView1->setCurrentItem(cxTreeView1->topLevelItem(0)->child(0));
+    cxTreeView1->scrollToTop();
+    {
+        const TUpdatingHold hold(Values);
+        Control<QCheckBox>(QStringLiteral("cxCheckBox1"))->setChecked(StartupShortcutExists());
+    }
+    cxButton3->setEnabled(false);
+}
+
+void TOptionsFrm::cxButton1Click() { applyOptions(false); }
+void TOptionsFrm::cxButton3Click() { applyOptions(true); }
+void TOptionsFrm::cxButton2Click() { reject(); }
+
+void TOptionsFrm::applyOptions(bool fromApply)
+{
+    // Taking the focus makes a box being typed in hand over its value.
+    cxButton1->setFocus(Qt::OtherFocusReason);
+    TOptionValues& v = Values;
+    if (!cxButton3->isEnabled()) {
+        accept();
+        return;
+    }
+    if (!ValidateOptions()) return;
+
+    if (v.UseProxy && v.ProxyAddress.trimmed().isEmpty() && v.ProxyPort == 0)
+        Control<QCheckBox>(QStringLiteral("cxCheckBox32"))->setChecked(false);
+
+    const TOptionsDialogServices& s = OptionsDialogServices();
+    SetHotKeyFromOptions(v);
+    SetStartupShortcut(v.RunAtStartup);
+    if (s.ApplyGridColumns) s.ApplyGridColumns(true, true);
+    if (s.ApplyListFonts) s.ApplyListFonts();
+    if (ChangerSettingsChanged && v.EnableRotation && s.ComputeNextPictureChangeTime) s.ComputeNextPictureChangeTime();
+    ChangerSettingsChanged = false;
+    v.SaveOptions();
+    if (s.BuildWallpaper) s.BuildWallpaper(s.BackgroundPicturePath ? s.BackgroundPicturePath(false) : QString(), true);
+    SaveAllSettings();
+    SaveToolbarSettings();
+    if (s.OptionsApplied) s.OptionsApplied();
+    cxButton3->setEnabled(false);
+    if (fromApply) return;
+    accept();
+}
+
+bool TOptionsFrm::ValidateOptions()
+{
+    const TOptionValues& v = Values;
+    const auto notFound = [&](const QString& path, int tab) {
+        {
+            // The missing picture is told once, here: the page is shown without
+            // drawing its preview again, which would report the file a second time.
+            const QScopedValueRollback noRender(m_skipTabRender, true);
+            cxPageControl1->setCurrentIndex(tab);
+        }
+        // The dialog holds ModalActive already; the box takes it only when free.
+        GuardedModal modal;
+        ShowMessage(MessageText(QStringLiteral("Application message2"), QStringLiteral("File not found.")) +
+                        QStringLiteral(" (") + path + QLatin1Char(')'),
+                    QString(), TMsgIcon::Warning, mbOK, this);
+        return false;
+    };
+    if (v.BackgroundMode == bmPicture || v.BackgroundMode == bmPicturesFolder) {
+        const QString path = DialogBackgroundPath();
+        if (!readableFile(path)) return notFound(path, 1);
+    }
+    if (v.CellMode == cmCellImage && !readableFile(v.CellPicturePath)) return notFound(v.CellPicturePath, 2);
+    if (v.AddBackground && v.AddBackgroundPicture && v.BackgroundPicture.isEmpty()) {
+        cxPageControl1->setCurrentIndex(0);
+        cxTreeView1->setCurrentItem(cxTreeView1->topLevelItem(0)->child(2));
+        ShowMessage(MessageText(QStringLiteral("Options message4"),
+                                QStringLiteral("Please select a picture file for Background.")),
+                    QString(), TMsgIcon::Warning, mbOK, this);
+        return false;
+    }
+    return true;
+}
+
+void TOptionsFrm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TOptionsFrm::FormClose()
+{
+    SetModalActive(false);
+    m_holdsModal = false;
+    if (cxButton3->isEnabled()) {
+        {
+            const TUpdatingHold hold(Values);
+            Values.LoadOptions();
+            RefreshControls();
+            RunEnablingRules();
+            ChangerEnabling();
+            if (OptionsDialogServices().LayoutPreview) OptionsDialogServices().LayoutPreview(false);
+            m_preview->CalendarAreaPB->SyncFromValues();
+        }
+        ChangerSettingsChanged = false;
+        cxButton3->setEnabled(false);
+    }
+    // The thumbnails are only for the dialog's list: no thread outlives its showing.
+    if (OptionsDialogServices().StopThumbnails) OptionsDialogServices().StopThumbnails();
+    cxPopupEdit1->CloseList();
+}
+
+void TOptionsFrm::keyPressEvent(QKeyEvent* event)
+{
+    // No button answers Escape; Enter presses OK (the default button).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TOptionsFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && isVisible()) {
+        OpenHelp(HelpTopic());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TOptionsFrm::HelpTopic() const
+{
+    switch (cxPageControl1->currentIndex()) {
+    case 0: return 4 + cxPageControl2->currentIndex();
+    case 1: return 8;
+    case 2: return 9;
+    default: return 10;
+    }
+}
+
+void TOptionsFrm::cxTreeView1Change()
+{
+    QTreeWidgetItem* item = cxTreeView1->currentItem();
+    if (!item) return;
+    const QTreeWidgetItem* root = cxTreeView1->topLevelItem(0);
+    const int node = item == root ? 0 : root->indexOfChild(item) + 1;
+    static const int pages[] = {0, 0, 1, 2, 3};
+    if (node >= 0 && node <= 4) cxPageControl2->setCurrentIndex(pages[node]);
+}
+
+void TOptionsFrm::cxPageControl1PageChanged(int index)
+{
+    m_preview->CalendarAreaPB->setVisible(index == 1);
+    // The Calendar and Fonts tabs show the same preview.
+    const bool same = (m_lastTab == 2 && index == 3) || (m_lastTab == 3 && index == 2);
+    m_lastTab = index;
+    if (!same && isVisible() && !m_skipTabRender) RenderPreview();
+}
+
 void TOptionsFrm::FormDestroy()
 {
     UnregisterProgramHotKey(Values);
+    if (OptionsDialogServices().StopThumbnails) OptionsDialogServices().StopThumbnails();
 }
 
 void TOptionsFrm::HotKeyReceived(int id)

@@ -1,13 +1,37 @@
 #pragma once
 // The options window. It is created first at start-up and lives until exit,
-// hidden, as the holder of the live option values (Values); the dialog pages
-// that edit them are built on top of it. Creating it writes the program stamp,
-// writes the first-run defaults when no settings exist yet, loads the options
-// and registers the global hot key.
+// hidden, as the holder of the live option values (Values); the user sees it
+// only as the modal "Options" dialog. Every control of its pages edits its
+// field of Values directly (the option catalogue names the control of each
+// field); OK and Apply apply and save the values, closing with unapplied
+// edits (Apply still enabled) reloads them from the settings.
+//
+// Creating it writes the program stamp, writes the first-run defaults when no
+// settings exist yet, loads the options and registers the global hot key.
 #include "options/OptionValues.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TColorBox;
+class TOptionsPreviewPanel;
+class TFolderPictureBox;
+class LocalizeRegistration;
+struct TOptionRow;
 
 class TOptionsFrm : public QDialog
 {
@@ -24,18 +48,150 @@ public:
     bool IsWindowsNT5 = false;
     bool IsWindows7OrLater = true;
 
+    // The wallpaper changer's switch, period or unit was edited since the last
+    // OK or Apply.
+    bool ChangerSettingsChanged = false;
+    // Drawn by the desktop renderer in the preview's sample calendar.
+    QString SampleCaptionText = QStringLiteral("Sample Cells");
+    QString SampleCellText = QStringLiteral("Cell text");
+
     // Run during creation just before the options are loaded: the parts of the
     // window that other subsystems own (the picture-folder list) attach here.
     static std::function<void(TOptionsFrm&)>& BeforeLoadOptions();
+
+    // The main window's Options command: shows the dialog modally, centred
+    // over the visible main window (owner) or else on the screen. Returns
+    // when it closes.
+    void Execute(QWidget* owner = nullptr);
+
+    // The texts of every page from the current language file (English while
+    // none is loaded). Never touches option values.
+    void Localize();
+
+    // The control of a catalogue row or page (object name), or null.
+    template <class W>
+    W* Control(const QString& name) const
+    {
+        return findChild<W*>(name);
+    }
+    // The Apply button's enabled state: the mark of unapplied edits.
+    bool ApplyEnabled() const;
+    QPushButton* OkButton() const { return cxButton1; }
+    QPushButton* CancelButton() const { return cxButton2; }
+    QPushButton* ApplyButton() const { return cxButton3; }
+    TOptionsPreviewPanel* Preview() const { return m_preview; }
+
+    // Puts every field of Values back on its controls, with UpdatingControls held.
+    void RefreshControls();
+
+    // Returns true when the options may be applied; otherwise it has told the
+    // user and shown the page with the offending option.
+    bool ValidateOptions();
+
+    // The fonts dialog of the three font boxes: the chosen font, or nothing
+    // when cancelled. Tests replace it.
+    using TFontDialog = std::function<std::optional<QFont>(QWidget* parent, const QFont& current, bool effects)>;
+    static TFontDialog& FontDialog();
+
+public Q_SLOTS:
+    void cxButton1Click(); // OK
+    void cxButton3Click(); // Apply
+    void cxButton2Click(); // Cancel
 
 Q_SIGNALS:
     // The global hot key was pressed.
     void HotKeyPressed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormCreate();
+    void FormShow();
+    void FormClose();
     void FormDestroy();
     void HotKeyReceived(int id);
+    void applyOptions(bool fromApply);
+
+    // --- The pages (OptionsPages.cpp) ---
+    void BuildWindow();
+    QWidget* BuildGeneralTab();
+    QWidget* BuildGeneralPage();
+    QWidget* BuildCalendarPage();
+    QWidget* BuildTextEditorPage();
+    QWidget* BuildFontsPage();
+    QWidget* BuildDesktopTab();
+    QWidget* BuildCalendarTab();
+    QWidget* BuildFontsTab();
+    void SetTabOrder();
+
+    // --- The binding of the catalogue rows (OptionsBinding.cpp) ---
+    struct TBinding
+    {
+        const TOptionRow* Row;
+        std::function<void()> ToControls;
+    };
+    void BindControls();
+    std::vector<TBinding> m_bindings;
+
+    // --- Texts (OptionsTexts.cpp) ---
+    void ApplyTexts(bool fromLanguageFile);
+
+    // --- Handlers of the page controls (OptionsPageHandlers.cpp) ---
+public:
+    // The reaction to a user change of a control, by its name.
+    void ControlChanged(const QString& control);
+    void MarkChanged();    // Apply on
+    void PreviewRefresh(); // the preview again, the changer enabling, Apply on
+    void RenderPreview();  // the preview of the active tab from the dialog's values
+    // The background picture path from the dialog's values.
+    QString DialogBackgroundPath() const;
+    // The enabling handlers.
+    void cxCheckBox15Click();
+    void cxRadioButton7Click();
+    void cxCheckBox16PropertiesChange();
+    void cxCheckBox32PropertiesChange();
+    void ChangerEnabling();
+    void SetRotationLimits();
+    // The pickers.
+    void PickPicture(const QString& control);
+    void PickFolder();
+    void PickFont(const QString& control);
+    void cxCheckBox18Click();
+    // The day names of the work-week boxes.
+    void SetWorkWeekDayNames();
+    // The current-picture list: a pick from the drop-down.
+    void FolderPictureChosen(int index);
+
+private Q_SLOTS:
+    void FolderListRebuilt();
+    void FolderThumbnailReplaced(int index);
+
+private:
+    void RunEnablingRules();
+    void AttachFolderList();
+    int HelpTopic() const;
+    QPointer<QObject> m_folderList;
+    std::unique_ptr<LocalizeRegistration> m_localize;
+    void cxTreeView1Change();
+    void cxPageControl1PageChanged(int index);
+    int m_lastTab = 0;
+    bool m_skipTabRender = false;
+    bool m_holdsModal = false;
+    QPointer<QWidget> m_owner;
+
+    QTabWidget* cxPageControl1 = nullptr;
+    QTreeWidget* cxTreeView1 = nullptr;
+    QStackedWidget* cxPageControl2 = nullptr;
+    QTabWidget* cxPageControl3 = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QPushButton* cxButton2 = nullptr;
+    QPushButton* cxButton3 = nullptr;
+    TOptionsPreviewPanel* m_preview = nullptr;
+    TFolderPictureBox* cxPopupEdit1 = nullptr;
 };
 
 // The one options window; null before it is created and after it is destroyed.

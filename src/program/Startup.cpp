@@ -10,17 +10,22 @@
 #include "desktop/FolderPictures.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
+#include "options/desktop/OptionsDesktopServices.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/shell/MemoryTrim.h"
 #include "platform/shell/NamedMutex.h"
 #include "platform/shell/SingleInstance.h"
+#include "platform/shell/TerminationSignal.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/RichTextActions.h"
 #include "store/Databases.h"
+#include "transfer/RestoreDatabase.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QSessionManager>
 #include <memory>
 
 namespace {
@@ -32,6 +37,7 @@ const QString UninstallArgument = QStringLiteral("/uninstall");
 QStringList g_created;
 QStringList g_destroyed;
 std::unique_ptr<TNamedMutex> g_programMutex;
+std::unique_ptr<TTerminationSignal> g_termination;
 
 // Test hook: with MORVANTA_TEST_EVENT_LOG naming a file, each message this
 // instance acts on is appended to it, one number a line, so a test that
@@ -57,6 +63,25 @@ void listenForLaterStarts()
         return;
     }
     QObject::connect(server, &TInstanceServer::MessageReceived, server, &HandleInstanceMessage);
+}
+
+// SIGTERM and the end of the desktop session run the exit path as the exit
+// command does (settings saved, wallpaper without the calendar), after the
+// open entry editors' changes are saved.
+void listenForEndRequests()
+{
+    g_termination = std::make_unique<TTerminationSignal>();
+    QObject::connect(g_termination.get(), &TTerminationSignal::Terminated, [] {
+        if (MainFrm) MainFrm->ExitOnRequest(TExitRequest::Terminate);
+        else QApplication::exit(0);
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, g_termination.get(), [](QSessionManager&) {
+        // The session manager ends the program after this returns; leaving the
+        // event loop from inside its request is not allowed, so the exit is queued.
+        if (!MainFrm) return;
+        SettleOpenEditorsBeforeExit(MainFrm->OpenEditors, TExitRequest::SessionEnd);
+        QMetaObject::invokeMethod(MainFrm, [] { if (MainFrm) MainFrm->dxBarButtonExitClick(); }, Qt::QueuedConnection);
+    });
 }
 
 bool openMainWindowAtStart() { return OptionsFrm && OptionsFrm->Values.Open; }
@@ -120,17 +145,24 @@ StartupResult StartProgram(const QStringList& arguments)
         };
         new TOptionsFrm();
         g_created << QStringLiteral("OptionsFrm");
+        // The dialog's preview, wallpaper and list services come from the
+        // desktop calendar and the main window, above the options library.
+        InstallOptionsDialogServices();
         CreateDatabasesDM();
         g_created << QStringLiteral("DatabasesDM");
+        // A restore that stopped between its renames left the old database as
+        // calendar.mrv.bak and none in its place; the main window opens it.
+        restore::RecoverInterruptedRestore(ProgramFolder::FilePath(QStringLiteral("calendar.mrv")));
         new TMainFrm();
         g_created << QStringLiteral("MainFrm");
         // The global hot key shows the main window, as message 8033 does.
-        QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm, &TMainFrm::dxBarButtonOpenCalendarClick);
+        QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm->dxBarButtonOpenCalendar, &QAction::trigger);
         new TRichTextActionsDM();
         g_created << QStringLiteral("RichTextActionsDM");
         new TPopupMenuControlsFrm();
         g_created << QStringLiteral("PopupMenuControlsFrm");
         listenForLaterStarts();
+        listenForEndRequests();
 
         FreeSplashScreen();
         g_destroyed << QStringLiteral("SplashScreenFrm");
@@ -173,6 +205,7 @@ void ShutDownProgram()
     if (OptionsFrm) DrawWallpaperWithoutCalendar();
     destroy(OptionsFrm, "OptionsFrm");
     g_programMutex.reset();
+    g_termination.reset();
 }
 
 void HandleInstanceMessage(quint32 message)
@@ -181,9 +214,9 @@ void HandleInstanceMessage(quint32 message)
     logMessageForTests(message);
     if (!MainFrm) return;
     if (message == ShowMainWindowMessage)
-        MainFrm->dxBarButtonOpenCalendarClick();
+        MainFrm->dxBarButtonOpenCalendar->trigger();
     else
-        MainFrm->dxBarButtonExitClick();
+        MainFrm->ExitOnRequest(TExitRequest::Message);
 }
 
 const QStringList& CreationLog() { return g_created; }

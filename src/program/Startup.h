@@ -52,8 +52,10 @@ StartupResult StartProgram(const QStringList& arguments);
 void ShutDownProgram();
 
 // Runs a message another process sent: ShowMainWindowMessage runs the main
-// window's show command, ExitProgramMessage its exit command; any other number
-// is ignored.
+// window's show command, ExitProgramMessage its exit command once the open
+// entry editors with unsaved changes have been asked; any other number is
+// ignored. SIGTERM and the end of the desktop session end the program the
+// same way, saving those changes without asking.
 void HandleInstanceMessage(quint32 message);
 
 // For tests: the names of the long-lived objects in the order they were

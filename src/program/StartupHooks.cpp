@@ -9,8 +9,13 @@ void RestoreWallpaperForUninstall() { RestoreUserWallpaper(); }
 
 void SetUpDesktopCalendarAtStart() { StartDesktopCalendar(); }
 
-// The housekeeping timer's work is the mouse hook's watchdog.
-void SwitchOnHousekeepingTimer() { EnsureDesktopClickReceiver(MainFrm)->SwitchOnHookWatchdog(); }
+// The housekeeping tick watches the mouse hook too; the receiver must exist
+// for it, its own watchdog timer stays off.
+void SwitchOnHousekeepingTimer()
+{
+    EnsureDesktopClickReceiver(MainFrm);
+    MainFrm->SwitchOnHousekeeping();
+}
 
 // The receiver belongs to the main window: when that goes, the hook ends.
 void StartMouseHookThread() { EnsureDesktopClickReceiver(MainFrm)->StartMouseHook(); }

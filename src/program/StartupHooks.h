@@ -19,10 +19,10 @@ void SwitchOnHousekeepingTimer();
 void StartMouseHookThread();
 
 // On the very first run, when the main window was shown: the place where the
-// options dialog opens at its "Desktop" page. The dialog has no window yet,
+// options dialog opens at its "Desktop" page. Start-up does not open it yet,
 // so this does nothing.
 void OpenFirstRunOptions();
 
-// The place where the tip of the day opens when tips are on. There is no tip
-// window, so this does nothing.
+// The place where the tip of the day opens when tips are on. Start-up does
+// not open it yet (the Help menu does), so this does nothing.
 void OpenTipOfTheDayAtStart();

@@ -1,7 +1,9 @@
 #include "richtext/AddDictionaryForm.h"
 
 #include "app/frame/ModalActive.h"
+#include "app/helpers/ProgramInfo.h"
 #include "app/helpers/Shared_functions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/Localization_functions.h"
 #include "app/settings/SpellCheck_settings.h"
 #include "platform/spell/SpellChecker.h"
@@ -28,7 +30,7 @@ namespace {
 
 constexpr int HelpTopic = 24;
 // The maker's web server; where the dictionaries pages live is ours to set.
-const QString DictionariesSite = QStringLiteral("https://morvanta.example");
+const QString& DictionariesSite = MakerHomePage;
 
 QString raw(const char* section, const char* key, const char* english)
 {
@@ -221,10 +223,6 @@ void ShowAddDictionary(TSpellChecker& checker, QWidget* centreOver)
     auto* dialog = AddDictionaryFrm ? AddDictionaryFrm : new TAddDictionaryFrm(centreOver);
     dialog->SpellChecker = &checker;
     dialog->adjustSize();
-    const QRect over = centreOver && centreOver->isVisible()
-                           ? centreOver->frameGeometry()
-                           : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                              : QRect());
-    dialog->move(over.left() + (over.width() - dialog->width()) / 2, over.top() + (over.height() - dialog->height()) / 2);
+    CentreWindowOver(dialog, centreOver);
     dialog->exec();
 }

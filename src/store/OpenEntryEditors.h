@@ -8,7 +8,11 @@
 
 #include <QString>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
+
+class TSchedulerEvent;
 
 class IOpenEntryEditor
 {
@@ -42,6 +46,17 @@ public:
     // The entry got its row: the editor no longer shows a new entry, and its
     // EventID becomes the row's ID.
     virtual void BecomeStored(const QString& eventID) = 0;
+    // The "Completed" box.
+    virtual void ShowCompletion(bool /*completed*/) {}
+
+    // Exit requests from outside (window life): the editor has changes not
+    // yet saved (its Apply button is enabled).
+    virtual bool HasUnsavedChanges() const { return false; }
+    // Asks "The record was modified. Save changes?" and saves on Yes; false
+    // when the user chose Cancel and the editor stays open.
+    virtual bool AskToSaveChanges() { return true; }
+    // Saves without asking, as at the end of the session.
+    virtual void SaveChanges() {}
 };
 
 // The open editors in the order they opened.
@@ -64,3 +79,32 @@ public:
 private:
     std::vector<IOpenEntryEditor*> m_editors;
 };
+
+// The list of open editors the entry commands keep in step (the main
+// window's OpenEditors); null while there is none.
+TOpenEditors* OpenEditorsList();
+void SetOpenEditorsList(TOpenEditors* editors);
+
+// What the entry commands need of the entry editor window: opening one for a
+// new entry or for an entry of a grid. The editor window registers it; until
+// then nothing opens and nothing is said.
+class IEntryEditorService
+{
+public:
+    virtual ~IEntryEditorService() = default;
+    virtual void NewEntryForDate(TDateTime date) = 0;
+    // The event may be a generated occurrence that lives only for the call.
+    virtual void OpenEntryEditor(TSchedulerEvent& event) = 0;
+};
+IEntryEditorService* EntryEditorService();
+void SetEntryEditorService(IEntryEditorService* service);
+
+// The question whether one occurrence or the whole series of a recurring
+// entry is meant (the occurrence-or-series dialog, which the main window
+// registers): true only this occurrence, false the series, none cancelled.
+using TOccurrenceQuestion = std::function<std::optional<bool>(const TSchedulerEvent& event, bool deleteMode)>;
+void SetOccurrenceQuestion(TOccurrenceQuestion question);
+
+// Through the service; nothing without one.
+void NewEntryForDate(TDateTime date);
+void OpenEntryEditor(TSchedulerEvent& event);

@@ -1,6 +1,7 @@
 #include "transfer/BackupRestoreDialog.h"
 
 #include "app/helpers/Shared_functions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/look/WindowLook.h"
 #include "platform/ui/MessageBox.h"
 
@@ -145,17 +146,4 @@ void TBackupRestoreDialog::FormClose()
     deleteLater(); // the next command creates a fresh dialog
 }
 
-void CentreDialogOver(QWidget* dialog, QWidget* mainWindow)
-{
-    if (mainWindow && mainWindow->isVisible()) {
-        const QRect main = mainWindow->frameGeometry();
-        dialog->move(main.left() + (main.width() - dialog->frameGeometry().width()) / 2,
-                     main.top() + (main.height() - dialog->frameGeometry().height()) / 2);
-        return;
-    }
-    const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    dialog->move(area.left() + (area.width() - dialog->frameGeometry().width()) / 2,
-                 area.top() + (area.height() - dialog->frameGeometry().height()) / 2);
-}
+void CentreDialogOver(QWidget* dialog, QWidget* mainWindow) { CentreWindowOver(dialog, mainWindow); }

@@ -4,6 +4,7 @@
 // rules for stored rectangles.
 #include "app/frame/Abort.h"
 #include "app/settings/Registry_functions.h"
+#include "mainwindow/AppMessages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/RecordsGrid.h"
@@ -165,10 +166,16 @@ TEST_F(MainWindowTest, DamagedWindowValuesTakeTheirDefaults)
 
 TEST_F(MainWindowTest, ClosingSavesAndEndsTheProgram)
 {
+    // The end request is caught: leaving the event loop from outside one would
+    // end every later dialog's loop at once.
+    int endRequests = 0;
+    SetProgramEnderForTesting([&endRequests] { ++endRequests; });
     Open();
     main->show();
     main->close();
+    SetProgramEnderForTesting({});
     EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(endRequests, 1);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(ProductSubKey("MainForm")));
     EXPECT_TRUE(reg.ValueExists("Left"));

@@ -1,0 +1,89 @@
+#pragma once
+// The find dialog: searches every entry's title, and optionally its note, for
+// a text, lists the hits, opens a hit in its entry editor or goes to it in the
+// main window. It reads the rows of table Calendar directly and changes
+// nothing; the scheduler storage only serves to check recurring entries and to
+// find the hit that is opened. Modeless, one at a time, gone when closed.
+#include "app/frame/GlobalPointer.h"
+#include "app/look/WindowLook.h"
+
+#include <QDialog>
+#include <QTextDocument>
+
+#include <optional>
+
+class Database;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct TSearchSettings;
+
+class TFindFrm : public QDialog
+{
+    Q_OBJECT
+public:
+    // search: the find history and options shared with the note editors' find.
+    explicit TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent = nullptr);
+    ~TFindFrm() override;
+
+    QString ResultsLabelText, FoundText, SearchingText;
+    // The calendar database; null means the database module's.
+    Database* Connection = nullptr;
+
+    void Localize();
+    void ApplyLook();
+    // The main window's Show Completed command keeps the box in step.
+    void SetShowCompleted(bool on);
+    void UpdateFindHistory();
+    void AddResultItem(const QString& title, qint64 id);
+    // For the master row of a recurring entry: the first occurrence index that
+    // no changed or deleted occurrence hides, within the pattern's end; -1 when
+    // every one is hidden or the entry is not in the storage.
+    int FirstVisibleOccurrence(qint64 id, const QString& endType, int repeatCount) const;
+    enum class TResultAction { Open = 1, GoTo = 2 };
+    void OpenFindResult(qint64 id, TResultAction action);
+    int ResultCount() const;
+    qint64 ResultId(int row) const;
+
+    QLabel* Label3 = nullptr;
+    QComboBox* cxComboBox3 = nullptr;   // text to find, with history
+    QCheckBox* cxCheckBox3 = nullptr;   // whole words only
+    QCheckBox* cxCheckBox4 = nullptr;   // case sensitive
+    QCheckBox* cxCheckBox1 = nullptr;   // search in description
+    QCheckBox* cxCheckBox5 = nullptr;   // show completed
+    QPushButton* cxButton1 = nullptr;   // Find
+    QPushButton* cxButton3 = nullptr;   // Print
+    QPushButton* cxButton2 = nullptr;   // Close
+    QLabel* Label1 = nullptr;           // results
+    QProgressBar* cxProgressBar1 = nullptr;
+    QTreeWidget* cxListView1 = nullptr; // the hits: title, then the go-to arrow
+
+public Q_SLOTS:
+    void cxButton1Click();
+    void cxComboBox3Change();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Matches(const QString& text, QTextDocument::FindFlags flags);
+    Database& Calendar() const;
+
+    TSearchSettings& m_search;
+    QTextDocument m_matcher; // one hidden document, cleared for each row
+    TGlobalPointer<TFindFrm> m_global;
+    LookRegistration m_look{TLookSlot::FindFrm, [this] { ApplyLook(); }};
+};
+
+extern TFindFrm* FindFrm;
+
+// The main window's Find command: brings an open dialog forward, or creates one
+// centred over centreOver (when visible) and shows it.
+TFindFrm* ShowFindDialog(TSearchSettings& search, bool showCompleted, QWidget* centreOver);

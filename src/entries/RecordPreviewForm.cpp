@@ -1,0 +1,317 @@
+#include "entries/RecordPreviewForm.h"
+
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Localization_functions.h"
+#include "app/look/CustomPainting.h"
+#include "app/settings/Registry_functions.h"
+#include "platform/database/Database.h"
+#include "platform/notes/NoteStream.h"
+#include "platform/ui/PaintBox.h"
+#include "store/CalendarRows.h"
+#include "store/EntryStoreContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QWindow>
+
+TRecordPreviewFrm* RecordPreviewFrm = nullptr;
+
+namespace {
+
+int g_keptHeight = 0; // the height the user gave it last; 0: the design's
+
+constexpr int DesignWidth = 434;
+constexpr int DesignHeight = 102;
+constexpr int BandHeight = 18;
+constexpr int ViewerTop = 24;
+constexpr int Edge = 4;
+constexpr int Corner = 10;
+
+} // namespace
+
+TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_global(RecordPreviewFrm, this)
+{
+    setObjectName(QStringLiteral("RecordPreviewFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
+    setMinimumSize(MinWidth, MinHeight);
+    resize(DesignWidth, DesignHeight);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0xFA, 0xFA, 0xFA));
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewHeaderGradient(canvas, box); };
+    PaintBox2 = new TPaintBox(this);
+    PaintBox2->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewFooterGradient(canvas, box); };
+    Label3 = new QLabel(this);
+    Label3->setFont(QFont(QStringLiteral("Arial"), 8));
+    Image7 = new QLabel(this);
+    Image7->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
+    Image7->setCursor(Qt::ArrowCursor);
+    cxRichView1 = new QTextBrowser(this);
+    cxRichView1->setObjectName(QStringLiteral("cxRichView1"));
+    cxRichView1->setFrameShape(QFrame::NoFrame);
+    cxRichView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxRichView1->setOpenLinks(false);
+    cxRichView1->setFont(QFont(QStringLiteral("Arial"), 8));
+    cxRichView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Ctrl+click follows a link.
+    connect(cxRichView1, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (QApplication::keyboardModifiers() & Qt::ControlModifier) OpenDocument(url.toString(), QString());
+    });
+
+    dxBarPopupMenuRTF = new QMenu(this);
+    QAction* copy = dxBarPopupMenuRTF->addAction(QString(), QKeySequence::Copy);
+    copy->setObjectName(QStringLiteral("dxBarButtonRTFCopy"));
+    dxBarPopupMenuRTF->addSeparator();
+    QAction* selectAll = dxBarPopupMenuRTF->addAction(QString(), QKeySequence::SelectAll);
+    selectAll->setObjectName(QStringLiteral("dxBarButtonRTFSelectAll"));
+    connect(copy, &QAction::triggered, cxRichView1, &QTextBrowser::copy);
+    connect(selectAll, &QAction::triggered, cxRichView1, &QTextBrowser::selectAll);
+    connect(cxRichView1, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        dxBarPopupMenuRTF->actions().first()->setEnabled(cxRichView1->textCursor().hasSelection());
+        dxBarPopupMenuRTF->popup(cxRichView1->viewport()->mapToGlobal(pos));
+    });
+
+    for (QWidget* band : {static_cast<QWidget*>(PaintBox1), static_cast<QWidget*>(Label3)})
+        band->installEventFilter(this);
+    Image7->installEventFilter(this);
+    layoutControls();
+    FormCreate();
+}
+
+TRecordPreviewFrm::~TRecordPreviewFrm() { qApp->removeEventFilter(this); }
+
+void TRecordPreviewFrm::FormCreate() { Localize(); }
+
+void TRecordPreviewFrm::Localize()
+{
+    setWindowTitle(Translate(QStringLiteral("Common"), QStringLiteral("Details"), QStringLiteral("Details")));
+    Label3->setText(windowTitle());
+    Label3->adjustSize();
+    Image7->setToolTip(Translate(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close")));
+    const QList<QAction*> items = dxBarPopupMenuRTF->actions();
+    items[0]->setText(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Copy"), QStringLiteral("Copy")));
+    items[2]->setText(
+        Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Select All"), QStringLiteral("Select All")));
+}
+
+void TRecordPreviewFrm::layoutControls()
+{
+    PaintBox1->setGeometry(1, 1, width() - 2, BandHeight);
+    PaintBox2->setGeometry(1, 1 + BandHeight, width() - 2, 1);
+    Label3->move(29, 3);
+    Image7->setGeometry(width() - 20, 2, 16, 16);
+    Image7->raise();
+    cxRichView1->setGeometry(5, ViewerTop, width() - 10, height() - ViewerTop - 5);
+}
+
+void TRecordPreviewFrm::LoadNote(const QByteArray& note)
+{
+    cxRichView1->clear();
+    // A damaged note shows as an empty one.
+    if (!note.isEmpty() && !ReadNoteStream(note, *cxRichView1->document())) cxRichView1->clear();
+}
+
+int TRecordPreviewFrm::DocumentHeight() const
+{
+    QTextDocument* doc = cxRichView1->document();
+    doc->setTextWidth(cxRichView1->viewport()->width());
+    return int(doc->size().height()) + cxRichView1->contentsMargins().top() + cxRichView1->contentsMargins().bottom();
+}
+
+QString TRecordPreviewFrm::ResizeModeAt(QPoint pos) const
+{
+    const int w = width(), h = height(), x = pos.x(), y = pos.y();
+    QString mode;
+    if ((x >= w - Edge && x <= w) || (x >= 0 && x <= Edge)) {
+        if (y > PaintBox2->geometry().bottom()) mode = x >= cxRichView1->geometry().right() ? QStringLiteral("R")
+                                                                                            : QStringLiteral("L");
+    }
+    if (y >= h - Edge && y <= h) mode = QStringLiteral("D");
+    if (y > h - Corner && x < Corner) mode = QStringLiteral("LD");
+    if (x > w - Corner && y > h - Corner) mode = QStringLiteral("RD");
+    return mode;
+}
+
+void TRecordPreviewFrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Localize();
+    m_activated = false;
+    // Presses anywhere else in the program close it; no grab is taken.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+void TRecordPreviewFrm::closeEvent(QCloseEvent* event)
+{
+    qApp->removeEventFilter(this);
+    // Released on close: the next opening makes a new one.
+    if (RecordPreviewFrm == this) RecordPreviewFrm = nullptr;
+    QWidget::closeEvent(event);
+}
+
+bool TRecordPreviewFrm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        m_activated = true;
+    } else if (event->type() == QEvent::WindowDeactivate && m_activated) {
+        // Deferred: the window that takes the activation is still being set.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+bool TRecordPreviewFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() != this && widget->window() != dxBarPopupMenuRTF) {
+            close();
+            return false;
+        }
+        if (watched == Image7 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            close();
+            return true;
+        }
+        if ((watched == PaintBox1 || watched == Label3) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // The band moves the window.
+            if (windowHandle() && windowHandle()->startSystemMove()) return true;
+            m_moving = true;
+            m_pressGlobal = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            m_pressGeometry = geometry();
+            return true;
+        }
+    } else if (m_moving && event->type() == QEvent::MouseMove) {
+        move(m_pressGeometry.topLeft() + static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_pressGlobal);
+        return true;
+    } else if (m_moving && event->type() == QEvent::MouseButtonRelease) {
+        m_moving = false;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TRecordPreviewFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        OpenHelp(1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TRecordPreviewFrm::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    m_resizeMode = ResizeModeAt(event->position().toPoint());
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_pressGeometry = geometry();
+}
+
+void TRecordPreviewFrm::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_resizeMode.isEmpty()) {
+        const QString mode = ResizeModeAt(event->position().toPoint());
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        if (mode == u"R" || mode == u"L") shape = Qt::SizeHorCursor;
+        else if (mode == u"D") shape = Qt::SizeVerCursor;
+        else if (mode == u"LD") shape = Qt::SizeBDiagCursor;
+        else if (mode == u"RD") shape = Qt::SizeFDiagCursor;
+        setCursor(shape);
+        return;
+    }
+    const QPoint d = event->globalPosition().toPoint() - m_pressGlobal;
+    QRect r = m_pressGeometry;
+    if (m_resizeMode.contains(u'R')) r.setWidth(std::max(MinWidth, m_pressGeometry.width() + d.x()));
+    if (m_resizeMode.contains(u'L') && m_pressGeometry.width() - d.x() >= MinWidth) r.setLeft(m_pressGeometry.left() + d.x());
+    if (m_resizeMode.contains(u'D')) r.setHeight(std::max(MinHeight, m_pressGeometry.height() + d.y()));
+    setGeometry(r);
+}
+
+void TRecordPreviewFrm::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!m_resizeMode.isEmpty()) g_keptHeight = height();
+    m_resizeMode.clear();
+}
+
+void TRecordPreviewFrm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TRecordPreviewFrm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, int width)
+{
+    const std::optional<int64_t> id = calendarrows::RowIdOf(databaseID);
+    if (!id) return;
+    QByteArray note;
+    try {
+        Query query = EntryDatabase().Prepare(QStringLiteral("SELECT Description FROM Calendar WHERE ID = ?1"));
+        query.Bind(1, *id);
+        if (!query.Next()) return;
+        note = query.Value(0).AsBlob();
+    } catch (const std::exception&) {
+        return;
+    }
+
+    TRecordPreviewFrm* popup = RecordPreviewFrm ? RecordPreviewFrm : new TRecordPreviewFrm();
+    popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : DesignHeight);
+    popup->LoadNote(note);
+
+    int x = screenPos.x(), y = screenPos.y();
+    const int viewerHeight = popup->cxRichView1->height();
+    const int extra = std::max(0, popup->DocumentHeight() - viewerHeight);
+    int height = popup->height() + extra;
+    if (extra > 0) {
+        const QScreen* screen = QGuiApplication::screenAt(screenPos);
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        const int screenBottom = screen ? screen->geometry().bottom() + 1 : y + height;
+        const int screenTop = screen ? screen->geometry().top() : 0;
+        const int below = screenBottom - y;
+        if (height > below && TRecordPreviewFrm::MinHeight < below) {
+            height = below;
+        } else if (height > below) {
+            // Above the row, never above the top of the screen.
+            const int top = y - height;
+            if (top < screenTop) {
+                height = y - screenTop;
+                y = screenTop;
+            } else {
+                y = top;
+            }
+        }
+    }
+    popup->setGeometry(x, y, std::max(width, int(TRecordPreviewFrm::MinWidth)),
+                       std::max(height, int(TRecordPreviewFrm::MinHeight)));
+    popup->show();
+    popup->raise();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The details popup: the note of one entry, read-only, in a small borderless
+// window just below the grid row whose Info cell was clicked. It has its own
+// title band that moves it, a close icon, resizing at its left, right and
+// bottom edges and corners (never below 200 x 70), and it closes on Esc, on
+// a press anywhere else in the program, or when another window takes the
+// activation after it had it. It takes no mouse or keyboard grab: presses
+// outside it are seen through an application event filter, so other
+// programs keep their mouse. One exists at a time (RecordPreviewFrm); the
+// height the user gives it is kept for the next opening.
+#include "app/frame/GlobalPointer.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QTextBrowser;
+class QTextDocument;
+class TPaintBox;
+
+class TRecordPreviewFrm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRecordPreviewFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~TRecordPreviewFrm() override;
+
+    static constexpr int MinWidth = 200;
+    static constexpr int MinHeight = 70;
+
+    // Loads a stored note (empty: none) into the cleared viewer.
+    void LoadNote(const QByteArray& note);
+    // Height of the document with the viewer's margins.
+    int DocumentHeight() const;
+    void Localize();
+
+    // The edge a press at a point of the window's frame would resize: "R",
+    // "L", "D", "RD", "LD"; empty inside.
+    QString ResizeModeAt(QPoint pos) const;
+    bool Activated() const { return m_activated; }
+
+    TPaintBox* PaintBox1 = nullptr; // title band
+    TPaintBox* PaintBox2 = nullptr; // separator
+    QLabel* Label3 = nullptr;       // caption
+    QLabel* Image7 = nullptr;       // close icon
+    QTextBrowser* cxRichView1 = nullptr;
+    QMenu* dxBarPopupMenuRTF = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void layoutControls();
+
+    TGlobalPointer<TRecordPreviewFrm> m_global;
+    bool m_activated = false;
+    QString m_resizeMode;
+    QPoint m_pressGlobal;
+    QRect m_pressGeometry;
+    bool m_moving = false;
+};
+
+extern TRecordPreviewFrm* RecordPreviewFrm;
+
+// Opens the popup (created when needed) for the entry whose row has this ID,
+// at a screen point below its grid row and as wide as the grid: grown to
+// the note and fitted to the screen below the point, or above it when even
+// the minimum height does not fit below. Nothing when the row is gone.
+void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, int width);

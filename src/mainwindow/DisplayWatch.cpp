@@ -1,0 +1,158 @@
+#include "mainwindow/DisplayWatch.h"
+
+#include "desktop/Desktop_wallpaper.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/Options_preview.h"
+#include "desktop/WallpaperChanger.h"
+#include "desktop/Wallpaper_layout.h"
+#include "options/OptionSettings.h"
+#include "options/OptionsForm.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <optional>
+
+namespace {
+
+// Screen signals arrive one per screen and property; one look after them.
+constexpr int SettleMs = 250;
+
+std::optional<MonitorInfo> findMonitor(const QList<MonitorInfo>& monitors, bool primary)
+{
+    for (const MonitorInfo& m : monitors)
+        if (m.primary == primary) return m;
+    return std::nullopt;
+}
+
+// The size that counts with one monitor (or more than two): the primary's.
+QSize screenSize(const QList<MonitorInfo>& monitors)
+{
+    if (const auto primary = findMonitor(monitors, true)) return primary->geometry.size();
+    return monitors.isEmpty() ? QSize() : monitors.first().geometry.size();
+}
+
+// With two monitors: the other monitor's corner relative to the primary's.
+QPoint secondaryOffset(const QList<MonitorInfo>& monitors)
+{
+    const auto primary = findMonitor(monitors, true);
+    const auto other = findMonitor(monitors, false);
+    if (!primary || !other) return {};
+    return other->geometry.topLeft() - primary->geometry.topLeft();
+}
+
+int primaryIndex(const QList<MonitorInfo>& monitors)
+{
+    for (int i = 0; i < monitors.size(); ++i)
+        if (monitors[i].primary) return i;
+    return -1;
+}
+
+bool monitorsDiffer(const QList<MonitorInfo>& recorded, const QList<MonitorInfo>& current)
+{
+    if (current.size() == 2) {
+        const int p = primaryIndex(current);
+        if (p != primaryIndex(recorded)) return true;
+        if (p >= 0 && current[p].name != recorded[p].name) return true;
+        for (int i = 0; i < 2; ++i)
+            if (current[i].geometry.size() != recorded[i].geometry.size()) return true;
+        return secondaryOffset(current) != secondaryOffset(recorded);
+    }
+    return screenSize(current) != screenSize(recorded);
+}
+
+} // namespace
+
+TDisplayDecision DisplayRebuildDecision(const TDisplaySnapshot& recorded, const TDisplaySnapshot& current,
+                                        TColor backgroundColor)
+{
+    TDisplayDecision d;
+    d.MonitorCountChanged = current.Monitors.size() != recorded.Monitors.size();
+    d.MonitorsChanged = d.MonitorCountChanged || monitorsDiffer(recorded.Monitors, current.Monitors);
+    // Each rule looks for a change by someone else since our build: what the
+    // desktop made of our own request is in the snapshot already, so a
+    // request it could not carry out (or reports in other terms) is not
+    // answered with the same request again.
+    const bool foreignWallpaper = recorded.WallpaperIsOurs && !current.WallpaperIsOurs;
+    const bool styleChanged = current.Style != recorded.Style;
+    const bool colourChanged = current.DesktopColor != recorded.DesktopColor && current.DesktopColor != backgroundColor;
+    d.Rebuild = d.MonitorsChanged || foreignWallpaper || styleChanged || colourChanged;
+    return d;
+}
+
+TDisplayWatch::TDisplayWatch(QObject* parent) : QObject(parent)
+{
+    ReadDesktop = &ReadDesktopSnapshot;
+    WallpaperBuilding = [] { return WallpaperState().WallpaperBusy; };
+    BackgroundColor = [] { return OptionsFrm ? OptionsFrm->Values.CalendarSettings.BackgroundColor : clNone; };
+    Rebuild = &RebuildWallpaperAfterDisplayChange;
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { DisplaySettingsChanged(); });
+}
+
+void TDisplayWatch::Start()
+{
+    m_recorded = ReadDesktop();
+    if (m_started) return;
+    m_started = true;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &TDisplayWatch::ScreensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(app, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        ScreensChanged();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &TDisplayWatch::ScreensChanged);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &TDisplayWatch::ScreensChanged);
+}
+
+void TDisplayWatch::ScreensChanged() { m_settle.start(); }
+
+bool TDisplayWatch::DisplaySettingsChanged()
+{
+    if (!m_started || WallpaperBuilding()) return false;
+    const TDisplayDecision decision = DisplayRebuildDecision(m_recorded, ReadDesktop(), BackgroundColor());
+    if (!decision.Rebuild) return false;
+    ++m_rebuilds;
+    Rebuild(decision);
+    // What the desktop shows now is our own doing; later looks compare with it.
+    m_recorded = ReadDesktop();
+    return true;
+}
+
+TDisplaySnapshot ReadDesktopSnapshot()
+{
+    TDisplaySnapshot s;
+    s.Monitors = DesktopMonitorsFromPrimary();
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    s.WallpaperIsOurs = ProgramWallpaperInstalled();
+    s.Style = backend.CurrentStyle();
+    s.DesktopColor = backend.DesktopColor();
+    return s;
+}
+
+void RebuildWallpaperAfterDisplayChange(const TDisplayDecision& decision)
+{
+    if (!OptionsFrm) return;
+    TOptionValues& v = OptionsFrm->Values;
+    if (decision.MonitorCountChanged && DesktopMonitors().size() != 2) {
+        // The other monitor is gone: the calendar goes back to the primary.
+        v.ShowOnPrimaryMonitor = true;
+        v.CalendarSettings.ShowOnPrimaryMonitor = true;
+    }
+    const bool wasUpdating = v.UpdatingControls;
+    v.UpdatingControls = true;
+    // A foreign wallpaper becomes the background picture, a foreign colour
+    // the background colour; both are saved for every later build.
+    ReadCurrentWallpaperSettings();
+    LayoutOptionsPreview(false);
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
+    RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);
+    if (IChangerOptionsView* view = ChangerOptionsView()) view->RenderOptionsPreview(GetBackgroundPicturePath(true));
+    SaveDesktopBackgroundSettings(v);
+    v.UpdatingControls = wasUpdating;
+}

@@ -1,0 +1,330 @@
+#include "mainwindow/EntryOperations.h"
+
+#include "desktop/DesktopMonth.h"
+#include "desktop/Desktop_wallpaper.h"
+#include "desktop/EntryWallpaperRefresh.h"
+#include "entries/DeleteConfirmationForm.h"
+#include "entries/RecordPreviewForm.h"
+#include "entries/RecurrenceSelectionForm.h"
+#include "mainwindow/DayPopup.h"
+#include "mainwindow/GridEdits.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/RecordsGrid.h"
+#include "options/OptionsForm.h"
+#include "platform/scheduler/SchedulerStorage.h"
+#include "platform/ui/DateNavigator.h"
+#include "store/EntryClipboard.h"
+#include "store/EntryStore.h"
+#include "store/EntryStoreContext.h"
+#include "store/OpenEntryEditors.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+// The events of one day as the day popup lists them: from the day + 1 ms to
+// its last millisecond.
+QList<TSchedulerEvent*> eventsOfDay(TSchedulerEventList& list, TDateTime day)
+{
+    EntryStorage().GetEvents(list, day.DateOnly().AddMs(1), day.DateOnly().AddDays(1).AddMs(-1));
+    return QList<TSchedulerEvent*>(list.begin(), list.end());
+}
+
+} // namespace
+
+TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
+{
+    TRecordsGrid* grid = m_main.cxGrid1;
+    connect(grid, &TRecordsGrid::RecordActivated, this, [this] { m_main.dxBarButtonEdit->trigger(); });
+    connect(grid, &TRecordsGrid::NewEntryRequested, this, [this] { New(); });
+    connect(grid, &TRecordsGrid::DeleteRequested, this, [this] {
+        if (m_main.dxBarButtonDelete->isEnabled()) Delete(true);
+    });
+    connect(grid, &TRecordsGrid::InfoCellClicked, this, [grid](int record, QPoint screenPos, int width) {
+        ShowEntryDescriptionPreview(grid->Record(record).DatabaseID, screenPos, width);
+    });
+
+    connect(m_main.dxBarButtonNew, &QAction::triggered, this, [this] { New(); });
+    connect(m_main.dxBarButtonEdit, &QAction::triggered, this, [this] { Edit(); });
+    connect(m_main.dxBarButtonDelete, &QAction::triggered, this, [this] { Delete(true); });
+    connect(m_main.dxBarButtonRCut, &QAction::triggered, this, [this] { Cut(); });
+    connect(m_main.dxBarButtonRCopy, &QAction::triggered, this, [this] { Copy(); });
+    connect(m_main.dxBarButtonRPaste, &QAction::triggered, this, [this] { Paste(); });
+    connect(m_main.dxBarButtonMarkCompleted, &QAction::triggered, this, [this] { MarkCompleted(); });
+    // After the main window's own handler has refilled the grid.
+    connect(m_main.dxBarButtonShowCompleted, &QAction::triggered, this, [this] { ShowCompletedChanged(); });
+
+    m_gridMenu = new QMenu(grid);
+    m_gridMenu->setObjectName(QStringLiteral("dxBarPopupMenuRecords"));
+    for (QAction* action : {m_main.dxBarButtonNew, m_main.dxBarButtonEdit, m_main.dxBarButtonDelete})
+        m_gridMenu->addAction(action);
+    m_gridMenu->addSeparator();
+    for (QAction* action : {m_main.dxBarButtonRCut, m_main.dxBarButtonRCopy, m_main.dxBarButtonRPaste})
+        m_gridMenu->addAction(action);
+    grid->setRecordsMenu(m_gridMenu);
+
+    connect(m_main.cxDateNavigator1, &TDateNavigator::DragOverDay, this, [this](QDragMoveEvent* event, QDate day) {
+        if (AcceptsDrag(event->source(), event->mimeData(), day)) event->acceptProposedAction();
+    });
+    connect(m_main.cxDateNavigator1, &TDateNavigator::DroppedOnDay, this, [this](QDropEvent* event, QDate day) {
+        // Ctrl as it is at the drop, not as it was when the drag began.
+        const bool copy = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+        if (DropOnDay(event->source(), event->mimeData(), day, copy)) event->acceptProposedAction();
+    });
+    grid->viewport()->installEventFilter(this);
+
+    m_gridEdits = new TGridEdits(*grid, [this] { return FirstSelectedDay(); });
+    // Focusing the new-item row presets it and opens its title.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, grid](const QModelIndex& current) {
+                if (!current.isValid() || current.row() != TRecordsGridModel::NewItemRow) return;
+                grid->ClearSelection();
+                m_gridEdits->PresetNewRow();
+                m_gridEdits->OpenEditor(TRecordsGridModel::NewItemRow, TRecordsGridModel::TitleColumn);
+            });
+
+    SetOpenEditorsList(&m_main.OpenEditors);
+    // Centred over the day popup while it is up, else over the main window.
+    SetOccurrenceQuestion([this](const TSchedulerEvent& event, bool deleteMode) -> std::optional<bool> {
+        QWidget* over = EntriesListFrm && EntriesListFrm->isVisible() ? static_cast<QWidget*>(EntriesListFrm.data())
+                                                                       : static_cast<QWidget*>(&m_main);
+        switch (AskOccurrenceOrSeries(event, deleteMode, over)) {
+        case TOccurrenceChoice::Occurrence: return true;
+        case TOccurrenceChoice::Series: return false;
+        case TOccurrenceChoice::Cancel: break;
+        }
+        return std::nullopt;
+    });
+    SetEntryWallpaperRefresh([](const TSchedulerEvent& event) { RefreshWallpaperForEntry(event); });
+    DesktopCalendar().ClickTarget = this;
+}
+
+TEntryOperations::~TEntryOperations()
+{
+    if (DesktopCalendar().ClickTarget == this) DesktopCalendar().ClickTarget = nullptr;
+    if (EntriesListFrm) EntriesListFrm->ClosePopup();
+    if (OpenEditorsList() == &m_main.OpenEditors) SetOpenEditorsList(nullptr);
+    SetOccurrenceQuestion({});
+    SetEntryWallpaperRefresh(nullptr);
+}
+
+QString TEntryOperations::DragFormat() { return QStringLiteral("application/x-morvanta-grid-rows"); }
+
+TDateTime TEntryOperations::FirstSelectedDay() const
+{
+    const QDate first = m_main.cxDateNavigator1->FirstDate();
+    return first.isValid() ? TDateTime::FromQDate(first) : TDateTime::MinSentinel();
+}
+
+QList<TGridEventInfo> TEntryOperations::SelectedRows() const
+{
+    QList<TGridEventInfo> rows;
+    for (int record : m_main.cxGrid1->SelectedRecords()) rows << GridEventInfoOf(m_main.cxGrid1->Record(record));
+    return rows;
+}
+
+void TEntryOperations::redrawDesktop() { BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false); }
+
+void TEntryOperations::selectFirstRowAfterChange()
+{
+    TRecordsGrid* grid = m_main.cxGrid1;
+    if (grid->RecordCount() == 0) return;
+    grid->ClearSelection();
+    grid->SelectFirstRow();
+}
+
+// --- Commands ------------------------------------------------------------------------
+
+void TEntryOperations::New() { NewEntryForDate(FirstSelectedDay()); }
+
+void TEntryOperations::Edit()
+{
+    const QList<TGridEventInfo> rows = SelectedRows();
+    if (rows.isEmpty()) {
+        New();
+        return;
+    }
+    for (const TGridEventInfo& row : rows) {
+        TSchedulerEventList list;
+        if (TSchedulerEvent* event = FindMainGridEvent(row, list)) OpenEntryEditor(*event);
+    }
+}
+
+void TEntryOperations::Delete(bool asking)
+{
+    if (SelectedRows().isEmpty()) return;
+    if (asking && OptionsFrm && OptionsFrm->Values.DeleteConfirmation && !ConfirmEntryDeletion(&m_main)) return;
+    const QList<TGridEventInfo> rows = SelectedRows();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        TSchedulerEventList list;
+        if (TSchedulerEvent* event = FindMainGridEvent(rows[i], list)) DeleteEntry(*event, asking);
+    }
+    selectFirstRowAfterChange();
+    redrawDesktop();
+}
+
+void TEntryOperations::Copy()
+{
+    const QList<TGridEventInfo> rows = SelectedRows();
+    if (!rows.isEmpty()) {
+        ClearEntryClipboard();
+        for (const TGridEventInfo& row : rows) {
+            TSchedulerEventList list;
+            if (TSchedulerEvent* event = FindMainGridEvent(row, list)) CopyEntriesToClipboard(*event);
+        }
+    }
+    UpdateRecordButtons(false, true);
+}
+
+void TEntryOperations::Cut()
+{
+    if (m_main.dxBarButtonRCopy->isEnabled()) Copy();
+    Delete(false);
+    UpdateRecordButtons(false, true);
+}
+
+void TEntryOperations::Paste() { PasteEntriesFromClipboard(FirstSelectedDay()); }
+
+void TEntryOperations::MarkCompleted()
+{
+    const QList<TGridEventInfo> rows = SelectedRows();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        TSchedulerEventList list;
+        if (TSchedulerEvent* event = FindMainGridEvent(rows[i], list)) ToggleEntryCompleted(*event);
+    }
+}
+
+void TEntryOperations::ShowCompletedChanged()
+{
+    if (!EntriesListFrm) return;
+    TSchedulerEventList list;
+    const QList<TSchedulerEvent*> events = eventsOfDay(list, EntriesListFrm->ShownDay());
+    EntriesListFrm->Fill(EntriesListFrm->ShownDay(), events);
+    if (EntriesListFrm->cxGrid1->RecordCount() == 0) EntriesListFrm->ClosePopup();
+}
+
+// --- Dragging rows onto the navigator ---------------------------------------------------
+
+bool TEntryOperations::AcceptsDrag(const QObject* source, const QMimeData* data, QDate day) const
+{
+    const bool fromMainGrid = source && (source == m_main.cxGrid1 || source == m_main.cxGrid1->viewport());
+    return fromMainGrid && data && data->hasFormat(DragFormat()) && day.isValid();
+}
+
+bool TEntryOperations::DropOnDay(const QObject* source, const QMimeData* data, QDate day, bool copy)
+{
+    if (!AcceptsDrag(source, data, day)) return false;
+    // Read completely first: every change rewrites the grid's rows.
+    const QList<TGridEventInfo> rows = SelectedRows();
+    if (rows.isEmpty()) return false;
+    const TDateTime target = TDateTime::FromQDate(day);
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        TSchedulerEventList list;
+        TSchedulerEvent* event = FindMainGridEvent(rows[i], list);
+        if (!event) continue;
+        if (copy)
+            CopyEntryToDate(*event, target);
+        else if (event->Start().DayIndex() != target.DayIndex())
+            MoveEntryToDate(*event, target);
+    }
+    redrawDesktop();
+    return true;
+}
+
+void TEntryOperations::startRowDrag()
+{
+    auto* drag = new QDrag(m_main.cxGrid1);
+    auto* data = new QMimeData;
+    data->setData(DragFormat(), QByteArray());
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_main.cxGrid1->viewport()) return QObject::eventFilter(watched, event);
+    TRecordsGrid* grid = m_main.cxGrid1;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        m_pressOnSelectedRow = false;
+        if (mouse->button() != Qt::LeftButton) break;
+        m_pressPos = mouse->position().toPoint();
+        const QModelIndex index = grid->indexAt(m_pressPos);
+        m_pressOnSelectedRow = index.isValid() && index.row() != TRecordsGridModel::NewItemRow &&
+                               grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
+        // A plain press on one of several selected rows may start a drag of
+        // them all: the selection changes only when no drag follows.
+        if (m_pressOnSelectedRow && mouse->modifiers() == Qt::NoModifier && grid->SelectedRowCount() > 1) return true;
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pressOnSelectedRow && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressOnSelectedRow = false;
+            startRowDrag();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (m_pressOnSelectedRow && grid->SelectedRowCount() > 1) {
+            const QModelIndex index = grid->indexAt(m_pressPos);
+            grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+        }
+        m_pressOnSelectedRow = false;
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- The desktop calendar's double click ------------------------------------------------
+
+void TEntryOperations::ShowDayEntriesList(int column, int row, TDateTime day)
+{
+    TSchedulerEventList list;
+    const QList<TSchedulerEvent*> events = eventsOfDay(list, day);
+    if (EntriesListFrm && EntriesListFrm->isVisible()) EntriesListFrm->ClosePopup();
+    if (events.isEmpty()) {
+        NewEntryForDate(day.DateOnly());
+        return;
+    }
+    auto* popup = new TEntriesListFrm();
+    const TDesktopGridGeometry& g = DesktopCalendar().Grid;
+    int left = g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing);
+    int top = g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing);
+    QRect area;
+    const QList<MonitorInfo> monitors = DesktopCalendar().Monitors();
+    const bool onPrimary = OptionsFrm ? OptionsFrm->Values.ShowOnPrimaryMonitor : true;
+    if (!onPrimary && monitors.size() == 2) {
+        if (const std::optional<MonitorInfo> secondary = DesktopCalendar().FindMonitor(false))
+            area = secondary->geometry;
+    }
+    if (area.isNull()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        area = screen ? QRect(QPoint(0, 0), screen->geometry().size()) : QRect(0, 0, 1920, 1080);
+    }
+    if (left + popup->width() > area.left() + area.width()) left = area.left() + area.width() - popup->width();
+    if (top + popup->height() > area.top() + area.height()) top = area.top() + area.height() - popup->height();
+    popup->move(left, top);
+    popup->Fill(day, events);
+    popup->show();
+    if (popup->pos() != QPoint(left, top)) popup->move(left, top);
+    popup->raise();
+    popup->activateWindow();
+}
+
+void TEntryOperations::BringToFront() { m_main.dxBarButtonOpenCalendarClick(); }

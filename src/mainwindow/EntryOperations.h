@@ -1,0 +1,81 @@
+#pragma once
+// The entry commands of the main window: New, Edit, Delete, Cut, Copy, Paste
+// and Mark as Completed on the records grid, its double click, keys, Info
+// cell and popup menu, dragging rows onto a day of the date navigator, the
+// desktop calendar's double click (the day popup) and the go-to-date dialog.
+// Created by the main window after its grid exists and owned by it.
+//
+// A command reads the selected rows (TGridEventInfo) before it changes
+// anything and looks each entry up again right before acting on it; the
+// commands that change rows work from the last selected row to the first.
+#include "desktop/Desktop_clicks.h"
+#include "platform/core/TDateTime.h"
+#include "store/EntryCommands.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+
+class QDragMoveEvent;
+class QDropEvent;
+class QMenu;
+class QMimeData;
+class TMainFrm;
+class TGridEdits;
+
+class TEntryOperations : public QObject, public IDesktopClickTarget
+{
+    Q_OBJECT
+public:
+    explicit TEntryOperations(TMainFrm& main);
+    ~TEntryOperations() override;
+
+    // The format a drag of grid rows carries.
+    static QString DragFormat();
+
+    // The first day selected in the navigator.
+    TDateTime FirstSelectedDay() const;
+    // The selected rows of the main grid, top to bottom.
+    QList<TGridEventInfo> SelectedRows() const;
+
+    // Commands. Delete asks (confirmation and occurrence question) unless it
+    // runs as part of Cut.
+    void New();
+    void Edit();
+    void Delete(bool asking = true);
+    void Cut();
+    void Copy();
+    void Paste();
+    void MarkCompleted();
+    // Show Completed has refilled the main grid: the day popup follows.
+    void ShowCompletedChanged();
+
+    // The drop target's side of a drag onto the navigator: accepted only
+    // for rows of the main grid over a day.
+    bool AcceptsDrag(const QObject* source, const QMimeData* data, QDate day) const;
+    // Moves (copy false) or copies the selected rows to day; false when
+    // the drag is not accepted. The desktop calendar is redrawn once.
+    bool DropOnDay(const QObject* source, const QMimeData* data, QDate day, bool copy);
+
+    // IDesktopClickTarget
+    void ShowDayEntriesList(int column, int row, TDateTime day) override;
+    void BringToFront() override;
+
+    QMenu* GridMenu() const { return m_gridMenu; }
+    // The grid's in-place edits.
+    TGridEdits& GridEdits() { return *m_gridEdits; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redrawDesktop();
+    void selectFirstRowAfterChange();
+    void startRowDrag();
+
+    TMainFrm& m_main;
+    QMenu* m_gridMenu = nullptr;
+    TGridEdits* m_gridEdits = nullptr;
+    QPoint m_pressPos;
+    bool m_pressOnSelectedRow = false;
+};

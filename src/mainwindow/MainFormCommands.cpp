@@ -1,0 +1,226 @@
+// The main window's commands that open the program's other windows or run a
+// service: options, find, backup, restore, export, help, tips, about, the
+// maker's home page, the sibling programs, go to today or a date, and the
+// spelling commands. A command whose window this build does not have yet is
+// shown disabled.
+#include "mainwindow/MainForm.h"
+
+#include "app/helpers/ProgramInfo.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Localization_functions.h"
+#include "app/settings/SpellCheck_settings.h"
+#include "desktop/Sibling_programs.h"
+#include "entries/FindForm.h"
+#include "entries/GoToDateForm.h"
+#include "options/AboutForm.h"
+#include "options/OptionsForm.h"
+#include "options/TipOfTheDayForm.h"
+#include "richtext/AddDictionaryForm.h"
+#include "richtext/RichTextActions.h"
+#include "richtext/SpellingDialogs.h"
+#include "store/EntryStoreContext.h"
+#include "transfer/BackupForm.h"
+#include "transfer/ExportForm.h"
+#include "transfer/RestoreForm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace {
+
+// Caption of a command: section, key (= English text), "..." added.
+struct TCommandText
+{
+    const char* name;
+    const char* section;
+    const char* key;
+    bool ellipsis;
+};
+
+constexpr TCommandText kCommandTexts[] = {
+    {"dxBarButtonFind", "Toolbars", "Find", true},
+    {"dxBarButtonBackup", "Toolbars", "Backup", true},
+    {"dxBarButtonRestore", "Toolbars", "Restore", true},
+    {"dxBarButtonImport", "Toolbars", "Import", true},
+    {"dxBarButtonExport", "Toolbars", "Export", true},
+    {"dxBarButtonPrint", "Toolbars", "Print", true},
+    {"dxBarButtonOptions", "Toolbars", "Options", true},
+    {"dxBarButtonContents", "Toolbars", "Contents and Index", false},
+    {"dxBarButtonTipOfTheDay", "Toolbars", "Tip of the day", false},
+    {"dxBarButtonCheckUpdates", "Toolbars", "Check for updates", true},
+    {"dxBarButtonUpdates", "Toolbars", "Information about updates", true},
+    {"dxBarButtonColorScheme", "Toolbars", "Color Scheme", true},
+    {"dxBarButtonGoToDate", "Toolbars", "Go To Date", true},
+    {"dxBarButtonGoToDateTray", "Toolbars", "Go To Date", true},
+    {"dxBarButtonAutoSpell", "Spelling", "Automatic spell-checking", false},
+    {"dxBarButtonSpellingOptions", "Spelling", "Spelling Options", true},
+    {"dxBarButtonAutoCorrectOptions", "Spelling", "AutoCorrect Options", true},
+    {"dxBarButtonAddDictionary", "Spelling", "Add Dictionary", true},
+};
+
+QString commandText(const TCommandText& t)
+{
+    const QString text = Translate(QString::fromLatin1(t.section), QString::fromLatin1(t.key), QString::fromLatin1(t.key));
+    return t.ellipsis ? EnsureEllipsis(text) : text;
+}
+
+void closeDayPopup()
+{
+    if (IDayPopupWindow* popup = EntryViews().DayPopup) popup->ClosePopup();
+}
+
+} // namespace
+
+void TMainFrm::CreateProgramCommands()
+{
+    auto command = [this](const char* name, QKeySequence shortcut = {}) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        return action;
+    };
+    // Working commands.
+    dxBarButtonOptions = command("dxBarButtonOptions", QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(dxBarButtonOptions, &QAction::triggered, this, [this] {
+        if (OptionsFrm) OptionsFrm->Execute(this);
+    });
+    dxBarButtonFind = command("dxBarButtonFind", QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(dxBarButtonFind, &QAction::triggered, this, [this] {
+        if (RichTextActionsDM) ShowFindDialog(RichTextActionsDM->SearchSettings, ShowCompleted, this);
+    });
+    // The find dialog's Show Completed box follows the main window's.
+    connect(dxBarButtonShowCompleted, &QAction::triggered, this, [this] {
+        if (FindFrm) FindFrm->SetShowCompleted(ShowCompleted);
+    });
+    dxBarButtonBackup = command("dxBarButtonBackup");
+    connect(dxBarButtonBackup, &QAction::triggered, this, [this] {
+        closeDayPopup();
+        ShowBackupDialog(this);
+    });
+    dxBarButtonRestore = command("dxBarButtonRestore");
+    connect(dxBarButtonRestore, &QAction::triggered, this, [this] {
+        closeDayPopup();
+        ShowRestoreDialog(this);
+    });
+    dxBarButtonExport = command("dxBarButtonExport");
+    connect(dxBarButtonExport, &QAction::triggered, this, [this] { RunExportCommand(this); });
+    dxBarButtonHomepage = command("dxBarButtonHomepage");
+    connect(dxBarButtonHomepage, &QAction::triggered, this, [] { OpenUrlExternally(QUrl(MakerHomePage)); });
+    dxBarButtonPellmarch = command("dxBarButtonPellmarch", QKeySequence(Qt::CTRL | Qt::Key_1));
+    dxBarButtonPellmarch->setText(SiblingProgramName(TSiblingProgram::Pellmarch));
+    connect(dxBarButtonPellmarch, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Pellmarch); });
+    dxBarButtonDunmarrow = command("dxBarButtonDunmarrow", QKeySequence(Qt::CTRL | Qt::Key_2));
+    dxBarButtonDunmarrow->setText(SiblingProgramName(TSiblingProgram::Dunmarrow));
+    connect(dxBarButtonDunmarrow, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Dunmarrow); });
+    dxBarButtonContents = command("dxBarButtonContents");
+    connect(dxBarButtonContents, &QAction::triggered, this, [] { OpenHelp(0); });
+    dxBarButtonTipOfTheDay = command("dxBarButtonTipOfTheDay");
+    connect(dxBarButtonTipOfTheDay, &QAction::triggered, this, [this] { ShowTipOfTheDay(this); });
+    dxBarButtonAbout = command("dxBarButtonAbout");
+    connect(dxBarButtonAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    connect(dxBarButtonGoToToday, &QAction::triggered, this, [this] { GoToDate(this, Today()); });
+    dxBarButtonGoToDate = command("dxBarButtonGoToDate", QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(dxBarButtonGoToDate, &QAction::triggered, this, [this] { ShowGoToDateDialog(0); });
+    dxBarButtonGoToDateTray = command("dxBarButtonGoToDateTray");
+    connect(dxBarButtonGoToDateTray, &QAction::triggered, this, [this] { ShowGoToDate(1, this, nullptr); });
+    dxBarButtonAutoSpell = command("dxBarButtonAutoSpell");
+    dxBarButtonAutoSpell->setCheckable(true);
+    connect(dxBarButtonAutoSpell, &QAction::triggered, this, [this](bool on) {
+        if (!RichTextActionsDM) return;
+        RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType = on;
+        RichTextActionsDM->AutomaticSpellChecking = on;
+        SaveAutoSpellCheck(RichTextActionsDM->dxSpellChecker1);
+    });
+    // The spelling switch shows the checker's state whenever the Tools menu opens.
+    dxBarButtonSpellingOptions = command("dxBarButtonSpellingOptions");
+    connect(dxBarButtonSpellingOptions, &QAction::triggered, this, [this] {
+        if (RichTextActionsDM) ShowSpellingOptions(RichTextActionsDM->dxSpellChecker1, this);
+    });
+    dxBarButtonAutoCorrectOptions = command("dxBarButtonAutoCorrectOptions");
+    connect(dxBarButtonAutoCorrectOptions, &QAction::triggered, this, [this] {
+        if (RichTextActionsDM) ShowAutoCorrectOptions(RichTextActionsDM->dxSpellChecker1, this);
+    });
+    // F1 anywhere in the main window, whatever control has the focus.
+    auto* help = command("MainWindowHelp", QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [] { OpenHelp(1); });
+    dxBarButtonAddDictionary = command("dxBarButtonAddDictionary");
+    connect(dxBarButtonAddDictionary, &QAction::triggered, this, [this] {
+        if (RichTextActionsDM) ShowAddDictionary(RichTextActionsDM->dxSpellChecker1, this);
+    });
+
+    // Windows this build does not have yet: the print dialog, the import
+    // wizard, the update check and its newsletter window, the colour scheme.
+    dxBarButtonPrint = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
+    dxBarButtonImport = command("dxBarButtonImport");
+    dxBarButtonCheckUpdates = command("dxBarButtonCheckUpdates");
+    dxBarButtonUpdates = command("dxBarButtonUpdates");
+    dxBarButtonColorScheme = command("dxBarButtonColorScheme");
+    for (QAction* notYet : {dxBarButtonPrint, dxBarButtonImport, dxBarButtonCheckUpdates, dxBarButtonUpdates,
+                            dxBarButtonColorScheme})
+        notYet->setEnabled(false);
+
+    // Menus: File gets its commands ahead of Hide and Exit; Go comes before
+    // Records; Tools and Help close the bar.
+    QAction* firstOfFile = dxBarSubItemFile->actions().value(0);
+    auto insertInFile = [&](QAction* action) { dxBarSubItemFile->insertAction(firstOfFile, action); };
+    for (QAction* a : {dxBarButtonFind, (QAction*)nullptr, dxBarButtonBackup, dxBarButtonRestore, (QAction*)nullptr,
+                       dxBarButtonImport, dxBarButtonExport, (QAction*)nullptr, dxBarButtonPrint, (QAction*)nullptr}) {
+        if (a) insertInFile(a);
+        else dxBarSubItemFile->insertSeparator(firstOfFile);
+    }
+    dxBarSubItemGo = new QMenu(this);
+    dxBarSubItemGo->setObjectName(QStringLiteral("dxBarSubItemGo"));
+    menuBar()->insertMenu(dxBarSubItemRecords->menuAction(), dxBarSubItemGo);
+    dxBarSubItemGo->addAction(dxBarButtonGoToToday);
+    dxBarSubItemGo->addAction(dxBarButtonGoToDate);
+    dxBarSubItemGo->addSeparator();
+    dxBarSubItemGo->addAction(dxBarButtonPellmarch);
+    dxBarSubItemGo->addAction(dxBarButtonDunmarrow);
+    dxBarSubItemTools = menuBar()->addMenu(QString());
+    dxBarSubItemTools->setObjectName(QStringLiteral("dxBarSubItemTools"));
+    dxBarSubItemTools->addAction(dxBarButtonOptions);
+    dxBarSubItemTools->addSeparator();
+    dxBarSubItemTools->addAction(dxBarButtonAutoSpell);
+    dxBarSubItemTools->addSeparator();
+    dxBarSubItemTools->addAction(dxBarButtonSpellingOptions);
+    dxBarSubItemTools->addAction(dxBarButtonAutoCorrectOptions);
+    dxBarSubItemTools->addAction(dxBarButtonAddDictionary);
+    connect(dxBarSubItemTools, &QMenu::aboutToShow, this, [this] {
+        if (RichTextActionsDM) dxBarButtonAutoSpell->setChecked(RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType);
+    });
+    dxBarSubItemHelp = menuBar()->addMenu(QString());
+    dxBarSubItemHelp->setObjectName(QStringLiteral("dxBarSubItemHelp"));
+    dxBarSubItemHelp->addAction(dxBarButtonContents);
+    dxBarSubItemHelp->addAction(dxBarButtonTipOfTheDay);
+    dxBarSubItemHelp->addSeparator();
+    dxBarSubItemHelp->addAction(dxBarButtonCheckUpdates);
+    dxBarSubItemHelp->addAction(dxBarButtonUpdates);
+    dxBarSubItemHelp->addAction(dxBarButtonHomepage);
+    dxBarSubItemHelp->addSeparator();
+    dxBarSubItemHelp->addAction(dxBarButtonAbout);
+    if (dxBarPopupMenuTray && dxBarButtonGoToTodayTray) {
+        const QList<QAction*> tray = dxBarPopupMenuTray->actions();
+        const qsizetype at = tray.indexOf(dxBarButtonGoToTodayTray);
+        dxBarPopupMenuTray->insertAction(tray.value(at + 1), dxBarButtonGoToDateTray);
+    }
+    LocalizeProgramCommands();
+}
+
+void TMainFrm::LocalizeProgramCommands()
+{
+    if (!dxBarSubItemTools) return; // not made yet
+    for (const TCommandText& t : kCommandTexts)
+        if (auto* action = findChild<QAction*>(QString::fromLatin1(t.name))) action->setText(commandText(t));
+    dxBarButtonHomepage->setText(Translate(QStringLiteral("Toolbars"), QStringLiteral("Visit Homepage"),
+                                           QStringLiteral("Visit %1 Homepage").arg(ProgramName)));
+    dxBarButtonAbout->setText(Translate(QStringLiteral("Toolbars"), QStringLiteral("About"),
+                                        QStringLiteral("About %1").arg(ProgramName)).replace(QLatin1String("%s"), ProgramName));
+    dxBarSubItemGo->setTitle(Translate(TText::MenuGo));
+    dxBarSubItemTools->setTitle(Translate(TText::MenuTools));
+    dxBarSubItemHelp->setTitle(Translate(TText::MenuHelp));
+}
+

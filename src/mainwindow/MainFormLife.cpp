@@ -1,0 +1,237 @@
+// The main window's life beside its content: the tray icon and its menu,
+// hiding to the notification area and coming back, the one-second
+// housekeeping tick with the day change, and exit requests from outside.
+#include "mainwindow/MainForm.h"
+
+#include "app/frame/ModalActive.h"
+#include "app/language/Localization_functions.h"
+#include "app/settings/Registry_functions.h"
+#include "desktop/Desktop_click_receiver.h"
+#include "desktop/Desktop_wallpaper.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/Options_preview.h"
+#include "desktop/WallpaperChanger.h"
+#include "mainwindow/DisplayWatch.h"
+#include "mainwindow/RecordsGrid.h"
+#include "options/OptionsForm.h"
+#include "platform/ui/DateNavigator.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PaintBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QScopedValueRollback>
+
+namespace {
+
+constexpr int HousekeepingIntervalMs = 1000;
+constexpr int CheckUpdateDelayMs = 600000;
+// Display changes without a signal of their own (another program's
+// wallpaper or desktop colour) are looked for every few ticks.
+constexpr int DisplayLookEveryTicks = 5;
+
+QString openProgramText()
+{
+    QString text = Translate(TText::OpenProgram);
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0) text.replace(at, 2, ProductName);
+    return text;
+}
+
+} // namespace
+
+void TMainFrm::CreateWindowLife()
+{
+    TrayCommandRunning = false;
+    CurrentDay = Today().Date();
+    HousekeepingSources.Cursor = &DesktopCursorPosition;
+
+    dxBarButtonHide = new QAction(Translate(TText::MinimizeToTray), this);
+    dxBarButtonHide->setObjectName(QStringLiteral("dxBarButtonHide"));
+    dxBarButtonHide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    // The shortcut works whatever bars the interface style shows.
+    addAction(dxBarButtonHide);
+    connect(dxBarButtonHide, &QAction::triggered, this, &TMainFrm::dxBarButtonHideClick);
+    dxBarSubItemFile->insertAction(dxBarButtonExit, dxBarButtonHide);
+    dxBarSubItemFile->insertSeparator(dxBarButtonExit);
+
+    dxBarButtonOpenCalendar = new QAction(openProgramText(), this);
+    dxBarButtonOpenCalendar->setObjectName(QStringLiteral("dxBarButtonOpenCalendar"));
+    connect(dxBarButtonOpenCalendar, &QAction::triggered, this, [this] {
+        if (ModalActive()) {
+            dxBarButtonOpenCalendarClick(); // only brings the program to the front
+            return;
+        }
+        QScopedValueRollback running(TrayCommandRunning, true);
+        dxBarButtonOpenCalendarClick();
+    });
+    dxBarButtonGoToTodayTray = new QAction(Translate(TText::GoToToday), this);
+    dxBarButtonGoToTodayTray->setObjectName(QStringLiteral("dxBarButtonGoToTodayTray"));
+    connect(dxBarButtonGoToTodayTray, &QAction::triggered, this, &TMainFrm::dxBarButtonGoToTodayTrayClick);
+
+    // One tray menu serves every interface style.
+    dxBarPopupMenuTray = new QMenu(this);
+    dxBarPopupMenuTray->setObjectName(QStringLiteral("dxBarPopupMenuTray"));
+    dxBarPopupMenuTray->addAction(dxBarButtonOpenCalendar);
+    dxBarPopupMenuTray->addSeparator();
+    dxBarPopupMenuTray->addAction(dxBarButtonGoToTodayTray);
+    dxBarPopupMenuTray->addSeparator();
+    dxBarPopupMenuTray->addAction(dxBarButtonExit);
+    // Texts follow the language; they are read when the menus open.
+    connect(dxBarPopupMenuTray, &QMenu::aboutToShow, this, [this] {
+        dxBarButtonOpenCalendar->setText(openProgramText());
+        dxBarButtonGoToTodayTray->setText(Translate(TText::GoToToday));
+    });
+    connect(dxBarSubItemFile, &QMenu::aboutToShow, this,
+            [this] { dxBarButtonHide->setText(Translate(TText::MinimizeToTray)); });
+
+    TrayIcon = new TTrayIcon(this);
+    connect(TrayIcon, &TTrayIcon::Clicked, this, &TMainFrm::HandleTrayClick);
+    TrayIcon->UpdateTrayIcon(TTrayIcon::Add);
+
+    ReminderTimer.setInterval(HousekeepingIntervalMs);
+    connect(&ReminderTimer, &QTimer::timeout, this, &TMainFrm::ReminderTimerTimer);
+    CheckUpdateTimer.setInterval(CheckUpdateDelayMs);
+    CheckUpdateTimer.setSingleShot(true);
+    ArmCheckUpdateTimer();
+
+    DisplayWatch = new TDisplayWatch(this);
+    GridEdits = new TGridEditQueue(this);
+}
+
+void TMainFrm::ArmCheckUpdateTimer()
+{
+    if (!OptionsFrm) return;
+    const TOptionValues& v = OptionsFrm->Values;
+    if (v.AutoCheckUpdates && v.UpdateChecked.Date() != Today().Date() && !CheckUpdateTimer.isActive())
+        CheckUpdateTimer.start();
+}
+
+TWindowShowState TMainFrm::ShowState() const
+{
+    if (!isVisible()) return TWindowShowState::Hidden;
+    return isMinimized() ? TWindowShowState::Minimized : TWindowShowState::Visible;
+}
+
+void TMainFrm::HandleTrayClick(TTrayButton button)
+{
+    switch (TrayClickAction(button, ModalActive(), TrayCommandRunning, ShowState())) {
+    case TTrayAction::Nothing:
+        break;
+    case TTrayAction::BringToFront:
+    case TTrayAction::Open:
+        dxBarButtonOpenCalendar->trigger();
+        break;
+    case TTrayAction::Hide:
+        dxBarButtonHide->trigger();
+        break;
+    case TTrayAction::PopupMenu:
+        dxBarPopupMenuTray->popup(QCursor::pos());
+        break;
+    }
+}
+
+void TMainFrm::dxBarButtonHideClick()
+{
+    QScopedValueRollback running(TrayCommandRunning, true);
+    if (HideCommandAction(TTrayIcon::TrayAvailable()) == THideAction::Minimize) {
+        // Without a notification area the taskbar is the way back.
+        SaveAllSettings();
+        showMinimized();
+        return;
+    }
+    const bool minimized = isMinimized();
+    {
+        QScopedValueRollback tag(m_hideTag, true);
+        close();
+    }
+    // A window hidden from the taskbar comes back restored, not minimised.
+    if (minimized && !isVisible()) setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void TMainFrm::dxBarButtonGoToTodayTrayClick() { DesktopCalendar().SetMonth(Today()); }
+
+void TMainFrm::SwitchOnHousekeeping()
+{
+    ReminderTimer.start();
+    DisplayWatch->Start();
+}
+
+void TMainFrm::ReminderTimerTimer()
+{
+    const TDateTime now = HousekeepingSources.Now();
+    THousekeepingInput in;
+    in.OptionsWindowExists = OptionsFrm != nullptr;
+    in.MainWindowVisible = isVisible();
+    in.ChangerBusy = WallpaperChangerBusy;
+    if (OptionsFrm) {
+        in.OptionsDialogVisible = OptionsFrm->isVisible();
+        const TCalendarSettings& saved = OptionsFrm->Values.CalendarSettings;
+        in.BackgroundMode = saved.BackgroundMode;
+        in.EnableRotation = saved.EnableRotation;
+        in.ChangerTime = saved.ChangerTime;
+    }
+    in.Now = now;
+    in.CurrentDay = CurrentDay;
+    TDesktopClickReceiver* hook = DesktopClickReceiver;
+    in.WatchdogActive = hook && hook->HookWatchdogArmed;
+    if (hook) {
+        if (MouseHookThread) {
+            in.HookThreadRunning = true;
+            if (MouseHookThread->HookFailed()) hook->HookFailed = true;
+            in.HookHasReported = MouseHookThread->HasReported();
+            in.LastMoveX = MouseHookThread->LastMoveX();
+            in.LastMoveY = MouseHookThread->LastMoveY();
+            in.LastMoveTime = MouseHookThread->LastMoveTime();
+            if (HousekeepingSources.Cursor) in.Cursor = HousekeepingSources.Cursor();
+        }
+        in.HookFailed = hook->HookFailed;
+    }
+
+    const THousekeepingSteps steps = HousekeepingTick(in);
+    if (steps.UpdateClock)
+        cxLabel2->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
+    if (steps.ChangePicture) ChangeToNextFolderPicture();
+    if (steps.DayChanged) {
+        CurrentDay = now.Date();
+        DayChanged();
+    }
+    if (steps.RestartHook) hook->RestartMouseHook();
+    if (steps.ReportHookFailure) {
+        // Cleared before the box opens: ticks during the box do not report again.
+        hook->HookWatchdogArmed = false;
+        GuardedModal modal;
+        ShowMessage(MessageText(TText::CannotMonitorMouse));
+    }
+    // A notification area that appeared (or came back) after start-up gets
+    // the icon, as the taskbar's return brings it back.
+    if (!TrayIcon->IsShown() && TTrayIcon::TrayAvailable()) TrayIcon->UpdateTrayIcon(TTrayIcon::Add);
+    // Another program's wallpaper or colour raises no signal here: look now and then.
+    if (DisplayWatch->Started() && ++m_housekeepingTicks % DisplayLookEveryTicks == 0)
+        DisplayWatch->DisplaySettingsChanged();
+}
+
+void TMainFrm::DayChanged()
+{
+    // Today's frame moves on the desktop calendar; its month stays.
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
+    RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);
+    cxLabel1->setText(DateLabelText + QLatin1Char(' ') + QLocale().toString(CurrentDay, QLocale::ShortFormat));
+    cxLabel1->adjustSize();
+    PaintBox2->update();
+    cxGrid1->viewport()->update(); // overdue colouring depends on today
+    cxDateNavigator1->update();    // its today frame
+    TrayIcon->UpdateTrayIcon(TTrayIcon::Change);
+    ArmCheckUpdateTimer();
+}
+
+bool TMainFrm::ExitOnRequest(TExitRequest request)
+{
+    if (!SettleOpenEditorsBeforeExit(OpenEditors, request)) return false;
+    dxBarButtonExitClick();
+    return true;
+}

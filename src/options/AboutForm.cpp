@@ -1,0 +1,170 @@
+#include "options/AboutForm.h"
+
+#include "app/helpers/ProgramInfo.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/helpers/WindowPlacement.h"
+#include "app/language/Localization_functions.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TAboutFrm* AboutFrm = nullptr;
+
+namespace {
+
+const QString LinkStyle = QStringLiteral("color: %1; font-weight: bold; text-decoration: underline;");
+const QString LinkColor = QStringLiteral("#2B5EC4");    // 0xC45E2B as BGR
+const QString LinkHotColor = QStringLiteral("#FF6F4B"); // 0x4B6FFF as BGR
+
+QPixmap banner()
+{
+    QPixmap picture(364, 170);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 170);
+    sky.setColorAt(0, QColor(0x2B, 0x5E, 0xC4));
+    sky.setColorAt(1, QColor(0x9F, 0xC3, 0xF0));
+    painter.fillRect(picture.rect(), sky);
+    // A calendar page.
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(QColor(0x66, 0x66, 0x66), 2));
+    painter.drawRoundedRect(24, 40, 90, 96, 8, 8);
+    painter.fillRect(26, 42, 87, 22, QColor(0xC4, 0x3B, 0x2B));
+    QFont number(QStringLiteral("DejaVu Sans"));
+    number.setPixelSize(44);
+    number.setBold(true);
+    painter.setFont(number);
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    painter.drawText(QRect(24, 64, 90, 70), Qt::AlignCenter, QStringLiteral("14"));
+    QFont title = number;
+    title.setPixelSize(36);
+    painter.setFont(title);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(130, 48, 230, 48), Qt::AlignLeft | Qt::AlignVCenter, ProgramName);
+    QFont version = number;
+    version.setPixelSize(16);
+    version.setBold(false);
+    painter.setFont(version);
+    painter.drawText(QRect(132, 96, 230, 24), Qt::AlignLeft | Qt::AlignVCenter, ProgramVersionText);
+    return picture;
+}
+
+QFrame* line(QWidget* parent)
+{
+    auto* shape = new QFrame(parent);
+    shape->setFrameShape(QFrame::HLine);
+    return shape;
+}
+
+} // namespace
+
+TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent), m_global(AboutFrm, this)
+{
+    setObjectName(QStringLiteral("AboutFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setPixmap(banner());
+    Image1->setScaledContents(true);
+    layout->addWidget(Image1);
+    layout->addWidget(line(this));
+    Label2 = new QLabel(QStringLiteral("\u00A9 2026 %1. All rights reserved.").arg(MakerName), this);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    layout->addWidget(Label2);
+    auto* links = new QGridLayout;
+    links->addWidget(new QLabel(QStringLiteral("E-Mail:"), this), 0, 0);
+    Label7 = new QLabel(SupportEmail, this);
+    links->addWidget(Label7, 0, 1);
+    links->addWidget(new QLabel(QStringLiteral("Web:"), this), 1, 0);
+    Label8 = new QLabel(MakerHomePage, this);
+    links->addWidget(Label8, 1, 1);
+    links->setColumnStretch(1, 1);
+    for (QLabel* link : {Label7, Label8}) {
+        link->setStyleSheet(LinkStyle.arg(LinkColor));
+        link->setCursor(Qt::PointingHandCursor);
+        link->setTextFormat(Qt::PlainText);
+        link->installEventFilter(this);
+    }
+    layout->addLayout(links);
+    layout->addWidget(line(this));
+    Label3 = new QLabel(this);
+    Label3->setTextFormat(Qt::PlainText);
+    layout->addWidget(Label3);
+    Shape3 = line(this);
+    layout->addWidget(Shape3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
+    cxButton1->setDefault(true);
+    buttons->addWidget(cxButton1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
+    setWindowTitle(QStringLiteral("About %1").arg(ProgramName));
+    ApplyLook();
+    m_modal.Set();
+    Localize();
+}
+
+TAboutFrm::~TAboutFrm() = default;
+
+void TAboutFrm::ApplyLook() { ApplyWindowLook(this); }
+
+void TAboutFrm::Localize()
+{
+    if (!LanguageFile()) return;
+    QString caption = Translate(QStringLiteral("Toolbars"), QStringLiteral("About"), QStringLiteral("About %s"));
+    if (const qsizetype at = caption.indexOf(QLatin1String("%s")); at >= 0) caption.replace(at, 2, ProgramName);
+    setWindowTitle(caption);
+    cxButton1->setText(TranslateRaw(TText::ButtonOK));
+    const QString label = TranslateRaw(QStringLiteral("Miscellaneous"), QStringLiteral("Interface translation"),
+                                       QStringLiteral("Interface translation"));
+    const QString translator = LanguageName() == QLatin1String("English")
+                                   ? QString()
+                                   : TranslateRaw(QStringLiteral("Info"), QStringLiteral("Translator's name"), QString());
+    const bool named = !translator.isEmpty();
+    Label3->setText(named ? EnsureColon(label) + QLatin1Char(' ') + translator : QString());
+    // Without a translator the line and its separator go, and the box gets shorter.
+    Label3->setVisible(named);
+    Shape3->setVisible(named);
+}
+
+bool TAboutFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* link = qobject_cast<QLabel*>(watched);
+    if (link == Label7 || link == Label8) {
+        if (event->type() == QEvent::Enter) link->setStyleSheet(LinkStyle.arg(LinkHotColor));
+        if (event->type() == QEvent::Leave) link->setStyleSheet(LinkStyle.arg(LinkColor));
+        if (event->type() == QEvent::MouseButtonRelease) {
+            OpenUrlExternally(link == Label7 ? QUrl(QStringLiteral("mailto:") + SupportEmail) : QUrl(MakerHomePage));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAboutFrm::done(int result)
+{
+    m_modal.Clear();
+    QDialog::done(result);
+}
+
+void ShowAboutBox(QWidget* centreOver)
+{
+    auto* box = AboutFrm ? AboutFrm : new TAboutFrm(centreOver);
+    box->adjustSize();
+    CentreWindowOver(box, centreOver);
+    box->exec();
+}

@@ -1,0 +1,421 @@
+// The window and its pages: the preview, the four tabs, the option tree with
+// its sub-pages, and every control named after the option catalogue's control
+// of its field. Texts are put on by ApplyTexts (OptionsTexts.cpp).
+#include "options/OptionsForm.h"
+
+#include "app/look/PopupPanels.h"
+#include "options/HotKeyBox.h"
+#include "options/OptionsPreviewPanel.h"
+#include "options/OptionsWidgets.h"
+#include "platform/ui/ColorPopup.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const TColorTable& colorTable()
+{
+    static const TColorTable table = [] {
+        TColorTable t{};
+        for (size_t i = 0; i < t.size(); ++i) t[i] = PopupColorTable[i];
+        return t;
+    }();
+    return table;
+}
+
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name) { return named(new QLabel(parent), name); }
+QCheckBox* check(QWidget* parent, const QString& name) { return named(new QCheckBox(parent), name); }
+QRadioButton* radio(QWidget* parent, const QString& name) { return named(new QRadioButton(parent), name); }
+QComboBox* combo(QWidget* parent, const QString& name) { return named(new QComboBox(parent), name); }
+QSpinBox* spin(QWidget* parent, const QString& name)
+{
+    auto* box = named(new QSpinBox(parent), name);
+    box->setMinimumWidth(64);
+    return box;
+}
+TColorBox* colorBox(QWidget* parent, const QString& name) { return named(new TColorBox(colorTable(), parent), name); }
+QLabel* boldLabel(QWidget* parent, const QString& name)
+{
+    QLabel* l = label(parent, name);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+QFrame* line(QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+// Label and field in one row of a grid.
+void addRow(QGridLayout* grid, QWidget* label, QWidget* field)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    if (auto* l = qobject_cast<QLabel*>(label)) l->setBuddy(field);
+}
+
+} // namespace
+
+void TOptionsFrm::BuildWindow()
+{
+    setSizeGripEnabled(false);
+    auto* main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_preview = new TOptionsPreviewPanel(Values, this);
+    main->addWidget(m_preview, 0, Qt::AlignHCenter);
+
+    cxPageControl1 = named(new QTabWidget(this), QStringLiteral("cxPageControl1"));
+    cxPageControl1->addTab(BuildGeneralTab(), QString());
+    cxPageControl1->addTab(BuildDesktopTab(), QString());
+    cxPageControl1->addTab(BuildCalendarTab(), QString());
+    cxPageControl1->addTab(BuildFontsTab(), QString());
+    cxPageControl1->widget(0)->setObjectName(QStringLiteral("cxTabSheet1"));
+    cxPageControl1->widget(1)->setObjectName(QStringLiteral("cxTabSheet2"));
+    cxPageControl1->widget(2)->setObjectName(QStringLiteral("cxTabSheet3"));
+    cxPageControl1->widget(3)->setObjectName(QStringLiteral("cxTabSheet4"));
+    main->addWidget(cxPageControl1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cxButton1 = named(new QPushButton(this), QStringLiteral("cxButton1"));
+    cxButton2 = named(new QPushButton(this), QStringLiteral("cxButton2"));
+    cxButton3 = named(new QPushButton(this), QStringLiteral("cxButton3"));
+    cxButton1->setDefault(true);
+    cxButton2->setAutoDefault(false);
+    cxButton3->setAutoDefault(false);
+    for (QPushButton* b : {cxButton1, cxButton2, cxButton3}) buttons->addWidget(b);
+    main->addLayout(buttons);
+
+    connect(cxButton1, &QPushButton::clicked, this, &TOptionsFrm::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TOptionsFrm::cxButton2Click);
+    connect(cxButton3, &QPushButton::clicked, this, &TOptionsFrm::cxButton3Click);
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TOptionsFrm::cxPageControl1PageChanged);
+    connect(m_preview->CalendarAreaPB, &TCalendarAreaBox::Dragged, this, &TOptionsFrm::MarkChanged);
+    SetTabOrder();
+}
+
+QWidget* TOptionsFrm::BuildGeneralTab()
+{
+    auto* tab = new QWidget;
+    auto* layout = new QHBoxLayout(tab);
+    cxTreeView1 = named(new QTreeWidget(tab), QStringLiteral("cxTreeView1"));
+    cxTreeView1->setHeaderHidden(true);
+    cxTreeView1->setRootIsDecorated(false);
+    cxTreeView1->setFixedWidth(150);
+    auto* root = new QTreeWidgetItem(cxTreeView1);
+    for (int i = 0; i < 4; ++i) new QTreeWidgetItem(root);
+    cxTreeView1->expandAll();
+    layout->addWidget(cxTreeView1);
+
+    cxPageControl2 = named(new QStackedWidget(tab), QStringLiteral("cxPageControl2"));
+    cxPageControl2->addWidget(BuildGeneralPage());
+    cxPageControl2->addWidget(BuildCalendarPage());
+    cxPageControl2->addWidget(BuildTextEditorPage());
+    cxPageControl2->addWidget(BuildFontsPage());
+    layout->addWidget(cxPageControl2, 1);
+    connect(cxTreeView1, &QTreeWidget::currentItemChanged, this, [this] { cxTreeView1Change(); });
+    return tab;
+}
+
+QWidget* TOptionsFrm::BuildGeneralPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("cxTabSheet5"));
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(boldLabel(page, QStringLiteral("GeneralOptionsPB")));
+    for (const char* name : {"cxCheckBox1", "cxCheckBox2", "cxCheckBox3"}) v->addWidget(check(page, name));
+    v->addWidget(line(page));
+    for (const char* name : {"cxCheckBox6", "cxCheckBox29", "cxCheckBox4"}) v->addWidget(check(page, name));
+    v->addWidget(line(page));
+    auto* hot = new QHBoxLayout;
+    QLabel* label2 = label(page, QStringLiteral("Label2"));
+    auto* hotKey = named(new THotKeyBox(page), QStringLiteral("cxTextEdit1"));
+    label2->setBuddy(hotKey);
+    hot->addWidget(label2);
+    hot->addWidget(hotKey, 1);
+    v->addLayout(hot);
+    v->addWidget(line(page));
+    v->addWidget(check(page, QStringLiteral("cxCheckBox31")));
+    v->addWidget(check(page, QStringLiteral("cxCheckBox32")));
+    auto* proxy = new QHBoxLayout;
+    QLabel* l1 = label(page, QStringLiteral("Label1"));
+    auto* address = named(new QLineEdit(page), QStringLiteral("cxTextEdit2"));
+    l1->setBuddy(address);
+    QLabel* l33 = label(page, QStringLiteral("Label33"));
+    QSpinBox* port = spin(page, QStringLiteral("cxSpinEdit13"));
+    port->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    port->setMinimumWidth(90);
+    l33->setBuddy(port);
+    proxy->addWidget(l1);
+    proxy->addWidget(address, 1);
+    proxy->addWidget(l33);
+    proxy->addWidget(port);
+    v->addLayout(proxy);
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* TOptionsFrm::BuildCalendarPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("cxTabSheet6"));
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(boldLabel(page, QStringLiteral("CalendarOptionsPB")));
+    cxPageControl3 = named(new QTabWidget(page), QStringLiteral("cxPageControl3"));
+
+    auto* week = named(new QWidget, QStringLiteral("cxTabSheetCalendar"));
+    auto* wv = new QVBoxLayout(week);
+    wv->addWidget(label(week, QStringLiteral("Label27")));
+    for (int i = 19; i <= 25; ++i) wv->addWidget(check(week, QStringLiteral("cxCheckBox%1").arg(i)));
+    wv->addStretch(1);
+    cxPageControl3->addTab(week, QString());
+
+    auto* grid = named(new QWidget, QStringLiteral("cxTabSheetCalendarGrid"));
+    auto* g = new QGridLayout(grid);
+    g->addWidget(boldLabel(grid, QStringLiteral("Label30")), 0, 0, 1, 2);
+    QCheckBox* title = check(grid, QStringLiteral("cxCheckBox26"));
+    title->setEnabled(false);
+    g->addWidget(title, 1, 0);
+    g->addWidget(check(grid, QStringLiteral("cxCheckBox27")), 2, 0);
+    g->addWidget(combo(grid, QStringLiteral("cxComboBox5")), 2, 1);
+    g->addWidget(check(grid, QStringLiteral("cxCheckBox28")), 3, 0);
+    g->addWidget(combo(grid, QStringLiteral("cxComboBox7")), 3, 1);
+    g->addWidget(check(grid, QStringLiteral("cxCheckBox33")), 4, 0);
+    g->setRowStretch(5, 1);
+    g->setColumnStretch(2, 1);
+    cxPageControl3->addTab(grid, QString());
+    v->addWidget(cxPageControl3, 1);
+    return page;
+}
+
+QWidget* TOptionsFrm::BuildTextEditorPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("cxTabSheet7"));
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(boldLabel(page, QStringLiteral("TextEditorOptionsPB")));
+    v->addWidget(boldLabel(page, QStringLiteral("Label34")));
+    auto* fontRow = new QHBoxLayout;
+    QLabel* l22 = label(page, QStringLiteral("Label22"));
+    auto* font = new TButtonEdit(QStringLiteral("cxButtonEdit6"), true, page);
+    l22->setBuddy(font->Edit);
+    fontRow->addWidget(l22);
+    fontRow->addWidget(font, 1);
+    v->addLayout(fontRow);
+    v->addWidget(line(page));
+    v->addWidget(boldLabel(page, QStringLiteral("Label23")));
+    v->addWidget(check(page, QStringLiteral("cxCheckBox15")));
+    auto* bg = new QGridLayout;
+    bg->addWidget(check(page, QStringLiteral("cxCheckBox17")), 0, 0);
+    TColorBox* noteColour = colorBox(page, QStringLiteral("cxColorComboBox7"));
+    noteColour->SetNoneOffered(true);
+    bg->addWidget(noteColour, 0, 1, Qt::AlignLeft);
+    bg->addWidget(check(page, QStringLiteral("cxCheckBox18")), 1, 0);
+    bg->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit7"), false, page), 1, 1);
+    QLabel* l24 = label(page, QStringLiteral("Label24"));
+    QComboBox* position = combo(page, QStringLiteral("cxComboBox8"));
+    l24->setBuddy(position);
+    bg->addWidget(l24, 2, 0);
+    bg->addWidget(position, 2, 1, Qt::AlignLeft);
+    v->addLayout(bg);
+    v->addWidget(line(page));
+    v->addWidget(boldLabel(page, QStringLiteral("Label21")));
+    auto* padding = new QGridLayout;
+    const std::pair<const char*, const char*> pads[] = {
+        {"Label25", "cxSpinEdit9"}, {"Label26", "cxSpinEdit10"}, {"Label28", "cxSpinEdit11"}, {"Label29", "cxSpinEdit12"}};
+    int i = 0;
+    for (const auto& [l, s] : pads) {
+        QLabel* lab = label(page, l);
+        QSpinBox* box = spin(page, s);
+        lab->setBuddy(box);
+        padding->addWidget(lab, i / 2, (i % 2) * 2);
+        padding->addWidget(box, i / 2, (i % 2) * 2 + 1);
+        ++i;
+    }
+    v->addLayout(padding);
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* TOptionsFrm::BuildFontsPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("cxTabSheet8"));
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(boldLabel(page, QStringLiteral("FontOptionsPB")));
+    v->addWidget(boldLabel(page, QStringLiteral("Label43")));
+    auto* g = new QGridLayout;
+    addRow(g, label(page, QStringLiteral("Label31")), new TButtonEdit(QStringLiteral("cxButtonEdit8"), true, page));
+    addRow(g, label(page, QStringLiteral("Label32")), new TButtonEdit(QStringLiteral("cxButtonEdit11"), true, page));
+    v->addLayout(g);
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* TOptionsFrm::BuildDesktopTab()
+{
+    auto* tab = new QWidget;
+    auto* v = new QVBoxLayout(tab);
+    auto* background = named(new QGroupBox(tab), QStringLiteral("cxGroupBox1"));
+    auto* g = new QGridLayout(background);
+    auto* modes = new QButtonGroup(background);
+    QRadioButton* none = radio(background, QStringLiteral("cxRadioButton1"));
+    QRadioButton* picture = radio(background, QStringLiteral("cxRadioButton2"));
+    QRadioButton* folder = radio(background, QStringLiteral("cxRadioButton3"));
+    for (QRadioButton* r : {none, picture, folder}) modes->addButton(r);
+    g->addWidget(none, 0, 0);
+    g->addWidget(picture, 1, 0);
+    g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit1"), false, background), 1, 1, 1, 3);
+    g->addWidget(folder, 2, 0);
+    g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit2"), false, background), 2, 1, 1, 3);
+    QLabel* l8 = label(background, QStringLiteral("Label8"));
+    cxPopupEdit1 = new TFolderPictureBox(background);
+    l8->setBuddy(cxPopupEdit1->Edit);
+    g->addWidget(l8, 3, 0);
+    g->addWidget(cxPopupEdit1, 3, 1, 1, 3);
+    QLabel* l17 = label(background, QStringLiteral("Label17"));
+    TColorBox* colour = colorBox(background, QStringLiteral("cxColorComboBox6"));
+    l17->setBuddy(colour);
+    g->addWidget(l17, 4, 0);
+    g->addWidget(colour, 4, 1);
+    QLabel* l20 = label(background, QStringLiteral("Label20"));
+    QComboBox* position = combo(background, QStringLiteral("cxComboBox3"));
+    l20->setBuddy(position);
+    g->addWidget(l20, 4, 2);
+    g->addWidget(position, 4, 3);
+    g->setColumnStretch(1, 1);
+    v->addWidget(background);
+
+    auto* bottom = new QHBoxLayout;
+    auto* changer = named(new QGroupBox(tab), QStringLiteral("cxGroupBox3"));
+    auto* c = new QHBoxLayout(changer);
+    c->addWidget(check(changer, QStringLiteral("cxCheckBox5")));
+    c->addWidget(spin(changer, QStringLiteral("cxSpinEdit1")));
+    c->addWidget(combo(changer, QStringLiteral("cxComboBox2")));
+    c->addStretch(1);
+    bottom->addWidget(changer, 1);
+    auto* monitors = named(new QGroupBox(tab), QStringLiteral("cxGroupBox2"));
+    auto* m = new QVBoxLayout(monitors);
+    auto* monitorGroup = new QButtonGroup(monitors);
+    QRadioButton* primary = radio(monitors, QStringLiteral("cxRadioButton4"));
+    QRadioButton* secondary = radio(monitors, QStringLiteral("cxRadioButton5"));
+    monitorGroup->addButton(primary);
+    monitorGroup->addButton(secondary);
+    m->addWidget(primary);
+    m->addWidget(secondary);
+    bottom->addWidget(monitors, 1);
+    v->addLayout(bottom);
+    v->addStretch(1);
+    return tab;
+}
+
+QWidget* TOptionsFrm::BuildCalendarTab()
+{
+    auto* tab = new QWidget;
+    auto* h = new QHBoxLayout(tab);
+    auto* cells = named(new QGroupBox(tab), QStringLiteral("cxGroupBox4"));
+    auto* g = new QGridLayout(cells);
+    auto* modes = new QButtonGroup(cells);
+    QRadioButton* skin = radio(cells, QStringLiteral("cxRadioButton7"));
+    QRadioButton* image = radio(cells, QStringLiteral("cxRadioButton8"));
+    QRadioButton* colour = radio(cells, QStringLiteral("cxRadioButton9"));
+    for (QRadioButton* r : {skin, image, colour}) modes->addButton(r);
+    g->addWidget(skin, 0, 0);
+    g->addWidget(combo(cells, QStringLiteral("cxComboBox9")), 0, 1, 1, 3);
+    g->addWidget(image, 1, 0);
+    g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit3"), false, cells), 1, 1, 1, 3);
+    g->addWidget(colour, 2, 0);
+    g->addWidget(colorBox(cells, QStringLiteral("cxColorComboBox1")), 2, 1);
+    g->addWidget(check(cells, QStringLiteral("cxCheckBox30")), 2, 2, 1, 2);
+    const std::pair<const char*, const char*> numbers[] = {
+        {"Label3", "cxSpinEdit2"}, {"Label4", "cxSpinEdit3"}, {"Label5", "cxSpinEdit4"}, {"Label6", "cxSpinEdit5"}};
+    int i = 0;
+    for (const auto& [l, s] : numbers) {
+        QLabel* lab = label(cells, l);
+        QSpinBox* box = spin(cells, s);
+        lab->setBuddy(box);
+        g->addWidget(lab, 3 + i / 2, (i % 2) * 2);
+        g->addWidget(box, 3 + i / 2, (i % 2) * 2 + 1);
+        ++i;
+    }
+    h->addWidget(cells, 3);
+
+    auto* shadows = named(new QGroupBox(tab), QStringLiteral("cxGroupBox5"));
+    auto* s = new QGridLayout(shadows);
+    s->addWidget(check(shadows, QStringLiteral("cxCheckBox16")), 0, 0, 1, 2);
+    addRow(s, label(shadows, QStringLiteral("Label9")), spin(shadows, QStringLiteral("cxSpinEdit6")));
+    addRow(s, label(shadows, QStringLiteral("Label11")), spin(shadows, QStringLiteral("cxSpinEdit7")));
+    addRow(s, label(shadows, QStringLiteral("Label7")), colorBox(shadows, QStringLiteral("cxColorComboBox2")));
+    addRow(s, label(shadows, QStringLiteral("Label10")), spin(shadows, QStringLiteral("cxSpinEdit8")));
+    h->addWidget(shadows, 2);
+    return tab;
+}
+
+QWidget* TOptionsFrm::BuildFontsTab()
+{
+    auto* tab = new QWidget;
+    auto* h = new QHBoxLayout(tab);
+    const auto group = [&](const char* box, const char* fontLabel, const char* fontName, const char* sizeLabel,
+                           const char* size, const char* colourLabel, const char* colour, const char* shadowed,
+                           const char* bold, const char* italic, const char* underline) {
+        auto* gb = named(new QGroupBox(tab), box);
+        auto* g = new QGridLayout(gb);
+        auto* name = named(new QFontComboBox(gb), fontName);
+        name->setMaximumWidth(180);
+        addRow(g, label(gb, fontLabel), name);
+        addRow(g, label(gb, sizeLabel), combo(gb, size));
+        addRow(g, label(gb, colourLabel), colorBox(gb, colour));
+        auto* styles = new QHBoxLayout;
+        for (const char* c : {shadowed, bold, italic, underline}) styles->addWidget(check(gb, c));
+        g->addLayout(styles, g->rowCount(), 0, 1, 2);
+        return gb;
+    };
+    QGroupBox* captions = group("cxGroupBox6", "Label19", "cxFontNameComboBox1", "Label13", "cxComboBox4", "Label12",
+                                "cxColorComboBox3", "cxCheckBox7", "cxCheckBox8", "cxCheckBox9", "cxCheckBox10");
+    // The holidays colour sits with the captions.
+    auto* g = static_cast<QGridLayout*>(captions->layout());
+    QLabel* l14 = label(captions, QStringLiteral("Label14"));
+    TColorBox* holidays = colorBox(captions, QStringLiteral("cxColorComboBox4"));
+    l14->setBuddy(holidays);
+    g->addWidget(l14, g->rowCount(), 0);
+    g->addWidget(holidays, g->rowCount() - 1, 1);
+    h->addWidget(captions);
+    h->addWidget(group("cxGroupBox7", "Label15", "cxFontNameComboBox2", "Label18", "cxComboBox6", "Label16",
+                       "cxColorComboBox5", "cxCheckBox11", "cxCheckBox12", "cxCheckBox13", "cxCheckBox14"));
+    return tab;
+}
+
+void TOptionsFrm::SetTabOrder()
+{
+    // Within a page the order of creation is the reading order; the buttons
+    // come after the tabs.
+    QWidget::setTabOrder(cxPageControl1, cxButton1);
+    QWidget::setTabOrder(cxButton1, cxButton2);
+    QWidget::setTabOrder(cxButton2, cxButton3);
+}

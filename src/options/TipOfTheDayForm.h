@@ -1,0 +1,77 @@
+#pragma once
+// The tip of the day: nine short tips, paged with two arrows, each with its
+// help topic, and the "Show tips at startup" switch. Modeless, with its own
+// taskbar button; each close moves the stored tip number one tip on.
+#include "app/frame/GlobalPointer.h"
+#include "app/look/WindowLook.h"
+#include "app/settings/Dialog_settings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QWidget;
+
+struct TTip
+{
+    const char* key;
+    int helpTopic;
+    const char* english;
+    bool productName; // "%s" stands for the product name
+};
+// The nine tips in their order.
+const TTip (&Tips())[kTipCount];
+
+class TTipOfTheDayFrm : public QDialog, public TTipSettings
+{
+    Q_OBJECT
+public:
+    explicit TTipOfTheDayFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~TTipOfTheDayFrm() override;
+
+    int TipIndex = 0;
+    QString TipTexts[kTipCount];
+
+    void Localize();
+    void ApplyLook();
+    void FormShow();
+    void ShowTip();
+
+    QLabel* Label34 = nullptr;     // "Did you know..."
+    QWidget* PaintBox1 = nullptr;  // the gradient line
+    QTextBrowser* Memo1 = nullptr; // the tip
+    QPushButton* BtnPrev = nullptr;
+    QPushButton* BtnNext = nullptr;
+    QLabel* Label1 = nullptr; // "More info..."
+    QCheckBox* cxCheckBox42 = nullptr;
+    QPushButton* cxButton1 = nullptr;
+
+public Q_SLOTS:
+    void BtnPrevClick();
+    void BtnNextClick();
+    void Label1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormClose();
+    TGlobalPointer<TTipOfTheDayFrm> m_global;
+    bool m_closed = false;
+    LookRegistration m_look{TLookSlot::TipOfTheDayFrm, [this] { ApplyLook(); }};
+};
+
+extern TTipOfTheDayFrm* TipOfTheDayFrm;
+
+// The gradient line's colour at column x of a line `width` wide, from the
+// window colour at the ends to the half-way mix of both in the middle.
+QColor TipLineColor(QColor window, QColor frame, int x, int width);
+
+// The main window's Tip of the Day command.
+void ShowTipOfTheDay(QWidget* centreOver);

@@ -1,0 +1,298 @@
+// The delete confirmation, the go-to-date dialog and the details popup, each
+// over the program's own state (options window, desktop calendar, a real
+// calendar file), answered through their controls.
+#include "app/frame/ModalActive.h"
+#include "app/settings/Registry_functions.h"
+#include "desktop/DesktopMonth.h"
+#include "entries/DeleteConfirmationForm.h"
+#include "entries/GoToDateForm.h"
+#include "entries/RecordPreviewForm.h"
+#include "options/OptionsForm.h"
+#include "platform/database/Database.h"
+#include "platform/notes/NoteStream.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "store/Databases.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// Runs `act` on the modal dialog of type T once it is up.
+template <class T>
+void whenShown(std::function<void(T&)> act, bool* seen)
+{
+    QTimer::singleShot(0, [act, seen] {
+        if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *seen = true;
+            act(*dialog);
+        }
+    });
+}
+
+class EntryDialogsTest : public ::testing::Test
+{
+protected:
+    ~EntryDialogsTest() override { SetModalActive(false); }
+    testsupport::ScopedTestHome home;
+    MessageAnswerer boxes;
+};
+
+TEST_F(EntryDialogsTest, DeleteConfirmationAnswersAndSwitchesTheQuestionOff)
+{
+    TOptionsFrm options;
+    struct Case
+    {
+        const char* name;
+        bool ok, dontAskAgain;
+        bool result, optionAfter;
+    };
+    const QList<Case> cases = {
+        {"OK", true, false, true, true},
+        {"Cancel", false, false, false, true},
+        {"Cancel with the box checked", false, true, false, false},
+        {"OK with the box checked", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.Values.DeleteConfirmation = true;
+        bool seen = false;
+        whenShown<TDeleteConfirmationFrm>(
+            [&c](TDeleteConfirmationFrm& dialog) {
+                EXPECT_TRUE(ModalActive());
+                EXPECT_TRUE(dialog.cxCheckBox1->isVisible());
+                EXPECT_EQ(dialog.windowTitle(), "Confirmation");
+                dialog.cxCheckBox1->setChecked(c.dontAskAgain);
+                (c.ok ? dialog.cxButton1 : dialog.cxButton2)->click();
+            },
+            &seen);
+        EXPECT_EQ(ConfirmEntryDeletion(nullptr), c.result);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(options.Values.DeleteConfirmation, c.optionAfter);
+        EXPECT_FALSE(ModalActive());
+        EXPECT_EQ(DeleteConfirmationFrm, nullptr);
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ProductSubKey("Options")));
+    EXPECT_EQ(reg.TryReadBool("DeleteConfirmation"), false);
+}
+
+TEST_F(EntryDialogsTest, DeleteConfirmationWithoutTheBoxEndsBelowItsButtons)
+{
+    TDeleteConfirmationFrm dialog;
+    dialog.ShowDontAskAgain = false;
+    dialog.show();
+    EXPECT_FALSE(dialog.cxCheckBox1->isVisible());
+    EXPECT_FALSE(dialog.Shape1->isVisible());
+    EXPECT_EQ(dialog.height(), 7 * dialog.logicalDpiY() / 96 + dialog.cxButton1->geometry().bottom() + 1);
+    dialog.reject();
+    EXPECT_FALSE(ModalActive());
+}
+
+TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
+{
+    ScopedClock clock{TDateTime::FromDateTime(2024, 5, 15, 10, 0)};
+    DesktopCalendar().Shown.ShowDate(QDate(2024, 5, 15));
+
+    // A date typed without leaving the box is the one OK uses.
+    bool seen = false;
+    whenShown<TGoToDateFrm>(
+        [](TGoToDateFrm& dialog) {
+            EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15)); // today by the opener
+            dialog.cxDateEdit1->setFocus();
+            dialog.cxDateEdit1->setDate(QDate(2024, 9, 3));
+            dialog.cxButton1->click();
+        },
+        &seen);
+    ShowGoToDate(1, nullptr, nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(DesktopCalendar().Shown.Month, 9);
+    EXPECT_EQ(DesktopCalendar().Shown.Year, 2024);
+    EXPECT_EQ(GoToDateFrm, nullptr);
+
+    // Cleared: today again, so OK goes back to May.
+    seen = false;
+    whenShown<TGoToDateFrm>(
+        [](TGoToDateFrm& dialog) {
+            dialog.cxDateEdit1->SetDate(TDateTime::FromDate(2025, 1, 1));
+            dialog.cxDateEdit1->SetEmpty();
+            QTest::keyClick(dialog.cxDateEdit1, Qt::Key_Backspace);
+            EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15));
+            dialog.cxButton1->click();
+        },
+        &seen);
+    ShowGoToDate(1, nullptr, nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(DesktopCalendar().Shown.Month, 5);
+
+    // Opened while another box holds ModalActive: it stays set.
+    SetModalActive(true);
+    whenShown<TGoToDateFrm>([](TGoToDateFrm& dialog) { dialog.cxButton2->click(); }, &seen);
+    ShowGoToDate(1, nullptr, nullptr);
+    EXPECT_TRUE(ModalActive());
+}
+
+// --- The details popup over a calendar file -----------------------------------------
+
+class DetailsPopupTest : public EntryDialogsTest
+{
+protected:
+    DetailsPopupTest()
+    {
+        const QString path = home.path("calendar.mrv");
+        QFile::copy(testsupport::shareDir() + "/calendar.mrv", path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        CreateDatabasesDM();
+        DatabasesDM->OpenDatabase(path);
+    }
+    ~DetailsPopupTest() override
+    {
+        if (RecordPreviewFrm) delete RecordPreviewFrm;
+        FreeDatabasesDM();
+    }
+    // A stored note of plain text (none for an empty text).
+    static QByteArray Note(const QString& text)
+    {
+        if (text.isEmpty()) return {};
+        QTextDocument doc;
+        doc.setPlainText(text);
+        return WriteNoteStream(doc);
+    }
+    QString AddEntry(const QByteArray& note)
+    {
+        Database& db = DatabasesDM->ADOConnection1();
+        Query q = db.Prepare("INSERT INTO Calendar (Title, B_Date, End_Date, Description) VALUES ('A', ?1, ?1, ?2)");
+        q.Bind(1, TDateTime::FromDate(2024, 5, 15)).Bind(2, note);
+        q.Exec();
+        return QString::number(db.LastInsertId());
+    }
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(DetailsPopupTest, OpensBelowTheRowGrowsWithTheNoteAndFitsTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QString lines;
+    for (int i = 0; i < 200; ++i) lines += "line " + QString::number(i) + "\n";
+    const QByteArray longNote = Note(lines);
+    struct Case
+    {
+        const char* name;
+        QByteArray note;
+        int y;            // the point below the row
+        bool above;       // opens above the point
+    };
+    const QList<Case> cases = {
+        {"no note", {}, 100, false},
+        {"long note, room below", longNote, 100, false},
+        {"long note, no room below", longNote, screen.bottom() - 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = AddEntry(c.note);
+        ShowEntryDescriptionPreview(id, QPoint(10, c.y), 500);
+        ASSERT_NE(RecordPreviewFrm, nullptr);
+        TRecordPreviewFrm& popup = *RecordPreviewFrm;
+        EXPECT_TRUE(popup.isVisible());
+        EXPECT_TRUE(popup.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(popup.width(), 500);
+        EXPECT_EQ(popup.cxRichView1->toPlainText().isEmpty(), c.note.isEmpty());
+        if (!c.note.isEmpty()) {
+            EXPECT_TRUE(popup.cxRichView1->toPlainText().startsWith("line 0"));
+        }
+        if (c.above) {
+            EXPECT_EQ(popup.geometry().bottom() + 1, c.y);
+        } else {
+            EXPECT_EQ(popup.y(), c.y);
+            EXPECT_LE(popup.geometry().bottom(), screen.bottom());
+        }
+        EXPECT_GE(popup.height(), TRecordPreviewFrm::MinHeight);
+        // No grab: the mouse and keyboard stay where they were.
+        EXPECT_NE(QWidget::mouseGrabber(), &popup);
+        EXPECT_NE(QWidget::keyboardGrabber(), &popup);
+        popup.close();
+        flush();
+        EXPECT_EQ(RecordPreviewFrm, nullptr);
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(DetailsPopupTest, ClosesOnEscapeAndOnAPressElsewhere)
+{
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    const QString id = AddEntry(Note("text"));
+
+    ShowEntryDescriptionPreview(id, QPoint(10, 10), 300);
+    ASSERT_NE(RecordPreviewFrm, nullptr);
+    QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+    QTest::mouseClick(popup->cxRichView1->viewport(), Qt::LeftButton); // inside: stays
+    EXPECT_TRUE(popup->isVisible());
+    QTest::mouseClick(&other, Qt::LeftButton); // elsewhere: closes
+    EXPECT_FALSE(popup && popup->isVisible());
+    flush();
+    EXPECT_FALSE(popup);
+
+    ShowEntryDescriptionPreview(id, QPoint(10, 10), 300);
+    popup = RecordPreviewFrm;
+    ASSERT_TRUE(popup);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    flush();
+    EXPECT_FALSE(popup);
+
+    // A row that is gone opens nothing.
+    ShowEntryDescriptionPreview("999999", QPoint(10, 10), 300);
+    EXPECT_EQ(RecordPreviewFrm, nullptr);
+}
+
+TEST_F(DetailsPopupTest, EdgesResizeWithinTheMinimumAndTheHeightIsKept)
+{
+    const QString id = AddEntry(Note("text"));
+    ShowEntryDescriptionPreview(id, QPoint(50, 50), 300);
+    ASSERT_NE(RecordPreviewFrm, nullptr);
+    TRecordPreviewFrm& popup = *RecordPreviewFrm;
+    const int w = popup.width(), h = popup.height();
+    EXPECT_EQ(popup.ResizeModeAt(QPoint(w - 2, 40)), "R");
+    EXPECT_EQ(popup.ResizeModeAt(QPoint(1, 40)), "L");
+    EXPECT_EQ(popup.ResizeModeAt(QPoint(100, h - 2)), "D");
+    EXPECT_EQ(popup.ResizeModeAt(QPoint(w - 3, h - 3)), "RD");
+    EXPECT_EQ(popup.ResizeModeAt(QPoint(3, h - 3)), "LD");
+    EXPECT_EQ(popup.ResizeModeAt(QPoint(100, 40)), "");
+
+    // Dragging the right edge far to the left stops at 200.
+    QTest::mousePress(&popup, Qt::LeftButton, {}, QPoint(w - 2, 40));
+    QMouseEvent move(QEvent::MouseMove, QPointF(w - 2 - 400, 40), popup.mapToGlobal(QPointF(w - 2 - 400, 40)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &move);
+    EXPECT_EQ(popup.width(), TRecordPreviewFrm::MinWidth);
+    QTest::mouseRelease(&popup, Qt::LeftButton, {}, QPoint(10, 40));
+
+    // The bottom edge down by 60: kept for the next opening.
+    QTest::mousePress(&popup, Qt::LeftButton, {}, QPoint(100, h - 2));
+    QMouseEvent down(QEvent::MouseMove, QPointF(100, h - 2 + 60), popup.mapToGlobal(QPointF(100, h - 2 + 60)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &down);
+    QTest::mouseRelease(&popup, Qt::LeftButton, {}, QPoint(100, h + 58));
+    EXPECT_EQ(popup.height(), h + 60);
+    popup.close();
+    flush();
+    ShowEntryDescriptionPreview(id, QPoint(50, 50), 300);
+    ASSERT_NE(RecordPreviewFrm, nullptr);
+    EXPECT_EQ(RecordPreviewFrm->height(), h + 60);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// In-place edits of the records grid over a real calendar file: the value
+// committed in a cell travels through the application's edit queue and is
+// applied to the row that was edited; refused values change nothing.
+#include "mainwindow/EntryOperationsTestSupport.h"
+#include "mainwindow/GridEdits.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mainwindowtest;
+using C = TRecordsGridModel;
+
+class GridEditsTest : public EntryOperationsTest
+{
+protected:
+    int RowOf(const QString& title, int index = -1)
+    {
+        TRecordsGrid& grid = *main->cxGrid1;
+        for (int record = 0; record < grid.RecordCount(); ++record) {
+            const TEntryGridRow row = grid.Record(record);
+            if (row.Title == title && (index < 0 || row.RecurrenceIndex == index))
+                return grid.Model().RowOfRecord(record);
+        }
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return -1;
+    }
+    QString Stored(const QString& title)
+    {
+        Query q = db().Prepare("SELECT B_Date, End_Date, All_Day FROM Calendar WHERE Title = ?1 ORDER BY ID DESC");
+        q.Bind(1, title);
+        if (!q.Next()) return "<none>";
+        return q.Value(0).AsString() + " - " + q.Value(1).AsString() + " " + q.Value(2).AsString();
+    }
+    // Commits a value in a cell and lets the queued edit arrive.
+    TGridEdits::TResult Edit(int row, int column, const QVariant& value)
+    {
+        const TGridEdits::TResult result = main->EntryOperations().GridEdits().EditValueChanged(row, column, value);
+        QCoreApplication::processEvents();
+        return result;
+    }
+    static QVariant At(int y, int mo, int d, int h = 0, int mi = 0)
+    {
+        return QVariant::fromValue(TDateTime::FromDateTime(y, mo, d, h, mi));
+    }
+};
+
+TEST_F(GridEditsTest, EditsOfExistingRows)
+{
+    OpenOn(QDate(2024, 5, 15));
+    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 15), QDate(2024, 5, 16));
+    const QString endBeforeStart = "The end date you entered occurs before the start date.";
+    struct Case
+    {
+        const char* name;
+        QString row;
+        int column;
+        QVariant value;
+        QString title;    // whose stored span is checked
+        QString stored;   // B_Date - End_Date All_Day
+        bool refused;
+        QString message;  // shown, or empty
+    };
+    const QList<Case> cases = {
+        {"start moved a day keeps the length", "Dentist", C::BeginColumn, At(2024, 5, 16, 9), "Dentist",
+         Db(2024, 5, 16, 9) + " - " + Db(2024, 5, 16, 10) + " N", false, {}},
+        {"all-day start moved stays all-day", "Holiday", C::BeginColumn, At(2024, 5, 17), "Holiday",
+         Db(2024, 5, 17) + " - " + Db(2024, 5, 19) + " Y", false, {}},
+        {"end before start is refused", "Lunch", C::EndColumn, At(2024, 5, 15, 11), "Lunch",
+         Db(2024, 5, 15, 12) + " - " + Db(2024, 5, 15, 13) + " N", true, endBeforeStart},
+        {"cleared start is put back", "Lunch", C::BeginColumn, QVariant::fromValue(TDateTime()), "Lunch",
+         Db(2024, 5, 15, 12) + " - " + Db(2024, 5, 15, 13) + " N", true, {}},
+        {"end moved later", "Lunch", C::EndColumn, At(2024, 5, 15, 14, 30), "Lunch",
+         Db(2024, 5, 15, 12) + " - " + Db(2024, 5, 15, 14, 30) + " N", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = boxes.Shown().size();
+        const TGridEdits::TResult result = Edit(RowOf(c.row), c.column, c.value);
+        EXPECT_EQ(result.Refused, c.refused);
+        EXPECT_EQ(Stored(c.title), c.stored);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(boxes.Shown().size(), before);
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), before + 1);
+            EXPECT_EQ(boxes.Shown().last().text, c.message);
+        }
+    }
+}
+
+TEST_F(GridEditsTest, TitleGoesToTheEditedRowNotTheFirstSelectedOne)
+{
+    OpenOn(QDate(2024, 5, 15));
+    Select({"Dentist", "Lunch"});
+    Edit(RowOf("Lunch"), C::TitleColumn, QString("Long lunch"));
+    EXPECT_EQ(Count("Title = 'Long lunch'"), 1);
+    EXPECT_EQ(Count("Title = 'Dentist'"), 1);
+    EXPECT_TRUE(Titles().contains("Long lunch"));
+    EXPECT_TRUE(Titles().contains("Dentist"));
+
+    // An empty title is stored and shown as "Untitled".
+    Edit(RowOf("Dentist"), C::TitleColumn, QString());
+    EXPECT_EQ(Count("Title = 'Untitled'"), 1);
+    EXPECT_TRUE(Titles().contains("Untitled"));
+}
+
+TEST_F(GridEditsTest, OccurrenceBecomesAChangedOccurrenceOnceThenUpdatesInPlace)
+{
+    OpenOn(QDate(2024, 5, 15));
+    const qint64 run = IdOf("Run");
+    Edit(RowOf("Run"), C::BeginColumn, At(2024, 5, 15, 6));
+    EXPECT_EQ(Count(QString("OwnerID = %1 AND Type = '4' AND RecurrenceIndex = 2").arg(run)), 1);
+    EXPECT_EQ(Column("B_Date", "ID", run), QStringList({Db(2024, 5, 13, 7)})); // the series is unchanged
+    Edit(RowOf("Run"), C::BeginColumn, At(2024, 5, 15, 5));
+    EXPECT_EQ(Count(QString("OwnerID = %1 AND Type = '4' AND RecurrenceIndex = 2").arg(run)), 1);
+    Query q = db().Prepare("SELECT B_Date, End_Date FROM Calendar WHERE OwnerID = ?1 AND RecurrenceIndex = 2");
+    q.Bind(1, run);
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).AsString(), Db(2024, 5, 15, 5));
+    EXPECT_EQ(q.Value(1).AsString(), Db(2024, 5, 15, 6));
+}
+
+TEST_F(GridEditsTest, EditOfARowThatWentAwayWritesNothing)
+{
+    OpenOn(QDate(2024, 5, 15));
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    edits.EditValueChanged(RowOf("Dentist"), C::TitleColumn, QString("Renamed"));
+    // Deleted before the queued edit arrives.
+    Select({"Dentist"});
+    main->dxBarButtonDelete->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("Title IN ('Renamed', 'Dentist')"), 0);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(GridEditsTest, NewItemRowMakesAnEntryOfTheFirstSelectedDay)
+{
+    OpenOn(QDate(2024, 5, 20));
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    edits.PresetNewRow();
+    EXPECT_EQ(edits.NewStart, TDateTime::FromDate(2024, 5, 20));
+
+    // A title alone: an all-day entry whose stored end is the next midnight.
+    Edit(C::NewItemRow, C::TitleColumn, QString("Day off"));
+    EXPECT_EQ(Stored("Day off"), Db(2024, 5, 20) + " - " + Db(2024, 5, 21) + " Y");
+    EXPECT_TRUE(Titles().contains("Day off"));
+    EXPECT_TRUE(edits.NewTitle.isEmpty()); // preset again
+
+    // Start moves the end with it; an end before the start is refused.
+    Edit(C::NewItemRow, C::BeginColumn, At(2024, 5, 20, 8));
+    EXPECT_EQ(edits.NewEnd, TDateTime::FromDateTime(2024, 5, 20, 8, 0));
+    Edit(C::NewItemRow, C::EndColumn, At(2024, 5, 20, 9, 30));
+    EXPECT_TRUE(Edit(C::NewItemRow, C::EndColumn, At(2024, 5, 20, 7)).Refused);
+    EXPECT_EQ(edits.NewEnd, TDateTime::FromDateTime(2024, 5, 20, 9, 30));
+    Edit(C::NewItemRow, C::TitleColumn, QString("Call"));
+    EXPECT_EQ(Stored("Call"), Db(2024, 5, 20, 8) + " - " + Db(2024, 5, 20, 9, 30) + " N");
+}
+
+TEST_F(GridEditsTest, TheCellEditorCommitsThroughTheGrid)
+{
+    OpenOn(QDate(2024, 5, 15));
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    ASSERT_TRUE(edits.OpenEditor(RowOf("Lunch"), C::TitleColumn));
+    auto* line = qobject_cast<QLineEdit*>(edits.OpenEditorWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Lunch");
+    line->setText("Brunch");
+    emit line->editingFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits.OpenEditorWidget(), nullptr);
+    EXPECT_EQ(Count("Title = 'Brunch'"), 1);
+    EXPECT_FALSE(edits.OpenEditor(RowOf("Brunch"), C::CompletionColumn));
+}
+
+} // namespace

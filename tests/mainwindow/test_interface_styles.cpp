@@ -1,0 +1,397 @@
+// The main window's interface styles over its real settings file: what each
+// style shows after every switch, what comes back in the next run, the skin
+// that native colours give way to, the theme change, and the side panel's
+// placement, auto-hide and width limits.
+#include "app/look/DrawPanel.h"
+#include "app/settings/Registry_functions.h"
+#include "mainwindow/InterfaceStyles.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainWindowSettings.h"
+#include "mainwindow/MainWindowTestSupport.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/DateNavigator.h"
+#include "platform/ui/LookAndFeel.h"
+#include "platform/ui/RibbonBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mainwindowtest;
+
+const char* const kStyleNames[] = {"Standard", "Ribbon", "Mixed"};
+
+class InterfaceStylesTest : public MainWindowTest
+{
+protected:
+    ~InterfaceStylesTest() override
+    {
+        LookAndFeelController() = TcxLookAndFeelController();
+    }
+
+    QAction* StyleCommand(TInterfaceStyle style) const
+    {
+        QAction* const commands[] = {main->dxBarButtonStandard, main->dxBarButtonRibbon, main->dxBarButtonMixed};
+        return commands[style];
+    }
+    void OpenShown()
+    {
+        Open();
+        main->resize(900, 600);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    }
+    static QVariant Stored(const char* name)
+    {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(ProductSubKey("MainForm")) || !reg.ValueExists(name)) return QVariant();
+        return reg.GetDataType(name) == rdInteger ? QVariant(reg.ReadInteger(name)) : QVariant(reg.ReadString(name));
+    }
+
+public:
+    // What the window shows, as the style table names it.
+    struct Shown
+    {
+        bool menuBar, toolbars, ribbon, tabGroups, statusBar, minimizeEnabled;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+protected:
+    Shown WhatShows() const
+    {
+        return {main->menuBar()->isVisible(),
+                main->dxBarManagerMainRecordsToolbar->isVisible(),
+                main->dxRibbon1->isVisible(),
+                main->dxRibbon1->GroupsShown(),
+                main->dxRibbonStatusBar1->isVisible(),
+                main->dxBarLargeButtonMinimizedRibbon->isEnabled()};
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const InterfaceStylesTest::Shown& s)
+{
+    return os << "menu " << s.menuBar << " toolbars " << s.toolbars << " ribbon " << s.ribbon << " groups "
+              << s.tabGroups << " status " << s.statusBar << " minimise " << s.minimizeEnabled;
+}
+
+TEST_F(InterfaceStylesTest, EverySwitchShowsWhatTheStyleHasAndIsSaved)
+{
+    OpenShown();
+    // menu bar, toolbars, ribbon, groups in place, status bar, "Minimized Ribbon" enabled
+    const Shown expected[] = {
+        {true, true, false, false, false, false}, // Standard
+        {false, false, true, true, true, true},   // Ribbon
+        {false, true, true, false, true, false},  // Mixed
+    };
+    for (int from = 0; from < 3; ++from) {
+        for (int to = 0; to < 3; ++to) {
+            SCOPED_TRACE(std::string(kStyleNames[from]) + " to " + kStyleNames[to]);
+            StyleCommand(TInterfaceStyle(from))->trigger();
+            StyleCommand(TInterfaceStyle(to))->trigger();
+            EXPECT_EQ(WhatShows(), expected[to]);
+            EXPECT_EQ(main->InterfaceStyle, to);
+            EXPECT_EQ(main->CurrentInterfaceStyle(), to);
+            for (int other = 0; other < 3; ++other)
+                EXPECT_EQ(StyleCommand(TInterfaceStyle(other))->isChecked(), other == to);
+            EXPECT_EQ(main->dxBarLargeButtonMinimizedRibbon->isChecked(), to != isRibbon) << "groups in place only in Ribbon";
+            EXPECT_EQ(Stored("Interface"), QVariant(to)) << "saved at once";
+            EXPECT_EQ(main->windowTitle(), "Morvanta");
+        }
+    }
+    // The pure table says the same.
+    for (int style = 0; style < 3; ++style) {
+        const TStyleLayout l = StyleLayout(TInterfaceStyle(style));
+        EXPECT_EQ((Shown{l.MenuBar, l.Toolbars, l.Ribbon, l.TabGroups, l.StatusBar, l.MinimizeOffered}),
+                  expected[style]);
+    }
+}
+
+TEST_F(InterfaceStylesTest, StyleAndRibbonStateComeBackInTheNextRun)
+{
+    struct Case
+    {
+        const char* name;
+        TInterfaceStyle style;
+        bool minimized, qatVisible, qatAbove;
+        bool groupsShownAfter; // the Mixed style always folds them
+    };
+    const Case cases[] = {
+        {"ribbon as designed", isRibbon, false, true, true, true},
+        {"ribbon minimised, toolbar below", isRibbon, true, true, false, false},
+        {"ribbon with the toolbar hidden", isRibbon, false, false, true, true},
+        {"mixed, toolbar below", isMixed, false, true, false, false},
+        {"standard, toolbar hidden and below", isStandard, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        StyleCommand(c.style)->trigger();
+        if (c.style != isMixed && c.minimized != main->dxRibbon1->Minimized()) {
+            if (c.style == isRibbon)
+                main->dxBarLargeButtonMinimizedRibbon->trigger();
+            else
+                main->dxRibbon1->SetMinimized(c.minimized);
+        }
+        if (main->dxBarButtonVisible->isChecked() != c.qatVisible) main->dxBarButtonVisible->trigger();
+        if (!c.qatAbove) main->dxRibbon1->SetQuickAccessAbove(false);
+        Close();
+
+        EXPECT_EQ(Stored("Interface"), QVariant(int(c.style)));
+        Open();
+        main->show();
+        EXPECT_EQ(main->CurrentInterfaceStyle(), c.style);
+        EXPECT_EQ(main->dxRibbon1->QuickAccessVisible(), c.qatVisible);
+        EXPECT_EQ(main->dxRibbon1->QuickAccessAbove(), c.qatAbove);
+        EXPECT_EQ(main->dxBarButtonVisible->isChecked(), c.qatVisible);
+        EXPECT_EQ(main->dxBarButtonAboveRibbon->isChecked(), c.qatAbove);
+        EXPECT_EQ(main->dxBarButtonBelowRibbon->isChecked(), !c.qatAbove);
+        EXPECT_EQ(main->dxBarButtonAboveRibbon->isEnabled(), c.qatVisible);
+        if (c.style != isStandard) {
+            EXPECT_EQ(main->dxRibbon1->GroupsShown(), c.groupsShownAfter);
+        } else {
+            EXPECT_FALSE(main->dxRibbon1->isVisible());
+            EXPECT_TRUE(main->menuBar()->isVisible());
+        }
+        Close();
+        // The next case starts from nothing stored.
+        TRegistry reg;
+        reg.DeleteKey(ProductSubKey("MainForm"));
+    }
+}
+
+TEST_F(InterfaceStylesTest, NativeColoursGiveWayToTheBlueSkinInTheRibbonStyles)
+{
+    struct Case
+    {
+        const char* name;
+        TInterfaceStyle to;
+        QString skinAfter;
+        bool nativeAfter;
+        QString ribbonScheme;
+    };
+    const Case cases[] = {
+        {"standard keeps native colours", isStandard, "iMaginary", true, "Office2007Silver"},
+        {"ribbon takes the blue skin", isRibbon, "Office2007Blue", false, "Office2007Blue"},
+        {"mixed takes the blue skin", isMixed, "Office2007Blue", false, "Office2007Blue"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->dxBarButtonStandard->trigger();
+        LookAndFeelController().SkinName = "iMaginary";
+        LookAndFeelController().NativeStyle = true;
+        main->SetWindowColor(false);
+        EXPECT_EQ(main->dxRibbon1->ColorSchemeName(), "Office2007Silver");
+        EXPECT_EQ(main->cxGrid1->frameShape(), QFrame::StyledPanel) << "native colours keep the grid's border";
+        StyleCommand(c.to)->trigger();
+        EXPECT_EQ(LookAndFeelController().SkinName, c.skinAfter);
+        EXPECT_EQ(LookAndFeelController().NativeStyle, c.nativeAfter);
+        EXPECT_EQ(main->dxRibbon1->ColorSchemeName(), c.ribbonScheme);
+        EXPECT_EQ(Stored("NativeColors").toInt() != 0, c.nativeAfter);
+    }
+    // Back to Standard: the blue skin stays.
+    main->dxBarButtonStandard->trigger();
+    EXPECT_EQ(LookAndFeelController().SkinName, "Office2007Blue");
+    EXPECT_FALSE(LookAndFeelController().NativeStyle);
+    EXPECT_EQ(main->cxGrid1->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(Stored("InterfaceColor").toString(), "Office2007Blue");
+}
+
+TEST_F(InterfaceStylesTest, ThemeChangeIsTakenOnceASecondLaterOnlyWithNativeColours)
+{
+    Open();
+    const QPalette original = QApplication::palette();
+    struct Case
+    {
+        const char* name;
+        bool native;
+        bool timerRuns;
+    };
+    const Case cases[] = {{"skin colours ignore it", false, false}, {"native colours follow it", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookAndFeelController().NativeStyle = c.native;
+        main->SetWindowColor(false);
+        QPalette changed = original;
+        changed.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(changed); // what a new desktop theme does
+        EXPECT_EQ(main->ThemeTimer.isActive(), c.timerRuns);
+        EXPECT_TRUE(main->ThemeTimer.isSingleShot());
+        if (c.timerRuns) {
+            EXPECT_EQ(main->ThemeTimer.interval(), 1000);
+            main->ThemeTimerTimer(); // what its timeout runs
+            EXPECT_EQ(main->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+        }
+        QApplication::setPalette(original);
+        main->ThemeTimer.stop();
+    }
+}
+
+TEST_F(InterfaceStylesTest, OneSetOfCommandsInMenusToolbarsAndRibbon)
+{
+    Open();
+    // The View menu: the styles, then the navigation panel with Floating Panel.
+    const QList<QAction*> view = main->dxBarSubItemView->actions();
+    ASSERT_GE(view.size(), 4);
+    EXPECT_EQ(view[0], main->dxBarButtonStandard);
+    EXPECT_EQ(view[1], main->dxBarButtonRibbon);
+    EXPECT_EQ(view[2], main->dxBarButtonMixed);
+    EXPECT_TRUE(main->dxBarSubItemNavigation->actions().contains(main->dxBarButtonFloatingPanel));
+
+    // The ribbon's buttons are the same actions.
+    auto ribbonHas = [&](QAction* action) {
+        for (TRibbonTab* tab : main->dxRibbon1->Tabs())
+            for (TRibbonGroup* group : tab->Groups())
+                for (QToolButton* b : group->Buttons())
+                    if (b->defaultAction() == action) return true;
+        return false;
+    };
+    for (QAction* a : {main->dxBarButtonNew, main->dxBarButtonRCut, main->dxBarButtonShowCompleted,
+                       main->dxBarButtonStandard, main->dxBarLargeButtonMinimizedRibbon, main->dxBarButtonVisible,
+                       main->dxBarButtonLeftAlign, main->dxBarButtonFloatingPanel})
+        EXPECT_TRUE(ribbonHas(a)) << a->objectName().toStdString();
+    main->dxBarButtonRibbon->trigger();
+    EXPECT_EQ(main->dxRibbon1->TabBar()->tabText(main->dxRibbon1->ActiveTab()), "General");
+    // Tabs whose commands are all missing stay away; General and View show.
+    EXPECT_TRUE(main->dxRibbon1->TabBar()->isTabVisible(0));
+    EXPECT_TRUE(main->dxRibbon1->TabBar()->isTabVisible(1));
+
+    // Commands switched from the ribbon move the toolbar and fold the groups.
+    main->dxBarButtonBelowRibbon->trigger();
+    EXPECT_FALSE(main->dxRibbon1->QuickAccessAbove());
+    main->dxBarButtonVisible->trigger();
+    EXPECT_FALSE(main->dxRibbon1->QuickAccessVisible());
+    EXPECT_FALSE(main->dxBarButtonAboveRibbon->isEnabled());
+    EXPECT_FALSE(main->dxBarButtonBelowRibbon->isEnabled());
+    main->dxBarLargeButtonMinimizedRibbon->trigger();
+    EXPECT_TRUE(main->dxRibbon1->Minimized());
+    // The ribbon's own popup menu sets the button down too.
+    std::unique_ptr<QMenu> menu(main->dxRibbon1->CreatePopupMenu(nullptr));
+    menu->findChild<QAction*>("RibbonMinimized")->trigger();
+    EXPECT_FALSE(main->dxRibbon1->Minimized());
+    EXPECT_FALSE(main->dxBarLargeButtonMinimizedRibbon->isChecked());
+    // Mixed offers no minimising in the popup menu.
+    main->dxBarButtonMixed->trigger();
+    menu.reset(main->dxRibbon1->CreatePopupMenu(nullptr));
+    EXPECT_EQ(menu->findChild<QAction*>("RibbonMinimized"), nullptr);
+}
+
+// --- Side panel ----------------------------------------------------------------
+
+TEST_F(InterfaceStylesTest, SidePanelPlacementAndAutoHideSurviveMovesAndRuns)
+{
+    struct Case
+    {
+        const char* name;
+        bool right;
+        bool autoHide;
+        int width;
+    };
+    const Case cases[] = {
+        {"left, docked", false, false, 240},
+        {"right, docked", true, false, 250},
+        {"left, auto-hidden", false, true, 260},
+        {"right, auto-hidden", true, true, 230},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenShown();
+        main->SetSidePanelWidth(c.width);
+        QApplication::processEvents();
+        if (c.autoHide) main->dxBarButtonFloatingPanel->trigger();
+        // Moving the panel keeps its width and its auto-hide.
+        (c.right ? main->dxBarButtonRightAlign : main->dxBarButtonLeftAlign)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(main->SidePanelAtRight(), c.right);
+        EXPECT_EQ(main->SidePanelAutoHide, c.autoHide);
+        EXPECT_EQ(main->dxBarButtonFloatingPanel->isChecked(), c.autoHide);
+        EXPECT_EQ(main->SidePanelWidth(), c.width);
+        EXPECT_EQ(main->dxDockPanel2->isVisible(), !c.autoHide);
+        EXPECT_EQ(main->width(), 900) << "the window keeps its width";
+        // The main area starts after the panel or its strip, on the right side.
+        const QRect area(main->dxDockPanel1->mapTo(main.get(), QPoint(0, 0)), main->dxDockPanel1->size());
+        if (c.right)
+            EXPECT_LT(area.right(), main->width() - (c.autoHide ? 20 : c.width));
+        else
+            EXPECT_GT(area.left(), c.autoHide ? 20 : c.width - 1);
+        Close();
+
+        Open();
+        main->show();
+        QApplication::processEvents();
+        EXPECT_EQ(main->SidePanelAtRight(), c.right);
+        EXPECT_EQ(main->SidePanelAutoHide, c.autoHide);
+        EXPECT_EQ(main->SidePanelWidth(), c.width);
+        Close();
+        TRegistry reg;
+        reg.DeleteKey(ProductSubKey("MainForm"));
+    }
+}
+
+TEST_F(InterfaceStylesTest, AutoHiddenPanelSlidesOutOverTheMainArea)
+{
+    OpenShown();
+    const int width = main->SidePanelWidth();
+    main->dxBarButtonRightAlign->trigger();
+    // The collapse button switches auto-hide on.
+    QTest::mouseClick(main->MyDrawPanelButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(main->SidePanelAutoHide);
+    EXPECT_FALSE(main->SidePanelSlidOut());
+    EXPECT_FALSE(main->cxDateNavigator1->isVisible());
+
+    main->SlideOutSidePanel(true);
+    EXPECT_TRUE(main->SidePanelSlidOut());
+    EXPECT_TRUE(main->cxDateNavigator1->isVisible());
+    // At the right edge, over the main area, as wide as the panel was.
+    const QRect panel(main->MyDrawPanel2->mapTo(main.get(), QPoint(0, 0)), main->MyDrawPanel2->size());
+    const QRect area(main->dxDockPanel1->mapTo(main.get(), QPoint(0, 0)), main->dxDockPanel1->size());
+    EXPECT_TRUE(area.intersects(panel));
+    EXPECT_GT(panel.left(), main->width() / 2);
+    EXPECT_NEAR(panel.width(), width, 2);
+
+    // The collapse button, now on the slid-out panel, docks it again.
+    QTest::mouseClick(main->MyDrawPanelButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(main->SidePanelAutoHide);
+    EXPECT_FALSE(main->SidePanelSlidOut());
+    EXPECT_TRUE(main->dxDockPanel2->isVisible());
+    EXPECT_TRUE(main->cxDateNavigator1->isVisible());
+    EXPECT_EQ(main->dxDockPanel2->widget(), static_cast<QWidget*>(main->MyDrawPanel2));
+}
+
+TEST_F(InterfaceStylesTest, SidePanelWidthStaysWithinItsLimits)
+{
+    OpenShown();
+    const int navigatorWidth = main->cxDateNavigator1->minimumSizeHint().width();
+    struct Case
+    {
+        const char* name;
+        int asked;
+    };
+    const Case cases[] = {
+        {"narrower than the navigator", 40},
+        {"leaving the main area 250 pixels", 900 - 250},
+        {"wider than the window", 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SetSidePanelWidth(c.asked);
+        QApplication::processEvents();
+        EXPECT_GE(main->SidePanelWidth(), navigatorWidth);
+        EXPECT_GE(main->dxDockPanel1->width(), 300);
+        EXPECT_LE(main->SidePanelWidth() + main->dxDockPanel1->width(), main->width());
+    }
+}
+
+} // namespace
