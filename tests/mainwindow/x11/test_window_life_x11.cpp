@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindowTestSupport.h"
 #include "mainwindow/TrayIcon.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
@@ -97,7 +98,9 @@ TEST_F(MainWindowTest, TrayIconIsEmbeddedAndItsClicksWork)
     EXPECT_FALSE(main->isVisible());
     ASSERT_TRUE(clickAt(icon, 1));
     EXPECT_TRUE(waitUntil([&] { return main->isVisible(); }));
-    QTest::qWait(300);
+    // A second press within the double-click time reaches the icon as a double
+    // click, not as a click: wait past it.
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
 
     ASSERT_TRUE(clickAt(icon, 1));
     EXPECT_TRUE(waitUntil([&] { return !main->isVisible(); }));
