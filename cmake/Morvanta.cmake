@@ -31,9 +31,14 @@ function(morvanta_test name)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   set(platform offscreen)
   set(labels unit ${ARG_LABELS})
+  set(lock "")
   if(ARG_X11)
     set(platform xcb)
     set(labels x11 ${ARG_LABELS})
+    # The X11 tests share one display, its pointer and its keyboard focus
+    # (scripts/test runs ctest inside one xvfb-run): one at a time, or a click
+    # one test sends lands where another test moved the pointer.
+    set(lock RESOURCE_LOCK x11_display)
   endif()
   target_compile_definitions(${name} PRIVATE
     MORVANTA_TEST_PLATFORM="${platform}"
@@ -42,5 +47,5 @@ function(morvanta_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${lock})
 endfunction()
