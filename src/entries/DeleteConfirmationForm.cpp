@@ -1,5 +1,6 @@
 #include "entries/DeleteConfirmationForm.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
 #include "options/OptionSettings.h"
@@ -149,13 +150,7 @@ bool ConfirmEntryDeletion(QWidget* centreOver)
     if (!dialog) dialog = new TDeleteConfirmationFrm(centreOver && centreOver->isVisible() ? centreOver : nullptr);
     dialog->ShowDontAskAgain = true;
     dialog->setFixedSize(ClientWidth, ClientHeight);
-    if (centreOver && centreOver->isVisible()) {
-        const QRect owner = centreOver->frameGeometry();
-        dialog->move(owner.left() + (owner.width() - dialog->width()) / 2,
-                     owner.top() + (owner.height() - dialog->height()) / 2);
-    } else if (QScreen* screen = dialog->screen()) {
-        dialog->move(screen->geometry().center() - dialog->rect().center());
-    }
+    CentreWindowOver(dialog, centreOver);
     const int result = dialog->exec();
     delete dialog.data(); // released after every use
     return result == QDialog::Accepted;

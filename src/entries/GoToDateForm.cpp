@@ -1,5 +1,6 @@
 #include "entries/GoToDateForm.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "app/frame/ModalActive.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
@@ -129,13 +130,7 @@ void ShowGoToDate(int target, IMainWindowView* mainView, QWidget* centreOver)
     dialog->GoToTarget = target;
     dialog->MainView = mainView;
     dialog->SetDate(Today());
-    if (overOwner) {
-        const QRect owner = centreOver->frameGeometry();
-        dialog->move(owner.left() + (owner.width() - dialog->width()) / 2,
-                     owner.top() + (owner.height() - dialog->height()) / 2);
-    } else if (QScreen* screen = dialog->screen()) {
-        dialog->move(screen->geometry().center() - dialog->rect().center());
-    }
+    CentreWindowOver(dialog, centreOver);
     dialog->exec();
     delete dialog.data();
 }

@@ -133,7 +133,6 @@ void TMainFrm::CreateProgramCommands()
         RichTextActionsDM->AutomaticSpellChecking = on;
         SaveAutoSpellCheck(RichTextActionsDM->dxSpellChecker1);
     });
-    // The spelling switch shows the checker's state whenever the Tools menu opens.
     dxBarButtonSpellingOptions = command("dxBarButtonSpellingOptions");
     connect(dxBarButtonSpellingOptions, &QAction::triggered, this, [this] {
         if (RichTextActionsDM) ShowSpellingOptions(RichTextActionsDM->dxSpellChecker1, this);
@@ -189,6 +188,7 @@ void TMainFrm::CreateProgramCommands()
     dxBarSubItemTools->addAction(dxBarButtonSpellingOptions);
     dxBarSubItemTools->addAction(dxBarButtonAutoCorrectOptions);
     dxBarSubItemTools->addAction(dxBarButtonAddDictionary);
+    // The spelling switch shows the checker's state whenever the Tools menu opens.
     connect(dxBarSubItemTools, &QMenu::aboutToShow, this, [this] {
         if (RichTextActionsDM) dxBarButtonAutoSpell->setChecked(RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType);
     });

@@ -1,5 +1,6 @@
 #include "transfer/ExportForm.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "app/frame/StandardException.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
@@ -207,15 +208,7 @@ void TExportFrm::centre()
 {
     m_centre = false;
     layout()->activate();
-    QRect area;
-    if (m_centreOver)
-        area = m_centreOver->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    else
-        return;
-    const QSize size = frameGeometry().size();
-    move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    CentreWindowOver(this, m_centreOver);
 }
 
 void TExportFrm::done(int result)

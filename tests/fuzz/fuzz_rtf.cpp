@@ -2,37 +2,20 @@
 // past no end and end in a document that lays out; what it reads, written as
 // RTF again, reads back to the same text.
 #include "FuzzCheck.h"
+#include "FuzzGuiApplication.h"
 #include "platform/notes/RtfReader.h"
 #include "platform/notes/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-// Documents need fonts, and fonts need the application object.
-void EnsureApplication()
-{
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_rtf";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnsureApplication();
+    EnsureFuzzGuiApplication();
     // The input is copied so that a read past its end is seen by the sanitizers.
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QTextDocument doc;
