@@ -242,7 +242,8 @@ void TFindFrm::cxButton1Click()
     try {
         Database& db = Calendar();
         Query count = db.Prepare(QStringLiteral("SELECT COUNT(*) FROM Calendar"));
-        cxProgressBar1->setRange(0, count.Next() ? int(count.Value(0).AsInt64()) : 0);
+        // A range of 0..0 would show the bar as busy for good.
+        cxProgressBar1->setRange(0, qMax(1, count.Next() ? int(count.Value(0).AsInt64()) : 0));
         cxProgressBar1->setValue(0);
         cxListView1->setUpdatesEnabled(false);
         Query rows = db.Prepare(QStringLiteral(
@@ -375,6 +376,7 @@ void TFindFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     cxButton3->setEnabled(false); // see the constructor
+    cxComboBox3->setFocus(); // the text to find is typed at once
 }
 
 void TFindFrm::closeEvent(QCloseEvent* event)

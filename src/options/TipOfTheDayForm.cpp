@@ -108,7 +108,7 @@ TTipOfTheDayFrm::TTipOfTheDayFrm(QWidget* parent) : QDialog(parent), m_global(Ti
     heading.setBold(true);
     Label34->setFont(heading);
     Label34->setStyleSheet(QStringLiteral("color: #666666;"));
-    grid->addWidget(Label34, 0, 1, Qt::AlignHCenter);
+    grid->addWidget(Label34, 0, 0, 1, 2, Qt::AlignHCenter); // centred over the whole tip box
     PaintBox1 = new GradientLine(box);
     PaintBox1->setFixedHeight(1);
     grid->addWidget(PaintBox1, 1, 1);

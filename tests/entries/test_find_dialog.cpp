@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -219,6 +220,20 @@ TEST_F(FindDialog, OpeningAHit)
     EXPECT_EQ(Messages().last(), "Record not found.");
     EXPECT_EQ(target.opened.size(), 2);
     EXPECT_FALSE(ModalActive());
+}
+
+} // namespace
+
+namespace {
+
+// An empty calendar: the count is 0, and a bar with the range 0..0 would show
+// as busy for good.
+TEST_F(FindDialog, EmptyCalendarLeavesTheProgressBarIdle)
+{
+    db.Exec(QStringLiteral("DELETE FROM Calendar"));
+    EXPECT_EQ(find("anything"), QStringList{});
+    EXPECT_GT(FindFrm->cxProgressBar1->maximum(), FindFrm->cxProgressBar1->minimum());
+    EXPECT_EQ(FindFrm->cxProgressBar1->value(), 0);
 }
 
 } // namespace
