@@ -234,6 +234,7 @@ TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& 
     const TMonthLook& look = in.Look;
     const bool sample = in.Mode == TMonthRenderMode::Sample;
     const bool desktop = in.Mode == TMonthRenderMode::Desktop;
+    const bool print = in.Mode == TMonthRenderMode::Print;
     const bool weekNumbers = look.ShowWeekNumbers;
     const QDate first(in.ShownMonth.year(), in.ShownMonth.month(), 1);
 
@@ -276,7 +277,8 @@ TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& 
             for (int r = 0; r < 6; ++r) shadow(g.DayCell(c, r));
     };
 
-    QPainter canvas(&bitmap);
+    QPainter bitmapCanvas(&bitmap);
+    QPainter& canvas = print && in.TextCanvas ? *in.TextCanvas : bitmapCanvas;
     const QFont captionFont = CalendarQFont(look.CaptionFont);
     const int captionHeight = QFontMetrics(captionFont).height();
     const TColor captionColor = look.CaptionFont.Color;
@@ -394,10 +396,11 @@ TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& 
                                                                  textRect.width());
                         DrawCalendarTextTopLeft(canvas, textRect, text, look.RecordFont.Color, look.RecordShadowed,
                                                 bound);
-                    } else if (desktop && in.Storage) {
+                    } else if ((desktop || print) && in.Storage) {
                         textRect.setTop(textRect.top() + captionHeight);
                         DrawDayEntries(canvas, textRect, *in.Storage, date, look, look.CaptionShadowed, bound);
                     }
+                    if (in.DayCellDone) in.DayCellDone();
                 }
             }
         }
@@ -406,13 +409,20 @@ TMonthRenderResult RenderMonthCalendar(QImage& bitmap, const TMonthRenderInput& 
     if (cellsFirst) {
         drawPass(CellsOnly);
         drawShadows();
+        if (in.CellsDrawn) in.CellsDrawn(bitmap);
+        drawPass(TextsOnly);
+    } else if (print && in.TextCanvas) {
+        // The texts go elsewhere, after every cell.
+        drawShadows();
+        drawPass(CellsOnly);
+        if (in.CellsDrawn) in.CellsDrawn(bitmap);
         drawPass(TextsOnly);
     } else {
         drawShadows();
         drawPass(CellsAndTexts);
     }
 
-    if (!sample && todayMet)
+    if (!sample && !print && todayMet)
         DrawTodayFrame(bitmap, todayCell.left(), todayCell.top(), kCalendarTodayFrameColor, todayCell.height(),
                        todayCell.width());
     return result;

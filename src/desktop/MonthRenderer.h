@@ -9,7 +9,9 @@
 // - preview: as desktop but without arrows and entries, storing nothing;
 // - sample: a real-size piece of the calendar on the small preview picture:
 //   the sample header, day names and cells numbered 1 to 42 with the sample
-//   entry text in two cells, anchored 40 pixels inside the right edge.
+//   entry text in two cells, anchored 40 pixels inside the right edge;
+// - print: as desktop but without arrows and today's frame, for the printed
+//   month sheet; its texts may go onto a canvas of the caller's.
 // Main thread only.
 #include "desktop/CellPainters.h"
 #include "desktop/DesktopMonth.h"
@@ -22,11 +24,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QPainter;
 class TSchedulerStorage;
 
-enum class TMonthRenderMode { Desktop, Preview, Sample };
+enum class TMonthRenderMode { Desktop, Preview, Sample, Print };
 
 // Where the parts of the month lie on the target bitmap, with f the caption
 // font's size taken as pixels and s the cell spacing: header and day-name row
@@ -112,7 +115,14 @@ struct TMonthRenderInput
     QDate Today;                // framed when it is in the grid (not in sample mode)
     bool WeekStartsOnSunday = true;
     QStringList DayNames;       // seven abbreviated names, Monday first
-    const TSchedulerStorage* Storage = nullptr; // desktop mode: the entries
+    const TSchedulerStorage* Storage = nullptr; // desktop and print modes: the entries
+    // Print mode: the canvas the texts go onto, in the bitmap's coordinates
+    // (null: the bitmap itself). CellsDrawn is called once every cell and
+    // shadow is in the bitmap, before any text; DayCellDone after each day
+    // cell is complete.
+    QPainter* TextCanvas = nullptr;
+    std::function<void(const QImage&)> CellsDrawn;
+    std::function<void()> DayCellDone;
 };
 
 struct TMonthRenderResult

@@ -140,14 +140,34 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     cxCheckBox3->setChecked(m_search.WholeWords);
     cxCheckBox4->setChecked(m_search.CaseSensitive);
     cxCheckBox5->setChecked(showCompleted);
-    // Printing the hits needs the print document window, which this build
-    // does not have yet.
+    connect(cxButton3, &QPushButton::clicked, this, &TFindFrm::cxButton3Click);
     cxButton3->setEnabled(false);
     Localize();
     cxComboBox3Change();
 }
 
 TFindFrm::~TFindFrm() = default;
+
+namespace {
+TFindPrintHandler& findPrintHandler()
+{
+    static TFindPrintHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetFindPrintHandler(TFindPrintHandler handler) { findPrintHandler() = std::move(handler); }
+
+void TFindFrm::cxButton3Click()
+{
+    if (!findPrintHandler() || ResultCount() == 0) return;
+    QList<QPair<QImage, QString>> hits;
+    for (int row = 0; row < ResultCount(); ++row) {
+        const QTreeWidgetItem* item = cxListView1->topLevelItem(row);
+        hits.append({item->icon(0).pixmap(16, 16).toImage(), item->text(0)});
+    }
+    findPrintHandler()(ResultsLabelText, hits);
+}
 
 void TFindFrm::ApplyLook() { ApplyWindowLook(this); }
 
@@ -286,6 +306,7 @@ void TFindFrm::cxButton1Click()
     Label1->setText(found);
     QApplication::restoreOverrideCursor();
     cxProgressBar1->setValue(0);
+    cxButton3->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
     if (ResultCount() > 0) {
         cxListView1->setCurrentItem(cxListView1->topLevelItem(0));
         cxListView1->setFocus();
@@ -375,7 +396,7 @@ void TFindFrm::OpenFindResult(qint64 id, TResultAction action)
 void TFindFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cxButton3->setEnabled(false); // see the constructor
+    cxButton3->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
     cxComboBox3->setFocus(); // the text to find is typed at once
 }
 

@@ -10,6 +10,10 @@
 #include <QDialog>
 #include <QTextDocument>
 
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -64,6 +68,7 @@ public:
 
 public Q_SLOTS:
     void cxButton1Click();
+    void cxButton3Click(); // Print
     void cxComboBox3Change();
 
 protected:
@@ -83,6 +88,13 @@ private:
 };
 
 extern TFindFrm* FindFrm;
+
+// Prints the list of hits (the results caption, then each hit's picture and
+// title) in the print document window. That window lives in a library above
+// this one, so the program sets the handler at start-up; without one the
+// Print button stays disabled.
+using TFindPrintHandler = std::function<void(const QString& resultsLabel, const QList<QPair<QImage, QString>>& hits)>;
+void SetFindPrintHandler(TFindPrintHandler handler);
 
 // The main window's Find command: brings an open dialog forward, or creates one
 // centred over centreOver (when visible) and shows it.

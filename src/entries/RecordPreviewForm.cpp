@@ -7,6 +7,7 @@
 #include "platform/database/Database.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/PaintBox.h"
+#include "richtext/RichTextViewerServices.h"
 #include "store/CalendarRows.h"
 #include "store/EntryStoreContext.h"
 
@@ -79,14 +80,26 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     QAction* copy = dxBarPopupMenuRTF->addAction(QString(), QKeySequence::Copy);
     copy->setObjectName(QStringLiteral("dxBarButtonRTFCopy"));
     dxBarPopupMenuRTF->addSeparator();
+    QAction* saveToFile = dxBarPopupMenuRTF->addAction(QString());
+    saveToFile->setObjectName(QStringLiteral("dxBarButtonRTFSaveToFile"));
+    QAction* savePicture = dxBarPopupMenuRTF->addAction(QString());
+    savePicture->setObjectName(QStringLiteral("dxBarButtonRTFSavePicture"));
+    QAction* saveBackground = dxBarPopupMenuRTF->addAction(QString());
+    saveBackground->setObjectName(QStringLiteral("dxBarButtonSaveBackground"));
+    dxBarPopupMenuRTF->addSeparator();
     QAction* selectAll = dxBarPopupMenuRTF->addAction(QString(), QKeySequence::SelectAll);
     selectAll->setObjectName(QStringLiteral("dxBarButtonRTFSelectAll"));
-    connect(copy, &QAction::triggered, cxRichView1, &QTextBrowser::copy);
-    connect(selectAll, &QAction::triggered, cxRichView1, &QTextBrowser::selectAll);
-    connect(cxRichView1, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
-        dxBarPopupMenuRTF->actions().first()->setEnabled(cxRichView1->textCursor().hasSelection());
-        dxBarPopupMenuRTF->popup(cxRichView1->viewport()->mapToGlobal(pos));
-    });
+    connect(copy, &QAction::triggered, this, [this] { CopySelection(cxRichView1); });
+    connect(selectAll, &QAction::triggered, this, [this] { SelectAllText(cxRichView1); });
+    connect(saveToFile, &QAction::triggered, this, [this] { SaveViewerText(cxRichView1); });
+    connect(savePicture, &QAction::triggered, this, [this] { SavePictureAs(cxRichView1); });
+    connect(saveBackground, &QAction::triggered, this, [this] { SaveBackgroundAs(cxRichView1); });
+    connect(cxRichView1, &QWidget::customContextMenuRequested, this,
+            [this, copy, saveToFile, savePicture, saveBackground](QPoint pos) {
+                ViewerMouseDown(cxRichView1, pos);
+                UpdateViewerPopup(cxRichView1, saveToFile, saveBackground, savePicture, copy);
+                dxBarPopupMenuRTF->popup(cxRichView1->viewport()->mapToGlobal(pos));
+            });
 
     for (QWidget* band : {static_cast<QWidget*>(PaintBox1), static_cast<QWidget*>(Label3)})
         band->installEventFilter(this);
@@ -105,10 +118,16 @@ void TRecordPreviewFrm::Localize()
     Label3->setText(windowTitle());
     Label3->adjustSize();
     Image7->setToolTip(Translate(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close")));
-    const QList<QAction*> items = dxBarPopupMenuRTF->actions();
-    items[0]->setText(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Copy"), QStringLiteral("Copy")));
-    items[2]->setText(
-        Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Select All"), QStringLiteral("Select All")));
+    const auto item = [this](const char* name, const char* key, bool ellipsis) {
+        QAction* a = dxBarPopupMenuRTF->findChild<QAction*>(QString::fromLatin1(name));
+        const QString text = Translate(QStringLiteral("Text Editor Toolbars"), QString::fromLatin1(key), QString::fromLatin1(key));
+        if (a) a->setText(ellipsis ? EnsureEllipsis(text) : text);
+    };
+    item("dxBarButtonRTFCopy", "Copy", false);
+    item("dxBarButtonRTFSaveToFile", "Save To File", true);
+    item("dxBarButtonRTFSavePicture", "Save Picture As", true);
+    item("dxBarButtonSaveBackground", "Save Background As", true);
+    item("dxBarButtonRTFSelectAll", "Select All", false);
 }
 
 void TRecordPreviewFrm::layoutControls()

@@ -107,6 +107,10 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
     connect(cxGrid1, &TRecordsGrid::SelectionChanged, this, [] { UpdateEntriesListButtons(); });
     connect(cxGrid1, &TRecordsGrid::RecordActivated, this, &TEntriesListFrm::dxBarButtonEditClick);
     connect(cxGrid1, &TRecordsGrid::NewEntryRequested, this, &TEntriesListFrm::dxBarButtonNewClick);
+    cxGrid1->EnterEditsEntries = true;
+    connect(cxGrid1, &TRecordsGrid::EditRequested, this, [this] {
+        if (dxBarButtonEdit->isEnabled()) dxBarButtonEditClick();
+    });
     connect(cxGrid1, &TRecordsGrid::DeleteRequested, this, [this] {
         if (dxBarButtonDelete->isEnabled()) dxBarButtonDeleteClick();
     });

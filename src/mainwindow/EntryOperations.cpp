@@ -4,6 +4,7 @@
 #include "desktop/Desktop_wallpaper.h"
 #include "desktop/EntryWallpaperRefresh.h"
 #include "entries/DeleteConfirmationForm.h"
+#include "entries/EntryEditorService.h"
 #include "entries/RecordPreviewForm.h"
 #include "entries/RecurrenceSelectionForm.h"
 #include "mainwindow/DayPopup.h"
@@ -92,6 +93,7 @@ TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
             });
 
     SetOpenEditorsList(&m_main.OpenEditors);
+    SetEntryEditorService(&EntryEditors());
     // Centred over the day popup while it is up, else over the main window.
     SetOccurrenceQuestion([this](const TSchedulerEvent& event, bool deleteMode) -> std::optional<bool> {
         QWidget* over = EntriesListFrm && EntriesListFrm->isVisible() ? static_cast<QWidget*>(EntriesListFrm.data())
@@ -104,6 +106,8 @@ TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
         return std::nullopt;
     });
     SetEntryWallpaperRefresh([](const TSchedulerEvent& event) { RefreshWallpaperForEntry(event); });
+    SetFoundEntryTarget(this);
+    SetFocusEntryRowHandler([this](const TSchedulerEvent& event) { FocusEntryRow(event); });
     DesktopCalendar().ClickTarget = this;
 }
 
@@ -112,6 +116,8 @@ TEntryOperations::~TEntryOperations()
     if (DesktopCalendar().ClickTarget == this) DesktopCalendar().ClickTarget = nullptr;
     if (EntriesListFrm) EntriesListFrm->ClosePopup();
     if (OpenEditorsList() == &m_main.OpenEditors) SetOpenEditorsList(nullptr);
+    SetFoundEntryTarget(nullptr);
+    SetFocusEntryRowHandler(nullptr);
     SetOccurrenceQuestion({});
     SetEntryWallpaperRefresh(nullptr);
 }
@@ -132,6 +138,51 @@ QList<TGridEventInfo> TEntryOperations::SelectedRows() const
 }
 
 void TEntryOperations::redrawDesktop() { BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false); }
+
+// --- Going to an entry ------------------------------------------------------------------
+
+void TEntryOperations::OpenEntryEditor(TSchedulerEvent& event) { ::OpenEntryEditor(event); }
+
+void TEntryOperations::GoToEntry(TSchedulerEvent& event)
+{
+    if (!m_main.isVisible()) m_main.dxBarButtonOpenCalendar->trigger();
+    const TDateTime start = event.Start();
+    TDateTime last = event.Finish();
+    if (event.AllDay() && last.AddDays(-1) >= start) last = last.AddDays(-1);
+    const QList<QDate> selected = m_main.cxDateNavigator1->SelectedDates();
+    if (!selected.contains(start.Date()) && !selected.contains(last.Date())) {
+        m_main.NavigatingByProgram = true;
+        m_main.cxDateNavigator1->SetDate(start.Date());
+        ::RefreshEntriesGrid(false);
+        m_main.NavigatingByProgram = false;
+    }
+    const TSchedulerEvent* stored = m_main.cxSchedulerStorage1.FindByID(event.ID());
+    if (stored && !m_main.ShowCompleted && stored->CustomField(TCustomField::Completion).toInt() == 100)
+        m_main.dxBarButtonShowCompleted->trigger();
+    const bool recurring = stored && stored->IsRecurring();
+    TRecordsGrid* grid = m_main.cxGrid1;
+    for (int record = 0; record < grid->RecordCount(); ++record) {
+        const TEntryGridRow row = grid->Record(record);
+        if (row.ID != event.ID()) continue;
+        const bool match = row.Icon == 1 ? event.IsRecurring() && row.RecurrenceIndex == event.RecurrenceIndex()
+                                         : stored && !recurring;
+        if (!match) continue;
+        grid->FocusRecord(record);
+        break;
+    }
+    BringToFront();
+}
+
+void TEntryOperations::FocusEntryRow(const TSchedulerEvent& event)
+{
+    if (!m_main.ShowCompleted && event.CustomField(TCustomField::Completion).toInt() == 100) return;
+    TRecordsGrid* grid = m_main.cxGrid1;
+    for (int record = 0; record < grid->RecordCount(); ++record) {
+        if (grid->Record(record).ID != event.ID()) continue;
+        grid->FocusRecord(record);
+        return;
+    }
+}
 
 void TEntryOperations::selectFirstRowAfterChange()
 {

@@ -11,6 +11,7 @@
 #include "desktop/Desktop_clicks.h"
 #include "platform/core/TDateTime.h"
 #include "store/EntryCommands.h"
+#include "store/OpenFoundEntry.h"
 
 #include <QList>
 #include <QObject>
@@ -23,7 +24,7 @@ class QMimeData;
 class TMainFrm;
 class TGridEdits;
 
-class TEntryOperations : public QObject, public IDesktopClickTarget
+class TEntryOperations : public QObject, public IDesktopClickTarget, public IFoundEntryTarget
 {
     Q_OBJECT
 public:
@@ -60,6 +61,15 @@ public:
     // IDesktopClickTarget
     void ShowDayEntriesList(int column, int row, TDateTime day) override;
     void BringToFront() override;
+
+    // IFoundEntryTarget: an entry picked in the Find dialog.
+    void OpenEntryEditor(TSchedulerEvent& event) override;
+    // Shows the main window on the entry's days with its row focused
+    // (completed entries shown first when the entry is one of them).
+    void GoToEntry(TSchedulerEvent& event) override;
+    // Selects and focuses the entry's row of the main grid, unless the row is
+    // hidden as completed or is not there.
+    void FocusEntryRow(const TSchedulerEvent& event);
 
     QMenu* GridMenu() const { return m_gridMenu; }
     // The grid's in-place edits.

@@ -97,6 +97,7 @@ void TGridEdits::PresetNewRow()
 {
     NewTitle.clear();
     NewCompletion = 0;
+    NewRowModified = false;
     NewStart = NewEnd = m_firstSelectedDay ? m_firstSelectedDay().DateOnly() : Today();
 }
 
@@ -152,10 +153,12 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
         // The new-item row keeps its own values until it is posted.
         const int64_t duration = NewEnd.ms() - NewStart.ms();
         if (column == C::TitleColumn) {
+            NewRowModified = NewRowModified || value.toString() != NewTitle;
             NewTitle = value.toString();
         } else if (column == C::BeginColumn) {
             const TDateTime start = dateOf(value);
             if (isSetDate(start)) {
+                NewRowModified = NewRowModified || start != NewStart;
                 NewStart = start;
                 NewEnd = start.AddMs(duration); // the row keeps its length
             } else {
@@ -168,13 +171,14 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
                 result.Refused = true;
                 v.CloseEditor = false;
             } else {
+                NewRowModified = NewRowModified || end != NewEnd;
                 NewEnd = end;
             }
         }
         v.EditInNewRow = true;
         v.SaveChange = false;
         PostGridEdit(ApplyGridEditParam, v);
-        if (column == C::TitleColumn) PostNewRow();
+        if (column == C::TitleColumn && NewRowModified) PostNewRow();
         return result;
     }
 

@@ -43,6 +43,10 @@ public:
     QString NewTitle;
     TDateTime NewStart, NewEnd;
     int NewCompletion = 0;
+    // A value of the new-item row was changed since its preset: only then
+    // does leaving its title make an entry (a click through the row saves
+    // nothing).
+    bool NewRowModified = false;
     // Back to the preset: empty title, both dates the first selected day.
     void PresetNewRow();
     // Makes an entry of the new-item row (SaveGridCellEdit); then presets it.

@@ -13,14 +13,19 @@
 #include "entries/FindForm.h"
 #include "entries/GoToDateForm.h"
 #include "options/AboutForm.h"
+#include "options/ColorSchemeForm.h"
+#include "options/NewsletterForm.h"
 #include "options/OptionsForm.h"
 #include "options/TipOfTheDayForm.h"
+#include "options/UpdateCheckCommand.h"
+#include "printing/CalendarPrintForm2.h"
 #include "richtext/AddDictionaryForm.h"
 #include "richtext/RichTextActions.h"
 #include "richtext/SpellingDialogs.h"
 #include "store/EntryStoreContext.h"
 #include "transfer/BackupForm.h"
 #include "transfer/ExportForm.h"
+#include "transfer/ImportForm.h"
 #include "transfer/RestoreForm.h"
 
 #include <QAction>
@@ -151,16 +156,20 @@ void TMainFrm::CreateProgramCommands()
         if (RichTextActionsDM) ShowAddDictionary(RichTextActionsDM->dxSpellChecker1, this);
     });
 
-    // Windows this build does not have yet: the print dialog, the import
-    // wizard, the update check and its newsletter window, the colour scheme.
     dxBarButtonPrint = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(dxBarButtonPrint, &QAction::triggered, this, [this] { RunPrintCommand(this); });
     dxBarButtonImport = command("dxBarButtonImport");
+    connect(dxBarButtonImport, &QAction::triggered, this, [this] { RunImportCommand(this); });
     dxBarButtonCheckUpdates = command("dxBarButtonCheckUpdates");
+    connect(dxBarButtonCheckUpdates, &QAction::triggered, this,
+            [this] { dxBarButtonCheckUpdatesClick({this, &CheckUpdateTimer}, false); });
     dxBarButtonUpdates = command("dxBarButtonUpdates");
+    connect(dxBarButtonUpdates, &QAction::triggered, this, [this] { ShowNewsletterWindow(this); });
     dxBarButtonColorScheme = command("dxBarButtonColorScheme");
-    for (QAction* notYet : {dxBarButtonPrint, dxBarButtonImport, dxBarButtonCheckUpdates, dxBarButtonUpdates,
-                            dxBarButtonColorScheme})
-        notYet->setEnabled(false);
+    connect(dxBarButtonColorScheme, &QAction::triggered, this, [this] {
+        ShowColorSchemeDialog(this, {[this](bool save) { SetWindowColor(save); },
+                                     [this] { return dxBarButtonStandard && dxBarButtonStandard->isChecked(); }});
+    });
 
     // Menus: File gets its commands ahead of Hide and Exit; Go comes before
     // Records; Tools and Help close the bar.

@@ -14,6 +14,7 @@
 #include "mainwindow/DisplayWatch.h"
 #include "mainwindow/RecordsGrid.h"
 #include "options/OptionsForm.h"
+#include "options/UpdateCheckCommand.h"
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PaintBox.h"
@@ -97,6 +98,7 @@ void TMainFrm::CreateWindowLife()
     connect(&ReminderTimer, &QTimer::timeout, this, &TMainFrm::ReminderTimerTimer);
     CheckUpdateTimer.setInterval(CheckUpdateDelayMs);
     CheckUpdateTimer.setSingleShot(true);
+    connect(&CheckUpdateTimer, &QTimer::timeout, this, [this] { CheckUpdateTimerTimer({this, &CheckUpdateTimer}); });
     ArmCheckUpdateTimer();
 
     DisplayWatch = new TDisplayWatch(this);

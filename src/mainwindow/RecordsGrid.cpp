@@ -500,6 +500,10 @@ void TRecordsGrid::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        if (EnterEditsEntries) {
+            Q_EMIT EditRequested();
+            break;
+        }
         const bool onNewItemRow = currentIndex().isValid() && currentIndex().row() == C::NewItemRow;
         if (SelectedRowCount() > 0 || onNewItemRow) ShowInfoPreview();
         break;
@@ -553,6 +557,15 @@ void TRecordsGrid::SelectFirstRow()
     const int column = currentIndex().isValid() ? currentIndex().column() : int(C::TitleColumn);
     selectionModel()->setCurrentIndex(m_model->index(1, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TRecordsGrid::FocusRecord(int record)
+{
+    if (record < 0 || record >= RecordCount()) return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : int(C::TitleColumn);
+    const QModelIndex index = m_model->index(m_model->RowOfRecord(record), column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
 }
 
 int TRecordsGrid::SelectedRowCount() const { return int(SelectedRecords().size()); }

@@ -114,6 +114,10 @@ public:
     void DeleteRecord(int row) override;
     void ClearSelection() override;
     void SelectFirstRow() override;
+    // Enter runs Edit (the day popup) instead of the Info cell's details.
+    bool EnterEditsEntries = false;
+    // Selects only this record's row, makes it current and scrolls to it.
+    void FocusRecord(int record);
     int SelectedRowCount() const override;
     void UpdateGridBackground() override;
 
@@ -154,6 +158,9 @@ Q_SIGNALS:
     void NewEntryRequested();
     // Delete pressed.
     void DeleteRequested();
+    // Enter pressed in a grid whose Enter opens the selected entries
+    // (EnterEditsEntries), instead of showing the details of the Info cell.
+    void EditRequested();
     // The focused Info cell of a row with a note was clicked or got Enter:
     // the details popup opens at screenPos, width pixels wide.
     void InfoCellClicked(int record, QPoint screenPos, int width);

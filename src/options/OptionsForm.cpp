@@ -216,6 +216,8 @@ void TOptionsFrm::Execute(QWidget* owner)
     // After OK the main window registers nothing itself: the hot key was set here.
 }
 
+void TOptionsFrm::ShowDesktopPage() { cxPageControl1->setCurrentIndex(1); }
+
 void TOptionsFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -63,6 +63,8 @@ public:
     // over the visible main window (owner) or else on the screen. Returns
     // when it closes.
     void Execute(QWidget* owner = nullptr);
+    // Makes the Desktop page the one shown (the first start opens there).
+    void ShowDesktopPage();
 
     // The texts of every page from the current language file (English while
     // none is loaded). Never touches option values.

@@ -3,6 +3,7 @@
 // help topic, and the "Show tips at startup" switch. Modeless, with its own
 // taskbar button; each close moves the stored tip number one tip on.
 #include "app/frame/GlobalPointer.h"
+#include "app/language/Localize_windows.h"
 #include "app/look/WindowLook.h"
 #include "app/settings/Dialog_settings.h"
 
@@ -65,6 +66,8 @@ private:
     TGlobalPointer<TTipOfTheDayFrm> m_global;
     bool m_closed = false;
     LookRegistration m_look{TLookSlot::TipOfTheDayFrm, [this] { ApplyLook(); }};
+    // A new language shows at once while the window is open.
+    LocalizeRegistration m_localize{TLocalizeSlot::TipOfTheDay, [this] { Localize(); }};
 };
 
 extern TTipOfTheDayFrm* TipOfTheDayFrm;

@@ -8,8 +8,11 @@
 #include "desktop/DesktopMonth.h"
 #include "desktop/Desktop_calendar_start.h"
 #include "desktop/FolderPictures.h"
+#include "entries/FindForm.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/RecordsGridPainting.h"
 #include "options/OptionsForm.h"
+#include "options/TipOfTheDayForm.h"
 #include "options/desktop/OptionsDesktopServices.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/RegistryError.h"
@@ -18,7 +21,11 @@
 #include "platform/shell/SingleInstance.h"
 #include "platform/shell/TerminationSignal.h"
 #include "platform/ui/MessageBox.h"
+#include "printing/PrintDocumentFind.h"
+#include "printing/PrintPreviewForm1.h"
+#include "printing/RecordsReport.h"
 #include "richtext/RichTextActions.h"
+#include "richtext/RichTextDialogLaunchers.h"
 #include "store/Databases.h"
 #include "transfer/RestoreDatabase.h"
 
@@ -158,7 +165,18 @@ StartupResult StartProgram(const QStringList& arguments)
         // The global hot key shows the main window, as message 8033 does.
         QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm->dxBarButtonOpenCalendar, &QAction::trigger);
         new TRichTextActionsDM();
+        InstallRichTextDialogLaunchers(*RichTextActionsDM);
         g_created << QStringLiteral("RichTextActionsDM");
+        // Printing sits above the libraries that print: the find dialog's
+        // list, an entry's note and the report's marks reach it through these.
+        SetFindPrintHandler(PrintFoundEntries);
+        RichTextActionsDM->SetPrintDocumentWindowFactory([]() -> IPrintDocumentWindow* {
+            return PrintPreviewFrm1 ? nullptr : CreatePrintPreviewWindow();
+        });
+        SetReportPictureProvider([](TReportPicture picture) {
+            return GridPicture(picture == TReportPicture::Completed ? TGridPicture::Completed
+                                                                    : TGridPicture::Occurrence);
+        });
         new TPopupMenuControlsFrm();
         g_created << QStringLiteral("PopupMenuControlsFrm");
         listenForLaterStarts();
@@ -193,6 +211,11 @@ void ShutDownProgram()
     if (SplashScreenFrm) {
         FreeSplashScreen();
         g_destroyed << QStringLiteral("SplashScreenFrm");
+    }
+    // The tip window stands alone; closing it saves the next tip's number.
+    if (TipOfTheDayFrm) {
+        TipOfTheDayFrm->close();
+        delete TipOfTheDayFrm;
     }
     destroy(PopupMenuControlsFrm, "PopupMenuControlsFrm");
     destroy(RichTextActionsDM, "RichTextActionsDM");

@@ -4,6 +4,10 @@
 #include "desktop/Desktop_click_receiver.h"
 #include "desktop/Uninstall_wallpaper.h"
 #include "mainwindow/MainForm.h"
+#include "options/OptionsForm.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QTimer>
 
 void RestoreWallpaperForUninstall() { RestoreUserWallpaper(); }
 
@@ -20,6 +24,22 @@ void SwitchOnHousekeepingTimer()
 // The receiver belongs to the main window: when that goes, the hook ends.
 void StartMouseHookThread() { EnsureDesktopClickReceiver(MainFrm)->StartMouseHook(); }
 
-void OpenFirstRunOptions() {}
+// The first start opens the options on their Desktop page, and the start
+// goes on when the user closes them. Only over a shown main window.
+void OpenFirstRunOptions()
+{
+    if (!OptionsFrm || !MainFrm || !MainFrm->isVisible() || !OptionsFrm->Values.FirstRun) return;
+    OptionsFrm->Values.FirstRun = false;
+    OptionsFrm->ShowDesktopPage();
+    if (WindowsAnsweredAtOnceForTests())
+        QTimer::singleShot(0, OptionsFrm, [] {
+            if (OptionsFrm && OptionsFrm->isVisible()) OptionsFrm->cxButton2Click();
+        });
+    MainFrm->dxBarButtonOptions->trigger();
+}
 
-void OpenTipOfTheDayAtStart() {}
+// The tip window opens without waiting for it.
+void OpenTipOfTheDayAtStart()
+{
+    if (OptionsFrm && MainFrm && OptionsFrm->Values.ShowTips) MainFrm->dxBarButtonTipOfTheDay->trigger();
+}

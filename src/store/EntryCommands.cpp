@@ -19,6 +19,7 @@ TOpenEditors* g_openEditors = nullptr;
 IEntryEditorService* g_editorService = nullptr;
 TOccurrenceQuestion g_occurrenceQuestion;
 std::function<void(const TSchedulerEvent&)> g_wallpaperRefresh;
+std::function<void(const TSchedulerEvent&)> g_focusEntryRow;
 
 // The columns of an entry's row that the storage does not hold.
 struct TRowExtras
@@ -192,6 +193,34 @@ void NewEntryForDate(TDateTime date)
 void OpenEntryEditor(TSchedulerEvent& event)
 {
     if (g_editorService) g_editorService->OpenEntryEditor(event);
+}
+
+bool IsEntryOpenInEditor(const QString& seriesID)
+{
+    if (!g_openEditors || seriesID.isEmpty()) return false;
+    for (const IOpenEntryEditor* editor : g_openEditors->Editors())
+        if (!editor->EventID().isEmpty() && editor->SeriesID() == seriesID) return true;
+    return false;
+}
+
+void CloseEntryEditors(const QString& seriesID)
+{
+    if (!g_openEditors || seriesID.isEmpty()) return;
+    std::vector<IOpenEntryEditor*> closing;
+    for (IOpenEntryEditor* editor : g_openEditors->Editors())
+        if (!editor->EventID().isEmpty() && editor->SeriesID() == seriesID) closing.push_back(editor);
+    for (IOpenEntryEditor* editor : closing)
+        if (g_openEditors && g_openEditors->Contains(editor)) editor->CloseWithoutSaving();
+}
+
+void SetFocusEntryRowHandler(std::function<void(const TSchedulerEvent&)> handler)
+{
+    g_focusEntryRow = std::move(handler);
+}
+
+void FocusEntryRow(const TSchedulerEvent& event)
+{
+    if (g_focusEntryRow) g_focusEntryRow(event);
 }
 
 void SetEntryWallpaperRefresh(std::function<void(const TSchedulerEvent&)> refresh)

@@ -72,6 +72,10 @@ struct TEventFields
     QString SoundFile;
     std::optional<QStringList> Categories;   // none: empty
     std::optional<QByteArray> Description;   // the note's stream; none or empty: no note (NULL)
+    // A changed master row (not new, no exception row): its exception rows
+    // are deleted in the same transaction and HasException becomes "N". The
+    // caller takes the exceptions out of the storage after the save.
+    bool DropExceptionRows = false;
 };
 
 // Writes the event's row in one transaction: a new row (isNew) or the row

@@ -185,7 +185,8 @@ RowValues rowValues(const TSchedulerEvent& event, bool isNew, bool isException, 
     }
 
     if (!isNew && !isException && event.EventType() == TEventType::Pattern) {
-        const bool hasExceptions = event.Storage() && event.Storage()->HasExceptions(event);
+        const bool hasExceptions =
+            !fields.DropExceptionRows && event.Storage() && event.Storage()->HasExceptions(event);
         row.SetText("HasException", YesNoText(hasExceptions));
     }
     row.SetDate("Modified", Now());
@@ -249,6 +250,10 @@ bool SaveEntry(Database& db, TSchedulerEvent& event, bool isNew, bool isExceptio
                 }
             } else {
                 row.Update(db, id);
+                if (fields.DropExceptionRows && !exceptionRow) {
+                    Query drop = db.Prepare(QStringLiteral("DELETE FROM Calendar WHERE OwnerID = ?1"));
+                    drop.Bind(1, id).Exec();
+                }
             }
             hasNote = rowHasNote(db, id);
             transaction.Commit();

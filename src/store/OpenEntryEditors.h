@@ -108,3 +108,16 @@ void SetOccurrenceQuestion(TOccurrenceQuestion question);
 // Through the service; nothing without one.
 void NewEntryForDate(TDateTime date);
 void OpenEntryEditor(TSchedulerEvent& event);
+
+// An open editor shows an occurrence of the recurring entry with this row ID
+// (its EventID is set and its SeriesID is that ID).
+bool IsEntryOpenInEditor(const QString& seriesID);
+// Closes every such editor as its Cancel button does: nothing is saved and
+// nothing asked. The editors are collected first, since each leaves the list.
+void CloseEntryEditors(const QString& seriesID);
+
+// After an editor saved its entry: the entry's row of the main records grid
+// is selected and focused (nothing when the row is hidden or not there). The
+// main window registers the handler; without one nothing happens.
+void SetFocusEntryRowHandler(std::function<void(const TSchedulerEvent&)> handler);
+void FocusEntryRow(const TSchedulerEvent& event);

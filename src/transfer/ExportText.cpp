@@ -222,6 +222,10 @@ QString ExportDateTimeText(TDateTime value, const QLocale& locale)
     return text;
 }
 
+QString ExportDateFormat(const QLocale& locale) { return shortDateFormat(locale); }
+
+QString ExportTimeFormat(const QLocale& locale) { return longTimeFormat(locale); }
+
 QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& rows, const QLocale& locale)
 {
     const QString quote = CharToString(34);

@@ -49,6 +49,9 @@ QString ExportNoteLines(const QString& plainText);
 // The locale's short date with a four-digit year and, unless the time is
 // exactly midnight, a blank and the locale's long time (without a time zone).
 QString ExportDateTimeText(TDateTime value, const QLocale& locale = QLocale());
+// The two Qt formats it writes with (the import reads dates back with them).
+QString ExportDateFormat(const QLocale& locale = QLocale());
+QString ExportTimeFormat(const QLocale& locale = QLocale());
 
 // The CSV text, lines joined and ended by CR LF. columns: the export table's
 // columns in table order (the header takes the second to the last, without

@@ -3,18 +3,21 @@
 // as itself and never through a shell, and anything else counts as not
 // installed, which opens the missing-program window.
 #include "desktop/Sibling_programs.h"
+#include "desktop/Missing_program_window.h"
 
 #include "app/frame/ModalActive.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +62,24 @@ protected:
         return QFileInfo::exists(path);
     }
     QStringList markers() const { return QDir(dir).entryList({"*.started"}, QDir::Files); }
+    // Runs a command and gives the caption of the missing program window it
+    // showed (closed at once), or an empty text when it showed none.
+    static QString openedWindow(const std::function<void()>& command)
+    {
+        QString caption;
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&caption] {
+            if (auto* window = qobject_cast<TProgramFrm*>(QApplication::activeModalWidget())) {
+                caption = window->windowTitle();
+                window->accept();
+            }
+        });
+        closer.start(0);
+        command();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return caption;
+    }
 
     testsupport::ScopedTestHome home;
     MessageAnswerer boxes;
@@ -154,44 +175,41 @@ TEST_F(Siblings, NotInstalledOpensTheMissingProgramWindow)
         const char* name;
         std::function<void()> prepare;
         TSiblingProgram sibling;
-        QString text;
+        QString window; // the caption of the window that said so
     };
     const Case cases[] = {
-        {"NoKeys", [] {}, TSiblingProgram::Pellmarch, "Pellmarch is not installed."},
+        {"NoKeys", [] {}, TSiblingProgram::Pellmarch, "Pellmarch"},
         {"ValueOfAnotherType",
          [] {
              TRegistry reg;
              ASSERT_TRUE(reg.OpenKey(DunmarrowKey, true));
              reg.WriteInteger("File", 1);
          },
-         TSiblingProgram::Dunmarrow, "Dunmarrow is not installed."},
+         TSiblingProgram::Dunmarrow, "Dunmarrow"},
         {"KeyWithoutFile",
          [] {
              TRegistry reg;
              ASSERT_TRUE(reg.OpenKey(LiteKey, true));
          },
-         TSiblingProgram::Pellmarch, "Pellmarch is not installed."},
+         TSiblingProgram::Pellmarch, "Pellmarch"},
         {"NonExecutableFiles",
          [this] {
              record(ProKey, program("p", "p", false));
              record(LiteKey, program("l", "l", false));
          },
-         TSiblingProgram::Pellmarch, "Pellmarch is not installed."},
+         TSiblingProgram::Pellmarch, "Pellmarch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
-        const qsizetype before = boxes.Shown().size();
-        OpenSiblingProgram(c.sibling);
-        ASSERT_EQ(boxes.Shown().size(), before + 1);
-        EXPECT_EQ(boxes.Shown().last().text, c.text);
+        EXPECT_EQ(openedWindow([&c] { OpenSiblingProgram(c.sibling); }), c.window);
         EXPECT_FALSE(ModalActive());
     }
     EXPECT_TRUE(markers().isEmpty());
 
     // An installed sibling opens no window.
     record(DunmarrowKey, program("dun", "dun"));
-    OpenSiblingProgram(TSiblingProgram::Dunmarrow);
+    EXPECT_EQ(openedWindow([] { OpenSiblingProgram(TSiblingProgram::Dunmarrow); }), "");
     EXPECT_TRUE(started("dun"));
-    EXPECT_EQ(boxes.Shown().size(), 4);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }

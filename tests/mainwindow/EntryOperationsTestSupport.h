@@ -68,6 +68,9 @@ protected:
     {
         AddFixture();
         Open();
+        // The main window registers the real editor windows; these tests
+        // record what would have opened instead.
+        SetEntryEditorService(&editors);
         SetOccurrenceQuestion([this](const TSchedulerEvent& event, bool deleteMode) {
             return editors.AskOnlyOccurrence(event, deleteMode);
         });

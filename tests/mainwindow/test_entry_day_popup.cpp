@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,24 @@ TEST_F(DayPopupTest, EditOpensTheSelectedOccurrenceAndCloses)
     EntriesListFrm->dxBarButtonEditClick();
     // The series listed on several days is found by its index (4 on the 17th).
     EXPECT_EQ(editors.opened, QStringList({QString("%1/4").arg(IdOf("Run"))}));
+    EXPECT_FALSE(EntriesListFrm);
+}
+
+// Enter in the popup's grid runs Edit (the main grid's Enter shows the
+// details of the Info cell instead); with nothing selected it does nothing.
+TEST_F(DayPopupTest, EnterInTheGridEditsTheSelectedEntry)
+{
+    OpenOn(QDate(2024, 5, 1));
+    main->ShowDayEntriesList(0, 0, TDateTime::FromDate(2024, 5, 15));
+    ASSERT_TRUE(EntriesListFrm);
+    EntriesListFrm->cxGrid1->clearSelection();
+    QTest::keyClick(EntriesListFrm->cxGrid1, Qt::Key_Return);
+    EXPECT_TRUE(editors.opened.isEmpty());
+    ASSERT_TRUE(EntriesListFrm);
+
+    SelectInPopup({"Lunch"});
+    QTest::keyClick(EntriesListFrm->cxGrid1, Qt::Key_Return);
+    EXPECT_EQ(editors.opened, QStringList({QString("%1/0").arg(IdOf("Lunch"))}));
     EXPECT_FALSE(EntriesListFrm);
 }
 

@@ -159,6 +159,31 @@ TEST_F(GridEditsTest, NewItemRowMakesAnEntryOfTheFirstSelectedDay)
     EXPECT_EQ(Stored("Call"), Db(2024, 5, 20, 8) + " - " + Db(2024, 5, 20, 9, 30) + " N");
 }
 
+// Focusing the new-item row opens its title editor; leaving it untouched
+// (a click elsewhere, a style switch) must not save an empty entry.
+TEST_F(GridEditsTest, LeavingAnUntouchedNewItemRowSavesNothing)
+{
+    OpenOn(QDate(2024, 5, 15));
+    const int before = Count();
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    main->cxGrid1->setCurrentIndex(main->cxGrid1->Model().index(C::NewItemRow, C::TitleColumn));
+    QCoreApplication::processEvents();
+    auto* line = qobject_cast<QLineEdit*>(edits.OpenEditorWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().isEmpty());
+    emit line->editingFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(Titles().contains(QString()));
+
+    // A date changed and then the empty title left: the row was edited, so
+    // it is posted as the user made it.
+    Edit(C::NewItemRow, C::BeginColumn, At(2024, 5, 15, 8));
+    Edit(C::NewItemRow, C::TitleColumn, QString());
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_FALSE(edits.NewRowModified); // preset again
+}
+
 TEST_F(GridEditsTest, TheCellEditorCommitsThroughTheGrid)
 {
     OpenOn(QDate(2024, 5, 15));

@@ -7,14 +7,20 @@
 #include "entries/FindForm.h"
 #include "platform/ui/DateNavigator.h"
 #include "options/TipOfTheDayForm.h"
+#include "options/UpdateCheckCommand.h"
+#include "app/settings/Registry_functions.h"
+#include "platform/registry/Registry.h"
 #include "richtext/RichTextActions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace mainwindowtest;
@@ -72,13 +78,22 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
         {"dxBarButtonBackup", "TBackupFrm"},
         {"dxBarButtonRestore", "TRestoreFrm"},
         {"dxBarButtonExport", "TExportFrm"},
+        {"dxBarButtonImport", "TImportFrm"},
         {"dxBarButtonAbout", "TAboutFrm"},
         {"dxBarButtonGoToDate", "TGoToDateFrm"},
         {"dxBarButtonGoToDateTray", "TGoToDateFrm"},
         {"dxBarButtonSpellingOptions", "TSpellingOptionsDialog"},
         {"dxBarButtonAutoCorrectOptions", "TAutoCorrectOptionsDialog"},
         {"dxBarButtonAddDictionary", "TAddDictionaryFrm"},
+        {"dxBarButtonUpdates", "TNewsletterFrm"},
+        {"dxBarButtonColorScheme", "TColorSchemeFrm"},
+        {"dxBarButtonPrint", "TCalendarPrintFrm2"},
     };
+    // The print dialog opens over the shipped print templates.
+    QDir().mkpath(home.path("Templates"));
+    ASSERT_TRUE(QFile::copy(testsupport::shareDir() + QStringLiteral("/Templates/PrintTemplates.prt"),
+                            home.path("Templates/PrintTemplates.prt")));
+    QFile(home.path("Templates/PrintTemplates.prt")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     for (const Case& c : modal) {
         SCOPED_TRACE(c.action);
         auto* action = main->findChild<QAction*>(c.action);
@@ -98,6 +113,19 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
     ASSERT_NE(TipOfTheDayFrm, nullptr);
     EXPECT_TRUE(TipOfTheDayFrm->isVisible());
 
+    // The update check fetches the address in the settings; one it may not
+    // fetch ends the check with the warning.
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ProductSubKey(QStringLiteral("Options")), true));
+        reg.WriteString(QStringLiteral("VersionsUrl"), QStringLiteral("file:///nowhere"));
+    }
+    const qsizetype boxesBefore = boxes.Shown().size();
+    main->dxBarButtonCheckUpdates->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Updater == nullptr; }, 10000));
+    ASSERT_EQ(boxes.Shown().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.Shown().last().text, "Cannot load versions information.");
+
     // Automatic spell-checking switches the checker and is saved.
     const bool before = modules->dxSpellChecker1.Options().CheckAsYouType;
     main->dxBarButtonAutoSpell->setChecked(before);
@@ -108,8 +136,7 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
 TEST_F(MainWindowCommands, NoCommandIsLeftUnwired)
 {
     // Windows this build does not have: shown, but disabled.
-    const QStringList notYet = {"dxBarButtonPrint", "dxBarButtonImport", "dxBarButtonCheckUpdates",
-                                "dxBarButtonUpdates", "dxBarButtonColorScheme"};
+    const QStringList notYet = {};
     for (const QString& name : notYet) {
         SCOPED_TRACE(name.toStdString());
         auto* action = main->findChild<QAction*>(name);
@@ -120,10 +147,12 @@ TEST_F(MainWindowCommands, NoCommandIsLeftUnwired)
     // (here or in the tests of its own part); a new one must join a list.
     const QStringList known = {
         // opened and closed above
-        "dxBarButtonBackup", "dxBarButtonRestore", "dxBarButtonExport", "dxBarButtonAbout", "dxBarButtonGoToDate",
+        "dxBarButtonBackup", "dxBarButtonRestore", "dxBarButtonExport", "dxBarButtonImport", "dxBarButtonAbout",
+        "dxBarButtonGoToDate",
         "dxBarButtonGoToDateTray", "dxBarButtonSpellingOptions", "dxBarButtonAutoCorrectOptions",
         "dxBarButtonAddDictionary", "dxBarButtonFind", "dxBarButtonTipOfTheDay", "dxBarButtonAutoSpell",
-        "dxBarButtonOptions",
+        "dxBarButtonOptions", "dxBarButtonUpdates", "dxBarButtonColorScheme", "dxBarButtonCheckUpdates",
+        "dxBarButtonPrint",
         // the services: help pages, the home page, the sibling programs, going to today
         "dxBarButtonContents", "dxBarButtonHomepage", "dxBarButtonPellmarch", "dxBarButtonDunmarrow",
         "dxBarButtonGoToToday", "dxBarButtonGoToTodayTray",

@@ -5,6 +5,7 @@
 #include "program/Startup.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
+#include "options/TipOfTheDayForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/database/Database.h"
 #include "platform/registry/Registry.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QTabWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -174,13 +176,23 @@ TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
     useFreshProgramFolder();
     ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
     ASSERT_TRUE(OptionsFrm);
-    EXPECT_TRUE(OptionsFrm->Values.FirstRun);
+    // The first start opened the options on their Desktop page (the answerer
+    // cancels them at once) and the tip of the day; that used the flag up.
+    EXPECT_FALSE(OptionsFrm->Values.FirstRun);
+    EXPECT_FALSE(OptionsFrm->isVisible());
+    EXPECT_EQ(OptionsFrm->Control<QTabWidget>("cxPageControl1")->currentIndex(), 1);
+    ASSERT_NE(TipOfTheDayFrm, nullptr);
+    EXPECT_TRUE(TipOfTheDayFrm->isVisible());
     // The main window's creation left the toolbar version under MainForm.
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Morvanta\\MainForm"));
     EXPECT_EQ(reg.ReadInteger("ToolbarsVersion"), 3);
     ASSERT_TRUE(MainFrm && MainFrm->dxBarSubItemLanguage);
     ShutDownProgram();
+    // Ending the program closed the tip window, which moved on to the next tip.
+    EXPECT_EQ(TipOfTheDayFrm, nullptr);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKey));
+    EXPECT_EQ(reg.ReadInteger("TipNumber"), 1);
 
     // An entry written between the runs is in the storage of the next one.
     {
@@ -192,6 +204,7 @@ TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
     ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
     ASSERT_TRUE(OptionsFrm);
     EXPECT_FALSE(OptionsFrm->Values.FirstRun);
+    EXPECT_EQ(OptionsFrm->Control<QTabWidget>("cxPageControl1")->currentIndex(), 0); // not opened this time
     ASSERT_TRUE(MainFrm);
     ASSERT_EQ(MainFrm->cxSchedulerStorage1.Count(), 1);
     EXPECT_EQ(MainFrm->cxSchedulerStorage1.Events()[0]->Caption(), "Dentist");

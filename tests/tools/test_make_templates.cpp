@@ -181,6 +181,9 @@ void expectFile(const QString& folder, const ExpectedFile& expected)
 
     for (const ExpectedTable* table : expected.tables) {
         expectTable(file, *table);
+        // The report templates are the one table that ships filled (the
+        // printing tests render each of them).
+        if (table == &kPrintTemplates) continue;
         EXPECT_EQ(scalar(file, QStringLiteral("SELECT count(*) FROM %1;").arg(QLatin1String(table->name))).toInt(-1), 0)
             << table->name << " ships with rows";
     }

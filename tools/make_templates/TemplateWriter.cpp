@@ -1,5 +1,7 @@
 #include "TemplateWriter.h"
 
+#include "PrintTemplates.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using CalendarSchema::FileKind;
 
@@ -30,6 +33,33 @@ bool exec(sqlite3* db, const QString& sql, QString* error)
     return false;
 }
 
+// The shipped report templates, bound into PrintTemplates.
+bool insertPrintTemplates(sqlite3* db, QString* error)
+{
+    sqlite3_stmt* raw = nullptr;
+    const char* sql =
+        "INSERT INTO PrintTemplates (ID, TemplateName, OwnerID, Header, Details, Footer) VALUES (?1, ?2, 0, ?3, ?4, ?5)";
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    for (const TShippedPrintTemplate& t : ShippedPrintTemplates()) {
+        sqlite3_reset(raw);
+        const QByteArray name = t.TemplateName.toUtf8();
+        sqlite3_bind_int(raw, 1, t.ID);
+        sqlite3_bind_text(raw, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const QByteArray* parts[3] = {&t.Header, &t.Details, &t.Footer};
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_blob(raw, 3 + i, parts[i]->constData(), int(parts[i]->size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(raw) != SQLITE_DONE) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool build(const QString& path, FileKind kind, QString* error)
 {
     Connection c;
@@ -42,6 +72,7 @@ bool build(const QString& path, FileKind kind, QString* error)
     if (!exec(c.db, QStringLiteral("BEGIN"), error)) return false;
     for (const QString& statement : CalendarSchema::CreateStatements(kind))
         if (!exec(c.db, statement, error)) return false;
+    if (kind == FileKind::PrintTemplates && !insertPrintTemplates(c.db, error)) return false;
     if (!exec(c.db, QStringLiteral("PRAGMA user_version=%1").arg(CalendarSchema::UserVersion(kind)), error)) return false;
     if (!exec(c.db, QStringLiteral("COMMIT"), error)) return false;
     if (sqlite3_close(c.db) != SQLITE_OK) {

@@ -6,6 +6,7 @@
 // file where the program looks for one.
 #include "TemplateWriter.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 #include <cstdio>
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_templates <output folder>\n");
         return 2;
     }
+    // The report templates are laid out in note documents, which need fonts:
+    // a GUI application without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QString error;
     if (!WriteShippedDatabases(QString::fromLocal8Bit(argv[1]), &error)) {
         std::fprintf(stderr, "make_templates: %s\n", qPrintable(error));

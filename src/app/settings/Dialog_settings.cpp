@@ -1,4 +1,5 @@
 #include "app/settings/Dialog_settings.h"
+#include "app/settings/Registry_functions.h"
 
 #include "platform/core/FontText.h"
 #include "platform/registry/Registry.h"
@@ -204,11 +205,15 @@ void LoadTipSettings(TTipSettings* tipWindow)
 void SaveTipSettings(const TTipSettings* tipWindow, bool* cachedShowTips)
 {
     if (!tipWindow) return;
-    TRegistry reg;
-    if (reg.OpenKey(OptionsKey, true)) {
-        reg.WriteBool(QStringLiteral("ShowTips"), tipWindow->ShowTips);
-        reg.WriteInteger(QStringLiteral("TipNumber"), tipWindow->TipNumber);
-    }
+    // Runs from the window's close, also at the end of the program: a settings
+    // file that cannot be written is told, never thrown out of the close.
+    RunSettingsSaver([tipWindow] {
+        TRegistry reg;
+        if (reg.OpenKey(OptionsKey, true)) {
+            reg.WriteBool(QStringLiteral("ShowTips"), tipWindow->ShowTips);
+            reg.WriteInteger(QStringLiteral("TipNumber"), tipWindow->TipNumber);
+        }
+    });
     if (cachedShowTips) *cachedShowTips = tipWindow->ShowTips;
 }
 

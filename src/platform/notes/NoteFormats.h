@@ -30,6 +30,9 @@ enum : int {
     // Any character format (text, link, picture, object): the item's tag. A
     // link keeps its target here as well as in Qt's anchor href.
     ItemTag = QTextFormat::UserProperty + 1,
+    // A print template's placeholder: a number of its own within its part,
+    // so two placeholders of equal look side by side stay two items.
+    PlaceholderId = QTextFormat::UserProperty + 2,
 
     // Paragraph (block format) border. Style is NoteBorderStyle; Sides is a
     // mask of NoteBorderSide; the four Spacing* values are the distance

@@ -26,6 +26,24 @@ QString PromptSaveFileName(QWidget* parent, const QString& caption, const QStrin
     return QFileDialog::getSaveFileName(owner(parent), caption, dir, filter);
 }
 
+QString PromptSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                           int* filterIndex)
+{
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    const int offered = filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size() ? *filterIndex : 1;
+    if (FileDialogAnswerer* a = FileDialogAnswerer::Active()) {
+        FileDialogAnswerer::Request request{FileDialogAnswerer::Kind::Save, caption, dir, filter, {}, false};
+        request.filterIndex = offered;
+        const QString result = a->Take(request);
+        if (filterIndex) *filterIndex = a->Requests().last().filterIndex;
+        return result;
+    }
+    QString selected = filters.value(offered - 1);
+    const QString result = QFileDialog::getSaveFileName(owner(parent), caption, dir, filter, &selected);
+    if (filterIndex) *filterIndex = int(filters.indexOf(selected)) + 1;
+    return result;
+}
+
 QString PromptFolder(QWidget* parent, const QString& caption, const QString& dir)
 {
     if (FileDialogAnswerer* a = FileDialogAnswerer::Active())
@@ -44,9 +62,23 @@ FileDialogAnswerer::~FileDialogAnswerer() { g_answerer = nullptr; }
 
 FileDialogAnswerer* FileDialogAnswerer::Active() { return g_answerer; }
 
-void FileDialogAnswerer::AnswerPath(const QString& path) { m_answers.append(path); }
+void FileDialogAnswerer::AnswerPath(const QString& path)
+{
+    m_answers.append(path);
+    m_filterAnswers.append(0);
+}
 
-void FileDialogAnswerer::AnswerCancel() { m_answers.append(QString()); }
+void FileDialogAnswerer::AnswerPath(const QString& path, int filterIndex)
+{
+    m_answers.append(path);
+    m_filterAnswers.append(filterIndex);
+}
+
+void FileDialogAnswerer::AnswerCancel()
+{
+    m_answers.append(QString());
+    m_filterAnswers.append(0);
+}
 
 int FileDialogAnswerer::UnansweredCount() const
 {
@@ -61,6 +93,8 @@ QString FileDialogAnswerer::Take(const Request& request)
     Request r = request;
     r.answered = !m_answers.isEmpty();
     r.result = r.answered ? m_answers.takeFirst() : QString();
+    const int chosen = r.answered && !m_filterAnswers.isEmpty() ? m_filterAnswers.takeFirst() : 0;
+    if (chosen > 0 && r.filterIndex > 0) r.filterIndex = chosen;
     m_requests.append(r);
     return r.result;
 }

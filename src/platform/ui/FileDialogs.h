@@ -10,6 +10,10 @@ class QWidget;
 
 QString PromptOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString PromptSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// The same with the filter chosen: *filterIndex is 1-based, the filter shown
+// first on entry and the one the user chose on return.
+QString PromptSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                           int* filterIndex);
 QString PromptFolder(QWidget* parent, const QString& caption, const QString& dir);
 
 // Test hook. Each request is recorded and gets the next queued answer (a path,
@@ -28,6 +32,7 @@ public:
         QString filter; // empty for folders
         QString result;
         bool answered = false;
+        int filterIndex = 0; // 1-based; 0 when the request has no choice of filter
     };
 
     FileDialogAnswerer();
@@ -36,6 +41,8 @@ public:
     FileDialogAnswerer& operator=(const FileDialogAnswerer&) = delete;
 
     void AnswerPath(const QString& path);
+    // A path chosen with the filter of a 1-based index (0: the one offered).
+    void AnswerPath(const QString& path, int filterIndex);
     void AnswerCancel();
     const QList<Request>& Requests() const { return m_requests; }
     int UnansweredCount() const;
@@ -46,5 +53,6 @@ public:
 
 private:
     QList<QString> m_answers; // an empty path stands for a cancel
+    QList<int> m_filterAnswers; // beside m_answers: the filter chosen, 0 for the one offered
     QList<Request> m_requests;
 };

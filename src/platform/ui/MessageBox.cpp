@@ -87,6 +87,11 @@ bool logForTests(const QString& text)
 
 } // namespace
 
+bool WindowsAnsweredAtOnceForTests()
+{
+    return MessageAnswerer::Active() || !qEnvironmentVariable("MORVANTA_TEST_MESSAGE_LOG").isEmpty();
+}
+
 QList<int> ButtonResults(TMsgButtons buttons)
 {
     switch (buttons) {

@@ -35,6 +35,12 @@ enum TModalResult : int {
     mrNo = 7,
 };
 
+// True while a MessageAnswerer is installed or MORVANTA_TEST_MESSAGE_LOG is
+// set: a window that the program opens
+// by itself and that waits for the user (the options dialog of the first
+// start) is then cancelled as soon as it is up, as the boxes are answered.
+bool WindowsAnsweredAtOnceForTests();
+
 // The results of a button set, in the order the buttons stand (OK Cancel,
 // Abort Retry Ignore, Yes No Cancel, Yes No, Retry Cancel).
 QList<int> ButtonResults(TMsgButtons buttons);

@@ -1,0 +1,184 @@
+// A records list of 10,000 entries built into the note document with the
+// shipped "Table" template (CalendarPrint filled from the storage and read
+// back, every Details part placed and its placeholders filled, the rows
+// joined into one table) and paginated, against the same rows written as one
+// HTML table and put into a QTextDocument by setHtml, then paginated the same
+// way. Each side reports its time (median of the repetitions) and how far the
+// process's resident memory rose while it ran (VmHWM, reset before each run).
+#include "platform/database/Database.h"
+#include "platform/notes/NoteDocument.h"
+#include "platform/notes/NotePaginator.h"
+#include "platform/scheduler/SchedulerStorage.h"
+#include "printing/RecordsReport.h"
+#include "store/EntryStore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// MORVANTA_BENCH_ENTRIES sets another count (for a quick look).
+const int EntryCount = qEnvironmentVariableIntValue("MORVANTA_BENCH_ENTRIES") > 0
+                           ? qEnvironmentVariableIntValue("MORVANTA_BENCH_ENTRIES")
+                           : 10'000;
+const QDate FirstDay(2024, 3, 1);
+const QDate LastDay(2024, 3, 31);
+
+std::unique_ptr<QTemporaryDir> workDir;
+std::unique_ptr<Database> calendar, templates;
+std::unique_ptr<TSchedulerStorage> storage;
+
+long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+// Resets VmHWM to the resident size now, so the next peak is the run's own.
+long resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKb("VmRSS");
+}
+
+void setUp()
+{
+    if (workDir) return;
+    workDir = std::make_unique<QTemporaryDir>();
+    const QString share = QStringLiteral(MORVANTA_BENCH_SHARE);
+    QFile::copy(share + "/calendar.mrv", workDir->filePath("calendar.mrv"));
+    QFile::copy(share + "/Templates/PrintTemplates.prt", workDir->filePath("PrintTemplates.prt"));
+    for (const char* f : {"calendar.mrv", "PrintTemplates.prt"})
+        QFile(workDir->filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    calendar = std::make_unique<Database>(Database::Open(workDir->filePath("calendar.mrv")));
+    templates = std::make_unique<Database>(Database::Open(workDir->filePath("PrintTemplates.prt")));
+
+    Query insert = calendar->Prepare(QStringLiteral(
+        "INSERT INTO Calendar (Title, B_Date, End_Date, Completion, Category) VALUES (?1, ?2, ?3, ?4, 'Work')"));
+    {
+        Transaction t(*calendar);
+        for (int n = 0; n < EntryCount; ++n) {
+            const TDateTime start =
+                TDateTime::FromDateTime(2024, 3, 1 + n % 31, 7 + n % 12, (n * 7) % 60);
+            insert.Bind(1, QStringLiteral("Entry number %1").arg(n))
+                .Bind(2, start)
+                .Bind(3, start.AddMs(TDateTime::MsPerHour))
+                .Bind(4, n % 3 == 0 ? 100 : 0)
+                .Exec();
+        }
+        t.Commit();
+    }
+    storage = std::make_unique<TSchedulerStorage>(Qt::Monday);
+    (void)LoadEntriesIntoStorage(*calendar, *storage);
+}
+
+TRecordsListRequest request()
+{
+    TRecordsListRequest r;
+    r.FirstDay = FirstDay;
+    r.LastDay = LastDay;
+    r.GroupByDate = false;
+    r.TemplateID = 1; // "Table"
+    r.SortColumns = QList<TGridSortItem>{{QStringLiteral("tvAppointmentsBegin"), false}};
+    return r;
+}
+
+// The rows the report lists, in its order, as one HTML table with the same
+// columns (the marks as text).
+QString rowsAsHtml()
+{
+    TSchedulerEventList events;
+    storage->GetEvents(events, TDateTime::FromQDate(FirstDay).AddMs(1),
+                       TDateTime::FromQDate(LastDay).AddDays(1).AddMs(-1));
+    std::vector<const TSchedulerEvent*> rows(events.begin(), events.end());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TSchedulerEvent* a, const TSchedulerEvent* b) { return a->Start() < b->Start(); });
+    const QLocale locale;
+    QString html = QStringLiteral("<html><body><p align=center><b>Morvanta</b></p><table border=1 width=100%>"
+                                  "<tr><th>Title</th><th>Start Date</th><th>Start Time</th><th>End Date</th>"
+                                  "<th>End Time</th><th>Recurrence</th><th>Completion</th></tr>");
+    for (const TSchedulerEvent* e : rows) {
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                    .arg(e->Caption().toHtmlEscaped(), locale.toString(e->Start().Date(), QLocale::ShortFormat),
+                         locale.toString(e->Start().Time(), QLocale::ShortFormat),
+                         locale.toString(e->Finish().Date(), QLocale::ShortFormat),
+                         locale.toString(e->Finish().Time(), QLocale::ShortFormat),
+                         e->IsRecurring() ? QStringLiteral("R") : QString(),
+                         e->CustomField(TCustomField::Completion).toInt() == 100 ? QStringLiteral("C") : QString());
+    }
+    html += QStringLiteral("</table></body></html>");
+    return html;
+}
+
+void report(benchmark::State& state, long before, int pages)
+{
+    const long peak = statusKb("VmHWM");
+    state.counters["peak_growth_MB"] = double(peak - before) / 1024.0;
+    state.counters["pages"] = pages;
+}
+
+void BM_RecordsReport(benchmark::State& state)
+{
+    setUp();
+    const TRecordsReportSources sources{templates.get(), calendar.get(), storage.get()};
+    for (auto _ : state) {
+        const long before = resetPeak();
+        TNoteDocument doc;
+        if (!BuildRecordsReport(request(), sources, doc)) state.SkipWithError("no template 1");
+        const TNotePaginator pages(doc, TNotePageSetup{});
+        benchmark::DoNotOptimize(pages.PageCount());
+        state.PauseTiming();
+        report(state, before, pages.PageCount());
+        state.ResumeTiming();
+    }
+}
+
+void BM_SetHtmlYardstick(benchmark::State& state)
+{
+    setUp();
+    for (auto _ : state) {
+        const long before = resetPeak();
+        const QString html = rowsAsHtml();
+        QTextDocument doc;
+        doc.setHtml(html);
+        const TNotePaginator pages(doc, TNotePageSetup{});
+        benchmark::DoNotOptimize(pages.PageCount());
+        state.PauseTiming();
+        report(state, before, pages.PageCount());
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_RecordsReport)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetHtmlYardstick)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The databases and the storage go while the application still exists.
+    storage.reset();
+    templates.reset();
+    calendar.reset();
+    workDir.reset();
+    return 0;
+}

@@ -1,0 +1,163 @@
+#include "options/NewsletterForm.h"
+
+#include "app/helpers/ProgramInfo.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/helpers/WindowPlacement.h"
+#include "app/language/Localization_functions.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TNewsletterFrm* NewsletterFrm = nullptr;
+
+namespace {
+
+const char* const ExplanationText =
+    "If you like %s software and are interested in updates, we can send you notifications about new versions. "
+    "Using this dialog box you can subscribe to or unsubscribe from the %s newsletter. We guarantee that your email "
+    "address will not be shared with third parties or used inappropriately.";
+
+QString replaceFirst(QString text, const QString& by)
+{
+    if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, by);
+    return text;
+}
+
+// An open envelope with a letter.
+QPixmap envelopeImage()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x66, 0x66, 0x66), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(8, 3, 16, 18);
+    painter.drawLine(11, 8, 21, 8);
+    painter.drawLine(11, 12, 21, 12);
+    painter.setBrush(QColor(0xF0, 0xD8, 0x90));
+    const QPoint back[] = {{2, 14}, {16, 24}, {30, 14}, {30, 30}, {2, 30}};
+    painter.drawPolygon(back, 5);
+    painter.drawLine(2, 30, 14, 21);
+    painter.drawLine(30, 30, 18, 21);
+    return picture;
+}
+
+} // namespace
+
+TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(NewsletterFrm, this)
+{
+    setObjectName(QStringLiteral("NewsletterFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Information about updates"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Image4 = new QLabel(this);
+    Image4->setPixmap(envelopeImage());
+    Image4->setAlignment(Qt::AlignTop);
+    top->addWidget(Image4);
+    Shape1 = new QFrame(this);
+    Shape1->setFrameShape(QFrame::Box);
+    auto* framed = new QVBoxLayout(Shape1);
+    framed->setContentsMargins(1, 1, 1, 1);
+    Memo1 = new QTextEdit(Shape1);
+    Memo1->setReadOnly(true);
+    Memo1->setAcceptRichText(false);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setStyleSheet(QStringLiteral("background: white; color: #666666;"));
+    Memo1->setFixedHeight(90);
+    Memo1->setPlainText(replaceFirst(replaceFirst(QString::fromLatin1(ExplanationText), ProgramName), ProgramName));
+    framed->addWidget(Memo1);
+    top->addWidget(Shape1, 1);
+    layout->addLayout(top);
+    cxRadioButton1 = new QRadioButton(QStringLiteral("Subscribe to %1 newsletter").arg(ProgramName), this);
+    cxRadioButton1->setChecked(true);
+    cxRadioButton2 = new QRadioButton(QStringLiteral("Unsubscribe from %1 newsletter").arg(ProgramName), this);
+    layout->addWidget(cxRadioButton1);
+    layout->addWidget(cxRadioButton2);
+    Shape4 = new QFrame(this);
+    Shape4->setFrameShape(QFrame::HLine);
+    layout->addWidget(Shape4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
+    cxButton1->setDefault(true);
+    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    layout->addLayout(buttons);
+    resize(400, 230);
+    connect(cxButton1, &QPushButton::clicked, this, &TNewsletterFrm::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 whatever control has the focus.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [] { OpenHelp(20); });
+
+    ApplyLook();
+    m_modal.Set();
+    Localize();
+}
+
+TNewsletterFrm::~TNewsletterFrm() = default;
+
+void TNewsletterFrm::ApplyLook() { ApplyWindowLook(this); }
+
+void TNewsletterFrm::Localize()
+{
+    if (!LanguageFile()) return;
+    const QString miscellaneous = QStringLiteral("Miscellaneous");
+    setWindowTitle(TranslateRaw(QStringLiteral("Toolbars"), QStringLiteral("Information about updates"),
+                                QStringLiteral("Information about updates")));
+    cxButton1->setText(TranslateRaw(TText::ButtonOK));
+    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+    QString explanation = Translate(miscellaneous, QStringLiteral("Information about updates text"),
+                                    QString::fromLatin1(ExplanationText));
+    // Every "%s" of the explanation names the product.
+    explanation.replace(QLatin1String("%s"), ProgramName);
+    Memo1->setPlainText(explanation);
+    cxRadioButton1->setText(replaceFirst(
+        TranslateRaw(miscellaneous, QStringLiteral("Subscribe to newsletter"), QStringLiteral("Subscribe to %s newsletter")),
+        ProgramName));
+    cxRadioButton2->setText(replaceFirst(TranslateRaw(miscellaneous, QStringLiteral("Unsubscribe from newsletter"),
+                                                      QStringLiteral("Unsubscribe from %s newsletter")),
+                                         ProgramName));
+}
+
+void TNewsletterFrm::cxButton1Click()
+{
+    // The subjects are fixed and never translated.
+    const QString link = cxRadioButton1->isChecked()
+                             ? QStringLiteral("mailto:") + NewsletterSubscribeAddress +
+                                   QStringLiteral("?subject=Subscribe%20to%20Morvanta%20newsletter")
+                             : QStringLiteral("mailto:") + NewsletterUnsubscribeAddress +
+                                   QStringLiteral("?subject=Unsubscribe%20from%20Morvanta%20newsletter");
+    OpenUrlExternally(QUrl(link, QUrl::StrictMode));
+    accept();
+}
+
+void TNewsletterFrm::done(int result)
+{
+    m_modal.Clear();
+    QDialog::done(result);
+}
+
+void ShowNewsletterWindow(QWidget* centreOver)
+{
+    auto* window = NewsletterFrm ? NewsletterFrm : new TNewsletterFrm(centreOver);
+    CentreWindowOver(window, centreOver);
+    window->exec();
+}

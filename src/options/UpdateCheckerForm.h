@@ -1,0 +1,74 @@
+#pragma once
+// The update result window: the program's version and the offered one, and
+// either the news about a newer version (recommendation, note, download and
+// history links, "Do not remind about this version") or that the program is
+// up to date. Modeless, with its own taskbar button; while it is open no new
+// check starts.
+#include "app/frame/GlobalPointer.h"
+#include "app/language/Localize_windows.h"
+#include "app/look/WindowLook.h"
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QUrl;
+class TMyUpdater;
+
+// Whether a link from the version file may be handed to the desktop: a web
+// address (http or https with a host), or a "mailto:" of one plain address
+// without any header fields.
+bool IsOpenableVersionLink(const QString& target);
+
+class TUpdateCheckerFrm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TUpdateCheckerFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~TUpdateCheckerFrm() override;
+
+    QString DownloadUrl;
+    QString ChangesUrl;
+    int OfferedVersion = 0;
+
+    // Fills the window from a finished check: the newer-version form when it
+    // found a newer version, the up-to-date form otherwise.
+    void Fill(const TMyUpdater& updater);
+    void Localize();
+    void ApplyLook();
+
+    QLabel* Label8 = nullptr; // "Your version:"
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr; // "Latest version:"
+    QLabel* Label3 = nullptr;
+    QFrame* Shape5 = nullptr;
+    QTextBrowser* cxRichView1 = nullptr;
+    QPushButton* cxButton3 = nullptr; // "History of changes"
+    QPushButton* cxButton4 = nullptr; // "Download"
+    QCheckBox* cxCheckBox1 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QPushButton* cxButton1 = nullptr; // OK
+
+public Q_SLOTS:
+    void cxButton3Click();
+    void cxButton4Click();
+    void RichView1Jump(const QUrl& link);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void clearViewer();
+    void fitToDocument();
+    TGlobalPointer<TUpdateCheckerFrm> m_global;
+    LookRegistration m_look{TLookSlot::UpdateCheckerFrm, [this] { ApplyLook(); }};
+    // A new language shows at once while the window is open.
+    LocalizeRegistration m_localize{TLocalizeSlot::UpdateResult, [this] { Localize(); }};
+};
+
+extern TUpdateCheckerFrm* UpdateCheckerFrm;

@@ -1,0 +1,198 @@
+#include "platform/ui/DateTimeEdit.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The locale's short date with a four-digit year: entries reach far beyond
+// one century.
+QString dateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString timeFormat() { return QLocale().timeFormat(QLocale::ShortFormat); }
+
+} // namespace
+
+TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("edit"));
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("dropDown"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_button);
+    setFocusProxy(m_edit);
+
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::Box);
+    auto* popupLayout = new QVBoxLayout(m_popup);
+    popupLayout->setContentsMargins(2, 2, 2, 2);
+    m_calendar = new QCalendarWidget(m_popup);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setFirstDayOfWeek(QLocale().firstDayOfWeek());
+    // The year is typed, not stepped.
+    if (auto* year = m_calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        year->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    popupLayout->addWidget(m_calendar);
+    auto* buttons = new QHBoxLayout;
+    m_now = new QPushButton(QStringLiteral("Now"), m_popup);
+    m_now->setObjectName(QStringLiteral("now"));
+    m_today = new QPushButton(QStringLiteral("Today"), m_popup);
+    m_today->setObjectName(QStringLiteral("today"));
+    buttons->addWidget(m_now);
+    buttons->addWidget(m_today);
+    buttons->addStretch();
+    popupLayout->addLayout(buttons);
+
+    connect(m_button, &QToolButton::clicked, this, [this] { IsPopupVisible() ? HidePopup() : ShowPopup(); });
+    connect(m_edit, &QLineEdit::editingFinished, this, &TDateTimeEdit::PostEditValue);
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) {
+        HidePopup();
+        // A picked day keeps the time of day the box holds.
+        const int64_t time = IsEmpty() ? 0 : m_value.TimeOfDayMs();
+        take(TDateTime::FromQDate(date).AddMs(time));
+    });
+    connect(m_calendar, &QCalendarWidget::activated, m_calendar, &QCalendarWidget::clicked);
+    connect(m_now, &QPushButton::clicked, this, [this] {
+        HidePopup();
+        // Whole minutes: the box shows no seconds.
+        const TDateTime now = Now();
+        take(now.AddMs(-(now.TimeOfDayMs() % TDateTime::MsPerMinute)));
+    });
+    connect(m_today, &QPushButton::clicked, this, [this] {
+        HidePopup();
+        take(Today());
+    });
+    m_edit->installEventFilter(this);
+    showValue();
+}
+
+TDateTimeEdit::~TDateTimeEdit() = default;
+
+void TDateTimeEdit::SetKind(TKind kind)
+{
+    if (m_kind == kind) return;
+    m_kind = kind;
+    showValue();
+}
+
+void TDateTimeEdit::SetValue(TDateTime value)
+{
+    if (value.IsEmptyDate()) value = TDateTime::MinSentinel();
+    const bool changed = value != m_value;
+    m_value = value;
+    showValue();
+    if (changed) Q_EMIT EditValueChanged();
+}
+
+void TDateTimeEdit::take(TDateTime value) { SetValue(value); }
+
+void TDateTimeEdit::PostEditValue()
+{
+    const std::optional<TDateTime> typed = ParseText(m_edit->text(), m_kind, m_value);
+    if (!typed) {
+        // Text that is no date: the box shows its value again.
+        showValue();
+        return;
+    }
+    SetValue(*typed);
+}
+
+QString TDateTimeEdit::Text() const { return m_edit->text(); }
+void TDateTimeEdit::SetText(const QString& text) { m_edit->setText(text); }
+
+QString TDateTimeEdit::FormatValue(TDateTime value, TKind kind)
+{
+    if (value.IsEmptyDate()) return QString();
+    const QLocale locale;
+    QString text = locale.toString(value.Date(), dateFormat());
+    if (kind == TKind::DateTime) text += u' ' + locale.toString(value.Time(), timeFormat());
+    return text;
+}
+
+std::optional<TDateTime> TDateTimeEdit::ParseText(const QString& text, TKind kind, TDateTime previous)
+{
+    const QString trimmed = text.simplified();
+    if (trimmed.isEmpty()) return TDateTime::MinSentinel();
+    const QLocale locale;
+    const QDateTime both = locale.toDateTime(trimmed, dateFormat() + u' ' + timeFormat());
+    if (both.isValid()) {
+        const TDateTime value = TDateTime::FromQDateTime(both);
+        // A date box keeps only the date.
+        return kind == TKind::Date ? value.DateOnly() : value;
+    }
+    const QDate date = locale.toDate(trimmed, dateFormat());
+    if (!date.isValid()) return std::nullopt;
+    // Only a date typed into a date-and-time box keeps the time it had.
+    const int64_t time = kind == TKind::DateTime && !previous.IsEmptyDate() ? previous.TimeOfDayMs() : 0;
+    return TDateTime::FromQDate(date).AddMs(time);
+}
+
+void TDateTimeEdit::ShowPopup()
+{
+    if (!IsEmpty()) m_calendar->setSelectedDate(m_value.Date());
+    else m_calendar->setSelectedDate(Today().Date());
+    m_popup->adjustSize();
+    QPoint below = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (below.x() + m_popup->width() > area.right()) below.setX(area.right() - m_popup->width());
+        if (below.y() + m_popup->height() > area.bottom())
+            below.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+    }
+    m_popup->move(below);
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void TDateTimeEdit::HidePopup() { m_popup->hide(); }
+bool TDateTimeEdit::IsPopupVisible() const { return m_popup->isVisible(); }
+
+void TDateTimeEdit::SetNowText(const QString& text) { m_now->setText(text); }
+void TDateTimeEdit::SetTodayText(const QString& text) { m_today->setText(text); }
+
+bool TDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_F4) {
+            ShowPopup();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Taken over; the key still reaches the window (its default button).
+            PostEditValue();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDateTimeEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) m_button->setEnabled(isEnabled());
+    QWidget::changeEvent(event);
+}
+
+void TDateTimeEdit::showValue() { m_edit->setText(FormatValue(m_value, m_kind)); }

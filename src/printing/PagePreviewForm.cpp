@@ -1,0 +1,284 @@
+#include "printing/PagePreviewForm.h"
+
+#include "app/frame/ModalActive.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/helpers/WindowPlacement.h"
+#include "app/language/Localization_functions.h"
+#include "platform/ui/MessageBox.h"
+#include "printing/PageSetupForm.h"
+#include "printing/PrintPreviewForm1.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+TPrintPreviewFrm2* PrintPreviewFrm2 = nullptr;
+
+TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
+{
+    PrintPreviewFrm2 = this;
+    setObjectName(QStringLiteral("PrintPreviewFrm2"));
+    setWindowTitle(QStringLiteral("Print Preview"));
+    setMinimumSize(600, 400);
+    resize(655, 483);
+    setSizeGripEnabled(true);
+
+    m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
+    m_preview->setObjectName(QStringLiteral("RVPrintPreview1"));
+    m_preview->setStyleSheet(QStringLiteral("background: #9099AE")); // 0xAE9990 as a Windows colour
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        if (m_paginator) m_paginator->Print(*printer);
+    });
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TPrintPreviewFrm2::RVPrintPreview1ZoomChanged);
+
+    auto* bar = new QToolBar(QStringLiteral("Standard"), this);
+    bar->setObjectName(QStringLiteral("dxBarManagerStandardBar"));
+    bar->setMovable(false);
+    const QStyle* st = style();
+    m_print = bar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Print..."));
+    m_print->setObjectName(QStringLiteral("dxBarButtonPrint"));
+    m_print->setToolTip(QStringLiteral("Print"));
+    m_pageSetup = bar->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Page Setup..."));
+    m_pageSetup->setObjectName(QStringLiteral("dxBarButtonPageSetup"));
+    m_pageSetup->setToolTip(QStringLiteral("Page Setup"));
+    bar->addSeparator();
+    auto* zoomLabel = new QLabel(QStringLiteral("Zoom:"));
+    zoomLabel->setObjectName(QStringLiteral("dxBarComboZoomCaption"));
+    bar->addWidget(zoomLabel);
+    m_zoom = new QComboBox;
+    m_zoom->setObjectName(QStringLiteral("dxBarComboZoom"));
+    m_zoom->setEditable(true);
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    m_zoom->setFixedWidth(135);
+    m_zoom->setToolTip(QStringLiteral("Zoom"));
+    bar->addWidget(m_zoom);
+    bar->addSeparator();
+    m_first = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("First"));
+    m_first->setObjectName(QStringLiteral("dxBarButtonFirst"));
+    m_previous = bar->addAction(st->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Previous"));
+    m_previous->setObjectName(QStringLiteral("dxBarButtonPrevious"));
+    m_pageNumber = new QLabel(QStringLiteral("Page Number"));
+    m_pageNumber->setObjectName(QStringLiteral("dxBarStaticPageNumber"));
+    m_pageNumber->setToolTip(QStringLiteral("Page Number"));
+    m_pageNumber->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(m_pageNumber);
+    m_next = bar->addAction(st->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Next"));
+    m_next->setObjectName(QStringLiteral("dxBarButtonNext"));
+    m_last = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Last"));
+    m_last->setObjectName(QStringLiteral("dxBarButtonLast"));
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    m_close = bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"));
+    m_close->setObjectName(QStringLiteral("dxBarButtonClose"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (auto* closeButton = bar->widgetForAction(m_close))
+        if (auto* tb = qobject_cast<QToolButton*>(closeButton)) tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonPrintClick);
+    connect(m_pageSetup, &QAction::triggered, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
+    connect(m_first, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonFirstClick);
+    connect(m_previous, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonPreviousClick);
+    connect(m_next, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonNextClick);
+    connect(m_last, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonLastClick);
+    connect(m_close, &QAction::triggered, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("MyDrawPanel1"));
+    auto* fl = new QVBoxLayout(frame);
+    fl->setContentsMargins(4, 4, 4, 4);
+    fl->addWidget(m_preview);
+    layout->addWidget(frame, 1);
+
+    Localize();
+    m_zoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
+                      QStringLiteral("50%"), QStringLiteral("25%"), QStringLiteral("10%"), PageWidthText,
+                      WholePageText});
+    m_zoom->setCurrentIndex(-1); // starts empty
+    // A typed zoom applies when it is entered, a listed one when it is picked.
+    auto zoomChange = [this] {
+        if (!ZoomUpdating) ApplyZoom();
+    };
+    connect(m_zoom, &QComboBox::textActivated, this, zoomChange);
+    connect(m_zoom->lineEdit(), &QLineEdit::returnPressed, this, zoomChange);
+}
+
+TPrintPreviewFrm2::~TPrintPreviewFrm2()
+{
+    if (PrintPreviewFrm2 == this) PrintPreviewFrm2 = nullptr;
+}
+
+void TPrintPreviewFrm2::Localize()
+{
+    PageWidthText = QStringLiteral("Page width");
+    WholePageText = QStringLiteral("Whole page");
+    OfText = QStringLiteral("of");
+    if (!LanguageFile()) return;
+    auto raw = [](const char* section, const char* key) {
+        return TranslateRaw(QLatin1String(section), QLatin1String(key), QLatin1String(key));
+    };
+    setWindowTitle(raw("Text Editor Toolbars", "Print Preview"));
+    m_print->setText(EnsureEllipsis(raw("Toolbars", "Print")));
+    m_close->setText(raw("Buttons", "Close"));
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("dxBarComboZoomCaption")))
+        caption->setText(EnsureColon(raw("Print", "Zoom")));
+    m_zoom->setToolTip(raw("Print", "Zoom"));
+    m_pageNumber->setText(raw("Print", "Page Number"));
+    m_pageNumber->setToolTip(raw("Print", "Page Number"));
+    m_first->setText(raw("Print", "First Page"));
+    m_previous->setText(raw("Print", "Previous Page"));
+    m_next->setText(raw("Print", "Next Page"));
+    m_last->setText(raw("Print", "Last Page"));
+    PageWidthText = raw("Print", "Page width");
+    WholePageText = raw("Print", "Whole page");
+    OfText = raw("Print", "of");
+}
+
+int TPrintPreviewFrm2::AssignSource(const QTextDocument& doc, const TNotePageSetup& setup)
+{
+    m_paginator = std::make_unique<TNotePaginator>(doc, setup);
+    m_printer->setPageLayout(setup.Page);
+    m_preview->updatePreview();
+    return m_paginator->PageCount();
+}
+
+int TPrintPreviewFrm2::PageCount() const { return m_paginator ? m_paginator->PageCount() : 0; }
+
+int TPrintPreviewFrm2::CurrentPage() const { return m_preview->currentPage(); }
+
+qreal TPrintPreviewFrm2::ZoomPercent() const { return m_preview->zoomFactor() * 100; }
+bool TPrintPreviewFrm2::PageWidthMode() const { return m_preview->zoomMode() == QPrintPreviewWidget::FitToWidth; }
+bool TPrintPreviewFrm2::WholePageMode() const { return m_preview->zoomMode() == QPrintPreviewWidget::FitInView; }
+
+void TPrintPreviewFrm2::ApplyZoom()
+{
+    if (!IsBound()) return; // a preview that found no pages waits hidden
+    QString text = m_zoom->currentText();
+    // Leading and trailing blanks and control characters do not count.
+    while (!text.isEmpty() && text.front() <= QChar(u' ')) text.remove(0, 1);
+    while (!text.isEmpty() && text.back() <= QChar(u' ')) text.chop(1);
+    if (text == PageWidthText) {
+        m_preview->fitToWidth();
+        return;
+    }
+    if (text == WholePageText) {
+        m_preview->fitInView();
+        return;
+    }
+    if (text.endsWith(u'%')) text.chop(1);
+    bool ok = false;
+    int value = text.toInt(&ok);
+    if (!ok) value = 0;
+    if (value >= 10 && value <= 500) {
+        ZoomUpdating = true;
+        m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        m_preview->setZoomFactor(value / 100.0);
+        ZoomUpdating = false;
+        return;
+    }
+    const QString english = QStringLiteral("Invalid input value. Please enter a value between <%v1> and <%v2>.");
+    QString message = english;
+    if (LanguageFile()) {
+        message = Translate(QStringLiteral("Messages"), QStringLiteral("Application message4"), english);
+        if (!message.contains(QLatin1String("<%v1>")) || !message.contains(QLatin1String("<%v2>"))) message = english;
+    }
+    message.replace(message.indexOf(QLatin1String("<%v1>")), 5, QStringLiteral("10"));
+    message.replace(message.indexOf(QLatin1String("<%v2>")), 5, QStringLiteral("500"));
+    ShowMessage(message, QString(), TMsgIcon::Warning, mbOK, this);
+}
+
+void TPrintPreviewFrm2::RVPrintPreview1ZoomChanged()
+{
+    if (ZoomUpdating) return;
+    ZoomUpdating = true;
+    m_zoom->setEditText(QString::number(qRound(ZoomPercent())) + u'%');
+    ZoomUpdating = false;
+}
+
+void TPrintPreviewFrm2::UpdatePageInfo()
+{
+    if (!IsBound()) return;
+    const QString hint = m_pageNumber->toolTip();
+    const int current = m_preview->currentPage();
+    const int count = PageCount();
+    m_pageNumber->setText(QStringLiteral("%1 %2 %3").arg(current).arg(OfText).arg(count));
+    m_pageNumber->setToolTip(hint);
+    m_first->setEnabled(current != 1);
+    m_previous->setEnabled(current != 1);
+    m_next->setEnabled(current != count);
+    m_last->setEnabled(current != count);
+}
+
+void TPrintPreviewFrm2::dxBarButtonFirstClick()
+{
+    m_preview->setCurrentPage(1);
+    UpdatePageInfo();
+}
+
+void TPrintPreviewFrm2::dxBarButtonPreviousClick()
+{
+    m_preview->setCurrentPage(std::max(1, m_preview->currentPage() - 1));
+    UpdatePageInfo();
+}
+
+void TPrintPreviewFrm2::dxBarButtonNextClick()
+{
+    m_preview->setCurrentPage(std::min(PageCount(), m_preview->currentPage() + 1));
+    UpdatePageInfo();
+}
+
+void TPrintPreviewFrm2::dxBarButtonLastClick()
+{
+    m_preview->setCurrentPage(PageCount());
+    UpdatePageInfo();
+}
+
+void TPrintPreviewFrm2::dxBarButtonPrintClick()
+{
+    reject();
+    // The preview goes first; then the document window prints, as its own
+    // Print button does.
+    if (PrintPreviewFrm1) {
+        QPointer<TPrintPreviewFrm1> window = PrintPreviewFrm1;
+        QTimer::singleShot(0, window, [window] {
+            if (window) window->PrintWithDialog();
+        });
+    }
+}
+
+void TPrintPreviewFrm2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        OpenHelp(13);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) return; // no key closes the preview
+    QDialog::keyPressEvent(event);
+}
+
+void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup)
+{
+    auto* preview = PrintPreviewFrm2 ? PrintPreviewFrm2 : new TPrintPreviewFrm2(documentWindow);
+    CentreWindowOver(preview, documentWindow);
+    if (preview->AssignSource(doc, setup) <= 0) return; // stays created and hidden
+    GuardedModal modal;
+    preview->dxBarButtonFirstClick();
+    preview->exec();
+    delete preview;
+}

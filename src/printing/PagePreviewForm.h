@@ -1,0 +1,84 @@
+#pragma once
+// The page preview: the pages of the print document window's document as they
+// will print (margins, header and footer included), with zoom, page
+// navigation, page setup and print. Modal; opened by the document window's
+// Print Preview command.
+#include "platform/notes/NotePaginator.h"
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPrintPreviewWidget;
+class QPrinter;
+class QTextDocument;
+
+class TPrintPreviewFrm2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TPrintPreviewFrm2(QWidget* parent = nullptr); // runs FormCreate
+    ~TPrintPreviewFrm2() override;
+
+    // Lays out the document's pages with the page values (the print
+    // component taking its source and formatting); the page count.
+    int AssignSource(const QTextDocument& doc, const TNotePageSetup& setup);
+    bool IsBound() const { return m_paginator != nullptr; }
+    int PageCount() const;
+    int CurrentPage() const;
+
+    void ApplyZoom();      // the zoom box's text to the preview
+    void UpdatePageInfo(); // the page counter and the navigation buttons
+
+    void dxBarButtonFirstClick();
+    void dxBarButtonPreviousClick();
+    void dxBarButtonNextClick();
+    void dxBarButtonLastClick();
+    void dxBarButtonPrintClick();
+
+    QComboBox* ZoomBox() const { return m_zoom; }
+    QLabel* PageNumber() const { return m_pageNumber; }
+    QAction* First() const { return m_first; }
+    QAction* Previous() const { return m_previous; }
+    QAction* Next() const { return m_next; }
+    QAction* Last() const { return m_last; }
+    QPrintPreviewWidget* Preview() const { return m_preview; }
+    qreal ZoomPercent() const;
+    bool PageWidthMode() const;
+    bool WholePageMode() const;
+
+    QString PageWidthText = QStringLiteral("Page width");
+    QString WholePageText = QStringLiteral("Whole page");
+    QString OfText = QStringLiteral("of");
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Localize();
+    void RVPrintPreview1ZoomChanged();
+
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<TNotePaginator> m_paginator;
+    QPrintPreviewWidget* m_preview = nullptr;
+    QComboBox* m_zoom = nullptr;
+    QLabel* m_pageNumber = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_pageSetup = nullptr;
+    QAction* m_first = nullptr;
+    QAction* m_previous = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_last = nullptr;
+    QAction* m_close = nullptr;
+    bool ZoomUpdating = false;
+};
+
+extern TPrintPreviewFrm2* PrintPreviewFrm2;
+
+// The Print Preview command over the print document window: lays out its
+// pages; with none, the (hidden) preview waits for the next command;
+// otherwise shows it modally from the first page.
+void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup);

@@ -1,0 +1,34 @@
+#include "printing/PrintCommon.h"
+
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+std::function<bool(QPrinter&, QWidget*)> PrinterDialogHook;
+std::function<bool()> InstalledPrintersHook;
+
+bool RunPrinterDialog(QPrinter& printer, QWidget* owner)
+{
+    if (PrinterDialogHook) return PrinterDialogHook(printer, owner);
+    QPrintDialog dialog(&printer, owner);
+    // One page is all a calendar sheet is: no page range to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrinterInstalled()
+{
+    if (InstalledPrintersHook) return InstalledPrintersHook();
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void PreferPdfWithoutPrinter(QPrinter& printer, const QString& fileBaseName)
+{
+    if (PrinterInstalled()) return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir(folder).filePath(fileBaseName + QStringLiteral(".pdf")));
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The print document window: the one window in which every printed document
+// (the records list, the find dialog's list, a single note) is shown, edited,
+// saved, set up, previewed and printed. At most one exists at a time.
+//
+// Filling it, for any command that prints:
+//   if (RefuseWhilePrintWindowOpen()) return;   // message, window restored
+//   auto* w = CreatePrintPreviewWindow();
+//   ... put the document into *w->Document() ...
+//   w->FinishFilling();                         // not modified, "Ready", shown
+#include "platform/notes/NoteDocument.h"
+#include "platform/notes/NotePaginator.h"
+#include "platform/notes/NoteSaves.h"
+#include "richtext/RichTextActions.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QPrinter;
+class QLabel;
+class QTextDocument;
+class TNoteEditor;
+
+// It registers itself with the rich-text module while it exists, so the
+// module's document commands (Save, Print Description) act on it.
+class TPrintPreviewFrm1 : public QMainWindow, public IPrintDocumentWindow
+{
+    Q_OBJECT
+public:
+    explicit TPrintPreviewFrm1(QWidget* parent = nullptr); // runs FormCreate
+    ~TPrintPreviewFrm1() override;
+
+    TNoteEditor* Editor() const { return m_editor; }  // cxRichViewEdit1
+    TNoteDocument* Document() const;                   // the editor's document
+
+    // What the rich-text module uses of it. DocumentFileName and
+    // DocumentFormat (1 RTF, 2 HTML, 3 text, 4 Unicode text; 0 before the
+    // first Save As) are the interface's fields.
+    QWidget* DocumentWindow() override { return this; }
+    TNoteEditor* DocumentEditor() override { return m_editor; }
+    void SetStatusText(const QString& text) override;
+    void ShowPrintPreview() override;
+    void ShowPageSetup() override;
+    void PrintDocument() override { PrintWithDialog(); }
+
+    // Steps 5 to 8 of filling: the document unmodified, "Ready", shown.
+    void FinishFilling();
+
+    // The page values of the printout: the program's shared print settings
+    // (margins, header, footer) on the printer's paper.
+    TNotePageSetup PageSetup() const;
+    // Pages of the document as it prints now.
+    int PageCount() const;
+    // Lays the document out again after the page values changed.
+    void Repaginate();
+    int LastPageCount() const { return m_pageCount; }
+
+    // File commands; each works on this window's document.
+    bool Save();                   // writes again in DocumentFormat; Save As when never saved
+    bool SaveAs();                 // asks for a file name and format
+    bool SaveTo(const QString& fileName, NoteFileFormat format); // the writing step of both
+    // Prints through the printer dialog; false when cancelled or failed.
+    bool PrintWithDialog();
+    // Prints on a printer set up by the caller (no dialog).
+    bool PrintOn(QPrinter& printer, QString* error = nullptr);
+
+    QString StatusText() const; // panel 0 of the status bar
+    void Localize();
+
+    // File dialog hook for tests: returns (file name, filter index 1..4), or an
+    // empty name for Cancel. Unset: the real dialog.
+    static std::function<std::pair<QString, int>(QWidget* owner, const QString& suggested)> SaveDialogHook;
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormCloseQuery + FormClose
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildMenus();
+    void RichViewEdit1Change();
+    void updateCaption();
+
+    TNoteEditor* m_editor = nullptr;
+    QLabel* m_stateLabel = nullptr;
+    QLabel* m_keysLabel = nullptr;
+    QAction* m_save = nullptr;
+    int m_pageCount = 0;
+};
+
+extern TPrintPreviewFrm1* PrintPreviewFrm1;
+
+// Step 1 of filling: when the window is open, shows "Please close the print
+// preview window.", restores the window and returns true.
+bool RefuseWhilePrintWindowOpen();
+// Step 2: creates the window (sets PrintPreviewFrm1); its document is empty.
+TPrintPreviewFrm1* CreatePrintPreviewWindow();
+
+// Fills the window with a copy of a document (the find dialog's list, a
+// note): the whole filling contract. False when refused.
+bool ShowDocumentInPrintWindow(const QTextDocument& doc);

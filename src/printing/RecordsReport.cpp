@@ -1,0 +1,749 @@
+#include "printing/RecordsReport.h"
+
+#include "app/frame/StandardException.h"
+#include "platform/database/Database.h"
+#include "platform/notes/NoteFormats.h"
+#include "platform/notes/NoteSaves.h"
+#include "platform/notes/NoteStream.h"
+#include "platform/scheduler/SchedulerStorage.h"
+#include "printing/PrintPreviewForm1.h"
+#include "store/Databases.h"
+#include "store/EntryStoreContext.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::function<QImage(TReportPicture)>& pictureProvider()
+{
+    static std::function<QImage(TReportPicture)> provider;
+    return provider;
+}
+
+// Plain marks for a program without the main window's pictures (tests, tools).
+QImage drawnPicture(TReportPicture which)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (which == TReportPicture::Completed) {
+        p.setPen(QPen(QColor(0x18, 0x98, 0x28), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(3, 8.5);
+        tick.lineTo(6.5, 12);
+        tick.lineTo(13, 4);
+        p.drawPath(tick);
+    } else {
+        p.setPen(QPen(QColor(0x20, 0x90, 0x30), 1.6));
+        p.drawArc(QRectF(3.5, 3.5, 9, 9), 30 * 16, 300 * 16);
+    }
+    return image;
+}
+
+QImage reportPicture(TReportPicture which)
+{
+    if (pictureProvider()) {
+        QImage image = pictureProvider()(which);
+        if (!image.isNull()) return image;
+    }
+    return drawnPicture(which);
+}
+
+// --- CalendarPrint ---------------------------------------------------------
+
+struct TPrintRow
+{
+    QString Title;
+    std::optional<TDateTime> Begin;
+    std::optional<TDateTime> End;
+    QString Recurrence;
+    int Completion = 0;
+    QByteArray Description;
+};
+
+void emptyCalendarPrint(Database& templates)
+{
+    templates.Exec(QStringLiteral("DELETE FROM CalendarPrint"));
+}
+
+void bindVariant(Query& q, int index, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        q.Bind(index, nullptr);
+    else
+        q.Bind(index, v.toInt());
+}
+
+// Empties CalendarPrint, fills it with the occurrences that touch the days
+// first..last, and reads it back in the grid's order.
+std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const QList<TGridSortItem>& sort,
+                                         QDate first, QDate last)
+{
+    Database& templates = *src.Templates;
+    emptyCalendarPrint(templates);
+
+    // From 00:00:00.001 of the first day: an entry that ends at the midnight
+    // that starts the range (an all-day entry of the day before) stays out.
+    const TDateTime from = TDateTime::FromQDate(first).AddMs(1);
+    const TDateTime to = TDateTime::FromQDate(last).AddDays(1).AddMs(-1);
+    TSchedulerEventList events;
+    src.Storage->GetEvents(events, from, to, true);
+
+    Query calendarRow =
+        src.Calendar->Prepare(QStringLiteral("SELECT Category, Description FROM Calendar WHERE ID = ?1"));
+    Query insert = templates.Prepare(QStringLiteral(
+        "INSERT INTO CalendarPrint (Title, B_Date, End_Date, Remind_Check, Recurrence, Priority, Completion, "
+        "Category, Description, HasAttachment) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+    {
+        Transaction transaction(templates);
+        for (const TSchedulerEvent* event : events) {
+            bool ok = false;
+            const qint64 id = event->ResourceID().toLongLong(&ok);
+            if (!ok) continue;
+            calendarRow.Bind(1, id);
+            if (!calendarRow.Next()) {
+                calendarRow.Reset();
+                continue; // a storage entry without its row is left out
+            }
+            const Field category = calendarRow.Value(0);
+            const Field description = calendarRow.Value(1);
+            calendarRow.Reset();
+
+            insert.Bind(1, event->Caption().isNull() ? QStringLiteral("") : event->Caption());
+            insert.Bind(2, event->Start());
+            insert.Bind(3, event->Finish());
+            insert.Bind(4, event->Reminder() ? "Y" : "N");
+            insert.Bind(5, event->EventType() != TEventType::None ? "Y" : "N");
+            bindVariant(insert, 6, event->CustomField(TCustomField::Priority));
+            bindVariant(insert, 7, event->CustomField(TCustomField::Completion));
+            if (category.IsNull())
+                insert.Bind(8, nullptr);
+            else
+                insert.Bind(8, category.AsString());
+            insert.Bind(9, description.AsBlob()); // a NULL stays NULL
+            const QVariant attachment = event->CustomField(TCustomField::HasAttachment);
+            if (attachment.isNull())
+                insert.Bind(10, nullptr);
+            else
+                insert.Bind(10, attachment.toString());
+            insert.Exec();
+        }
+        transaction.Commit();
+    }
+
+    std::vector<TPrintRow> rows;
+    Query read = templates.Prepare(CalendarPrintQueryText(sort));
+    const int title = read.ColumnIndex(QStringLiteral("Title"));
+    const int begin = read.ColumnIndex(QStringLiteral("B_Date"));
+    const int end = read.ColumnIndex(QStringLiteral("End_Date"));
+    const int recurrence = read.ColumnIndex(QStringLiteral("Recurrence"));
+    const int completion = read.ColumnIndex(QStringLiteral("Completion"));
+    const int description = read.ColumnIndex(QStringLiteral("Description"));
+    while (read.Next()) {
+        TPrintRow row;
+        row.Title = read.Value(title).AsString();
+        row.Begin = read.Value(begin).AsDateTime();
+        row.End = read.Value(end).AsDateTime();
+        row.Recurrence = read.Value(recurrence).AsString();
+        row.Completion = read.Value(completion).AsInt();
+        row.Description = read.Value(description).AsBlob();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// --- The document ----------------------------------------------------------
+
+const QString TagReportTitle = QStringLiteral("Report Title");
+const QString TagFieldName = QStringLiteral("Field Name");
+const QString TagFieldValue = QStringLiteral("Field Value");
+
+const QStringList FieldWords = {QStringLiteral("Title"),      QStringLiteral("Start Date"),
+                                QStringLiteral("Start Time"), QStringLiteral("End Date"),
+                                QStringLiteral("End Time"),   QStringLiteral("Recurrence"),
+                                QStringLiteral("Completion"), QStringLiteral("Description")};
+
+// A format as the template's text style: without the item's own tag and
+// placeholder number.
+QTextCharFormat styleOf(QTextCharFormat f)
+{
+    f.clearProperty(NoteProp::ItemTag);
+    f.clearProperty(NoteProp::PlaceholderId);
+    return f;
+}
+
+QStringList pictureNames(const QTextDocument& doc)
+{
+    QStringList names;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QString name = f.toImageFormat().name();
+                if (!names.contains(name)) names << name;
+            }
+        }
+    const QString background = NoteBackgroundPicture(doc);
+    if (!background.isEmpty() && !names.contains(background)) names << background;
+    return names;
+}
+
+// One template part, read once and inserted as often as needed.
+struct TPart
+{
+    TNoteDocument Doc;
+    bool HasContent = false;
+    QTextDocumentFragment Fragment;
+
+    // A part that is one table and nothing else (empty paragraphs aside),
+    // without merged cells: its layout and each cell's content, so that its
+    // rows can join the table that ends the report without a table of their
+    // own being built and taken apart again for every entry.
+    bool SingleTable = false;
+    QTextTableFormat TableFormat;
+    int Rows = 0, Columns = 0;
+    std::vector<QTextTableCellFormat> CellFormats; // row by row
+    std::vector<QTextDocumentFragment> Cells;
+};
+
+void describeSingleTable(TPart& part)
+{
+    const QList<QTextFrame*> frames = part.Doc.rootFrame()->childFrames();
+    if (frames.size() != 1) return;
+    QTextTable* table = qobject_cast<QTextTable*>(frames.first());
+    if (!table) return;
+    for (QTextBlock b = part.Doc.begin(); b.isValid(); b = b.next())
+        if (b.length() > 1 && !QTextCursor(b).currentTable()) return;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.rowSpan() != 1 || cell.columnSpan() != 1) return;
+        }
+    part.TableFormat = table->format();
+    part.Rows = table->rows();
+    part.Columns = table->columns();
+    for (int r = 0; r < part.Rows; ++r)
+        for (int c = 0; c < part.Columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            part.CellFormats.push_back(cell.format().toTableCellFormat());
+            QTextCursor content(&part.Doc);
+            content.setPosition(cell.firstPosition());
+            content.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            part.Cells.push_back(content.selection());
+        }
+    part.SingleTable = true;
+}
+
+void loadPart(TPart& part, const QByteArray& bytes, const QString& name)
+{
+    if (!bytes.isEmpty()) {
+        QString error;
+        if (!ReadNoteStream(bytes, part.Doc, &error))
+            throw std::runtime_error(QStringLiteral("The %1 of the report template cannot be read: %2")
+                                         .arg(name, error)
+                                         .toStdString());
+    }
+    part.HasContent = HasContent(part.Doc);
+    part.Fragment = QTextDocumentFragment(&part.Doc);
+    describeSingleTable(part);
+}
+
+class TReportBuilder
+{
+public:
+    TReportBuilder(const TRecordsListRequest& request, TNoteDocument& doc) : m_request(request), m_doc(doc)
+    {
+        m_captions = DefaultFieldCaptions();
+        for (int i = 0; i < m_captions.size() && i < request.FieldCaptions.size(); ++i)
+            m_captions[i] = request.FieldCaptions[i];
+    }
+
+    void Clear()
+    {
+        m_doc.clear();
+        // The report is built in one go: no undo history for its thousands
+        // of steps (switched on again when it is done).
+        m_doc.setUndoRedoEnabled(false);
+        m_doc.setModified(false);
+    }
+
+    // The Header goes in without the emptiness test and with no paragraph
+    // before it: nothing lies before it.
+    void InsertHeader(const TPart& part)
+    {
+        copyPictures(part);
+        QTextCursor c(&m_doc);
+        c.movePosition(QTextCursor::End);
+        const int start = c.position();
+        c.insertFragment(part.Fragment);
+        substitute(start, false, nullptr);
+    }
+
+    // Details (with a row) or Footer (without).
+    void PlacePart(const TPart& part, const TPrintRow* row)
+    {
+        if (!part.HasContent) return;
+        copyPictures(part);
+        const bool empty = m_doc.isEmpty();
+        if (part.SingleTable && !empty) {
+            QTextTable* last = endingTable();
+            if (last && sameLayout(*last, part)) {
+                appendRows(*last, part, row);
+                return;
+            }
+        }
+        QTextCursor c(&m_doc);
+        c.movePosition(QTextCursor::End);
+        if (!empty) c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        const int start = c.position();
+        c.insertFragment(part.Fragment);
+        substitute(start, row != nullptr, row);
+        if (!empty) mergeWithPrevious(start);
+    }
+
+    // A one-cell table holding the day's long date, joined to the table
+    // before it when their layouts match.
+    void InsertDayHeading(QDate day)
+    {
+        QTextCursor c(&m_doc);
+        c.movePosition(QTextCursor::End);
+        const bool empty = m_doc.isEmpty();
+        const int start = c.position();
+        const QColor grey(0xF4, 0xF4, 0xF4);
+        QTextTableFormat tf;
+        tf.setBackground(grey);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderBrush(grey);
+        tf.setBorder(1);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        tf.setCellPadding(2);
+        tf.setCellSpacing(0);
+        tf.setProperty(NoteProp::TableBorderHSpacing, 0);
+        tf.setProperty(NoteProp::TableBorderVSpacing, 0);
+        tf.setProperty(NoteProp::TableCellHSpacing, 0);
+        tf.setProperty(NoteProp::TableCellVSpacing, 0);
+        tf.setProperty(NoteProp::CellBorderWidth, 0);
+        tf.setProperty(NoteProp::CellBorderColor, grey);
+        QTextTable* table = c.insertTable(1, 1, tf);
+        QTextCharFormat subheading;
+        subheading.setFontFamilies({QStringLiteral("Arial")});
+        subheading.setFontPointSize(10);
+        subheading.setFontWeight(QFont::Bold);
+        subheading.setFontItalic(true);
+        subheading.setForeground(QColor(Qt::black));
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        cell.insertText(QLocale().toString(day, QLocale::LongFormat), subheading);
+        if (!empty) mergeWithPrevious(start);
+    }
+
+    // Every item of the report in a text style that a replaced placeholder
+    // had loses that style's background, as the style itself would.
+    void ClearStyleBackgrounds()
+    {
+        if (m_clearedStyles.empty()) return;
+        struct Span { int pos, len; QTextCharFormat f; };
+        std::vector<Span> spans;
+        for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                const QTextCharFormat f = fr.charFormat();
+                if (!f.hasProperty(QTextFormat::BackgroundBrush)) continue;
+                if (isClearedStyle(styleOf(f))) spans.push_back({fr.position(), fr.length(), f});
+            }
+        QTextCursor c(&m_doc);
+        for (const Span& s : spans) {
+            QTextCharFormat f = s.f;
+            f.clearBackground();
+            c.setPosition(s.pos);
+            c.setPosition(s.pos + s.len, QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        }
+    }
+
+private:
+    struct TPlaceholder
+    {
+        int pos = 0, len = 0;
+        QString tag, text;
+        QTextCharFormat format;
+    };
+
+    void copyPictures(const TPart& part)
+    {
+        if (m_partsWithPictures.contains(&part)) return;
+        m_partsWithPictures << &part;
+        for (const QString& name : pictureNames(part.Doc)) CopyNotePicture(part.Doc, m_doc, name);
+    }
+
+    // Replaces the placeholders from `start` to the end. Field values only
+    // while a Details part is placed; elsewhere they stay as typed.
+    void substitute(int start, bool values, const TPrintRow* row)
+    {
+        std::vector<TPlaceholder> found;
+        for (QTextBlock b = m_doc.findBlock(start); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                if (fr.position() < start) continue;
+                const QTextCharFormat f = fr.charFormat();
+                const QString tag = NoteItemTag(f);
+                if (tag != TagReportTitle && tag != TagFieldName && tag != TagFieldValue) continue;
+                if (tag == TagFieldValue && !values) continue;
+                if (!f.isCharFormat() || f.isImageFormat() || f.objectType() != QTextFormat::NoObject) continue;
+                const QString text = fr.text();
+                if (text.isEmpty()) continue;
+                found.push_back({fr.position(), fr.length(), tag, text, f});
+            }
+        // From the last, so the positions of the earlier ones stay valid.
+        for (auto it = found.rbegin(); it != found.rend(); ++it) replace(*it, row);
+    }
+
+    void rememberStyle(const QTextCharFormat& f)
+    {
+        if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush) return;
+        const QTextCharFormat style = styleOf(f);
+        if (!isClearedStyle(style)) m_clearedStyles.push_back(style);
+    }
+
+    bool isClearedStyle(const QTextCharFormat& style) const
+    {
+        for (const QTextCharFormat& s : m_clearedStyles)
+            if (s == style) return true;
+        return false;
+    }
+
+    // The placeholder's format as a finished item: tag "0", no number of its
+    // own, no background.
+    QTextCharFormat finished(const TPlaceholder& p)
+    {
+        rememberStyle(p.format);
+        QTextCharFormat f = p.format;
+        f.clearProperty(NoteProp::PlaceholderId);
+        SetNoteItemTag(f, QStringLiteral("0"));
+        f.clearBackground();
+        return f;
+    }
+
+    void setText(const TPlaceholder& p, const QString& text)
+    {
+        QTextCursor c(&m_doc);
+        c.setPosition(p.pos);
+        c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = finished(p);
+        if (text.isEmpty())
+            c.removeSelectedText();
+        else
+            c.insertText(text, f);
+    }
+
+    void setPicture(const TPlaceholder& p, TReportPicture which)
+    {
+        QString& name = which == TReportPicture::Completed ? m_completedName : m_recurrenceName;
+        if (name.isEmpty()) name = AddNotePictureImage(m_doc, reportPicture(which));
+        QTextCursor c(&m_doc);
+        c.setPosition(p.pos);
+        c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = finished(p);
+        c.removeSelectedText();
+        // The picture takes the finished format, not the neighbour's (which
+        // may be a placeholder still to come).
+        c.setCharFormat(f);
+        InsertNotePicture(c, name, NotePictureAlign::Baseline);
+    }
+
+    void setNote(const TPlaceholder& p, const QByteArray& stored)
+    {
+        TNoteDocument note;
+        bool ok = !stored.isEmpty() && ReadNoteStream(stored, note);
+        if (!ok && !stored.isEmpty() && !LooksLikeNoteStream(stored)) {
+            note.setPlainText(QString::fromUtf8(stored)); // a note kept as plain text
+            ok = true;
+        }
+        if (!ok || !HasContent(note)) {
+            finished(p);
+            setText(p, QString());
+            return;
+        }
+        for (const QString& name : pictureNames(note)) CopyNotePicture(note, m_doc, name);
+        QTextCursor c(&m_doc);
+        c.setPosition(p.pos);
+        c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+        finished(p);
+        c.removeSelectedText();
+        c.insertFragment(QTextDocumentFragment(&note));
+    }
+
+    void replace(const TPlaceholder& p, const TPrintRow* row)
+    {
+        if (p.tag == TagReportTitle) {
+            setText(p, m_request.ReportTitle);
+            return;
+        }
+        const int field = FieldWords.indexOf(p.text);
+        if (p.tag == TagFieldName) {
+            setText(p, field >= 0 ? m_captions[field] : p.text);
+            return;
+        }
+        if (field < 0 || row == nullptr) return; // an unknown word stays as it is
+        const QLocale locale;
+        switch (field) {
+        case 0: setText(p, row->Title); break;
+        case 1: setText(p, row->Begin ? locale.toString(row->Begin->Date(), QLocale::ShortFormat) : QString()); break;
+        case 2: setText(p, row->Begin ? locale.toString(row->Begin->Time(), QLocale::ShortFormat) : QString()); break;
+        case 3: setText(p, row->End ? locale.toString(row->End->Date(), QLocale::ShortFormat) : QString()); break;
+        case 4: setText(p, row->End ? locale.toString(row->End->Time(), QLocale::ShortFormat) : QString()); break;
+        case 5:
+            if (row->Recurrence == QLatin1String("Y"))
+                setPicture(p, TReportPicture::Recurrence);
+            else
+                setText(p, QString());
+            break;
+        case 6:
+            if (row->Completion == 100)
+                setPicture(p, TReportPicture::Completed);
+            else
+                setText(p, QString());
+            break;
+        case 7: setNote(p, row->Description); break;
+        }
+    }
+
+    // The top-level table that ends the document (only empty paragraphs
+    // after it), or none.
+    QTextTable* endingTable() const
+    {
+        QTextBlock b = m_doc.lastBlock();
+        while (b.isValid()) {
+            QTextTable* table = QTextCursor(b).currentTable();
+            if (table) {
+                while (QTextTable* outer = qobject_cast<QTextTable*>(table->parentFrame())) table = outer;
+                return table->parentFrame() == m_doc.rootFrame() ? table : nullptr;
+            }
+            if (b.length() > 1) return nullptr;
+            b = b.previous();
+        }
+        return nullptr;
+    }
+
+    // The rule by which two tables join: the same cells in the first rows
+    // and the same column widths.
+    static bool sameLayout(QTextTable& table, const TPart& part)
+    {
+        if (table.columns() != part.Columns) return false;
+        for (int c = 0; c < table.columns(); ++c)
+            if (table.cellAt(0, c).columnSpan() != 1) return false;
+        return table.format().columnWidthConstraints() == part.TableFormat.columnWidthConstraints();
+    }
+
+    // The part's rows added to `table`, as joining a table of them would.
+    void appendRows(QTextTable& table, const TPart& part, const TPrintRow* row)
+    {
+        const int base = table.rows();
+        table.appendRows(part.Rows);
+        const QBrush partFill = part.TableFormat.background();
+        const bool colorsDiffer = table.format().background() != partFill;
+        size_t i = 0;
+        for (int r = 0; r < part.Rows; ++r)
+            for (int c = 0; c < part.Columns; ++c, ++i) {
+                QTextTableCell cell = table.cellAt(base + r, c);
+                QTextTableCellFormat cf = part.CellFormats[i];
+                if (colorsDiffer && cf.background().style() == Qt::NoBrush && partFill.style() != Qt::NoBrush)
+                    cf.setBackground(partFill);
+                cell.setFormat(cf);
+                QTextCursor target = cell.firstCursorPosition();
+                target.insertFragment(part.Cells[i]);
+            }
+        substitute(table.cellAt(base, 0).firstPosition(), row != nullptr, row);
+    }
+
+    // Joins the first table of what was just added (when it is the first
+    // thing added) to a table that ended the document before.
+    void mergeWithPrevious(int start)
+    {
+        QTextCursor c(&m_doc);
+        c.setPosition(start);
+        // A table inserted at `start` has its first cell one position on.
+        if (start + 1 > m_doc.characterCount() - 1) return;
+        c.setPosition(start + 1);
+        QTextTable* table = c.currentTable();
+        if (table == nullptr || table->firstPosition() != start + 1) return;
+        while (QTextTable* outer = qobject_cast<QTextTable*>(table->parentFrame())) table = outer;
+        if (table->parentFrame() != m_doc.rootFrame()) return;
+        MatchTableColumnWidths(m_doc, table);
+    }
+
+    const TRecordsListRequest& m_request;
+    TNoteDocument& m_doc;
+    QStringList m_captions;
+    std::vector<QTextCharFormat> m_clearedStyles;
+    QList<const TPart*> m_partsWithPictures;
+    QString m_completedName, m_recurrenceName;
+};
+
+class TProgress
+{
+public:
+    explicit TProgress(const TRecordsListRequest& r) : m_r(r) {}
+    void SetRange(int maximum)
+    {
+        m_max = maximum;
+        m_pos = 0;
+        if (m_r.Progress) {
+            m_r.Progress->setRange(0, maximum);
+            m_r.Progress->setValue(0);
+        }
+        report();
+    }
+    void Step() { SetPosition(m_pos + 1); }
+    void Finish() { SetPosition(m_max); }
+    void SetPosition(int pos)
+    {
+        m_pos = pos;
+        if (m_r.Progress) {
+            m_r.Progress->setValue(pos);
+            m_r.Progress->repaint();
+        }
+        report();
+    }
+
+private:
+    void report()
+    {
+        if (m_r.OnProgress) m_r.OnProgress(m_pos, m_max);
+    }
+    const TRecordsListRequest& m_r;
+    int m_max = 0, m_pos = 0;
+};
+
+} // namespace
+
+QStringList DefaultFieldCaptions() { return FieldWords; }
+
+void SetReportPictureProvider(std::function<QImage(TReportPicture)> provider)
+{
+    pictureProvider() = std::move(provider);
+}
+
+QString CalendarPrintQueryText(const QList<TGridSortItem>& sort)
+{
+    static const std::pair<const char*, const char*> map[] = {
+        {"tvAppointmentsIcon", "Recurrence"},       {"tvAppointmentsTitle", "Title"},
+        {"tvAppointmentsBegin", "B_Date"},          {"tvAppointmentsEnd", "End_Date"},
+        {"tvAppointmentsCompletion", "Completion"},
+    };
+    QStringList pieces;
+    for (const TGridSortItem& item : sort)
+        for (const auto& [grid, column] : map)
+            if (item.Name == QLatin1String(grid)) {
+                const QString piece = QStringLiteral("[%1]").arg(QLatin1String(column));
+                bool repeated = false;
+                for (const QString& p : pieces) repeated = repeated || p.startsWith(piece + u' ');
+                if (!repeated) pieces << piece + (item.Descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+            }
+    QString text = QStringLiteral("Select * from [CalendarPrint]");
+    if (!pieces.isEmpty()) text += QStringLiteral(" order by ") + pieces.join(QStringLiteral(", "));
+    return text;
+}
+
+TRecordsReportSources ProgramReportSources()
+{
+    TRecordsReportSources s;
+    if (DatabasesDM) s.Templates = &DatabasesDM->ADOConnectionTemplates();
+    if (DatabasesDM) s.Calendar = &DatabasesDM->ADOConnection1();
+    s.Storage = &EntryStorage();
+    return s;
+}
+
+bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReportSources& sources,
+                        TNoteDocument& doc)
+{
+    if (!sources.Templates || !sources.Calendar || !sources.Storage)
+        throw std::logic_error("The report has no database to read.");
+
+    QByteArray parts[3];
+    {
+        Query q = sources.Templates->Prepare(
+            QStringLiteral("SELECT Header, Details, Footer FROM PrintTemplates WHERE ID = ?1"));
+        q.Bind(1, request.TemplateID);
+        if (!q.Next()) return false;
+        for (int i = 0; i < 3; ++i) parts[i] = q.Value(i).AsBlob();
+    }
+    TPart header, details, footer;
+    loadPart(header, parts[0], QStringLiteral("Header"));
+    loadPart(details, parts[1], QStringLiteral("Details"));
+    loadPart(footer, parts[2], QStringLiteral("Footer"));
+
+    QList<TGridSortItem> sort;
+    if (request.SortColumns)
+        sort = *request.SortColumns;
+    else if (IGridLayout* grid = MainGridLayout())
+        sort = grid->SortColumns();
+    else
+        sort = {{QStringLiteral("tvAppointmentsBegin"), false}};
+
+    TReportBuilder builder(request, doc);
+    builder.Clear();
+    builder.InsertHeader(header);
+
+    TProgress progress(request);
+    try {
+        if (request.GroupByDate) {
+            const qint64 days = request.FirstDay.daysTo(request.LastDay) + 1;
+            progress.SetRange(int(std::max<qint64>(days, 0)));
+            for (QDate d = request.FirstDay; d <= request.LastDay; d = d.addDays(1)) {
+                const std::vector<TPrintRow> rows = fillCalendarPrint(sources, sort, d, d);
+                if (rows.empty()) continue;
+                builder.InsertDayHeading(d);
+                for (const TPrintRow& row : rows) builder.PlacePart(details, &row);
+                progress.Step();
+            }
+        } else {
+            const std::vector<TPrintRow> rows = fillCalendarPrint(sources, sort, request.FirstDay, request.LastDay);
+            progress.SetRange(int(rows.size()));
+            for (const TPrintRow& row : rows) {
+                builder.PlacePart(details, &row);
+                progress.Step();
+            }
+        }
+        progress.Finish();
+        emptyCalendarPrint(*sources.Templates);
+    } catch (...) {
+        try { emptyCalendarPrint(*sources.Templates); } catch (...) {} // the first error matters more
+        throw;
+    }
+
+    builder.PlacePart(footer, nullptr);
+    builder.ClearStyleBackgrounds();
+    doc.setUndoRedoEnabled(true);
+    doc.setModified(false);
+    return true;
+}
+
+bool PrintRecordsList(const TRecordsListRequest& request, const TRecordsReportSources& sources)
+{
+    TPrintPreviewFrm1* window = PrintPreviewFrm1 ? PrintPreviewFrm1 : CreatePrintPreviewWindow();
+    try {
+        if (!BuildRecordsReport(request, sources, *window->Document())) {
+            delete window;
+            return false;
+        }
+    } catch (const std::exception& e) {
+        delete window;
+        ShowException(e);
+        return false;
+    }
+    window->FinishFilling();
+    return true;
+}

@@ -1,0 +1,242 @@
+#include "richtext/NoteEditor.h"
+
+#include "app/language/Language_code_page.h"
+#include "platform/notes/NotePainter.h"
+#include "platform/notes/RtfReader.h"
+#include "platform/notes/RtfWriter.h"
+#include "richtext/RichTextActions.h"
+#include "richtext/RichTextLinkServices.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextTable>
+#include <QToolTip>
+
+TNoteEditor::TNoteEditor(QWidget* parent) : QTextEdit(parent)
+{
+    m_document = new TNoteDocument(this);
+    setDocument(m_document);
+    RegisterNoteObjects(*m_document);
+    // Links open on Ctrl+click only; a plain click places the caret.
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    viewport()->setMouseTracking(true);
+}
+
+TNoteEditor::~TNoteEditor()
+{
+    // The module keeps no pointer to an editor that is no longer one.
+    if (RichTextActionsDM) RichTextActionsDM->ForgetEditor(this);
+}
+
+QPointF TNoteEditor::documentPoint(const QPoint& viewportPos) const
+{
+    return QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QString TNoteEditor::LinkTargetAt(const QPoint& viewportPos) const
+{
+    const int pos = document()->documentLayout()->hitTest(documentPoint(viewportPos), Qt::ExactHit);
+    if (pos < 0) return {};
+    return LinkTargetAtPosition(*document(), pos);
+}
+
+int TNoteEditor::CheckBoxAt(const QPoint& viewportPos) const
+{
+    const QPointF p = documentPoint(viewportPos);
+    const int pos = document()->documentLayout()->hitTest(p, Qt::FuzzyHit);
+    // The hit test gives the position nearest to the point: the object may
+    // stand just before or just after it.
+    for (const int at : {pos, pos - 1}) {
+        if (at < 0 || document()->characterAt(at) != QChar::ObjectReplacementCharacter) continue;
+        QTextCursor c(document());
+        c.setPosition(at);
+        c.setPosition(at + 1, QTextCursor::KeepAnchor);
+        if (!IsNoteCheckBox(c.charFormat())) continue;
+        // Only a click on the box itself counts.
+        QTextCursor before(document());
+        before.setPosition(at);
+        const QRect caret = cursorRect(before);
+        const QRect after = cursorRect(c);
+        const QRect box(caret.left(), caret.top(), qMax(1, after.left() - caret.left()), caret.height());
+        if (box.adjusted(-1, -1, 1, 1).contains(viewportPos)) return at;
+    }
+    return -1;
+}
+
+void TNoteEditor::SetShowGridLines(bool on)
+{
+    if (m_showGridLines == on) return;
+    m_showGridLines = on;
+    viewport()->update();
+}
+
+namespace {
+
+const QString kRtfMime = QStringLiteral("text/rtf");
+const QString kRtfMimeAlt = QStringLiteral("application/rtf");
+
+int AnsiCodePage()
+{
+    QByteArray digits;
+    for (const char c : LanguageFileCodePage())
+        if (c >= '0' && c <= '9') digits += c;
+    return digits.toInt() > 0 ? digits.toInt() : 1252;
+}
+
+} // namespace
+
+QMimeData* TNoteEditor::createMimeDataFromSelection() const
+{
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    const QTextCursor selection = textCursor();
+    if (data && selection.hasSelection()) {
+        RtfWriteOptions options;
+        options.codePage = AnsiCodePage();
+        data->setData(kRtfMime, WriteRtfSelection(selection, options));
+    }
+    return data;
+}
+
+bool TNoteEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TNoteEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (isReadOnly() || !source) return;
+    const QString rtfFormat = source->hasFormat(kRtfMime) ? kRtfMime : source->hasFormat(kRtfMimeAlt) ? kRtfMimeAlt : QString();
+    if (!rtfFormat.isEmpty()) {
+        QTextCursor cursor = textCursor();
+        RtfReadOptions options;
+        options.defaultCodePage = AnsiCodePage();
+        cursor.beginEditBlock();
+        const RtfReadResult result = InsertRtf(cursor, source->data(rtfFormat), options);
+        cursor.endEditBlock();
+        if (result.ok) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    if (source->hasUrls() && !source->hasHtml()) {
+        // Addresses on their own (a link dragged from a browser, a file from
+        // the file manager) become links to themselves.
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        const QTextCharFormat plain = WithoutLink(cursor.charFormat());
+        bool first = true;
+        for (const QUrl& url : source->urls()) {
+            if (!first) cursor.insertText(QStringLiteral(" "), plain);
+            first = false;
+            const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString();
+            cursor.insertText(target, NoteLinkFormat(plain, target));
+        }
+        cursor.setCharFormat(plain);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        setCurrentCharFormat(plain);
+        return;
+    }
+    // HTML goes through the note document, which fetches none of its resources.
+    QTextEdit::insertFromMimeData(source);
+}
+
+void TNoteEditor::keyPressEvent(QKeyEvent* event)
+{
+    // A word ends before the typed delimiter takes effect: the word just typed
+    // is auto-corrected and an address becomes a link.
+    if (!isReadOnly() && !event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        HandleWordDelimiter(this, event->text().at(0));
+    QTextEdit::keyPressEvent(event);
+}
+
+void TNoteEditor::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        if (event->modifiers() & Qt::ControlModifier) {
+            const QString target = LinkTargetAt(pos);
+            if (!target.isEmpty()) {
+                OpenUrl(target);
+                event->accept();
+                return;
+            }
+        }
+        if (!isReadOnly()) {
+            const int box = CheckBoxAt(pos);
+            if (box >= 0 && ToggleNoteCheckBox(*document(), box)) {
+                emit CheckBoxToggled(box);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void TNoteEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    const bool overLink = !LinkTargetAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink && (event->modifiers() & Qt::ControlModifier) ? Qt::PointingHandCursor
+                                                                                  : Qt::IBeamCursor);
+}
+
+bool TNoteEditor::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString hint = EditorItemHint(*this, help->pos(), QString());
+        if (!hint.isEmpty()) {
+            QToolTip::showText(help->globalPos(), hint, viewport());
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+void TNoteEditor::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        painter.translate(-offset);
+        const QRectF visible(offset, QSizeF(viewport()->size()));
+        PaintNoteBackground(painter, *document(), visible);
+        PaintNoteParagraphs(painter, *document(), visible);
+        if (m_showGridLines) {
+            // Tables drawn without borders still show where their cells are.
+            QPen pen(QColor(0xC0, 0xC0, 0xC0));
+            pen.setStyle(Qt::DotLine);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            QAbstractTextDocumentLayout* layout = document()->documentLayout();
+            for (QTextFrame* frame : document()->rootFrame()->childFrames()) {
+                auto* table = qobject_cast<QTextTable*>(frame);
+                if (!table || table->format().border() > 0) continue;
+                if (!layout->frameBoundingRect(table).intersects(visible)) continue;
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int col = 0; col < table->columns(); ++col) {
+                        const QTextTableCell cell = table->cellAt(r, col);
+                        if (cell.row() != r || cell.column() != col) continue;
+                        QRectF rect;
+                        for (QTextBlock cb = cell.firstCursorPosition().block();
+                             cb.isValid() && cb.position() <= cell.lastCursorPosition().position(); cb = cb.next())
+                            rect |= layout->blockBoundingRect(cb);
+                        if (!rect.isEmpty()) painter.drawRect(rect);
+                    }
+            }
+        }
+    }
+    QTextEdit::paintEvent(event);
+}

@@ -1,0 +1,199 @@
+#include "transfer/CsvReader.h"
+
+#include "platform/notes/RtfCodePages.h"
+
+#include <QFile>
+#include <QDir>
+#include <QSet>
+#include <stdexcept>
+
+namespace {
+
+constexpr char16_t Quote = u'"';
+const QString CrLf = QStringLiteral("\r\n");
+
+QString decodeUtf16(const QByteArray& bytes, bool bigEndian)
+{
+    const qsizetype count = (bytes.size() - 2) / 2; // an odd last byte is no character
+    QString text(count, Qt::Uninitialized);
+    const auto* src = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+    QChar* dst = text.data();
+    for (qsizetype i = 0; i < count; ++i, src += 2)
+        dst[i] = QChar(bigEndian ? char16_t((src[0] << 8) | src[1]) : char16_t((src[1] << 8) | src[0]));
+    return text;
+}
+
+// Moves on to the lines after the current one while `rest` is empty, as a
+// quoted field that ran past the end of its line does: every empty line
+// passed adds a line break to the field.
+void continueOnNextLines(QStringView& rest, QString& result, const QStringList& lines, qsizetype& index)
+{
+    while (rest.isEmpty() && index < lines.size() - 1) {
+        ++index;
+        rest = QStringView(lines[index]);
+        if (rest.isEmpty()) result += CrLf;
+    }
+}
+
+// The field cutter over a view of the rest of the line, so that the table
+// reader copies nothing but the fields themselves.
+QString splitField(QStringView& rest, QChar separator, const QStringList& lines, qsizetype& index)
+{
+    if (rest.isEmpty()) return {};
+    if (rest.front() != Quote) {
+        const qsizetype at = rest.indexOf(separator);
+        if (at < 0) {
+            QString field = rest.toString();
+            rest = QStringView();
+            return field;
+        }
+        QString field = rest.left(at).toString();
+        rest = rest.mid(at + 1);
+        return field;
+    }
+
+    QString result;
+    QString piece;
+    int quotes = 1; // the opening one
+    qsizetype p = 1; // 0-based: just after the opening quote
+    bool closed = false;
+    if (rest.size() == 1) {
+        // A lone opening quote ends the line: the field starts on the next.
+        result += CrLf;
+        rest = QStringView();
+        continueOnNextLines(rest, result, lines, index);
+        p = 0;
+    }
+    while (p < rest.size() && !closed) {
+        const QChar c = rest[p];
+        if (c != Quote) {
+            piece += c;
+        } else if (p + 1 < rest.size() && rest[p + 1] == Quote) {
+            quotes += 2;
+            piece += QChar(Quote);
+            ++p;
+        } else {
+            ++quotes;
+            const bool last = p + 1 == rest.size();
+            if (quotes % 2 == 0 && (last || rest[p + 1] == separator)) {
+                closed = true;
+                result += piece;
+                rest = last ? QStringView() : rest.mid(p + 2);
+                break;
+            }
+            // A stray quote inside the field is dropped.
+        }
+        ++p;
+        if (p >= rest.size() && !closed) {
+            // The line ended inside the quotes: the field goes on.
+            result += piece;
+            result += CrLf;
+            piece.clear();
+            rest = QStringView();
+            continueOnNextLines(rest, result, lines, index);
+            p = 0;
+        }
+    }
+    return result;
+}
+
+// Blanks and control characters, as a caption's test for emptiness sees them.
+bool isBlankCaption(const QString& field)
+{
+    for (const QChar c : field)
+        if (c.unicode() > u' ') return false;
+    return true;
+}
+
+} // namespace
+
+QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    else if (bytes.startsWith("\xFF\xFE"))
+        text = decodeUtf16(bytes, false);
+    else if (bytes.startsWith("\xFE\xFF"))
+        text = decodeUtf16(bytes, true);
+    else
+        text = RtfCodePages::Decode(RtfCodePages::CodePageFromName(codePage), QByteArrayView(bytes));
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) text.truncate(nul);
+    return text;
+}
+
+QStringList SplitImportLines(const QString& text)
+{
+    QStringList lines;
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < size) lines.append(text.mid(start));
+    return lines;
+}
+
+QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, qsizetype& index)
+{
+    const qsizetype before = index;
+    QStringView rest(line);
+    QString field = splitField(rest, separator, lines, index);
+    if (rest.isEmpty())
+        line.clear();
+    else if (index == before) // still the same line: drop what was cut, in place
+        line.remove(0, rest.data() - line.constData());
+    else
+        line = rest.toString();
+    return field;
+}
+
+TCsvTable ReadCsvLines(const QStringList& lines, QChar separator)
+{
+    TCsvTable table;
+    QSet<QString> taken; // case-folded captions
+    bool header = true;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        QStringView rest(lines[index]);
+        if (header) {
+            header = false;
+            while (!rest.isEmpty()) {
+                QString field = splitField(rest, separator, lines, index);
+                const qsizetype lineBreak = field.indexOf(CrLf);
+                if (lineBreak >= 0) field.truncate(lineBreak);
+                const QString caption = isBlankCaption(field) ? QStringLiteral("Field") : field;
+                QString unique = caption;
+                for (int n = 1; taken.contains(unique.toCaseFolded()); ++n) unique = caption + QString::number(n);
+                taken.insert(unique.toCaseFolded());
+                table.Captions.append(unique);
+            }
+            continue;
+        }
+        const size_t columns = size_t(table.Captions.size());
+        TCsvRow& row = table.Rows.emplace_back();
+        row.reserve(columns);
+        while (!rest.isEmpty() && row.size() < columns) row.emplace_back(splitField(rest, separator, lines, index));
+    }
+    return table;
+}
+
+TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    return ReadCsvLines(SplitImportLines(DecodeImportText(bytes, codePage)), separator);
+}

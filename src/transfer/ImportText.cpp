@@ -1,0 +1,621 @@
+#include "transfer/ImportText.h"
+
+#include "platform/database/Database.h"
+#include "platform/notes/NoteDocument.h"
+#include "platform/notes/NoteStream.h"
+#include "transfer/ExportText.h"
+
+#include <QDate>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTime>
+#include <map>
+
+namespace {
+
+using Token = TImportDateParser::Token;
+
+bool isBlankChar(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F); }
+
+// Cuts a Qt date or time format into the tokens the parser matches.
+std::vector<Token> tokenize(const QString& format, bool& numeric)
+{
+    std::vector<Token> tokens;
+    const bool hasAmPm = format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+    auto literal = [&](QChar c) {
+        if (isBlankChar(c)) {
+            if (tokens.empty() || tokens.back().kind != Token::Blank) tokens.push_back({Token::Blank, 0, {}});
+        } else if (!tokens.empty() && tokens.back().kind == Token::Literal) {
+            tokens.back().text += c;
+        } else {
+            tokens.push_back({Token::Literal, 0, QString(c)});
+        }
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            const qsizetype end = format.indexOf(u'\'', i + 1);
+            const QString text = format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            if (text.isEmpty() && end == i + 1) literal(QLatin1Char('\'')); // '' is one quote
+            for (const QChar t : text) literal(t);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            literal(c);
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < format.size() && format[end] == c) ++end;
+        const qsizetype count = end - i;
+        i = end;
+        switch (c.unicode()) {
+        case u'd':
+            if (count <= 2) tokens.push_back({Token::Day, 2, {}});
+            else tokens.push_back({Token::Other, 0, {}});
+            break;
+        case u'M':
+            if (count <= 2) tokens.push_back({Token::Month, 2, {}});
+            else tokens.push_back({Token::Other, 0, {}});
+            break;
+        case u'y': tokens.push_back({Token::Year, 4, {}}); break;
+        case u'H': tokens.push_back({Token::Hour, 2, {}}); break;
+        case u'h': tokens.push_back({hasAmPm ? Token::Hour12 : Token::Hour, 2, {}}); break;
+        case u'm': tokens.push_back({Token::Minute, 2, {}}); break;
+        case u's': tokens.push_back({Token::Second, 2, {}}); break;
+        case u'z': tokens.push_back({Token::Msec, 3, {}}); break;
+        case u'a':
+        case u'A':
+            tokens.push_back({Token::AmPm, 0, {}});
+            break;
+        case u'p':
+        case u'P': break; // the second letter of "AP"
+        case u't': break;  // no time zones in local wall-clock time
+        default: tokens.push_back({Token::Other, 0, {}}); break;
+        }
+        if (!tokens.empty() && tokens.back().kind == Token::Other) numeric = false;
+    }
+    // Blanks at either end of a format are matched by the trimming.
+    while (!tokens.empty() && tokens.back().kind == Token::Blank) tokens.pop_back();
+    while (!tokens.empty() && tokens.front().kind == Token::Blank) tokens.erase(tokens.begin());
+    return tokens;
+}
+
+QStringList splitLines(const QString& value) { return SplitImportLines(value); }
+
+// Appends the value's lines to text, a blank before each while the text is
+// not empty.
+void appendLines(QString& text, const QString& value)
+{
+    for (const QString& line : splitLines(value)) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += line;
+    }
+}
+
+const QString& cell(const TCsvRow& row, int column)
+{
+    static const QString empty;
+    if (column < 0 || size_t(column) >= row.size() || !row[size_t(column)]) return empty;
+    return *row[size_t(column)];
+}
+
+std::optional<int> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0) return std::nullopt;
+    return value;
+}
+
+class Savepoint
+{
+public:
+    explicit Savepoint(Database& db) : m_db(db) { m_db.Exec(QStringLiteral("SAVEPOINT import_entry")); }
+    ~Savepoint()
+    {
+        if (m_done) return;
+        try {
+            // Takes back the entry's rows; the transaction stays for the rest.
+            m_db.Exec(QStringLiteral("ROLLBACK TO import_entry; RELEASE import_entry"));
+        } catch (...) {
+        }
+    }
+    void Release()
+    {
+        m_db.Exec(QStringLiteral("RELEASE import_entry"));
+        m_done = true;
+    }
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+void setMaximum(IExportProgress* progress, int maximum)
+{
+    if (progress) progress->SetMaximum(maximum);
+}
+
+void step(IExportProgress* progress)
+{
+    if (progress) progress->SetPosition(progress->Position() + 1);
+}
+
+// Commits what the transaction holds; a failure here loses the whole import,
+// which the caller learns as the outcome's error.
+void finish(Transaction& transaction, TImportOutcome& outcome)
+{
+    try {
+        transaction.Commit();
+    } catch (...) {
+        if (!outcome.Error) outcome.Error = std::current_exception();
+        outcome.Imported = 0;
+    }
+}
+
+} // namespace
+
+// --- Dates -------------------------------------------------------------------
+
+TImportDateParser::TImportDateParser(const QLocale& locale)
+    : m_locale(locale), m_dateFormat(ExportDateFormat(locale))
+{
+    m_timeFormats << ExportTimeFormat(locale);
+    QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    shortTime.replace(QChar(0x202F), QLatin1Char(' '));
+    if (!m_timeFormats.contains(shortTime)) m_timeFormats << shortTime;
+    m_date = tokenize(m_dateFormat, m_numeric);
+    for (const QString& format : m_timeFormats) m_times.push_back(tokenize(format, m_numeric));
+}
+
+bool TImportDateParser::match(const std::vector<Token>& tokens, QStringView text, qsizetype& pos, Parts& parts) const
+{
+    for (const Token& token : tokens) {
+        switch (token.kind) {
+        case Token::Blank:
+            if (pos >= text.size() || !isBlankChar(text[pos])) return false;
+            while (pos < text.size() && isBlankChar(text[pos])) ++pos;
+            break;
+        case Token::Literal:
+            if (!text.mid(pos).startsWith(token.text, Qt::CaseInsensitive)) return false;
+            pos += token.text.size();
+            break;
+        case Token::AmPm: {
+            const QStringView rest = text.mid(pos);
+            const QString am = m_locale.amText(), pm = m_locale.pmText();
+            if (!am.isEmpty() && rest.startsWith(am, Qt::CaseInsensitive)) {
+                parts.ampm = 0;
+                pos += am.size();
+            } else if (!pm.isEmpty() && rest.startsWith(pm, Qt::CaseInsensitive)) {
+                parts.ampm = 1;
+                pos += pm.size();
+            } else {
+                return false;
+            }
+            break;
+        }
+        case Token::Other: return false;
+        default: {
+            int value = 0, digits = 0;
+            while (pos < text.size() && digits < token.maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
+                value = value * 10 + (text[pos].unicode() - u'0');
+                ++pos;
+                ++digits;
+            }
+            if (digits == 0) return false;
+            switch (token.kind) {
+            case Token::Day: parts.day = value; break;
+            case Token::Month: parts.month = value; break;
+            case Token::Year:
+                if (digits != 4) return false;
+                parts.year = value;
+                break;
+            case Token::Hour: parts.hour = value; break;
+            case Token::Hour12: parts.hour = value; break;
+            case Token::Minute: parts.minute = value; break;
+            case Token::Second: parts.second = value; break;
+            case Token::Msec:
+                for (int d = digits; d < 3; ++d) value *= 10;
+                parts.msec = value;
+                break;
+            default: break;
+            }
+        }
+        }
+    }
+    return true;
+}
+
+std::optional<TDateTime> TImportDateParser::Parse(QStringView text) const
+{
+    text = text.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+
+    std::optional<TDateTime> result;
+    if (m_numeric) {
+        Parts parts;
+        qsizetype pos = 0;
+        if (!match(m_date, text, pos, parts)) return std::nullopt;
+        bool timed = false;
+        if (pos < text.size()) {
+            if (!isBlankChar(text[pos])) return std::nullopt;
+            while (pos < text.size() && isBlankChar(text[pos])) ++pos;
+            const qsizetype timeStart = pos;
+            for (const auto& tokens : m_times) {
+                Parts withTime = parts;
+                pos = timeStart;
+                if (match(tokens, text, pos, withTime) && pos == text.size()) {
+                    parts = withTime;
+                    timed = true;
+                    break;
+                }
+            }
+            if (!timed) return std::nullopt;
+        }
+        if (parts.ampm >= 0) {
+            if (parts.hour < 1 || parts.hour > 12) return std::nullopt;
+            parts.hour = parts.hour % 12 + (parts.ampm == 1 ? 12 : 0);
+        }
+        if (parts.hour > 23 || parts.minute > 59 || parts.second > 59) return std::nullopt;
+        const std::optional<TDateTime> day = TDateTime::TryFromDate(parts.year, parts.month, parts.day);
+        if (!day) return std::nullopt;
+        result = day->AddMs(((int64_t(parts.hour) * 60 + parts.minute) * 60 + parts.second) * 1000 + parts.msec);
+    } else {
+        // Month or day names: the locale reads them.
+        const QString whole = text.toString();
+        QDate date = m_locale.toDate(whole, m_dateFormat);
+        QTime time(0, 0);
+        if (!date.isValid()) {
+            for (const QString& format : m_timeFormats) {
+                const QDateTime both = m_locale.toDateTime(whole, m_dateFormat + QLatin1Char(' ') + format);
+                if (both.isValid()) {
+                    date = both.date();
+                    time = both.time();
+                    break;
+                }
+            }
+        }
+        if (!date.isValid()) return std::nullopt;
+        const std::optional<TDateTime> day = TDateTime::TryFromDate(date.year(), date.month(), date.day());
+        if (!day) return std::nullopt;
+        result = day->AddMs(time.msecsSinceStartOfDay());
+    }
+    if (result->DayIndex() <= TDateTime::MinDay) return std::nullopt; // the "no date" value
+    return result;
+}
+
+// --- Rows ------------------------------------------------------------------------
+
+TImportRowReader::TImportRowReader(const QStringList& captions, const TImportMapping& mapping, const QLocale& locale)
+    : m_dates(locale)
+{
+    QHash<QString, int> byCaption;
+    for (int i = 0; i < captions.size(); ++i) byCaption.insert(captions[i].toCaseFolded(), i);
+    for (int field = 0; field < ImportFieldCount; ++field)
+        for (const QString& source : mapping[size_t(field)])
+            m_columns[size_t(field)].push_back(byCaption.value(source.toCaseFolded(), -1));
+}
+
+TImportEntry TImportRowReader::Read(const TCsvRow& row) const
+{
+    TImportEntry entry;
+    auto columns = [this](TImportField field) -> const std::vector<int>& { return m_columns[size_t(field)]; };
+
+    for (const int column : columns(TImportField::Title)) {
+        const QString& value = cell(row, column);
+        if (!value.isEmpty()) appendLines(entry.Title, value);
+    }
+    auto firstDate = [&](TImportField field) -> std::optional<TDateTime> {
+        for (const int column : columns(field)) {
+            const QString& value = cell(row, column);
+            if (value.isEmpty()) continue;
+            if (const auto date = m_dates.Parse(value)) return date;
+        }
+        return std::nullopt;
+    };
+    entry.Start = firstDate(TImportField::Start);
+    entry.End = firstDate(TImportField::End);
+    for (const int column : columns(TImportField::Completion)) {
+        if (const auto value = wholeNumber(cell(row, column))) {
+            entry.Completion = *value > 0 ? 100 : 0;
+            break;
+        }
+    }
+    for (const int column : columns(TImportField::Description)) {
+        const QString& value = cell(row, column);
+        if (!value.isEmpty()) entry.DescriptionLines << splitLines(value);
+    }
+
+    if (!entry.Start && !entry.End) return entry;
+    entry.Valid = true;
+    if (!entry.Start) entry.Start = entry.End;
+    if (!entry.End) entry.End = entry.Start;
+    if (*entry.Start > *entry.End) entry.End = entry.Start;
+    const bool midnight = entry.Start->IsMidnight() && entry.End->IsMidnight();
+    if (midnight && *entry.Start == *entry.End) entry.End = entry.End->AddDays(1);
+    entry.AllDay = midnight && *entry.Start != *entry.End;
+    return entry;
+}
+
+QByteArray ImportNoteFromLines(const QStringList& lines)
+{
+    TNoteDocument doc;
+    QTextCursor cursor(&doc);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) cursor.insertBlock();
+        cursor.insertText(lines[i]);
+    }
+    return WriteNoteStream(doc);
+}
+
+TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
+                              const TImportTexts& texts, IImportResults* results, IExportProgress* progress,
+                              const QLocale& locale)
+{
+    TImportOutcome outcome;
+    setMaximum(progress, int(table.Rows.size()));
+    const TImportRowReader reader(table.Captions, mapping, locale);
+
+    Transaction transaction(target);
+    Query insert = target.Prepare(QStringLiteral(
+        "INSERT INTO Calendar (Title, B_Date, End_Date, All_Day, Completion, Description, HasAttachment, Priority,"
+        " Remind, Remind_Check, Remind_Before, Remind_Before_Val, Alarm_Action, Play_Sound, Repeat, Per_Date,"
+        " Repeat_Count, Per_Type, Count_Val, Week_Days, Day_M, Month_Y, W_NUM, DOW, DismissDate, Modified)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'N', 2, ?2, 'N', ?7, ?8, 0, 'N', '0', NULL,"
+        " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?9)"));
+    // The reminder is off; its lead time is the one every new entry gets,
+    // 15 minutes.
+    constexpr int RemindBefore = 15;
+    constexpr int RemindBeforeMinutes = 0;
+
+    for (const TCsvRow& row : table.Rows) {
+        const TImportEntry entry = reader.Read(row);
+        if (!entry.Valid) {
+            if (results) results->AddResult(entry.Title, texts.Failed);
+            ++outcome.Failed;
+            step(progress);
+            continue;
+        }
+        const QString title = entry.Title.isEmpty() ? texts.Untitled : entry.Title;
+        try {
+            insert.Bind(1, title)
+                .Bind(2, *entry.Start)
+                .Bind(3, *entry.End)
+                .Bind(4, entry.AllDay ? QStringLiteral("Y") : QStringLiteral("N"))
+                .Bind(5, entry.Completion)
+                .Bind(6, entry.DescriptionLines.isEmpty() ? QByteArray() : ImportNoteFromLines(entry.DescriptionLines))
+                .Bind(7, RemindBefore)
+                .Bind(8, RemindBeforeMinutes)
+                .Bind(9, Now());
+            insert.Exec();
+        } catch (...) {
+            // One statement is one row: SQLite has taken back whatever it
+            // wrote, and the rows before stay in the transaction.
+            outcome.Error = std::current_exception();
+            ++outcome.Failed;
+            if (results) results->AddResult(entry.Title, texts.Failed);
+            break;
+        }
+        ++outcome.Imported;
+        if (results) results->AddResult(title, texts.Done);
+        step(progress);
+    }
+    if (!target.InTransaction()) {
+        // The failure took the whole transaction with it (a full disk, for
+        // one): nothing of this import is in the file.
+        outcome.Imported = 0;
+        return outcome;
+    }
+    finish(transaction, outcome);
+    if (!outcome.Error && progress) progress->SetPosition(progress->Maximum());
+    return outcome;
+}
+
+// --- Database files -----------------------------------------------------------------
+
+namespace {
+
+enum class Copy { Text, Number, DateWhenSet, Whole, WholeWhenNotEmpty, Title, Completion };
+
+struct ColumnCopy
+{
+    const char* name;
+    Copy copy;
+};
+
+// The columns copied, in the order they are set. OwnerID is set by the copy;
+// HasAttachment "N", Priority 2 and Remind_Check "N" are fixed; ID, Remind,
+// DismissDate and Category keep the target table's defaults.
+constexpr ColumnCopy kCopied[] = {
+    {"Type", Copy::Text},
+    {"HasException", Copy::Text},
+    {"Title", Copy::Title},
+    {"B_Date", Copy::DateWhenSet},
+    {"End_Date", Copy::DateWhenSet},
+    {"All_Day", Copy::Text},
+    {"Completion", Copy::Completion},
+    {"Remind_Before", Copy::Number},
+    {"Remind_Before_Val", Copy::Number},
+    {"Alarm_Action", Copy::Number},
+    {"Alarm_Tasks", Copy::Whole},
+    {"Play_Sound", Copy::Text},
+    {"Sound_File", Copy::Text},
+    {"Repeat", Copy::Text},
+    {"RecurrenceIndex", Copy::Number},
+    {"Repeat_Count", Copy::Number},
+    {"Per_Date", Copy::DateWhenSet},
+    {"Per_Type", Copy::Text},
+    {"Description", Copy::WholeWhenNotEmpty},
+    {"Count_Val", Copy::Number},
+    {"Week_Days", Copy::Text},
+    {"Day_M", Copy::Number},
+    {"Month_Y", Copy::Number},
+    {"W_NUM", Copy::Number},
+    {"DOW", Copy::Number},
+    {"Modified", Copy::DateWhenSet},
+};
+
+bool isEmptyValue(const Query& row, int column)
+{
+    const Query::ColumnType type = row.TypeAt(column);
+    if (type == Query::ColumnType::Null) return true;
+    return (type == Query::ColumnType::Text || type == Query::ColumnType::Blob) && row.TextAt(column).isEmpty();
+}
+
+QString nonNullText(const Query& row, int column)
+{
+    const QString text = row.StringAt(column);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Appends rows to the target's table Calendar. A column left unset keeps the
+// table's default, so the statement depends on the columns a row sets; one is
+// prepared per such set and kept.
+class RowCopier
+{
+public:
+    RowCopier(Database& target, const Query& sourceShape, const TImportTexts& texts)
+        : m_target(target), m_texts(texts)
+    {
+        QStringList missing;
+        for (const ColumnCopy& c : kCopied) {
+            const int column = sourceShape.ColumnIndex(QLatin1String(c.name));
+            if (column < 0) missing << QLatin1String(c.name);
+            m_sourceColumns.push_back(column);
+        }
+        for (const char* name : {"ID", "OwnerID"})
+            if (sourceShape.ColumnIndex(QLatin1String(name)) < 0) missing << QLatin1String(name);
+        if (!missing.isEmpty())
+            throw DatabaseError(QStringLiteral("The table Calendar of the file has no column %1.")
+                                    .arg(missing.join(QLatin1String(", "))));
+    }
+
+    int64_t Append(const Query& source, int64_t ownerID)
+    {
+        // Which columns this row sets, as a key for its statement.
+        QByteArray key(std::size(kCopied), '1');
+        for (size_t i = 0; i < std::size(kCopied); ++i) {
+            const Copy copy = kCopied[i].copy;
+            const int column = m_sourceColumns[i];
+            if ((copy == Copy::DateWhenSet || copy == Copy::WholeWhenNotEmpty) && isEmptyValue(source, column))
+                key[qsizetype(i)] = '0';
+            // A missing list keeps the column's empty default.
+            if (copy == Copy::Whole && source.TypeAt(column) == Query::ColumnType::Null) key[qsizetype(i)] = '0';
+        }
+        auto found = m_statements.find(key);
+        if (found == m_statements.end()) {
+            QStringList names{QStringLiteral("OwnerID"), QStringLiteral("HasAttachment"), QStringLiteral("Priority"),
+                              QStringLiteral("Remind_Check")};
+            QStringList values{QStringLiteral("?1"), QStringLiteral("'N'"), QStringLiteral("2"), QStringLiteral("'N'")};
+            int parameter = 2;
+            for (size_t i = 0; i < std::size(kCopied); ++i) {
+                if (key[qsizetype(i)] == '0') continue;
+                names << QLatin1String(kCopied[i].name);
+                values << QStringLiteral("?%1").arg(parameter++);
+            }
+            found = m_statements.emplace(key, m_target.Prepare(QStringLiteral("INSERT INTO Calendar (%1) VALUES (%2)")
+                                                                   .arg(names.join(QLatin1String(", ")),
+                                                                        values.join(QLatin1String(", ")))))
+                        .first;
+        }
+        Query& insert = found->second;
+        insert.Bind(1, ownerID);
+        int parameter = 2;
+        for (size_t i = 0; i < std::size(kCopied); ++i) {
+            if (key[qsizetype(i)] == '0') continue;
+            const int column = m_sourceColumns[i];
+            switch (kCopied[i].copy) {
+            case Copy::Text: insert.Bind(parameter, nonNullText(source, column)); break;
+            case Copy::Number: insert.Bind(parameter, source.Value(column).AsInt64()); break;
+            case Copy::DateWhenSet: insert.Bind(parameter, *source.Value(column).AsDateTime()); break;
+            case Copy::Title: {
+                const QString title = source.StringAt(column);
+                insert.Bind(parameter, title.isEmpty() ? m_texts.Untitled : title);
+                break;
+            }
+            case Copy::Completion: insert.Bind(parameter, source.Value(column).AsDouble() == 100.0 ? 100 : 0); break;
+            case Copy::Whole:
+            case Copy::WholeWhenNotEmpty:
+                switch (source.TypeAt(column)) {
+                case Query::ColumnType::Integer: insert.Bind(parameter, source.Int64At(column)); break;
+                case Query::ColumnType::Float: insert.Bind(parameter, source.DoubleAt(column)); break;
+                case Query::ColumnType::Text: insert.Bind(parameter, nonNullText(source, column)); break;
+                default: insert.Bind(parameter, source.Value(column).AsBlob()); break;
+                }
+                break;
+            }
+            ++parameter;
+        }
+        insert.Exec();
+        return m_target.LastInsertId();
+    }
+
+private:
+    Database& m_target;
+    const TImportTexts& m_texts;
+    std::vector<int> m_sourceColumns;
+    std::map<QByteArray, Query> m_statements;
+};
+
+} // namespace
+
+TImportOutcome ImportDatabaseRows(Database& source, Database& target, const QString& sourceName,
+                                  const TImportTexts& texts, IImportResults* results, IExportProgress* progress)
+{
+    TImportOutcome outcome;
+    {
+        Query total = source.Prepare(QStringLiteral("SELECT count(*) FROM Calendar"));
+        setMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
+    }
+    Query masters = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = 0 "));
+    Query exceptions = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = ?1 "));
+    RowCopier copier(target, masters, texts); // checks the columns before anything is written
+    const int fileRow = results ? results->AddResult(sourceName, QString()) : -1;
+
+    const int idColumn = masters.ColumnIndex(QStringLiteral("ID"));
+    const int repeatColumn = masters.ColumnIndex(QStringLiteral("Repeat"));
+    const int hasExceptionColumn = masters.ColumnIndex(QStringLiteral("HasException"));
+    const int titleColumn = masters.ColumnIndex(QStringLiteral("Title"));
+
+    Transaction transaction(target);
+    while (true) {
+        QString title;
+        int rows = 0;
+        try {
+            if (!masters.Next()) break;
+            title = masters.StringAt(titleColumn);
+            Savepoint entry(target);
+            const int64_t newID = copier.Append(masters, 0);
+            ++rows;
+            if (masters.StringAt(repeatColumn) != u"0" && masters.StringAt(hasExceptionColumn) == u"Y") {
+                exceptions.Bind(1, masters.Int64At(idColumn));
+                while (exceptions.Next()) {
+                    copier.Append(exceptions, newID);
+                    ++rows;
+                }
+                exceptions.Reset();
+            }
+            entry.Release();
+        } catch (...) {
+            outcome.Error = std::current_exception();
+            ++outcome.Failed;
+            if (results) {
+                results->AddResult(title, texts.Failed);
+                results->SetResultState(fileRow, texts.Failed);
+            }
+            break;
+        }
+        ++outcome.Imported;
+        for (int i = 0; i < rows; ++i) step(progress);
+    }
+    if (!target.InTransaction()) {
+        outcome.Imported = 0;
+        return outcome;
+    }
+    finish(transaction, outcome);
+    if (results && !outcome.Error) results->SetResultState(fileRow, texts.Done);
+    return outcome;
+}

@@ -1,0 +1,257 @@
+// Page setup and page preview: the values round trip through the dialog and
+// the registry, reach the printed pages, and the preview's zoom box and page
+// counter follow the rules of their texts.
+#include "app/settings/Dialog_settings.h"
+#include "platform/ui/MessageBox.h"
+#include "printing/PagePreviewForm.h"
+#include "printing/PageSetupForm.h"
+#include "printing/PrintPreviewForm1.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPrintSettings Stored()
+{
+    TPrintSettings s;
+    LoadPrintSettings(s, TFont::FromQFont(QApplication::font()));
+    return s;
+}
+
+class PageSetup : public ::testing::Test
+{
+protected:
+    PageSetup() { ReloadSharedPrintSettings(); }
+    ~PageSetup() override
+    {
+        delete PrintPreviewFrm2;
+        delete PageSetupFrm;
+        delete PrintPreviewFrm1;
+        TPageSetupFrm::FontDialogHook = nullptr;
+        TPageSetupFrm::PaperDialogHook = nullptr;
+    }
+
+    TPrintPreviewFrm1& Document(int lines)
+    {
+        QStringList text;
+        for (int i = 1; i <= lines; ++i) text << QStringLiteral("Line %1").arg(i);
+        QTextDocument doc;
+        doc.setPlainText(text.join('\n'));
+        EXPECT_TRUE(ShowDocumentInPrintWindow(doc));
+        return *PrintPreviewFrm1;
+    }
+
+    testsupport::ScopedTestHome home;
+    MessageAnswerer boxes;
+};
+
+TEST_F(PageSetup, OkStoresEveryValueAndTheyComeBack)
+{
+    TPageSetupFrm dialog;
+    // The defaults of a registry without values.
+    EXPECT_EQ(dialog.TopMargin()->value(), 20);
+    EXPECT_EQ(dialog.HeaderTextBox()->text(), "- &p -");
+    EXPECT_EQ(dialog.FooterTextBox()->text(), "&d");
+    EXPECT_TRUE(dialog.AlignButton(0, 1)->isChecked());
+    EXPECT_TRUE(dialog.AlignButton(1, 2)->isChecked());
+
+    dialog.TopMargin()->setValue(5);
+    dialog.BottomMargin()->setValue(35);
+    dialog.LeftMargin()->setValue(0);
+    dialog.RightMargin()->setValue(100);
+    dialog.HeaderTextBox()->setText("Page &p");
+    dialog.FooterTextBox()->setText("");
+    dialog.HeaderOnFirstPage()->setChecked(false);
+    dialog.AlignButton(0, 2)->setChecked(true);
+    dialog.AlignButton(1, 0)->setChecked(true);
+    QFont big(QStringLiteral("DejaVu Serif"));
+    big.setPointSize(24);
+    TPageSetupFrm::FontDialogHook = [big](QWidget*, const QFont&) { return std::optional<QFont>(big); };
+    dialog.cxButtonFontClick(0);
+    EXPECT_EQ(dialog.HeaderTextBox()->font().pointSize(), 10) << "shown at 10 points at most";
+    EXPECT_EQ(dialog.WorkFont(0).pointSize(), 24);
+    dialog.cxButton3Click();
+
+    const TPrintSettings s = Stored();
+    EXPECT_EQ(s.TopMarginMM, 5);
+    EXPECT_EQ(s.BottomMarginMM, 35);
+    EXPECT_EQ(s.LeftMarginMM, 0);
+    EXPECT_EQ(s.RightMarginMM, 100);
+    EXPECT_EQ(s.HeaderText, "Page &p");
+    EXPECT_EQ(s.FooterText, "");
+    EXPECT_FALSE(s.PrintHeader);
+    EXPECT_TRUE(s.PrintFooter);
+    EXPECT_EQ(s.HeaderAlignment, "Right");
+    EXPECT_EQ(s.FooterAlignment, "Left");
+    EXPECT_EQ(s.HeaderFont.Size, 24);
+
+    ReloadSharedPrintSettings();
+    TPageSetupFrm again;
+    EXPECT_EQ(again.BottomMargin()->value(), 35);
+    EXPECT_EQ(again.HeaderTextBox()->text(), "Page &p");
+    EXPECT_FALSE(again.HeaderOnFirstPage()->isChecked());
+    EXPECT_TRUE(again.AlignButton(0, 2)->isChecked());
+    EXPECT_EQ(again.HeaderTextBox()->font().pointSize(), 10);
+    EXPECT_EQ(again.WorkFont(0).pointSize(), 24);
+}
+
+TEST_F(PageSetup, AnAlignmentOutsideTheThreeWordsShowsLeftAndIsStoredAsLeft)
+{
+    SharedPrintSettings().HeaderAlignment = "center";
+    TPageSetupFrm dialog;
+    EXPECT_TRUE(dialog.AlignButton(0, 0)->isChecked());
+    dialog.cxButton3Click();
+    EXPECT_EQ(Stored().HeaderAlignment, "Left");
+}
+
+TEST_F(PageSetup, CancelKeepsTheValuesButNotThePaper)
+{
+    TPrintPreviewFrm1& w = Document(40);
+    const int pagesBefore = w.PageCount();
+    TPageSetupFrm::PaperDialogHook = [](QWidget*, QPrinter& printer) {
+        printer.setPageSize(QPageSize(QPageSize::A6));
+        return true;
+    };
+    QTimer::singleShot(0, [] {
+        PageSetupFrm->TopMargin()->setValue(90);
+        PageSetupFrm->cxButton5Click();
+        PageSetupFrm->reject();
+    });
+    EXPECT_FALSE(ShowPageSetupDialog(&w));
+    EXPECT_EQ(PageSetupFrm, nullptr);
+    EXPECT_EQ(SharedPrintSettings().TopMarginMM, 20);
+    EXPECT_EQ(Stored().TopMarginMM, 20) << "nothing written";
+    EXPECT_GT(w.PageCount(), pagesBefore) << "smaller paper, more pages";
+    EXPECT_EQ(w.LastPageCount(), w.PageCount()) << "the paper change paginated the document again";
+    SharedPrinter().setPageSize(QPageSize(QPageSize::A4));
+}
+
+TEST_F(PageSetup, MarginsChangeThePrintedPageCount)
+{
+    TPrintPreviewFrm1& w = Document(120);
+    const QString pdf = home.path("pages.pdf");
+    auto printedPages = [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        EXPECT_TRUE(w.PrintOn(printer));
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        info.waitForFinished(30000);
+        const QRegularExpressionMatch m =
+            QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const int before = printedPages();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(before, w.PageCount());
+
+    QTimer::singleShot(0, [] {
+        PageSetupFrm->TopMargin()->setValue(80);
+        PageSetupFrm->BottomMargin()->setValue(80);
+        PageSetupFrm->cxButton3Click();
+    });
+    EXPECT_TRUE(ShowPageSetupDialog(&w));
+    const int after = printedPages();
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after, w.LastPageCount());
+    EXPECT_EQ(Stored().TopMarginMM, 80);
+}
+
+TEST_F(PageSetup, PreviewZoomBoxAcceptsTenToFiveHundredPercent)
+{
+    TPrintPreviewFrm2 preview;
+    QTextDocument doc;
+    doc.setPlainText("One page");
+    ASSERT_EQ(preview.AssignSource(doc, NotePageSetupFrom(SharedPrintSettings())), 1);
+    struct Case
+    {
+        QString text;
+        int percent; // 0: the range message
+    };
+    const Case cases[] = {
+        {" 75% ", 75}, {"75", 75}, {"10", 10}, {"500%", 500}, {"75%%", 0}, {"9", 0},
+        {"501", 0},    {"", 0},    {"page width", 0},          {"abc", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        preview.ZoomBox()->setEditText("100");
+        preview.ApplyZoom();
+        const int before = int(boxes.Shown().size());
+        preview.ZoomBox()->setEditText(c.text);
+        preview.ApplyZoom();
+        if (c.percent > 0) {
+            EXPECT_EQ(qRound(preview.ZoomPercent()), c.percent);
+            EXPECT_EQ(boxes.Shown().size(), before);
+        } else {
+            EXPECT_EQ(qRound(preview.ZoomPercent()), 100) << "the zoom stays";
+            ASSERT_EQ(boxes.Shown().size(), before + 1);
+            EXPECT_EQ(boxes.Shown().last().text, "Invalid input value. Please enter a value between 10 and 500.");
+            EXPECT_EQ(preview.ZoomBox()->currentText(), c.text) << "the typed text stays";
+        }
+    }
+    preview.ZoomBox()->setEditText(preview.PageWidthText);
+    preview.ApplyZoom();
+    EXPECT_TRUE(preview.PageWidthMode());
+    preview.ZoomBox()->setEditText(preview.WholePageText);
+    preview.ApplyZoom();
+    EXPECT_TRUE(preview.WholePageMode());
+}
+
+TEST_F(PageSetup, PreviewCounterAndNavigation)
+{
+    TPrintPreviewFrm2 preview;
+    QTextDocument one;
+    one.setPlainText("One page");
+    preview.AssignSource(one, NotePageSetupFrom(SharedPrintSettings()));
+    preview.dxBarButtonFirstClick();
+    EXPECT_EQ(preview.PageNumber()->text(), "1 of 1");
+    for (QAction* a : {preview.First(), preview.Previous(), preview.Next(), preview.Last()}) EXPECT_FALSE(a->isEnabled());
+
+    QStringList lines;
+    for (int i = 0; i < 200; ++i) lines << QStringLiteral("Line %1").arg(i);
+    QTextDocument many;
+    many.setPlainText(lines.join('\n'));
+    const int pages = preview.AssignSource(many, NotePageSetupFrom(SharedPrintSettings()));
+    ASSERT_GT(pages, 2);
+    preview.dxBarButtonLastClick();
+    EXPECT_EQ(preview.PageNumber()->text(), QStringLiteral("%1 of %1").arg(pages));
+    EXPECT_TRUE(preview.First()->isEnabled());
+    EXPECT_TRUE(preview.Previous()->isEnabled());
+    EXPECT_FALSE(preview.Next()->isEnabled());
+    EXPECT_FALSE(preview.Last()->isEnabled());
+    preview.dxBarButtonPreviousClick();
+    EXPECT_EQ(preview.PageNumber()->text(), QStringLiteral("%1 of %2").arg(pages - 1).arg(pages));
+    EXPECT_TRUE(preview.Next()->isEnabled());
+    EXPECT_EQ(preview.PageNumber()->toolTip(), "Page Number");
+}
+
+TEST_F(PageSetup, ClosingPageSetupMakesAnOpenPreviewApplyItsZoomAgain)
+{
+    TPrintPreviewFrm1& w = Document(10);
+    auto* preview = new TPrintPreviewFrm2(&w);
+    preview->AssignSource(*w.Document(), w.PageSetup());
+    preview->ZoomBox()->setEditText(QString()); // an empty box counts as 0
+    QTimer::singleShot(0, [] { PageSetupFrm->reject(); });
+    ShowPageSetupDialog(&w);
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(boxes.Shown()[0].text.startsWith("Invalid input value."));
+    EXPECT_EQ(preview->PageNumber()->text(), "1 of 1");
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The import's text reader: cutting fields, reading the header and rows,
+// decoding by byte-order mark or code page, reading dates in the locale's
+// forms, and turning a row into an entry through the field mapping.
+#include "transfer/CsvReader.h"
+#include "transfer/ImportText.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Cuts every field off the first line of `lines` (and whatever lines its
+// quoted fields take); gives the fields and the index of the last line used.
+std::pair<QStringList, qsizetype> cutAll(const QStringList& lines, QChar separator)
+{
+    QStringList fields;
+    qsizetype index = 0;
+    QString line = lines.value(0);
+    while (!line.isEmpty()) fields << SplitCsvField(line, separator, lines, index);
+    return {fields, index};
+}
+
+struct SplitCase
+{
+    const char* name;
+    QStringList lines;
+    QChar separator;
+    QStringList fields;
+    qsizetype lastLine;
+};
+
+TEST(ImportCsvSplit, CutsFieldsAsTheFileFormatSays)
+{
+    const QChar comma(u','), semicolon(u';'), tab(u'\t');
+    const SplitCase cases[] = {
+        {"plain fields", {"a,b,c"}, comma, {"a", "b", "c"}, 0},
+        {"a separator at the end gives no empty field", {"a,b,"}, comma, {"a", "b"}, 0},
+        {"two separators give an empty field between", {"a,,b"}, comma, {"a", "", "b"}, 0},
+        {"blanks of an unquoted field stay", {" a ,b"}, comma, {" a ", "b"}, 0},
+        {"a quote inside an unquoted field stays", {"a\"b,c"}, comma, {"a\"b", "c"}, 0},
+        {"separator inside quotes", {"\"x,y\",z"}, comma, {"x,y", "z"}, 0},
+        {"doubled quotes give one, then the closing quote", {"\"hi\"\"\",x"}, comma, {"hi\"", "x"}, 0},
+        {"an empty quoted field", {"\"\",x"}, comma, {"", "x"}, 0},
+        {"only quotes", {"\"\"\"\""}, comma, {"\""}, 0},
+        {"semicolons", {"a;\"b;c\";d"}, semicolon, {"a", "b;c", "d"}, 0},
+        {"tabs, with a comma that is only text", {"a,b\t\"c\td\""}, tab, {"a,b", "c\td"}, 0},
+        {"a quoted line break continues on the next line", {"\"one", "two\",x", "next"}, comma,
+         {"one\r\ntwo", "x"}, 1},
+        {"an empty line inside quotes adds a line break", {"\"a", "", "b\""}, comma, {"a\r\n\r\nb"}, 2},
+        {"a lone quote at the end of a line opens a field on the next", {"a,\"", "b\",c"}, comma,
+         {"a", "\r\nb", "c"}, 1},
+        {"a stray quote is dropped and, never closed, the field takes the rest of the file",
+         {"\"x\"y\",z", "more"}, comma, {"xy,z\r\nmore\r\n"}, 1},
+        {"a quote that never closes stops at the end of the file", {"\"open", "next,line"}, comma,
+         {"open\r\nnext,line\r\n"}, 1},
+        {"a lone quote on the last line", {"a,\""}, comma, {"a", "\r\n"}, 0},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [fields, lastLine] = cutAll(c.lines, c.separator);
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(lastLine, c.lastLine);
+    }
+}
+
+TEST(ImportCsvSplit, TheLineKeepsWhatFollowsTheField)
+{
+    QStringList lines{"\"a", "b\",rest,of", "x"};
+    QString line = lines[0];
+    qsizetype index = 0;
+    EXPECT_EQ(SplitCsvField(line, u',', lines, index), "a\r\nb");
+    EXPECT_EQ(line, "rest,of");
+    EXPECT_EQ(index, 1);
+}
+
+struct TableCase
+{
+    const char* name;
+    QString text;
+    QStringList captions;
+    std::vector<TCsvRow> rows;
+};
+
+TCsvRow row(std::initializer_list<const char*> cells)
+{
+    TCsvRow r;
+    for (const char* c : cells) r.emplace_back(QString::fromUtf8(c));
+    return r;
+}
+
+TEST(ImportCsvTable, ReadsHeaderAndRows)
+{
+    const TableCase cases[] = {
+        {"only a header", "Title,Start\r\n", {"Title", "Start"}, {}},
+        {"repeated and empty captions", "\"Date\",\"Date\",,Note\r\n", {"Date", "Date1", "Field", "Note"}, {}},
+        {"captions compared without letter case", "Date,DATE\r\n", {"Date", "DATE1"}, {}},
+        {"three empty captions", ",,,\r\n", {"Field", "Field1", "Field2"}, {}},
+        {"blank captions count as empty, others keep their blanks", " \t, a \r\n", {"Field", " a "}, {}},
+        {"numbering goes on past a taken number", "A,A,A1\r\n", {"A", "A1", "A11"}, {}},
+        {"a caption is cut at its line break and the walk goes on after it", "\"Multi\r\nline\",B\r\nx,y\r\n",
+         {"Multi", "B"}, {row({"x", "y"})}},
+        {"short rows leave cells missing, long rows are cut", "a,b,c\r\n1\r\n1,2,3,4\r\n", {"a", "b", "c"},
+         {row({"1"}), row({"1", "2", "3"})}},
+        {"a blank line is an empty row; a last line break is not", "a\r\n1\r\n\r\n2\r\n", {"a"},
+         {row({"1"}), row({}), row({"2"})}},
+        {"an extra line break at the end is an empty row", "a\r\n1\r\n\r\n", {"a"}, {row({"1"}), row({})}},
+        {"lone CR and lone LF end lines too", "a,b\r1,2\n3,4", {"a", "b"}, {row({"1", "2"}), row({"3", "4"})}},
+        {"an empty first line gives no columns", "\r\nx,y\r\nz\r\n", {}, {row({}), row({})}},
+        {"fields past the columns are not read, so their quotes take no lines", "a\r\nx,\"open\r\ny\r\n", {"a"},
+         {row({"x"}), row({"y"})}},
+        {"a quoted note over lines, as the export writes it", "T,D\r\nx,\"one\ntwo\"\r\n", {"T", "D"},
+         {row({"x", "one\r\ntwo"})}},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCsvTable table = ReadCsvLines(SplitImportLines(c.text), u',');
+        EXPECT_EQ(table.Captions, c.captions);
+        EXPECT_EQ(table.Rows, c.rows);
+    }
+}
+
+struct DecodeCase
+{
+    const char* name;
+    QByteArray bytes;
+    QByteArray codePage;
+    QString text;
+};
+
+TEST(ImportCsvDecode, ByByteOrderMarkElseTheCodePage)
+{
+    const QString privet = QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"); // "Привет"
+    const DecodeCase cases[] = {
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + privet.toUtf8(), "windows-1252", privet},
+        {"UTF-16 LE with its mark", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(privet.utf16()), 12),
+         "windows-1252", privet},
+        {"UTF-16 BE with its mark", QByteArray("\xFE\xFF\x04\x1F\x04\x40", 6), "windows-1252", privet.left(2)},
+        {"no mark: windows-1251", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), "windows-1251", privet},
+        {"no mark: windows-1252", QByteArray("caf\xE9"), "windows-1252", QString::fromUtf8("caf\xc3\xa9")},
+        {"UTF-8 without a mark is read in the code page", privet.toUtf8().left(2), "windows-1252",
+         QString::fromUtf8("\xc3\x90\xc5\xb8")},
+        {"a NUL ends the text", QByteArray("ab\0cd", 5), "windows-1252", "ab"},
+        {"a NUL in UTF-16 ends the text too", QByteArray("\xFF\xFE" "a\0\0\0b\0", 8), "windows-1252", "a"},
+        {"an odd last byte of UTF-16 is dropped", QByteArray("\xFF\xFE" "a\0b", 5), "windows-1252", "a"},
+        {"empty", QByteArray(), "windows-1252", ""},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeImportText(c.bytes, c.codePage), c.text);
+    }
+}
+
+struct DateCase
+{
+    const char* name;
+    QLocale locale;
+    QString text;
+    std::optional<TDateTime> value;
+};
+
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return TDateTime::FromDateTime(y, mo, d, h, mi, s);
+}
+
+TEST(ImportDates, ReadsTheLocaleFormsWithFourDigitYears)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const DateCase cases[] = {
+        {"US date", us, "12/31/2016", at(2016, 12, 31)},
+        {"US date and long time", us, "5/2/2024 9:00:15 AM", at(2024, 5, 2, 9, 0, 15)},
+        {"US afternoon", us, "5/16/2024 2:00:00 PM", at(2024, 5, 16, 14)},
+        {"US midnight and noon", us, "5/22/2024 12:30:00 AM", at(2024, 5, 22, 0, 30)},
+        {"US short time", us, "5/2/2024 9:05 PM", at(2024, 5, 2, 21, 5)},
+        {"surrounding blanks", us, "  5/2/2024  ", at(2024, 5, 2)},
+        {"Russian", ru, "31.12.2016 10:00:00", at(2016, 12, 31, 10)},
+        {"German", de, "01.02.2024", at(2024, 2, 1)},
+        {"two-digit year", us, "5/2/24", std::nullopt},
+        {"no such day", us, "2/30/2024", std::nullopt},
+        {"month 13", us, "13/1/2024", std::nullopt},
+        {"hour 13 with PM", us, "5/2/2024 13:00:00 PM", std::nullopt},
+        {"text after the date", us, "5/2/2024x", std::nullopt},
+        {"another locale's form", us, "31.12.2016", std::nullopt},
+        {"words", us, "tomorrow", std::nullopt},
+        {"empty", us, "", std::nullopt},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TImportDateParser parser(c.locale);
+        EXPECT_EQ(parser.Parse(c.text), c.value);
+    }
+}
+
+TEST(ImportDates, ReadsBackWhatTheExportWrites)
+{
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia),
+                                  QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
+                                  QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const TImportDateParser parser(locale);
+        for (const TDateTime value : {at(2024, 5, 2), at(2024, 5, 2, 9, 7, 5), at(1999, 12, 31, 23, 59, 59),
+                                      at(2030, 1, 1, 12, 0, 1)})
+            EXPECT_EQ(parser.Parse(ExportDateTimeText(value, locale)), value) << ExportDateTimeText(value, locale).toStdString();
+    }
+}
+
+struct RowCase
+{
+    const char* name;
+    TImportMapping mapping;
+    TCsvRow cells;
+    bool valid;
+    QString title;
+    std::optional<TDateTime> start, end;
+    bool allDay;
+    int completion;
+    QStringList description;
+};
+
+TEST(ImportRows, FollowTheMappingRules)
+{
+    const QStringList captions{"A", "B", "C", "D"};
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    auto map = [](QStringList title, QStringList start, QStringList end, QStringList completion = {},
+                  QStringList description = {}) {
+        return TImportMapping{title, start, end, completion, description};
+    };
+    const RowCase cases[] = {
+        {"a lone date at midnight is a one-day all-day entry", map({}, {"A"}, {}), row({"12/31/2016"}), true, "",
+         at(2016, 12, 31), at(2017, 1, 1), true, 0, {}},
+        {"an end before the start takes the start", map({}, {"A"}, {"B"}), row({"5/2/2024 10:00:00 AM", "5/2/2024 9:00:00 AM"}),
+         true, "", at(2024, 5, 2, 10), at(2024, 5, 2, 10), false, 0, {}},
+        {"two midnights on different days are all-day", map({}, {"A"}, {"B"}), row({"5/2/2024", "5/4/2024"}), true, "",
+         at(2024, 5, 2), at(2024, 5, 4), true, 0, {}},
+        {"only an end gives the start", map({}, {}, {"B"}), row({"", "5/2/2024 9:00:00 AM"}), true, "",
+         at(2024, 5, 2, 9), at(2024, 5, 2, 9), false, 0, {}},
+        {"the first source that reads as a date wins", map({}, {"A", "B"}, {}), row({"soon", "5/2/2024 9:00:00 AM"}),
+         true, "", at(2024, 5, 2, 9), at(2024, 5, 2, 9), false, 0, {}},
+        {"mapped sources are found without letter case", map({"a"}, {"b"}, {}), row({"x", "5/2/2024"}), true, "x",
+         at(2024, 5, 2), at(2024, 5, 3), true, 0, {}},
+        {"neither start nor end", map({"A"}, {"B"}, {"C"}), row({"Lost", "never", ""}), false, "Lost", std::nullopt,
+         std::nullopt, false, 0, {}},
+        {"a missing cell counts as empty", map({"D"}, {"A"}, {"C"}), row({"5/2/2024"}), true, "", at(2024, 5, 2),
+         at(2024, 5, 3), true, 0, {}},
+        {"completion 50 is done", map({}, {"A"}, {}, {"B"}), row({"5/2/2024", "50"}), true, "", at(2024, 5, 2),
+         at(2024, 5, 3), true, 100, {}},
+        {"completion 0", map({}, {"A"}, {}, {"B"}), row({"5/2/2024", "0"}), true, "", at(2024, 5, 2), at(2024, 5, 3),
+         true, 0, {}},
+        {"text and negatives are passed over", map({}, {"A"}, {}, {"B", "C", "D"}), row({"5/2/2024", "abc", "-5", "100"}),
+         true, "", at(2024, 5, 2), at(2024, 5, 3), true, 100, {}},
+        {"two title sources joined by a blank", map({"A", "B"}, {"C"}, {}), row({"Meeting", "Room 4", "5/2/2024"}), true,
+         "Meeting Room 4", at(2024, 5, 2), at(2024, 5, 3), true, 0, {}},
+        {"title lines joined; leading empty lines add nothing", map({"A"}, {"C"}, {}),
+         row({"\r\nTwo\r\n\r\nlines", "", "5/2/2024"}), true, "Two  lines", at(2024, 5, 2), at(2024, 5, 3), true, 0, {}},
+        {"description lines from every source", map({}, {"C"}, {}, {}, {"A", "B"}), row({"one\r\ntwo", "three", "5/2/2024"}),
+         true, "", at(2024, 5, 2), at(2024, 5, 3), true, 0, {"one", "two", "three"}},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TImportRowReader reader(captions, c.mapping, us);
+        const TImportEntry entry = reader.Read(c.cells);
+        EXPECT_EQ(entry.Valid, c.valid);
+        EXPECT_EQ(entry.Title, c.title);
+        if (!c.valid) continue;
+        EXPECT_EQ(entry.Start, c.start);
+        EXPECT_EQ(entry.End, c.end);
+        EXPECT_EQ(entry.AllDay, c.allDay);
+        EXPECT_EQ(entry.Completion, c.completion);
+        EXPECT_EQ(entry.DescriptionLines, c.description);
+    }
+}
+
+} // namespace

@@ -1,0 +1,735 @@
+// The import over a real program folder: text files of every encoding, the
+// export's own files read back, database files of both formats with their
+// recurring entries, damaged sources and database errors part-way, and the
+// wizard that drives them.
+#include "ExportTestSupport.h"
+#include "desktop/WallpaperTestSupport.h"
+#include "app/frame/ModalActive.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/Desktop_wallpaper.h"
+#include "desktop/Options_preview.h"
+#include "options/OptionsForm.h"
+#include "platform/notes/NoteStream.h"
+#include "store/Databases.h"
+#include "store/EntryStoreContext.h"
+#include "store/ExportImportDatabases.h"
+#include "store/PasswordForm.h"
+#include "transfer/ExportText.h"
+#include "transfer/ImportForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QXmlStreamReader>
+#include <QComboBox>
+
+namespace {
+
+using namespace exporttest;
+
+const QString Completed = QStringLiteral("Operation completed successfully.");
+
+struct Results : IImportResults
+{
+    QList<QPair<QString, QString>> rows;
+    int AddResult(const QString& title, const QString& state) override
+    {
+        rows.append({title, state});
+        return int(rows.size()) - 1;
+    }
+    void SetResultState(int row, const QString& state) override { rows[row].second = state; }
+};
+
+// A row of table Calendar as the tests compare it.
+struct Stored
+{
+    qint64 id = 0, ownerID = 0;
+    QString type, title, begin, end, allDay;
+    qint64 completion = 0, priority = 0, recurrenceIndex = 0;
+    QString remindCheck, hasAttachment, repeat, hasException;
+    QByteArray description;
+    bool operator==(const Stored&) const = default;
+};
+
+std::vector<Stored> storedRows(Database& db)
+{
+    std::vector<Stored> rows;
+    Query q = db.Prepare(QStringLiteral(
+        "SELECT ID, OwnerID, Type, Title, B_Date, End_Date, All_Day, Completion, Priority, RecurrenceIndex,"
+        " Remind_Check, HasAttachment, Repeat, HasException, Description FROM Calendar ORDER BY ID"));
+    while (q.Next()) {
+        Stored s;
+        s.id = q.Int64At(0);
+        s.ownerID = q.Int64At(1);
+        s.type = q.StringAt(2);
+        s.title = q.StringAt(3);
+        s.begin = q.StringAt(4);
+        s.end = q.StringAt(5);
+        s.allDay = q.StringAt(6);
+        s.completion = q.Int64At(7);
+        s.priority = q.Int64At(8);
+        s.recurrenceIndex = q.Int64At(9);
+        s.remindCheck = q.StringAt(10);
+        s.hasAttachment = q.StringAt(11);
+        s.repeat = q.StringAt(12);
+        s.hasException = q.StringAt(13);
+        s.description = q.Value(14).AsBlob();
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+QStringList noteLines(const QByteArray& note)
+{
+    if (note.isNull()) return {};
+    QTextDocument doc;
+    QString error;
+    EXPECT_TRUE(ReadNoteStream(note, doc, &error)) << error.toStdString();
+    return doc.toPlainText().split(QChar(0x2029)).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TImportMapping exportMapping()
+{
+    return TImportMapping{QStringList{"Title"}, QStringList{"BeginDate"}, QStringList{"EndDate"},
+                          QStringList{"Completion"}, QStringList{"Description"}};
+}
+
+// Answers the password prompts of the sibling format in turn.
+class PasswordAnswers : public QObject
+{
+public:
+    explicit PasswordAnswers(QStringList answers) : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* prompt = qobject_cast<TPasswordFrm*>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible() || prompt->property("answered").toBool()) return;
+            prompt->setProperty("answered", true);
+            wrongFlags << prompt->PasswordWrong;
+            if (m_answers.isEmpty()) {
+                prompt->reject();
+                return;
+            }
+            prompt->cxTextEdit1->setText(m_answers.takeFirst());
+            prompt->cxButton1->click();
+        });
+        m_timer.start(20);
+    }
+    QList<bool> wrongFlags;
+
+private:
+    QStringList m_answers;
+    QTimer m_timer;
+};
+
+class ImportTest : public ExportTest
+{
+protected:
+    ImportTest()
+    {
+        ConnectEntryStore(*DatabasesDM);
+        EntryViews().MainGrid = &grid;
+        QDir().mkpath(home.path("Import"));
+    }
+    ~ImportTest() override
+    {
+        delete form;
+        DatabasesDM->OnReloadEntries = {};
+    }
+
+    QString file(const QString& name) const { return home.path("Import/" + name); }
+
+    TImportFrm& openWizard()
+    {
+        form = new TImportFrm();
+        return *form;
+    }
+
+    // Steps 1 to 3 of a text file, then the mapping and the import.
+    void importText(const QString& path, const TImportMapping& mapping, int separator = 0)
+    {
+        TImportFrm& w = openWizard();
+        w.cxComboBox1->setCurrentIndex(0);
+        w.cxButtonEdit1->setText(path);
+        w.cxComboBox3->setCurrentIndex(separator);
+        w.cxButton1->click();
+        ASSERT_EQ(w.Step(), 2);
+        w.cxButton1->click();
+        ASSERT_EQ(w.Step(), 3);
+        for (int destination = 0; destination < ImportFieldCount; ++destination)
+            for (const QString& source : mapping[size_t(destination)]) map(source, destination);
+        w.cxButton1->click();
+    }
+
+    void map(const QString& source, int destination)
+    {
+        const auto found = form->cxListBox1->findItems(source, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << source.toStdString();
+        form->cxListBox1->setCurrentItem(found.front());
+        form->cxListBox2->setCurrentRow(destination);
+        form->cxButton7->click();
+    }
+
+    QStringList listTexts(QListWidget* list) const
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        return texts;
+    }
+
+    // A database file of the program's own format (from the shipped empty
+    // one) or of the sibling's, with a password when one is given.
+    Database makeSource(const QString& path, bool sibling, const QString& password = {})
+    {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(home.path(sibling ? "Templates/pm_bases.tdb" : "Templates/bases.tdb"), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Database source = Database::Open(path);
+        if (!password.isEmpty()) source.SetPassword(password, 1000);
+        return source;
+    }
+
+    entrytest::FakeGrid grid;
+    TImportFrm* form = nullptr;
+};
+
+TEST_F(ImportTest, TheExportsGoldenCsvReadsBackToTheRowsOfItsGoldenXml)
+{
+    // The export's fixture files: the XML holds the rows exactly (dates to the
+    // second, notes with their lines), the CSV the same rows in windows-1252.
+    QFile xmlFile(DataFile("golden.xml"));
+    ASSERT_TRUE(xmlFile.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&xmlFile);
+    struct XmlRow
+    {
+        QString title, begin, end, completion, description;
+    };
+    QList<XmlRow> expected;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.qualifiedName() == u"z:row") {
+            const auto a = xml.attributes();
+            expected.append({a.value("Title").toString(), a.value("BeginDate").toString(), a.value("EndDate").toString(),
+                             a.value("Completion").toString(), a.value("Description").toString()});
+        }
+    }
+    ASSERT_FALSE(xml.hasError());
+    ASSERT_GE(expected.size(), 8);
+
+    const TCsvTable table = ReadCsvFile(DataFile("golden.csv"), u',', "windows-1252");
+    Results results;
+    const TImportOutcome outcome = ImportTextRows(db(), table, exportMapping(), TImportTexts{}, &results);
+    ASSERT_FALSE(outcome.Error);
+    EXPECT_EQ(outcome.Imported, expected.size());
+
+    const std::vector<Stored> rows = storedRows(db());
+    ASSERT_EQ(rows.size(), size_t(expected.size()));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const XmlRow& x = expected[i];
+        const Stored& s = rows[size_t(i)];
+        SCOPED_TRACE(x.title.toStdString());
+        // The CSV is 8-bit: what windows-1252 cannot hold came back as "?";
+        // a title's lines are joined by a blank.
+        QString title = DecodeImportText(EncodeToCodePage(x.title, "windows-1252"), "windows-1252");
+        title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        EXPECT_EQ(s.title, title.isEmpty() ? QStringLiteral("Untitled") : title);
+        EXPECT_EQ(s.begin, QDateTime::fromString(x.begin, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss.zzz"));
+        EXPECT_EQ(s.end, QDateTime::fromString(x.end, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss.zzz"));
+        EXPECT_EQ(QString::number(s.completion), x.completion);
+        QStringList lines = SplitImportLines(x.description);
+        EXPECT_EQ(noteLines(s.description), lines);
+        EXPECT_EQ(s.ownerID, 0);
+        EXPECT_EQ(s.priority, 2);
+        EXPECT_EQ(s.remindCheck, "N");
+        EXPECT_EQ(s.repeat, "0");
+        EXPECT_EQ(results.rows[i].second, "Done");
+    }
+    // The reminder carries the lead time every new entry has: 15 minutes.
+    Query remind = db().Prepare("SELECT DISTINCT Remind_Before, Remind_Before_Val, Remind = B_Date FROM Calendar");
+    ASSERT_TRUE(remind.Next());
+    EXPECT_EQ(remind.Int64At(0), 15);
+    EXPECT_EQ(remind.Int64At(1), 0);
+    EXPECT_EQ(remind.Int64At(2), 1);
+    EXPECT_FALSE(remind.Next());
+}
+
+TEST_F(ImportTest, TextFilesInEveryEncodingGiveTheSameEntry)
+{
+    const QString title = QString::fromUtf8("\xd0\x92\xd1\x81\xd1\x82\xd1\x80\xd0\xb5\xd1\x87\xd0\xb0 \xc2\xab\xd0\x90\xc2\xbb");
+    const QString text = QStringLiteral("Title,Start\r\n\"") + title + QStringLiteral("\",5/2/2024 9:00:00 AM\r\n");
+    QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QByteArray codePage; // for a file without a byte-order mark
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8(), "windows-1252"},
+        {"UTF-16 LE with a byte-order mark", QByteArray("\xFF\xFE", 2) + utf16, "windows-1252"},
+        {"windows-1251 without a mark", EncodeToCodePage(text, "windows-1251"), "windows-1251"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Exec("DELETE FROM Calendar");
+        writeFile(file("entry.csv"), c.bytes);
+        const TCsvTable table = ReadCsvFile(file("entry.csv"), u',', c.codePage);
+        const TImportOutcome outcome =
+            ImportTextRows(db(), table, {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}}, TImportTexts{});
+        EXPECT_FALSE(outcome.Error);
+        const auto rows = storedRows(db());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].title, title);
+        EXPECT_EQ(rows[0].begin, Db(2024, 5, 2, 9));
+    }
+}
+
+TEST_F(ImportTest, TheWizardReadsAFileWithoutMarkInTheLocalesCodePage)
+{
+    // A Russian user's file: windows-1251 and the Russian date form.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString title = QString::fromUtf8("\xd0\x92\xd1\x81\xd1\x82\xd1\x80\xd0\xb5\xd1\x87\xd0\xb0");
+    writeFile(file("ru.csv"), EncodeToCodePage("Title;Start\r\n" + title + ";02.05.2024 09:00:00\r\n", "windows-1251"));
+    importText(file("ru.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}}, 1);
+    const auto rows = storedRows(db());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, title);
+    EXPECT_EQ(rows[0].begin, Db(2024, 5, 2, 9));
+}
+
+TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
+{
+    writeFile(file("list.csv"), "Subject,When,Until,Done,Note,Room\r\n"
+                                "Meeting,5/2/2024 9:00:00 AM,5/2/2024 10:00:00 AM,50,\"Agenda\nItems\",4\r\n"
+                                ",5/3/2024,,0,,\r\n"
+                                "No date,soon,,,,\r\n"
+                                "\r\n");
+    importText(file("list.csv"), {QStringList{"Subject", "Room"}, QStringList{"When"}, QStringList{"Until"},
+                                  QStringList{"Done"}, QStringList{"Note"}});
+    TImportFrm& w = *form;
+    EXPECT_EQ(w.Step(), 4);
+    EXPECT_FALSE(w.cxButton1->isVisible() && w.cxButton1->isVisibleTo(&w));
+    EXPECT_EQ(w.cxButton2->text(), "Close");
+    const QList<QPair<QString, QString>> expected = {
+        {"Meeting 4", "Done"}, {"Untitled", "Done"}, {"No date", "Failed"}, {"", "Failed"}};
+    EXPECT_EQ(w.Results(), expected);
+    EXPECT_EQ(Messages(), QStringList{Completed});
+    EXPECT_EQ(w.cxProgressBar1->value(), 0) << "set back after the message";
+
+    const auto rows = storedRows(db());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, "Meeting 4");
+    EXPECT_EQ(rows[0].completion, 100);
+    EXPECT_EQ(rows[0].allDay, "N");
+    EXPECT_EQ(noteLines(rows[0].description), (QStringList{"Agenda", "Items"}));
+    EXPECT_EQ(rows[1].title, "Untitled");
+    EXPECT_EQ(rows[1].begin, Db(2024, 5, 3));
+    EXPECT_EQ(rows[1].end, Db(2024, 5, 4));
+    EXPECT_EQ(rows[1].allDay, "Y");
+    EXPECT_TRUE(rows[1].description.isNull());
+    // The entry store holds the new entries and the grid was refilled.
+    EXPECT_EQ(storage.Count(), 2);
+    EXPECT_GT(grid.begins, 0);
+}
+
+TEST_F(ImportTest, TheMappingListsMoveSourcesAsTheUserMapsThem)
+{
+    writeFile(file("m.csv"), "A,B,C\r\n1,2,3\r\n");
+    TImportFrm& w = openWizard();
+    w.cxButtonEdit1->setText(file("m.csv"));
+    w.cxButton1->click();
+    w.cxButton1->click();
+    ASSERT_EQ(w.Step(), 3);
+    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(listTexts(w.cxListBox2), (QStringList{"Title", "Start", "End", "Completion", "Description"}));
+    EXPECT_FALSE(w.cxButton5->isEnabled());
+
+    // Two sources on Title make one line.
+    map("A", 0);
+    map("B", 0);
+    EXPECT_EQ(listTexts(w.cxListBox3), QStringList{"Title = A, B"});
+    EXPECT_EQ(listTexts(w.cxListBox1), QStringList{"C"});
+    EXPECT_TRUE(w.cxListBox2->item(0)->font().bold());
+    EXPECT_FALSE(w.cxListBox2->item(1)->font().bold());
+    EXPECT_TRUE(w.cxButton5->isEnabled());
+
+    // One source off the line through the Delete arrow, then the other.
+    w.cxListBox3->setCurrentRow(0);
+    EXPECT_TRUE(w.cxButton4->isEnabled());
+    w.cxButton4DropDownMenuPopup();
+    ASSERT_EQ(w.ButtonFieldsMenu->actions().size(), 2);
+    w.ButtonFieldsMenu->actions().at(0)->trigger();
+    EXPECT_EQ(listTexts(w.cxListBox3), QStringList{"Title = B"});
+    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"C", "A"}));
+    w.cxButton4DropDownMenuPopup();
+    w.ButtonFieldsMenu->actions().at(0)->trigger();
+    EXPECT_TRUE(listTexts(w.cxListBox3).isEmpty());
+    EXPECT_FALSE(w.cxListBox2->item(0)->font().bold());
+
+    // Delete gives a line's sources back in their mapped order.
+    map("C", 2);
+    map("A", 2);
+    w.cxListBox3->setCurrentRow(0);
+    w.cxButton4->click();
+    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"B", "C", "A"}));
+
+    // Neither Start nor End: the warning, and the wizard stays.
+    map("B", 0);
+    w.cxButton1->click();
+    EXPECT_EQ(w.Step(), 3);
+    EXPECT_EQ(Messages(), QStringList{"\"Start\" and \"End\" fields are required and cannot be empty. Please map these fields."});
+    EXPECT_EQ(entrytest::RowCount(db()), 0);
+
+    // Clear; then Back and Next again start from an empty mapping.
+    map("C", 2);
+    w.cxButton5->click();
+    EXPECT_TRUE(listTexts(w.cxListBox3).isEmpty());
+    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"A", "B", "C"}));
+    map("A", 1);
+    w.cxButton3->click();
+    EXPECT_EQ(w.Step(), 2);
+    w.cxButton1->click();
+    EXPECT_EQ(w.Step(), 3);
+    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(listTexts(w.cxListBox3).isEmpty());
+    EXPECT_TRUE(w.Mapping()[1].isEmpty());
+}
+
+TEST_F(ImportTest, TheSourceFormatSetsTheButtonAndThePicker)
+{
+    TImportFrm& w = openWizard();
+    w.show();
+    EXPECT_TRUE(ModalActive());
+    EXPECT_EQ(w.cxButton1->text(), "Next  >>");
+    w.cxButtonEdit1->setText("/somewhere/file.csv");
+    w.cxComboBox1->setCurrentIndex(2);
+    EXPECT_TRUE(w.cxButtonEdit1->text().isEmpty());
+    EXPECT_EQ(w.cxButton1->text(), "Import");
+    EXPECT_FALSE(w.cxButton1->icon().isNull());
+    EXPECT_EQ(w.OpenDialogFilter(), "Pellmarch databases (*.VMD) (*.vmd)");
+    w.cxComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(w.cxButton1->text(), "Next  >>");
+    EXPECT_TRUE(w.cxButton1->icon().isNull());
+    EXPECT_EQ(w.OpenDialogFilter(), "Text files (*.CSV, *.TXT) (*.txt *.csv)");
+
+    // No file yet: the picker opens; cancelled, nothing changes.
+    w.cxButton1->click();
+    ASSERT_EQ(pickers.Requests().size(), 1);
+    EXPECT_EQ(w.Step(), 1);
+    // A picked file goes into the path box.
+    writeFile(file("x.csv"), "a\r\n");
+    pickers.AnswerPath(file("x.csv"));
+    w.cxButtonEdit1Button->click();
+    EXPECT_EQ(w.cxButtonEdit1->text(), file("x.csv"));
+    w.reject();
+    EXPECT_FALSE(ModalActive());
+}
+
+// --- Database files ----------------------------------------------------------------
+
+struct SourceIds
+{
+    qint64 weekly, changed, deleted;
+};
+
+// A recurring entry with two exception rows, a single entry whose stray
+// HasException is ignored, a recurring entry without exceptions, an orphan
+// exception row and an untitled entry.
+SourceIds fillSource(Database& source)
+{
+    using entrytest::InsertRow;
+    SourceIds ids{};
+    ids.weekly = InsertRow(source, {{"Title", QString("Weekly")}, {"B_Date", Db(2024, 5, 1, 10)},
+                                    {"End_Date", Db(2024, 5, 1, 11)}, {"Repeat", QString("2")},
+                                    {"HasException", QString("Y")}, {"Completion", qint64(50)},
+                                    {"Priority", qint64(0)}, {"Remind_Check", QString("Y")},
+                                    {"HasAttachment", QString("Y")}, {"Alarm_Tasks", QByteArray("\x01tasks")},
+                                    {"Description", QByteArray("note bytes")}, {"Week_Days", QString("0001000")}});
+    ids.deleted = InsertRow(source, {{"OwnerID", ids.weekly}, {"Type", QString("3")}, {"RecurrenceIndex", qint64(1)},
+                                     {"Title", QString("Weekly")}, {"B_Date", Db(2024, 5, 8, 10)},
+                                     {"End_Date", Db(2024, 5, 8, 11)}});
+    ids.changed = InsertRow(source, {{"OwnerID", ids.weekly}, {"Type", QString("4")}, {"RecurrenceIndex", qint64(2)},
+                                     {"Title", QString("Moved")}, {"B_Date", Db(2024, 5, 16, 14)},
+                                     {"End_Date", Db(2024, 5, 16, 15)}, {"Completion", qint64(100)}});
+    const qint64 single = InsertRow(source, {{"Title", QString("Single")}, {"B_Date", Db(2024, 6, 1)},
+                                             {"End_Date", Db(2024, 6, 2)}, {"HasException", QString("Y")}});
+    InsertRow(source, {{"OwnerID", single}, {"Type", QString("4")}, {"Title", QString("not copied 1")}});
+    const qint64 daily = InsertRow(source, {{"Title", QString("Fridays")}, {"B_Date", Db(2024, 6, 3, 8)},
+                                            {"End_Date", Db(2024, 6, 3, 9)}, {"Repeat", QString("2")},
+                                            {"Week_Days", QString("0000100")}});
+    InsertRow(source, {{"OwnerID", daily}, {"Type", QString("3")}, {"Title", QString("not copied 2")}});
+    InsertRow(source, {{"OwnerID", qint64(9999)}, {"Type", QString("4")}, {"Title", QString("not copied 3")}});
+    InsertRow(source, {{"Title", QString("")}, {"B_Date", Db(2024, 6, 4, 8)}, {"End_Date", Db(2024, 6, 4, 9)},
+                       {"Completion", qint64(100)}});
+    return ids;
+}
+
+struct DatabaseCase
+{
+    const char* name;
+    int format;
+    const char* file;
+    QString password;
+    QStringList typed;
+};
+
+class DatabaseImportTest : public ImportTest, public ::testing::WithParamInterface<DatabaseCase>
+{
+};
+
+TEST_P(DatabaseImportTest, CopiesRecurringEntriesWithTheirExceptions)
+{
+    // The desktop is a recording fake, so the redraw can be seen.
+    struct OneMonitor : IMonitorList
+    {
+        QList<MonitorInfo> Monitors() const override
+        {
+            return {wallpapertest::Monitor(QRect(0, 0, 1280, 800), true, QStringLiteral("primary"))};
+        }
+    } monitors;
+    auto fake = std::make_unique<wallpapertest::FakeWallpaperBackend>();
+    wallpapertest::FakeWallpaperBackend* desktop = fake.get();
+    SetDesktopWallpaperBackend(std::move(fake));
+    const TDesktopCalendar saved = std::exchange(DesktopCalendar(), TDesktopCalendar{});
+    DesktopCalendar().MonitorList = &monitors;
+    WallpaperState() = {};
+    OptionsPreview() = {};
+    OptionsPreview().PreviewWidth = 384;
+    TOptionsFrm options;
+
+    {
+        const DatabaseCase& c = GetParam();
+        db().Exec("DELETE FROM Calendar");
+        const qsizetype shown = boxes.Shown().size();
+        const qint64 before = [&] {
+            Query q = db().Prepare("SELECT ifnull(max(seq), 0) FROM sqlite_sequence WHERE name = 'Calendar'");
+            return q.Next() ? q.Int64At(0) : 0;
+        }();
+        {
+            Database source = makeSource(file(c.file), c.format == 2, c.password);
+            fillSource(source);
+        }
+        desktop->calls.clear();
+        PasswordAnswers prompts(c.typed);
+        TImportFrm& w = openWizard();
+        w.cxComboBox1->setCurrentIndex(c.format);
+        w.cxButtonEdit1->setText(file(c.file));
+        w.cxButton1->click();
+
+        EXPECT_EQ(w.Step(), 4);
+        EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{c.file, "Done"}}));
+        // A mistyped password is told by the prompt; then the success.
+        const QStringList told = Messages().mid(shown);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.size(), c.typed.isEmpty() ? 1 : 2) << told.join(" | ").toStdString();
+        EXPECT_EQ(told.last(), Completed);
+        EXPECT_EQ(prompts.wrongFlags, c.typed.isEmpty() ? QList<bool>{} : (QList<bool>{false, true}));
+        EXPECT_FALSE(DatabasesEx->ADOConnectionVMD().IsOpen()) << "the source is closed";
+
+        const auto rows = storedRows(db());
+        ASSERT_EQ(rows.size(), 6u);
+        const qint64 weekly = rows[0].id;
+        EXPECT_GT(weekly, before);
+        EXPECT_EQ(rows[0].title, "Weekly");
+        EXPECT_EQ(rows[0].ownerID, 0);
+        EXPECT_EQ(rows[0].completion, 0) << "50 is not done";
+        EXPECT_EQ(rows[0].description, QByteArray("note bytes"));
+        EXPECT_EQ(rows[0].hasException, "Y");
+        // Both exception rows follow their master, pointed at its new ID.
+        EXPECT_EQ(rows[1].ownerID, weekly);
+        EXPECT_EQ(rows[1].type, "3");
+        EXPECT_EQ(rows[1].recurrenceIndex, 1);
+        EXPECT_EQ(rows[2].ownerID, weekly);
+        EXPECT_EQ(rows[2].type, "4");
+        EXPECT_EQ(rows[2].recurrenceIndex, 2);
+        EXPECT_EQ(rows[2].title, "Moved");
+        EXPECT_EQ(rows[2].completion, 100);
+        EXPECT_EQ(rows[3].title, "Single");
+        EXPECT_EQ(rows[4].title, "Fridays");
+        EXPECT_EQ(rows[5].title, "Untitled");
+        for (const Stored& s : rows) {
+            EXPECT_EQ(s.priority, 2);
+            EXPECT_EQ(s.remindCheck, "N");
+            EXPECT_EQ(s.hasAttachment, "N");
+        }
+        Query tasks = db().Prepare("SELECT Alarm_Tasks FROM Calendar WHERE ID = ?1");
+        tasks.Bind(1, weekly);
+        ASSERT_TRUE(tasks.Next());
+        EXPECT_EQ(tasks.Value(0).AsBlob(), QByteArray("\x01tasks"));
+
+        // The entry store, the grid and the desktop calendar are reloaded.
+        EXPECT_EQ(storage.Count(), 4) << "the four entries, their exceptions within the weekly one";
+        ASSERT_FALSE(desktop->calls.isEmpty());
+        EXPECT_EQ(desktop->calls.last().what, "wallpaper");
+        delete form;
+        form = nullptr;
+    }
+    SetDesktopWallpaperBackend(nullptr);
+    DesktopCalendar() = saved;
+    WallpaperState() = {};
+    OptionsPreview() = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, DatabaseImportTest,
+                         ::testing::Values(DatabaseCase{"own", 1, "source.mrv", {}, {}},
+                                           DatabaseCase{"sibling_with_password_mistyped_once", 2, "source.vmd",
+                                                        "secret", {"wrong", "secret"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportTest, AnEmptyDatabaseFileIsDoneWithoutReloadingAnything)
+{
+    { Database source = makeSource(file("empty.mrv"), false); }
+    TImportFrm& w = openWizard();
+    w.cxComboBox1->setCurrentIndex(1);
+    w.cxButtonEdit1->setText(file("empty.mrv"));
+    const int refills = grid.begins;
+    w.cxButton1->click();
+    EXPECT_EQ(w.Step(), 4);
+    EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{"empty.mrv", "Done"}}));
+    EXPECT_EQ(Messages(), QStringList{Completed});
+    EXPECT_EQ(grid.begins, refills) << "nothing was reloaded";
+    EXPECT_EQ(entrytest::RowCount(db()), 0);
+}
+
+TEST_F(ImportTest, ACancelledPasswordLeavesTheWizardOnItsFirstStep)
+{
+    { Database source = makeSource(file("locked.vmd"), true, "secret"); fillSource(source); }
+    PasswordAnswers prompts({});
+    TImportFrm& w = openWizard();
+    w.cxComboBox1->setCurrentIndex(2);
+    w.cxButtonEdit1->setText(file("locked.vmd"));
+    w.cxButton1->click();
+    EXPECT_EQ(w.Step(), 1);
+    EXPECT_EQ(prompts.wrongFlags, QList<bool>{false});
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(entrytest::RowCount(db()), 0);
+}
+
+TEST_F(ImportTest, ADamagedDatabaseFileImportsEachWholeEntryBeforeTheDamageOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        int step;            // where the wizard stays
+        QStringList titles;  // what the calendar holds afterwards
+        QList<QPair<QString, QString>> results;
+    };
+    auto garbage = [](const QString& path) { writeFile(path, QByteArray(4096, 'x')); };
+    auto truncated = [this](const QString& path) {
+        { Database source = makeSource(path, false); fillSource(source); }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    };
+    // The second entry's second exception row has a date no one can read:
+    // that whole entry stays out, the one before it is in.
+    auto badRow = [this](const QString& path) {
+        Database source = makeSource(path, false);
+        using entrytest::InsertRow;
+        InsertRow(source, {{"Title", QString("First")}, {"B_Date", Db(2024, 1, 1)}, {"End_Date", Db(2024, 1, 2)}});
+        const qint64 master = InsertRow(source, {{"Title", QString("Broken")}, {"B_Date", Db(2024, 2, 1)},
+                                                 {"End_Date", Db(2024, 2, 2)}, {"Repeat", QString("1")},
+                                                 {"HasException", QString("Y")}});
+        InsertRow(source, {{"OwnerID", master}, {"Type", QString("3")}, {"B_Date", Db(2024, 2, 2)}});
+        InsertRow(source, {{"OwnerID", master}, {"Type", QString("4")}, {"B_Date", QString("not a date")}});
+        InsertRow(source, {{"Title", QString("Last")}, {"B_Date", Db(2024, 3, 1)}, {"End_Date", Db(2024, 3, 2)}});
+    };
+    auto missingColumn = [this](const QString& path) {
+        Database source = makeSource(path, false);
+        entrytest::InsertRow(source, {{"Title", QString("First")}});
+        source.Exec("ALTER TABLE Calendar DROP COLUMN Week_Days");
+    };
+    const Case cases[] = {
+        {"not a database", garbage, 1, {}, {}},
+        {"cut in half", truncated, 1, {}, {}},
+        {"a row that cannot be read", badRow, 4, {"First"}, {{"bad.mrv", "Failed"}, {"Broken", "Failed"}}},
+        {"a column missing", missingColumn, 4, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Exec("DELETE FROM Calendar");
+        const qsizetype shown = boxes.Shown().size();
+        c.make(file("bad.mrv"));
+        TImportFrm& w = openWizard();
+        w.cxComboBox1->setCurrentIndex(1);
+        w.cxButtonEdit1->setText(file("bad.mrv"));
+        w.cxButton1->click();
+
+        EXPECT_EQ(w.Step(), c.step);
+        EXPECT_EQ(w.Results(), c.results);
+        // The failure is told, never success.
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_NE(boxes.Shown().back().text, Completed);
+        QStringList titles;
+        for (const Stored& s : storedRows(db())) titles << s.title;
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(storage.Count(), c.titles.size()) << "the store holds what the calendar holds";
+        delete form;
+        form = nullptr;
+        FreeDatabasesEx();
+        CreateDatabasesEx();
+    }
+}
+
+// --- Damaged text and failing writes ---------------------------------------------
+
+TEST_F(ImportTest, ADamagedTextFileImportsItsReadableRowsOnce)
+{
+    // A quote that never closes takes the rest of the file into one field:
+    // those lines are not rows of their own, so nothing comes in twice.
+    // A NUL ends the text: what follows it is not read at all.
+    static const char bytes[] = "Title,Start\r\n"
+                                "Good,5/2/2024\r\n"
+                                "\xff\xfegarbage,\x01\x02\r\n"
+                                "\"Open,5/3/2024\r\n"
+                                "Swallowed,5/4/2024\r\n"
+                                "\0Hidden,5/5/2024\r\n";
+    writeFile(file("damaged.csv"), QByteArray(bytes, sizeof(bytes) - 1));
+    importText(file("damaged.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}});
+    EXPECT_EQ(form->Results(), (QList<QPair<QString, QString>>{{QString::fromUtf8("Good"), "Done"},
+                                                               {QString::fromUtf8("\xc3\xbf\xc3\xbegarbage"), "Failed"},
+                                                               {"Open,5/3/2024 Swallowed,5/4/2024", "Failed"}}));
+    QStringList titles;
+    for (const Stored& s : storedRows(db())) titles << s.title;
+    EXPECT_EQ(titles, QStringList{"Good"});
+}
+
+TEST_F(ImportTest, ADatabaseErrorPartWayKeepsTheRowsBeforeAndReportsTheFailingOne)
+{
+    // The calendar refuses one row, as a full disk or a broken file would.
+    db().Exec("CREATE TRIGGER refuse BEFORE INSERT ON Calendar WHEN NEW.Title = 'Refused'"
+              " BEGIN SELECT RAISE(ABORT, 'the row was refused'); END");
+    writeFile(file("rows.csv"), "Title,Start\r\n"
+                                "One,5/2/2024\r\n"
+                                "Two,5/3/2024\r\n"
+                                "Refused,5/4/2024\r\n"
+                                "After,5/5/2024\r\n");
+    importText(file("rows.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}});
+
+    EXPECT_EQ(form->Results(),
+              (QList<QPair<QString, QString>>{{"One", "Done"}, {"Two", "Done"}, {"Refused", "Failed"}}));
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(boxes.Shown().front().text.contains("the row was refused")) << boxes.Shown().front().text.toStdString();
+    QStringList titles;
+    for (const Stored& s : storedRows(db())) titles << s.title;
+    EXPECT_EQ(titles, (QStringList{"One", "Two"}));
+    EXPECT_FALSE(db().InTransaction()) << "what came before is committed";
+    EXPECT_EQ(storage.Count(), 2);
+}
+
+} // namespace
