@@ -5,7 +5,7 @@
 #include "richtext/dialogs/FindReplaceForm.h"
 #include "richtext/dialogs/HyperlinkForm.h"
 #include "richtext/dialogs/ParagraphForm.h"
-#include "richtext/dialogs/PasteSpecialForm.h"
+#include "richtext/dialogs/PasteAsForm.h"
 #include "richtext/dialogs2/BackgroundForm.h"
 #include "richtext/dialogs2/HorizontalLineForm.h"
 #include "richtext/dialogs2/InsertTableForm.h"

@@ -14,7 +14,7 @@
 #include "richtext/dialogs/FindReplaceForm.h"
 #include "richtext/dialogs/HyperlinkForm.h"
 #include "richtext/dialogs/ParagraphForm.h"
-#include "richtext/dialogs/PasteSpecialForm.h"
+#include "richtext/dialogs/PasteAsForm.h"
 #include "richtext/dialogs/RichTextDialog.h"
 #include "support/TestEnv.h"
 

@@ -3,7 +3,7 @@
 // list, Cancel, and HTML that names outside pictures.
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteStream.h"
-#include "richtext/dialogs/PasteSpecialForm.h"
+#include "richtext/dialogs/PasteAsForm.h"
 
 #include <QApplication>
 #include <QBuffer>

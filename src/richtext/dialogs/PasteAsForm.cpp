@@ -1,4 +1,4 @@
-#include "richtext/dialogs/PasteSpecialForm.h"
+#include "richtext/dialogs/PasteAsForm.h"
 
 #include "app/language/Language_code_page.h"
 #include "app/language/Localization_functions.h"
