@@ -1,8 +1,8 @@
 // The CSV export of 100,000 entries as the export dialog runs it (the export
-// template opened, the entries of the range collected from the storage into
-// table CalendarExp, the CSV built in the ANSI code page and saved, the
-// template closed and compacted), against the sqlite3 command-line tool
-// writing the same columns of the same rows with its CSV mode.
+// template opened, the entries of the range collected from the storage, the
+// CSV built in the ANSI code page and saved, the template closed), against
+// the sqlite3 command-line tool writing the same columns of the same rows
+// with its CSV mode.
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
@@ -26,17 +26,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
 constexpr int EntryCount = 100'000;
 
 std::unique_ptr<QTemporaryDir> workDir;
-double oursSeconds = 0, cliSeconds = 0;
-qint64 oursRuns = 0, cliRuns = 0;
 qint64 oursSize = 0, cliSize = 0;
 
 const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "budget", "review", "dentist",
@@ -99,7 +100,69 @@ void setUp()
     QFile::copy(home + "/calendar.mrv", workDir->path() + "/cli.mrv");
 }
 
-void BM_ExportCsv(benchmark::State& state)
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the last run of each side: a machine busy with other
+// work stretches wall-clock times far more than these.
+double oursCpu = 0, cliCpu = 0;
+
+// Our export as the dialog runs it: the template opened, the range written,
+// the template closed. Seconds.
+double exportOnce(const QString& target)
+{
+    const double cpu = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer timer;
+    timer.start();
+    if (!DatabasesEx->OpenExportTemplate()) return -1;
+    TTextExportRequest request;
+    request.Target = target;
+    request.StartDay = TDateTime::FromDate(2024, 1, 1);
+    request.EndDay = TDateTime::FromDate(2024, 12, 31);
+    ExportToTextOrXml(request);
+    DatabasesEx->CloseExportTemplate();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    oursCpu = cpuSeconds(RUSAGE_SELF) - cpu;
+    return seconds;
+}
+
+// The command-line tool writing the same columns of the same rows. Seconds.
+double sqlite3Once(const QString& target)
+{
+    const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(target);
+    sqlite.start("sqlite3", {"-csv", "-header", workDir->path() + "/cli.mrv",
+                             "SELECT Title, B_Date, End_Date, Completion, Repeat, Description FROM Calendar "
+                             "WHERE OwnerID = 0 ORDER BY ID"});
+    if (!sqlite.waitForFinished(120000) || sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
+        return -1;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    cliCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<double> oursTimes, cliTimes, ratios, oursCpuTimes, cliCpuTimes, cpuRatios;
+
+// Each iteration runs both sides, one right after the other and in turns
+// first, so a machine busy with other work slows both alike. The iteration
+// time is ours; the figures printed at the end are medians.
+void BM_ExportCsvAgainstSqlite3(benchmark::State& state)
 {
     setUp();
     static TSchedulerStorage storage(Qt::Monday);
@@ -113,56 +176,40 @@ void BM_ExportCsv(benchmark::State& state)
     (void)LoadEntriesIntoStorage(dm->ADOConnection1(), storage);
     CreateDatabasesEx();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString target = workDir->path() + "/ours.csv";
+    const QString ours = workDir->path() + "/ours.csv";
+    const QString cli = workDir->path() + "/cli.csv";
+    bool oursFirst = true;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!DatabasesEx->OpenExportTemplate()) {
-            state.SkipWithError("cannot open the export template");
+        double a = 0, b = 0;
+        if (oursFirst) {
+            a = exportOnce(ours);
+            b = sqlite3Once(cli);
+        } else {
+            b = sqlite3Once(cli);
+            a = exportOnce(ours);
+        }
+        oursFirst = !oursFirst;
+        if (a < 0 || b < 0) {
+            state.SkipWithError(a < 0 ? "cannot open the export template" : "sqlite3 failed");
             break;
         }
-        TTextExportRequest request;
-        request.Target = target;
-        request.StartDay = TDateTime::FromDate(2024, 1, 1);
-        request.EndDay = TDateTime::FromDate(2024, 12, 31);
-        ExportToTextOrXml(request);
-        DatabasesEx->CloseExportTemplate();
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        oursSeconds += seconds;
-        ++oursRuns;
+        state.SetIterationTime(a);
+        oursTimes.push_back(a);
+        cliTimes.push_back(b);
+        ratios.push_back(a / b);
+        oursCpuTimes.push_back(oursCpu);
+        cliCpuTimes.push_back(cliCpu);
+        if (cliCpu > 0) cpuRatios.push_back(oursCpu / cliCpu);
     }
-    oursSize = QFileInfo(target).size();
+    state.counters["sqlite3_ms"] = median(cliTimes) * 1000;
+    state.counters["ratio"] = median(ratios);
+    oursSize = QFileInfo(ours).size();
+    cliSize = QFileInfo(cli).size();
     FreeDatabasesEx();
     FreeDatabasesDM();
     SetEntryStorage(nullptr);
 }
-BENCHMARK(BM_ExportCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Sqlite3Cli(benchmark::State& state)
-{
-    setUp();
-    const QString target = workDir->path() + "/cli.csv";
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess sqlite;
-        sqlite.setStandardOutputFile(target);
-        sqlite.start("sqlite3", {"-csv", "-header", workDir->path() + "/cli.mrv",
-                                 "SELECT Title, B_Date, End_Date, Completion, Repeat, Description FROM Calendar "
-                                 "WHERE OwnerID = 0 ORDER BY ID"});
-        if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) {
-            state.SkipWithError("sqlite3 failed");
-            break;
-        }
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        cliSeconds += seconds;
-        ++cliRuns;
-    }
-    cliSize = QFileInfo(target).size();
-}
-BENCHMARK(BM_Sqlite3Cli)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportCsvAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 
@@ -173,11 +220,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (oursRuns > 0 && cliRuns > 0) {
-        const double ours = oursSeconds / oursRuns, cli = cliSeconds / cliRuns;
-        std::printf("CSV of %d entries: export %.0f ms (%.1f MB), sqlite3 -csv %.0f ms (%.1f MB), ratio ours/sqlite3 %.2f\n",
-                    EntryCount, ours * 1000, oursSize / 1048576.0, cli * 1000, cliSize / 1048576.0, ours / cli);
-    }
+    if (!ratios.empty())
+        std::printf("CSV of %d entries, medians of %zu runs: export %.0f ms (%.1f MB), sqlite3 -csv %.0f ms (%.1f MB), "
+                    "ratio ours/sqlite3 %.2f\n",
+                    EntryCount, ratios.size(), median(oursTimes) * 1000, oursSize / 1048576.0, median(cliTimes) * 1000,
+                    cliSize / 1048576.0, median(ratios));
+    if (!cpuRatios.empty())
+        std::printf("Processor time, medians: export %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f\n",
+                    median(oursCpuTimes) * 1000, median(cliCpuTimes) * 1000, median(cpuRatios));
     benchmark::Shutdown();
     workDir.reset();
     return 0;

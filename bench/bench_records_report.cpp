@@ -3,8 +3,12 @@
 // back, every Details part placed and its placeholders filled, the rows
 // joined into one table) and paginated, against the same rows written as one
 // HTML table and put into a QTextDocument by setHtml, then paginated the same
-// way. Each side reports its time (median of the repetitions) and how far the
-// process's resident memory rose while it ran (VmHWM, reset before each run).
+// way. The yardstick's table looks like the template's (a collapsed grid, its
+// column widths and cell padding): Qt lays a collapsed grid out about three
+// times slower than separate borders, so a plain table (also measured, as
+// BM_SetHtmlPlainTable) would mostly measure the look. Each side reports its
+// time (median of the repetitions) and how far the process's resident memory
+// rose while it ran (VmHWM, reset before each run).
 #include "platform/database/Database.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePaginator.h"
@@ -98,8 +102,8 @@ TRecordsListRequest request()
 }
 
 // The rows the report lists, in its order, as one HTML table with the same
-// columns (the marks as text).
-QString rowsAsHtml()
+// columns (the marks as text); `sameGrid`: with the template's grid.
+QString rowsAsHtml(bool sameGrid)
 {
     TSchedulerEventList events;
     storage->GetEvents(events, TDateTime::FromQDate(FirstDay).AddMs(1),
@@ -108,9 +112,17 @@ QString rowsAsHtml()
     std::stable_sort(rows.begin(), rows.end(),
                      [](const TSchedulerEvent* a, const TSchedulerEvent* b) { return a->Start() < b->Start(); });
     const QLocale locale;
-    QString html = QStringLiteral("<html><body><p align=center><b>Morvanta</b></p><table border=1 width=100%>"
-                                  "<tr><th>Title</th><th>Start Date</th><th>Start Time</th><th>End Date</th>"
-                                  "<th>End Time</th><th>Recurrence</th><th>Completion</th></tr>");
+    QString html = QStringLiteral("<html><body><p align=center><b>Morvanta</b></p>");
+    if (sameGrid)
+        html += QStringLiteral("<table border=1 cellpadding=2 cellspacing=0 width=100% "
+                               "style=\"border-collapse: collapse; border-color: #c0c0c0\">"
+                               "<tr bgcolor=#f4f4f4><th width=34%>Title</th><th width=13%>Start Date</th>"
+                               "<th width=10%>Start Time</th><th width=13%>End Date</th><th width=10%>End Time</th>"
+                               "<th width=10%>Recurrence</th><th width=10%>Completion</th></tr>");
+    else
+        html += QStringLiteral("<table border=1 width=100%>"
+                               "<tr><th>Title</th><th>Start Date</th><th>Start Time</th><th>End Date</th>"
+                               "<th>End Time</th><th>Recurrence</th><th>Completion</th></tr>");
     for (const TSchedulerEvent* e : rows) {
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
                     .arg(e->Caption().toHtmlEscaped(), locale.toString(e->Start().Date(), QLocale::ShortFormat),
@@ -147,12 +159,12 @@ void BM_RecordsReport(benchmark::State& state)
     }
 }
 
-void BM_SetHtmlYardstick(benchmark::State& state)
+void setHtmlAndPaginate(benchmark::State& state, bool sameGrid)
 {
     setUp();
     for (auto _ : state) {
         const long before = resetPeak();
-        const QString html = rowsAsHtml();
+        const QString html = rowsAsHtml(sameGrid);
         QTextDocument doc;
         doc.setHtml(html);
         const TNotePaginator pages(doc, TNotePageSetup{});
@@ -163,8 +175,12 @@ void BM_SetHtmlYardstick(benchmark::State& state)
     }
 }
 
+void BM_SetHtmlYardstick(benchmark::State& state) { setHtmlAndPaginate(state, true); }
+void BM_SetHtmlPlainTable(benchmark::State& state) { setHtmlAndPaginate(state, false); }
+
 BENCHMARK(BM_RecordsReport)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetHtmlYardstick)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetHtmlPlainTable)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

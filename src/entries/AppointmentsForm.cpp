@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/notes/NoteSaves.h"
 #include "richtext/NoteEditor.h"
+#include "richtext/NoteRuler.h"
 #include "richtext/RichTextEditServices.h"
 #include "store/EntryStoreContext.h"
 
@@ -213,16 +214,19 @@ void TAppointmentsFrm::buildDescriptionPage()
     auto* page = new QVBoxLayout(cxTabSheet2);
     page->setSpacing(0);
     buildNoteBars();
-    page->addWidget(dxBarManagerRTFStandardBar);
-    page->addWidget(dxBarManagerRTFFormatBar);
+    page->addWidget(dxBarDockControl1);
     MyDrawPanel1 = new TMyDrawPanel(cxTabSheet2);
     MyDrawPanel1->setObjectName(QStringLiteral("MyDrawPanel1"));
     auto* panel = new QVBoxLayout(MyDrawPanel1);
     panel->setContentsMargins(1, 1, 1, 1);
+    panel->setSpacing(0);
+    RVRuler1 = new TNoteRuler(MyDrawPanel1);
+    panel->addWidget(RVRuler1);
     cxRichViewEdit2 = new TNoteEditor(MyDrawPanel1);
     cxRichViewEdit2->setObjectName(QStringLiteral("cxRichViewEdit2"));
     cxRichViewEdit2->setFrameShape(QFrame::NoFrame);
     panel->addWidget(cxRichViewEdit2);
+    RVRuler1->SetEditor(cxRichViewEdit2);
     page->addWidget(MyDrawPanel1, 1);
     Shape3 = new QFrame(cxTabSheet2);
     Shape3->setObjectName(QStringLiteral("Shape3"));
@@ -426,12 +430,16 @@ void TAppointmentsFrm::Localize()
     }
     if (cxBarEditItemFont) cxBarEditItemFont->setToolTip(lang("Text Editor Toolbars", "Font"));
     if (dxBarComboSize) dxBarComboSize->setToolTip(lang("Text Editor Toolbars", "Size"));
+    localizeNoteMenus();
+    AssignCommandCategories();
+    RVRuler1->ApplyTexts();
 }
 
 // --- Placement ---------------------------------------------------------------------
 
 void TAppointmentsFrm::LoadEditorWindowSettings()
 {
+    loadToolbarLayout();
     std::optional<int> left, top, width, height;
     std::optional<bool> maximized;
     {
@@ -473,6 +481,7 @@ void TAppointmentsFrm::SaveEditorWindowSettings()
         reg.WriteInteger(QStringLiteral("Width"), normal.width());
         reg.WriteInteger(QStringLiteral("Height"), normal.height());
         reg.WriteBool(QStringLiteral("Maximized"), maximized);
+        saveToolbarLayout();
     });
 }
 

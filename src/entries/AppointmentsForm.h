@@ -11,7 +11,8 @@
 // Files: AppointmentsForm.cpp (window, keys, closing, texts, look, placement),
 // AppointmentsForm_fields.cpp (dates, all-day, recurrence, Customize),
 // AppointmentsForm_save.cpp (OK and Apply), AppointmentsForm_notes.cpp (the
-// two note editors and their bars and menus).
+// two note editors and their bars and menus), AppointmentsForm_bars.cpp (the
+// bars' stored layout, their menu and the customising window).
 #include "app/language/Localize_windows.h"
 #include "app/look/WindowLook.h"
 #include "platform/core/TDateTime.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -41,7 +43,9 @@ class TDateTimeEdit;
 class TMyDrawPanel;
 class TNoteDocument;
 class TNoteEditor;
+class TNoteRuler;
 class TSchedulerEvent;
+struct TToolbarOwner;
 class TEntryEditorService;
 
 class TAppointmentsFrm : public QWidget, public IOpenEntryEditor
@@ -91,6 +95,8 @@ public:
     void SaveChanges() override;
 
     // --- Operations called from outside ---
+    // The bars' layout is kept under this key of the product's settings.
+    static const QString ToolbarsKey; // "CalendarForm\\Toolbars"
     void ApplyLook();
     void Localize();
     // The note editor of the page shown.
@@ -102,6 +108,15 @@ public:
     void LoadNote(const QByteArray& stream);
     // The note as the save stores it: its stream, or none without content.
     std::optional<QByteArray> NoteStream();
+    // The Description page's bars as the layout store and the customising
+    // window see them, and the commands they may hold.
+    TToolbarOwner Toolbars() const;
+    QList<QAction*> ToolbarCommands() const;
+    // The bar customising window (what "Customize..." of the bars' menu runs).
+    void CustomizeToolbars();
+    // The menu of a right click on the bars: the bars to show or hide and
+    // "Customize...".
+    QMenu* ToolbarsMenu();
     // Takes the window's places in the language and look lists; the openers
     // call it when the editor joins OpenEditors.
     void RegisterOpenWindow();
@@ -137,13 +152,19 @@ public:
     TNoteEditor* cxRichViewEdit1 = nullptr; // General page
     TNoteEditor* cxRichViewEdit2 = nullptr; // Description page
     TMyDrawPanel* MyDrawPanel1 = nullptr;
+    TNoteRuler* RVRuler1 = nullptr;         // over the Description page's editor
+    QWidget* dxBarDockControl1 = nullptr;   // holds the bars, one row each
     QToolBar* dxBarManagerRTFStandardBar = nullptr;
     QToolBar* dxBarManagerRTFFormatBar = nullptr;
     QComboBox* cxBarEditItemFont = nullptr;
     QComboBox* dxBarComboSize = nullptr;
     QToolButton* dxBarButtonFontColor = nullptr;
     QToolButton* dxBarButtonHighlight = nullptr;
-    QToolButton* dxBarButtonCellColor = nullptr;
+    QToolButton* dxBarButtonInsertTable = nullptr; // with the table-size drop-down
+    // Cell Color of the Table sub-menu: applies its colour; its sub-menu is
+    // the colour drop-down.
+    QAction* dxBarButtonCellColor = nullptr;
+    QMenu* dxBarPopupMenuCellColor = nullptr;
     QMenu* dxBarPopupMenuRVF = nullptr;
     QPushButton* cxButton1 = nullptr; // OK
     QPushButton* cxButton2 = nullptr; // Cancel
@@ -191,7 +212,15 @@ private:
     bool noteEditorKeyDown(TNoteEditor* editor, QKeyEvent* event);
     void ConnectNoteEditors();
     void StoreLastColors();
-    void chooseColor(QToolButton* button, TColor color);
+    enum class TColorKind { Font, Highlight, Cell };
+    void chooseColor(TColorKind kind, TColor color);
+    QMenu* makeColorMenu(TColorKind kind, QWidget* parent);
+    TColor colorOf(TColorKind kind) const;
+    void AssignCommandCategories();
+    QToolBar* newToolbar(const QString& caption, const QString& name);
+    void loadToolbarLayout();
+    void saveToolbarLayout();
+    void localizeNoteMenus();
 
     bool m_shownOnce = false;
     bool m_closing = false;
@@ -199,6 +228,7 @@ private:
     TColor m_fontColor;
     TColor m_highlightColor;
     TColor m_cellColor;
+    QMenu* m_toolbarsMenu = nullptr;
 
     // Declared last, so they go first.
     std::unique_ptr<LookRegistration> m_look;

@@ -3,14 +3,17 @@
 // colour drop-downs, all bound to the shared rich-text actions by name.
 #include "entries/AppointmentsForm.h"
 
+#include "app/frame/ModalActive.h"
 #include "app/language/Localization_functions.h"
 #include "app/look/PopupPanels.h"
 #include "platform/notes/NoteSaves.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/ColorPopup.h"
 #include "richtext/NoteEditor.h"
+#include "richtext/LiveSpelling.h"
 #include "richtext/RichTextEditServices.h"
 #include "richtext/RichTextActions.h"
+#include "richtext/TableSizePicker.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -28,8 +31,11 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <functional>
 
 namespace {
 
@@ -46,16 +52,6 @@ TColor& lastHighlightColor()
 }
 TColor& lastCellColor() { return RichTextActionsDM ? RichTextActionsDM->LastCellColor : g_lastCellColor; }
 
-const TColorTable& colorTable()
-{
-    static const TColorTable table = [] {
-        TColorTable t{};
-        for (size_t i = 0; i < t.size(); ++i) t[i] = PopupColorTable[i];
-        return t;
-    }();
-    return table;
-}
-
 // A bar or menu layout: action names, "|" a separator, ">Title" opens a
 // sub-menu and "<" closes it.
 using TLayout = std::initializer_list<const char*>;
@@ -64,7 +60,7 @@ const TLayout kStandardBar = {"rvActionCut1", "rvActionCopy1", "rvActionPaste1",
                               "rvActionUndo1", "rvActionRedo1", "|", "rvActionSpellChecking1", "|",
                               "rvActionInsertFile1", "rvActionInsertHyperlink1", "rvActionInsertPicture1",
                               "rvActionSymbol1", "rvActionHorizontalLine1", "rvActionCheckBox1",
-                              "rvActionInsertTable1", "|", "rvActionInsertDateTime1", "rvActionInsertDate1",
+                              "*InsertTable", "|", "rvActionInsertDateTime1", "rvActionInsertDate1",
                               "rvActionInsertTime1", "|", "rvActionFind1", "rvActionFindNext1", "rvActionReplace1",
                               "|", "rvActionBackground1", "rvActionShowSpecialCharacters1", "|",
                               "rvActionPrintDescription1"};
@@ -89,7 +85,7 @@ const TLayout kTableMenu = {"rvActionInsertTable1", "|", ">Insert", "rvActionTab
                             "rvActionTableCellVAlignBottom1", "<", ">Cell Borders", "rvActionTableCellLeftBorder1",
                             "rvActionTableCellTopBorder1", "rvActionTableCellRightBorder1",
                             "rvActionTableCellBottomBorder1", "rvActionTableCellAllBorders1",
-                            "rvActionTableCellNoBorders1", "<", "rvActionCellColor1", "|", "rvActionTableGrid1", "|",
+                            "rvActionTableCellNoBorders1", "<", "*CellColor", "|", "rvActionTableGrid1", "|",
                             "rvActionTableProperties1"};
 
 QAction* moduleAction(const char* name)
@@ -98,13 +94,24 @@ QAction* moduleAction(const char* name)
 }
 
 // Adds the layout's actions that exist; a separator only between actions.
-template <class Target> void fill(Target* target, TLayout layout)
+// An item starting with "*" is made by `special`, which adds it itself and
+// returns it (or null).
+template <class Target>
+void fill(Target* target, TLayout layout, const std::function<QAction*(const char*)>& special = {})
 {
     bool pendingSeparator = false;
     bool any = false;
     for (const char* item : layout) {
         if (item[0] == '|') {
             pendingSeparator = any;
+            continue;
+        }
+        if (item[0] == '*') {
+            QAction* made = special ? special(item) : nullptr;
+            if (!made) continue;
+            if (pendingSeparator) target->insertSeparator(made);
+            pendingSeparator = false;
+            any = true;
             continue;
         }
         if (QAction* action = moduleAction(item)) {
@@ -116,8 +123,37 @@ template <class Target> void fill(Target* target, TLayout layout)
     }
 }
 
-// A menu with sub-menus; a sub-menu left empty is not added.
-void fillMenu(QMenu* menu, TLayout layout)
+// The language file's section and key of a sub-menu's title, kept on the
+// menu so that every Localize can read it again.
+const char* const kTextSection = "textSection";
+const char* const kTextKey = "textKey";
+void setMenuText(QMenu* menu, const char* section, const char* key)
+{
+    menu->setProperty(kTextSection, QString::fromLatin1(section));
+    menu->setProperty(kTextKey, QString::fromLatin1(key));
+    menu->setTitle(Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key)));
+}
+
+// The names of the Table sub-menu's own sub-menus.
+QString subMenuName(const char* title)
+{
+    static const struct
+    {
+        const char* title;
+        const char* name;
+    } names[] = {{"Insert", "dxBarSubItemInsertRC"},
+                 {"Delete", "dxBarSubItemDeleteRC"},
+                 {"Split Cells", "dxBarSubItemSplit"},
+                 {"Vertical Aligment", "dxBarSubItemVerticalAligment"},
+                 {"Cell Borders", "dxBarSubItemCellBorders"}};
+    for (const auto& n : names)
+        if (qstrcmp(n.title, title) == 0) return QString::fromLatin1(n.name);
+    return {};
+}
+
+// A menu with sub-menus; a sub-menu left empty is not added. "*CellColor"
+// stands for the cell colour drop-down.
+void fillMenu(QMenu* menu, TLayout layout, QMenu* cellColorMenu)
 {
     QMenu* current = menu;
     bool pendingSeparator = false;
@@ -125,24 +161,38 @@ void fillMenu(QMenu* menu, TLayout layout)
         if (item[0] == '|') {
             pendingSeparator = !current->actions().isEmpty();
         } else if (item[0] == '>') {
-            const QString title = QString::fromLatin1(item + 1);
+            const char* title = item + 1;
+            current = new QMenu(menu);
+            current->setObjectName(subMenuName(title));
             // "Delete" is one of the general toolbar texts.
-            const QString section =
-                title == u"Delete" ? QStringLiteral("Toolbars") : QStringLiteral("Text Editor Toolbars");
-            current = new QMenu(Translate(section, title, title), menu);
+            setMenuText(current, qstrcmp(title, "Delete") == 0 ? "Toolbars" : "Text Editor Toolbars", title);
         } else if (item[0] == '<') {
             if (!current->actions().isEmpty()) {
                 if (pendingSeparator) menu->addSeparator();
                 pendingSeparator = false;
                 menu->addMenu(current);
+            } else {
+                delete current;
             }
             current = menu;
-        } else if (QAction* action = moduleAction(item)) {
+        } else {
+            QAction* action = qstrcmp(item, "*CellColor") == 0 ? (cellColorMenu ? cellColorMenu->menuAction() : nullptr)
+                                                               : moduleAction(item);
+            if (!action) continue;
             if (pendingSeparator && current == menu) menu->addSeparator();
             if (current == menu) pendingSeparator = false;
             current->addAction(action);
         }
     }
+}
+
+// A widget on a bar; its item is named after it, so that the bar layout
+// keeps it.
+QAction* addBarWidget(QToolBar* bar, QWidget* widget)
+{
+    QAction* item = bar->addWidget(widget);
+    item->setObjectName(widget->objectName());
+    return item;
 }
 
 // A swatch under a colour button's icon.
@@ -178,69 +228,54 @@ void TAppointmentsFrm::buildNoteBars()
     m_highlightColor = lastHighlightColor();
     m_cellColor = lastCellColor();
 
-    dxBarManagerRTFStandardBar = new QToolBar(QStringLiteral("Standard"), cxTabSheet2);
-    dxBarManagerRTFStandardBar->setObjectName(QStringLiteral("dxBarManagerRTFStandardBar"));
-    dxBarManagerRTFStandardBar->setIconSize(QSize(16, 16));
-    fill(dxBarManagerRTFStandardBar, kStandardBar);
+    // The bars sit one under the other in the dock at the top of the page;
+    // they neither float nor move elsewhere.
+    dxBarDockControl1 = new QWidget(cxTabSheet2);
+    dxBarDockControl1->setObjectName(QStringLiteral("dxBarDockControl1"));
+    auto* dock = new QVBoxLayout(dxBarDockControl1);
+    dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+    dxBarManagerRTFStandardBar = newToolbar(QStringLiteral("Standard"), QStringLiteral("dxBarManagerRTFStandardBar"));
+    QToolBar* standard = dxBarManagerRTFStandardBar;
+    // The Table command is a button with the table-size drop-down.
+    fill(standard, kStandardBar, [&](const char* item) -> QAction* {
+        if (qstrcmp(item, "*InsertTable") != 0 || !moduleAction("rvActionInsertTable1")) return nullptr;
+        dxBarButtonInsertTable = MakeInsertTableButton(standard);
+        return addBarWidget(standard, dxBarButtonInsertTable);
+    });
 
-    dxBarManagerRTFFormatBar = new QToolBar(QStringLiteral("Format"), cxTabSheet2);
-    dxBarManagerRTFFormatBar->setObjectName(QStringLiteral("dxBarManagerRTFFormatBar"));
-    dxBarManagerRTFFormatBar->setIconSize(QSize(16, 16));
+    dxBarManagerRTFFormatBar = newToolbar(QStringLiteral("Format"), QStringLiteral("dxBarManagerRTFFormatBar"));
     QToolBar* bar = dxBarManagerRTFFormatBar;
     auto* fontBox = new QFontComboBox(bar);
     fontBox->setObjectName(QStringLiteral("cxBarEditItemFont"));
     cxBarEditItemFont = fontBox;
-    bar->addWidget(fontBox);
+    addBarWidget(bar, fontBox);
     dxBarComboSize = new QComboBox(bar);
     dxBarComboSize->setObjectName(QStringLiteral("dxBarComboSize"));
     dxBarComboSize->setEditable(true);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         dxBarComboSize->addItem(QString::number(size));
-    bar->addWidget(dxBarComboSize);
+    addBarWidget(bar, dxBarComboSize);
     fill(bar, {"rvActionFontBold1", "rvActionFontItalic1", "rvActionFontUnderline1", "rvActionFontStrikeout1", "|",
                "rvActionSuperscript1", "rvActionSubscript1"});
     bar->addSeparator();
 
-    // The colour buttons: their own colour, a drop-down with the shared colour
-    // table, Automatic or None, and More Colors.
-    auto colorButton = [&](const char* objectName, const char* actionName, bool automatic, TColor* color) {
+    // The colour buttons: a click applies the button's colour again, the
+    // drop-down picks another.
+    auto colorButton = [&](const char* objectName, const char* actionName, TColorKind kind, const TColor* color) {
         auto* button = new QToolButton(bar);
         button->setObjectName(QString::fromLatin1(objectName));
         button->setPopupMode(QToolButton::MenuButtonPopup);
         QAction* action = moduleAction(actionName);
         button->setToolTip(action ? action->toolTip() : QString::fromLatin1(objectName));
-        auto* menu = new QMenu(button);
-        menu->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Menu"));
-        auto* popup = new TColorPopup(colorTable(), menu);
-        popup->SetNoneOffered(true);
-        popup->SetTexts(automatic ? QStringLiteral("Automatic") : QStringLiteral("None"),
-                        QStringLiteral("More Colors..."));
-        auto* holder = new QWidgetAction(menu);
-        holder->setDefaultWidget(popup);
-        menu->addAction(holder);
-        connect(menu, &QMenu::aboutToShow, this, [popup, color] { popup->SetSelectedColor(*color); });
-        connect(popup, &TColorPopup::ColorPicked, this, [this, button, menu](TColor picked) {
-            menu->close();
-            chooseColor(button, picked);
-        });
-        connect(popup, &TColorPopup::NonePicked, this, [this, button, menu, automatic] {
-            menu->close();
-            chooseColor(button, automatic ? clWindowText : clNone);
-        });
-        connect(popup, &TColorPopup::MoreColorsClicked, this, [this, button, menu, color] {
-            menu->close();
-            const QColor picked = QColorDialog::getColor(ToQColor(*color == clNone ? clWindowText : *color), this);
-            if (picked.isValid()) chooseColor(button, FromQColor(picked));
-        });
-        connect(menu, &QMenu::aboutToHide, this, [this] { ActiveNoteEditor()->setFocus(); });
-        button->setMenu(menu);
-        // A click on the button itself applies its colour again.
-        connect(button, &QToolButton::clicked, this, [this, button, color] { chooseColor(button, *color); });
-        bar->addWidget(button);
+        button->setMenu(makeColorMenu(kind, button));
+        connect(button, &QToolButton::clicked, this, [this, kind, color] { chooseColor(kind, *color); });
+        addBarWidget(bar, button);
         return button;
     };
-    dxBarButtonFontColor = colorButton("dxBarButtonFontColor", "rvActionFontColor1", true, &m_fontColor);
-    dxBarButtonHighlight = colorButton("dxBarButtonHighlight", "rvActionHighlight1", false, &m_highlightColor);
+    dxBarButtonFontColor = colorButton("dxBarButtonFontColor", "rvActionFontColor1", TColorKind::Font, &m_fontColor);
+    dxBarButtonHighlight =
+        colorButton("dxBarButtonHighlight", "rvActionHighlight1", TColorKind::Highlight, &m_highlightColor);
     fill(bar, kFormatBarAfterColors);
     // Line spacing: a drop-down of the three spacings.
     if (QAction* spacing = moduleAction("rvActionLineSpacing100Main")) {
@@ -249,37 +284,47 @@ void TAppointmentsFrm::buildNoteBars()
         button->setDefaultAction(spacing);
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
+        menu->setObjectName(QStringLiteral("dxBarPopupMenuLineSpacing"));
         fill(menu, {"rvActionLineSpacing100", "rvActionLineSpacing150", "rvActionLineSpacing200"});
         button->setMenu(menu);
-        bar->addWidget(button);
+        addBarWidget(bar, button);
     }
     fill(bar, kFormatBarEnd);
-    // The cell colour lives in the table menu; its button is kept for the
-    // colour it carries.
-    dxBarButtonCellColor = colorButton("dxBarButtonCellColor", "rvActionCellColor1", false, &m_cellColor);
-    dxBarButtonCellColor->setVisible(false);
 
     // The context menu of both editors.
     dxBarPopupMenuRVF = new QMenu(this);
     dxBarPopupMenuRVF->setObjectName(QStringLiteral("dxBarPopupMenuRVF"));
     fill(dxBarPopupMenuRVF, {"rvActionUndo1", "|", "rvActionCut1", "rvActionCopy1", "rvActionPaste1",
                              "rvActionPasteSpecial1", "rvActionSelectAll1"});
-    auto subMenu = [&](const char* title, TLayout layout) {
-        auto* menu = new QMenu(Translate(QStringLiteral("Text Editor Toolbars"), QString::fromLatin1(title),
-                                         QString::fromLatin1(title)),
-                               dxBarPopupMenuRVF);
-        fillMenu(menu, layout);
+    // Cell Color of the Table sub-menu: its own colour drop-down.
+    dxBarPopupMenuCellColor = makeColorMenu(TColorKind::Cell, dxBarPopupMenuRVF);
+    dxBarButtonCellColor = dxBarPopupMenuCellColor->menuAction();
+    dxBarButtonCellColor->setObjectName(QStringLiteral("dxBarButtonCellColor"));
+    if (QAction* cellColor = moduleAction("rvActionCellColor1")) {
+        // Offered where the command is: in a table of a writable note.
+        dxBarPopupMenuCellColor->setTitle(cellColor->text());
+        dxBarButtonCellColor->setEnabled(cellColor->isEnabled());
+        connect(cellColor, &QAction::enabledChanged, dxBarButtonCellColor, &QAction::setEnabled);
+    } else {
+        dxBarPopupMenuCellColor->setTitle(QStringLiteral("Cell Color"));
+    }
+    auto subMenu = [&](const char* name, const char* title, TLayout layout) {
+        auto* menu = new QMenu(dxBarPopupMenuRVF);
+        menu->setObjectName(QString::fromLatin1(name));
+        setMenuText(menu, "Text Editor Toolbars", title);
+        fillMenu(menu, layout, dxBarPopupMenuCellColor);
         if (menu->actions().isEmpty()) return;
         dxBarPopupMenuRVF->addSeparator();
         dxBarPopupMenuRVF->addMenu(menu);
     };
-    subMenu("Format", kFormatMenu);
-    subMenu("Insert", kInsertMenu);
-    subMenu("Table", kTableMenu);
+    subMenu("dxBarSubItemFormat", "Format", kFormatMenu);
+    subMenu("dxBarSubItemInsert", "Insert", kInsertMenu);
+    subMenu("dxBarSubItemTable", "Table", kTableMenu);
     if (QAction* spelling = moduleAction("rvActionSpellChecking1")) {
         dxBarPopupMenuRVF->addSeparator();
         dxBarPopupMenuRVF->addAction(spelling);
     }
+    AssignCommandCategories();
 
     connect(fontBox, &QFontComboBox::currentFontChanged, this, [this](const QFont& font) {
         if (UpdatingFontBoxes || font.family().isEmpty()) return;
@@ -293,39 +338,113 @@ void TAppointmentsFrm::buildNoteBars()
     });
 }
 
-void TAppointmentsFrm::chooseColor(QToolButton* button, TColor color)
+// A colour drop-down: the shared colour table, Automatic (text colour) or
+// None, and More Colors.
+QMenu* TAppointmentsFrm::makeColorMenu(TColorKind kind, QWidget* parent)
+{
+    static const char* const names[] = {"dxBarPopupMenuFontColor", "dxBarPopupMenuHighlightColor",
+                                        "dxBarPopupMenuCellColor"};
+    const bool automatic = kind == TColorKind::Font;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QString::fromLatin1(names[int(kind)]));
+    auto* popup = new TColorPopup(PopupColorTable, menu);
+    popup->setProperty("automatic", automatic);
+    popup->SetNoneOffered(true);
+    popup->SetTexts(automatic ? QStringLiteral("Automatic") : QStringLiteral("None"), QStringLiteral("More Colors..."));
+    auto* holder = new QWidgetAction(menu);
+    holder->setDefaultWidget(popup);
+    menu->addAction(holder);
+    connect(menu, &QMenu::aboutToShow, this, [this, popup, kind] { popup->SetSelectedColor(colorOf(kind)); });
+    // The context menu's Cell Color closes with the menu it belongs to.
+    auto closeAll = [menu] {
+        for (QWidget* w = menu; w; w = w->parentWidget())
+            if (auto* m = qobject_cast<QMenu*>(w)) m->close();
+    };
+    connect(popup, &TColorPopup::ColorPicked, this, [this, kind, closeAll](TColor picked) {
+        closeAll();
+        chooseColor(kind, picked);
+    });
+    connect(popup, &TColorPopup::NonePicked, this, [this, kind, closeAll, automatic] {
+        closeAll();
+        chooseColor(kind, automatic ? clWindowText : clNone);
+    });
+    connect(popup, &TColorPopup::MoreColorsClicked, this, [this, kind, closeAll] {
+        closeAll();
+        const TColor current = colorOf(kind);
+        std::optional<TColor> picked;
+        {
+            GuardedModal modal;
+            if (TColorBox::MoreColorsDialog()) {
+                picked = TColorBox::MoreColorsDialog()(this, current);
+            } else {
+                const QColor c = QColorDialog::getColor(ToQColor(current == clNone ? clWindowText : current), this);
+                if (c.isValid()) picked = FromQColor(c);
+            }
+        }
+        if (picked) chooseColor(kind, *picked);
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] { ActiveNoteEditor()->setFocus(); });
+    return menu;
+}
+
+TColor TAppointmentsFrm::colorOf(TColorKind kind) const
+{
+    switch (kind) {
+    case TColorKind::Font: return m_fontColor;
+    case TColorKind::Highlight: return m_highlightColor;
+    case TColorKind::Cell: break;
+    }
+    return m_cellColor;
+}
+
+void TAppointmentsFrm::chooseColor(TColorKind kind, TColor color)
 {
     TNoteEditor* editor = ActiveNoteEditor();
-    if (button == dxBarButtonFontColor) {
+    switch (kind) {
+    case TColorKind::Font:
         m_fontColor = color;
         ApplyFontColor(editor, color);
-    } else if (button == dxBarButtonHighlight) {
+        break;
+    case TColorKind::Highlight:
         m_highlightColor = color;
         ApplyHighlightColor(editor, color);
-    } else if (button == dxBarButtonCellColor) {
+        break;
+    case TColorKind::Cell:
         m_cellColor = color;
-        QTextCursor cursor = editor->textCursor();
-        if (QTextTable* table = cursor.currentTable()) {
-            QTextTableCell cell = table->cellAt(cursor);
-            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            if (color == clNone) cellFormat.clearBackground();
-            else cellFormat.setBackground(ToQColor(color));
-            cell.setFormat(cellFormat);
-        }
+        SetSelectedCellsColor(editor, color);
+        break;
     }
     UpdateColorMenus();
 }
 
 void TAppointmentsFrm::UpdateColorMenus()
 {
-    auto paint = [](QToolButton* button, const char* actionName, TColor color) {
-        if (!button) return;
+    auto icon = [](const char* actionName, TColor color) {
         QAction* action = moduleAction(actionName);
-        button->setIcon(colorIcon(action ? action->icon() : QIcon(), color));
+        return colorIcon(action ? action->icon() : QIcon(), color);
     };
-    paint(dxBarButtonFontColor, "rvActionFontColor1", m_fontColor);
-    paint(dxBarButtonHighlight, "rvActionHighlight1", m_highlightColor);
-    paint(dxBarButtonCellColor, "rvActionCellColor1", m_cellColor);
+    if (dxBarButtonFontColor) dxBarButtonFontColor->setIcon(icon("rvActionFontColor1", m_fontColor));
+    if (dxBarButtonHighlight) dxBarButtonHighlight->setIcon(icon("rvActionHighlight1", m_highlightColor));
+    if (dxBarButtonCellColor) dxBarButtonCellColor->setIcon(icon("rvActionCellColor1", m_cellColor));
+}
+
+// The sub-menu titles and the colour drop-downs' words, again at every
+// language change.
+void TAppointmentsFrm::localizeNoteMenus()
+{
+    for (QMenu* menu : dxBarPopupMenuRVF->findChildren<QMenu*>()) {
+        const QString key = menu->property(kTextKey).toString();
+        if (!key.isEmpty())
+            menu->setTitle(Translate(menu->property(kTextSection).toString(), key, key));
+    }
+    if (QAction* cellColor = moduleAction("rvActionCellColor1")) dxBarPopupMenuCellColor->setTitle(cellColor->text());
+    const QString automatic = Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Automatic"),
+                                        QStringLiteral("Automatic"));
+    const QString none = Translate(QStringLiteral("Buttons"), QStringLiteral("None"), QStringLiteral("None"));
+    const QString more = EnsureEllipsis(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("More Colors"),
+                                                  QStringLiteral("More Colors")));
+    for (TColorPopup* popup : findChildren<TColorPopup*>())
+        popup->SetTexts(popup->property("automatic").toBool() ? automatic : none, more);
 }
 
 void TAppointmentsFrm::LoadNote(const QByteArray& stream)
@@ -387,6 +506,7 @@ void TAppointmentsFrm::ConnectNoteEditors()
 {
     cxRichViewEdit2->setDocument(Note());
     for (TNoteEditor* editor : {cxRichViewEdit1, cxRichViewEdit2}) {
+        FollowAutomaticSpellChecking(editor);
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](QPoint pos) {
             if (dxBarPopupMenuRVF->actions().isEmpty()) {

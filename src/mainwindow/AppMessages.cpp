@@ -9,6 +9,7 @@
 namespace {
 TGridEditQueue* g_queue = nullptr;
 std::function<void()> g_ender;
+bool g_endRequested = false;
 } // namespace
 
 void EndProgram()
@@ -19,8 +20,12 @@ void EndProgram()
     }
     // Leaves the event loop directly; quit() would first close every window,
     // running the close handler again.
+    g_endRequested = true;
     QCoreApplication::exit(0);
 }
+
+bool ProgramEndRequested() { return g_endRequested; }
+void ResetProgramEndRequest() { g_endRequested = false; }
 
 void SetProgramEnderForTesting(std::function<void()> ender) { g_ender = std::move(ender); }
 

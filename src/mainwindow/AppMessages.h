@@ -77,6 +77,12 @@ TGridEditQueue* GridEditQueue();
 // back to the application's.
 void EndProgram();
 void SetProgramEnderForTesting(std::function<void()> ender);
+// True once the application's own end has been asked for. An end asked for
+// inside a modal window at start only leaves that window's loop, so the start
+// checks this before the main loop begins. ResetProgramEndRequest is for a
+// new start in the same process.
+bool ProgramEndRequested();
+void ResetProgramEndRequest();
 
 // Who asks the program to end from outside.
 enum class TExitRequest {

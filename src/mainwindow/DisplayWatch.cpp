@@ -9,6 +9,8 @@
 #include "options/OptionsForm.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 #include <optional>
@@ -139,13 +141,25 @@ void RebuildWallpaperAfterDisplayChange(const TDisplayDecision& decision)
 {
     if (!OptionsFrm) return;
     TOptionValues& v = OptionsFrm->Values;
-    if (decision.MonitorCountChanged && DesktopMonitors().size() != 2) {
-        // The other monitor is gone: the calendar goes back to the primary.
-        v.ShowOnPrimaryMonitor = true;
-        v.CalendarSettings.ShowOnPrimaryMonitor = true;
-    }
     const bool wasUpdating = v.UpdatingControls;
     v.UpdatingControls = true;
+    if (decision.MonitorCountChanged) {
+        // The monitor choice is offered with exactly two monitors; otherwise
+        // the calendar goes back to the primary one.
+        const bool twoMonitors = DesktopMonitors().size() == 2;
+        auto* primary = OptionsFrm->Control<QRadioButton>(QStringLiteral("cxRadioButton4"));
+        auto* secondary = OptionsFrm->Control<QRadioButton>(QStringLiteral("cxRadioButton5"));
+        if (!twoMonitors) {
+            v.ShowOnPrimaryMonitor = true;
+            v.CalendarSettings.ShowOnPrimaryMonitor = true;
+            if (primary) primary->setChecked(true);
+        }
+        for (QRadioButton* choice : {primary, secondary})
+            if (choice) choice->setEnabled(twoMonitors);
+    }
+    // The rebuild is no edit of the user's: unapplied edits stay marked, and
+    // none are marked when there were none.
+    const bool applyWasEnabled = OptionsFrm->ApplyEnabled();
     // A foreign wallpaper becomes the background picture, a foreign colour
     // the background colour; both are saved for every later build.
     ReadCurrentWallpaperSettings();
@@ -154,5 +168,6 @@ void RebuildWallpaperAfterDisplayChange(const TDisplayDecision& decision)
     RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);
     if (IChangerOptionsView* view = ChangerOptionsView()) view->RenderOptionsPreview(GetBackgroundPicturePath(true));
     SaveDesktopBackgroundSettings(v);
+    if (!applyWasEnabled && OptionsFrm->ApplyButton()) OptionsFrm->ApplyButton()->setEnabled(false);
     v.UpdatingControls = wasUpdating;
 }

@@ -160,25 +160,25 @@ void TEntryOperations::GoToEntry(TSchedulerEvent& event)
     if (stored && !m_main.ShowCompleted && stored->CustomField(TCustomField::Completion).toInt() == 100)
         m_main.dxBarButtonShowCompleted->trigger();
     const bool recurring = stored && stored->IsRecurring();
-    TRecordsGrid* grid = m_main.cxGrid1;
-    for (int record = 0; record < grid->RecordCount(); ++record) {
-        const TEntryGridRow row = grid->Record(record);
-        if (row.ID != event.ID()) continue;
-        const bool match = row.Icon == 1 ? event.IsRecurring() && row.RecurrenceIndex == event.RecurrenceIndex()
-                                         : stored && !recurring;
-        if (!match) continue;
-        grid->FocusRecord(record);
-        break;
-    }
+    focusFirstRow([&](const TEntryGridRow& row) {
+        if (row.ID != event.ID()) return false;
+        return row.Icon == 1 ? event.IsRecurring() && row.RecurrenceIndex == event.RecurrenceIndex()
+                             : stored && !recurring;
+    });
     BringToFront();
 }
 
 void TEntryOperations::FocusEntryRow(const TSchedulerEvent& event)
 {
     if (!m_main.ShowCompleted && event.CustomField(TCustomField::Completion).toInt() == 100) return;
+    focusFirstRow([&](const TEntryGridRow& row) { return row.ID == event.ID(); });
+}
+
+void TEntryOperations::focusFirstRow(const std::function<bool(const TEntryGridRow&)>& matches)
+{
     TRecordsGrid* grid = m_main.cxGrid1;
     for (int record = 0; record < grid->RecordCount(); ++record) {
-        if (grid->Record(record).ID != event.ID()) continue;
+        if (!matches(grid->Record(record))) continue;
         grid->FocusRecord(record);
         return;
     }

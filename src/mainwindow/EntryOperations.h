@@ -13,6 +13,8 @@
 #include "store/EntryCommands.h"
 #include "store/OpenFoundEntry.h"
 
+#include <functional>
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -81,6 +83,8 @@ protected:
 private:
     void redrawDesktop();
     void selectFirstRowAfterChange();
+    // Focuses the first grid row that matches; nothing when none does.
+    void focusFirstRow(const std::function<bool(const TEntryGridRow&)>& matches);
     void startRowDrag();
 
     TMainFrm& m_main;

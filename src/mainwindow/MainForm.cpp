@@ -17,6 +17,7 @@
 #include "desktop/Desktop_wallpaper.h"
 #include "mainwindow/GridColumnOptions.h"
 #include "mainwindow/MainWindowSettings.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "mainwindow/NavigatorAdapter.h"
 #include "mainwindow/RecordsGrid.h"
 #include "mainwindow/StorageHandlers.h"
@@ -91,20 +92,21 @@ TMainFrm::~TMainFrm()
 
 void TMainFrm::CreateCommands()
 {
-    auto command = [this](const char* name, TText text) {
-        auto* action = new QAction(Translate(text), this);
+    // The captions come from the text table (Localize).
+    auto command = [this](const char* name) {
+        auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    dxBarButtonExit = command("dxBarButtonExit", TText::ExitProgram);
+    dxBarButtonExit = command("dxBarButtonExit");
     connect(dxBarButtonExit, &QAction::triggered, this, &TMainFrm::dxBarButtonExitClick);
 
-    dxBarButtonShowCompleted = command("dxBarButtonShowCompleted", TText::ShowCompleted);
+    dxBarButtonShowCompleted = command("dxBarButtonShowCompleted");
     dxBarButtonShowCompleted->setCheckable(true);
     connect(dxBarButtonShowCompleted, &QAction::triggered, this, &TMainFrm::dxBarButtonShowCompletedClick);
 
-    dxBarButtonLeftAlign = command("dxBarButtonLeftAlign", TText::PanelAtTheLeft);
-    dxBarButtonRightAlign = command("dxBarButtonRightAlign", TText::PanelAtTheRight);
+    dxBarButtonLeftAlign = command("dxBarButtonLeftAlign");
+    dxBarButtonRightAlign = command("dxBarButtonRightAlign");
     dxBarButtonLeftAlign->setCheckable(true);
     dxBarButtonRightAlign->setCheckable(true);
     auto* sides = new QActionGroup(this);
@@ -114,7 +116,7 @@ void TMainFrm::CreateCommands()
     connect(dxBarButtonLeftAlign, &QAction::triggered, this, &TMainFrm::dxBarButtonLeftAlignClick);
     connect(dxBarButtonRightAlign, &QAction::triggered, this, &TMainFrm::dxBarButtonRightAlignClick);
 
-    dxBarButtonGoToToday = command("dxBarButtonGoToToday", TText::GoToToday);
+    dxBarButtonGoToToday = command("dxBarButtonGoToToday");
 
     // The entry commands follow the grid selection; what they do arrives with
     // the entry operations.
@@ -131,21 +133,28 @@ void TMainFrm::CreateCommands()
 void TMainFrm::CreateLayout()
 {
     // Menus: only commands that work are offered.
-    dxBarSubItemFile = menuBar()->addMenu(Translate(TText::MenuFile));
+    dxBarSubItemFile = menuBar()->addMenu(QString());
     dxBarSubItemFile->setObjectName(QStringLiteral("dxBarSubItemFile"));
     dxBarSubItemFile->addAction(dxBarButtonExit);
-    dxBarSubItemView = menuBar()->addMenu(Translate(TText::MenuView));
+    dxBarSubItemView = menuBar()->addMenu(QString());
     dxBarSubItemView->setObjectName(QStringLiteral("dxBarSubItemView"));
-    dxBarSubItemNavigation = dxBarSubItemView->addMenu(Translate(TText::NavigationPanel));
+    dxBarSubItemNavigation = dxBarSubItemView->addMenu(QString());
     dxBarSubItemNavigation->setObjectName(QStringLiteral("dxBarSubItemNavigation"));
     dxBarSubItemNavigation->addAction(dxBarButtonLeftAlign);
     dxBarSubItemNavigation->addAction(dxBarButtonRightAlign);
     dxBarSubItemView->addSeparator();
-    dxBarSubItemLanguage = dxBarSubItemView->addMenu(Translate(TText::MenuLanguage));
+    dxBarSubItemLanguage = dxBarSubItemView->addMenu(QString());
     dxBarSubItemLanguage->setObjectName(QStringLiteral("dxBarSubItemLanguage"));
-    dxBarSubItemRecords = menuBar()->addMenu(Translate(TText::MenuRecords));
+    dxBarSubItemRecords = menuBar()->addMenu(QString());
     dxBarSubItemRecords->setObjectName(QStringLiteral("dxBarSubItemRecords"));
-    dxBarSubItemRecords->addAction(dxBarButtonShowCompleted);
+    // The Records menu and toolbar: the entry commands, then Show Completed.
+    const QList<QAction*> records = {dxBarButtonNew,  dxBarButtonEdit,  dxBarButtonDelete,        nullptr,
+                                     dxBarButtonRCut, dxBarButtonRCopy, dxBarButtonRPaste,        nullptr,
+                                     dxBarButtonMarkCompleted,          nullptr, dxBarButtonShowCompleted};
+    for (QAction* a : records) {
+        if (a) dxBarSubItemRecords->addAction(a);
+        else dxBarSubItemRecords->addSeparator();
+    }
 
     // Main area: the records toolbar above the grid.
     dxDockPanel1 = new QWidget(this);
@@ -157,7 +166,10 @@ void TMainFrm::CreateLayout()
     dxBarManagerMainRecordsToolbar = new QToolBar(dxDockPanel1);
     dxBarManagerMainRecordsToolbar->setObjectName(QStringLiteral("dxBarManagerMainRecordsToolbar"));
     dxBarManagerMainRecordsToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    dxBarManagerMainRecordsToolbar->addAction(dxBarButtonShowCompleted);
+    for (QAction* a : records) {
+        if (a) dxBarManagerMainRecordsToolbar->addAction(a);
+        else dxBarManagerMainRecordsToolbar->addSeparator();
+    }
     mainLayout->addWidget(dxBarManagerMainRecordsToolbar);
     cxGrid1 = new TRecordsGrid(dxDockPanel1);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -306,10 +318,6 @@ void TMainFrm::FormCreate()
     NavigatingByProgram = false;
     Initializing = true;
     ApplyGridColumns(true, false);
-    // The toolbar store's version lives under "MainForm": writing it here is
-    // what tells the next start that it is not the first one.
-    LoadToolbarSettings();
-    Localize();
     CreateWindowLife();
 
     // The storage is the model every view reads; the grid, the navigator and
@@ -334,6 +342,12 @@ void TMainFrm::FormCreate()
     CreateEntryOperations(); // Entry operations
 
     CreateInterfaceStyles();
+    // The bars exist now: their stored layout comes before the style, which
+    // shows or hides them. The toolbar store's version lives under
+    // "MainForm": writing it here is what tells the next start that it is
+    // not the first one.
+    LoadToolbarSettings();
+    Localize(); // every command, menu and ribbon part is made by now
     LoadMainWindowSettings(*this);
     dxBarSubItemLanguage->clear();
     BuildLanguageMenu(dxBarSubItemLanguage); // localizes every open window
@@ -372,6 +386,7 @@ void TMainFrm::FormDestroy()
     CheckUpdateTimer.stop();
     hide();
     SaveAllSettings();
+    SaveToolbarSettings();
     RegisterSettingsSaver(TSettingsSaver::MainWindowSettings, nullptr);
     RegisterSettingsSaver(TSettingsSaver::ViewSettings, nullptr);
 }
@@ -532,23 +547,8 @@ void TMainFrm::UpdateDateTimeLabels()
 
 void TMainFrm::Localize()
 {
-    LocalizeProgramCommands();
-    PanelTitleText = Translate(TText::DateAndTimeTitle);
-    DateLabelText = EnsureColon(Translate(TText::TodayLabel));
-    TimeLabelText = EnsureColon(Translate(TText::TimeLabel));
-    const QString caption = Translate(TText::SidePanelCaption);
-    dxDockPanel2->setWindowTitle(caption);
-    PaintBox1->SetHint(caption);
-    dxBarSubItemFile->setTitle(Translate(TText::MenuFile));
-    dxBarSubItemView->setTitle(Translate(TText::MenuView));
-    dxBarSubItemNavigation->setTitle(Translate(TText::NavigationPanel));
-    dxBarSubItemLanguage->setTitle(Translate(TText::MenuLanguage));
-    dxBarSubItemRecords->setTitle(Translate(TText::MenuRecords));
-    dxBarButtonExit->setText(Translate(TText::ExitProgram));
-    dxBarButtonShowCompleted->setText(Translate(TText::ShowCompleted));
-    dxBarButtonLeftAlign->setText(Translate(TText::PanelAtTheLeft));
-    dxBarButtonRightAlign->setText(Translate(TText::PanelAtTheRight));
-    dxBarButtonGoToToday->setText(Translate(TText::GoToToday));
+    // Every text of the window comes from one table (MainWindowTexts.cpp).
+    ApplyMainWindowTexts(*this);
     // Every menu item gets a free letter once a language is loaded.
     if (LanguageFile()) AssignAccelerators(menuBar());
     UpdateDateTimeLabels();

@@ -44,6 +44,7 @@ class TSidePanelHider;
 class TThemeNotificator;
 class TDisplayWatch;
 class TEntryOperations; // Entry operations
+class TMainWindowToolbars;
 
 class TMainFrm : public QMainWindow, public IMainWindowView, public IEntryCommands
 {
@@ -166,7 +167,6 @@ public:
     QMenu* dxBarSubItemTools = nullptr;
     QMenu* dxBarSubItemHelp = nullptr;
     void CreateProgramCommands();
-    void LocalizeProgramCommands();
 
     // --- Layout ---
     QWidget* dxDockPanel1 = nullptr;     // "Main Area"
@@ -282,6 +282,8 @@ public:
     QTimer ThemeTimer; // 1000 ms, single shot
     // The style in force, as stored.
     int InterfaceStyle = isStandard;
+    // The bars' layout, the customising window and the per-style popup menus.
+    TMainWindowToolbars* Toolbars = nullptr;
 
 private:
     void CreateInterfaceStyles();

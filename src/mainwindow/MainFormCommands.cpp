@@ -20,6 +20,7 @@
 #include "options/UpdateCheckCommand.h"
 #include "printing/CalendarPrintForm2.h"
 #include "richtext/AddDictionaryForm.h"
+#include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
 #include "richtext/SpellingDialogs.h"
 #include "store/EntryStoreContext.h"
@@ -34,42 +35,6 @@
 #include <QUrl>
 
 namespace {
-
-// Caption of a command: section, key (= English text), "..." added.
-struct TCommandText
-{
-    const char* name;
-    const char* section;
-    const char* key;
-    bool ellipsis;
-};
-
-constexpr TCommandText kCommandTexts[] = {
-    {"dxBarButtonFind", "Toolbars", "Find", true},
-    {"dxBarButtonBackup", "Toolbars", "Backup", true},
-    {"dxBarButtonRestore", "Toolbars", "Restore", true},
-    {"dxBarButtonImport", "Toolbars", "Import", true},
-    {"dxBarButtonExport", "Toolbars", "Export", true},
-    {"dxBarButtonPrint", "Toolbars", "Print", true},
-    {"dxBarButtonOptions", "Toolbars", "Options", true},
-    {"dxBarButtonContents", "Toolbars", "Contents and Index", false},
-    {"dxBarButtonTipOfTheDay", "Toolbars", "Tip of the day", false},
-    {"dxBarButtonCheckUpdates", "Toolbars", "Check for updates", true},
-    {"dxBarButtonUpdates", "Toolbars", "Information about updates", true},
-    {"dxBarButtonColorScheme", "Toolbars", "Color Scheme", true},
-    {"dxBarButtonGoToDate", "Toolbars", "Go To Date", true},
-    {"dxBarButtonGoToDateTray", "Toolbars", "Go To Date", true},
-    {"dxBarButtonAutoSpell", "Spelling", "Automatic spell-checking", false},
-    {"dxBarButtonSpellingOptions", "Spelling", "Spelling Options", true},
-    {"dxBarButtonAutoCorrectOptions", "Spelling", "AutoCorrect Options", true},
-    {"dxBarButtonAddDictionary", "Spelling", "Add Dictionary", true},
-};
-
-QString commandText(const TCommandText& t)
-{
-    const QString text = Translate(QString::fromLatin1(t.section), QString::fromLatin1(t.key), QString::fromLatin1(t.key));
-    return t.ellipsis ? EnsureEllipsis(text) : text;
-}
 
 void closeDayPopup()
 {
@@ -136,6 +101,7 @@ void TMainFrm::CreateProgramCommands()
         if (!RichTextActionsDM) return;
         RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType = on;
         RichTextActionsDM->AutomaticSpellChecking = on;
+        ApplyAutomaticSpellChecking();
         SaveAutoSpellCheck(RichTextActionsDM->dxSpellChecker1);
     });
     dxBarButtonSpellingOptions = command("dxBarButtonSpellingOptions");
@@ -216,20 +182,4 @@ void TMainFrm::CreateProgramCommands()
         const qsizetype at = tray.indexOf(dxBarButtonGoToTodayTray);
         dxBarPopupMenuTray->insertAction(tray.value(at + 1), dxBarButtonGoToDateTray);
     }
-    LocalizeProgramCommands();
 }
-
-void TMainFrm::LocalizeProgramCommands()
-{
-    if (!dxBarSubItemTools) return; // not made yet
-    for (const TCommandText& t : kCommandTexts)
-        if (auto* action = findChild<QAction*>(QString::fromLatin1(t.name))) action->setText(commandText(t));
-    dxBarButtonHomepage->setText(Translate(QStringLiteral("Toolbars"), QStringLiteral("Visit Homepage"),
-                                           QStringLiteral("Visit %1 Homepage").arg(ProgramName)));
-    dxBarButtonAbout->setText(Translate(QStringLiteral("Toolbars"), QStringLiteral("About"),
-                                        QStringLiteral("About %1").arg(ProgramName)).replace(QLatin1String("%s"), ProgramName));
-    dxBarSubItemGo->setTitle(Translate(TText::MenuGo));
-    dxBarSubItemTools->setTitle(Translate(TText::MenuTools));
-    dxBarSubItemHelp->setTitle(Translate(TText::MenuHelp));
-}
-

@@ -1,9 +1,8 @@
-// The main window's entry operations: the entry commands' captions and keys,
+// The main window's entry operations: the entry commands' keys,
 // the grid edits that arrive through the application's queue, the day popup
 // and the go-to-date dialog. The commands themselves: EntryOperations.cpp.
 #include "mainwindow/MainForm.h"
 
-#include "app/language/Localization_functions.h"
 #include "entries/GoToDateForm.h"
 #include "mainwindow/AppMessages.h"
 #include "mainwindow/EntryOperations.h"
@@ -13,11 +12,10 @@
 
 namespace {
 
-struct TEntryCommandText
+// The captions come from the main window's text table (MainWindowTexts.cpp).
+struct TEntryCommandKey
 {
     QAction* TMainFrm::*action;
-    const char* key;     // section "Toolbars"
-    const char* caption; // English, with its accelerator
     QKeySequence shortcut;
 };
 
@@ -25,20 +23,17 @@ struct TEntryCommandText
 
 void TMainFrm::CreateEntryOperations()
 {
-    const TEntryCommandText commands[] = {
-        {&TMainFrm::dxBarButtonNew, "New", "&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {&TMainFrm::dxBarButtonEdit, "Edit", "&Edit", QKeySequence(Qt::CTRL | Qt::Key_Return)},
-        {&TMainFrm::dxBarButtonDelete, "Delete", "&Delete", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {&TMainFrm::dxBarButtonRCut, "Cut", "&Cut", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_X)},
-        {&TMainFrm::dxBarButtonRCopy, "Copy", "C&opy", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C)},
-        {&TMainFrm::dxBarButtonRPaste, "Paste", "&Paste", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
-        {&TMainFrm::dxBarButtonMarkCompleted, "Mark as Completed", "&Mark as Completed", QKeySequence()},
+    const TEntryCommandKey commands[] = {
+        {&TMainFrm::dxBarButtonNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {&TMainFrm::dxBarButtonEdit, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {&TMainFrm::dxBarButtonDelete, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {&TMainFrm::dxBarButtonRCut, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_X)},
+        {&TMainFrm::dxBarButtonRCopy, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C)},
+        {&TMainFrm::dxBarButtonRPaste, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
+        {&TMainFrm::dxBarButtonMarkCompleted, QKeySequence()},
     };
-    for (const TEntryCommandText& c : commands) {
+    for (const TEntryCommandKey& c : commands) {
         QAction* action = this->*c.action;
-        if (action->text().isEmpty())
-            action->setText(Translate(QStringLiteral("Toolbars"), QString::fromLatin1(c.key),
-                                      QString::fromLatin1(c.caption)));
         if (!c.shortcut.isEmpty()) {
             action->setShortcut(c.shortcut);
             action->setShortcutContext(Qt::WindowShortcut);

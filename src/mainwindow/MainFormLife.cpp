@@ -35,14 +35,6 @@ constexpr int CheckUpdateDelayMs = 600000;
 // wallpaper or desktop colour) are looked for every few ticks.
 constexpr int DisplayLookEveryTicks = 5;
 
-QString openProgramText()
-{
-    QString text = Translate(TText::OpenProgram);
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0) text.replace(at, 2, ProductName);
-    return text;
-}
-
 } // namespace
 
 void TMainFrm::CreateWindowLife()
@@ -51,7 +43,8 @@ void TMainFrm::CreateWindowLife()
     CurrentDay = Today().Date();
     HousekeepingSources.Cursor = &DesktopCursorPosition;
 
-    dxBarButtonHide = new QAction(Translate(TText::MinimizeToTray), this);
+    // The captions come from the main window's text table (Localize).
+    dxBarButtonHide = new QAction(this);
     dxBarButtonHide->setObjectName(QStringLiteral("dxBarButtonHide"));
     dxBarButtonHide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     // The shortcut works whatever bars the interface style shows.
@@ -60,7 +53,7 @@ void TMainFrm::CreateWindowLife()
     dxBarSubItemFile->insertAction(dxBarButtonExit, dxBarButtonHide);
     dxBarSubItemFile->insertSeparator(dxBarButtonExit);
 
-    dxBarButtonOpenCalendar = new QAction(openProgramText(), this);
+    dxBarButtonOpenCalendar = new QAction(this);
     dxBarButtonOpenCalendar->setObjectName(QStringLiteral("dxBarButtonOpenCalendar"));
     connect(dxBarButtonOpenCalendar, &QAction::triggered, this, [this] {
         if (ModalActive()) {
@@ -70,7 +63,7 @@ void TMainFrm::CreateWindowLife()
         QScopedValueRollback running(TrayCommandRunning, true);
         dxBarButtonOpenCalendarClick();
     });
-    dxBarButtonGoToTodayTray = new QAction(Translate(TText::GoToToday), this);
+    dxBarButtonGoToTodayTray = new QAction(this);
     dxBarButtonGoToTodayTray->setObjectName(QStringLiteral("dxBarButtonGoToTodayTray"));
     connect(dxBarButtonGoToTodayTray, &QAction::triggered, this, &TMainFrm::dxBarButtonGoToTodayTrayClick);
 
@@ -82,13 +75,6 @@ void TMainFrm::CreateWindowLife()
     dxBarPopupMenuTray->addAction(dxBarButtonGoToTodayTray);
     dxBarPopupMenuTray->addSeparator();
     dxBarPopupMenuTray->addAction(dxBarButtonExit);
-    // Texts follow the language; they are read when the menus open.
-    connect(dxBarPopupMenuTray, &QMenu::aboutToShow, this, [this] {
-        dxBarButtonOpenCalendar->setText(openProgramText());
-        dxBarButtonGoToTodayTray->setText(Translate(TText::GoToToday));
-    });
-    connect(dxBarSubItemFile, &QMenu::aboutToShow, this,
-            [this] { dxBarButtonHide->setText(Translate(TText::MinimizeToTray)); });
 
     TrayIcon = new TTrayIcon(this);
     connect(TrayIcon, &TTrayIcon::Clicked, this, &TMainFrm::HandleTrayClick);

@@ -17,6 +17,8 @@
 #include "app/look/WindowLook.h"
 #include "desktop/Desktop_wallpaper.h"
 #include "mainwindow/MainWindowSettings.h"
+#include "mainwindow/MainWindowTexts.h"
+#include "mainwindow/MainWindowToolbars.h"
 #include "mainwindow/RecordsGrid.h"
 #include "options/OptionsForm.h"
 #include "platform/ui/DateNavigator.h"
@@ -442,6 +444,8 @@ void TMainFrm::CreateInterfaceStyles()
     connect(&ThemeTimer, &QTimer::timeout, this, &TMainFrm::ThemeTimerTimer);
     m_themeNotificator = new TThemeNotificator(this, [this] { ThemeChanged(); });
 
+    Toolbars = new TMainWindowToolbars(*this);
+
     m_stylesLocalize = LocalizeRegistration(TLocalizeSlot::MainWindow, [this] { LocalizeStyles(); });
     LocalizeStyles();
     dxRibbon1Resize();
@@ -449,35 +453,13 @@ void TMainFrm::CreateInterfaceStyles()
 
 void TMainFrm::LocalizeStyles()
 {
-    for (auto [action, text] : {std::pair{dxBarButtonStandard, TText::StandardStyle}, {dxBarButtonRibbon, TText::RibbonStyle},
-                                {dxBarButtonMixed, TText::MixedStyle},
-                                {dxBarLargeButtonMinimizedRibbon, TText::MinimizedRibbon},
-                                {dxBarButtonVisible, TText::QATVisible}, {dxBarButtonAboveRibbon, TText::AboveTheRibbon},
-                                {dxBarButtonBelowRibbon, TText::BelowTheRibbon},
-                                {dxBarButtonFloatingPanel, TText::FloatingPanel}})
-        action->setText(Translate(text));
-    const QList<TRibbonTab*> tabs = dxRibbon1->Tabs();
-    for (qsizetype t = 0; t < tabs.size() && t < qsizetype(std::size(kRibbonTabs)); ++t) {
-        dxRibbon1->SetTabCaption(tabs[t], Translate(kRibbonTabs[t].caption));
-        const QList<TRibbonGroup*>& groups = tabs[t]->Groups();
-        qsizetype g = 0;
-        for (const TGroupRow& row : kRibbonTabs[t].groups) {
-            if (g < groups.size()) groups[g]->SetCaption(Translate(row.caption));
-            ++g;
-        }
-    }
-    TRibbonTexts texts;
-    texts.ShowBelow = Translate(TText::ShowQATBelow);
-    texts.ShowAbove = Translate(TText::ShowQATAbove);
-    texts.Minimized = Translate(TText::MinimizedRibbon);
-    texts.Help = Translate(TText::MenuHelp);
-    dxRibbon1->SetTexts(texts);
-    dxRibbon1->SetApplicationButtonText(Translate(TText::MenuFile));
-    const QString caption = Translate(TText::SidePanelCaption);
+    // The style commands, the ribbon's tabs, groups and own texts come from
+    // the main window's text table (Localize); the auto-hide strip shows the
+    // side panel's caption.
+    const QString caption = MainWindowText(QStringLiteral("dxDockPanel2"));
     m_sidePanelHider->SetCaption(caption);
     m_sidePanelHider->StripDock()->setWindowTitle(caption);
-    // The main window's own Localize gave letters before these texts came.
-    if (LanguageFile()) AssignAccelerators(menuBar());
+    if (Toolbars) Toolbars->Localize();
 }
 
 // --- Styles ------------------------------------------------------------------
@@ -512,8 +494,16 @@ void TMainFrm::SetWindowStyle(QAction* sender)
     dxRibbonStatusBar1->setVisible(layout.StatusBar);
     dxRibbon1->SetMinimized(!layout.TabGroups);
     menuBar()->setVisible(layout.MenuBar);
-    dxBarManagerMainStandardToolbar->setVisible(layout.Toolbars && !dxBarManagerMainStandardToolbar->actions().isEmpty());
-    dxBarManagerMainRecordsToolbar->setVisible(layout.Toolbars);
+    // While the window is not up yet (the style of the last run being
+    // restored) the bars keep the visibility of their stored layout; the
+    // Ribbon style always hides them.
+    if (isVisible() || style == isRibbon) {
+        for (QToolBar* bar : OwnerToolbars(Toolbars->Owner())) {
+            if (bar == dxRibbon1->QuickAccessToolbar()) continue;
+            const bool empty = bar == dxBarManagerMainStandardToolbar && bar->actions().isEmpty();
+            bar->setVisible(layout.Toolbars && !empty);
+        }
+    }
     dxRibbon1->SetMinimizeOffered(layout.MinimizeOffered);
     dxBarLargeButtonMinimizedRibbon->setEnabled(layout.MinimizeOffered);
     if (layout.Ribbon) {
@@ -521,6 +511,7 @@ void TMainFrm::SetWindowStyle(QAction* sender)
         if (style == isRibbon) dxRibbon1->SetActiveTab(0);
     }
     dxRibbon1->UpdateTabs(); // the first tab may be one without commands
+    Toolbars->ApplyStyle(style);
     setWindowTitle(caption);
     setUpdatesEnabled(true);
     if (skinForced) SetWindowColor(false);

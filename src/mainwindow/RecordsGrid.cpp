@@ -232,12 +232,20 @@ int TRecordsGrid::FocusedRecord() const { return m_model->RecordOfRow(currentInd
 
 // --- Column fitting ----------------------------------------------------------------
 
+TGridResizeStep GridResizeStep(bool fitPending, bool minimisedOrMaximised, bool deferredFitRunning, bool timerArmed)
+{
+    if (fitPending) return TGridResizeStep::Nothing;
+    if (!minimisedOrMaximised || deferredFitRunning) return TGridResizeStep::Fit;
+    return timerArmed ? TGridResizeStep::BackgroundOnly : TGridResizeStep::BackgroundAndArmTimer;
+}
+
 void TRecordsGrid::cxGrid1Resize()
 {
-    if (m_gridFitPending) return;
     const QWidget* frame = window();
     const bool minimisedOrMaximised = frame->isMinimized() || frame->isMaximized();
-    if (!minimisedOrMaximised || m_gridTimerTag == 1) {
+    switch (GridResizeStep(m_gridFitPending, minimisedOrMaximised, m_gridTimerTag == 1, m_gridTimer.isActive())) {
+    case TGridResizeStep::Nothing: return;
+    case TGridResizeStep::Fit:
         for (int column : {C::TitleColumn, C::BeginColumn, C::EndColumn}) {
             if (isColumnHidden(column)) continue;
             int others = 0;
@@ -252,12 +260,12 @@ void TRecordsGrid::cxGrid1Resize()
         }
         DrawGridBackground();
         return;
-    }
-    // The window's final size is not known yet: fit once it has settled.
-    DrawGridBackground();
-    if (!m_gridTimer.isActive()) {
+    case TGridResizeStep::BackgroundAndArmTimer:
+        DrawGridBackground();
         m_gridTimer.start();
         m_gridTimerTag = 1;
+        return;
+    case TGridResizeStep::BackgroundOnly: DrawGridBackground(); return;
     }
 }
 

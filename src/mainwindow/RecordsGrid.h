@@ -43,6 +43,13 @@ private:
     int m_height = 24;
 };
 
+// What a resize of the grid does (cxGrid1Resize). While the window is
+// minimised or maximised its final size is not known: only the background is
+// redrawn and the fit is deferred to GridTimer, armed once; the timer's own
+// run (a deferred fit running) fits whatever the window's state.
+enum class TGridResizeStep { Nothing, Fit, BackgroundAndArmTimer, BackgroundOnly };
+TGridResizeStep GridResizeStep(bool fitPending, bool minimisedOrMaximised, bool deferredFitRunning, bool timerArmed);
+
 class TRecordsGrid : public QTableView, public IEntriesGrid, public IGridView, public IGridLayout
 {
     Q_OBJECT
@@ -60,6 +67,10 @@ public:
     // the fit follows 500 ms later (GridTimer) unless the window is then
     // minimised.
     void cxGrid1Resize();
+    // The deferred fit's one run (GridTimer): stops the timer and fits unless
+    // the window is minimised.
+    void GridTimerTimer();
+    bool DeferredFitRunning() const { return m_gridTimerTag == 1; }
     // Set by the main window's creation, cleared by its first show.
     void SetGridFitPending(bool pending) { m_gridFitPending = pending; }
     bool GridFitPending() const { return m_gridFitPending; }
@@ -175,7 +186,6 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void GridTimerTimer();
     void ColumnTimerTimer();
     void tvAppointmentsColumnSizeChanged(int column, int oldSize, int newSize);
     void tvAppointmentsColumnPosChanged(int column, int oldVisual, int newVisual);

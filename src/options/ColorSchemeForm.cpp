@@ -1,5 +1,6 @@
 #include "options/ColorSchemeForm.h"
 
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/Localization_functions.h"
 #include "platform/ui/LookAndFeel.h"
@@ -77,18 +78,13 @@ TColorSchemeFrm::TColorSchemeFrm(TColorSchemeHost host, QWidget* parent)
     Shape3 = new QFrame(this);
     Shape3->setFrameShape(QFrame::HLine);
     layout->addWidget(Shape3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    layout->addLayout(buttons);
+    const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("OK"), TRowIcons::None);
+    cxButton1 = buttons.Ok;
+    cxButton2 = buttons.Cancel;
+    layout->addLayout(buttons.Layout);
     resize(377, 189);
 
     connect(cxButton1, &QPushButton::clicked, this, &TColorSchemeFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxRadioButton1, &QRadioButton::clicked, this, &TColorSchemeFrm::cxRadioButton1Click);
     connect(cxRadioButton2, &QRadioButton::clicked, this, &TColorSchemeFrm::cxRadioButton1Click);
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TColorSchemeFrm::cxComboBox1PropertiesChange);

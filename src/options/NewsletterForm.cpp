@@ -1,6 +1,7 @@
 #include "options/NewsletterForm.h"
 
 #include "app/helpers/ProgramInfo.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/Localization_functions.h"
@@ -89,17 +90,12 @@ TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(News
     Shape4 = new QFrame(this);
     Shape4->setFrameShape(QFrame::HLine);
     layout->addWidget(Shape4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    layout->addLayout(buttons);
+    const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("OK"), TRowIcons::None);
+    cxButton1 = buttons.Ok;
+    cxButton2 = buttons.Cancel;
+    layout->addLayout(buttons.Layout);
     resize(400, 230);
     connect(cxButton1, &QPushButton::clicked, this, &TNewsletterFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
     // F1 whatever control has the focus.
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));

@@ -40,8 +40,8 @@ struct TOptionsDialogServices
 
     std::function<void(bool mainGrid, bool dayPopup)> ApplyGridColumns;
     std::function<void()> ApplyListFonts;
-    // Run at the end of OK and Apply once the options are saved (the main
-    // window's update timer).
-    std::function<void()> OptionsApplied;
+    // Starts the main window's update check timer unless it runs already; OK
+    // and Apply call it when the automatic check is on and has not run today.
+    std::function<void()> EnableUpdateTimer;
 };
 TOptionsDialogServices& OptionsDialogServices();

@@ -4,13 +4,17 @@
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
+#include "app/look/SkinPalette.h"
+#include "app/look/WindowLook.h"
 #include "app/settings/Registry_functions.h"
 #include "options/OptionSettings.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPreviewPanel.h"
 #include "options/OptionsWidgets.h"
 #include "platform/desktop/GlobalHotKey.h"
+#include "platform/ui/LookAndFeel.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PaintBox.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -22,6 +26,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -95,10 +100,13 @@ TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
 
     FormCreate();
     m_localize = std::make_unique<LocalizeRegistration>(TLocalizeSlot::OptionsWindow, [this] { Localize(); });
+    m_look = std::make_unique<LookRegistration>(TLookSlot::OptionsFrm, [this] { ApplyLook(); });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { QueryEndSession(); });
 }
 
 TOptionsFrm::~TOptionsFrm()
 {
+    m_look.reset();
     m_localize.reset();
     // Gone while shown (never closed): the modal mark goes with it.
     if (m_holdsModal) SetModalActive(false);
@@ -231,6 +239,7 @@ void TOptionsFrm::FormShow()
     AttachFolderList();
     RenderPreview();
     m_preview->CalendarAreaPB->setVisible(cxPageControl1->currentIndex() == 1);
+    ApplyLook();
     cxTreeView1->expandAll();
     cxTreeView1->setCurrentItem(cxTreeView1->topLevelItem(0)->child(0));
     cxTreeView1->scrollToTop();
@@ -270,7 +279,10 @@ void TOptionsFrm::applyOptions(bool fromApply)
     if (s.BuildWallpaper) s.BuildWallpaper(s.BackgroundPicturePath ? s.BackgroundPicturePath(false) : QString(), true);
     SaveAllSettings();
     SaveToolbarSettings();
-    if (s.OptionsApplied) s.OptionsApplied();
+    SaveModuleSettings();
+    // The automatic check was just switched on, or it has not run today: it
+    // runs when the main window's timer next fires.
+    if (v.AutoCheckUpdates && v.UpdateChecked.Date() != Today().Date() && s.EnableUpdateTimer) s.EnableUpdateTimer();
     cxButton3->setEnabled(false);
     if (fromApply) return;
     accept();
@@ -335,6 +347,34 @@ void TOptionsFrm::FormClose()
     // The thumbnails are only for the dialog's list: no thread outlives its showing.
     if (OptionsDialogServices().StopThumbnails) OptionsDialogServices().StopThumbnails();
     cxPopupEdit1->CloseList();
+}
+
+void TOptionsFrm::ApplyLook()
+{
+    ApplyWindowLook(this);
+    // The pages lie on the window colour, not on the style's own tab pane.
+    for (QTabWidget* tabs : {cxPageControl1, cxPageControl3})
+        for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->setAutoFillBackground(true);
+    // The preview's frame is a line of the frame colour, as the separators.
+    QPalette frame = m_preview->palette();
+    frame.setColor(QPalette::WindowText, ToQColor(PaletteFrameColor));
+    m_preview->setPalette(frame);
+    m_preview->setFrameShadow(QFrame::Plain);
+    // The option tree lies on the system's window colour with native colours,
+    // else on the skin's form colour like the pages beside it.
+    QPalette tree = cxTreeView1->palette();
+    tree.setColor(QPalette::Base,
+                  ToQColor(LookAndFeelController().NativeStyle ? ColorToRGB(clWindow) : PaletteFormColor));
+    cxTreeView1->setPalette(tree);
+    for (TPaintBox* title : m_pageTitles) title->update();
+}
+
+void TOptionsFrm::QueryEndSession()
+{
+    const TOptionsDialogServices& s = OptionsDialogServices();
+    if (s.BuildWallpaper) s.BuildWallpaper(s.BackgroundPicturePath ? s.BackgroundPicturePath(false) : QString(), false);
+    // The session ends the showing as Cancel would: nothing unapplied is saved.
+    if (isVisible()) reject();
 }
 
 void TOptionsFrm::keyPressEvent(QKeyEvent* event)

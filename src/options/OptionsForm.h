@@ -31,6 +31,8 @@ class TColorBox;
 class TOptionsPreviewPanel;
 class TFolderPictureBox;
 class LocalizeRegistration;
+class LookRegistration;
+class TPaintBox;
 struct TOptionRow;
 
 class TOptionsFrm : public QDialog
@@ -69,6 +71,17 @@ public:
     // The texts of every page from the current language file (English while
     // none is loaded). Never touches option values.
     void Localize();
+
+    // The program's skin or native colours on the window, its pages, the
+    // preview's frame and the option tree. Run when the dialog is shown and
+    // whenever the look changes (ApplySkinToOpenForms).
+    void ApplyLook();
+
+    // The desktop session ends (log-off or shut-down): the wallpaper goes
+    // back to the picture without the calendar at once, as at exit, and a
+    // showing dialog closes, dropping unapplied edits; the program's own exit
+    // then follows. Connected to the application's session-end request.
+    void QueryEndSession();
 
     // The control of a catalogue row or page (object name), or null.
     template <class W>
@@ -178,6 +191,8 @@ private:
     int HelpTopic() const;
     QPointer<QObject> m_folderList;
     std::unique_ptr<LocalizeRegistration> m_localize;
+    std::unique_ptr<LookRegistration> m_look;
+    QList<TPaintBox*> m_pageTitles; // the sub-pages' heading strips
     void cxTreeView1Change();
     void cxPageControl1PageChanged(int index);
     int m_lastTab = 0;

@@ -3,11 +3,13 @@
 // of its field. Texts are put on by ApplyTexts (OptionsTexts.cpp).
 #include "options/OptionsForm.h"
 
+#include "app/look/CustomPainting.h"
 #include "app/look/PopupPanels.h"
 #include "options/HotKeyBox.h"
 #include "options/OptionsPreviewPanel.h"
 #include "options/OptionsWidgets.h"
 #include "platform/ui/ColorPopup.h"
+#include "platform/ui/PaintBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -29,16 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const TColorTable& colorTable()
-{
-    static const TColorTable table = [] {
-        TColorTable t{};
-        for (size_t i = 0; i < t.size(); ++i) t[i] = PopupColorTable[i];
-        return t;
-    }();
-    return table;
-}
 
 template <class W>
 W* named(W* widget, const QString& name)
@@ -57,7 +50,7 @@ QSpinBox* spin(QWidget* parent, const QString& name)
     box->setMinimumWidth(64);
     return box;
 }
-TColorBox* colorBox(QWidget* parent, const QString& name) { return named(new TColorBox(colorTable(), parent), name); }
+TColorBox* colorBox(QWidget* parent, const QString& name) { return named(new TColorBox(PopupColorTable, parent), name); }
 QLabel* boldLabel(QWidget* parent, const QString& name)
 {
     QLabel* l = label(parent, name);
@@ -72,6 +65,31 @@ QFrame* line(QWidget* parent)
     f->setFrameShape(QFrame::HLine);
     f->setFrameShadow(QFrame::Sunken);
     return f;
+}
+
+// The option tree. It shows no expand marks, so the indent before a child
+// is plain tree background, also on the selected row (the style would fill it
+// with its own selection colour beside the look's).
+class TOptionTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex&) const override
+    {
+        painter->fillRect(rect, palette().base());
+    }
+};
+
+// A sub-page's heading strip in the look's colours; its hint is the page's
+// name (set with the texts).
+TPaintBox* pageTitle(QWidget* parent, const QString& name)
+{
+    auto* box = named(new TPaintBox(parent), name);
+    box->setFixedHeight(box->fontMetrics().height() + 10);
+    box->OnPaint = [](TPaintBox& self, QPainter& canvas) { DrawOptionsPageTitle(canvas, self, {}, -1); };
+    return box;
 }
 
 // Label and field in one row of a grid.
@@ -104,6 +122,8 @@ void TOptionsFrm::BuildWindow()
     cxPageControl1->widget(2)->setObjectName(QStringLiteral("cxTabSheet3"));
     cxPageControl1->widget(3)->setObjectName(QStringLiteral("cxTabSheet4"));
     main->addWidget(cxPageControl1);
+    for (const char* title : {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"})
+        m_pageTitles << findChild<TPaintBox*>(QLatin1String(title));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -128,10 +148,12 @@ QWidget* TOptionsFrm::BuildGeneralTab()
 {
     auto* tab = new QWidget;
     auto* layout = new QHBoxLayout(tab);
-    cxTreeView1 = named(new QTreeWidget(tab), QStringLiteral("cxTreeView1"));
+    cxTreeView1 = named(new TOptionTree(tab), QStringLiteral("cxTreeView1"));
     cxTreeView1->setHeaderHidden(true);
     cxTreeView1->setRootIsDecorated(false);
     cxTreeView1->setFixedWidth(150);
+    // The selected node keeps the look's colours while the tree has no focus.
+    cxTreeView1->setItemDelegate(new TOptionsTreeItemDelegate(cxTreeView1));
     auto* root = new QTreeWidgetItem(cxTreeView1);
     for (int i = 0; i < 4; ++i) new QTreeWidgetItem(root);
     cxTreeView1->expandAll();
@@ -151,7 +173,7 @@ QWidget* TOptionsFrm::BuildGeneralPage()
 {
     auto* page = named(new QWidget, QStringLiteral("cxTabSheet5"));
     auto* v = new QVBoxLayout(page);
-    v->addWidget(boldLabel(page, QStringLiteral("GeneralOptionsPB")));
+    v->addWidget(pageTitle(page, QStringLiteral("GeneralOptionsPB")));
     for (const char* name : {"cxCheckBox1", "cxCheckBox2", "cxCheckBox3"}) v->addWidget(check(page, name));
     v->addWidget(line(page));
     for (const char* name : {"cxCheckBox6", "cxCheckBox29", "cxCheckBox4"}) v->addWidget(check(page, name));
@@ -188,7 +210,7 @@ QWidget* TOptionsFrm::BuildCalendarPage()
 {
     auto* page = named(new QWidget, QStringLiteral("cxTabSheet6"));
     auto* v = new QVBoxLayout(page);
-    v->addWidget(boldLabel(page, QStringLiteral("CalendarOptionsPB")));
+    v->addWidget(pageTitle(page, QStringLiteral("CalendarOptionsPB")));
     cxPageControl3 = named(new QTabWidget(page), QStringLiteral("cxPageControl3"));
 
     auto* week = named(new QWidget, QStringLiteral("cxTabSheetCalendar"));
@@ -220,7 +242,7 @@ QWidget* TOptionsFrm::BuildTextEditorPage()
 {
     auto* page = named(new QWidget, QStringLiteral("cxTabSheet7"));
     auto* v = new QVBoxLayout(page);
-    v->addWidget(boldLabel(page, QStringLiteral("TextEditorOptionsPB")));
+    v->addWidget(pageTitle(page, QStringLiteral("TextEditorOptionsPB")));
     v->addWidget(boldLabel(page, QStringLiteral("Label34")));
     auto* fontRow = new QHBoxLayout;
     QLabel* l22 = label(page, QStringLiteral("Label22"));
@@ -268,7 +290,7 @@ QWidget* TOptionsFrm::BuildFontsPage()
 {
     auto* page = named(new QWidget, QStringLiteral("cxTabSheet8"));
     auto* v = new QVBoxLayout(page);
-    v->addWidget(boldLabel(page, QStringLiteral("FontOptionsPB")));
+    v->addWidget(pageTitle(page, QStringLiteral("FontOptionsPB")));
     v->addWidget(boldLabel(page, QStringLiteral("Label43")));
     auto* g = new QGridLayout;
     addRow(g, label(page, QStringLiteral("Label31")), new TButtonEdit(QStringLiteral("cxButtonEdit8"), true, page));

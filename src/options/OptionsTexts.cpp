@@ -7,6 +7,7 @@
 #include "options/OptionsPreviewPanel.h"
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PaintBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -195,7 +196,10 @@ void TOptionsFrm::ApplyTexts(bool fromLanguageFile)
     const char* headings[] = {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"};
     for (int i = 0; i < 4; ++i) {
         root->child(i)->setText(0, nodes[i]);
-        if (auto* heading = findChild<QLabel*>(QLatin1String(headings[i]))) heading->setText(nodes[i]);
+        if (auto* heading = findChild<TPaintBox*>(QLatin1String(headings[i]))) {
+            heading->SetHint(nodes[i]);
+            heading->update();
+        }
     }
     cxPageControl3->setTabText(0, calendar);
     cxPageControl3->setTabText(1, read(OP, "Grid", QStringLiteral("Grid")));

@@ -1,6 +1,7 @@
 #include "printing/CalendarPrintForm2.h"
 
 #include "app/frame/StandardException.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/Localization_functions.h"
@@ -177,24 +178,16 @@ TCalendarPrintFrm2::TCalendarPrintFrm2(QWidget* parent) : QDialog(parent)
     outer->addLayout(progressRow);
     outer->addWidget(separatorLine(this, SeparatorLines));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    cxButton2->setAutoDefault(false);
-    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    outer->addLayout(buttons);
+    const TOkCancelRow buttons = MakeOkCancelRow(this);
+    cxButton1 = buttons.Ok;
+    cxButton2 = buttons.Cancel;
+    outer->addLayout(buttons.Layout);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cxRadioButton1, &QRadioButton::toggled, this, &TCalendarPrintFrm2::cxRadioButton1Click);
     connect(cxRadioButton2, &QRadioButton::toggled, this, &TCalendarPrintFrm2::cxRadioButton1Click);
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TCalendarPrintFrm2::cxComboBox1PropertiesChange);
     connect(cxButton1, &QPushButton::clicked, this, &TCalendarPrintFrm2::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
     m_look = LookRegistration(TLookSlot::CalendarPrintFrm2, [this] { ApplyLook(); });

@@ -4,11 +4,13 @@
 #include "app/frame/StandardException.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
+#include "app/language/Localize_windows.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PagePreviewForm.h"
 #include "richtext/NoteEditor.h"
+#include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
 #include "store/EntryStoreContext.h"
 
@@ -19,15 +21,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTextDocumentFragment>
-#include <QToolBar>
 
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
 std::function<std::pair<QString, int>(QWidget*, const QString&)> TPrintPreviewFrm1::SaveDialogHook;
@@ -49,38 +48,49 @@ const char* const SaveFilters[4] = {"RTF Files (*.rtf)", "HTML Files (*.htm)", "
                                     "Text Files - Unicode (*.txt)"};
 const char* const SaveExtensions[4] = {".rtf", ".htm", ".txt", ".txt"};
 
-// The shared editing commands of the rich-text module, by menu; names the
-// module does not have (yet) are left out.
-struct TMenuPlan
+// A dashed line over the editor above each line that starts a printed page.
+class TSoftPageBreakMarks : public QWidget
 {
-    const char* title;
-    std::initializer_list<const char*> actions; // "-" is a separator
-};
-const TMenuPlan MenuPlan[] = {
-    {"&Edit",
-     {"rvActionUndo1", "rvActionRedo1", "-", "rvActionCut1", "rvActionCopy1", "rvActionPaste1",
-      "rvActionPasteSpecial1", "-", "rvActionSelectAll1"}},
-    {"&Insert",
-     {"rvActionInsertFile1", "rvActionInsertHyperlink1", "rvActionInsertPicture1", "rvActionSymbol1",
-      "rvActionHorizontalLine1", "-", "rvActionInsertDateTime1", "rvActionInsertDate1", "rvActionInsertTime1", "-",
-      "rvActionInsertPageBreak1", "rvActionRemovePageBreak1"}},
-    {"F&ormat",
-     {"rvActionParagraph1", "rvActionTextWrapping1", "rvActionFonts1", "rvActionFontGrowOnePoint1",
-      "rvActionFontShrinkOnePoint1", "rvActionCharCase1", "rvActionSuperscript1", "rvActionSubscript1", "-",
-      "rvActionFontBold1", "rvActionFontItalic1", "rvActionFontUnderline1", "rvActionFontStrikeout1", "-",
-      "rvActionAlignLeft1", "rvActionAlignCenter1", "rvActionAlignRight1", "rvActionAlignJustify1", "-",
-      "rvActionParaBullets1", "rvActionParaNumbering1", "rvActionIndentDec1", "rvActionIndentInc1",
-      "rvActionLineSpacing100", "rvActionLineSpacing150", "rvActionLineSpacing200", "-", "rvActionBackground1",
-      "rvActionShowSpecialCharacters1"}},
-    {"T&able",
-     {"rvActionInsertTable1", "rvActionTableInsertRowsBelow1", "rvActionTableInsertColRight1",
-      "rvActionTableDeleteRows1", "rvActionTableDeleteCols1", "rvActionTableMergeCells1",
-      "rvActionSplitVertically1", "rvActionSplitHorizontally1", "rvActionTableCellVAlignTop1",
-      "rvActionTableCellVAlignMiddle1", "rvActionTableCellVAlignBottom1", "rvActionTableCellLeftBorder1",
-      "rvActionTableCellTopBorder1", "rvActionTableCellRightBorder1", "rvActionTableCellBottomBorder1",
-      "rvActionTableCellAllBorders1", "rvActionTableCellNoBorders1", "rvActionCellColor1", "rvActionTableGrid1",
-      "rvActionTableProperties1"}},
-    {"&Tools", {"rvActionSpellChecking1", "-", "rvActionFind1", "rvActionFindNext1", "rvActionReplace1"}},
+public:
+    TSoftPageBreakMarks(QTextEdit* editor, const QList<int>* breaks)
+        : QWidget(editor->viewport()), m_editor(editor), m_breaks(breaks)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        editor->viewport()->installEventFilter(this);
+        resize(editor->viewport()->size());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) resize(parentWidget()->size());
+        return false;
+    }
+    // Scrolling moves the viewport's children with the text; the marks are
+    // placed from the text's position instead, so they stay over the viewport.
+    void moveEvent(QMoveEvent*) override
+    {
+        if (pos() != QPoint(0, 0)) move(0, 0);
+        update();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_breaks->isEmpty()) return;
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+        QTextCursor cursor(m_editor->document());
+        for (int position : *m_breaks) {
+            if (position >= m_editor->document()->characterCount()) continue;
+            cursor.setPosition(position);
+            const int y = m_editor->cursorRect(cursor).top() - 1;
+            if (y >= 0 && y < height()) painter.drawLine(0, y, width(), y);
+        }
+    }
+
+private:
+    QTextEdit* m_editor;
+    const QList<int>* m_breaks;
 };
 
 } // namespace
@@ -112,9 +122,16 @@ void TPrintPreviewFrm1::FormCreate()
     m_editor->setObjectName(QStringLiteral("cxRichViewEdit1"));
     m_editor->setLineWrapMode(QTextEdit::WidgetWidth);
     m_editor->document()->setDocumentMargin(5);
-    setCentralWidget(m_editor);
+    FollowAutomaticSpellChecking(m_editor);
     connect(m_editor->document(), &QTextDocument::modificationChanged, this,
             [this](bool) { RichViewEdit1Change(); });
+    m_breakMarks = new TSoftPageBreakMarks(m_editor, &m_softBreaks);
+    // Any change lays the text out anew, so the marked breaks no longer hold.
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_softBreaks.isEmpty()) return;
+        m_softBreaks.clear();
+        m_breakMarks->update();
+    });
 
     m_stateLabel = new QLabel;
     m_stateLabel->setObjectName(QStringLiteral("dxStatusBar1Panel0"));
@@ -129,56 +146,6 @@ void TPrintPreviewFrm1::FormCreate()
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
     Localize();
-}
-
-void TPrintPreviewFrm1::buildMenus()
-{
-    const QStyle* st = style();
-    auto* file = menuBar()->addMenu(QStringLiteral("&File"));
-    m_save = file->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save"));
-    m_save->setObjectName(QStringLiteral("rvActionPPSave1"));
-    m_save->setShortcut(QKeySequence::Save);
-    auto* saveAs = file->addAction(QStringLiteral("Save &As..."));
-    saveAs->setObjectName(QStringLiteral("rvActionPPSaveAs1"));
-    file->addSeparator();
-    auto* pageSetup = file->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Pa&ge Setup..."));
-    pageSetup->setObjectName(QStringLiteral("ActionPageSetup1"));
-    auto* preview = file->addAction(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Print Pre&view..."));
-    preview->setObjectName(QStringLiteral("ActionPrintPreview1"));
-    auto* print = file->addAction(st->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&Print..."));
-    print->setObjectName(QStringLiteral("dxBarButtonPrint"));
-    print->setShortcut(QKeySequence::Print);
-    file->addSeparator();
-    auto* close = file->addAction(QStringLiteral("&Close"));
-    close->setObjectName(QStringLiteral("dxBarButtonClose"));
-
-    connect(m_save, &QAction::triggered, this, [this] { Save(); });
-    connect(saveAs, &QAction::triggered, this, [this] { SaveAs(); });
-    connect(pageSetup, &QAction::triggered, this, &TPrintPreviewFrm1::ShowPageSetup);
-    connect(preview, &QAction::triggered, this, &TPrintPreviewFrm1::ShowPrintPreview);
-    connect(print, &QAction::triggered, this, [this] { PrintWithDialog(); });
-    connect(close, &QAction::triggered, this, &QWidget::close);
-
-    auto* standard = addToolBar(QStringLiteral("Standard"));
-    standard->setObjectName(QStringLiteral("dxBarManagerRTFBar1"));
-    standard->addActions({m_save, pageSetup, preview, print});
-
-    for (const TMenuPlan& plan : MenuPlan) {
-        QMenu* menu = menuBar()->addMenu(QLatin1String(plan.title));
-        bool separatorPending = false;
-        for (const char* name : plan.actions) {
-            if (QLatin1String(name) == QLatin1String("-")) {
-                separatorPending = !menu->isEmpty();
-                continue;
-            }
-            QAction* action = RichTextActionsDM ? RichTextActionsDM->Action(QLatin1String(name)) : nullptr;
-            if (!action) continue;
-            if (separatorPending) menu->addSeparator();
-            separatorPending = false;
-            menu->addAction(action);
-        }
-        if (menu->isEmpty()) menu->menuAction()->setVisible(false);
-    }
 }
 
 TNoteDocument* TPrintPreviewFrm1::Document() const { return m_editor->NoteDocument(); }
@@ -209,19 +176,6 @@ void TPrintPreviewFrm1::updateCaption()
         setWindowTitle(QFileInfo(DocumentFileName).fileName() + QStringLiteral(" - ") + printPreviewText());
 }
 
-void TPrintPreviewFrm1::Localize()
-{
-    updateCaption();
-    if (!LanguageFile()) return;
-    auto raw = [](const char* section, const char* key) {
-        return TranslateRaw(QLatin1String(section), QLatin1String(key), QLatin1String(key));
-    };
-    const QList<QAction*> menus = menuBar()->actions();
-    const char* keys[] = {"File", "Edit", "Insert", "Format", "Table", "Tools"};
-    for (int i = 0; i < menus.size() && i < 6; ++i) menus[i]->setText(raw("Text Editor Toolbars", keys[i]));
-    m_stateLabel->setText(Document()->isModified() ? modifiedText() : readyText());
-}
-
 TNotePageSetup TPrintPreviewFrm1::PageSetup() const { return NotePageSetupFrom(SharedPrintSettings()); }
 
 int TPrintPreviewFrm1::PageCount() const
@@ -230,7 +184,13 @@ int TPrintPreviewFrm1::PageCount() const
     return pages.PageCount();
 }
 
-void TPrintPreviewFrm1::Repaginate() { m_pageCount = PageCount(); }
+void TPrintPreviewFrm1::Repaginate()
+{
+    const TNotePaginator pages(*Document(), PageSetup());
+    m_pageCount = pages.PageCount();
+    m_softBreaks = pages.PageStartPositions();
+    m_breakMarks->update();
+}
 
 bool TPrintPreviewFrm1::SaveTo(const QString& fileName, NoteFileFormat format)
 {
@@ -286,7 +246,11 @@ bool TPrintPreviewFrm1::SaveAs()
 
 void TPrintPreviewFrm1::ShowPageSetup() { ShowPageSetupDialog(this); }
 
-void TPrintPreviewFrm1::ShowPrintPreview() { ::ShowPrintPreview(this, *Document(), PageSetup()); }
+void TPrintPreviewFrm1::ShowPrintPreview()
+{
+    Repaginate();
+    ::ShowPrintPreview(this, *Document(), PageSetup());
+}
 
 bool TPrintPreviewFrm1::PrintOn(QPrinter& printer, QString* error)
 {
@@ -326,6 +290,7 @@ void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+    StoreLastColors(); // the next rich-text window starts with them
     if (PrintPreviewFrm1 == this) PrintPreviewFrm1 = nullptr;
 }
 

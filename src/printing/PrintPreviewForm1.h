@@ -11,17 +11,27 @@
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePaginator.h"
 #include "platform/notes/NoteSaves.h"
+#include "platform/core/TColor.h"
 #include "richtext/RichTextActions.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAction;
+class QComboBox;
+class QFontComboBox;
+class QMenu;
 class QPrinter;
 class QLabel;
 class QTextDocument;
+class QToolBar;
+class QToolButton;
+class LocalizeRegistration;
+class TColorPopup;
 class TNoteEditor;
+class TNoteRuler;
 
 // It registers itself with the rich-text module while it exists, so the
 // module's document commands (Save, Print Description) act on it.
@@ -53,9 +63,13 @@ public:
     TNotePageSetup PageSetup() const;
     // Pages of the document as it prints now.
     int PageCount() const;
-    // Lays the document out again after the page values changed.
+    // Lays the document out again after the page values changed; the editor
+    // then marks where the pages will break until the document changes.
     void Repaginate();
     int LastPageCount() const { return m_pageCount; }
+    // The document positions where a printed page starts (pages 2, 3, ...);
+    // empty before a repagination and after any change.
+    QList<int> SoftPageBreaks() const { return m_softBreaks; }
 
     // File commands; each works on this window's document.
     bool Save();                   // writes again in DocumentFormat; Save As when never saved
@@ -67,7 +81,31 @@ public:
     bool PrintOn(QPrinter& printer, QString* error = nullptr);
 
     QString StatusText() const; // panel 0 of the status bar
+    // Every text of the window from the language file (English without one);
+    // run again at each language change.
     void Localize();
+
+    // The bars, the ruler and the editor's right-click menu.
+    QToolBar* dxBarManagerRTFStandardBar = nullptr;
+    QToolBar* dxBarManagerRTFFormatBar = nullptr;
+    QFontComboBox* cxBarEditItemFont = nullptr;
+    QComboBox* dxBarComboSize = nullptr;
+    QToolButton* dxBarButtonFontColor = nullptr;
+    QToolButton* dxBarButtonHighlight = nullptr;
+    QToolButton* dxBarButtonCellColor = nullptr;
+    QToolButton* dxBarButtonTable = nullptr;
+    QMenu* dxBarPopupMenuRVF = nullptr;
+    TNoteRuler* RVRuler1 = nullptr;
+
+    // The current colour of a colour button (clNone: no highlight or no cell
+    // colour), and its drop-down.
+    TColor ButtonColor(const QToolButton* button) const;
+    TColorPopup* ColorPopupOf(const QToolButton* button) const;
+    // What a pick in a colour drop-down does: the button keeps the colour and
+    // the editor's selection takes it.
+    void ChooseColor(QToolButton* button, TColor color);
+    // "More Colors...": the colour dialog starting from the button's colour.
+    void ChooseMoreColors(QToolButton* button);
 
     // File dialog hook for tests: returns (file name, filter index 1..4), or an
     // empty name for Cancel. Unset: the real dialog.
@@ -80,6 +118,11 @@ protected:
 private:
     void FormCreate();
     void buildMenus();
+    void buildFormatBar();
+    void buildContextMenu();
+    QToolButton* makeColorButton(const char* objectName, const char* actionName, bool automatic, TColor* color);
+    void UpdateColorButtons();
+    void StoreLastColors();
     void RichViewEdit1Change();
     void updateCaption();
 
@@ -88,6 +131,14 @@ private:
     QLabel* m_keysLabel = nullptr;
     QAction* m_save = nullptr;
     int m_pageCount = 0;
+    QList<int> m_softBreaks;
+    QWidget* m_breakMarks = nullptr; // draws the soft page breaks over the editor
+    // The colours of Font Color, Highlight and Cell Color.
+    TColor m_fontColor = clWindowText;
+    TColor m_highlightColor = clNone;
+    TColor m_cellColor = clNone;
+    bool UpdatingFontControls = false;
+    std::unique_ptr<LocalizeRegistration> m_localize;
 };
 
 extern TPrintPreviewFrm1* PrintPreviewFrm1;

@@ -201,6 +201,11 @@ QStringList pictureNames(const QTextDocument& doc)
     return names;
 }
 
+// The characters Qt keeps in a document's text where a frame (and each cell
+// of a table) begins and where it ends; their formats name the frame.
+constexpr char16_t FrameStartMarker = 0xFDD0;
+constexpr char16_t FrameEndMarker = 0xFDD1;
+
 // One template part, read once and inserted as often as needed.
 struct TPart
 {
@@ -271,6 +276,19 @@ public:
             m_captions[i] = request.FieldCaptions[i];
     }
 
+    ~TReportBuilder()
+    {
+        if (m_building) m_edit.endEditBlock();
+    }
+    TReportBuilder(const TReportBuilder&) = delete;
+    TReportBuilder& operator=(const TReportBuilder&) = delete;
+
+    // Empties the document and starts the build as one edit. After each
+    // edit Qt lays the document out again and, when table cells came or
+    // went, lists its frames again, both over the whole document: thousands
+    // of entries made that quadratic. Inside the edit the list of frames
+    // stays empty, so the builder finds tables by their frame markers
+    // (endingTable, tableStartingAt) and never asks a cursor for its table.
     void Clear()
     {
         m_doc.clear();
@@ -278,6 +296,17 @@ public:
         // of steps (switched on again when it is done).
         m_doc.setUndoRedoEnabled(false);
         m_doc.setModified(false);
+        m_edit = QTextCursor(&m_doc);
+        m_edit.beginEditBlock();
+        m_building = true;
+    }
+
+    // Ends the edit: the frames are listed again and the layout catches up.
+    void Finish()
+    {
+        if (!m_building) return;
+        m_building = false;
+        m_edit.endEditBlock();
     }
 
     // The Header goes in without the emptiness test and with no paragraph
@@ -289,7 +318,7 @@ public:
         c.movePosition(QTextCursor::End);
         const int start = c.position();
         c.insertFragment(part.Fragment);
-        substitute(start, false, nullptr);
+        substitute(start, documentEnd(), false, nullptr);
     }
 
     // Details (with a row) or Footer (without).
@@ -298,20 +327,41 @@ public:
         if (!part.HasContent) return;
         copyPictures(part);
         const bool empty = m_doc.isEmpty();
-        if (part.SingleTable && !empty) {
-            QTextTable* last = endingTable();
-            if (last && sameLayout(*last, part)) {
-                appendRows(*last, part, row);
-                return;
-            }
+        QTextTable* last = empty ? nullptr : endingTable();
+        if (part.SingleTable && last && sameLayout(*last, part)) {
+            fillRows(*last, last->rows(), part, row);
+            return;
         }
         QTextCursor c(&m_doc);
         c.movePosition(QTextCursor::End);
         if (!empty) c.insertBlock(QTextBlockFormat(), QTextCharFormat());
         const int start = c.position();
         c.insertFragment(part.Fragment);
-        substitute(start, row != nullptr, row);
-        if (!empty) mergeWithPrevious(start);
+        substitute(start, documentEnd(), row != nullptr, row);
+        if (last) joinTables(*last, tableStartingAt(start + 1));
+    }
+
+    // The Details part once per row, `placed` called after each. The rows of
+    // a part that is one table join the table that ends the report; they are
+    // added in one step, as a table's cells are counted again after every
+    // change to its rows.
+    void PlaceDetails(const TPart& part, const std::vector<TPrintRow>& rows, const std::function<void()>& placed)
+    {
+        size_t next = 0;
+        while (next < rows.size()) {
+            QTextTable* last = part.SingleTable && part.HasContent && !m_doc.isEmpty() ? endingTable() : nullptr;
+            if (last && sameLayout(*last, part)) {
+                const int base = last->rows();
+                last->appendRows(part.Rows * int(rows.size() - next));
+                for (int r = base; next < rows.size(); r += part.Rows, ++next) {
+                    fillRows(*last, r, part, &rows[next]);
+                    placed();
+                }
+                return;
+            }
+            PlacePart(part, &rows[next++]);
+            placed();
+        }
     }
 
     // A one-cell table holding the day's long date, joined to the table
@@ -320,8 +370,7 @@ public:
     {
         QTextCursor c(&m_doc);
         c.movePosition(QTextCursor::End);
-        const bool empty = m_doc.isEmpty();
-        const int start = c.position();
+        QTextTable* last = m_doc.isEmpty() ? nullptr : endingTable();
         const QColor grey(0xF4, 0xF4, 0xF4);
         QTextTableFormat tf;
         tf.setBackground(grey);
@@ -346,7 +395,7 @@ public:
         subheading.setForeground(QColor(Qt::black));
         QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
         cell.insertText(QLocale().toString(day, QLocale::LongFormat), subheading);
-        if (!empty) mergeWithPrevious(start);
+        if (last) joinTables(*last, table);
     }
 
     // Every item of the report in a text style that a replaced placeholder
@@ -388,15 +437,17 @@ private:
         for (const QString& name : pictureNames(part.Doc)) CopyNotePicture(part.Doc, m_doc, name);
     }
 
-    // Replaces the placeholders from `start` to the end. Field values only
+    int documentEnd() const { return m_doc.characterCount(); }
+
+    // Replaces the placeholders between `start` and `end`. Field values only
     // while a Details part is placed; elsewhere they stay as typed.
-    void substitute(int start, bool values, const TPrintRow* row)
+    void substitute(int start, int end, bool values, const TPrintRow* row)
     {
         std::vector<TPlaceholder> found;
-        for (QTextBlock b = m_doc.findBlock(start); b.isValid(); b = b.next())
+        for (QTextBlock b = m_doc.findBlock(start); b.isValid() && b.position() < end; b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fr = it.fragment();
-                if (fr.position() < start) continue;
+                if (fr.position() < start || fr.position() >= end) continue;
                 const QTextCharFormat f = fr.charFormat();
                 const QString tag = NoteItemTag(f);
                 if (tag != TagReportTitle && tag != TagFieldName && tag != TagFieldValue) continue;
@@ -521,20 +572,26 @@ private:
     }
 
     // The top-level table that ends the document (only empty paragraphs
-    // after it), or none.
+    // after it), or none. The paragraph after a frame follows the frame's
+    // end marker, whose format names the frame.
     QTextTable* endingTable() const
     {
-        QTextBlock b = m_doc.lastBlock();
-        while (b.isValid()) {
-            QTextTable* table = QTextCursor(b).currentTable();
-            if (table) {
-                while (QTextTable* outer = qobject_cast<QTextTable*>(table->parentFrame())) table = outer;
-                return table->parentFrame() == m_doc.rootFrame() ? table : nullptr;
-            }
+        for (QTextBlock b = m_doc.lastBlock(); b.isValid(); b = b.previous()) {
             if (b.length() > 1) return nullptr;
-            b = b.previous();
+            const int marker = b.position() - 1;
+            if (marker >= 0 && m_doc.characterAt(marker) == QChar(FrameEndMarker))
+                return qobject_cast<QTextTable*>(m_doc.objectForFormat(b.charFormat()));
         }
         return nullptr;
+    }
+
+    // The table whose first cell starts at `position`, or none.
+    QTextTable* tableStartingAt(int position) const
+    {
+        if (position < 1 || position >= documentEnd() || m_doc.characterAt(position - 1) != QChar(FrameStartMarker))
+            return nullptr;
+        auto* table = qobject_cast<QTextTable*>(m_doc.objectForFormat(m_doc.findBlock(position).charFormat()));
+        return table && table->firstPosition() == position ? table : nullptr;
     }
 
     // The rule by which two tables join: the same cells in the first rows
@@ -547,11 +604,11 @@ private:
         return table.format().columnWidthConstraints() == part.TableFormat.columnWidthConstraints();
     }
 
-    // The part's rows added to `table`, as joining a table of them would.
-    void appendRows(QTextTable& table, const TPart& part, const TPrintRow* row)
+    // The part's rows written into `table` from row `base` on (added here
+    // when the table ends there), as joining a table of them would.
+    void fillRows(QTextTable& table, int base, const TPart& part, const TPrintRow* row)
     {
-        const int base = table.rows();
-        table.appendRows(part.Rows);
+        if (base == table.rows()) table.appendRows(part.Rows);
         const QBrush partFill = part.TableFormat.background();
         const bool colorsDiffer = table.format().background() != partFill;
         size_t i = 0;
@@ -565,23 +622,54 @@ private:
                 QTextCursor target = cell.firstCursorPosition();
                 target.insertFragment(part.Cells[i]);
             }
-        substitute(table.cellAt(base, 0).firstPosition(), row != nullptr, row);
+        const int end = table.cellAt(base + part.Rows - 1, part.Columns - 1).lastPosition() + 1;
+        substitute(table.cellAt(base, 0).firstPosition(), end, row != nullptr, row);
     }
 
-    // Joins the first table of what was just added (when it is the first
-    // thing added) to a table that ended the document before.
-    void mergeWithPrevious(int start)
+    // Joins `second` into `first`, which ends the document before it with
+    // only empty paragraphs between (MatchTableColumnWidths' rule and result,
+    // with the first table known): the same cells in the first rows and the
+    // same column widths; cells without a colour of their own keep the
+    // second table's colour.
+    void joinTables(QTextTable& first, QTextTable* second)
     {
-        QTextCursor c(&m_doc);
-        c.setPosition(start);
-        // A table inserted at `start` has its first cell one position on.
-        if (start + 1 > m_doc.characterCount() - 1) return;
-        c.setPosition(start + 1);
-        QTextTable* table = c.currentTable();
-        if (table == nullptr || table->firstPosition() != start + 1) return;
-        while (QTextTable* outer = qobject_cast<QTextTable*>(table->parentFrame())) table = outer;
-        if (table->parentFrame() != m_doc.rootFrame()) return;
-        MatchTableColumnWidths(m_doc, table);
+        if (!second || second == &first) return;
+        auto cellsInFirstRow = [](QTextTable& t) {
+            int cells = 0;
+            for (int c = 0; c < t.columns(); c += qMax(1, t.cellAt(0, c).columnSpan())) ++cells;
+            return cells;
+        };
+        if (first.columns() != second->columns() || cellsInFirstRow(first) != cellsInFirstRow(*second)) return;
+        const QTextTableFormat tf1 = first.format();
+        const QTextTableFormat tf2 = second->format();
+        if (tf1.columnWidthConstraints() != tf2.columnWidthConstraints()) return;
+        const bool colorsDiffer = tf1.background() != tf2.background();
+
+        const int base = first.rows();
+        first.appendRows(second->rows());
+        for (int r = 0; r < second->rows(); ++r)
+            for (int c = 0; c < second->columns(); ++c) {
+                const QTextTableCell from = second->cellAt(r, c);
+                if (from.row() != r || from.column() != c) continue;
+                if (from.rowSpan() > 1 || from.columnSpan() > 1)
+                    first.mergeCells(base + r, c, from.rowSpan(), from.columnSpan());
+                QTextTableCell to = first.cellAt(base + r, c);
+                QTextTableCellFormat cf = from.format().toTableCellFormat();
+                if (colorsDiffer && cf.background().style() == Qt::NoBrush && tf2.background().style() != Qt::NoBrush)
+                    cf.setBackground(tf2.background());
+                to.setFormat(cf);
+                QTextCursor source(&m_doc);
+                source.setPosition(from.firstPosition());
+                source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                const QTextDocumentFragment content = source.selection();
+                QTextCursor target = to.firstCursorPosition();
+                target.insertFragment(content);
+            }
+        // The second table and the empty paragraphs before it go.
+        QTextCursor remove(&m_doc);
+        remove.setPosition(first.lastPosition() + 1);
+        remove.setPosition(second->lastPosition() + 1, QTextCursor::KeepAnchor);
+        remove.removeSelectedText();
     }
 
     const TRecordsListRequest& m_request;
@@ -590,6 +678,8 @@ private:
     std::vector<QTextCharFormat> m_clearedStyles;
     QList<const TPart*> m_partsWithPictures;
     QString m_completedName, m_recurrenceName;
+    QTextCursor m_edit; // holds the edit block open while building
+    bool m_building = false;
 };
 
 class TProgress
@@ -706,16 +796,13 @@ bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReport
                 const std::vector<TPrintRow> rows = fillCalendarPrint(sources, sort, d, d);
                 if (rows.empty()) continue;
                 builder.InsertDayHeading(d);
-                for (const TPrintRow& row : rows) builder.PlacePart(details, &row);
+                builder.PlaceDetails(details, rows, [] {});
                 progress.Step();
             }
         } else {
             const std::vector<TPrintRow> rows = fillCalendarPrint(sources, sort, request.FirstDay, request.LastDay);
             progress.SetRange(int(rows.size()));
-            for (const TPrintRow& row : rows) {
-                builder.PlacePart(details, &row);
-                progress.Step();
-            }
+            builder.PlaceDetails(details, rows, [&progress] { progress.Step(); });
         }
         progress.Finish();
         emptyCalendarPrint(*sources.Templates);
@@ -726,6 +813,7 @@ bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReport
 
     builder.PlacePart(footer, nullptr);
     builder.ClearStyleBackgrounds();
+    builder.Finish();
     doc.setUndoRedoEnabled(true);
     doc.setModified(false);
     return true;

@@ -9,6 +9,7 @@
 #include "desktop/Desktop_calendar_start.h"
 #include "desktop/FolderPictures.h"
 #include "entries/FindForm.h"
+#include "mainwindow/AppMessages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/RecordsGridPainting.h"
 #include "options/OptionsForm.h"
@@ -113,6 +114,7 @@ bool HandOverToRunningInstance()
 StartupResult StartProgram(const QStringList& arguments)
 {
     g_created.clear();
+    ResetProgramEndRequest();
     g_destroyed.clear();
     try {
         SetRegistryErrorReporter([](const QString& text) { ShowMessage(text, QString(), TMsgIcon::Warning); });
@@ -190,6 +192,12 @@ StartupResult StartProgram(const QStringList& arguments)
         StartMouseHookThread();
         if (openMainWindowAtStart()) MainFrm->show();
         OpenFirstRunOptions();
+        // An exit request (SIGTERM, the exit message) during the first-run
+        // options only ended that dialog's loop; the main loop must not start.
+        if (ProgramEndRequested()) {
+            ShutDownProgram();
+            return {StartupOutcome::Ended, 0};
+        }
         OpenTipOfTheDayAtStart();
         TrimWorkingSet();
         return {StartupOutcome::Run, 0};

@@ -27,6 +27,7 @@ enum class StartupOutcome {
     Run,         // everything is up: enter the event loop
     Uninstalled, // started with "/uninstall": done, no window was created
     Failed,      // the user has been told why; everything created is gone again
+    Ended,       // an exit request came while a window of the start was open: ended in order
 };
 
 struct StartupResult

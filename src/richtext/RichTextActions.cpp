@@ -12,6 +12,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"
+#include "richtext/NoteRuler.h"
 #include "richtext/RichTextEditServices.h"
 #include "richtext/SpellingDialogs.h"
 
@@ -308,6 +309,9 @@ TRichTextActionsDM::~TRichTextActionsDM()
     // The savers read this module's checker: once it is gone they have nothing to save.
     RegisterSettingsSaver(TSettingsSaver::Dictionaries, nullptr);
     RegisterSettingsSaver(TSettingsSaver::SpellingOptions, nullptr);
+    for (TModuleSettingsSaver which : {TModuleSettingsSaver::AutoSpellCheck, TModuleSettingsSaver::Search,
+                                       TModuleSettingsSaver::Print})
+        RegisterModuleSettingsSaver(which, nullptr);
 }
 
 void TRichTextActionsDM::DataModuleCreate()
@@ -354,6 +358,10 @@ void TRichTextActionsDM::DataModuleCreate()
     }
     RegisterSettingsSaver(TSettingsSaver::Dictionaries, [this] { SaveDictionaries(dxSpellChecker1); });
     RegisterSettingsSaver(TSettingsSaver::SpellingOptions, [this] { SaveSpellingOptions(dxSpellChecker1); });
+    // The options dialog's OK writes the switch as it stands, without applying it again.
+    RegisterModuleSettingsSaver(TModuleSettingsSaver::AutoSpellCheck, [this] { SaveAutoSpellCheck(dxSpellChecker1); });
+    RegisterModuleSettingsSaver(TModuleSettingsSaver::Search, [this] { SaveSearchSettings(SearchSettings); });
+    RegisterModuleSettingsSaver(TModuleSettingsSaver::Print, [this] { SavePrintSettings(PrintSettings); });
 
     connect(qApp, &QApplication::focusChanged, this, &TRichTextActionsDM::OnFocusChanged);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TRichTextActionsDM::UpdateActions);
@@ -644,11 +652,19 @@ void TRichTextActionsDM::CreateActions()
     Connect("rvActionPPSaveAs1", [this] { SaveDocumentAs(); });
     Connect("rvActionEventToGetRVE1", [this] { FindFocusedEditor(); });
     on("rvActionCheckBox1", [](TNoteEditor* e) { InsertCheckBox(e); });
-    on("ActionRulerLeft1", [](TNoteEditor* e) { SetRulerTabType(e, e->RulerTabIndex, QTextOption::LeftTab); });
-    on("ActionRulerCenter1", [](TNoteEditor* e) { SetRulerTabType(e, e->RulerTabIndex, QTextOption::CenterTab); });
-    on("ActionRulerRight1", [](TNoteEditor* e) { SetRulerTabType(e, e->RulerTabIndex, QTextOption::RightTab); });
-    on("ActionRulerDecimal1", [](TNoteEditor* e) { SetRulerTabType(e, e->RulerTabIndex, QTextOption::DelimiterTab); });
-    on("ActionRulerDelete1", [](TNoteEditor* e) { RemoveRulerTab(e, e->RulerTabIndex); });
+    // The ruler commands act on the tab last right-clicked on the first ruler
+    // of the focused editor's window; without a ruler nothing happens.
+    const auto onRuler = [&on](const char* name, std::function<void(TNoteEditor*, int)> handler) {
+        on(name, [handler = std::move(handler)](TNoteEditor* e) {
+            TNoteRuler* ruler = FindRuler(e->window());
+            if (ruler && ruler->Editor()) handler(ruler->Editor(), ruler->TabUnderMouse());
+        });
+    };
+    onRuler("ActionRulerLeft1", [](TNoteEditor* e, int tab) { SetRulerTabType(e, tab, QTextOption::LeftTab); });
+    onRuler("ActionRulerCenter1", [](TNoteEditor* e, int tab) { SetRulerTabType(e, tab, QTextOption::CenterTab); });
+    onRuler("ActionRulerRight1", [](TNoteEditor* e, int tab) { SetRulerTabType(e, tab, QTextOption::RightTab); });
+    onRuler("ActionRulerDecimal1", [](TNoteEditor* e, int tab) { SetRulerTabType(e, tab, QTextOption::DelimiterTab); });
+    onRuler("ActionRulerDelete1", [](TNoteEditor* e, int tab) { RemoveRulerTab(e, tab); });
     Connect("ActionPageSetup1", [this] {
         if (!m_printWindow) return;
         GuardedModal modal;

@@ -65,6 +65,34 @@ QString tokenAround(const QString& text, qsizetype start, qsizetype end)
 
 } // namespace
 
+bool SkippedBySpellingOptions(const TSpellingOptions& options, const QString& word, const QString& token)
+{
+    if (options.IgnoreUpperCaseWords && isUpperCaseWord(word)) return true;
+    if (options.IgnoreMixedCaseWords && isMixedCaseWord(word)) return true;
+    if (options.IgnoreWordsWithNumbers && hasDigit(word)) return true;
+    if (options.IgnoreEmails && looksLikeEmail(token)) return true;
+    if (options.IgnoreUrls && looksLikeUrl(token)) return true;
+    return false;
+}
+
+QList<TWordSpan> MisspeltWordsOf(const TSpellChecker& checker, const QString& text)
+{
+    QList<TWordSpan> found;
+    if (!checker.CanCheck()) return found;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype to = finder.toNextBoundary();
+        if (to < 0) break;
+        const QString word = text.mid(from, to - from);
+        if (hasLetter(word) && !SkippedBySpellingOptions(checker.Options(), word, tokenAround(text, from, to)) &&
+            !checker.IsWordCorrect(word))
+            found.append({int(from), int(to)});
+        from = to;
+    }
+    return found;
+}
+
 TSpellCheckRun::TSpellCheckRun(TSpellChecker& checker, QTextDocument* document, int from, int to)
     : m_checker(checker), m_document(document), m_position(document), m_end(document)
 {
@@ -76,14 +104,7 @@ TSpellCheckRun::TSpellCheckRun(TSpellChecker& checker, QTextDocument* document, 
 
 bool TSpellCheckRun::skipped(const QString& word, const QString& token) const
 {
-    const TSpellingOptions& options = m_checker.Options();
-    if (m_ignored.contains(word)) return true;
-    if (options.IgnoreUpperCaseWords && isUpperCaseWord(word)) return true;
-    if (options.IgnoreMixedCaseWords && isMixedCaseWord(word)) return true;
-    if (options.IgnoreWordsWithNumbers && hasDigit(word)) return true;
-    if (options.IgnoreEmails && looksLikeEmail(token)) return true;
-    if (options.IgnoreUrls && looksLikeUrl(token)) return true;
-    return false;
+    return m_ignored.contains(word) || SkippedBySpellingOptions(m_checker.Options(), word, token);
 }
 
 std::optional<TSpellError> TSpellCheckRun::Next()
@@ -165,25 +186,43 @@ void TSpellCheckRun::replaceCurrent(const QString& replacement, int from)
     ++m_changes;
 }
 
-void TSpellCheckRun::Ignore() { m_current.reset(); }
+TSpellCheckRun::Step& TSpellCheckRun::record()
+{
+    m_history.append(Step{*m_current, m_document->availableUndoSteps(), m_changes, {}, {}, {}});
+    return m_history.back();
+}
+
+void TSpellCheckRun::Ignore()
+{
+    if (m_current) record();
+    m_current.reset();
+}
 
 void TSpellCheckRun::IgnoreAll()
 {
-    if (m_current) m_ignored.insert(m_current->word);
+    if (!m_current) return;
+    if (!m_ignored.contains(m_current->word)) record().ignoredAll = m_current->word;
+    else record();
+    m_ignored.insert(m_current->word);
     m_current.reset();
 }
 
 SpellResult TSpellCheckRun::Add()
 {
     if (!m_current) return SpellResult::Success();
+    const bool known = m_checker.User().Contains(m_current->word);
     const SpellResult result = m_checker.AddWord(m_current->word);
-    if (result) m_current.reset();
+    if (result) {
+        record().added = known ? QString() : m_current->word;
+        m_current.reset();
+    }
     return result;
 }
 
 void TSpellCheckRun::Change(const QString& replacement)
 {
     if (!m_current) return;
+    record();
     replaceCurrent(replacement, m_current->start);
     m_current.reset();
 }
@@ -191,13 +230,55 @@ void TSpellCheckRun::Change(const QString& replacement)
 void TSpellCheckRun::ChangeAll(const QString& replacement)
 {
     if (!m_current) return;
+    Step& step = record();
+    if (!m_changeAll.contains(m_current->word)) step.changedAll = m_current->word;
     m_changeAll.insert(m_current->word, replacement);
-    Change(replacement);
+    replaceCurrent(replacement, m_current->start);
+    m_current.reset();
+}
+
+void TSpellCheckRun::ReplaceText(int from, int to, const QString& text, int resumeAt)
+{
+    if (!m_current) return;
+    record();
+    QTextCursor cursor(m_document);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_position.setPosition(qMin(resumeAt, from));
+    ++m_changes;
+    m_current.reset();
+}
+
+bool TSpellCheckRun::UndoLast()
+{
+    if (m_history.isEmpty()) return false;
+    const Step step = m_history.takeLast();
+    // The document's own undo takes the edits back with their formats.
+    while (m_document->availableUndoSteps() > step.undoSteps) {
+        const int before = m_document->availableUndoSteps();
+        m_document->undo();
+        if (m_document->availableUndoSteps() >= before) break;
+    }
+    if (!step.ignoredAll.isEmpty()) m_ignored.remove(step.ignoredAll);
+    if (!step.changedAll.isEmpty()) m_changeAll.remove(step.changedAll);
+    if (!step.added.isEmpty()) {
+        QStringList words = m_checker.User().Words();
+        words.removeAll(step.added);
+        m_checker.SetUserWords(words);
+    }
+    m_changes = step.changes;
+    m_current = step.error;
+    m_position.setPosition(qMin(step.error.end, m_document->characterCount() - 1));
+    return true;
 }
 
 void TSpellCheckRun::Delete()
 {
     if (!m_current) return;
+    record();
     // The blanks between the two words go with the second.
     const QString text = m_document->findBlock(m_current->start).text();
     const int base = m_document->findBlock(m_current->start).position();

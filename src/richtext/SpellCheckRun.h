@@ -8,6 +8,7 @@
 #include "platform/spell/SpellResult.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,23 @@
 
 class QTextDocument;
 class TSpellChecker;
+struct TSpellingOptions;
+
+// Whether the checker's options keep a word from being looked up; token is
+// the blank-delimited text around the word (what an address would be).
+bool SkippedBySpellingOptions(const TSpellingOptions& options, const QString& word, const QString& token);
+
+// [start, end) of a word in a paragraph's text.
+struct TWordSpan
+{
+    int start = 0;
+    int end = 0;
+    bool operator==(const TWordSpan&) const = default;
+};
+// The words of one paragraph's text the checker does not know, by the same
+// rules as a run (a repeated word is not one of them). None when the checker
+// has no dictionary.
+QList<TWordSpan> MisspeltWordsOf(const TSpellChecker& checker, const QString& text);
 
 struct TSpellError
 {
@@ -49,10 +67,32 @@ public:
     // Removes a repeated word with the blanks before it.
     void Delete();
 
+    // Replaces [from, to) of the document (the user's edit of the text around
+    // the current error) and goes on checking from resumeAt (at or before
+    // from), so the edited text is checked again.
+    void ReplaceText(int from, int to, const QString& text, int resumeAt);
+
+    // Takes back the last of the above (with what Change All replaced on the
+    // way since) and stands on that word again. False when there is nothing
+    // to take back.
+    bool UndoLast();
+    bool CanUndoLast() const { return !m_history.isEmpty(); }
+
     // Words changed or deleted so far.
     int Changes() const { return m_changes; }
 
 private:
+    // What one action changed, to take it back.
+    struct Step
+    {
+        TSpellError error;      // the word it was taken on
+        int undoSteps = 0;      // of the document before it
+        int changes = 0;
+        QString ignoredAll;     // the word Ignore All added
+        QString changedAll;     // the word Change All added
+        QString added;          // the word Add put in the user dictionary
+    };
+    Step& record();
     bool skipped(const QString& word, const QString& token) const;
     void replaceCurrent(const QString& replacement, int from);
 
@@ -65,4 +105,5 @@ private:
     QSet<QString> m_ignored;
     QHash<QString, QString> m_changeAll;
     int m_changes = 0;
+    QList<Step> m_history;
 };

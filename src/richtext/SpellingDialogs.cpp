@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -67,8 +69,11 @@ TSpellCheckDialog::TSpellCheckDialog(TSpellChecker& checker, QTextEdit* editor, 
     setObjectName(QStringLiteral("SpellCheckDialog"));
     auto* grid = new QGridLayout(this);
     NotInDictionaryLabel = new QLabel(this);
-    NotInDictionary = new QLineEdit(this);
-    NotInDictionary->setReadOnly(true);
+    NotInDictionary = new QTextEdit(this);
+    NotInDictionary->setObjectName(QStringLiteral("NotInDictionary"));
+    NotInDictionary->setAcceptRichText(false);
+    NotInDictionary->setTabChangesFocus(true);
+    NotInDictionary->setFixedHeight(NotInDictionary->fontMetrics().lineSpacing() * 4);
     auto* changeToLabel = new QLabel(this);
     changeToLabel->setObjectName(QStringLiteral("ChangeToLabel"));
     ChangeTo = new QLineEdit(this);
@@ -86,6 +91,8 @@ TSpellCheckDialog::TSpellCheckDialog(TSpellChecker& checker, QTextEdit* editor, 
     ChangeAllButton = new QPushButton(this);
     OptionsButton = new QPushButton(this);
     CloseButton = new QPushButton(this);
+    UndoLastButton = new QPushButton(this);
+    UndoLastButton->setEnabled(false);
 
     grid->addWidget(NotInDictionaryLabel, 0, 0);
     grid->addWidget(NotInDictionary, 1, 0);
@@ -98,9 +105,10 @@ TSpellCheckDialog::TSpellCheckDialog(TSpellChecker& checker, QTextEdit* editor, 
     grid->addWidget(AddButton, 3, 1);
     grid->addWidget(ChangeButton, 5, 1);
     grid->addWidget(ChangeAllButton, 6, 1);
-    grid->addWidget(OptionsButton, 7, 1);
-    grid->addWidget(CloseButton, 8, 1);
-    grid->setRowStretch(8, 1);
+    grid->addWidget(UndoLastButton, 7, 1);
+    grid->addWidget(OptionsButton, 8, 1);
+    grid->addWidget(CloseButton, 9, 1);
+    grid->setRowStretch(9, 1);
 
     connect(IgnoreButton, &QPushButton::clicked, this, &TSpellCheckDialog::IgnoreClick);
     connect(IgnoreAllButton, &QPushButton::clicked, this, &TSpellCheckDialog::IgnoreAllClick);
@@ -109,6 +117,8 @@ TSpellCheckDialog::TSpellCheckDialog(TSpellChecker& checker, QTextEdit* editor, 
     connect(ChangeAllButton, &QPushButton::clicked, this, &TSpellCheckDialog::ChangeAllClick);
     connect(OptionsButton, &QPushButton::clicked, this, &TSpellCheckDialog::OptionsClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UndoLastButton, &QPushButton::clicked, this, &TSpellCheckDialog::UndoLastClick);
+    connect(NotInDictionary, &QTextEdit::textChanged, this, &TSpellCheckDialog::SentenceChanged);
     connect(Suggestions, &QListWidget::currentTextChanged, this, [this](const QString& text) {
         if (Suggestions->currentItem() && (Suggestions->currentItem()->flags() & Qt::ItemIsSelectable))
             ChangeTo->setText(text);
@@ -133,7 +143,9 @@ void TSpellCheckDialog::Localize()
     setWindowTitle(Translate(TText::RibbonSpelling));
     findChild<QLabel*>(QStringLiteral("ChangeToLabel"))->setText(EnsureColon(Translate(TText::SpellChangeTo)));
     findChild<QLabel*>(QStringLiteral("SuggestionsLabel"))->setText(EnsureColon(Translate(TText::SpellSuggestions)));
-    IgnoreButton->setText(Translate(TText::SpellIgnore));
+    IgnoreButton->setText(m_edited ? Translate(QStringLiteral("Spelling"), QStringLiteral("Undo Edit"), QStringLiteral("Undo Edit"))
+                                   : Translate(TText::SpellIgnore));
+    UndoLastButton->setText(Translate(QStringLiteral("Spelling"), QStringLiteral("Undo Last"), QStringLiteral("Undo Last")));
     IgnoreAllButton->setText(Translate(TText::SpellIgnoreAll));
     AddButton->setText(Translate(TText::ButtonAdd));
     ChangeAllButton->setText(Translate(TText::SpellChangeAll));
@@ -180,7 +192,8 @@ void TSpellCheckDialog::ShowError()
     const bool repeated = error.kind == TSpellError::Repeated;
     NotInDictionaryLabel->setText(
         EnsureColon(Translate(repeated ? TText::SpellRepeatedWord : TText::SpellNotInDictionary)));
-    NotInDictionary->setText(error.word);
+    ShowSentence(error);
+    UndoLastButton->setEnabled(m_run->CanUndoLast());
     Suggestions->clear();
     if (repeated) {
         ChangeTo->clear();
@@ -215,9 +228,82 @@ bool TSpellCheckDialog::ConfirmUnknownReplacement(const QString& replacement)
     return ShowMessage(MessageText(TText::SpellUseUnknownWord), QString(), TMsgIcon::Question, mbYesNo, this) == mrYes;
 }
 
+QString TSpellCheckDialog::ShownWord() const
+{
+    return NotInDictionary->toPlainText().mid(m_wordOffset, m_wordLength);
+}
+
+// The sentence around the error, within its paragraph, with the word red.
+void TSpellCheckDialog::ShowSentence(const TSpellError& error)
+{
+    QTextDocument* document = m_editor ? m_editor->document() : nullptr;
+    m_sentenceFrom = error.start;
+    m_sentenceTo = error.end;
+    if (document) {
+        const QTextBlock block = document->findBlock(error.start);
+        const QString text = block.text();
+        const int base = block.position();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
+        finder.setPosition(error.start - base);
+        const qsizetype from = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+        finder.setPosition(error.start - base);
+        qsizetype to = finder.toNextBoundary();
+        if (from >= 0 && to >= 0) {
+            while (to > error.end - base && text.at(to - 1).isSpace()) --to;
+            m_sentenceFrom = base + int(from);
+            m_sentenceTo = base + int(to);
+        }
+        QTextCursor range(document);
+        range.setPosition(m_sentenceFrom);
+        range.setPosition(m_sentenceTo, QTextCursor::KeepAnchor);
+        m_sentence = range.selectedText();
+    } else {
+        m_sentence = error.word;
+    }
+    m_wordOffset = error.start - m_sentenceFrom;
+    m_wordLength = error.end - error.start;
+
+    m_showing = true;
+    NotInDictionary->setPlainText(m_sentence);
+    QTextCursor word(NotInDictionary->document());
+    word.setPosition(m_wordOffset);
+    word.setPosition(m_wordOffset + m_wordLength, QTextCursor::KeepAnchor);
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    word.mergeCharFormat(red);
+    NotInDictionary->document()->clearUndoRedoStacks();
+    m_showing = false;
+    m_edited = false;
+    Localize();
+}
+
+void TSpellCheckDialog::SentenceChanged()
+{
+    if (m_showing) return;
+    const bool edited = NotInDictionary->toPlainText() != m_sentence;
+    if (edited == m_edited) return;
+    m_edited = edited;
+    Localize();
+}
+
+void TSpellCheckDialog::UndoEdit()
+{
+    if (const auto& error = m_run->Current()) ShowSentence(*error);
+}
+
+void TSpellCheckDialog::UndoLastClick()
+{
+    if (!m_run->UndoLast()) return;
+    ShowError();
+}
+
 void TSpellCheckDialog::IgnoreClick()
 {
     if (!m_run->Current()) return;
+    if (m_edited) {
+        UndoEdit();
+        return;
+    }
     m_run->Ignore();
     Advance();
 }
@@ -242,6 +328,21 @@ void TSpellCheckDialog::AddClick()
 void TSpellCheckDialog::ChangeClick()
 {
     if (!m_run->Current()) return;
+    if (m_edited) {
+        // Only what differs from the sentence shown is replaced, so the
+        // formats and objects of the rest stay as they are.
+        const QString edited = NotInDictionary->toPlainText();
+        qsizetype head = 0;
+        while (head < edited.size() && head < m_sentence.size() && edited.at(head) == m_sentence.at(head)) ++head;
+        qsizetype tail = 0;
+        while (tail < edited.size() - head && tail < m_sentence.size() - head &&
+               edited.at(edited.size() - 1 - tail) == m_sentence.at(m_sentence.size() - 1 - tail))
+            ++tail;
+        m_run->ReplaceText(m_sentenceFrom + int(head), m_sentenceTo - int(tail),
+                           edited.mid(head, edited.size() - head - tail), m_sentenceFrom);
+        Advance();
+        return;
+    }
     if (m_run->Current()->kind == TSpellError::Repeated) {
         if (ChangeTo->text().isEmpty()) m_run->Delete();
         else m_run->Change(ChangeTo->text());
@@ -260,7 +361,22 @@ void TSpellCheckDialog::ChangeClick()
 void TSpellCheckDialog::ChangeAllClick()
 {
     if (!m_run->Current() || m_run->Current()->kind == TSpellError::Repeated) return;
-    const QString replacement = ChangeTo->text();
+    QString replacement = ChangeTo->text();
+    if (m_edited) {
+        // An edit of the word alone is its replacement everywhere; an edit
+        // elsewhere in the sentence can only be taken by Change.
+        const QString edited = NotInDictionary->toPlainText();
+        const QString before = m_sentence.left(m_wordOffset), after = m_sentence.mid(m_wordOffset + m_wordLength);
+        if (edited.size() < before.size() + after.size() || !edited.startsWith(before) || !edited.endsWith(after)) {
+            ShowMessage(Translate(QStringLiteral("Spelling"), QStringLiteral("Spelling message3"),
+                                  QStringLiteral("Change All option is not available because you modified text other "
+                                                 "than the actual spelling error. Choose Change to modify only this "
+                                                 "sentence, or Undo Edit to restore original sentence.")),
+                        QString(), TMsgIcon::Information, mbOK, this);
+            return;
+        }
+        replacement = edited.mid(before.size(), edited.size() - before.size() - after.size());
+    }
     if (replacement != m_run->Current()->word && !ConfirmUnknownReplacement(replacement)) return;
     m_run->ChangeAll(replacement);
     Advance();
@@ -276,6 +392,9 @@ int RunSpellCheck(TSpellChecker& checker, QTextEdit* editor, QWidget* parent)
 {
     GuardedModal modal;
     TSpellCheckDialog dialog(checker, editor, parent ? parent : editor->window());
+    // Modal from its first showing: Start() shows it, and exec() would not
+    // make a window already shown modal.
+    dialog.setModal(true);
     if (dialog.Start()) dialog.exec();
     return dialog.Changes();
 }

@@ -43,7 +43,13 @@ public:
     // Words changed or deleted so far.
     int Changes() const { return m_earlierChanges + m_run->Changes(); }
 
-    QLineEdit* NotInDictionary = nullptr; // the word, read-only
+    // The sentence of the error with the word marked in red. The user may
+    // edit it: Change then puts the edited sentence in the document, and
+    // Ignore becomes Undo Edit, which brings the sentence back.
+    QTextEdit* NotInDictionary = nullptr;
+    // The word as the sentence box shows it.
+    QString ShownWord() const;
+    bool SentenceEdited() const { return m_edited; }
     QLabel* NotInDictionaryLabel = nullptr;
     QLineEdit* ChangeTo = nullptr;
     QListWidget* Suggestions = nullptr;
@@ -54,6 +60,7 @@ public:
     QPushButton* ChangeAllButton = nullptr;
     QPushButton* OptionsButton = nullptr;
     QPushButton* CloseButton = nullptr;
+    QPushButton* UndoLastButton = nullptr; // takes back the last action, back on its word
 
 public Q_SLOTS:
     void IgnoreClick();
@@ -62,18 +69,28 @@ public Q_SLOTS:
     void ChangeClick(); // "Delete" for a repeated word with nothing to change to
     void ChangeAllClick();
     void OptionsClick();
+    void UndoLastClick();
 
 private:
     void Localize();
     void ShowError();
     void Advance();
     bool ConfirmUnknownReplacement(const QString& replacement);
+    void ShowSentence(const TSpellError& error);
+    void SentenceChanged();
+    void UndoEdit();
 
     TSpellChecker& m_checker;
     QPointer<QTextEdit> m_editor;
     std::unique_ptr<TSpellCheckRun> m_run;
     bool m_selectionFirst = false;
     int m_earlierChanges = 0; // of the selection's run, once the rest is checked
+    // The sentence shown: its document range, its text, the word's place in it.
+    int m_sentenceFrom = 0, m_sentenceTo = 0;
+    QString m_sentence;
+    int m_wordOffset = 0, m_wordLength = 0;
+    bool m_edited = false;
+    bool m_showing = false; // the box is being filled, not edited
 };
 
 // Runs the spelling check of an editor modally, taking ModalActive while it

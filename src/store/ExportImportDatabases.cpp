@@ -5,6 +5,7 @@
 #include "store/DatabaseMessages.h"
 #include "store/Databases.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 TDatabasesEx* DatabasesEx = nullptr;
@@ -37,9 +38,22 @@ bool TDatabasesEx::OpenExportTemplate()
 void TDatabasesEx::CloseExportTemplate()
 {
     if (!m_connectionExport.IsOpen()) return;
+    // A template without free pages has nothing to give back (the export
+    // writes its rows straight to the file, so this is the usual case):
+    // compacting it would only copy it. A leftover work file still goes.
+    bool nothingToReclaim = false;
+    try {
+        Query free = m_connectionExport.Prepare(QStringLiteral("PRAGMA freelist_count"));
+        nothingToReclaim = free.Next() && free.Int64At(0) == 0;
+    } catch (const std::exception&) {
+    }
     m_connectionExport.Close();
-    TDatabasesDM::CompactTemplateFile(exportTemplatePath(),
-                                      ProgramFolder::FilePath(QStringLiteral("Templates/export.tmp")));
+    const QString leftover = ProgramFolder::FilePath(QStringLiteral("Templates/export.tmp"));
+    if (nothingToReclaim) {
+        if (QFileInfo(leftover).isFile() || QFileInfo(leftover).isSymLink()) QFile::remove(leftover);
+        return;
+    }
+    TDatabasesDM::CompactTemplateFile(exportTemplatePath(), leftover);
 }
 
 TDatabasesEx::OpenOutcome TDatabasesEx::openExternal(const QString& path, bool askForPassword)

@@ -2,6 +2,7 @@
 
 #include "app/helpers/WindowPlacement.h"
 #include "app/frame/StandardException.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
 #include "platform/core/ProgramFolder.h"
@@ -114,19 +115,12 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
     form->addWidget(cxComboBox1, 0, 1);
 
     Label1 = new QLabel(QStringLiteral("Data file:"), this);
-    cxButtonEdit1 = new QLineEdit(this);
-    cxButtonEdit1->setMaxLength(32767 * 8);
-    cxButtonEdit1->setMinimumWidth(320);
-    cxButtonEdit1Button = new QToolButton(this);
-    cxButtonEdit1Button->setText(QStringLiteral("..."));
-    cxButtonEdit1Button->setFocusPolicy(Qt::NoFocus);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->setSpacing(0);
-    fileRow->addWidget(cxButtonEdit1);
-    fileRow->addWidget(cxButtonEdit1Button);
+    const TFileBox fileBox = MakeFileBox(this, 320);
+    cxButtonEdit1 = fileBox.Edit;
+    cxButtonEdit1Button = fileBox.Button;
     Label1->setBuddy(cxButtonEdit1);
     form->addWidget(Label1, 1, 0);
-    form->addLayout(fileRow, 1, 1);
+    form->addLayout(fileBox.Layout, 1, 1);
 
     Shape1 = separatorLine(this);
     outer->addWidget(Shape1);
@@ -152,23 +146,16 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
     Shape3 = separatorLine(this);
     outer->addWidget(Shape3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cxButton1 = new QPushButton(QStringLiteral("Export"), this);
-    cxButton1->setDefault(true);
-    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    cxButton2->setAutoDefault(false);
-    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    outer->addLayout(buttons);
+    const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("Export"), TRowIcons::Both,
+                                                 QStyle::SP_DialogSaveButton);
+    cxButton1 = buttons.Ok;
+    cxButton2 = buttons.Cancel;
+    outer->addLayout(buttons.Layout);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TExportFrm::cxComboBox1PropertiesChange);
     connect(cxButtonEdit1Button, &QToolButton::clicked, this, &TExportFrm::cxButtonEdit1PropertiesButtonClick);
     connect(cxButton1, &QPushButton::clicked, this, &TExportFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
 
     // FormCreate
     ApplyLook();

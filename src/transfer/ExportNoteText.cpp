@@ -2,40 +2,35 @@
 
 #include "platform/notes/NoteStream.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QStringDecoder>
-#include <QTextDocument>
 
 namespace {
 
 QString streamText(const QByteArray& note)
 {
-    // One document for every note of an export: making a document costs
-    // more than reading a short note into it. It goes with the application.
-    static QPointer<QTextDocument> reused;
-    if (!reused) reused = new QTextDocument(QCoreApplication::instance());
-    QTextDocument& document = *reused;
-    if (!ReadNoteStream(note, document)) return {};
+    // The words only: no document is built for them.
+    QString raw;
+    if (!ReadNoteStreamRawText(note, raw)) return {};
     // Paragraphs (and soft line breaks) end lines; the start and end of a
     // table or frame, and each cell, begin a line of their own, without an
     // empty line for the marker itself.
-    const QString raw = document.toRawText();
-    QString text;
-    text.reserve(raw.size());
+    QString text(raw.size(), Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
     for (const QChar c : raw) {
         switch (c.unicode()) {
         case QChar::ParagraphSeparator:
-        case QChar::LineSeparator: text += QLatin1Char('\n'); break;
+        case QChar::LineSeparator: *out++ = u'\n'; break;
         case 0xFDD0: // beginning of a frame or table cell
         case 0xFDD1: // end of a frame
-            if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+            if (out != begin && out[-1] != u'\n') *out++ = u'\n';
             break;
         case QChar::ObjectReplacementCharacter: break; // pictures, check boxes, lines: no text
-        case QChar::Nbsp: text += QLatin1Char(' '); break;
-        default: text += c;
+        case QChar::Nbsp: *out++ = u' '; break;
+        default: *out++ = c;
         }
     }
+    text.truncate(out - begin);
     return text;
 }
 

@@ -7,8 +7,8 @@
 
 using TNoteTextConverter = std::function<QString(const QByteArray& note)>;
 
-// The note's plain text: a note stream is read into a document and its
-// paragraphs become lines (pictures, check boxes and lines leave no text);
+// The note's plain text: the paragraphs of a note stream become lines
+// (pictures, check boxes and lines leave no text);
 // bytes that are no note stream count as plain UTF-8 text when they are
 // valid UTF-8, else as no text.
 QString NotePlainText(const QByteArray& note);

@@ -8,9 +8,14 @@
 #include <QTime>
 #include <QtEndian>
 #include <cerrno>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 #include <iconv.h>
 #include <memory>
 #include <stdexcept>
+#include <variant>
 
 namespace {
 
@@ -201,17 +206,26 @@ QString CharToString(int code) { return QString(QChar(char16_t(code & 0x7F))); }
 QString ExportNoteLines(const QString& plainText)
 {
     if (plainText.isEmpty()) return {};
-    QString text = plainText;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // A text that ends with a line break has no empty line after it.
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    QString result;
-    result.reserve(text.size() * 2);
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        result += line;
-        result += QLatin1String("\r\n");
+    // At most two characters for each one, and a last line break.
+    QString result(2 * plainText.size() + 2, Qt::Uninitialized);
+    QChar* out = result.data();
+    const QChar* c = plainText.constData();
+    const QChar* const end = c + plainText.size();
+    for (; c != end; ++c) {
+        if (*c == u'\r' || *c == u'\n') {
+            if (*c == u'\r' && c + 1 != end && c[1] == u'\n') ++c;
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = *c;
+        }
     }
+    // A text that ends with a line break has no empty line after it.
+    if (end[-1] != u'\r' && end[-1] != u'\n') {
+        *out++ = u'\r';
+        *out++ = u'\n';
+    }
+    result.truncate(out - result.constData());
     return result;
 }
 
@@ -226,79 +240,241 @@ QString ExportDateFormat(const QLocale& locale) { return shortDateFormat(locale)
 
 QString ExportTimeFormat(const QLocale& locale) { return longTimeFormat(locale); }
 
-QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& rows, const QLocale& locale)
+namespace {
+
+// The CSV goes either into text ...
+class TextSink
 {
-    const QString quote = CharToString(34);
-    const QString crlf = QStringLiteral("\r\n");
-    // The date formats are worked out once, not per value.
-    const QString dateFormat = shortDateFormat(locale);
-    const QString timeFormat = longTimeFormat(locale);
-    // Formatting through the locale is slow and exports repeat days and
-    // times a lot: each day and each time of day is formatted once.
-    QHash<qint64, QString> days, times;
-    QString csv;
-    auto appendDate = [&](TDateTime value) {
-        auto day = days.constFind(value.DayIndex());
-        if (day == days.constEnd()) day = days.insert(value.DayIndex(), locale.toString(value.Date(), dateFormat));
-        csv += *day;
-        if (value.IsMidnight()) return;
-        auto time = times.constFind(value.TimeOfDayMs());
-        if (time == times.constEnd())
-            time = times.insert(value.TimeOfDayMs(), QLatin1Char(' ') + locale.toString(value.Time(), timeFormat));
-        csv += *time;
-    };
+public:
+    using Chunk = QString;
 
-    csv.reserve(qsizetype(rows.size()) * 96 + 128);
-    QStringList header;
-    for (qsizetype i = 1; i < columns.size(); ++i) {
-        if (columns[i] == u"Priority" || columns[i] == u"Reminder") continue;
-        header << quote + columns[i] + quote;
-    }
-    csv += header.join(QLatin1Char(','));
-    csv += crlf;
-
-    // Appends text between double quotes with its quotes doubled.
-    auto quoted = [&csv](QStringView text) {
-        csv += u'"';
+    explicit TextSink(qsizetype reserve) { m_out.reserve(reserve); }
+    Chunk Make(const QString& text) const { return text; }
+    void Append(const Chunk& chunk) { m_out += chunk; }
+    void Append(char c) { m_out += QLatin1Char(c); }
+    void StartLine() {}
+    void AppendNumber(int value) { m_out += QString::number(value); }
+    void AppendPlain(QStringView text) { m_out += text; }
+    // The text with every double quote doubled.
+    void AppendDoublingQuotes(QStringView text)
+    {
         qsizetype from = 0;
         for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
-            csv += text.mid(from, at + 1 - from);
-            csv += u'"';
+            m_out += text.mid(from, at + 1 - from);
+            m_out += u'"';
             from = at + 1;
         }
-        csv += text.mid(from);
-        csv += u'"';
-    };
-    for (const TExportRow& row : rows) {
-        if (row.Title && !row.Title->isEmpty()) quoted(*row.Title);
-        csv += u',';
-        csv += u'"';
-        if (row.BeginDate) appendDate(*row.BeginDate);
-        csv += QLatin1String("\",\"");
-        if (row.EndDate) appendDate(*row.EndDate);
-        csv += QLatin1String("\",");
-        if (row.Completion) {
-            csv += u'"';
-            csv += QString::number(*row.Completion);
-            csv += u'"';
+        m_out += text.mid(from);
+    }
+    QString Take() { return std::move(m_out); }
+
+private:
+    QString m_out;
+};
+
+// ... or straight into the bytes of a single-byte code page, each character
+// through the page's table as EncodeToCodePage does it.
+class ByteSink
+{
+public:
+    using Chunk = QByteArray;
+
+    ByteSink(const char* table, qsizetype reserve) : m_table(table) { grow(reserve); }
+    Chunk Make(const QString& text) const
+    {
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        bytes.truncate(encode(text, bytes.data(), false) - bytes.data());
+        return bytes;
+    }
+    void Append(const Chunk& chunk)
+    {
+        room(chunk.size());
+        std::memcpy(m_at, chunk.constData(), size_t(chunk.size()));
+        m_at += chunk.size();
+    }
+    // Single characters go in unchecked: a line starts with Slack bytes free
+    // and every other append leaves as many, more than the separators and
+    // line ends of a line take.
+    void StartLine() { room(0); }
+    void Append(char c)
+    {
+        Q_ASSERT(m_at < m_end);
+        *m_at++ = byteOf(char16_t(uchar(c)));
+    }
+    void AppendNumber(int value)
+    {
+        char digits[16];
+        const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
+        room(end - digits);
+        for (const char* c = digits; c != end; ++c) *m_at++ = byteOf(char16_t(uchar(*c)));
+    }
+    void AppendPlain(QStringView text)
+    {
+        room(text.size());
+        m_at = encode(text, m_at, false);
+    }
+    void AppendDoublingQuotes(QStringView text)
+    {
+        room(2 * text.size()); // every character doubled at most
+        m_at = encode(text, m_at, true);
+    }
+    QByteArray Take()
+    {
+        m_out.truncate(m_at - m_out.data());
+        m_at = m_end = nullptr;
+        return std::move(m_out);
+    }
+
+private:
+    static constexpr qsizetype Slack = 64;
+
+    void room(qsizetype bytes)
+    {
+        if (m_end - m_at < bytes + Slack) grow(std::max(bytes + Slack, m_out.size()));
+    }
+    void grow(qsizetype more)
+    {
+        const qsizetype used = m_at ? m_at - m_out.data() : 0;
+        m_out.resize(m_out.size() + more + Slack);
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+    char byteOf(char16_t c) const
+    {
+        if (c == 0) return '\0';
+        const char b = m_table[c];
+        return b != '\0' ? b : '?';
+    }
+    char* encode(QStringView text, char* dst, bool doubleQuotes) const
+    {
+        const QChar* src = text.data();
+        const QChar* const end = src + text.size();
+        for (; src != end; ++src) {
+            const char16_t c = src->unicode();
+            if (QChar::isHighSurrogate(c) && src + 1 != end && (src + 1)->isLowSurrogate()) {
+                *dst++ = '?'; // beyond the BMP: no single-byte page holds it
+                ++src;
+                continue;
+            }
+            const char b = byteOf(c);
+            *dst++ = b;
+            if (doubleQuotes && c == u'"') *dst++ = b;
         }
-        csv += u',';
+        return dst;
+    }
+
+    const char* m_table;
+    QByteArray m_out; // its size is the room; m_at is where the bytes end
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+};
+
+// The CSV's header line, then one line per row.
+template <class Sink>
+class CsvWriter
+{
+public:
+    CsvWriter(Sink sink, const QStringList& columns, const QLocale& locale)
+        : m_csv(std::move(sink)), m_locale(locale), m_dateFormat(shortDateFormat(locale)),
+          m_timeFormat(longTimeFormat(locale))
+    {
+        m_csv.StartLine();
+        bool first = true;
+        for (qsizetype i = 1; i < columns.size(); ++i) {
+            if (columns[i] == u"Priority" || columns[i] == u"Reminder") continue;
+            if (!first) m_csv.Append(',');
+            first = false;
+            m_csv.Append('"');
+            m_csv.AppendPlain(columns[i]);
+            m_csv.Append('"');
+        }
+        m_csv.Append('\r');
+        m_csv.Append('\n');
+    }
+
+    void Add(const TExportRow& row)
+    {
+        m_csv.StartLine();
+        if (row.Title && !row.Title->isEmpty()) quoted(*row.Title);
+        m_csv.Append(',');
+        m_csv.Append('"');
+        if (row.BeginDate) appendDate(*row.BeginDate);
+        m_csv.Append('"');
+        m_csv.Append(',');
+        m_csv.Append('"');
+        if (row.EndDate) appendDate(*row.EndDate);
+        m_csv.Append('"');
+        m_csv.Append(',');
+        if (row.Completion) {
+            m_csv.Append('"');
+            m_csv.AppendNumber(*row.Completion);
+            m_csv.Append('"');
+        }
+        m_csv.Append(',');
         // Quotes inside a (translated) recurrence name are doubled too, so
         // every field reads back as written.
         if (row.Repeat && !row.Repeat->isEmpty()) quoted(*row.Repeat);
-        csv += u',';
+        m_csv.Append(',');
         if (row.Description && !row.Description->isEmpty()) {
             // Lines end with CR LF in the table; inside the field a bare LF
             // joins them and the last one has none.
             QStringView lines(*row.Description);
-            if (lines.endsWith(crlf)) lines.chop(2);
-            QString joined = lines.toString();
-            joined.replace(crlf, QLatin1String("\n"));
-            quoted(joined);
+            if (lines.endsWith(u"\r\n")) lines.chop(2);
+            m_csv.Append('"');
+            qsizetype from = 0;
+            for (qsizetype at = lines.indexOf(u"\r\n"); at >= 0; at = lines.indexOf(u"\r\n", from)) {
+                m_csv.AppendDoublingQuotes(lines.mid(from, at - from));
+                m_csv.Append('\n');
+                from = at + 2;
+            }
+            m_csv.AppendDoublingQuotes(lines.mid(from));
+            m_csv.Append('"');
         }
-        csv += crlf;
+        m_csv.Append('\r');
+        m_csv.Append('\n');
     }
-    return csv;
+
+    Sink& Output() { return m_csv; }
+
+private:
+    void quoted(QStringView text)
+    {
+        m_csv.Append('"');
+        m_csv.AppendDoublingQuotes(text);
+        m_csv.Append('"');
+    }
+
+    // Formatting through the locale is slow and exports repeat days and
+    // times a lot: each day and each time of day is formatted once.
+    void appendDate(TDateTime value)
+    {
+        auto day = m_days.constFind(value.DayIndex());
+        if (day == m_days.constEnd())
+            day = m_days.insert(value.DayIndex(), m_csv.Make(m_locale.toString(value.Date(), m_dateFormat)));
+        m_csv.Append(*day);
+        if (value.IsMidnight()) return;
+        auto time = m_times.constFind(value.TimeOfDayMs());
+        if (time == m_times.constEnd())
+            time = m_times.insert(value.TimeOfDayMs(),
+                                  m_csv.Make(QLatin1Char(' ') + m_locale.toString(value.Time(), m_timeFormat)));
+        m_csv.Append(*time);
+    }
+
+    Sink m_csv;
+    QLocale m_locale;
+    QString m_dateFormat, m_timeFormat;
+    QHash<qint64, typename Sink::Chunk> m_days, m_times;
+};
+
+qsizetype csvSizeGuess(qsizetype rows) { return rows * 112 + 128; }
+
+} // namespace
+
+QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& rows, const QLocale& locale)
+{
+    CsvWriter<TextSink> csv(TextSink(csvSizeGuess(qsizetype(rows.size()))), columns, locale);
+    for (const TExportRow& row : rows) csv.Add(row);
+    return csv.Output().Take();
 }
 
 QByteArray BuildAdoXml(const std::vector<TExportRow>& rows)
@@ -400,6 +576,55 @@ QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage)
     }
     out.truncate(dst - out.data());
     return out;
+}
+
+// Single-byte pages are written straight into bytes; any other page (or one
+// iconv does not know, which then fails) goes through the text.
+struct TCsvFileBuilder::Writers
+{
+    QByteArray codePage;
+    std::variant<CsvWriter<ByteSink>, CsvWriter<TextSink>> writer;
+};
+
+namespace {
+
+std::variant<CsvWriter<ByteSink>, CsvWriter<TextSink>> csvWriterFor(const QStringList& columns,
+                                                                    const QByteArray& codePage,
+                                                                    const QLocale& locale, qsizetype expectedRows)
+{
+    const SingleByteTable& table = tableFor(iconvName(codePage));
+    if (table.singleByte)
+        return CsvWriter<ByteSink>(ByteSink(table.bytes.constData(), csvSizeGuess(expectedRows)), columns, locale);
+    return CsvWriter<TextSink>(TextSink(csvSizeGuess(expectedRows)), columns, locale);
+}
+
+} // namespace
+
+TCsvFileBuilder::TCsvFileBuilder(const QStringList& columns, const QByteArray& codePage, const QLocale& locale,
+                                 qsizetype expectedRows)
+    : m_writers(new Writers{codePage, csvWriterFor(columns, codePage, locale, expectedRows)})
+{
+}
+
+TCsvFileBuilder::~TCsvFileBuilder() = default;
+
+void TCsvFileBuilder::Add(const TExportRow& row)
+{
+    std::visit([&row](auto& writer) { writer.Add(row); }, m_writers->writer);
+}
+
+QByteArray TCsvFileBuilder::Finish()
+{
+    if (auto* bytes = std::get_if<CsvWriter<ByteSink>>(&m_writers->writer)) return bytes->Output().Take();
+    return EncodeToCodePage(std::get<CsvWriter<TextSink>>(m_writers->writer).Output().Take(), m_writers->codePage);
+}
+
+QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow>& rows, const QByteArray& codePage,
+                        const QLocale& locale)
+{
+    TCsvFileBuilder csv(columns, codePage, locale, qsizetype(rows.size()));
+    for (const TExportRow& row : rows) csv.Add(row);
+    return csv.Finish();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,32 @@ QString ExportTimeFormat(const QLocale& locale = QLocale());
 // "Priority" and "Reminder").
 QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& rows,
                      const QLocale& locale = QLocale());
+
+// The CSV file as it is saved: BuildCsvText's text in the code page, as
+// EncodeToCodePage writes it.
+QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow>& rows, const QByteArray& codePage,
+                        const QLocale& locale = QLocale());
+
+// The same file built row by row, so an export need not hold its rows
+// (single-byte pages are written straight into bytes, without the text in
+// between). Finish throws std::runtime_error for a code page iconv does not
+// know.
+class TCsvFileBuilder
+{
+public:
+    TCsvFileBuilder(const QStringList& columns, const QByteArray& codePage, const QLocale& locale = QLocale(),
+                    qsizetype expectedRows = 0);
+    ~TCsvFileBuilder();
+    TCsvFileBuilder(const TCsvFileBuilder&) = delete;
+    TCsvFileBuilder& operator=(const TCsvFileBuilder&) = delete;
+
+    void Add(const TExportRow& row);
+    QByteArray Finish();
+
+private:
+    struct Writers;
+    std::unique_ptr<Writers> m_writers;
+};
 
 // The ADO XML persistence document of the export table (UTF-8): the rowset
 // schema of its columns, then one z:row per row with null columns left out.

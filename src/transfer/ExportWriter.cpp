@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <optional>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -65,6 +67,10 @@ void bindWhole(Query& target, int index, const Query& source, int column)
     case Query::ColumnType::Blob: target.Bind(index, source.Value(column).AsBlob()); break;
     }
 }
+
+// Notes up to this length fit in a table page beside their row (notes with
+// pictures do not): they are read along with the pass over table Calendar.
+constexpr int kNoteReadInScan = 3000;
 
 enum class Copy { Text, Number, DateWhenSet, Whole, WholeWhenNotEmpty, Fixed };
 
@@ -224,24 +230,62 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     const int count = events.Count();
     setMaximum(progress, csv ? 2 * count : count);
 
-    // The Repeat code of every row in one pass; a note is read only for the
-    // rows that are exported and have one.
-    Database& calendar = EntryDatabase();
+    // The Calendar rows the events come from (an occurrence shares its
+    // recurring entry's row), in ID order.
+    std::vector<std::optional<qint64>> eventIDs(static_cast<size_t>(count));
+    std::vector<qint64> ids;
+    ids.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        const qint64 id = events[i]->ResourceID().toLongLong(&ok);
+        if (!ok) continue;
+        eventIDs[size_t(i)] = id;
+        ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+    // What the export takes from those rows, read in one pass over the
+    // table: the first character of Repeat (all the name depends on) and the
+    // note's lines, worked out once per row however many occurrences it has.
+    // Short notes come with the pass; longer ones (pictures) are fetched on
+    // their own, only for the rows exported.
     struct CalendarRow
     {
-        char repeat; // the first character of Repeat: all the name depends on
-        bool hasNote;
+        bool found = false;
+        char repeat = '\0';
+        QString noteLines;
     };
-    QHash<qint64, CalendarRow> calendarRows;
+    std::vector<CalendarRow> rowsOfIDs(ids.size());
+    Database& calendar = EntryDatabase();
     {
-        Query all = calendar.Prepare(
-            QStringLiteral("SELECT ID, Repeat, ifnull(length(Description), 0) > 0 FROM Calendar"));
-        calendarRows.reserve(EntryStorage().Count() + 16);
-        while (all.Next()) {
+        Query all = calendar.Prepare(QStringLiteral("SELECT ID, substr(Repeat, 1, 1), ifnull(length(Description), 0), "
+                                                    "CASE WHEN length(Description) <= %1 THEN Description END "
+                                                    "FROM Calendar ORDER BY ID")
+                                         .arg(kNoteReadInScan));
+        Query longNote = calendar.Prepare(QStringLiteral("SELECT Description FROM Calendar WHERE ID = ?1"));
+        auto wanted = ids.cbegin();
+        while (wanted != ids.cend() && all.Next()) {
+            const qint64 id = all.Int64At(0);
+            while (wanted != ids.cend() && *wanted < id) ++wanted;
+            if (wanted == ids.cend() || *wanted != id) continue;
+            CalendarRow& row = rowsOfIDs[size_t(wanted - ids.cbegin())];
+            row.found = true;
             const QByteArrayView repeat = all.TextAt(1);
-            calendarRows.insert(all.Int64At(0), {repeat.isEmpty() ? '\0' : repeat.front(), all.Int64At(2) != 0});
+            row.repeat = repeat.isEmpty() ? '\0' : repeat.front();
+            if (all.Int64At(2) == 0) continue;
+            QByteArray note;
+            if (all.TypeAt(3) != Query::ColumnType::Null) {
+                note = all.Value(3).AsBlob();
+            } else {
+                longNote.Bind(1, id);
+                if (longNote.Next()) note = longNote.Value(0).AsBlob();
+                longNote.Reset();
+            }
+            row.noteLines = ExportNoteLines(NotePlainText(note));
         }
     }
+
     const QString names[] = {RecurrenceName(QString(), request.RecurrenceTexts),
                              RecurrenceName(QStringLiteral("1"), request.RecurrenceTexts),
                              RecurrenceName(QStringLiteral("2"), request.RecurrenceTexts),
@@ -250,50 +294,49 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     auto recurrenceName = [&names](char first) -> const QString& {
         return first >= '1' && first <= '4' ? names[first - '0'] : names[0];
     };
-    Query note = calendar.Prepare(QStringLiteral("SELECT Description FROM Calendar WHERE ID = ?1"));
     // The export table's rows are built in memory, numbered as the table
     // would number them, and written straight to the file: staging them in
     // CalendarExp only to read them back and delete them again would cost
-    // more than the whole rest of the export and leave nothing behind.
-    std::vector<TExportRow> rows;
-    rows.reserve(size_t(count));
-    {
-        for (int i = 0; i < count; ++i) {
-            const TSchedulerEvent& event = *events[i];
-            bool ok = false;
-            const qint64 id = event.ResourceID().toLongLong(&ok);
-            const auto found = ok ? calendarRows.constFind(id) : calendarRows.constEnd();
-            if (found != calendarRows.constEnd()) {
-                TExportRow row;
-                row.Title = event.Caption().isNull() ? QStringLiteral("") : event.Caption();
-                row.BeginDate = event.Start();
-                row.EndDate = event.Finish();
-                row.Completion = event.CustomField(TCustomField::Completion).toInt();
-                row.Repeat = recurrenceName(found->repeat);
-                if (found->hasNote) {
-                    note.Bind(1, id);
-                    if (note.Next()) {
-                        const QString lines = ExportNoteLines(NotePlainText(note.Value(0).AsBlob()));
-                        if (!lines.isEmpty()) row.Description = lines;
-                    }
-                    note.Reset();
-                }
-                row.ID = qint64(rows.size()) + 1;
-                rows.push_back(std::move(row));
-            }
-            step(progress);
-        }
-    }
-
-    QByteArray bytes;
+    // more than the whole rest of the export and leave nothing behind. The
+    // CSV takes each row as it comes; the XML document wants them all.
+    std::optional<TCsvFileBuilder> csvFile;
+    std::vector<TExportRow> xmlRows;
     if (csv) {
         const QByteArray codePage = request.CodePage.isEmpty() ? AnsiCodePage(request.Locale) : request.CodePage;
-        bytes = EncodeToCodePage(BuildCsvText(exp.TableColumns(QStringLiteral("CalendarExp")), rows, request.Locale),
-                                 codePage);
-        if (progress) progress->SetPosition(progress->Position() + int(rows.size()));
+        csvFile.emplace(exp.TableColumns(QStringLiteral("CalendarExp")), codePage, request.Locale, count);
     } else {
-        bytes = BuildAdoXml(rows);
+        xmlRows.reserve(size_t(count));
     }
+    qint64 rowCount = 0;
+    TExportRow row;
+    for (int i = 0; i < count; ++i) {
+        const TSchedulerEvent& event = *events[i];
+        const CalendarRow* found = nullptr;
+        if (const std::optional<qint64> id = eventIDs[size_t(i)]) {
+            const auto at = std::lower_bound(ids.cbegin(), ids.cend(), *id);
+            if (at != ids.cend() && *at == *id) found = &rowsOfIDs[size_t(at - ids.cbegin())];
+        }
+        if (found && found->found) {
+            row.ID = ++rowCount;
+            row.Title = event.Caption().isNull() ? QStringLiteral("") : event.Caption();
+            row.BeginDate = event.Start();
+            row.EndDate = event.Finish();
+            row.Completion = event.CustomField(TCustomField::Completion).toInt();
+            row.Repeat = recurrenceName(found->repeat);
+            if (found->noteLines.isEmpty())
+                row.Description.reset();
+            else
+                row.Description = found->noteLines;
+            if (csvFile)
+                csvFile->Add(row);
+            else
+                xmlRows.push_back(row);
+        }
+        step(progress);
+    }
+
+    const QByteArray bytes = csvFile ? csvFile->Finish() : BuildAdoXml(xmlRows);
+    if (csvFile && progress) progress->SetPosition(progress->Position() + int(rowCount));
     SaveExportFile(request.Target, bytes);
     if (progress) progress->SetPosition(progress->Maximum());
 }

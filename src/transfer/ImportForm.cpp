@@ -1,6 +1,7 @@
 #include "transfer/ImportForm.h"
 
 #include "app/frame/StandardException.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/Shared_functions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/Localization_functions.h"
@@ -242,19 +243,12 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     grid1->addWidget(Label1, 1, 0);
     grid1->addWidget(cxComboBox1, 1, 1);
     Label2 = new QLabel(QStringLiteral("Source file:"), page1);
-    cxButtonEdit1 = new QLineEdit(page1);
-    cxButtonEdit1->setMaxLength(32767 * 8);
-    cxButtonEdit1->setMinimumWidth(360);
-    cxButtonEdit1Button = new QToolButton(page1);
-    cxButtonEdit1Button->setText(QStringLiteral("..."));
-    cxButtonEdit1Button->setFocusPolicy(Qt::NoFocus);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->setSpacing(0);
-    fileRow->addWidget(cxButtonEdit1);
-    fileRow->addWidget(cxButtonEdit1Button);
+    const TFileBox fileBox = MakeFileBox(page1, 360);
+    cxButtonEdit1 = fileBox.Edit;
+    cxButtonEdit1Button = fileBox.Button;
     Label2->setBuddy(cxButtonEdit1);
     grid1->addWidget(Label2, 2, 0);
-    grid1->addLayout(fileRow, 2, 1);
+    grid1->addLayout(fileBox.Layout, 2, 1);
     grid1->setRowStretch(3, 1);
     grid1->addWidget(infoBox(StepTitles[0], StepTexts[0], kSteps[0], page1), 4, 0, 1, 2);
     StepTexts[0]->setText(QStringLiteral("Please select source format, source file and destination database."));
@@ -339,20 +333,15 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     layout4->addLayout(progressRow);
     cxPageControl1->addWidget(page4);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     cxButton3 = new QPushButton(QStringLiteral("<<  Back"), this);
     cxButton3->setAutoDefault(false);
     cxButton3->setVisible(false);
-    cxButton1 = new QPushButton(this);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    cxButton2->setAutoDefault(false);
-    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->addWidget(cxButton3);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    outer->addLayout(buttons);
+    // The step's button (Next, Import, Close) takes its text and icon from the step.
+    const TOkCancelRow buttons = MakeOkCancelRow(this, QString(), TRowIcons::CancelOnly);
+    cxButton1 = buttons.Ok;
+    cxButton2 = buttons.Cancel;
+    buttons.Layout->insertWidget(1, cxButton3); // after the stretch, before the step's button
+    outer->addLayout(buttons.Layout);
     resize(560, 440);
 
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TImportFrm::cxComboBox1PropertiesChange);
@@ -360,7 +349,6 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     connect(cxComboBox3, &QComboBox::currentIndexChanged, this, &TImportFrm::cxComboBox3PropertiesChange);
     connect(cxButton1, &QPushButton::clicked, this, &TImportFrm::cxButton1Click);
     connect(cxButton3, &QPushButton::clicked, this, &TImportFrm::cxButton3Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxListBox1, &QListWidget::itemSelectionChanged, this, &TImportFrm::cxListBox1Click);
     connect(cxListBox2, &QListWidget::itemSelectionChanged, this, &TImportFrm::cxListBox1Click);
     connect(cxListBox3, &QListWidget::itemSelectionChanged, this, &TImportFrm::cxListBox3Click);

@@ -4,6 +4,14 @@
 #include "MainWindowTestSupport.h"
 
 #include "app/frame/ModalActive.h"
+#include "app/helpers/ProgramInfo.h"
+#include "app/helpers/Shared_functions.h"
+#include "app/language/Language_menu.h"
+#include "app/language/Localization_functions.h"
+#include "mainwindow/AppMessages.h"
+#include "mainwindow/TrayIcon.h"
+#include "options/OptionsForm.h"
+#include "platform/ui/RibbonBar.h"
 #include "entries/FindForm.h"
 #include "platform/ui/DateNavigator.h"
 #include "options/TipOfTheDayForm.h"
@@ -22,6 +30,11 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <functional>
 
 using namespace mainwindowtest;
 
@@ -44,7 +57,8 @@ protected:
     }
 
     // Triggers a command and names the class of the modal window it showed, if any.
-    QString modalOf(QAction* action)
+    QString modalOf(QAction* action) { return modalOf([action] { action->trigger(); }); }
+    QString modalOf(const std::function<void()>& press)
     {
         QString name;
         // The timer lives no longer than this call: a command that shows no
@@ -59,7 +73,7 @@ protected:
             else modal->close();
         });
         closer.start(0);
-        action->trigger();
+        press();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return name;
     }
@@ -161,7 +175,9 @@ TEST_F(MainWindowCommands, NoCommandIsLeftUnwired)
         "dxBarButtonRPaste", "dxBarButtonMarkCompleted", "dxBarButtonShowCompleted", "dxBarButtonExit",
         "dxBarButtonHide", "dxBarButtonOpenCalendar", "dxBarButtonLeftAlign", "dxBarButtonRightAlign",
         "dxBarButtonStandard", "dxBarButtonRibbon", "dxBarButtonMixed", "dxBarLargeButtonMinimizedRibbon",
-        "dxBarButtonVisible", "dxBarButtonAboveRibbon", "dxBarButtonBelowRibbon", "dxBarButtonFloatingPanel"};
+        "dxBarButtonVisible", "dxBarButtonAboveRibbon", "dxBarButtonBelowRibbon", "dxBarButtonFloatingPanel",
+        // toolbar customising (its own tests)
+        "dxBarButtonCustomize"};
     for (QAction* action : main->findChildren<QAction*>()) {
         const QString name = action->objectName();
         if (!name.startsWith(QLatin1String("dxBarButton")) && !name.startsWith(QLatin1String("dxBarLargeButton")))
@@ -180,3 +196,281 @@ TEST_F(MainWindowCommands, NoCommandIsLeftUnwired)
 }
 
 } // namespace
+
+// --- Every command in each interface style ------------------------------------
+
+// One way a user reaches a command: a menu item, a bar or ribbon button, the
+// tray menu or a key of the window.
+struct TEntryPoint
+{
+    QAction* command;
+    QString surface;
+    std::function<void()> press;
+    bool shown = true; // false for a key: it works, but nothing shows the command
+};
+
+// The entry points the style in force shows, read from what is visible.
+QList<TEntryPoint> reachableCommands(TMainFrm& main)
+{
+    QList<TEntryPoint> points;
+    auto menuItems = [&](QMenu* top, const QString& surface) {
+        QList<QMenu*> menus{top};
+        while (!menus.isEmpty()) {
+            QMenu* menu = menus.takeFirst();
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator()) continue;
+                if (item->menu()) {
+                    menus << item->menu();
+                    continue;
+                }
+                points.append({item, surface + '/' + menu->objectName(), [item] { item->trigger(); }});
+            }
+        }
+    };
+    auto barButtons = [&](QToolBar* bar, const QString& surface) {
+        if (!bar->isVisibleTo(&main)) return;
+        for (QAction* action : bar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            if (!action->isSeparator() && button) points.append({action, surface, [button] { button->click(); }});
+        }
+    };
+    if (main.menuBar()->isVisibleTo(&main))
+        for (QAction* top : main.menuBar()->actions()) menuItems(top->menu(), QStringLiteral("menu bar"));
+    barButtons(main.dxBarManagerMainStandardToolbar, QStringLiteral("Standard toolbar"));
+    barButtons(main.dxBarManagerMainRecordsToolbar, QStringLiteral("Records toolbar"));
+    if (main.dxRibbon1->isVisibleTo(&main)) {
+        const QList<TRibbonTab*> tabs = main.dxRibbon1->Tabs();
+        for (qsizetype t = 0; t < tabs.size(); ++t) {
+            if (!main.dxRibbon1->TabBar()->isTabVisible(int(t))) continue;
+            for (TRibbonGroup* group : tabs[t]->Groups())
+                for (QToolButton* button : group->Buttons()) {
+                    QAction* action = button->defaultAction();
+                    if (!action) continue;
+                    if (action->menu()) menuItems(action->menu(), "ribbon/" + group->objectName());
+                    else points.append({action, "ribbon/" + group->objectName(), [button] { button->click(); }});
+                }
+        }
+        if (QMenu* application = main.dxRibbon1->ApplicationButton()->menu();
+            application && main.dxRibbon1->ApplicationButton()->isVisibleTo(&main))
+            menuItems(application, QStringLiteral("application menu"));
+        barButtons(main.dxRibbon1->QuickAccessToolbar(), QStringLiteral("quick access toolbar"));
+    }
+    // Whatever the style: the tray menu and the window's keys.
+    menuItems(main.dxBarPopupMenuTray, QStringLiteral("tray"));
+    for (QAction* action : main.actions())
+        if (!action->shortcut().isEmpty())
+            points.append({action, "key " + action->shortcut().toString(), [action] { action->trigger(); }, false});
+    return points;
+}
+
+TEST_F(MainWindowCommands, EveryStyleReachesItsCommandsAndEachOneWorks)
+{
+    // What a style leaves out by design: the quick access toolbar and
+    // minimising commands belong to the ribbon.
+    const struct
+    {
+        TInterfaceStyle style;
+        QAction* TMainFrm::*command;
+        QStringList leftOut;
+    } styles[] = {
+        {isStandard, &TMainFrm::dxBarButtonStandard,
+         {"dxBarLargeButtonMinimizedRibbon", "dxBarButtonVisible", "dxBarButtonAboveRibbon", "dxBarButtonBelowRibbon"}},
+        {isRibbon, &TMainFrm::dxBarButtonRibbon, {}},
+        {isMixed, &TMainFrm::dxBarButtonMixed, {}},
+    };
+
+    // The print dialog opens over the shipped print templates; the options
+    // window exists for the whole run.
+    QDir().mkpath(home.path("Templates"));
+    ASSERT_TRUE(QFile::copy(testsupport::shareDir() + QStringLiteral("/Templates/PrintTemplates.prt"),
+                            home.path("Templates/PrintTemplates.prt")));
+    QFile(home.path("Templates/PrintTemplates.prt")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // Two languages for the Language menu.
+    QDir().mkpath(home.path("Language"));
+    for (const char* language : {"English", "Deutsch"}) {
+        QFile file(home.path(QStringLiteral("Language/%1.mrln").arg(language)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TTrayIcon::SetTrayAvailableForTesting([] { return true; });
+    main.reset();
+    auto options = std::make_unique<TOptionsFrm>();
+    main = std::make_unique<TMainFrm>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+
+    QList<QUrl> opened;
+    const TUrlOpener previousOpener = SetUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    int endRequests = 0;
+    SetProgramEnderForTesting([&endRequests] { ++endRequests; });
+
+    const QMap<QString, QString> modalWindows = {
+        {"dxBarButtonOptions", "TOptionsFrm"},
+        {"dxBarButtonBackup", "TBackupFrm"},
+        {"dxBarButtonRestore", "TRestoreFrm"},
+        {"dxBarButtonExport", "TExportFrm"},
+        {"dxBarButtonImport", "TImportFrm"},
+        {"dxBarButtonPrint", "TCalendarPrintFrm2"},
+        {"dxBarButtonAbout", "TAboutFrm"},
+        {"dxBarButtonColorScheme", "TColorSchemeFrm"},
+        {"dxBarButtonUpdates", "TNewsletterFrm"},
+        {"dxBarButtonGoToDate", "TGoToDateFrm"},
+        {"dxBarButtonGoToDateTray", "TGoToDateFrm"},
+        {"dxBarButtonSpellingOptions", "TSpellingOptionsDialog"},
+        {"dxBarButtonAutoCorrectOptions", "TAutoCorrectOptionsDialog"},
+        {"dxBarButtonAddDictionary", "TAddDictionaryFrm"},
+        // Not installed here: the window that points to their pages.
+        {"dxBarButtonPellmarch", "TProgramFrm"},
+        {"dxBarButtonDunmarrow", "TProgramFrm"},
+    };
+    // Commands whose effect their own tests check (entry commands, the update
+    // check, the desktop calendar's month): here they must be reachable and
+    // connected to what runs them.
+    const QStringList ownTests = {"dxBarButtonNew", "dxBarButtonEdit", "dxBarButtonDelete", "dxBarButtonRCut",
+                                  "dxBarButtonRCopy", "dxBarButtonRPaste", "dxBarButtonMarkCompleted",
+                                  "dxBarButtonCheckUpdates", "dxBarButtonGoToTodayTray"};
+
+    // Runs one entry point and checks that its command did what it is for,
+    // leaving the window as it was.
+    auto check = [&](const TEntryPoint& point, TInterfaceStyle style) {
+        const QString name = point.command->objectName();
+        QAction* styleCommand = nullptr;
+        for (const auto& s : styles)
+            if (s.style == style) styleCommand = (*main).*s.command;
+        if (modalWindows.contains(name)) {
+            EXPECT_EQ(modalOf(point.press), modalWindows.value(name));
+            EXPECT_FALSE(ModalActive()) << "given back after the window closed";
+        } else if (name == "dxBarButtonFind" || name == "dxBarButtonTipOfTheDay") {
+            point.press();
+            QWidget* window = name == "dxBarButtonFind" ? static_cast<QWidget*>(FindFrm)
+                                                        : static_cast<QWidget*>(TipOfTheDayFrm);
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->isVisible());
+            window->hide();
+        } else if (name == "dxBarButtonContents" || name == "MainWindowHelp") {
+            // No help pages in this program folder.
+            const qsizetype before = boxes.Shown().size();
+            point.press();
+            ASSERT_EQ(boxes.Shown().size(), before + 1);
+            EXPECT_EQ(boxes.Shown().last().text, "Cannot open Help file.");
+        } else if (name == "dxBarButtonHomepage") {
+            opened.clear();
+            point.press();
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(MakerHomePage)});
+        } else if (name == "dxBarButtonGoToToday") {
+            main->cxDateNavigator1->SetDate(QDate(2024, 6, 3));
+            point.press();
+            EXPECT_EQ(main->cxDateNavigator1->Date(), QDate(2024, 5, 15));
+        } else if (name == "dxBarButtonShowCompleted") {
+            const bool before = main->ShowCompleted;
+            point.press();
+            EXPECT_EQ(main->ShowCompleted, !before);
+            main->dxBarButtonShowCompleted->trigger();
+        } else if (name == "dxBarButtonAutoSpell") {
+            const bool before = modules->dxSpellChecker1.Options().CheckAsYouType;
+            main->dxBarButtonAutoSpell->setChecked(before);
+            point.press();
+            EXPECT_EQ(modules->dxSpellChecker1.Options().CheckAsYouType, !before);
+            main->dxBarButtonAutoSpell->trigger();
+        } else if (name == "dxBarButtonLeftAlign" || name == "dxBarButtonRightAlign") {
+            const bool right = name == "dxBarButtonRightAlign";
+            (right ? main->dxBarButtonLeftAlign : main->dxBarButtonRightAlign)->trigger();
+            point.press();
+            EXPECT_EQ(main->SidePanelAtRight(), right);
+            main->dxBarButtonLeftAlign->trigger();
+        } else if (name == "dxBarButtonFloatingPanel") {
+            point.press();
+            EXPECT_TRUE(main->SidePanelAutoHide);
+            main->dxBarButtonFloatingPanel->trigger();
+            EXPECT_FALSE(main->SidePanelAutoHide);
+        } else if (name == "dxBarButtonStandard" || name == "dxBarButtonRibbon" || name == "dxBarButtonMixed") {
+            point.press();
+            EXPECT_EQ(main->CurrentInterfaceStyle(), name == "dxBarButtonStandard" ? isStandard
+                                                     : name == "dxBarButtonRibbon" ? isRibbon
+                                                                                     : isMixed);
+            main->SetWindowStyle(styleCommand);
+        } else if (name == "dxBarLargeButtonMinimizedRibbon") {
+            // Offered in the Ribbon style only.
+            EXPECT_EQ(point.command->isEnabled(), style == isRibbon);
+            if (!point.command->isEnabled()) return;
+            const bool before = main->dxRibbon1->Minimized();
+            point.press();
+            EXPECT_EQ(main->dxRibbon1->Minimized(), !before);
+            main->dxBarLargeButtonMinimizedRibbon->trigger();
+        } else if (name == "dxBarButtonVisible") {
+            const bool before = main->dxRibbon1->QuickAccessVisible();
+            point.press();
+            EXPECT_EQ(main->dxRibbon1->QuickAccessVisible(), !before);
+            main->dxBarButtonVisible->trigger();
+        } else if (name == "dxBarButtonAboveRibbon" || name == "dxBarButtonBelowRibbon") {
+            const bool above = name == "dxBarButtonAboveRibbon";
+            main->dxRibbon1->SetQuickAccessAbove(!above);
+            point.press();
+            EXPECT_EQ(main->dxRibbon1->QuickAccessAbove(), above);
+            main->dxRibbon1->SetQuickAccessAbove(true);
+        } else if (name == "dxBarButtonHide") {
+            point.press();
+            EXPECT_FALSE(main->isVisible());
+            main->show();
+        } else if (name == "dxBarButtonOpenCalendar") {
+            main->hide();
+            point.press();
+            EXPECT_TRUE(main->isVisible());
+        } else if (name == "dxBarButtonExit") {
+            const int before = endRequests;
+            point.press();
+            EXPECT_EQ(endRequests, before + 1);
+        } else if (ownTests.contains(name)) {
+            // Reachable; what it does is tested with the entry commands, the
+            // update check and the tray.
+        } else {
+            ADD_FAILURE() << "no check for what it does";
+        }
+    };
+
+    // Offered by the bars' own context menus, which have their own tests.
+    const QStringList barMenusOnly = {"dxBarButtonCustomize"};
+    const char* const styleNames[] = {"Standard", "Ribbon", "Mixed"};
+    int languageItems = 0;
+    for (const auto& s : styles) {
+        SCOPED_TRACE(styleNames[s.style]);
+        main->SetWindowStyle((*main).*s.command);
+        ASSERT_EQ(main->CurrentInterfaceStyle(), s.style);
+        const QList<TEntryPoint> points = reachableCommands(*main);
+
+        // Every command of the window but those the style leaves out.
+        QStringList reachable;
+        for (const TEntryPoint& p : points)
+            if (p.shown) reachable << p.command->objectName();
+        reachable.removeDuplicates();
+        for (QAction* action : main->findChildren<QAction*>()) {
+            const QString name = action->objectName();
+            if (!name.startsWith(QLatin1String("dxBarButton")) && !name.startsWith(QLatin1String("dxBarLargeButton")))
+                continue;
+            if (!barMenusOnly.contains(name))
+                EXPECT_EQ(reachable.contains(name), !s.leftOut.contains(name)) << name.toStdString();
+        }
+        for (const TEntryPoint& point : points) {
+            SCOPED_TRACE((point.command->objectName() + " from " + point.surface).toStdString());
+            if (LanguageMenu()->actions().contains(point.command)) {
+                // A language item loads its language.
+                point.press();
+                EXPECT_EQ(LanguageName(), point.command->text().remove('&'));
+                ++languageItems;
+                continue;
+            }
+            ASSERT_FALSE(point.command->objectName().isEmpty()) << "a command without a name";
+            check(point, s.style);
+        }
+    }
+    // Standard shows the Language menu in the View menu, the ribbon styles in
+    // the ribbon's Language group: two languages in each style.
+    EXPECT_EQ(languageItems, 2 * 3);
+    SetProgramEnderForTesting(nullptr);
+    TTrayIcon::SetTrayAvailableForTesting(nullptr);
+    SetUrlOpener(previousOpener);
+    main.reset();
+    options.reset();
+}

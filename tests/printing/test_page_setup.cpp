@@ -1,24 +1,33 @@
 // Page setup and page preview: the values round trip through the dialog and
 // the registry, reach the printed pages, and the preview's zoom box and page
 // counter follow the rules of their texts.
+#include "app/language/Localization_functions.h"
 #include "app/settings/Dialog_settings.h"
+#include "platform/core/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintPreviewForm1.h"
+#include "richtext/NoteEditor.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -241,6 +250,18 @@ TEST_F(PageSetup, PreviewCounterAndNavigation)
     EXPECT_EQ(preview.PageNumber()->toolTip(), "Page Number");
 }
 
+TEST_F(PageSetup, EscapeDoesNotCloseThePreviewButItsCloseButtonDoes)
+{
+    TPrintPreviewFrm2 preview;
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    QTest::keyClick(preview.ZoomBox(), Qt::Key_Escape);
+    EXPECT_TRUE(preview.isVisible());
+    preview.findChild<QAction*>("dxBarButtonClose")->trigger();
+    EXPECT_FALSE(preview.isVisible());
+}
+
 TEST_F(PageSetup, ClosingPageSetupMakesAnOpenPreviewApplyItsZoomAgain)
 {
     TPrintPreviewFrm1& w = Document(10);
@@ -252,6 +273,168 @@ TEST_F(PageSetup, ClosingPageSetupMakesAnOpenPreviewApplyItsZoomAgain)
     ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_TRUE(boxes.Shown()[0].text.startsWith("Invalid input value."));
     EXPECT_EQ(preview->PageNumber()->text(), "1 of 1");
+}
+
+// The document window marks where its pages break after page setup: each
+// mark is the first line of a printed page, read back from the PDF.
+TEST_F(PageSetup, OkMarksWherePagesBreakUntilTheDocumentChanges)
+{
+    SharedPrintSettings().HeaderText.clear();
+    SharedPrintSettings().FooterText.clear();
+    TPrintPreviewFrm1& w = Document(150);
+    EXPECT_TRUE(w.SoftPageBreaks().isEmpty());
+    const QString pdf = home.path("breaks.pdf");
+    auto firstLinesOfPages = [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        EXPECT_TRUE(w.PrintOn(printer));
+        QStringList firsts;
+        for (int page = 2; page <= w.PageCount(); ++page) {
+            QProcess text;
+            text.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+            text.waitForFinished(30000);
+            firsts << QString::fromUtf8(text.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+        }
+        return firsts;
+    };
+    int previousFirstBreak = 0;
+    for (int margin : {10, 60}) {
+        SCOPED_TRACE(margin);
+        QTimer::singleShot(0, [margin] {
+            PageSetupFrm->TopMargin()->setValue(margin);
+            PageSetupFrm->BottomMargin()->setValue(margin);
+            PageSetupFrm->cxButton3Click();
+        });
+        ASSERT_TRUE(ShowPageSetupDialog(&w));
+        const QList<int> breaks = w.SoftPageBreaks();
+        ASSERT_EQ(breaks.size(), w.PageCount() - 1);
+        ASSERT_GT(breaks.size(), 1);
+        QStringList marked;
+        for (int position : breaks) {
+            const QTextBlock block = w.Document()->findBlock(position);
+            EXPECT_EQ(block.position(), position);
+            marked << block.text();
+        }
+        EXPECT_EQ(marked, firstLinesOfPages());
+        if (previousFirstBreak) {
+            EXPECT_LT(breaks.first(), previousFirstBreak) << "larger margins, shorter pages";
+        }
+        previousFirstBreak = breaks.first();
+    }
+    // The editor draws a dashed line above the line that starts page 2, and
+    // none once the document changed.
+    auto lineDrawnAbove = [&w](int position) {
+        QTextCursor at(w.Document());
+        at.setPosition(position);
+        w.Editor()->setTextCursor(at);
+        w.Editor()->ensureCursorVisible();
+        const int y = w.Editor()->cursorRect(at).top() - 1;
+        const QImage shot = w.Editor()->viewport()->grab().toImage();
+        int grey = 0;
+        for (int x = 0; x < shot.width(); ++x) grey += QColor(shot.pixel(x, y)).lightness() < 200;
+        return grey > shot.width() / 4;
+    };
+    const int firstBreak = w.SoftPageBreaks().first();
+    EXPECT_TRUE(lineDrawnAbove(firstBreak));
+    QTextCursor c(w.Document());
+    c.insertText("x");
+    EXPECT_TRUE(w.SoftPageBreaks().isEmpty());
+    EXPECT_FALSE(lineDrawnAbove(firstBreak + 1));
+}
+
+// The texts of both windows from a small language file. The page setup
+// dialog reads them each time it is made; the preview's words also drive its
+// zoom box and page counter.
+TEST_F(PageSetup, BothWindowsTakeTheirTextsFromTheLanguageFile)
+{
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(
+        "[Text Editor Toolbars]\r\nPage Setup=Seite einrichten\r\nPrint Preview=Vorschau\r\nFont=Schrift\r\n"
+        "Align Left=Links\r\nAlign Center=Mitte\r\nAlign Right=Rechts\r\n"
+        "[Toolbars]\r\nGeneral=Allgemein\r\nPrint=Drucken\r\n"
+        "[Buttons]\r\nOK=Gut\r\nCancel=Abbrechen\r\nPaper=Papier\r\nClose=Schlie\xC3\x9F" "en\r\n"
+        "[Options]\r\nTop=Oben\r\nBottom=Unten:\r\nLeft=Links\r\nRight=Rechts\r\n"
+        "[Page Setup]\r\nMargins (millimeters)=R\xC3\xA4nder (mm)\r\nHeader=Kopf\r\nFooter=Fu\xC3\x9F\r\n"
+        "Text=Inhalt\r\nPrint on the first page=Auch auf Seite 1\r\n"
+        "Special character combinations=Platzhalter\r\nCharacter combinations text=&p Seite#n#r&P Seiten\r\n"
+        "[Print]\r\nZoom=Vergr\xC3\xB6\xC3\x9F" "erung\r\nPage Number=Seitenzahl\r\nFirst Page=Erste\r\n"
+        "Previous Page=Vorige\r\nNext Page=N\xC3\xA4" "chste\r\nLast Page=Letzte\r\nPage width=Seitenbreite\r\n"
+        "Whole page=Ganze Seite\r\nof=von\r\n")));
+    struct Case
+    {
+        QString shown;
+        const char* expected;
+    };
+    {
+        TPageSetupFrm setup;
+        auto label = [&setup](QWidget* buddy) {
+            for (QLabel* l : setup.findChildren<QLabel*>())
+                if (l->buddy() == buddy) return l->text();
+            return QStringLiteral("<no label>");
+        };
+        auto button = [&setup](const char* name) { return setup.findChild<QPushButton*>(name)->text(); };
+        auto group = [&setup](const char* name) { return setup.findChild<QGroupBox*>(name)->title(); };
+        QStringList textLabels;
+        for (QLabel* l : setup.findChildren<QLabel*>())
+            if (l->text().startsWith("Inhalt") || l->text().startsWith("Text")) textLabels << l->text();
+        const Case cases[] = {
+            {setup.windowTitle(), "Seite einrichten"},
+            {setup.findChild<QTabWidget*>()->tabText(0), "Allgemein"},
+            {button("cxButton3"), "Gut"},
+            {button("cxButton4"), "Abbrechen"},
+            {button("cxButton5"), "Papier..."},
+            {button("cxButton1"), "Schrift"},
+            {button("cxButton2"), "Schrift"},
+            {setup.AlignButton(0, 0)->toolTip(), "Links"},
+            {setup.AlignButton(1, 1)->toolTip(), "Mitte"},
+            {setup.AlignButton(1, 2)->toolTip(), "Rechts"},
+            {group("cxGroupBox1"), "R\xC3\xA4nder (mm)"},
+            {group("cxGroupBox2"), "Kopf"},
+            {group("cxGroupBox3"), "Fu\xC3\x9F"},
+            {label(setup.TopMargin()), "Oben:"},
+            {label(setup.BottomMargin()), "Unten:"},
+            {label(setup.LeftMargin()), "Links:"},
+            {label(setup.RightMargin()), "Rechts:"},
+            {textLabels.join('|'), "Inhalt:|Inhalt:"},
+            {setup.HeaderOnFirstPage()->text(), "Auch auf Seite 1"},
+            {setup.FooterOnFirstPage()->text(), "Auch auf Seite 1"},
+            {setup.findChild<QLabel*>("Label3")->text(), "Platzhalter:"},
+            {setup.findChild<QLabel*>("Label4")->text(), "&p Seite\r\n&P Seiten"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
+    }
+    {
+        TPrintPreviewFrm2 preview;
+        auto action = [&preview](const char* name) { return preview.findChild<QAction*>(name)->text(); };
+        const Case cases[] = {
+            {preview.windowTitle(), "Vorschau"},
+            {action("dxBarButtonPrint"), "Drucken..."},
+            {action("dxBarButtonClose"), "Schlie\xC3\x9F" "en"},
+            {preview.findChild<QLabel*>("dxBarComboZoomCaption")->text(), "Vergr\xC3\xB6\xC3\x9F" "erung:"},
+            {preview.ZoomBox()->toolTip(), "Vergr\xC3\xB6\xC3\x9F" "erung"},
+            {preview.PageNumber()->toolTip(), "Seitenzahl"},
+            {preview.First()->text(), "Erste"},
+            {preview.Previous()->text(), "Vorige"},
+            {preview.Next()->text(), "N\xC3\xA4" "chste"},
+            {preview.Last()->text(), "Letzte"},
+            {preview.ZoomBox()->itemText(preview.ZoomBox()->count() - 2), "Seitenbreite"},
+            {preview.ZoomBox()->itemText(preview.ZoomBox()->count() - 1), "Ganze Seite"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
+        // The translated words are the ones the zoom box and counter use.
+        QTextDocument one;
+        one.setPlainText("One page");
+        preview.AssignSource(one, NotePageSetupFrom(SharedPrintSettings()));
+        preview.dxBarButtonFirstClick();
+        EXPECT_EQ(preview.PageNumber()->text(), "1 von 1");
+        preview.ZoomBox()->setEditText(QStringLiteral("Seitenbreite"));
+        preview.ApplyZoom();
+        EXPECT_TRUE(preview.PageWidthMode());
+        preview.ZoomBox()->setEditText(QStringLiteral("Page width"));
+        preview.ApplyZoom();
+        EXPECT_EQ(boxes.Shown().size(), 1) << "the English word is no entry of the translated list";
+    }
+    SetLanguageFile(nullptr);
 }
 
 } // namespace

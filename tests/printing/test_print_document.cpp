@@ -1,22 +1,43 @@
 // The print document window: the filling contract, the close question, the
-// saves in the four formats, the find dialog's list and printing to PDF.
+// saves in the four formats, the find dialog's list and printing to PDF; its
+// colour and table drop-downs, font boxes, Enter key, ruler and texts.
+#include "app/language/Localization_functions.h"
+#include "app/language/Localize_windows.h"
+#include "app/look/PopupMenuControlsForm.h"
+#include "app/look/PopupPanels.h"
 #include "platform/notes/NoteSaves.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/ColorPopup.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintPreviewForm1.h"
+#include "richtext/NoteEditor.h"
+#include "richtext/NoteRuler.h"
+#include "richtext/RichTextActions.h"
+#include "richtext/RichTextEditServices.h"
+#include "richtext/RichTextLinkServices.h"
+#include "richtext/TableSizePicker.h"
 #include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +276,444 @@ TEST_F(PrintDocument, PrintsTheDocumentWithHeaderAndFooterToPdf)
     EXPECT_TRUE(first.contains("Foot"));
     EXPECT_TRUE(second.contains(QStringLiteral("Head 2 of %1").arg(pages)));
     EXPECT_TRUE(Output("pdftotext", {pdf, "-"}).contains("Line 150"));
+}
+
+// The window with the shared rich-text commands, as in the program.
+class PrintDocumentEditing : public PrintDocument
+{
+protected:
+    PrintDocumentEditing()
+    {
+        module = std::make_unique<TRichTextActionsDM>();
+        panels = std::make_unique<TPopupMenuControlsFrm>();
+    }
+    void TearDown() override
+    {
+        delete PrintPreviewFrm1;
+        panels.reset();
+        module.reset();
+        TColorBox::MoreColorsDialog() = savedMoreColors;
+        PrintDocument::TearDown();
+    }
+
+    // A filled, active window whose editor has the focus.
+    TPrintPreviewFrm1& Active(const QString& text = QStringLiteral("Dentist\nPay rent\nStandup"))
+    {
+        TPrintPreviewFrm1& w = Filled(text);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Editor()->setFocus();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    // Selects the first paragraph.
+    static void SelectFirstParagraph(TPrintPreviewFrm1& w)
+    {
+        QTextCursor c(w.Document());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        w.Editor()->setTextCursor(c);
+    }
+    static QTextCharFormat FormatAt(TPrintPreviewFrm1& w, int position)
+    {
+        QTextCursor c(w.Document());
+        c.setPosition(position + 1);
+        return c.charFormat();
+    }
+    static QTextTable* FirstTable(QTextDocument& doc)
+    {
+        for (QTextFrame* f : doc.rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(f)) return table;
+        return nullptr;
+    }
+    // Opens a drop-down button's menu as a click on its arrow does.
+    static QMenu* OpenDropDown(QToolButton* button)
+    {
+        QMenu* menu = button->menu();
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        return menu;
+    }
+
+    std::unique_ptr<TRichTextActionsDM> module;
+    std::unique_ptr<TPopupMenuControlsFrm> panels; // the shared table panel
+    TColorBox::TMoreColorsDialog savedMoreColors = TColorBox::MoreColorsDialog();
+};
+
+TEST_F(PrintDocumentEditing, EachColourDropDownChangesTheSelection)
+{
+    enum Pick { Cell, NoneButton, MoreColors };
+    enum Property { Foreground, Background };
+    const TColor green = RGBColor(0, 160, 0);
+    struct Case
+    {
+        const char* what;
+        QToolButton* TPrintPreviewFrm1::*button;
+        Pick pick;
+        int column, row; // of the five-row grid
+        Property property;
+        bool expectColour; // false: the property is removed
+        TColor buttonColour; // clDefault: the colour of the grid cell
+    };
+    const Case cases[] = {
+        {"font colour from the grid", &TPrintPreviewFrm1::dxBarButtonFontColor, Cell, 3, 2, Foreground, true, clDefault},
+        {"font colour Automatic", &TPrintPreviewFrm1::dxBarButtonFontColor, NoneButton, 0, 0, Foreground, false,
+         clWindowText},
+        {"font colour from the colour dialog", &TPrintPreviewFrm1::dxBarButtonFontColor, MoreColors, 0, 0, Foreground,
+         true, green},
+        {"highlight from the grid", &TPrintPreviewFrm1::dxBarButtonHighlight, Cell, 5, 4, Background, true, clDefault},
+        {"highlight None", &TPrintPreviewFrm1::dxBarButtonHighlight, NoneButton, 0, 0, Background, false, clNone},
+    };
+    TPrintPreviewFrm1& w = Active();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every case starts from a colour of its own on the selection.
+        SelectFirstParagraph(w);
+        if (c.property == Foreground) ApplyFontColor(w.Editor(), RGBColor(1, 2, 3));
+        else ApplyHighlightColor(w.Editor(), RGBColor(1, 2, 3));
+        QToolButton* button = w.*c.button;
+        TColorPopup* popup = w.ColorPopupOf(button);
+        ASSERT_TRUE(popup);
+        OpenDropDown(button);
+        TColor expected = c.buttonColour;
+        switch (c.pick) {
+        case Cell:
+            expected = PopupColorTable[ColorTableIndex(5, c.column, c.row)];
+            QTest::mouseClick(popup->ColorsDrawGrid, Qt::LeftButton, {},
+                              popup->ColorsDrawGrid->CellCentre(c.column, c.row));
+            break;
+        case NoneButton:
+            QTest::mouseClick(popup->ColorNoneButton, Qt::LeftButton);
+            break;
+        case MoreColors:
+            TColorBox::MoreColorsDialog() = [&](QWidget*, TColor) -> std::optional<TColor> { return green; };
+            QTest::mouseClick(popup->MoreColorsButton, Qt::LeftButton);
+            break;
+        }
+        EXPECT_FALSE(button->menu()->isVisible());
+        EXPECT_EQ(w.ButtonColor(button), expected);
+        const QTextCharFormat f = FormatAt(w, 2);
+        const int property = c.property == Foreground ? QTextFormat::ForegroundBrush : QTextFormat::BackgroundBrush;
+        ASSERT_EQ(f.hasProperty(property), c.expectColour);
+        if (c.expectColour) {
+            EXPECT_EQ(f.brushProperty(property).color(), ToQColor(expected));
+        }
+        // The next paragraph is not selected and keeps its own colours.
+        EXPECT_FALSE(FormatAt(w, int(QStringLiteral("Dentist\nPay").size())).hasProperty(property));
+    }
+    // A cancelled colour dialog changes nothing.
+    const TColor before = w.ButtonColor(w.dxBarButtonFontColor);
+    TColorBox::MoreColorsDialog() = [](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
+    OpenDropDown(w.dxBarButtonFontColor);
+    QTest::mouseClick(w.ColorPopupOf(w.dxBarButtonFontColor)->MoreColorsButton, Qt::LeftButton);
+    EXPECT_EQ(w.ButtonColor(w.dxBarButtonFontColor), before);
+    EXPECT_EQ(FormatAt(w, 2).foreground().color(), ToQColor(green));
+}
+
+TEST_F(PrintDocumentEditing, TheCellColourGoesToTheSelectedCellsOnly)
+{
+    TPrintPreviewFrm1& w = Active();
+    QTextCursor c(w.Document());
+    c.movePosition(QTextCursor::End);
+    w.Editor()->setTextCursor(c);
+    QTextTable* table = InsertTableOfSize(w.Editor(), 2, 2, TFont());
+    ASSERT_TRUE(table);
+    w.Editor()->setTextCursor(table->cellAt(1, 0).firstCursorPosition());
+    TColorPopup* popup = w.ColorPopupOf(w.dxBarButtonCellColor);
+    ASSERT_TRUE(popup);
+    OpenDropDown(w.dxBarButtonCellColor);
+    QTest::mouseClick(popup->StandardColorsDrawGrid, Qt::LeftButton, {},
+                      popup->StandardColorsDrawGrid->CellCentre(2, 0));
+    const TColor chosen = PopupColorTable[ColorTableIndex(1, 2, 0)];
+    EXPECT_EQ(w.ButtonColor(w.dxBarButtonCellColor), chosen);
+    EXPECT_EQ(table->cellAt(1, 0).format().background().color(), ToQColor(chosen));
+    EXPECT_EQ(table->cellAt(0, 0).format().background().style(), Qt::NoBrush);
+    // The Table menus offer the same drop-down as Cell Color.
+    const QList<QMenu*> tableMenus = w.findChildren<QMenu*>(QStringLiteral("dxBarSubItemTable"));
+    ASSERT_EQ(tableMenus.size(), 2); // the menu bar's and the right-click menu's
+    for (QMenu* menu : tableMenus)
+        EXPECT_TRUE(menu->actions().contains(w.dxBarButtonCellColor->menu()->menuAction()));
+    // None takes the cell's own colour away again.
+    OpenDropDown(w.dxBarButtonCellColor);
+    QTest::mouseClick(popup->ColorNoneButton, Qt::LeftButton);
+    EXPECT_EQ(table->cellAt(1, 0).format().background().style(), Qt::NoBrush);
+}
+
+TEST_F(PrintDocumentEditing, TheColoursOfAClosedWindowStartTheNextOne)
+{
+    const TColor red = RGBColor(200, 0, 0);
+    {
+        TPrintPreviewFrm1& w = Active();
+        // Automatic is shown down for the text colour the window starts with.
+        module->LastFontColor = clWindowText;
+        w.ChooseColor(w.dxBarButtonFontColor, clWindowText);
+        OpenDropDown(w.dxBarButtonFontColor);
+        EXPECT_TRUE(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->isChecked());
+        w.dxBarButtonFontColor->menu()->close();
+        w.ChooseColor(w.dxBarButtonFontColor, red);
+        w.ChooseColor(w.dxBarButtonHighlight, clNone);
+        EXPECT_EQ(module->LastFontColor, clWindowText) << "kept in the window until it closes";
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(PrintPreviewFrm1, nullptr);
+    EXPECT_EQ(module->LastFontColor, red);
+    EXPECT_EQ(module->LastHighlightColor, clNone);
+
+    TPrintPreviewFrm1& next = Active();
+    EXPECT_EQ(next.ButtonColor(next.dxBarButtonFontColor), red);
+    OpenDropDown(next.dxBarButtonFontColor);
+    EXPECT_FALSE(next.ColorPopupOf(next.dxBarButtonFontColor)->ColorNoneButton->isChecked());
+    next.dxBarButtonFontColor->menu()->close();
+    // A click on the button itself applies its colour.
+    SelectFirstParagraph(next);
+    QTest::mouseClick(next.dxBarButtonFontColor, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(FormatAt(next, 1).foreground().color(), ToQColor(red));
+}
+
+TEST_F(PrintDocumentEditing, TheSizeGridInsertsItsTableAtTheCaret)
+{
+    TPrintPreviewFrm1& w = Active();
+    ASSERT_TRUE(w.dxBarButtonTable);
+    EXPECT_EQ(w.dxBarButtonTable->parentWidget(), w.dxBarManagerRTFStandardBar);
+    QTextCursor c(w.Document());
+    c.movePosition(QTextCursor::NextBlock);
+    w.Editor()->setTextCursor(c); // at "Pay rent"
+    QMenu* menu = OpenDropDown(w.dxBarButtonTable);
+    auto* picker = menu->findChild<TTableSizePicker*>();
+    ASSERT_TRUE(picker);
+    const QPoint cell = picker->CellCenter(2, 3);
+    QWidget* grid = picker->childAt(cell);
+    ASSERT_TRUE(grid);
+    QTest::mouseMove(grid, grid->mapFrom(picker, cell));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFrom(picker, cell));
+    QTextTable* table = FirstTable(*w.Document());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    // Between the first paragraph and the one the caret was in.
+    const QString text = NotePlainText(*w.Document());
+    EXPECT_GT(table->firstPosition(), int(text.indexOf("Dentist")) + 7);
+    EXPECT_LT(table->lastPosition(), w.Document()->find(QStringLiteral("Pay rent")).selectionStart());
+    EXPECT_TRUE(w.Document()->isModified());
+    EXPECT_EQ(w.StatusText(), "Modified");
+}
+
+TEST_F(PrintDocumentEditing, TheFontBoxesShowTheCaretsFontAndApplyOnlyTheUsersChoice)
+{
+    TPrintPreviewFrm1& w = Active();
+    SelectFirstParagraph(w);
+    w.dxBarComboSize->setEditText(QStringLiteral("20"));
+    QTest::keyClick(w.dxBarComboSize, Qt::Key_Return);
+    EXPECT_EQ(FormatAt(w, 2).fontPointSize(), 20);
+    QFont family(QStringLiteral("DejaVu Serif"));
+    w.cxBarEditItemFont->setCurrentFont(family);
+    EXPECT_EQ(FormatAt(w, 2).fontFamilies().toStringList().value(0), w.cxBarEditItemFont->currentFont().family());
+
+    // Moving the caret into other text shows its size and changes nothing.
+    QTextCursor c(w.Document());
+    c.movePosition(QTextCursor::End);
+    w.Editor()->setTextCursor(c);
+    QCoreApplication::processEvents();
+    EXPECT_NE(w.dxBarComboSize->currentText(), "20");
+    EXPECT_EQ(FormatAt(w, 2).fontPointSize(), 20);
+    EXPECT_NE(FormatAt(w, int(NotePlainText(*w.Document()).size()) - 2).fontPointSize(), 20);
+}
+
+TEST_F(PrintDocumentEditing, EnterEndsTheParagraphAfterLinkingAndCorrectingItsLastWord)
+{
+    module->dxSpellChecker1.Options().AutoCorrectionActive = true;
+    module->dxSpellChecker1.ReplacementList().Add(QStringLiteral("teh"), QStringLiteral("the"));
+    struct Case
+    {
+        const char* what;
+        const char* typed;    // then Enter, then "x"
+        const char* expected; // the document's text afterwards
+        const char* link;     // the link target made, or null
+    };
+    const Case cases[] = {
+        {"an address at the end", "see www.example.com", "see www.example.com\nx", "http://www.example.com"},
+        {"a mail address", "write to ann@example.org", "write to ann@example.org\nx", "mailto:ann@example.org"},
+        {"an auto-corrected word", "read teh", "read the\nx", nullptr},
+        {"plain words", "plain words", "plain words\nx", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPrintPreviewFrm1& w = Active(QString());
+        QTest::keyClicks(w.Editor(), QString::fromLatin1(c.typed));
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        // The caret stands at the start of the new paragraph.
+        EXPECT_EQ(w.Editor()->textCursor().blockNumber(), 1);
+        EXPECT_EQ(w.Editor()->textCursor().positionInBlock(), 0);
+        QTest::keyClicks(w.Editor(), QStringLiteral("x"));
+        EXPECT_EQ(NotePlainText(*w.Document()), QString::fromLatin1(c.expected));
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString target = LinkTargetAtPosition(*w.Document(), int(typed.size()) - 2);
+        EXPECT_EQ(target, c.link ? QString::fromLatin1(c.link) : QString());
+        // What is typed in the new paragraph is no part of a link.
+        EXPECT_TRUE(LinkTargetAtPosition(*w.Document(), int(typed.size()) + 1).isEmpty());
+        delete PrintPreviewFrm1;
+    }
+}
+
+TEST_F(PrintDocumentEditing, EnterInsideAParagraphPutsTheCaretBeforeTheRest)
+{
+    TPrintPreviewFrm1& w = Active(QStringLiteral("Dentist at nine"));
+    QTextCursor c(w.Document());
+    c.setPosition(7); // after "Dentist"
+    w.Editor()->setTextCursor(c);
+    QTest::keyClick(w.Editor(), Qt::Key_Return);
+    EXPECT_EQ(NotePlainText(*w.Document()), "Dentist\n at nine");
+    EXPECT_EQ(w.Editor()->textCursor().blockNumber(), 1);
+    EXPECT_EQ(w.Editor()->textCursor().positionInBlock(), 0);
+}
+
+TEST_F(PrintDocumentEditing, TheRulerOverTheEditorOpensItsTabMenuOnATabMark)
+{
+    TPrintPreviewFrm1& w = Active();
+    ASSERT_TRUE(w.RVRuler1);
+    EXPECT_EQ(w.RVRuler1->Editor(), w.Editor());
+    EXPECT_LT(w.RVRuler1->geometry().bottom(), w.Editor()->geometry().top() + 1) << "the ruler is above the editor";
+    // A tab stop at 100 pixels in the caret's paragraph.
+    QTextBlockFormat bf;
+    QTextOption::Tab tab;
+    tab.position = 100;
+    bf.setTabPositions({tab});
+    QTextCursor c(w.Document());
+    c.mergeBlockFormat(bf);
+    w.Editor()->setTextCursor(c);
+    QCoreApplication::processEvents();
+    struct Case
+    {
+        int offset; // right of the tab mark
+        bool opens;
+    };
+    for (const Case& k : {Case{3, true}, Case{0, true}, Case{6, false}, Case{-2, false}}) {
+        SCOPED_TRACE(k.offset);
+        QMenu* menu = w.RVRuler1->TabMenu();
+        menu->close();
+        w.Editor()->RulerTabIndex = -1;
+        const QPoint at(w.RVRuler1->RulerX(100) + k.offset, w.RVRuler1->height() / 2);
+        QTest::mouseClick(w.RVRuler1, Qt::RightButton, {}, at);
+        EXPECT_EQ(menu->isVisible(), k.opens);
+        EXPECT_EQ(w.Editor()->RulerTabIndex, k.opens ? 0 : -1);
+    }
+    // The menu's Center align works on that tab of the window's document.
+    QAction* centre = module->Action(QStringLiteral("ActionRulerCenter1"));
+    ASSERT_TRUE(centre);
+    QTest::mouseClick(w.RVRuler1, Qt::RightButton, {}, QPoint(w.RVRuler1->RulerX(100) + 2, 5));
+    ASSERT_TRUE(w.RVRuler1->TabMenu()->actions().contains(centre));
+    w.RVRuler1->TabMenu()->close();
+    centre->trigger();
+    EXPECT_EQ(w.Document()->firstBlock().blockFormat().tabPositions().value(0).type, QTextOption::CenterTab);
+}
+
+TEST_F(PrintDocumentEditing, TheRightClickMenuCarriesTheSharedCommands)
+{
+    TPrintPreviewFrm1& w = Active();
+    ASSERT_TRUE(w.dxBarPopupMenuRVF);
+    QStringList titles;
+    for (QAction* a : w.dxBarPopupMenuRVF->actions())
+        if (a->menu()) titles << a->menu()->objectName();
+    EXPECT_EQ(titles, QStringList({"dxBarSubItemFormat", "dxBarSubItemInsert", "dxBarSubItemTable"}));
+    EXPECT_TRUE(w.dxBarPopupMenuRVF->actions().contains(module->Action(QStringLiteral("rvActionPaste1"))));
+    emit w.Editor()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(w.dxBarPopupMenuRVF->isVisible());
+    w.dxBarPopupMenuRVF->close();
+}
+
+// Every text of the window against a small language file, and back to
+// English when the file is unloaded.
+TEST_F(PrintDocumentEditing, TextsComeFromTheLanguageFileAndFollowALanguageChange)
+{
+    TPrintPreviewFrm1& w = Active();
+    struct Case
+    {
+        const char* object; // a menu, an action or a widget's hint
+        const char* english;
+        const char* translated;
+    };
+    const Case cases[] = {
+        {"dxBarSubItemFile", "File", "Datei"},
+        {"dxBarSubItemEdit", "Edit", "Bearbeiten"},
+        {"dxBarSubItemInsert", "Insert", "Einf\xC3\xBCgen"},
+        {"dxBarSubItemFormat", "Format", "Formatierung"},
+        {"dxBarSubItemTable", "Table", "Tabelle"},
+        {"dxBarSubItemTools", "Tools", "Extras"},
+        {"dxBarSubItemInsertRC", "Insert", "Einf\xC3\xBCgen"},
+        {"dxBarSubItemDeleteRC", "Delete", "L\xC3\xB6schen"},
+        {"dxBarSubItemSplit", "Split Cells", "Zellen teilen"},
+        {"dxBarSubItemVerticalAligment", "Vertical Aligment", "Vertikal"},
+        {"dxBarSubItemCellBorders", "Cell Borders", "Rahmen"},
+        {"dxBarPopupMenuCellColor", "Cell Color", "Zellfarbe"},
+        {"rvActionPPSave1", "Save", "Speichern"},
+        {"rvActionPPSaveAs1", "Save As...", "Speichern unter..."},
+        {"ActionPageSetup1", "Page Setup...", "Seite einrichten..."},
+        {"ActionPrintPreview1", "Print Preview...", "Vorschau..."},
+        {"dxBarButtonPrint", "Print...", "Drucken..."},
+        {"dxBarButtonClose", "Close", "Schlie\xC3\x9F" "en"},
+        {"cxBarEditItemFont", "Font", "Schriftart"},
+        {"dxBarComboSize", "Size", "Gr\xC3\xB6\xC3\x9F" "e"},
+    };
+    auto textsOf = [&w](const char* name) {
+        QStringList texts;
+        for (QObject* o : w.findChildren<QObject*>(QLatin1String(name))) {
+            QString t;
+            if (auto* m = qobject_cast<QMenu*>(o)) t = m->title();
+            else if (auto* a = qobject_cast<QAction*>(o)) t = a->text();
+            else if (auto* widget = qobject_cast<QWidget*>(o)) t = widget->toolTip();
+            texts << t.remove('&');
+        }
+        return texts;
+    };
+    auto check = [&](bool translated) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.object);
+            const QStringList texts = textsOf(c.object);
+            ASSERT_FALSE(texts.isEmpty());
+            for (const QString& t : texts)
+                EXPECT_EQ(t, QString::fromUtf8(translated ? c.translated : c.english));
+        }
+    };
+    check(false);
+    Type(w, "!");
+
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(
+        "[Toolbars]\r\nFile=Datei\r\nEdit=Bearbeiten\r\nTools=Extras\r\nDelete=L\xC3\xB6schen\r\nPrint=Drucken\r\n"
+        "[Text Editor Toolbars]\r\nPrint Preview=Vorschau\r\nInsert=Einf\xC3\xBCgen\r\nFormat=Formatierung\r\n"
+        "Table=Tabelle\r\nSplit Cells=Zellen teilen\r\nVertical Aligment=Vertikal\r\nCell Borders=Rahmen\r\nCell Color=Zellfarbe\r\n"
+        "Save=Speichern\r\nSave As=Speichern unter\r\nPage Setup=Seite einrichten...\r\n"
+        "Font=Schriftart\r\nSize=Gr\xC3\xB6\xC3\x9F" "e\r\nAutomatic=Automatisch\r\nMore Colors=Weitere Farben\r\n"
+        "[Buttons]\r\nClose=Schlie\xC3\x9F" "en\r\nNone=Keine\r\n"
+        "[Common]\r\nModified=Ge\xC3\xA4ndert\r\nReady=Bereit\r\n"
+        "[Text Editor Ruler]\r\nLeft aligned tab=Linker Tabstopp\r\n")));
+    LocalizeOpenWindows();
+    check(true);
+    EXPECT_EQ(w.RVRuler1->Text(rtiHintTabLeft), "Linker Tabstopp");
+    EXPECT_EQ(w.windowTitle(), "Vorschau");
+    EXPECT_EQ(w.StatusText(), QString::fromUtf8("Ge\xC3\xA4ndert"));
+    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->text(), "Automatisch");
+    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->ColorNoneButton->text(), "Keine");
+    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonCellColor)->ColorNoneButton->text(), "Keine");
+    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->MoreColorsButton->text(), "Weitere Farben...");
+    // Each menu of the bar has a key of its own.
+    QString keys;
+    for (QAction* menu : w.menuBar()->actions()) {
+        if (!menu->isVisible()) continue;
+        const qsizetype amp = menu->text().indexOf('&');
+        ASSERT_GE(amp, 0) << menu->text().toStdString();
+        const QChar key = menu->text().at(amp + 1).toLower();
+        EXPECT_FALSE(keys.contains(key)) << menu->text().toStdString();
+        keys += key;
+    }
+
+    // Unloading the language brings the English texts back.
+    SetLanguageFile(nullptr);
+    LocalizeOpenWindows();
+    check(false);
+    EXPECT_EQ(w.windowTitle(), "Print Preview");
+    EXPECT_EQ(w.StatusText(), "Modified");
+    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->text(), "Automatic");
+    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->MoreColorsButton->text(), "More Colors...");
 }
 
 } // namespace

@@ -64,15 +64,15 @@ public:
         cursor.insertBlock();
         return *this;
     }
-    QTextTable* Table(int columns, const QList<QTextLength>& widths = {})
+    QTextTable* Table(int columns, const QList<QTextLength>& widths = {}, int rows = 1)
     {
         QTextTableFormat tf;
         tf.setColumnWidthConstraints(widths);
-        return cursor.insertTable(1, columns, tf);
+        return cursor.insertTable(rows, columns, tf);
     }
-    PartWriter& TagIn(QTextTable* t, int column, const char* tag, const QString& word)
+    PartWriter& TagIn(QTextTable* t, int column, const char* tag, const QString& word, int row = 0)
     {
-        QTextCursor c = t->cellAt(0, column).firstCursorPosition();
+        QTextCursor c = t->cellAt(row, column).firstCursorPosition();
         QTextCharFormat f;
         f.setProperty(NoteProp::ItemTag, QLatin1String(tag));
         f.setProperty(NoteProp::PlaceholderId, ++id);
@@ -103,12 +103,21 @@ public:
 
 int Occurrences(const QString& text, const QString& part) { return int(text.count(part)); }
 
-int TopLevelTables(const QTextDocument& doc)
+QList<QTextTable*> TopLevelTableList(const QTextDocument& doc)
 {
-    int n = 0;
+    QList<QTextTable*> tables;
     for (QTextFrame* f : doc.rootFrame()->childFrames())
-        if (qobject_cast<QTextTable*>(f)) ++n;
-    return n;
+        if (auto* t = qobject_cast<QTextTable*>(f)) tables << t;
+    return tables;
+}
+
+int TopLevelTables(const QTextDocument& doc) { return int(TopLevelTableList(doc).size()); }
+
+QString CellText(QTextTable* table, int row, int column)
+{
+    QTextCursor c = table->cellAt(row, column).firstCursorPosition();
+    c.setPosition(table->cellAt(row, column).lastPosition(), QTextCursor::KeepAnchor);
+    return c.selectedText();
 }
 
 int Pictures(const QTextDocument& doc)
@@ -361,6 +370,115 @@ TEST_F(RecordsReport, DayHeadingsJoinATableOfTheSameLayout)
     ASSERT_TRUE(Build());
     // Six days with entries: each heading and its rows stand apart.
     EXPECT_EQ(TopLevelTables(doc), 12);
+}
+
+// A month of entries, each row of the list filled with its own entry: the
+// rows of every entry join the one table, in order, and the progress moves
+// one entry at a time.
+TEST_F(RecordsReport, ALongListFillsOneTableEntryByEntry)
+{
+    const int count = 300;
+    for (int n = 0; n < count; ++n) {
+        const QString start = Db(2024, 7, 1 + n / 10, 8 + n % 10, n % 7);
+        InsertRow(db, {{"Title", QString("Long %1").arg(n, 3, 10, QChar('0'))},
+                       {"B_Date", start},
+                       {"End_Date", Db(2024, 7, 1 + n / 10, 19)},
+                       {"Completion", qint64(n % 4 == 0 ? 100 : 0)}});
+    }
+    EXPECT_TRUE(Load().SkippedRowIds.isEmpty());
+    request.FirstDay = QDate(2024, 7, 1);
+    request.LastDay = QDate(2024, 7, 31);
+    request.GroupByDate = false;
+
+    // Details of two rows: the title above, the start time below.
+    PartWriter twoRows;
+    QTextTable* t = twoRows.Table(2, {}, 2);
+    twoRows.TagIn(t, 0, "Field Value", "Title").TagIn(t, 1, "Field Value", "Start Time", 1);
+    struct Case
+    {
+        int templateId;
+        int rowsPerEntry, rowsBefore, titleColumn;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0}, // the shipped "Table": the caption row, then one row per entry
+        {AddTemplate({}, twoRows.Stream(), {}), 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateId);
+        request.TemplateID = c.templateId;
+        QList<int> positions;
+        request.OnProgress = [&](int pos, int max) {
+            EXPECT_EQ(max, count);
+            positions << pos;
+        };
+        ASSERT_TRUE(Build());
+        const QList<QTextTable*> tables = TopLevelTableList(doc);
+        ASSERT_EQ(tables.size(), 1);
+        QTextTable* table = tables.first();
+        ASSERT_EQ(table->rows(), c.rowsBefore + count * c.rowsPerEntry);
+        for (int n = 0; n < count; ++n) {
+            const int row = c.rowsBefore + n * c.rowsPerEntry;
+            ASSERT_EQ(CellText(table, row, c.titleColumn), QString("Long %1").arg(n, 3, 10, QChar('0')));
+            if (c.rowsPerEntry == 2) ASSERT_EQ(CellText(table, row + 1, 1), ShortTime(8 + n % 10, n % 7));
+        }
+        EXPECT_TRUE(TagsLeft(doc).isEmpty()) << TagsLeft(doc).join(", ").toStdString();
+        EXPECT_EQ(Pictures(doc), c.templateId == 1 ? count / 4 : 0);
+        // 0 when the range is set, each entry, and once more when done.
+        QList<int> expected;
+        for (int n = 0; n <= count; ++n) expected << n;
+        expected << count;
+        EXPECT_EQ(positions, expected);
+    }
+}
+
+// A part that is more than one table joins its first table to the table that
+// ends the report before it, by the same rule as day headings.
+TEST_F(RecordsReport, APartStartingWithATableJoinsTheTableBeforeIt)
+{
+    request.GroupByDate = false;
+    PartWriter header;
+    QTextTable* captions = header.Table(2);
+    header.TagIn(captions, 0, "Field Name", "Title");
+
+    // A table and a line of text after it: only the first entry's table
+    // follows a table (the header's); every later one follows text.
+    PartWriter tableAndText;
+    QTextTable* t = tableAndText.Table(2);
+    tableAndText.TagIn(t, 0, "Field Value", "Title");
+    tableAndText.cursor.movePosition(QTextCursor::End);
+    tableAndText.Text("after ").Tag("Field Value", "Start Time");
+
+    // One table whose first row is a single merged cell: it never joins the
+    // header's two cells, but each entry's joins the one before.
+    PartWriter merged;
+    t = merged.Table(2, {}, 2);
+    t->mergeCells(0, 0, 1, 2);
+    merged.TagIn(t, 0, "Field Value", "Title").TagIn(t, 1, "Field Value", "Start Date", 1);
+
+    struct Case
+    {
+        QByteArray details;
+        QList<int> tableRows; // of each top-level table
+    };
+    const Case cases[] = {
+        {tableAndText.Stream(), {2, 1, 1, 1, 1, 1}},
+        {merged.Stream(), {1, 12}},
+    };
+    for (const Case& c : cases) {
+        request.TemplateID = AddTemplate(header.Stream(), c.details, {});
+        ASSERT_TRUE(Build());
+        const QString text = NotePlainText(doc);
+        EXPECT_TRUE(InOrder(text, {"Title", "Dentist", "Standup", "Standup", "Pay rent", "Standup", "Trip"}));
+        EXPECT_TRUE(TagsLeft(doc).isEmpty()) << TagsLeft(doc).join(", ").toStdString();
+        QList<int> rows;
+        for (QTextTable* table : TopLevelTableList(doc)) rows << table->rows();
+        EXPECT_EQ(rows, c.tableRows) << text.toStdString();
+    }
+    // The joined table holds the first entry in its second row, in its own cell.
+    request.TemplateID = AddTemplate(header.Stream(), tableAndText.Stream(), {});
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(CellText(TopLevelTableList(doc).first(), 1, 0), "Dentist");
+    EXPECT_TRUE(InOrder(NotePlainText(doc), {"Dentist", "after " + ShortTime(9, 30), "Standup", "after " + ShortTime(8, 0)}));
 }
 
 TEST_F(RecordsReport, EmptyRangeGivesHeaderAndFooterOnly)

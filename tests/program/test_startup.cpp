@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -492,3 +493,70 @@ TEST_F(ProgramProcessTest, UninstallEndsWithoutStartingTheProgram)
 }
 
 } // namespace
+
+// An exit request that comes while the first start's options dialog is up only
+// ends that dialog's loop; the start must then end in order instead of going
+// on to the tip window and a main loop that nobody ends.
+TEST_F(StartupTest, ExitRequestDuringTheFirstRunOptionsEndsTheStart)
+{
+    useFreshProgramFolder();
+    struct ExitWhenOptionsShow : QObject
+    {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched == OptionsFrm && !sent) {
+                sent = true;
+                HandleInstanceMessage(ExitProgramMessage);
+            }
+            return false;
+        }
+        bool sent = false;
+    } exitWhenShown;
+    qApp->installEventFilter(&exitWhenShown);
+    const StartupResult start = StartProgram({"morvanta"});
+    qApp->removeEventFilter(&exitWhenShown);
+
+    ASSERT_TRUE(exitWhenShown.sent);
+    EXPECT_EQ(start.outcome, StartupOutcome::Ended);
+    EXPECT_EQ(start.exitCode, 0);
+    EXPECT_EQ(TipOfTheDayFrm, nullptr);
+    EXPECT_TRUE(noLongLivedObjectLeft());
+    EXPECT_TRUE(DestructionLog().contains(QStringLiteral("MainFrm")));
+
+    // The next start is an ordinary one: the request does not carry over.
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    EXPECT_TRUE(MainFrm && MainFrm->isVisible());
+}
+
+// The options dialog's OK writes the settings the rich-text module holds too,
+// and once the module is gone it has nothing of them to write.
+TEST_F(StartupTest, OptionsOkWritesTheModulesSearchPrintAndSpellCheckSettings)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(RichTextActionsDM && OptionsFrm);
+    RichTextActionsDM->SearchSettings.WholeWords = true;
+    RichTextActionsDM->SearchSettings.SearchStrings = QStringList {"dentist"};
+    RichTextActionsDM->PrintSettings.LeftMarginMM = 31;
+    RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType = false;
+    OptionsFrm->ApplyButton()->setEnabled(true); // as any changed control does
+    OptionsFrm->cxButton1Click();
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Morvanta\\Search"));
+    EXPECT_TRUE(reg.ReadBool("WholeWords"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Morvanta\\Options"));
+    EXPECT_FALSE(reg.ReadBool("AutomaticSpellChecking"));
+    TSearchSettings search;
+    LoadSearchSettings(search);
+    EXPECT_EQ(search.SearchStrings, QStringList {"dentist"});
+    TPrintSettings print;
+    LoadPrintSettings(print, TFont());
+    EXPECT_EQ(print.LeftMarginMM, 31);
+
+    // Without the module the savers are gone: OK writes nothing of them.
+    delete RichTextActionsDM;
+    TRegistry().DeleteKey("\\Software\\Velmora\\Morvanta\\Search");
+    SaveModuleSettings();
+    EXPECT_FALSE(TRegistry().KeyExists("\\Software\\Velmora\\Morvanta\\Search"));
+}

@@ -151,18 +151,18 @@ TEST_F(Spelling, DialogChangesIgnoresAndCompletes)
     TSpellCheckDialog dialog(checker(), &editor);
     ASSERT_TRUE(dialog.Start());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.NotInDictionary->text(), "Teh");
+    EXPECT_EQ(dialog.ShownWord(), "Teh");
     EXPECT_EQ(editor.textCursor().selectedText(), "Teh") << "the word is shown selected in the editor";
     EXPECT_GT(dialog.Suggestions->count(), 0);
 
     dialog.ChangeTo->setText("The");
     dialog.ChangeAllClick(); // both "Teh"
-    EXPECT_EQ(dialog.NotInDictionary->text(), "Recieve");
+    EXPECT_EQ(dialog.ShownWord(), "Recieve");
     dialog.Suggestions->setCurrentRow(dialog.Suggestions->count() - 1);
     EXPECT_EQ(dialog.ChangeTo->text(), dialog.Suggestions->currentItem()->text()) << "a suggestion fills Change to";
     dialog.ChangeTo->setText("Receive");
     dialog.ChangeClick();
-    EXPECT_EQ(dialog.NotInDictionary->text(), "Zorblat");
+    EXPECT_EQ(dialog.ShownWord(), "Zorblat");
     dialog.IgnoreAllClick(); // the second "Zorblat" too
     ASSERT_TRUE(dialog.CurrentError());
     EXPECT_EQ(dialog.CurrentError()->kind, TSpellError::Repeated);
@@ -188,7 +188,7 @@ TEST_F(Spelling, UnknownReplacementIsAskedAbout)
     answers.Answer(mrNo);
     dialog.ChangeClick();
     EXPECT_EQ(editor.toPlainText(), "A tset here.") << "No keeps the word and the dialog on it";
-    EXPECT_EQ(dialog.NotInDictionary->text(), "tset");
+    EXPECT_EQ(dialog.ShownWord(), "tset");
     answers.Answer(mrYes);
     dialog.ChangeClick();
     EXPECT_EQ(editor.toPlainText(), "A qwzxv here.");
@@ -204,7 +204,7 @@ TEST_F(Spelling, RussianWordChanged)
     MessageAnswerer answers;
     TSpellCheckDialog dialog(checker(), &editor);
     ASSERT_TRUE(dialog.Start());
-    EXPECT_EQ(dialog.NotInDictionary->text(), QStringLiteral("тестт"));
+    EXPECT_EQ(dialog.ShownWord(), QStringLiteral("тестт"));
     EXPECT_TRUE(dialog.CurrentError()->suggestions.contains(QStringLiteral("тест")));
     dialog.ChangeTo->setText(QStringLiteral("тест"));
     dialog.ChangeClick();
@@ -228,6 +228,166 @@ TEST_F(Spelling, AddedWordSurvivesARestart)
     EXPECT_TRUE(restarted.IsWordCorrect("Flurbix"));
 }
 
+TEST_F(Spelling, UndoLastTakesBackTheLastActionAndStandsOnItsWordAgain)
+{
+    struct Case
+    {
+        const char* what;
+        QString text;
+        std::function<void(TSpellCheckDialog&)> act;
+        QString afterAct;
+        int undos;
+        QString afterUndo;
+        QString wordAgain;
+        QStringList thenIgnoring; // the words the check stops at afterwards
+    };
+    const auto changeTo = [](const char* to) {
+        return [to](TSpellCheckDialog& d) {
+            d.ChangeTo->setText(QString::fromLatin1(to));
+            d.ChangeClick();
+        };
+    };
+    const Case cases[] = {
+        {"Change", "A tset and wrod.", changeTo("test"), "A test and wrod.", 1, "A tset and wrod.", "tset", {"tset", "wrod"}},
+        {"two Changes, two undos", "A tset and wrod or xyzzq.",
+         [&](TSpellCheckDialog& d) {
+             changeTo("test")(d);
+             changeTo("word")(d);
+         },
+         "A test and word or xyzzq.", 2, "A tset and wrod or xyzzq.", "tset", {"tset", "wrod", "xyzzq"}},
+        {"Ignore", "A tset and wrod.", [](TSpellCheckDialog& d) { d.IgnoreClick(); }, "A tset and wrod.", 1,
+         "A tset and wrod.", "tset", {"tset", "wrod"}},
+        {"Ignore All is forgotten", "tset wrod tset.", [](TSpellCheckDialog& d) { d.IgnoreAllClick(); },
+         "tset wrod tset.", 1, "tset wrod tset.", "tset", {"tset", "wrod", "tset"}},
+        {"Change All is forgotten", "tset tset wrod.",
+         [](TSpellCheckDialog& d) {
+             d.ChangeTo->setText(QStringLiteral("test"));
+             d.ChangeAllClick();
+         },
+         "test test wrod.", 1, "tset tset wrod.", "tset", {"tset", "tset", "wrod"}},
+        {"Delete of a repeated word", "the the wrod.", [](TSpellCheckDialog& d) {
+             d.ChangeTo->clear();
+             d.ChangeClick();
+         }, "the wrod.", 1, "the the wrod.", "the", {"the", "wrod"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextEdit editor;
+        editor.setPlainText(c.text);
+        MessageAnswerer answers;
+        TSpellCheckDialog dialog(checker(), &editor);
+        ASSERT_TRUE(dialog.Start());
+        EXPECT_FALSE(dialog.UndoLastButton->isEnabled()) << "nothing done yet";
+        c.act(dialog);
+        EXPECT_EQ(editor.toPlainText(), c.afterAct);
+        ASSERT_TRUE(dialog.CurrentError());
+        EXPECT_TRUE(dialog.UndoLastButton->isEnabled());
+        for (int i = 0; i < c.undos; ++i) dialog.UndoLastButton->click();
+        EXPECT_EQ(editor.toPlainText(), c.afterUndo);
+        EXPECT_EQ(dialog.ShownWord(), c.wordAgain);
+        EXPECT_EQ(editor.textCursor().selectedText(), c.wordAgain) << "the word is selected in the editor again";
+        EXPECT_FALSE(dialog.UndoLastButton->isEnabled()) << "everything taken back";
+        EXPECT_EQ(dialog.Changes(), 0);
+        QStringList stops;
+        while (dialog.CurrentError()) {
+            stops << dialog.ShownWord();
+            dialog.IgnoreClick();
+        }
+        EXPECT_EQ(stops, c.thenIgnoring);
+        EXPECT_EQ(answers.Shown().back().text, "The spelling check is complete.");
+    }
+}
+
+TEST_F(Spelling, UndoLastOfAddTakesTheWordOutOfTheUserDictionary)
+{
+    QTextEdit editor;
+    editor.setPlainText("Quorblex and wrod.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    ASSERT_EQ(dialog.ShownWord(), "Quorblex"); // a word no other test teaches the shared checker
+    dialog.AddClick();
+    EXPECT_EQ(dialog.ShownWord(), "wrod");
+    EXPECT_TRUE(checker().IsWordCorrect("Quorblex"));
+    dialog.UndoLastClick();
+    EXPECT_EQ(dialog.ShownWord(), "Quorblex");
+    EXPECT_FALSE(checker().IsWordCorrect("Quorblex"));
+    EXPECT_FALSE(checker().User().Contains("Quorblex"));
+    EXPECT_EQ(testsupport::readFile(userPath), QByteArray()) << "the file lost it too";
+}
+
+TEST_F(Spelling, SentenceEditedInTheBoxIsChangedOrUndone)
+{
+    const QString text = QStringLiteral("First one. The tset is here. Last one.");
+    const auto edit = [](TSpellCheckDialog& d, const QString& from, const QString& to) {
+        const QString sentence = d.NotInDictionary->toPlainText();
+        const qsizetype at = sentence.indexOf(from);
+        ASSERT_GE(at, 0);
+        QTextCursor c(d.NotInDictionary->document());
+        c.setPosition(int(at));
+        c.setPosition(int(at + from.size()), QTextCursor::KeepAnchor);
+        c.insertText(to); // as the user types over it
+    };
+    QTextEdit editor;
+    editor.setPlainText(text);
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_EQ(dialog.NotInDictionary->toPlainText(), "The tset is here.") << "the sentence of the word";
+    EXPECT_EQ(dialog.ShownWord(), "tset");
+    {
+        QTextCursor word(dialog.NotInDictionary->document());
+        word.setPosition(5);
+        EXPECT_EQ(word.charFormat().foreground().color(), QColor(Qt::red)) << "the word is red";
+    }
+    EXPECT_EQ(dialog.IgnoreButton->text(), "Ignore");
+
+    // Other text edited: Change All refuses, Undo Edit brings the sentence back.
+    edit(dialog, "is here", "was there");
+    EXPECT_TRUE(dialog.SentenceEdited());
+    EXPECT_EQ(dialog.IgnoreButton->text(), "Undo Edit");
+    dialog.ChangeAllClick();
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().front().text,
+              "Change All option is not available because you modified text other than the actual spelling error. "
+              "Choose Change to modify only this sentence, or Undo Edit to restore original sentence.");
+    EXPECT_EQ(editor.toPlainText(), text);
+    dialog.IgnoreClick(); // Undo Edit
+    EXPECT_FALSE(dialog.SentenceEdited());
+    EXPECT_EQ(dialog.NotInDictionary->toPlainText(), "The tset is here.");
+    EXPECT_EQ(dialog.IgnoreButton->text(), "Ignore");
+    EXPECT_EQ(dialog.ShownWord(), "tset") << "still on the same word";
+    EXPECT_EQ(editor.toPlainText(), text);
+
+    // Change puts the edited sentence in the document and checks it again.
+    edit(dialog, "tset is here", "tsst was there");
+    dialog.ChangeClick();
+    EXPECT_EQ(editor.toPlainText(), "First one. The tsst was there. Last one.");
+    ASSERT_TRUE(dialog.CurrentError());
+    EXPECT_EQ(dialog.ShownWord(), "tsst") << "a new misspelling in the edit is found";
+    // Undo Last takes the sentence edit back too.
+    dialog.UndoLastClick();
+    EXPECT_EQ(editor.toPlainText(), text);
+    EXPECT_EQ(dialog.ShownWord(), "tset");
+}
+
+TEST_F(Spelling, WordEditedInTheBoxIsTheChangeAllReplacement)
+{
+    QTextEdit editor;
+    editor.setPlainText("A tset and a tset and wrod.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    QTextCursor c(dialog.NotInDictionary->document());
+    c.setPosition(2);
+    c.setPosition(6, QTextCursor::KeepAnchor);
+    c.insertText("test");
+    dialog.ChangeAllClick();
+    EXPECT_TRUE(answers.Shown().isEmpty()) << "only the word was edited";
+    EXPECT_EQ(dialog.ShownWord(), "wrod");
+    EXPECT_EQ(editor.toPlainText(), "A test and a test and wrod.");
+}
+
 TEST_F(Spelling, SelectionFirstThenTheRestWhenAsked)
 {
     for (const int answer : {mrNo, mrYes}) {
@@ -241,14 +401,14 @@ TEST_F(Spelling, SelectionFirstThenTheRestWhenAsked)
         MessageAnswerer answers;
         TSpellCheckDialog dialog(checker(), &editor);
         ASSERT_TRUE(dialog.Start());
-        EXPECT_EQ(dialog.NotInDictionary->text(), "Threee");
+        EXPECT_EQ(dialog.ShownWord(), "Threee");
         answers.Answer(answer);
         dialog.IgnoreClick();
         if (answer == mrYes) {
             ASSERT_TRUE(dialog.CurrentError());
-            EXPECT_EQ(dialog.NotInDictionary->text(), "Onee");
+            EXPECT_EQ(dialog.ShownWord(), "Onee");
             dialog.IgnoreClick(); // "Threee" was ignored once only: it comes again
-            EXPECT_EQ(dialog.NotInDictionary->text(), "Threee");
+            EXPECT_EQ(dialog.ShownWord(), "Threee");
             dialog.IgnoreClick();
         }
         EXPECT_FALSE(dialog.CurrentError());

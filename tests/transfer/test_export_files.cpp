@@ -10,12 +10,15 @@
 #include "transfer/ExportText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 using namespace exporttest;
 
@@ -277,6 +280,95 @@ TEST_F(ExportTest, CodePagesReplaceWhatTheyCannotHold)
     EXPECT_EQ(AnsiCodePage(QLocale(QLocale::English, QLocale::UnitedStates)), QByteArray("windows-1252"));
 }
 
+TEST_F(ExportTest, CsvBytesAreTheCsvTextInTheCodePage)
+{
+    // Every kind of field the text can hold, written straight into bytes or
+    // through the text: the same file either way.
+    const QStringList columns{"ID", "Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description",
+                              "Priority", "Reminder"};
+    std::vector<TExportRow> rows;
+    const QString titles[] = {
+        QStringLiteral("Plain"),
+        QStringLiteral("\"quoted\", \"\" twice"),
+        QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u20ac \u00e9\u00fc \u2116"),
+        QStringLiteral("emoji \U0001F600 and a lone ") + QChar(0xD800) + QStringLiteral(" half, ") + QChar(0xDC00),
+        QString(QChar(0xD83D)), // a high half right before the closing quote
+        QStringLiteral("nul ") + QChar(0) + QStringLiteral(" tab\t \u65e5\u672c"),
+        QString(),
+    };
+    for (int i = 0; i < int(std::size(titles)); ++i) {
+        TExportRow row;
+        row.ID = i + 1;
+        row.Title = titles[i];
+        row.BeginDate = At(2024, 1 + i, 2 + i, i % 2 ? 0 : 7 + i, 5 * i, i);
+        row.EndDate = At(2024, 1 + i, 3 + i);
+        if (i != 3) row.Completion = i % 2 ? 100 : 0;
+        if (i != 4) row.Repeat = i == 5 ? QStringLiteral("\"Weekly\" \u0435\u0436\u0435\u043d\u0435\u0434.") : QStringLiteral("One time");
+        if (i % 3 == 0)
+            row.Description = QStringLiteral("line \"1\"\r\n\r\n\u0441\u0442\u0440\u043e\u043a\u0430 3 \U0001F600\r\n");
+        rows.push_back(row);
+    }
+    rows.insert(rows.end(), 100, TExportRow{}); // every column null, many lines running
+    rows.push_back(rows[2]);
+
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::Russian, QLocale::Russia)};
+    const QByteArray pages[] = {"windows-1252", "windows-1251", "windows-1250", "windows-1253", "Shift_JIS"};
+    for (const QLocale& locale : locales)
+        for (const QByteArray& page : pages) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + page.toStdString());
+            const QByteArray bytes = BuildCsvFile(columns, rows, page, locale);
+            EXPECT_EQ(bytes, EncodeToCodePage(BuildCsvText(columns, rows, locale), page));
+            EXPECT_TRUE(bytes.startsWith("\"Title\",\"BeginDate\",\"EndDate\",\"Completion\",\"Repeat\",\"Description\"\r\n"));
+        }
+    EXPECT_THROW(BuildCsvFile(columns, rows, "no-such-page"), std::runtime_error);
+}
+
+TEST_F(ExportTest, NoteLinesEachEndWithCrLf)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"", ""},
+        {"one", "one\r\n"},
+        {"one\n", "one\r\n"},
+        {"one\ntwo", "one\r\ntwo\r\n"},
+        {"one\n\nthree", "one\r\n\r\nthree\r\n"},
+        {"a\rb\r\nc\n", "a\r\nb\r\nc\r\n"},
+        {"\n", "\r\n"},
+        {"\r\n\r\n", "\r\n\r\n"},
+        {"end\r", "end\r\n"},
+        {"\n\rx", "\r\n\r\nx\r\n"},
+    };
+    for (const auto& [text, lines] : cases) EXPECT_EQ(ExportNoteLines(text), lines) << text.toStdString();
+}
+
+// Each occurrence carries its entry's note, and a note too long to come with
+// the pass over the table (a picture's worth) is fetched on its own.
+TEST_F(ExportTest, LongNotesAndTheNotesOfOccurrencesAreExported)
+{
+    SetNoteTextConverter({}); // the real note stream
+    QString longText;
+    for (int i = 0; longText.size() < 9000; ++i) longText += QStringLiteral("word%1 ").arg(i);
+    QTextDocument longNote;
+    QTextCursor(&longNote).insertText(longText);
+    Insert({{"Title", QStringLiteral("Long")}, {"B_Date", Db(2024, 5, 2, 8)}, {"End_Date", Db(2024, 5, 2, 9)},
+            {"Description", WriteNoteStream(longNote)}});
+    Insert({{"Title", QStringLiteral("Daily")}, {"B_Date", Db(2024, 5, 3, 7)}, {"End_Date", Db(2024, 5, 3, 8)},
+            {"Repeat", QStringLiteral("11")}, {"Per_Type", QStringLiteral("1")}, {"Repeat_Count", qint64(3)},
+            {"Count_Val", qint64(1)}, {"Description", QByteArray("every day\nthe same")}});
+    Insert({{"Title", QStringLiteral("Short")}, {"B_Date", Db(2024, 5, 9, 7)}, {"End_Date", Db(2024, 5, 9, 8)},
+            {"Description", QByteArray("short")}});
+    Load();
+
+    const QString target = home.path("Export/notes.csv");
+    ExportText(TExportFormat::Csv, target, MayFirst, MayLast);
+    const QJsonArray records = readCsvWithPython(target, QStringLiteral("cp1252"));
+    QStringList got;
+    for (qsizetype i = 1; i < records.size(); ++i)
+        got << records[i].toArray()[0].toString() + ": " + records[i].toArray()[5].toString();
+    EXPECT_EQ(got, QStringList({"Long: " + longText, "Daily: every day\nthe same",
+                                "Daily: every day\nthe same", "Daily: every day\nthe same", "Short: short"}));
+}
+
 TEST_F(ExportTest, StoredNotesBecomeOneLinePerParagraph)
 {
     SetNoteTextConverter({}); // the real note stream
@@ -306,6 +398,37 @@ TEST_F(ExportTest, StoredNotesBecomeOneLinePerParagraph)
     EXPECT_EQ(records[1].toArray()[5].toString(), "First \"paragraph\"\nSecond\ncell A\ncell B\nLast");
     EXPECT_EQ(records[2].toArray()[5].toString(), "");
     EXPECT_TRUE(testsupport::readFile(target).endsWith("\"One time\",\r\n"));
+}
+
+// The export writes no rows into the template, so closing it has nothing to
+// give back and leaves the file alone; rows an interrupted export left behind
+// are deleted by the next one, and then the template is compacted.
+TEST_F(ExportTest, TheTemplateIsCompactedOnlyWhenItHasSpaceToGiveBack)
+{
+    AddGoldenRows();
+    const QString templatePath = home.path("Templates/export.tdb");
+    const auto inode = [&templatePath] {
+        struct stat info{};
+        return ::stat(QFile::encodeName(templatePath).constData(), &info) == 0 ? qint64(info.st_ino) : -1;
+    };
+    const QByteArray shipped = testsupport::readFile(templatePath);
+    const qint64 shippedInode = inode();
+    ASSERT_TRUE(testsupport::writeFile(home.path("Templates/export.tmp"), "stale"));
+    ExportText(TExportFormat::Csv, home.path("Export/a.csv"), MayFirst, MayLast);
+    EXPECT_EQ(inode(), shippedInode);
+    EXPECT_EQ(testsupport::readFile(templatePath), shipped);
+    EXPECT_FALSE(QFile::exists(home.path("Templates/export.tmp"))) << "a leftover work file still goes";
+
+    {
+        Database left = Database::Open(templatePath);
+        Query insert = left.Prepare(QStringLiteral("INSERT INTO CalendarExp (Title, Description) VALUES (?1, ?2)"));
+        for (int i = 0; i < 300; ++i) insert.Bind(1, QStringLiteral("left %1").arg(i)).Bind(2, QString(2000, u'x')).Exec();
+    }
+    const qint64 withRows = QFileInfo(templatePath).size();
+    ExportText(TExportFormat::Csv, home.path("Export/b.csv"), MayFirst, MayLast);
+    EXPECT_EQ(exportTableRows(templatePath), 0);
+    EXPECT_LT(QFileInfo(templatePath).size(), withRows / 10);
+    EXPECT_EQ(testsupport::readFile(home.path("Export/b.csv")), testsupport::readFile(home.path("Export/a.csv")));
 }
 
 // --- Failed writes ------------------------------------------------------------------

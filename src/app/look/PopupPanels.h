@@ -8,6 +8,8 @@
 // of its own through a TPopupPanelAction.
 #include "platform/core/TColor.h"
 
+#include <array>
+
 #include <QPoint>
 #include <QWidget>
 #include <QWidgetAction>
@@ -19,7 +21,7 @@ class TPopupMenuControlsFrm;
 // The colours of the colour panel, row by row, eight to a row: rows 1 to 5
 // fill the "Colors" grid (entry = row * 8 + column), row 6 the "Standard
 // Colors" grid (entries 40 to 47).
-extern const TColor PopupColorTable[48];
+extern const std::array<TColor, 48> PopupColorTable;
 
 enum class TPopupPanelKind { Colors, Table, Folders, Categories };
 

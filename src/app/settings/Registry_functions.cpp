@@ -21,6 +21,12 @@ std::array<std::function<void()>, 4>& settingsSavers()
     return savers;
 }
 
+std::array<std::function<void()>, 3>& moduleSavers()
+{
+    static std::array<std::function<void()>, 3> savers;
+    return savers;
+}
+
 TToolbarLayoutStore& toolbarStore()
 {
     static TToolbarLayoutStore store;
@@ -79,6 +85,22 @@ void SaveAllSettings()
         for (const std::function<void()>& saver : settingsSavers()) {
             if (!saver) continue;
             const std::function<void()> run = saver; // a saver may re-register itself
+            RunSettingsSaver(run);
+        }
+    });
+}
+
+void RegisterModuleSettingsSaver(TModuleSettingsSaver which, std::function<void()> saver)
+{
+    moduleSavers()[size_t(which)] = std::move(saver);
+}
+
+void SaveModuleSettings()
+{
+    RunSettingsSaver([] {
+        for (const std::function<void()>& saver : moduleSavers()) {
+            if (!saver) continue;
+            const std::function<void()> run = saver;
             RunSettingsSaver(run);
         }
     });

@@ -42,6 +42,16 @@ void RegisterSettingsSaver(TSettingsSaver which, std::function<void()> saver);
 // Runs the registered savers in order; one that fails does not stop the others.
 void SaveAllSettings();
 
+// The settings the rich-text module holds (the automatic spell-check switch,
+// the search and the print settings), which the options dialog's OK also
+// writes. The module registers them while it exists; an empty function
+// removes one.
+enum class TModuleSettingsSaver { AutoSpellCheck, Search, Print };
+void RegisterModuleSettingsSaver(TModuleSettingsSaver which, std::function<void()> saver);
+// Runs them in that order, as one save of the settings store; one that fails
+// does not stop the others.
+void SaveModuleSettings();
+
 // The main window's bar layout lives under MainForm\Toolbars and is versioned
 // by MainForm\ToolbarsVersion. The layout itself is stored by the bars'
 // implementation, which installs these hooks.

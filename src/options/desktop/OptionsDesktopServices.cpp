@@ -73,6 +73,9 @@ void InstallOptionsDialogServices()
     };
     s.ThumbnailsRunning = [] { return FolderPictureList && FolderPictureList->FolderThumbnailThread; };
     s.ApplyGridColumns = [](bool mainGrid, bool dayPopup) { ApplyGridColumns(mainGrid, dayPopup); };
+    s.EnableUpdateTimer = [] {
+        if (MainFrm && !MainFrm->CheckUpdateTimer.isActive()) MainFrm->CheckUpdateTimer.start();
+    };
     s.ApplyListFonts = [] {
         if (MainFrm && OptionsFrm)
             ApplyListFonts(MainFrm, OptionsFrm->Values.CalendarFont, OptionsFrm->Values.RecordsListFont, true, true);

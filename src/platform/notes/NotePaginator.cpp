@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextFrame>
 
 namespace {
@@ -74,6 +76,29 @@ TNotePaginator::TNotePaginator(const QTextDocument& note, const TNotePageSetup& 
 TNotePaginator::~TNotePaginator() = default;
 
 int TNotePaginator::PageCount() const { return m_doc->pageCount(); }
+
+QList<int> TNotePaginator::PageStartPositions() const
+{
+    QList<int> starts;
+    const qreal pageHeight = m_doc->pageSize().height();
+    if (pageHeight <= 0 || m_doc->pageCount() < 2) return starts;
+    // The layout moves a line that would cross a page's end to the next page,
+    // so the page of a line is the page its top is on.
+    const QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
+    int lastPage = 0;
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        const qreal top = layout->blockBoundingRect(block).top();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int page = int((top + line.y()) / pageHeight);
+            if (page <= lastPage) continue;
+            starts.append(block.position() + line.textStart());
+            lastPage = page;
+        }
+    }
+    return starts;
+}
 
 void TNotePaginator::DrawPage(QPainter& painter, int index) const
 {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QSizeF>
@@ -51,6 +52,9 @@ public:
     TNotePaginator& operator=(const TNotePaginator&) = delete;
 
     int PageCount() const;
+    // Where each page after the first starts: the document position of the
+    // first line laid out on it (the note's positions, as the copy has them).
+    QList<int> PageStartPositions() const;
     QSizeF PageSize() const { return m_paper.size(); } // page pixels
     QRectF PrintArea() const { return m_area; }        // page pixels
 

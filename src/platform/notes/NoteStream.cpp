@@ -411,7 +411,13 @@ void WriteContent(QCborStreamWriter& w, const std::vector<Item>& items)
 class Parser
 {
 public:
-    explicit Parser(const QByteArray& bytes) : m_size(bytes.size()), m_r(bytes) {}
+    // For the text only, formats keep no more than what the checks read of
+    // them (their kind and object type) and pictures are checked, not kept.
+    enum class Keep { Everything, TextOnly };
+    explicit Parser(const QByteArray& bytes, Keep keep = Keep::Everything)
+        : m_size(bytes.size()), m_keepAll(keep == Keep::Everything), m_r(bytes)
+    {
+    }
 
     bool Parse(Model& model)
     {
@@ -655,7 +661,7 @@ private:
                     return Fail("damaged note: bad property");
                 last = id;
                 if (!CheckProperty(int(id), v)) return false;
-                f.setProperty(int(id), v);
+                if (m_keepAll || id == QTextFormat::ObjectType) f.setProperty(int(id), v);
             }
             if (!Leave() || !Leave()) return false;
             model.formats.push_back(f);
@@ -718,7 +724,7 @@ private:
             QByteArray bytes;
             if (!EnterArray(m) || m != 2 || !ReadString(name) || !ReadBytes(bytes) || !Leave()) return Fail("damaged note");
             if (name.isEmpty()) return Fail("damaged note: picture without a name");
-            model.pictures.emplace_back(name, bytes);
+            if (m_keepAll) model.pictures.emplace_back(name, bytes);
         }
         return Leave();
     }
@@ -846,6 +852,7 @@ private:
     }
 
     qint64 m_size;
+    bool m_keepAll;
     QCborStreamReader m_r;
 };
 
@@ -944,7 +951,50 @@ private:
     std::vector<QTextList*> m_lists;
 };
 
+// The text a document built from the items holds, as QTextDocument's raw
+// text shows it: a paragraph separator between two blocks; a table or frame
+// starts with a frame-start character, which also ends the block before it,
+// each further table cell starts with one more, and an end-of-frame
+// character closes it. A block always follows a table or frame.
+void AppendRawText(const std::vector<Item>& items, QString& out)
+{
+    bool afterBlock = false;
+    for (const Item& item : items) {
+        if (item.kind == KBlock) {
+            if (afterBlock) out += QChar(QChar::ParagraphSeparator);
+            for (const Fragment& f : item.fragments) out += f.text;
+            afterBlock = true;
+            continue;
+        }
+        if (item.kind == KTable) {
+            for (const Cell& cell : item.cells) {
+                if (cell.covered) continue;
+                out += QChar(0xFDD0);
+                AppendRawText(cell.content, out);
+            }
+        } else {
+            out += QChar(0xFDD0);
+            AppendRawText(item.content, out);
+        }
+        out += QChar(0xFDD1);
+        afterBlock = false;
+    }
+}
+
 } // namespace
+
+bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* error)
+{
+    Model model;
+    Parser parser(bytes, Parser::Keep::TextOnly);
+    if (!parser.Parse(model)) {
+        if (error) *error = parser.error.isEmpty() ? QStringLiteral("damaged note") : parser.error;
+        return false;
+    }
+    text.clear();
+    AppendRawText(model.content, text);
+    return true;
+}
 
 bool LooksLikeNoteStream(const QByteArray& bytes)
 {

@@ -39,3 +39,9 @@ QByteArray WriteNoteStream(const QTextDocument& doc);
 // sets error to a short English reason and leaves the document unchanged. On
 // success the document is unmodified and has no undo history.
 bool ReadNoteStream(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr);
+
+// The text of the document ReadNoteStream would build, exactly as that
+// document's toRawText() gives it (paragraph separators, frame and cell
+// markers, object characters), without building the document: for readers
+// that only want the words. Refuses the same streams ReadNoteStream refuses.
+bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* error = nullptr);

@@ -1,9 +1,15 @@
 #include "platform/ui/DateRangeBox.h"
 
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,11 +17,57 @@ namespace {
 // a blank.
 const QDate kEmptyDate(1899, 12, 30);
 
+// A calendar with a row of buttons under its days: the drop-down sizes
+// itself by the calendar's size hint, which otherwise leaves the row out.
+class CalendarWithButtons : public QCalendarWidget
+{
+public:
+    QSize sizeHint() const override { return withButtons(QCalendarWidget::sizeHint(), Buttons->sizeHint()); }
+    QSize minimumSizeHint() const override
+    {
+        return withButtons(QCalendarWidget::minimumSizeHint(), Buttons->minimumSizeHint());
+    }
+
+    QWidget* Buttons = nullptr;
+
+private:
+    static QSize withButtons(QSize days, QSize buttons)
+    {
+        return {std::max(days.width(), buttons.width()), days.height() + buttons.height()};
+    }
+};
+
 } // namespace
 
 TDateBox::TDateBox(QWidget* parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
+    // The drop-down as the entry editor's date boxes have it: the year is
+    // typed without arrows, and Now and Today sit under the days. The box
+    // holds no time, so both pick today.
+    auto* calendar = new CalendarWithButtons;
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setFirstDayOfWeek(locale().firstDayOfWeek());
+    if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        year->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    calendar->Buttons = new QWidget(calendar);
+    m_now = new QPushButton(QStringLiteral("Now"), calendar->Buttons);
+    m_now->setObjectName(QStringLiteral("now"));
+    m_today = new QPushButton(QStringLiteral("Today"), calendar->Buttons);
+    m_today->setObjectName(QStringLiteral("today"));
+    auto* buttons = new QHBoxLayout(calendar->Buttons);
+    buttons->setContentsMargins(2, 2, 2, 2);
+    buttons->addWidget(m_now);
+    buttons->addWidget(m_today);
+    buttons->addStretch();
+    if (auto* column = qobject_cast<QBoxLayout*>(calendar->layout())) column->addWidget(calendar->Buttons);
+    for (QPushButton* button : {m_now, m_today})
+        connect(button, &QPushButton::clicked, calendar, [calendar] {
+            calendar->setSelectedDate(Today().Date());
+            // What picking a day does: the drop-down takes it and closes.
+            Q_EMIT calendar->activated(calendar->selectedDate());
+        });
+    setCalendarWidget(calendar); // the drop-down takes it over
     setMinimumDate(kEmptyDate);
     setMaximumDate(QDate(9999, 12, 31));
     setSpecialValueText(QStringLiteral(" "));

@@ -3,13 +3,15 @@
 // be empty, and a pair of them labelled "Start:" and "End:" for a range of
 // days. A box that the user clears, or that is given a date of 31 December
 // 1899 or earlier, shows today instead, unless the owner suspends that while
-// it empties the boxes on purpose.
+// it empties the boxes on purpose. The drop-down calendar has Now and Today
+// buttons and no year arrows.
 #include "platform/core/TDateTime.h"
 
 #include <QDateEdit>
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 class TDateBox : public QDateEdit
 {
@@ -29,6 +31,10 @@ public:
     // While set, a box that becomes empty stays empty.
     void SetKeepEmpty(bool keep) { m_keepEmpty = keep; }
 
+    // The drop-down's buttons, for the window's texts and for tests.
+    QPushButton* NowButton() const { return m_now; }
+    QPushButton* TodayButton() const { return m_today; }
+
 signals:
     // The shown date changed (by the user or by code).
     void DateChanged();
@@ -40,6 +46,8 @@ private:
     void textEdited(const QString& text);
     void valueChanged();
     bool m_keepEmpty = false;
+    QPushButton* m_now = nullptr;
+    QPushButton* m_today = nullptr;
 };
 
 class TDateRangeBox : public QWidget

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -390,6 +391,21 @@ bool TRibbonBar::eventFilter(QObject* watched, QEvent* event)
         m_groupHost->layout()->addWidget(m_groups);
         m_groups->show();
     }
+    // The dropped-down groups are a window of their own: their buttons'
+    // popup menu comes here, not to the ribbon.
+    if (watched == m_dropDown && event->type() == QEvent::ContextMenu) {
+        auto* context = static_cast<QContextMenuEvent*>(event);
+        QAction* command = nullptr;
+        for (QWidget* w = m_dropDown->childAt(context->pos()); w && w != m_dropDown; w = w->parentWidget())
+            if (auto* button = qobject_cast<QToolButton*>(w)) {
+                command = button->defaultAction();
+                break;
+            }
+        QMenu* menu = CreatePopupMenu(this, command, false);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(context->globalPos());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -437,9 +453,59 @@ void TRibbonBar::SetTexts(const TRibbonTexts& texts)
     m_helpButton->setToolTip(texts.Help);
 }
 
-QMenu* TRibbonBar::CreatePopupMenu(QWidget* parent)
+void TRibbonBar::SetQuickAccessEntryTexts(const QString& add, const QString& remove)
+{
+    m_addText = add;
+    m_removeText = remove;
+}
+
+void TRibbonBar::AddToQuickAccess(QAction* command)
+{
+    if (!command || m_qat->actions().contains(command)) return;
+    m_qat->addAction(command);
+    Q_EMIT QuickAccessItemsChanged();
+}
+
+void TRibbonBar::RemoveFromQuickAccess(QAction* command)
+{
+    if (!command || !m_qat->actions().contains(command)) return;
+    m_qat->removeAction(command);
+    Q_EMIT QuickAccessItemsChanged();
+}
+
+QAction* TRibbonBar::CommandAt(QPoint pos, bool* onQuickAccess) const
+{
+    QWidget* widget = childAt(pos);
+    for (; widget && widget != this; widget = widget->parentWidget()) {
+        auto* button = qobject_cast<QToolButton*>(widget);
+        if (!button) continue;
+        if (button == m_appButton || button == m_helpButton || !button->defaultAction()) return nullptr;
+        if (onQuickAccess) *onQuickAccess = button->parentWidget() == m_qat;
+        return button->defaultAction();
+    }
+    return nullptr;
+}
+
+QMenu* TRibbonBar::CreatePopupMenu(QWidget* parent, QAction* command, bool onQuickAccess)
 {
     auto* menu = new QMenu(parent);
+    if (m_addRemoveOffered && command && !command->isSeparator()) {
+        const bool onToolbar = m_qat->actions().contains(command);
+        QPointer<QAction> target(command);
+        // Over a quick access button the command can come off; over a group
+        // button it can go on, unless it is there already.
+        if (onQuickAccess && onToolbar) {
+            QAction* remove = menu->addAction(m_removeText);
+            remove->setObjectName(QStringLiteral("RibbonRemoveFromQuickAccess"));
+            connect(remove, &QAction::triggered, this, [this, target] { RemoveFromQuickAccess(target); });
+        } else {
+            QAction* add = menu->addAction(m_addText);
+            add->setObjectName(QStringLiteral("RibbonAddToQuickAccess"));
+            add->setEnabled(!onToolbar);
+            connect(add, &QAction::triggered, this, [this, target] { AddToQuickAccess(target); });
+        }
+        menu->addSeparator();
+    }
     QAction* position = menu->addAction(m_state.QuickAccessAbove ? m_texts.ShowBelow : m_texts.ShowAbove);
     position->setObjectName(QStringLiteral("RibbonQuickAccessPosition"));
     position->setEnabled(m_state.QuickAccessVisible);
@@ -457,7 +523,9 @@ QMenu* TRibbonBar::CreatePopupMenu(QWidget* parent)
 
 void TRibbonBar::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = CreatePopupMenu(this);
+    bool onQuickAccess = false;
+    QAction* command = CommandAt(event->pos(), &onQuickAccess);
+    QMenu* menu = CreatePopupMenu(this, command, onQuickAccess);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

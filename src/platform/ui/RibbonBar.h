@@ -20,6 +20,7 @@
 // Tabs without a button stay hidden, and so do groups without one.
 #include <QFrame>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -153,12 +154,26 @@ public:
     void SetColorSchemeName(const QString& name);
 
     void SetTexts(const TRibbonTexts& texts);
-    // The ribbon's popup menu as it would open now (the caller owns it).
-    QMenu* CreatePopupMenu(QWidget* parent);
+    // The popup menu's entries that put a command on the quick access
+    // toolbar or take it off; offered only when asked for.
+    void SetQuickAccessEntryTexts(const QString& add, const QString& remove);
+    void SetQuickAccessAddRemoveOffered(bool offered) { m_addRemoveOffered = offered; }
+    bool QuickAccessAddRemoveOffered() const { return m_addRemoveOffered; }
+    void AddToQuickAccess(QAction* command);
+    void RemoveFromQuickAccess(QAction* command);
+    // The command of the group or quick access button at pos (ribbon
+    // coordinates), or null; *onQuickAccess tells which of the two it is.
+    QAction* CommandAt(QPoint pos, bool* onQuickAccess = nullptr) const;
+    // The ribbon's popup menu as it would open now over `command`'s button
+    // in a group or on the quick access toolbar (none: over no button); the
+    // caller owns it.
+    QMenu* CreatePopupMenu(QWidget* parent, QAction* command = nullptr, bool onQuickAccess = false);
 
 Q_SIGNALS:
     void MinimizedChanged(bool minimized);
     void QuickAccessChanged();
+    // A command was put on the quick access toolbar or taken off it.
+    void QuickAccessItemsChanged();
     void HelpButtonClicked();
 
 protected:
@@ -186,4 +201,7 @@ private:
     TRibbonTexts m_texts;
     QString m_colorScheme;
     bool m_minimizeOffered = true;
+    bool m_addRemoveOffered = false;
+    QString m_addText = QStringLiteral("Add to Quick Access Toolbar");
+    QString m_removeText = QStringLiteral("Remove from Quick Access Toolbar");
 };

@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+#include <array>
+
 TTablePropertiesFrm* TablePropertiesFrm = nullptr;
 
 namespace {
@@ -50,6 +52,29 @@ QFrame* separator(QWidget* parent)
     return line;
 }
 
+template <class Box> struct TRow
+{
+    QLabel** label;
+    Box** box;
+    const char* name;
+};
+
+// The border rows of the Table and Cells pages: the border colour, a line,
+// then the width and the two spacings.
+void addBorderRows(QFormLayout* form, TRow<TRichTextColorBox> color, const std::array<TRow<QSpinBox>, 3>& sizes)
+{
+    QWidget* page = form->parentWidget();
+    *color.label = new QLabel(page);
+    *color.box = colorBox(page, color.name, TColorMenuKind::FontColor, clGray);
+    form->addRow(*color.label, *color.box);
+    form->addRow(separator(page));
+    for (const TRow<QSpinBox>& row : sizes) {
+        *row.label = new QLabel(page);
+        *row.box = spin(page, row.name, 100);
+        form->addRow(*row.label, *row.box);
+    }
+}
+
 } // namespace
 
 TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::TablePropertiesFrm, HelpTopic)
@@ -79,34 +104,16 @@ TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent) : TRichTextDialog(pare
     Label10 = new QLabel(cxTabSheet1);
     cxColorComboBox1 = colorBox(cxTabSheet1, "cxColorComboBox1", TColorMenuKind::HighlightColor, clNone);
     table->addRow(Label10, cxColorComboBox1);
-    Label1 = new QLabel(cxTabSheet1);
-    cxColorComboBox2 = colorBox(cxTabSheet1, "cxColorComboBox2", TColorMenuKind::FontColor, clGray);
-    table->addRow(Label1, cxColorComboBox2);
-    table->addRow(separator(cxTabSheet1));
-    Label2 = new QLabel(cxTabSheet1);
-    cxSpinEdit2 = spin(cxTabSheet1, "cxSpinEdit2", 100);
-    table->addRow(Label2, cxSpinEdit2);
-    Label3 = new QLabel(cxTabSheet1);
-    cxSpinEdit3 = spin(cxTabSheet1, "cxSpinEdit3", 100);
-    table->addRow(Label3, cxSpinEdit3);
-    Label4 = new QLabel(cxTabSheet1);
-    cxSpinEdit4 = spin(cxTabSheet1, "cxSpinEdit4", 100);
-    table->addRow(Label4, cxSpinEdit4);
+    addBorderRows(table, {&Label1, &cxColorComboBox2, "cxColorComboBox2"},
+                  {{{&Label2, &cxSpinEdit2, "cxSpinEdit2"},
+                    {&Label3, &cxSpinEdit3, "cxSpinEdit3"},
+                    {&Label4, &cxSpinEdit4, "cxSpinEdit4"}}});
 
     auto* cells = new QFormLayout(cxTabSheet2);
-    Label5 = new QLabel(cxTabSheet2);
-    cxColorComboBox3 = colorBox(cxTabSheet2, "cxColorComboBox3", TColorMenuKind::FontColor, clGray);
-    cells->addRow(Label5, cxColorComboBox3);
-    cells->addRow(separator(cxTabSheet2));
-    Label6 = new QLabel(cxTabSheet2);
-    cxSpinEdit5 = spin(cxTabSheet2, "cxSpinEdit5", 100);
-    cells->addRow(Label6, cxSpinEdit5);
-    Label7 = new QLabel(cxTabSheet2);
-    cxSpinEdit6 = spin(cxTabSheet2, "cxSpinEdit6", 100);
-    cells->addRow(Label7, cxSpinEdit6);
-    Label8 = new QLabel(cxTabSheet2);
-    cxSpinEdit7 = spin(cxTabSheet2, "cxSpinEdit7", 100);
-    cells->addRow(Label8, cxSpinEdit7);
+    addBorderRows(cells, {&Label5, &cxColorComboBox3, "cxColorComboBox3"},
+                  {{{&Label6, &cxSpinEdit5, "cxSpinEdit5"},
+                    {&Label7, &cxSpinEdit6, "cxSpinEdit6"},
+                    {&Label8, &cxSpinEdit7, "cxSpinEdit7"}}});
     cxPageControl1->setFixedWidth(377);
     PanelLayout()->addWidget(cxPageControl1);
     AddButtonRow();

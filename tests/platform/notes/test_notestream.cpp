@@ -454,6 +454,10 @@ TEST_P(NoteStreamFeature, SurvivesSaveAndLoadAndSavesTheSameBytesAgain)
     EXPECT_FALSE(loaded.isModified());
     EXPECT_FALSE(loaded.isUndoAvailable());
     feature.check(loaded);
+    // The text-only reading gives the loaded document's text, markers and all.
+    QString raw;
+    ASSERT_TRUE(ReadNoteStreamRawText(first, raw, &error)) << error.toStdString();
+    EXPECT_EQ(raw, loaded.toRawText());
 
     const QByteArray second = WriteNoteStream(loaded);
     EXPECT_EQ(second, first) << "second save differs";
@@ -491,6 +495,9 @@ TEST(NoteStream, AllFeaturesTogetherRoundTrip)
     ASSERT_TRUE(ReadNoteStream(bytes, loaded, &error)) << error.toStdString();
     EXPECT_EQ(loaded.toPlainText(), doc.toPlainText());
     EXPECT_EQ(WriteNoteStream(loaded), bytes);
+    QString raw;
+    ASSERT_TRUE(ReadNoteStreamRawText(bytes, raw));
+    EXPECT_EQ(raw, loaded.toRawText());
 }
 
 // --- damaged streams --------------------------------------------------------
@@ -508,6 +515,10 @@ void ExpectRefusedAndUntouched(const QByteArray& bytes, const char* what, const 
     }
     EXPECT_EQ(doc.toPlainText(), "kept") << what;
     EXPECT_TRUE(doc.isModified()) << what;
+    // The text-only reading refuses it too, for the same reason.
+    QString raw = QStringLiteral("kept"), textError;
+    EXPECT_FALSE(ReadNoteStreamRawText(bytes, raw, &textError)) << what;
+    EXPECT_EQ(textError, error) << what;
 }
 
 TEST(NoteStreamDamaged, EveryTruncationIsRefused)
@@ -695,10 +706,55 @@ TEST(NoteStreamDamaged, RandomByteDamageNeverCrashes)
         for (int i = 0; i < flips; ++i) bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
         TNoteDocument doc;
         QString error;
-        if (ReadNoteStream(bytes, doc, &error))
+        const bool read = ReadNoteStream(bytes, doc, &error);
+        if (read)
             (void)WriteNoteStream(doc); // whatever was accepted can be saved again
         else
             EXPECT_FALSE(error.isEmpty());
+        // The text-only reading accepts exactly the same streams, with the same text.
+        QString raw;
+        ASSERT_EQ(ReadNoteStreamRawText(bytes, raw), read) << round;
+        if (read) {
+            EXPECT_EQ(raw, doc.toRawText()) << round;
+        }
+    }
+}
+
+// Shapes the writer never makes but a stream may hold: the text-only reading
+// still gives what the document built from them holds.
+TEST(NoteStreamText, HandMadeShapesGiveTheDocumentsText)
+{
+    QCborArray formats = BaseFormats;
+    formats.append(QCborArray{QTextFormat::FrameFormat, QCborArray{}}); // 4 plain frame
+    const QCborValue null(nullptr);
+    // One item in a list: braces around a single array would copy it instead.
+    const auto one = [](const QCborArray& item) { return QCborArray{QCborValue(item)}; };
+    const QCborArray frame{2, 4, one(Block("in frame"))};
+    struct Case
+    {
+        const char* what;
+        QCborArray content;
+    };
+    const Case cases[] = {
+        {"nothing at all", {}},
+        {"two tables with no block between",
+         {Table(1, 1, one(CellOf(1, 1, one(Block("a"))))), Table(1, 1, one(CellOf(1, 1)))}},
+        {"a table first in a cell",
+         one(Table(1, 2, {CellOf(1, 1, {Table(1, 1, one(CellOf(1, 1, one(Block("deep"))))), Block("after")}), CellOf(1, 1)}))},
+        {"spans over rows and columns",
+         {Block("x"), Table(3, 3, {CellOf(2, 2, one(Block("big"))), null, CellOf(1, 1, one(Block("c"))), null, null,
+                                   CellOf(2, 1, one(Block("tall"))), CellOf(1, 2, one(Block("wide"))), null, null})}},
+        {"a frame between blocks and in a cell", {Block("a"), frame, Block("b"), Table(1, 1, one(CellOf(1, 1, one(frame))))}},
+        {"blocks of several fragments", one(QCborArray{0, 1, -1, 0, QCborArray{"one ", 2, QString(QChar(0x2028)), 2, "two", 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = Stream(formats, {}, {}, 0, c.content);
+        TNoteDocument doc;
+        QString error, raw;
+        ASSERT_TRUE(ReadNoteStream(bytes, doc, &error)) << error.toStdString();
+        ASSERT_TRUE(ReadNoteStreamRawText(bytes, raw, &error)) << error.toStdString();
+        EXPECT_EQ(raw, doc.toRawText());
     }
 }
 

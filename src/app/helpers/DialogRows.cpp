@@ -1,0 +1,42 @@
+#include "app/helpers/DialogRows.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+TOkCancelRow MakeOkCancelRow(QDialog* dialog, const QString& okText, TRowIcons icons,
+                             QStyle::StandardPixmap okIcon)
+{
+    TOkCancelRow row;
+    row.Layout = new QHBoxLayout;
+    row.Layout->addStretch(1);
+    row.Ok = new QPushButton(okText, dialog);
+    row.Ok->setDefault(true);
+    // Cancel stays an auto-default button: Enter on a focused Cancel cancels,
+    // it must never run the dialog's OK action.
+    row.Cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    if (icons == TRowIcons::Both) row.Ok->setIcon(dialog->style()->standardIcon(okIcon));
+    if (icons != TRowIcons::None) row.Cancel->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    row.Layout->addWidget(row.Ok);
+    row.Layout->addWidget(row.Cancel);
+    QObject::connect(row.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
+TFileBox MakeFileBox(QWidget* parent, int minimumWidth)
+{
+    TFileBox box;
+    box.Edit = new QLineEdit(parent);
+    box.Edit->setMaxLength(32767 * 8);
+    box.Edit->setMinimumWidth(minimumWidth);
+    box.Button = new QToolButton(parent);
+    box.Button->setText(QStringLiteral("..."));
+    box.Button->setFocusPolicy(Qt::NoFocus);
+    box.Layout = new QHBoxLayout;
+    box.Layout->setSpacing(0);
+    box.Layout->addWidget(box.Edit);
+    box.Layout->addWidget(box.Button);
+    return box;
+}

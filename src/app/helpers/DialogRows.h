@@ -1,0 +1,41 @@
+#pragma once
+// The rows the program's dialogs share: the OK/Cancel buttons under a
+// dialog's content, and a file name box with its "..." browse button.
+// Each window keeps its own pointers to the controls and translates their
+// texts in its own Localize; these only build them the same way everywhere.
+#include <QString>
+#include <QStyle>
+
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// Which buttons of the row carry a standard icon.
+enum class TRowIcons { Both, CancelOnly, None };
+
+struct TOkCancelRow
+{
+    QHBoxLayout* Layout = nullptr;   // stretch, OK, Cancel: right-aligned; the caller adds it to its layout
+    QPushButton* Ok = nullptr;       // the default button (Enter)
+    QPushButton* Cancel = nullptr;   // rejects the dialog, as Esc does
+};
+
+// Builds the row with both buttons parented to `dialog`. Cancel is already
+// connected to the dialog's reject(); the caller connects OK.
+TOkCancelRow MakeOkCancelRow(QDialog* dialog, const QString& okText = QStringLiteral("OK"),
+                             TRowIcons icons = TRowIcons::Both,
+                             QStyle::StandardPixmap okIcon = QStyle::SP_DialogOkButton);
+
+struct TFileBox
+{
+    QHBoxLayout* Layout = nullptr;   // the edit with the button flush against it
+    QLineEdit* Edit = nullptr;       // the file name, long paths allowed
+    QToolButton* Button = nullptr;   // "...", takes no focus so Tab stays in the form
+};
+
+// Builds a file box whose controls are parented to `parent`; the caller
+// connects the button to its own file chooser and sets the label's buddy.
+TFileBox MakeFileBox(QWidget* parent, int minimumWidth);

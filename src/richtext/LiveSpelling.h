@@ -1,0 +1,30 @@
+#pragma once
+// Live spelling: misspelt words of a note editor are underlined with a red
+// wavy line while the user types, through the program's spell checker (the
+// rich-text module's checker). The marks live in the text layout only, never in
+// the document: they add no undo step, leave the modified flag alone and are
+// not printed or saved. Only the paragraphs an edit touches are checked again;
+// a long note is checked once in small slices from the event loop.
+//
+// The program's "Automatic spell-checking" switch is the checker's
+// check-as-you-type option. An editor that follows it starts live spelling
+// when it gets the focus while the switch is on and clears its marks when it
+// loses the focus; turning the switch on or off starts or clears live spelling
+// at once in every following editor.
+class TNoteEditor;
+
+// Starts live spelling in an editor (on) or stops it and clears its marks (off).
+void SetLiveSpellChecking(TNoteEditor* editor, bool on);
+bool IsLiveSpellChecking(const TNoteEditor* editor);
+
+// Makes an editor follow the "Automatic spell-checking" switch (see above),
+// starting live spelling at once when it has the focus and the switch is on.
+void FollowAutomaticSpellChecking(TNoteEditor* editor);
+
+// Whether the switch is on: the rich-text module exists and its checker
+// checks as the user types.
+bool AutomaticSpellCheckingOn();
+
+// After the switch was flipped: starts (on) or clears (off) live spelling in
+// every editor that follows it.
+void ApplyAutomaticSpellChecking();

@@ -1,0 +1,296 @@
+// The main window's texts: every row of its text table read from the language
+// file and shown on its target, the English text where a key is missing, the
+// finishing of the read texts, a language change re-applying all of them, and
+// the menu accelerators given after the texts.
+#include "MainWindowTestSupport.h"
+
+#include "app/language/Language_menu.h"
+#include "app/language/Localization_functions.h"
+#include "app/language/Localize_windows.h"
+#include "mainwindow/MainWindowTexts.h"
+#include "platform/ui/PaintBox.h"
+#include "platform/ui/RibbonBar.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLocale>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace mainwindowtest;
+
+namespace {
+
+QString latin1(const char* text) { return QString::fromLatin1(text); }
+
+// What the window shows for a row's target, read back through the target's
+// own accessors; nothing when the target does not exist. Menu accelerators
+// are left out.
+std::optional<QString> shownText(TMainFrm& main, const TMainWindowText& row)
+{
+    const QString name = latin1(row.Name);
+    auto withoutAccelerator = [](QString text) { return text.remove(QLatin1Char('&')); };
+    switch (row.Target) {
+    case TMainTextTarget::Action:
+        if (auto* action = main.findChild<QAction*>(name)) return withoutAccelerator(action->text());
+        return std::nullopt;
+    case TMainTextTarget::Menu:
+        if (auto* menu = main.findChild<QMenu*>(name)) return withoutAccelerator(menu->title());
+        return std::nullopt;
+    case TMainTextTarget::RibbonTab: {
+        const QList<TRibbonTab*> tabs = main.dxRibbon1->Tabs();
+        for (qsizetype i = 0; i < tabs.size(); ++i)
+            if (tabs[i]->objectName() == name) return main.dxRibbon1->TabBar()->tabText(int(i));
+        return std::nullopt;
+    }
+    case TMainTextTarget::RibbonGroup:
+        if (auto* group = main.findChild<TRibbonGroup*>(name)) return group->Caption();
+        return std::nullopt;
+    case TMainTextTarget::GridColumn: {
+        const int column = TRecordsGridModel::ColumnOfName(name);
+        if (column < 0) return std::nullopt;
+        return main.cxGrid1->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    case TMainTextTarget::Window:
+        break;
+    }
+    if (name == "PanelTitleText") return main.PanelTitleText;
+    if (name == "DateLabelText") {
+        // The date label shows it before today's date.
+        if (!main.cxLabel1->text().startsWith(main.DateLabelText + ' ')) return QStringLiteral("(label differs)");
+        return main.DateLabelText;
+    }
+    if (name == "TimeLabelText") {
+        if (!main.cxLabel2->text().startsWith(main.TimeLabelText + ' ')) return QStringLiteral("(label differs)");
+        return main.TimeLabelText;
+    }
+    if (name == "dxDockPanel2") {
+        // The caption strip's hint and the auto-hide strip follow the caption.
+        const QString caption = main.dxDockPanel2->windowTitle();
+        if (main.PaintBox1->Hint() != caption) return QStringLiteral("(hint differs)");
+        auto* strip = main.findChild<QDockWidget*>(QStringLiteral("dxDockPanel2AutoHide"));
+        if (!strip || strip->windowTitle() != caption) return QStringLiteral("(strip differs)");
+        return caption;
+    }
+    if (name == "NewItemRow") return main.cxGrid1->Model().NewItemRowText();
+    if (name == "RibbonApplicationButton") return main.dxRibbon1->ApplicationButton()->text();
+    if (name == "RibbonHelp") {
+        auto* help = main.dxRibbon1->findChild<QToolButton*>(QStringLiteral("RibbonHelpButton"));
+        if (!help) return std::nullopt;
+        return help->toolTip();
+    }
+    // The quick access menu offers the other position, and minimising where
+    // the style allows it.
+    const bool above = main.dxRibbon1->QuickAccessAbove();
+    if (name == "RibbonShowBelow" || name == "RibbonShowAbove") {
+        main.dxRibbon1->SetQuickAccessAbove(name == "RibbonShowBelow");
+        const std::unique_ptr<QMenu> menu(main.dxRibbon1->CreatePopupMenu(nullptr));
+        main.dxRibbon1->SetQuickAccessAbove(above);
+        auto* position = menu->findChild<QAction*>(QStringLiteral("RibbonQuickAccessPosition"));
+        if (!position) return std::nullopt;
+        return position->text();
+    }
+    if (name == "RibbonMinimized") {
+        main.dxRibbon1->SetMinimizeOffered(true);
+        const std::unique_ptr<QMenu> menu(main.dxRibbon1->CreatePopupMenu(nullptr));
+        auto* minimized = menu->findChild<QAction*>(QStringLiteral("RibbonMinimized"));
+        if (!minimized) return std::nullopt;
+        return minimized->text();
+    }
+    return std::nullopt;
+}
+
+// The text a row shows for a value read from the file, finished as the row says.
+QString finished(const TMainWindowText& row, QString value)
+{
+    switch (row.Form) {
+    case TMainTextForm::Ellipsis: return value.endsWith("...") ? value : value + "...";
+    case TMainTextForm::Colon: return value.endsWith(':') ? value : value + ':';
+    case TMainTextForm::ProductName: {
+        const qsizetype at = value.indexOf("%s");
+        if (at >= 0) value.replace(at, 2, "Morvanta");
+        return value;
+    }
+    case TMainTextForm::Plain: break;
+    }
+    return value;
+}
+
+class WindowTexts : public MainWindowTest
+{
+protected:
+    void SetUp() override { Open(); }
+    void TearDown() override { SetLanguageFile(nullptr); }
+
+    // Writes a language file into the program folder and loads it, as the
+    // Language menu does.
+    void Load(const QString& name, const QByteArray& utf8)
+    {
+        QDir().mkpath(home.path("Language"));
+        const QString path = home.path("Language/" + name + ".mrln");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(utf8);
+        file.close();
+        LoadLanguage(path);
+    }
+
+    // A language file giving every key of the table a text of its own.
+    static QByteArray MarkedFile(const QString& mark)
+    {
+        QMap<QString, QMap<QString, QString>> sections;
+        for (const TMainWindowText& row : MainWindowTexts())
+            sections[latin1(row.Section)][latin1(row.Key)] = MarkedText(row, mark);
+        QByteArray bytes;
+        for (auto s = sections.cbegin(); s != sections.cend(); ++s) {
+            bytes += '[' + s.key().toUtf8() + "]\n";
+            for (auto k = s.value().cbegin(); k != s.value().cend(); ++k)
+                bytes += k.key().toUtf8() + '=' + k.value().toUtf8() + '\n';
+        }
+        return bytes;
+    }
+    // "<key> <mark>" in Cyrillic-marked form, keeping a "%s" where the English has one.
+    static QString MarkedText(const TMainWindowText& row, const QString& mark)
+    {
+        QString text = latin1(row.Key) + QStringLiteral(" \u0436") + mark;
+        if (QString::fromUtf8(row.English).contains("%s")) text += QStringLiteral(" %s");
+        return text;
+    }
+
+    void ExpectEveryRowShows(const std::function<QString(const TMainWindowText&)>& expected)
+    {
+        for (const TMainWindowText& row : MainWindowTexts()) {
+            SCOPED_TRACE(row.Name);
+            const std::optional<QString> shown = shownText(*main, row);
+            ASSERT_TRUE(shown.has_value()) << "the window has no such target";
+            EXPECT_EQ(*shown, expected(row));
+        }
+    }
+};
+
+TEST_F(WindowTexts, EveryRowTakesItsKeyAndEachLanguageChangeAppliesThemAgain)
+{
+    // Two languages one after the other, then one that has none of the keys.
+    for (const QString mark : {QStringLiteral("one"), QStringLiteral("two")}) {
+        SCOPED_TRACE(mark.toStdString());
+        Load("Marked " + mark, MarkedFile(mark));
+        ExpectEveryRowShows([&](const TMainWindowText& row) { return finished(row, MarkedText(row, mark)); });
+    }
+    Load("Other", "[Toolbars]\nUnrelated=x\n[Common]\n");
+    ExpectEveryRowShows([](const TMainWindowText& row) { return finished(row, QString::fromUtf8(row.English)); });
+    EXPECT_EQ(main->dxBarButtonAbout->text().remove('&'), "About Morvanta");
+    EXPECT_EQ(main->dxBarButtonGoToDate->text().remove('&'), "Go To Date...");
+    EXPECT_EQ(main->DateLabelText, "Today:");
+}
+
+TEST_F(WindowTexts, WithoutLanguageFileEveryTextIsEnglish)
+{
+    // The moment of creation, before the Language menu loads a file.
+    SetLanguageFile(nullptr);
+    LocalizeOpenWindows();
+    ExpectEveryRowShows([](const TMainWindowText& row) { return finished(row, QString::fromUtf8(row.English)); });
+    EXPECT_EQ(main->cxLabel1->text(), "Today: " + QLocale().toString(QDate(2024, 5, 15), QLocale::ShortFormat));
+    EXPECT_EQ(main->dxDockPanel2->windowTitle(), "Calendar");
+    // Nothing is given an accelerator while no language is loaded.
+    EXPECT_EQ(main->dxBarSubItemFile->title(), "File");
+}
+
+TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
+{
+    const struct
+    {
+        const char* file;   // one key's line in its section
+        QAction* TMainFrm::*action;
+        const char* shown;
+    } cases[] = {
+        // The product name goes in for the first "%s" only; a text without one stays.
+        {"[Toolbars]\nAbout=\xc3\x9c" "ber %s und %s\n", &TMainFrm::dxBarButtonAbout, "\xc3\x9c" "ber Morvanta und %s"},
+        {"[Toolbars]\nAbout=Info\n", &TMainFrm::dxBarButtonAbout, "Info"},
+        {"[Toolbars]\nVisit Homepage=%s im Netz\n", &TMainFrm::dxBarButtonHomepage, "Morvanta im Netz"},
+        {"[Toolbars]\nOpen Program=%s#n#r\xc3\xb6" "ffnen\n", &TMainFrm::dxBarButtonOpenCalendar,
+         "Morvanta\r\n\xc3\xb6" "ffnen"},
+        // An ellipsis is added once; plain texts keep "#n#r" as the file has it.
+        {"[Toolbars]\nBackup=Sichern...\n", &TMainFrm::dxBarButtonBackup, "Sichern..."},
+        {"[Toolbars]\nBackup=Sichern\n", &TMainFrm::dxBarButtonBackup, "Sichern..."},
+        {"[Toolbars]\nFind=Suchen\n", &TMainFrm::dxBarButtonFind, "Suchen"},
+        {"[Toolbars]\nExit=Be#n#renden\n", &TMainFrm::dxBarButtonExit, "Be#n#renden"},
+        {"[Spelling]\nAdd Dictionary=W\xc3\xb6rterbuch\n", &TMainFrm::dxBarButtonAddDictionary,
+         "W\xc3\xb6rterbuch..."},
+        {"[Text Editor Toolbars]\nCut=Ausschneiden\n", &TMainFrm::dxBarButtonRCut, "Ausschneiden"},
+        // The key is read from its own section only.
+        {"[Common]\nCut=Ausschneiden\n", &TMainFrm::dxBarButtonRCut, "Cut"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Load(QStringLiteral("Case %1").arg(++n), c.file);
+        EXPECT_EQ(((*main).*c.action)->text().remove('&'), QString::fromUtf8(c.shown));
+    }
+
+    // A colon is added once to the date and time labels.
+    Load("Colons", "[Toolbars]\nToday=Heute:\n[Text Editor Toolbars]\nTime=Zeit\n");
+    EXPECT_EQ(main->DateLabelText, "Heute:");
+    EXPECT_EQ(main->TimeLabelText, "Zeit:");
+    EXPECT_TRUE(main->cxLabel2->text().startsWith("Zeit: "));
+}
+
+TEST_F(WindowTexts, MenuItemsGetTheirAcceleratorsAfterTheirTexts)
+{
+    Load("Marked", MarkedFile("one"));
+    // Every item of the menu bar, on every level, carries a letter of its new
+    // text; the Language menu keeps the language names as they are.
+    QList<QMenu*> menus;
+    for (QAction* top : main->menuBar()->actions()) {
+        EXPECT_TRUE(top->text().contains('&')) << top->text().toStdString();
+        EXPECT_TRUE(top->text().remove('&').endsWith(QStringLiteral("\u0436one"))) << top->text().toStdString();
+        menus << top->menu();
+    }
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        if (menu == LanguageMenu()) continue;
+        QSet<QChar> letters;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            if (item->menu()) menus << item->menu();
+            const QString text = item->text();
+            SCOPED_TRACE(text.toStdString());
+            const qsizetype amp = text.indexOf('&');
+            ASSERT_GE(amp, 0);
+            ASSERT_LT(amp + 1, text.size());
+            EXPECT_FALSE(letters.contains(text.at(amp + 1).toLower())) << "a letter given twice on one level";
+            letters.insert(text.at(amp + 1).toLower());
+        }
+    }
+    for (QAction* item : LanguageMenu()->actions()) EXPECT_FALSE(item->text().contains('&'));
+}
+
+TEST(MainWindowTextTable, AgreesWithTheProgramTextsAndNamesEachTargetOnce)
+{
+    // A key that the program's text table also lists has the same English
+    // there, so the shipped English file and the window never disagree.
+    QSet<QString> targets;
+    for (const TMainWindowText& row : MainWindowTexts()) {
+        SCOPED_TRACE(row.Name);
+        const QString target = QString::number(int(row.Target)) + '/' + latin1(row.Name);
+        EXPECT_FALSE(targets.contains(target)) << "two rows set one target";
+        targets.insert(target);
+        for (const TProgramText& text : ProgramTexts())
+            if (latin1(text.section) == latin1(row.Section) && latin1(text.key) == latin1(row.Key))
+                EXPECT_EQ(QString::fromUtf8(text.english), QString::fromUtf8(row.English)) << row.Key;
+        // Keys carry no accelerator, ellipsis or colon; those come from the row.
+        const QString key = latin1(row.Key);
+        EXPECT_FALSE(key.contains('&') || key.endsWith("...") || key.endsWith(':')) << row.Key;
+    }
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Live spelling in the note editors: misspelt words get a red wavy underline
+// as they are typed, right words none; the marks never touch the document
+// (no undo step, no modified flag, no change signal the entry editor would
+// take for an edit); the "Automatic spell-checking" switch and the focus start
+// and clear them; a long note is checked in slices and an edit re-checks only
+// its own paragraphs.
+#include "platform/spell/SpellChecker.h"
+#include "platform/ui/MessageBox.h"
+#include "richtext/LiveSpelling.h"
+#include "richtext/NoteEditor.h"
+#include "richtext/RichTextActions.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class LiveSpelling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            MessageAnswerer quiet;
+            module = std::make_unique<TRichTextActionsDM>();
+        }
+        TSpellChecker& checker = module->dxSpellChecker1;
+        checker.ClearDictionaries();
+        ASSERT_TRUE(checker
+                        .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),
+                                        QStringLiteral("/usr/share/hunspell/en_US.dic"), LanguageEnglishUS, true})
+                        .ok);
+        checker.Options() = TSpellingOptions{};
+        checker.Options().AutoCorrectionActive = false; // typed words stay as typed
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        editor = new TNoteEditor(window.get());
+        other = new QLineEdit(window.get());
+        layout->addWidget(editor);
+        layout->addWidget(other);
+        window->resize(500, 400);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        editor->setFocus();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        module.reset();
+    }
+
+    // The words underlined as misspelt, in document order.
+    static QStringList marks(const TNoteEditor& e)
+    {
+        QStringList words;
+        for (const QTextEdit::ExtraSelection& s : e.extraSelections())
+            if (s.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                words << s.cursor.selectedText();
+        return words;
+    }
+    // Lets the slices run until the marks are what is expected (or time is up).
+    static bool marksBecome(const TNoteEditor& e, const QStringList& expected, int timeout = 5000)
+    {
+        QDeadlineTimer deadline(timeout);
+        while (marks(e) != expected && !deadline.hasExpired()) QTest::qWait(5);
+        return marks(e) == expected;
+    }
+    void focus(QWidget* w)
+    {
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<TRichTextActionsDM> module;
+    std::unique_ptr<QWidget> window;
+    TNoteEditor* editor = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(LiveSpelling, TypedMisspellingsAreUnderlinedAndRightWordsAreNot)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void(TNoteEditor&)> act;
+        QStringList marked;
+    };
+    const auto type = [](const char* text) { return [text](TNoteEditor& e) { QTest::keyClicks(&e, text); }; };
+    const Step steps[] = {
+        {"right words only", type("The cat sat "), {}},
+        {"a misspelt word", type("onn the "), {"onn"}},
+        {"a second paragraph with two", [](TNoteEditor& e) {
+             QTest::keyClick(&e, Qt::Key_Return);
+             QTest::keyClicks(&e, "wrod and secnd");
+         }, {"onn", "wrod", "secnd"}},
+        {"the last one corrected by retyping it", [](TNoteEditor& e) {
+             for (int i = 0; i < 5; ++i) QTest::keyClick(&e, Qt::Key_Backspace);
+             QTest::keyClicks(&e, "second");
+         }, {"onn", "wrod"}},
+        {"a misspelt word deleted with the selection", [](TNoteEditor& e) {
+             QTextCursor c = e.textCursor();
+             c.movePosition(QTextCursor::Start);
+             c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+             e.setTextCursor(c);
+             QTest::keyClick(&e, Qt::Key_Delete);
+         }, {"wrod"}},
+        {"two paragraphs joined keep the later word marked", [](TNoteEditor& e) {
+             QTest::keyClick(&e, Qt::Key_Delete);
+         }, {"wrod"}},
+    };
+    SetLiveSpellChecking(editor, true);
+    ASSERT_TRUE(IsLiveSpellChecking(editor));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(*editor);
+        EXPECT_TRUE(marksBecome(*editor, s.marked)) << marks(*editor).join(',').toStdString();
+    }
+    ASSERT_FALSE(editor->extraSelections().isEmpty());
+    const QTextCharFormat mark = editor->extraSelections().front().format;
+    EXPECT_EQ(mark.underlineColor(), QColor(Qt::red));
+
+    // The line is drawn: red shows under the word, nowhere without the mark.
+    const auto redPixels = [this] {
+        const QImage shot = editor->viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 150 && c.red() - qMax(c.green(), c.blue()) > 60;
+            }
+        return red;
+    };
+    EXPECT_GT(redPixels(), 0);
+    SetLiveSpellChecking(editor, false);
+    EXPECT_FALSE(IsLiveSpellChecking(editor));
+    EXPECT_TRUE(editor->extraSelections().isEmpty());
+    EXPECT_EQ(redPixels(), 0);
+}
+
+TEST_F(LiveSpelling, MarksLeaveTheDocumentUndoAndModifiedFlagAlone)
+{
+    editor->setPlainText(QStringLiteral("Thiss note has sevral errros.\nAnd a secnd line."));
+    editor->document()->setModified(false);
+    const int undoSteps = editor->document()->availableUndoSteps();
+    const QString html = editor->document()->toHtml();
+    QSignalSpy changed(editor->document(), &QTextDocument::contentsChanged);
+    QSignalSpy textChanged(editor, &QTextEdit::textChanged);
+
+    SetLiveSpellChecking(editor, true);
+    EXPECT_TRUE(marksBecome(*editor, {"Thiss", "sevral", "errros", "secnd"}));
+    SetLiveSpellChecking(editor, false);
+    EXPECT_TRUE(marks(*editor).isEmpty());
+
+    EXPECT_FALSE(editor->document()->isModified());
+    EXPECT_EQ(editor->document()->availableUndoSteps(), undoSteps);
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+    EXPECT_EQ(changed.count(), 0) << "the entry editor would take it for an edit of the note";
+    EXPECT_EQ(textChanged.count(), 0);
+    EXPECT_EQ(editor->document()->toHtml(), html);
+}
+
+TEST_F(LiveSpelling, SwitchAndFocusStartAndClearIt)
+{
+    editor->setPlainText(QStringLiteral("Misspeled word."));
+    TSpellingOptions& options = module->dxSpellChecker1.Options();
+    FollowAutomaticSpellChecking(editor);
+    EXPECT_TRUE(AutomaticSpellCheckingOn());
+    EXPECT_TRUE(IsLiveSpellChecking(editor)) << "it has the focus and the switch is on";
+    EXPECT_TRUE(marksBecome(*editor, {"Misspeled"}));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool checking;
+    };
+    const Step steps[] = {
+        {"leaving the editor clears the marks", [&] { focus(other); }, false},
+        {"coming back starts again", [&] { focus(editor); }, true},
+        {"a pop-up taking the focus is not leaving", [&] {
+             QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+             QApplication::sendEvent(editor, &out);
+         }, true},
+        {"the switch turned off clears it at once", [&] {
+             options.CheckAsYouType = false;
+             ApplyAutomaticSpellChecking();
+         }, false},
+        {"with the switch off the focus starts nothing", [&] {
+             focus(other);
+             focus(editor);
+         }, false},
+        {"the switch turned on starts it at once", [&] {
+             options.CheckAsYouType = true;
+             ApplyAutomaticSpellChecking();
+         }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(IsLiveSpellChecking(editor), s.checking);
+        EXPECT_TRUE(marksBecome(*editor, s.checking ? QStringList{"Misspeled"} : QStringList{}));
+    }
+
+    // The switch reaches an editor that does not have the focus too.
+    auto* second = new TNoteEditor(window.get());
+    second->setPlainText(QStringLiteral("Anothr one."));
+    FollowAutomaticSpellChecking(second);
+    EXPECT_FALSE(IsLiveSpellChecking(second));
+    ApplyAutomaticSpellChecking();
+    EXPECT_TRUE(marksBecome(*second, {"Anothr"}));
+    delete second; // a following editor may go away before the switch is flipped again
+    options.CheckAsYouType = false;
+    ApplyAutomaticSpellChecking();
+    EXPECT_FALSE(IsLiveSpellChecking(editor));
+    EXPECT_FALSE(AutomaticSpellCheckingOn());
+}
+
+TEST_F(LiveSpelling, FollowsTheDocumentAnEditorIsGiven)
+{
+    // The entry editor's Description page shows the General page's document.
+    TNoteEditor source;
+    source.setPlainText(QStringLiteral("Shaerd note."));
+    editor->setPlainText(QStringLiteral("Own txet."));
+    SetLiveSpellChecking(editor, true);
+    EXPECT_TRUE(marksBecome(*editor, {"txet"}));
+    editor->setDocument(source.document());
+    EXPECT_TRUE(marksBecome(*editor, {"Shaerd"}));
+    QTextCursor(source.document()).insertText(QStringLiteral("Nwe "));
+    EXPECT_TRUE(marksBecome(*editor, {"Nwe", "Shaerd"}));
+    editor->setDocument(editor->NoteDocument()); // before source goes
+}
+
+TEST_F(LiveSpelling, LongNoteIsCheckedInSlicesAndEditsRecheckTheirParagraphOnly)
+{
+    constexpr int paragraphs = 4000;
+    QStringList lines;
+    for (int i = 0; i < paragraphs; ++i) lines << QStringLiteral("Paragraph %1 has a mistaek in it.").arg(i);
+    editor->setPlainText(lines.join('\n'));
+
+    SetLiveSpellChecking(editor, true);
+    EXPECT_TRUE(marks(*editor).isEmpty()) << "starting returns before the note is checked";
+    QCoreApplication::processEvents();
+    EXPECT_LT(marks(*editor).size(), paragraphs) << "one turn of the event loop checks a slice, not the note";
+    EXPECT_TRUE(marksBecome(*editor, QStringList(paragraphs, QStringLiteral("mistaek")), 60000));
+
+    // The checker learns the word: paragraphs nobody edits keep their marks,
+    // the edited one is checked again and loses its own.
+    QTemporaryDir dir;
+    ASSERT_TRUE(module->dxSpellChecker1.OpenUserDictionary(dir.filePath(QStringLiteral("User.dic"))).ok);
+    ASSERT_TRUE(module->dxSpellChecker1.AddWord(QStringLiteral("mistaek")).ok);
+    QTextCursor c(editor->document()->findBlockByNumber(10));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QStringLiteral(" More"));
+    EXPECT_TRUE(marksBecome(*editor, QStringList(paragraphs - 1, QStringLiteral("mistaek"))));
+    for (const QTextEdit::ExtraSelection& s : editor->extraSelections())
+        ASSERT_NE(s.cursor.block().blockNumber(), 10);
+}
+
+} // namespace
