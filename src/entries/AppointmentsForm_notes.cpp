@@ -509,6 +509,7 @@ void TAppointmentsFrm::ConnectNoteEditors()
         FollowAutomaticSpellChecking(editor);
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](QPoint pos) {
+            if (editor->ShowMisspeltWordMenu(pos)) return;
             if (dxBarPopupMenuRVF->actions().isEmpty()) {
                 std::unique_ptr<QMenu> standard(editor->createStandardContextMenu(pos));
                 standard->exec(editor->viewport()->mapToGlobal(pos));

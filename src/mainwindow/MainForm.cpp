@@ -1,4 +1,5 @@
 #include "mainwindow/MainForm.h"
+#include "platform/ui/DateEditorTexts.h"
 #include "mainwindow/EntryOperations.h" // Entry operations
 
 #include "app/frame/Abort.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PaintBox.h"
+#include "printing/PrintPreviewForm1.h"
 #include "store/Databases.h"
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
@@ -78,6 +80,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent), m_global(MainFrm, thi
 
 TMainFrm::~TMainFrm()
 {
+    TPrintPreviewFrm1::MainWindowLook = nullptr;
     FormDestroy();
     EntryViews().MainGrid = nullptr;
     EntryViews().Navigator = nullptr;
@@ -549,6 +552,9 @@ void TMainFrm::Localize()
 {
     // Every text of the window comes from one table (MainWindowTexts.cpp).
     ApplyMainWindowTexts(*this);
+    // The date boxes made from now on show their drop-down's buttons in this language.
+    DateEditorTexts().Now = Translate(QStringLiteral("Buttons"), QStringLiteral("Now"), QStringLiteral("Now"));
+    DateEditorTexts().Today = Translate(QStringLiteral("Toolbars"), QStringLiteral("Today"), QStringLiteral("Today"));
     // Every menu item gets a free letter once a language is loaded.
     if (LanguageFile()) AssignAccelerators(menuBar());
     UpdateDateTimeLabels();

@@ -25,6 +25,7 @@
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/RibbonBar.h"
+#include "printing/PrintPreviewForm1.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -382,27 +383,11 @@ void TMainFrm::CreateInterfaceStyles()
         TRibbonTab* tab = dxRibbon1->AddTab(QString::fromLatin1(tabRow.name), Translate(tabRow.caption));
         for (const TGroupRow& groupRow : tabRow.groups) {
             TRibbonGroup* group = tab->AddGroup(QString::fromLatin1(groupRow.name), Translate(groupRow.caption));
-            for (const QString& token : tokens(groupRow.items)) {
-                if (token == QLatin1String("|")) {
-                    group->BeginGroup();
-                    continue;
-                }
-                const QString name = token.mid(2);
-                const QChar kind = token.at(0);
-                if (kind == QLatin1Char('M')) {
-                    if (auto* menu = findChild<QMenu*>(name)) group->AddMenuButton(menu);
-                } else if (kind == QLatin1Char('G')) {
-                    QList<QAction*> actions;
-                    for (const QString& part : name.split(QLatin1Char(',')))
-                        if (auto* a = findChild<QAction*>(part)) actions.append(a);
-                    if (!actions.isEmpty()) group->AddButtonGroup(actions);
-                } else if (auto* action = findChild<QAction*>(name)) {
-                    if (kind == QLatin1Char('L'))
-                        group->AddLargeButton(action);
-                    else
-                        group->AddSmallButton(action);
-                }
-            }
+            group->AddItems(
+                QString::fromLatin1(groupRow.items), [this](const QString& name) { return findChild<QAction*>(name); },
+                [this](QChar kind, const QString& name) -> QMenu* {
+                    return kind == QLatin1Char('M') ? findChild<QMenu*>(name) : nullptr;
+                });
         }
     }
     dxRibbon1->UpdateTabs();
@@ -449,6 +434,13 @@ void TMainFrm::CreateInterfaceStyles()
     m_stylesLocalize = LocalizeRegistration(TLocalizeSlot::MainWindow, [this] { LocalizeStyles(); });
     LocalizeStyles();
     dxRibbon1Resize();
+
+    // The print document window follows this window's style and ribbon colours.
+    TPrintPreviewFrm1::MainWindowLook = [this] {
+        static constexpr TPrintWindowStyle styles[] = {TPrintWindowStyle::Standard, TPrintWindowStyle::Ribbon,
+                                                       TPrintWindowStyle::Mixed};
+        return TPrintWindowLook{styles[CurrentInterfaceStyle()], dxRibbon1->ColorSchemeName()};
+    };
 }
 
 void TMainFrm::LocalizeStyles()

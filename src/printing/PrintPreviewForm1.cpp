@@ -5,6 +5,7 @@
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
+#include "app/look/WindowLook.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
@@ -104,12 +105,19 @@ TPrintPreviewFrm1::TPrintPreviewFrm1(QWidget* parent) : QMainWindow(parent)
 
 TPrintPreviewFrm1::~TPrintPreviewFrm1()
 {
+    m_look.reset();
     if (RichTextActionsDM && RichTextActionsDM->PrintDocumentWindow() == this)
         RichTextActionsDM->SetPrintDocumentWindow(nullptr);
     if (PrintPreviewFrm1 == this) PrintPreviewFrm1 = nullptr;
 }
 
-void TPrintPreviewFrm1::SetStatusText(const QString& text) { m_stateLabel->setText(text); }
+void TPrintPreviewFrm1::SetStatusText(const QString& text) { setStateText(text); }
+
+void TPrintPreviewFrm1::setStateText(const QString& text)
+{
+    m_stateLabel->setText(text);
+    if (m_ribbonStateLabel) m_ribbonStateLabel->setText(text);
+}
 
 void TPrintPreviewFrm1::FormCreate()
 {
@@ -136,11 +144,15 @@ void TPrintPreviewFrm1::FormCreate()
     m_stateLabel = new QLabel;
     m_stateLabel->setObjectName(QStringLiteral("dxStatusBar1Panel0"));
     m_keysLabel = new QLabel;
-    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
-    statusBar()->addWidget(m_stateLabel, 1);
-    statusBar()->addPermanentWidget(m_keysLabel);
+    dxStatusBar1 = statusBar();
+    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
+    dxStatusBar1->addWidget(m_stateLabel, 1);
+    dxStatusBar1->addPermanentWidget(m_keysLabel);
 
     buildMenus();
+    buildRibbon();
+    ApplyLook();
+    m_look = std::make_unique<LookRegistration>(TLookSlot::PrintPreviewFrm1, [this] { ApplyLook(); });
     if (QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
@@ -153,7 +165,7 @@ TNoteDocument* TPrintPreviewFrm1::Document() const { return m_editor->NoteDocume
 void TPrintPreviewFrm1::FinishFilling()
 {
     Document()->setModified(false);
-    m_stateLabel->setText(readyText());
+    setStateText(readyText());
     m_save->setEnabled(true); // never saved: Save asks for a name
     m_editor->moveCursor(QTextCursor::Start);
     show();
@@ -165,7 +177,7 @@ void TPrintPreviewFrm1::RichViewEdit1Change()
 {
     const bool modified = Document()->isModified();
     m_save->setEnabled(DocumentFileName.isEmpty() || modified);
-    m_stateLabel->setText(modified ? modifiedText() : readyText());
+    setStateText(modified ? modifiedText() : readyText());
 }
 
 void TPrintPreviewFrm1::updateCaption()

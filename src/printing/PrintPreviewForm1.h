@@ -25,13 +25,25 @@ class QFontComboBox;
 class QMenu;
 class QPrinter;
 class QLabel;
+class QStatusBar;
 class QTextDocument;
 class QToolBar;
 class QToolButton;
 class LocalizeRegistration;
+class LookRegistration;
+class TRibbonBar;
 class TColorPopup;
 class TNoteEditor;
 class TNoteRuler;
+
+// What the window follows of the main window: its interface style and the
+// colour scheme of its ribbon.
+enum class TPrintWindowStyle { Standard, Ribbon, Mixed };
+struct TPrintWindowLook
+{
+    TPrintWindowStyle Style = TPrintWindowStyle::Standard;
+    QString RibbonColorScheme;
+};
 
 // It registers itself with the rich-text module while it exists, so the
 // module's document commands (Save, Print Description) act on it.
@@ -81,6 +93,12 @@ public:
     bool PrintOn(QPrinter& printer, QString* error = nullptr);
 
     QString StatusText() const; // panel 0 of the status bar
+    // Menu bar, toolbars or ribbon and the matching status bar for the main
+    // window's interface style; run at creation and at every change of look.
+    void ApplyLook();
+    // The main window's look, as the main window reports it; unset (no main
+    // window) the window takes the standard style.
+    static std::function<TPrintWindowLook()> MainWindowLook;
     // Every text of the window from the language file (English without one);
     // run again at each language change.
     void Localize();
@@ -96,6 +114,10 @@ public:
     QToolButton* dxBarButtonTable = nullptr;
     QMenu* dxBarPopupMenuRVF = nullptr;
     TNoteRuler* RVRuler1 = nullptr;
+    TRibbonBar* dxRibbon1 = nullptr;
+    QMenu* dxBarApplicationMenuMain = nullptr;
+    QStatusBar* dxStatusBar1 = nullptr;       // the standard style's status bar
+    QStatusBar* dxRibbonStatusBar1 = nullptr; // the ribbon's status bar
 
     // The current colour of a colour button (clNone: no highlight or no cell
     // colour), and its drop-down.
@@ -120,6 +142,9 @@ private:
     void buildMenus();
     void buildFormatBar();
     void buildContextMenu();
+    void buildRibbon();
+    void localizeRibbon();
+    void setStateText(const QString& text); // panel 0 of both status bars
     QToolButton* makeColorButton(const char* objectName, const char* actionName, bool automatic, TColor* color);
     void UpdateColorButtons();
     void StoreLastColors();
@@ -129,6 +154,8 @@ private:
     TNoteEditor* m_editor = nullptr;
     QLabel* m_stateLabel = nullptr;
     QLabel* m_keysLabel = nullptr;
+    QLabel* m_ribbonStateLabel = nullptr;
+    QWidget* m_ribbonHost = nullptr;
     QAction* m_save = nullptr;
     int m_pageCount = 0;
     QList<int> m_softBreaks;
@@ -139,6 +166,7 @@ private:
     TColor m_cellColor = clNone;
     bool UpdatingFontControls = false;
     std::unique_ptr<LocalizeRegistration> m_localize;
+    std::unique_ptr<LookRegistration> m_look;
 };
 
 extern TPrintPreviewFrm1* PrintPreviewFrm1;

@@ -406,7 +406,9 @@ void TPrintPreviewFrm1::buildContextMenu()
     if (dxBarPopupMenuRVF->isEmpty()) return; // without the module: the editor's own menu
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_editor, &QWidget::customContextMenuRequested, this,
-            [this](QPoint pos) { dxBarPopupMenuRVF->popup(m_editor->viewport()->mapToGlobal(pos)); });
+            [this](QPoint pos) {
+                if (m_editor->ShowMisspeltWordMenu(pos)) return;
+                dxBarPopupMenuRVF->popup(m_editor->viewport()->mapToGlobal(pos)); });
 }
 
 TColor TPrintPreviewFrm1::ButtonColor(const QToolButton* button) const
@@ -454,6 +456,7 @@ void TPrintPreviewFrm1::UpdateColorButtons()
     auto paint = [](QToolButton* button, const char* actionName, TColor color) {
         QAction* action = moduleAction(actionName);
         button->setIcon(colorIcon(action ? action->icon() : QIcon(), color));
+        button->menu()->setIcon(button->icon()); // the ribbon's drop-down of the same colour
     };
     paint(dxBarButtonFontColor, "rvActionFontColor1", m_fontColor);
     paint(dxBarButtonHighlight, "rvActionHighlight1", m_highlightColor);
@@ -487,6 +490,7 @@ void TPrintPreviewFrm1::Localize()
             popup->SetTexts(button == dxBarButtonFontColor ? automatic : none, more);
     UpdateColorButtons();
     RVRuler1->ApplyTexts();
+    localizeRibbon();
     RichViewEdit1Change(); // "Ready" or "Modified" in the new language
     // Translations carry no accelerators of their own.
     if (LanguageFile()) AssignAccelerators(menuBar());

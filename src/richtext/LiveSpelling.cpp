@@ -1,13 +1,18 @@
 #include "richtext/LiveSpelling.h"
 
+#include "app/language/Localization_functions.h"
+#include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
 #include "richtext/SpellCheckRun.h"
+#include "richtext/SpellingDialogs.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -15,6 +20,35 @@ namespace {
 
 // How long one slice of checking may hold the event loop.
 constexpr qint64 kSliceMilliseconds = 8;
+// Suggestions the menu over a misspelt word offers.
+constexpr int kMenuSuggestions = 5;
+
+// The words Ignore All was chosen for. They belong to the module whose
+// checker they were ignored in: a new module starts with none.
+QSet<QString>& ignoredWords()
+{
+    static QSet<QString> words;
+    static QPointer<TRichTextActionsDM> owner;
+    if (owner != RichTextActionsDM) {
+        words.clear();
+        owner = RichTextActionsDM;
+    }
+    return words;
+}
+
+class TLiveSpeller;
+// Every live speller, so that a word ignored or added is unmarked everywhere.
+QList<TLiveSpeller*>& spellers()
+{
+    static QList<TLiveSpeller*> all;
+    return all;
+}
+
+std::function<void(QMenu&)>& menuHook()
+{
+    static std::function<void(QMenu&)> hook;
+    return hook;
+}
 
 // The live spelling of one editor: its marks are the editor's extra
 // selections (drawn over the text, not stored in it), so the document sees no
@@ -34,6 +68,19 @@ public:
             if (m_editor->document() != m_document) attach();
         });
         attach();
+        spellers().append(this);
+    }
+    ~TLiveSpeller() override { spellers().removeAll(this); }
+
+    // The marked word that covers a document position (at its end too: a
+    // click on the right half of the last letter), or a null cursor.
+    QTextCursor MarkAt(int position) const
+    {
+        for (const QTextEdit::ExtraSelection& mark : m_marks)
+            if (mark.cursor.hasSelection() && mark.cursor.selectionStart() <= position &&
+                position <= mark.cursor.selectionEnd())
+                return mark.cursor;
+        return {};
     }
 
     // Takes the marks away (the editor is still whole: not from the destructor,
@@ -87,6 +134,7 @@ private:
         const TSpellChecker& checker = RichTextActionsDM->dxSpellChecker1;
         QElapsedTimer clock;
         clock.start();
+        const QSet<QString>& ignored = ignoredWords();
         bool changed = false;
         while (!m_pending.isEmpty() && !clock.hasExpired(kSliceMilliseconds)) {
             QTextCursor& range = m_pending.front();
@@ -97,6 +145,7 @@ private:
             QList<QTextEdit::ExtraSelection> found;
             while (block.isValid() && block.position() <= end && !clock.hasExpired(kSliceMilliseconds)) {
                 for (const TWordSpan& word : MisspeltWordsOf(checker, block.text())) {
+                    if (ignored.contains(block.text().mid(word.start, word.end - word.start))) continue;
                     QTextEdit::ExtraSelection mark;
                     mark.cursor = QTextCursor(m_document);
                     mark.cursor.setPosition(block.position() + word.start);
@@ -221,3 +270,88 @@ bool AutomaticSpellCheckingOn()
 }
 
 void ApplyAutomaticSpellChecking() { follower().Apply(); }
+
+namespace {
+
+// The checker knows other words now: every editor is checked again.
+void recheckEveryEditor()
+{
+    for (TLiveSpeller* speller : std::as_const(spellers())) speller->CheckAll();
+}
+
+// Puts a suggestion in place of the marked word as one undo step, unless the
+// word was edited while the menu was open.
+void replaceWord(const QPointer<TNoteEditor>& editor, QTextCursor word, const QString& original,
+                 const QString& replacement)
+{
+    if (!editor || word.selectedText() != original) return;
+    word.beginEditBlock();
+    word.insertText(replacement);
+    word.endEditBlock();
+    editor->setTextCursor(word);
+}
+
+} // namespace
+
+bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& globalPos)
+{
+    const TLiveSpeller* speller = spellerOf(editor);
+    if (!speller || !RichTextActionsDM || position < 0) return false;
+    const QTextCursor word = speller->MarkAt(position);
+    if (word.isNull()) return false;
+
+    TSpellChecker& checker = RichTextActionsDM->dxSpellChecker1;
+    const QString text = word.selectedText();
+    const QStringList suggestions = checker.Suggestions(text).mid(0, kMenuSuggestions);
+    const QPointer<TNoteEditor> target(editor);
+    const auto caption = [](QString s) { return s.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+
+    QMenu menu(editor);
+    menu.setObjectName(QStringLiteral("MisspeltWordMenu"));
+    if (suggestions.isEmpty())
+        menu.addAction(QStringLiteral("(%1)").arg(Translate(TText::SpellNoSuggestions)))->setEnabled(false);
+    for (const QString& suggestion : suggestions)
+        QObject::connect(menu.addAction(caption(suggestion)), &QAction::triggered, editor,
+                         [=] { replaceWord(target, word, text, suggestion); });
+    menu.addSeparator();
+    QObject::connect(menu.addAction(Translate(TText::SpellIgnoreAll)), &QAction::triggered, editor, [text] {
+        ignoredWords().insert(text);
+        recheckEveryEditor();
+    });
+    QObject::connect(menu.addAction(Translate(TText::ButtonAdd)), &QAction::triggered, editor, [target, text] {
+        if (!RichTextActionsDM) return;
+        if (const SpellResult added = RichTextActionsDM->dxSpellChecker1.AddWord(text); !added) {
+            ShowMessage(added.message, QString(), TMsgIcon::Warning, mbOK, target);
+            return;
+        }
+        recheckEveryEditor();
+    });
+    // The entry is kept with the checker's lists, which are saved with the
+    // program's settings.
+    QMenu* autoCorrect = menu.addMenu(Translate(TText::SpellAutoCorrect));
+    for (const QString& suggestion : suggestions)
+        QObject::connect(autoCorrect->addAction(caption(suggestion)), &QAction::triggered, editor, [=] {
+            if (!RichTextActionsDM) return;
+            TAutoCorrectReplacementList& list = RichTextActionsDM->dxSpellChecker1.ReplacementList();
+            QString existing;
+            if (list.Find(text, &existing) &&
+                ShowMessage(MessageText(TText::SpellRedefineAutoCorrect, text), QString(), TMsgIcon::Question,
+                            mbYesNo, target) != mrYes)
+                return;
+            list.Add(text, suggestion);
+            replaceWord(target, word, text, suggestion);
+        });
+    autoCorrect->menuAction()->setEnabled(!suggestions.isEmpty());
+    menu.addSeparator();
+    QObject::connect(menu.addAction(EnsureEllipsis(Translate(TText::RibbonSpelling))), &QAction::triggered, editor,
+                     [target] {
+                         if (target && RichTextActionsDM)
+                             RunSpellCheck(RichTextActionsDM->dxSpellChecker1, target, target->window());
+                     });
+
+    if (menuHook()) menuHook()(menu);
+    else menu.exec(globalPos);
+    return true;
+}
+
+void SetMisspeltWordMenuHook(std::function<void(QMenu&)> hook) { menuHook() = std::move(hook); }

@@ -11,6 +11,10 @@
 // when it gets the focus while the switch is on and clears its marks when it
 // loses the focus; turning the switch on or off starts or clears live spelling
 // at once in every following editor.
+#include <functional>
+
+class QMenu;
+class QPoint;
 class TNoteEditor;
 
 // Starts live spelling in an editor (on) or stops it and clears its marks (off).
@@ -28,3 +32,17 @@ bool AutomaticSpellCheckingOn();
 // After the switch was flipped: starts (on) or clears (off) live spelling in
 // every editor that follows it.
 void ApplyAutomaticSpellChecking();
+
+// The menu over a misspelt word (the editor's ShowMisspeltWordMenu): up to
+// five suggestions ("(No Suggestions)" when there are none), then "Ignore
+// All", "Add", the "AutoCorrect" sub-menu (the suggestions again; one chosen
+// also becomes an auto-correct entry for the word) and "Spelling...". A
+// suggestion replaces the word as one undo step; Ignore All and Add take the
+// word's marks away in every editor. Ignored words stay ignored while the
+// spell checker's module lives. False when live spelling is off or no mark
+// covers the document position.
+bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& globalPos);
+
+// Test hook: while set, the menu is handed to it instead of being shown; the
+// hook may trigger one of its actions. An empty function clears it.
+void SetMisspeltWordMenuHook(std::function<void(QMenu&)> hook);

@@ -4,6 +4,7 @@
 #include "platform/notes/NotePainter.h"
 #include "platform/notes/RtfReader.h"
 #include "platform/notes/RtfWriter.h"
+#include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
 #include "richtext/RichTextLinkServices.h"
 
@@ -67,6 +68,12 @@ int TNoteEditor::CheckBoxAt(const QPoint& viewportPos) const
         if (box.adjusted(-1, -1, 1, 1).contains(viewportPos)) return at;
     }
     return -1;
+}
+
+bool TNoteEditor::ShowMisspeltWordMenu(const QPoint& viewportPos)
+{
+    const int pos = document()->documentLayout()->hitTest(documentPoint(viewportPos), Qt::ExactHit);
+    return ShowMisspeltWordMenuAt(this, pos, viewport()->mapToGlobal(viewportPos));
 }
 
 void TNoteEditor::SetShowGridLines(bool on)

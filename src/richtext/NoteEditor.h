@@ -24,6 +24,12 @@ public:
     // The document position of the check box under a point of the viewport, or -1.
     int CheckBoxAt(const QPoint& viewportPos) const;
 
+    // The right click over a misspelt word belongs to the spell checker: shows
+    // its menu (see LiveSpelling.h) for the word under a point of the viewport
+    // and returns true; false when live spelling is off or the word there is
+    // not marked, so the window shows its own menu.
+    bool ShowMisspeltWordMenu(const QPoint& viewportPos);
+
     // Table cells without borders show dotted grid lines while this is on.
     bool ShowGridLines() const { return m_showGridLines; }
     void SetShowGridLines(bool on);

@@ -12,6 +12,7 @@
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/RibbonBar.h"
+#include "printing/PrintPreviewForm1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -205,6 +207,42 @@ TEST_F(InterfaceStylesTest, NativeColoursGiveWayToTheBlueSkinInTheRibbonStyles)
     EXPECT_FALSE(LookAndFeelController().NativeStyle);
     EXPECT_EQ(main->cxGrid1->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(Stored("InterfaceColor").toString(), "Office2007Blue");
+}
+
+// An open print document window follows every switch: menu bar, toolbars or
+// ribbon as the style has them, in the main ribbon's colours; once the main
+// window is gone it no longer asks it.
+TEST_F(InterfaceStylesTest, TheOpenPrintDocumentWindowFollowsEverySwitch)
+{
+    Open();
+    QTextDocument doc;
+    doc.setPlainText("Dentist");
+    ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
+    TPrintPreviewFrm1* w = PrintPreviewFrm1;
+    struct Case
+    {
+        TInterfaceStyle style;
+        bool menuBar;
+        bool toolbars;
+        bool ribbon;
+    };
+    const Case cases[] = {{isRibbon, false, false, true},
+                          {isMixed, false, true, true},
+                          {isStandard, true, true, false},
+                          {isMixed, false, true, true},
+                          {isRibbon, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kStyleNames[c.style]);
+        StyleCommand(c.style)->trigger();
+        EXPECT_EQ(w->menuBar()->isVisible(), c.menuBar);
+        EXPECT_EQ(w->dxBarManagerRTFStandardBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w->dxBarManagerRTFFormatBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w->dxRibbon1->isVisible(), c.ribbon);
+        if (c.ribbon) EXPECT_EQ(w->dxRibbon1->ColorSchemeName(), main->dxRibbon1->ColorSchemeName());
+    }
+    Close();
+    EXPECT_FALSE(TPrintPreviewFrm1::MainWindowLook);
+    delete w;
 }
 
 TEST_F(InterfaceStylesTest, ThemeChangeIsTakenOnceASecondLaterOnlyWithNativeColours)

@@ -8,6 +8,8 @@
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
 #include "mainwindow/MainWindowTexts.h"
+#include "platform/ui/DateRangeBox.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/RibbonBar.h"
 
@@ -19,6 +21,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QToolButton>
@@ -294,3 +297,25 @@ TEST(MainWindowTextTable, AgreesWithTheProgramTextsAndNamesEachTargetOnce)
 }
 
 } // namespace
+
+// The date boxes' drop-down buttons take the loaded language when they are
+// made, in every kind of date box, and go back to English with it.
+TEST_F(WindowTexts, DateBoxesMadeAfterALanguageChangeShowItsNowAndToday)
+{
+    const auto buttonTexts = [] {
+        TDateBox box;
+        TDateTimeEdit edit;
+        return QStringList {box.NowButton()->text(), box.TodayButton()->text(), edit.NowButton()->text(),
+                            edit.TodayButton()->text()};
+    };
+    Load("Dates", QStringLiteral("[Buttons]\nNow=\u0421\u0435\u0439\u0447\u0430\u0441\n[Toolbars]\nToday="
+                                 "\u0421\u0435\u0433\u043e\u0434\u043d\u044f\n")
+                      .toUtf8());
+    const QString now = QStringLiteral("\u0421\u0435\u0439\u0447\u0430\u0441");
+    const QString today = QStringLiteral("\u0421\u0435\u0433\u043e\u0434\u043d\u044f");
+    EXPECT_EQ(buttonTexts(), (QStringList {now, today, now, today}));
+
+    SetLanguageFile(nullptr);
+    LocalizeOpenWindows();
+    EXPECT_EQ(buttonTexts(), (QStringList {"Now", "Today", "Now", "Today"}));
+}

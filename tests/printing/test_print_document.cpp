@@ -1,14 +1,17 @@
 // The print document window: the filling contract, the close question, the
 // saves in the four formats, the find dialog's list and printing to PDF; its
-// colour and table drop-downs, font boxes, Enter key, ruler and texts.
+// colour and table drop-downs, font boxes, Enter key, ruler and texts; its
+// menu bar, toolbars or ribbon in each interface style.
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/look/PopupPanels.h"
+#include "app/look/WindowLook.h"
 #include "platform/notes/NoteSaves.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RibbonBar.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintPreviewForm1.h"
@@ -27,11 +30,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -714,6 +720,230 @@ TEST_F(PrintDocumentEditing, TextsComeFromTheLanguageFileAndFollowALanguageChang
     EXPECT_EQ(w.StatusText(), "Modified");
     EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->text(), "Automatic");
     EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->MoreColorsButton->text(), "More Colors...");
+}
+
+// The window's layout follows the main window's interface style, given here
+// through the hook the main window sets.
+class PrintDocumentLook : public PrintDocumentEditing
+{
+protected:
+    PrintDocumentLook()
+    {
+        TPrintPreviewFrm1::MainWindowLook = [this] { return look; };
+    }
+    void TearDown() override
+    {
+        PrintDocumentEditing::TearDown();
+        TPrintPreviewFrm1::MainWindowLook = nullptr;
+    }
+
+    struct StyleCase
+    {
+        TPrintWindowStyle style;
+        const char* name;
+        bool menuBar;
+        bool toolbars; // "Standard" and "Format"
+        bool ribbon;
+        bool groupsInPlace;
+        bool minimizeOffered;
+    };
+    static constexpr StyleCase kStyles[] = {
+        {TPrintWindowStyle::Standard, "standard", true, true, false, false, false},
+        {TPrintWindowStyle::Ribbon, "ribbon", false, false, true, true, true},
+        {TPrintWindowStyle::Mixed, "mixed", false, true, true, false, false},
+    };
+
+    static void ExpectLayout(TPrintPreviewFrm1& w, const StyleCase& c, const QString& scheme)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(w.menuBar()->isVisible(), c.menuBar);
+        EXPECT_EQ(w.dxBarManagerRTFStandardBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w.dxBarManagerRTFFormatBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w.dxRibbon1->isVisible(), c.ribbon);
+        EXPECT_EQ(w.dxRibbon1->GroupsShown(), c.groupsInPlace);
+        EXPECT_EQ(w.dxRibbon1->MinimizeOffered(), c.minimizeOffered);
+        if (c.ribbon) EXPECT_EQ(w.dxRibbon1->ColorSchemeName(), scheme);
+        // Exactly one status bar, the ribbon's with the ribbon; both say the same.
+        EXPECT_EQ(w.dxRibbonStatusBar1->isVisible(), c.ribbon);
+        EXPECT_EQ(w.dxStatusBar1->isVisible(), !c.ribbon);
+        const QStatusBar* shown = c.ribbon ? w.dxRibbonStatusBar1 : w.dxStatusBar1;
+        ASSERT_TRUE(shown->findChild<QLabel*>());
+        EXPECT_EQ(shown->findChild<QLabel*>()->text(), w.StatusText());
+        // The caption stays.
+        EXPECT_EQ(w.windowTitle(), "Print Preview");
+    }
+
+    // The names of a group's commands; a drop-down by its menu's name.
+    static QStringList CommandsOf(const TRibbonGroup* group)
+    {
+        QStringList names;
+        for (const QToolButton* b : group->Buttons()) {
+            const QAction* a = b->defaultAction();
+            if (!a) continue;
+            names << (a->menu() ? a->menu()->objectName() : a->objectName());
+        }
+        return names;
+    }
+    static QToolButton* RibbonButton(TPrintPreviewFrm1& w, const QAction* action)
+    {
+        for (TRibbonTab* tab : w.dxRibbon1->Tabs())
+            for (TRibbonGroup* group : tab->Groups())
+                for (QToolButton* b : group->Buttons())
+                    if (b->defaultAction() == action) return b;
+        return nullptr;
+    }
+
+    TPrintWindowLook look;
+};
+
+TEST_F(PrintDocumentLook, EachStyleShowsItsBarsFromTheStart)
+{
+    for (const StyleCase& c : kStyles) {
+        look = {c.style, QStringLiteral("Office2007Black")};
+        TPrintPreviewFrm1& w = Active();
+        ExpectLayout(w, c, look.RibbonColorScheme);
+        delete &w;
+    }
+}
+
+TEST_F(PrintDocumentLook, AStyleChangeReachesTheOpenWindow)
+{
+    TPrintPreviewFrm1& w = Active();
+    ExpectLayout(w, kStyles[0], {});
+    // Every change, in both directions, and a colour change of the ribbon.
+    const int order[] = {1, 2, 0, 2, 1, 0, 1};
+    const char* schemes[] = {"Office2007Blue", "Office2007Silver"};
+    int step = 0;
+    for (int i : order) {
+        look = {kStyles[i].style, QString::fromLatin1(schemes[step++ % 2])};
+        ApplySkinToOpenForms();
+        ExpectLayout(w, kStyles[i], look.RibbonColorScheme);
+    }
+    // The main window gone: the standard style.
+    TPrintPreviewFrm1::MainWindowLook = nullptr;
+    ApplySkinToOpenForms();
+    ExpectLayout(w, kStyles[0], {});
+}
+
+TEST_F(PrintDocumentLook, TheRibbonHoldsTheWindowsCommands)
+{
+    look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
+    TPrintPreviewFrm1& w = Active();
+    struct GroupCase
+    {
+        const char* tab;
+        const char* group;
+        QStringList commands; // each of these is in the group
+    };
+    const GroupCase cases[] = {
+        {"General", "File", {"rvActionPPSave1", "rvActionPPSaveAs1", "ActionPageSetup1", "ActionPrintPreview1",
+                             "dxBarButtonPrint"}},
+        {"General", "Edit", {"rvActionUndo1", "rvActionRedo1", "rvActionCut1", "rvActionCopy1", "rvActionPaste1",
+                             "rvActionPasteSpecial1", "rvActionSelectAll1"}},
+        {"General", "Font", {"rvActionFontBold1", "rvActionFontItalic1", "rvActionFontUnderline1",
+                             "rvActionFontStrikeout1", "rvActionFontGrowOnePoint1", "rvActionFontShrinkOnePoint1",
+                             "rvActionSuperscript1", "rvActionSubscript1", "rvActionFonts1"}},
+        {"General", "Paragraph", {"rvActionAlignLeft1", "rvActionAlignCenter1", "rvActionAlignRight1",
+                                  "rvActionAlignJustify1", "rvActionParaBullets1", "rvActionParaNumbering1",
+                                  "rvActionIndentDec1", "rvActionIndentInc1", "dxBarSubItemLineSpacing",
+                                  "rvActionParagraph1"}},
+        {"Insert", "Insert", {"rvActionInsertPicture1", "rvActionInsertHyperlink1", "rvActionSymbol1",
+                              "rvActionHorizontalLine1", "rvActionCheckBox1", "rvActionInsertFile1",
+                              "rvActionInsertDateTime1"}},
+        {"Insert", "Page Break", {"rvActionInsertPageBreak1", "rvActionRemovePageBreak1"}},
+        {"Table", "Table", {"rvActionInsertTable1", "rvActionTableGrid1", "rvActionTableProperties1"}},
+        {"Table", "Cells", {"dxBarSubItemInsertRC", "dxBarSubItemDeleteRC", "rvActionTableMergeCells1",
+                            "dxBarSubItemSplit", "dxBarSubItemVerticalAligment", "dxBarSubItemCellBorders",
+                            "dxBarPopupMenuCellColor"}},
+        {"Tools", "Spelling", {"rvActionSpellChecking1"}},
+        {"Tools", "Find", {"rvActionFind1", "rvActionFindNext1", "rvActionReplace1"}},
+    };
+    QStringList tabs, groups;
+    for (TRibbonTab* tab : w.dxRibbon1->Tabs()) {
+        tabs << tab->Caption();
+        for (TRibbonGroup* group : tab->Groups()) groups << tab->Caption() + "/" + group->Caption();
+    }
+    EXPECT_EQ(tabs, QStringList({"General", "Insert", "Table", "Tools"}));
+    QStringList expectedGroups;
+    for (const GroupCase& c : cases) expectedGroups << QString::fromLatin1(c.tab) + "/" + c.group;
+    EXPECT_EQ(groups, expectedGroups);
+    EXPECT_EQ(w.dxRibbon1->ActiveTab(), 0);
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.group);
+        const TRibbonGroup* group = nullptr;
+        for (TRibbonTab* tab : w.dxRibbon1->Tabs())
+            if (tab->Caption() == QLatin1String(c.tab))
+                for (TRibbonGroup* g : tab->Groups())
+                    if (g->Caption() == QLatin1String(c.group)) group = g;
+        ASSERT_TRUE(group);
+        const QStringList names = CommandsOf(group);
+        for (const QString& command : c.commands) EXPECT_TRUE(names.contains(command)) << command.toStdString();
+    }
+    // The file commands of the ribbon are the window's own, not the module's
+    // actions of the same names that act on whichever editor has the focus.
+    EXPECT_TRUE(RibbonButton(w, w.findChild<QAction*>("rvActionPPSave1")));
+    EXPECT_FALSE(RibbonButton(w, module->Action(QStringLiteral("rvActionPPSave1"))));
+
+    auto namesOf = [](const QList<QAction*>& actions) {
+        QStringList names;
+        for (QAction* a : actions)
+            if (!a->isSeparator()) names << a->objectName();
+        return names;
+    };
+    EXPECT_EQ(namesOf(w.dxBarApplicationMenuMain->actions()),
+              QStringList({"rvActionPPSave1", "rvActionPPSaveAs1", "ActionPageSetup1", "ActionPrintPreview1",
+                           "dxBarButtonPrint", "dxBarButtonClose"}));
+    EXPECT_EQ(namesOf(w.dxRibbon1->QuickAccessToolbar()->actions()),
+              QStringList({"rvActionPPSave1", "ActionPageSetup1", "ActionPrintPreview1", "dxBarButtonPrint"}));
+}
+
+TEST_F(PrintDocumentLook, RibbonButtonsActOnTheWindowsDocument)
+{
+    look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
+    TPrintPreviewFrm1& w = Active();
+    SelectFirstParagraph(w);
+    QToolButton* bold = RibbonButton(w, module->Action(QStringLiteral("rvActionFontBold1")));
+    QToolButton* undo = RibbonButton(w, module->Action(QStringLiteral("rvActionUndo1")));
+    ASSERT_TRUE(bold && undo);
+    ASSERT_TRUE(bold->isVisible());
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_EQ(FormatAt(w, 0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(FormatAt(w, 10).fontWeight(), QFont::Normal); // the second paragraph stays
+    EXPECT_EQ(w.StatusText(), "Modified");
+    EXPECT_EQ(w.dxRibbonStatusBar1->findChild<QLabel*>()->text(), "Modified");
+    // Undo sits in another group of the same tab.
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_NE(FormatAt(w, 0).fontWeight(), QFont::Bold);
+
+    // Close, from the application menu, closes this window.
+    QAction* close = w.findChild<QAction*>("dxBarButtonClose");
+    ASSERT_TRUE(w.dxBarApplicationMenuMain->actions().contains(close));
+    close->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PrintPreviewFrm1, nullptr);
+}
+
+TEST_F(PrintDocumentLook, TheRibbonsTabsAndGroupsTakeTheLanguagesTexts)
+{
+    look = {TPrintWindowStyle::Mixed, QStringLiteral("Office2007Blue")};
+    TPrintPreviewFrm1& w = Active();
+    SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(
+        "[Toolbars]\r\nGeneral=Allgemein\r\nFile=Datei\r\n"
+        "[Text Editor Toolbars]\r\nTable=Tabelle\r\nCells=Zellen\r\nPage Break=Seitenumbruch\r\n"
+        "[Spelling]\r\nSpelling=Rechtschreibung\r\n")));
+    LocalizeOpenWindows();
+    QStringList tabs, groups;
+    for (TRibbonTab* tab : w.dxRibbon1->Tabs()) {
+        tabs << tab->Caption();
+        for (TRibbonGroup* group : tab->Groups()) groups << group->Caption();
+    }
+    SetLanguageFile(nullptr);
+    LocalizeOpenWindows();
+    EXPECT_EQ(tabs, QStringList({"Allgemein", "Insert", "Tabelle", "Tools"}));
+    EXPECT_EQ(groups, QStringList({"Datei", "Edit", "Font", "Paragraph", "Insert", "Seitenumbruch", "Tabelle",
+                                   "Zellen", "Rechtschreibung", "Find"}));
+    EXPECT_EQ(w.dxRibbon1->Tabs().first()->Caption(), "General");
+    EXPECT_EQ(w.dxRibbon1->TabBar()->tabText(0), "General");
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,8 +23,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -266,6 +270,257 @@ TEST_F(LiveSpelling, LongNoteIsCheckedInSlicesAndEditsRecheckTheirParagraphOnly)
     EXPECT_TRUE(marksBecome(*editor, QStringList(paragraphs - 1, QStringLiteral("mistaek"))));
     for (const QTextEdit::ExtraSelection& s : editor->extraSelections())
         ASSERT_NE(s.cursor.block().blockNumber(), 10);
+}
+
+// The menu over a misspelt word, captured instead of shown. Each case may
+// trigger one of its actions while it is up, as a click on it would.
+class MisspeltWordMenu : public LiveSpelling
+{
+protected:
+    void SetUp() override
+    {
+        LiveSpelling::SetUp();
+        SetMisspeltWordMenuHook([this](QMenu& menu) {
+            ++shown;
+            items.clear();
+            for (QAction* a : menu.actions())
+                items << (a->isSeparator() ? QStringLiteral("|") : a->menu() ? ">" + a->text() : a->text());
+            autoCorrectItems.clear();
+            for (QAction* a : menu.actions())
+                if (a->menu())
+                    for (QAction* sub : a->menu()->actions()) autoCorrectItems << sub->text();
+            enabled.clear();
+            for (QAction* a : menu.actions()) enabled[a->text()] = a->isEnabled();
+            if (choose) choose(menu);
+        });
+    }
+    void TearDown() override
+    {
+        SetMisspeltWordMenuHook({});
+        LiveSpelling::TearDown();
+    }
+
+    // Right-clicks the first occurrence of a word of the editor's text.
+    bool rightClick(TNoteEditor& e, const QString& word)
+    {
+        const int at = e.toPlainText().indexOf(word);
+        EXPECT_GE(at, 0) << word.toStdString();
+        QTextCursor c(e.document());
+        c.setPosition(at + 1);
+        return e.ShowMisspeltWordMenu(e.cursorRect(c).center());
+    }
+    // Triggers the menu's item with that text (">" first: in the sub-menu).
+    static void trigger(QMenu& menu, const QString& text)
+    {
+        const bool sub = text.startsWith('>');
+        for (QAction* a : menu.actions()) {
+            if (sub && a->menu()) {
+                for (QAction* s : a->menu()->actions())
+                    if (s->text() == text.mid(1)) return s->trigger();
+            } else if (!sub && a->text() == text) {
+                return a->trigger();
+            }
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+    }
+
+    int shown = 0;
+    QStringList items;
+    QStringList autoCorrectItems;
+    QHash<QString, bool> enabled;
+    std::function<void(QMenu&)> choose;
+};
+
+TEST_F(MisspeltWordMenu, OffersSuggestionsThenTheCheckersCommands)
+{
+    editor->setPlainText(QStringLiteral("Teh note has a xqzkwvj in it."));
+    SetLiveSpellChecking(editor, true);
+    ASSERT_TRUE(marksBecome(*editor, {"Teh", "xqzkwvj"}));
+    const TSpellChecker& checker = module->dxSpellChecker1;
+    ASSERT_GT(checker.Suggestions("Teh").size(), 5) << "the case needs more suggestions than the menu shows";
+    ASSERT_TRUE(checker.Suggestions("xqzkwvj").isEmpty());
+
+    struct Case
+    {
+        const char* word;
+        QStringList suggestions; // as the menu shows them
+        QStringList autoCorrect;
+        bool suggestionsEnabled;
+    };
+    const QStringList five = checker.Suggestions("Teh").mid(0, 5);
+    const Case cases[] = {
+        {"Teh", five, five, true},
+        {"xqzkwvj", {"(No Suggestions)"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const int before = shown;
+        ASSERT_TRUE(rightClick(*editor, c.word));
+        EXPECT_EQ(shown, before + 1);
+        const QStringList commands{"|", "Ignore All", "Add", ">AutoCorrect", "|", "Spelling..."};
+        EXPECT_EQ(items, c.suggestions + commands);
+        EXPECT_EQ(autoCorrectItems, c.autoCorrect);
+        EXPECT_EQ(enabled[c.suggestions.front()], c.suggestionsEnabled);
+        EXPECT_EQ(enabled["AutoCorrect"], c.suggestionsEnabled) << "an empty sub-menu cannot be opened";
+        EXPECT_TRUE(enabled["Ignore All"] && enabled["Add"] && enabled["Spelling..."]);
+    }
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Teh note has a xqzkwvj in it.")) << "showing it changes nothing";
+}
+
+TEST_F(MisspeltWordMenu, ChosenSuggestionReplacesTheWordAsOneUndoStep)
+{
+    struct Case
+    {
+        const char* what;
+        const char* item;
+        std::optional<int> answer; // to the question whether to redefine an entry
+        const char* text;          // after the choice
+        const char* entry;         // the auto-correct entry for "teh" after it ("": none)
+    };
+    const Case cases[] = {
+        {"a suggestion", "the", {}, "I saw the cat.", ""},
+        {"a suggestion made an auto-correct entry", ">the", {}, "I saw the cat.", "the"},
+        {"an entry redefined", ">the", mrYes, "I saw the cat.", "the"},
+        {"an entry kept", ">the", mrNo, "I saw teh cat.", "tea"},
+    };
+    TAutoCorrectReplacementList& list = module->dxSpellChecker1.ReplacementList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.Clear();
+        if (c.answer) {
+            ASSERT_TRUE(list.Add("teh", "tea"));
+        }
+        editor->setPlainText(QStringLiteral("I saw teh cat."));
+        SetLiveSpellChecking(editor, true);
+        ASSERT_TRUE(marksBecome(*editor, {"teh"}));
+        ASSERT_FALSE(editor->document()->isUndoAvailable());
+
+        MessageAnswerer answerer;
+        if (c.answer) answerer.Answer(*c.answer);
+        choose = [&](QMenu& menu) { trigger(menu, c.item); };
+        ASSERT_TRUE(rightClick(*editor, "teh"));
+        EXPECT_EQ(answerer.Shown().size(), c.answer ? 1 : 0);
+        if (c.answer) {
+            EXPECT_EQ(answerer.Shown().front().text,
+                      "An AutoCorrect entry for teh already exists. Do you want to redefine it?");
+        }
+        EXPECT_EQ(editor->toPlainText(), c.text);
+        QString entry;
+        list.Find("teh", &entry);
+        EXPECT_EQ(entry, c.entry);
+        if (editor->toPlainText() == "I saw teh cat.") continue;
+
+        EXPECT_TRUE(marksBecome(*editor, {}));
+        EXPECT_EQ(editor->textCursor().position(), int(strlen("I saw the"))) << "the caret stands after the word";
+        editor->undo();
+        EXPECT_EQ(editor->toPlainText(), "I saw teh cat.") << "one undo brings the word back";
+        EXPECT_FALSE(editor->document()->isUndoAvailable()) << "and takes back the whole replacement";
+        EXPECT_TRUE(marksBecome(*editor, {"teh"}));
+    }
+    list.Clear();
+}
+
+TEST_F(MisspeltWordMenu, IgnoreAllAndAddUnmarkTheWordInEveryEditor)
+{
+    auto* second = new TNoteEditor(window.get());
+    window->layout()->addWidget(second);
+    struct Case
+    {
+        const char* item;
+        bool inUserDictionary;
+    };
+    const Case cases[] = {{"Ignore All", false}, {"Add", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        // A fresh module: neither the ignored words nor the user dictionary
+        // of the last case are known.
+        module.reset();
+        {
+            MessageAnswerer quiet;
+            module = std::make_unique<TRichTextActionsDM>();
+        }
+        TSpellChecker& checker = module->dxSpellChecker1;
+        checker.ClearDictionaries();
+        ASSERT_TRUE(checker
+                        .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),
+                                        QStringLiteral("/usr/share/hunspell/en_US.dic"), LanguageEnglishUS, true})
+                        .ok);
+        QTemporaryDir dir;
+        ASSERT_TRUE(checker.OpenUserDictionary(dir.filePath(QStringLiteral("User.dic"))).ok);
+        editor->setPlainText(QStringLiteral("Frobnix one, frobnix two, Frobnix three."));
+        second->setPlainText(QStringLiteral("Frobnix and wrod."));
+        SetLiveSpellChecking(editor, true);
+        SetLiveSpellChecking(second, true);
+        ASSERT_TRUE(marksBecome(*editor, {"Frobnix", "frobnix", "Frobnix"}));
+        ASSERT_TRUE(marksBecome(*second, {"Frobnix", "wrod"}));
+
+        choose = [&](QMenu& menu) { trigger(menu, c.item); };
+        ASSERT_TRUE(rightClick(*editor, "Frobnix"));
+        EXPECT_TRUE(marksBecome(*editor, {"frobnix"})) << "only the word chosen, as written";
+        EXPECT_TRUE(marksBecome(*second, {"wrod"})) << "another open editor loses it too";
+        EXPECT_EQ(checker.User().Contains("Frobnix"), c.inUserDictionary);
+        EXPECT_EQ(checker.IsWordCorrect("Frobnix"), c.inUserDictionary);
+
+        // The word stays unmarked when it is typed again.
+        QTextCursor end(editor->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral(" Frobnix"));
+        QTest::qWait(50);
+        EXPECT_TRUE(marksBecome(*editor, {"frobnix"}));
+        SetLiveSpellChecking(editor, false);
+        SetLiveSpellChecking(second, false);
+    }
+}
+
+TEST_F(MisspeltWordMenu, AddFailingIsReportedAndTheMarkStays)
+{
+    // The fixture's checker has no user dictionary to add to.
+    editor->setPlainText(QStringLiteral("A wrod here."));
+    SetLiveSpellChecking(editor, true);
+    ASSERT_TRUE(marksBecome(*editor, {"wrod"}));
+    MessageAnswerer answerer;
+    choose = [&](QMenu& menu) { trigger(menu, "Add"); };
+    ASSERT_TRUE(rightClick(*editor, "wrod"));
+    ASSERT_EQ(answerer.Shown().size(), 1);
+    EXPECT_EQ(answerer.Shown().front().text, "There is no user dictionary.");
+    QTest::qWait(50);
+    EXPECT_EQ(marks(*editor), QStringList{"wrod"});
+}
+
+TEST_F(MisspeltWordMenu, NoMenuWhereThereIsNoMarkedWord)
+{
+    editor->setPlainText(QStringLiteral("Right words and a wrod."));
+    struct Case
+    {
+        const char* what;
+        bool live;
+        std::function<QPoint()> point;
+    };
+    const auto over = [this](const char* word) {
+        return [this, word] {
+            QTextCursor c(editor->document());
+            c.setPosition(editor->toPlainText().indexOf(word) + 1);
+            return editor->cursorRect(c).center();
+        };
+    };
+    const Case cases[] = {
+        {"a right word", true, over("words")},
+        {"below the text", true, [this] { return QPoint(20, editor->viewport()->height() - 5); }},
+        {"a misspelt word with live spelling off", false, over("wrod")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLiveSpellChecking(editor, c.live);
+        if (c.live) {
+            ASSERT_TRUE(marksBecome(*editor, {"wrod"}));
+        }
+        EXPECT_FALSE(editor->ShowMisspeltWordMenu(c.point())) << "the window shows its own menu";
+        EXPECT_EQ(shown, 0);
+    }
+    SetLiveSpellChecking(editor, true);
+    ASSERT_TRUE(marksBecome(*editor, {"wrod"}));
+    EXPECT_TRUE(editor->ShowMisspeltWordMenu(over("wrod")()));
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/ui/DateRangeBox.h"
+#include "platform/ui/DateEditorTexts.h"
 
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
@@ -51,9 +52,9 @@ TDateBox::TDateBox(QWidget* parent) : QDateEdit(parent)
     if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
         year->setButtonSymbols(QAbstractSpinBox::NoButtons);
     calendar->Buttons = new QWidget(calendar);
-    m_now = new QPushButton(QStringLiteral("Now"), calendar->Buttons);
+    m_now = new QPushButton(DateEditorTexts().Now, calendar->Buttons);
     m_now->setObjectName(QStringLiteral("now"));
-    m_today = new QPushButton(QStringLiteral("Today"), calendar->Buttons);
+    m_today = new QPushButton(DateEditorTexts().Today, calendar->Buttons);
     m_today->setObjectName(QStringLiteral("today"));
     auto* buttons = new QHBoxLayout(calendar->Buttons);
     buttons->setContentsMargins(2, 2, 2, 2);

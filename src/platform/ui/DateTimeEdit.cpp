@@ -1,4 +1,5 @@
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/DateEditorTexts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -57,9 +58,9 @@ TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
         year->setButtonSymbols(QAbstractSpinBox::NoButtons);
     popupLayout->addWidget(m_calendar);
     auto* buttons = new QHBoxLayout;
-    m_now = new QPushButton(QStringLiteral("Now"), m_popup);
+    m_now = new QPushButton(DateEditorTexts().Now, m_popup);
     m_now->setObjectName(QStringLiteral("now"));
-    m_today = new QPushButton(QStringLiteral("Today"), m_popup);
+    m_today = new QPushButton(DateEditorTexts().Today, m_popup);
     m_today->setObjectName(QStringLiteral("today"));
     buttons->addWidget(m_now);
     buttons->addWidget(m_today);

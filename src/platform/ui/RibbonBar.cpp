@@ -529,3 +529,27 @@ void TRibbonBar::contextMenuEvent(QContextMenuEvent* event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
+
+void TRibbonGroup::AddItems(const QString& items, const std::function<QAction*(const QString&)>& command,
+                            const std::function<QMenu*(QChar, const QString&)>& menuOf)
+{
+    for (const QString& token : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token == QLatin1String("|")) {
+            BeginGroup();
+            continue;
+        }
+        const QString name = token.mid(2);
+        const QChar kind = token.at(0);
+        if (kind == QLatin1Char('G')) {
+            QList<QAction*> actions;
+            for (const QString& part : name.split(QLatin1Char(',')))
+                if (QAction* a = command(part)) actions.append(a);
+            if (!actions.isEmpty()) AddButtonGroup(actions);
+        } else if (kind == QLatin1Char('L') || kind == QLatin1Char('S')) {
+            if (QAction* action = command(name))
+                kind == QLatin1Char('L') ? (void)AddLargeButton(action) : (void)AddSmallButton(action);
+        } else if (QMenu* menu = menuOf(kind, name)) {
+            AddMenuButton(menu);
+        }
+    }
+}

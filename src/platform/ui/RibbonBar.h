@@ -25,6 +25,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -51,6 +53,12 @@ public:
     QList<QToolButton*> AddButtonGroup(const QList<QAction*>& actions);
     // A drop-down button that opens the menu.
     QToolButton* AddMenuButton(QMenu* menu);
+    // Fills the group from a list of items separated by spaces: "|" begins a
+    // new set of buttons, "L:name" adds a large button, "S:name" a small one,
+    // "G:a,b,c" a button group, and any other "K:name" the drop-down menu that
+    // menuOf(K, name) gives. What command or menuOf does not know is left out.
+    void AddItems(const QString& items, const std::function<QAction*(const QString&)>& command,
+                  const std::function<QMenu*(QChar, const QString&)>& menuOf);
     // Starts a new column after a separator line.
     void BeginGroup();
 

@@ -1,0 +1,7 @@
+#include "platform/ui/DateEditorTexts.h"
+
+TDateEditorTexts& DateEditorTexts()
+{
+    static TDateEditorTexts texts;
+    return texts;
+}
