@@ -4,6 +4,7 @@
 // take for an edit); the "Automatic spell-checking" switch and the focus start
 // and clear them; a long note is checked in slices and an edit re-checks only
 // its own paragraphs.
+#include "SpellingTestSupport.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/LiveSpelling.h"
@@ -35,16 +36,8 @@ class LiveSpelling : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            MessageAnswerer quiet;
-            module = std::make_unique<TRichTextActionsDM>();
-        }
+        ASSERT_NO_FATAL_FAILURE(MakeModuleWithEnglishOnly(module));
         TSpellChecker& checker = module->dxSpellChecker1;
-        checker.ClearDictionaries();
-        ASSERT_TRUE(checker
-                        .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),
-                                        QStringLiteral("/usr/share/hunspell/en_US.dic"), LanguageEnglishUS, true})
-                        .ok);
         checker.Options() = TSpellingOptions{};
         checker.Options().AutoCorrectionActive = false; // typed words stay as typed
         window = std::make_unique<QWidget>();
@@ -435,16 +428,8 @@ TEST_F(MisspeltWordMenu, IgnoreAllAndAddUnmarkTheWordInEveryEditor)
         // A fresh module: neither the ignored words nor the user dictionary
         // of the last case are known.
         module.reset();
-        {
-            MessageAnswerer quiet;
-            module = std::make_unique<TRichTextActionsDM>();
-        }
+        ASSERT_NO_FATAL_FAILURE(MakeModuleWithEnglishOnly(module));
         TSpellChecker& checker = module->dxSpellChecker1;
-        checker.ClearDictionaries();
-        ASSERT_TRUE(checker
-                        .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),
-                                        QStringLiteral("/usr/share/hunspell/en_US.dic"), LanguageEnglishUS, true})
-                        .ok);
         QTemporaryDir dir;
         ASSERT_TRUE(checker.OpenUserDictionary(dir.filePath(QStringLiteral("User.dic"))).ok);
         editor->setPlainText(QStringLiteral("Frobnix one, frobnix two, Frobnix three."));

@@ -3,6 +3,7 @@
 // would, and the test checks what reached the document; a cancelled dialog
 // leaves it as it was.
 #include "app/frame/ModalActive.h"
+#include "SpellingTestSupport.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"
@@ -30,16 +31,8 @@ class TextCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            MessageAnswerer quiet;
-            module = std::make_unique<TRichTextActionsDM>();
-        }
+        ASSERT_NO_FATAL_FAILURE(MakeModuleWithEnglishOnly(module));
         TSpellChecker& checker = module->dxSpellChecker1;
-        checker.ClearDictionaries();
-        ASSERT_TRUE(checker
-                        .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),
-                                        QStringLiteral("/usr/share/hunspell/en_US.dic"), LanguageEnglishUS, true})
-                        .ok);
         checker.Options() = TSpellingOptions{};
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
