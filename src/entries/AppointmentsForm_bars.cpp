@@ -164,17 +164,8 @@ QMenu* TAppointmentsFrm::ToolbarsMenu()
     }
     QMenu* menu = m_toolbarsMenu;
     menu->clear();
-    for (QToolBar* bar : OwnerToolbars(Toolbars())) {
-        QAction* item = menu->addAction(bar->windowTitle());
-        item->setCheckable(true);
-        item->setChecked(!bar->isHidden());
-        // The Standard bar cannot be closed.
-        item->setEnabled(bar != dxBarManagerRTFStandardBar);
-        QPointer<QToolBar> target(bar);
-        connect(item, &QAction::toggled, bar, [target](bool on) {
-            if (target) target->setVisible(on);
-        });
-    }
+    // The Standard bar cannot be closed.
+    AddToolbarToggles(menu, Toolbars(), dxBarManagerRTFStandardBar);
     menu->addSeparator();
     QAction* customize = menu->addAction(
         EnsureEllipsis(Translate(QStringLiteral("Buttons"), QStringLiteral("Customize"), QStringLiteral("Customize"))));

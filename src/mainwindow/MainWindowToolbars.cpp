@@ -169,17 +169,7 @@ QMenu* TMainWindowToolbars::CreateBarsMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ToolbarsPopupMenu"));
-    const TToolbarOwner owner = Owner();
-    for (QToolBar* bar : OwnerToolbars(owner)) {
-        if (owner.ContentsOnly.contains(bar)) continue;
-        QAction* shown = menu->addAction(bar->windowTitle());
-        shown->setCheckable(true);
-        shown->setChecked(!bar->isHidden());
-        QPointer<QToolBar> target(bar);
-        connect(shown, &QAction::toggled, this, [target](bool on) {
-            if (target) target->setVisible(on);
-        });
-    }
+    AddToolbarToggles(menu, Owner());
     menu->addSeparator();
     menu->addAction(m_customize);
     return menu;

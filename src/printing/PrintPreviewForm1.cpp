@@ -6,6 +6,8 @@
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
 #include "app/look/WindowLook.h"
+#include "platform/desktop/KeyboardState.h"
+#include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
@@ -143,11 +145,16 @@ void TPrintPreviewFrm1::FormCreate()
 
     m_stateLabel = new QLabel;
     m_stateLabel->setObjectName(QStringLiteral("dxStatusBar1Panel0"));
-    m_keysLabel = new QLabel;
+    m_keysPanel = new TKeyboardStatePanel;
+    m_keysPanel->setObjectName(QStringLiteral("dxStatusBar1Panel1"));
     dxStatusBar1 = statusBar();
     dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
     dxStatusBar1->addWidget(m_stateLabel, 1);
-    dxStatusBar1->addPermanentWidget(m_keysLabel);
+    dxStatusBar1->addPermanentWidget(m_keysPanel);
+    // The editor types over the text exactly while the panel says "OVR".
+    KeyboardState& keys = KeyboardState::Instance();
+    m_editor->setOverwriteMode(keys.Overwrite());
+    connect(&keys, &KeyboardState::OverwriteChanged, m_editor, &QTextEdit::setOverwriteMode);
 
     buildMenus();
     buildRibbon();

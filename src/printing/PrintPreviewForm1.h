@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -35,6 +36,8 @@ class TRibbonBar;
 class TColorPopup;
 class TNoteEditor;
 class TNoteRuler;
+class TKeyboardStatePanel;
+struct TToolbarOwner;
 
 // What the window follows of the main window: its interface style and the
 // colour scheme of its ribbon.
@@ -103,6 +106,20 @@ public:
     // run again at each language change.
     void Localize();
 
+    // The bars the user may arrange: Standard, Format and the bars made while
+    // customising. The commands the customising window offers are the
+    // window's file commands and those of its menus and bars, by main menu.
+    TToolbarOwner Toolbars();
+    QList<QAction*> ToolbarCommands() const;
+    // The bars' right-click menu (a new one each time, the caller's): a
+    // checked item per bar to show or hide it, then "Customize...".
+    QMenu* ToolbarsMenu();
+    // Where bars show (not in the ribbon style) a right click on them gives
+    // the bars' menu.
+    QMenu* createPopupMenu() override;
+    // The modal customising window.
+    void CustomizeToolbars();
+
     // The bars, the ruler and the editor's right-click menu.
     QToolBar* dxBarManagerRTFStandardBar = nullptr;
     QToolBar* dxBarManagerRTFFormatBar = nullptr;
@@ -144,18 +161,25 @@ private:
     void buildContextMenu();
     void buildRibbon();
     void localizeRibbon();
+    void buildRibbonFontBoxes();
+    void connectFontBoxes(QFontComboBox* fontBox, QComboBox* sizeBox);
     void setStateText(const QString& text); // panel 0 of both status bars
     QToolButton* makeColorButton(const char* objectName, const char* actionName, bool automatic, TColor* color);
     void UpdateColorButtons();
     void StoreLastColors();
     void RichViewEdit1Change();
     void updateCaption();
+    QToolBar* newToolbar(const QString& caption);
+    void assignCommandCategories() const;
 
     TNoteEditor* m_editor = nullptr;
     QLabel* m_stateLabel = nullptr;
-    QLabel* m_keysLabel = nullptr;
+    TKeyboardStatePanel* m_keysPanel = nullptr;
     QLabel* m_ribbonStateLabel = nullptr;
     QWidget* m_ribbonHost = nullptr;
+    QFontComboBox* m_ribbonFont = nullptr; // the ribbon's font-name and size boxes
+    QComboBox* m_ribbonSize = nullptr;
+    std::optional<TPrintWindowStyle> m_appliedStyle; // the style the bars were last set for
     QAction* m_save = nullptr;
     int m_pageCount = 0;
     QList<int> m_softBreaks;
@@ -167,6 +191,7 @@ private:
     bool UpdatingFontControls = false;
     std::unique_ptr<LocalizeRegistration> m_localize;
     std::unique_ptr<LookRegistration> m_look;
+    bool m_quickAccessWasVisible = true; // while the customising window is up
 };
 
 extern TPrintPreviewFrm1* PrintPreviewFrm1;

@@ -1,7 +1,7 @@
 // The print document window's menus, bars, colour and table drop-downs,
-// ruler and right-click menu, and its texts. Every command but the file
-// commands is a shared action of the rich-text module, found by name; a name
-// the module lacks is left out.
+// ruler and right-click menu, the bars' own menu and customising, and its
+// texts. Every command but the file commands is a shared action of the
+// rich-text module, found by name; a name the module lacks is left out.
 #include "printing/PrintPreviewForm1.h"
 
 #include "app/frame/ModalActive.h"
@@ -10,6 +10,9 @@
 #include "app/language/Menu_accelerators.h"
 #include "app/look/PopupPanels.h"
 #include "platform/ui/ColorPopup.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/ToolbarCustomizeForm.h"
+#include "platform/ui/ToolbarLayout.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/NoteRuler.h"
 #include "richtext/RichTextEditServices.h"
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -104,6 +108,13 @@ void fillBar(QToolBar* bar, TLayout layout)
             bar->addAction(action);
         }
     }
+}
+
+// A widget on a bar; its item is named after it, so that the customising
+// window can list it and Reset can find it again.
+void addBarWidget(QToolBar* bar, QWidget* widget)
+{
+    bar->addWidget(widget)->setObjectName(widget->objectName());
 }
 
 // A menu with sub-menus; a sub-menu left empty is not added. Cell Color is
@@ -206,6 +217,59 @@ QString languageText(const char* section, const char* key, bool ellipsis = false
     return ellipsis ? EnsureEllipsis(text) : text;
 }
 
+// The customising window lists the commands under the main menus that hold
+// them; commands found only on the bars go under the menu of their kind.
+// Cell Color is offered as the bar's drop-down button, as the window shows it.
+struct TCategoryRow
+{
+    const char* section; // of the menu's title in the language file
+    const char* key;
+    std::initializer_list<TLayout> commands;
+};
+const TCategoryRow kCategories[] = {
+    {"Toolbars",
+     "File",
+     {{"rvActionPPSave1", "rvActionPPSaveAs1", "ActionPageSetup1", "ActionPrintPreview1", "dxBarButtonPrint",
+       "dxBarButtonClose"}}},
+    {"Toolbars", "Edit", {kEditMenu}},
+    {"Text Editor Toolbars", "Insert", {kInsertMenu, {"rvActionCheckBox1"}}},
+    {"Text Editor Toolbars",
+     "Format",
+     {kFormatMenu, {"cxBarEditItemFont", "dxBarComboSize"}, kFormatBarChars,
+      {"dxBarButtonFontColor", "dxBarButtonHighlight"}, kFormatBarAlign, {"dxBarButtonLineSpacing"}}},
+    {"Text Editor Toolbars", "Table", {kTableMenu, {"dxBarButtonTable", "dxBarButtonCellColor"}}},
+    {"Toolbars", "Tools", {kToolsMenu}},
+};
+
+// The bar buttons with a drop-down are listed by the command they carry.
+const std::pair<const char*, const char*> kBarWidgetCommands[] = {
+    {"dxBarButtonTable", "rvActionInsertTable1"},       {"dxBarButtonCellColor", "rvActionCellColor1"},
+    {"dxBarButtonFontColor", "rvActionFontColor1"},     {"dxBarButtonHighlight", "rvActionHighlight1"},
+    {"dxBarButtonLineSpacing", "rvActionLineSpacing100Main"},
+};
+
+// Calls visit(category, command) for each command the window shows, in the
+// categories' order; a command only once.
+template <class Visit> void forEachCommand(const QObject* window, Visit visit)
+{
+    QList<QAction*> seen;
+    for (const TCategoryRow& row : kCategories) {
+        for (TLayout layout : row.commands) {
+            for (const char* item : layout) {
+                if (item[0] == '|' || item[0] == '<' || item[0] == '>') continue;
+                if (QByteArrayView(item) == "rvActionCellColor1") continue; // the drop-down button stands for it
+                // The window's own commands first: the module has file
+                // commands of the same names that act on the focused editor.
+                QAction* action = window->findChild<QAction*>(QLatin1String(item));
+                if (!action) action = moduleAction(item);
+                if (!action || seen.contains(action)) continue;
+                seen.append(action);
+                visit(row, action);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void TPrintPreviewFrm1::buildMenus()
@@ -266,12 +330,13 @@ void TPrintPreviewFrm1::buildMenus()
     // The table button: its drop-down grid inserts a table of the chosen size.
     dxBarButtonTable = MakeInsertTableButton(dxBarManagerRTFStandardBar);
     dxBarButtonTable->setObjectName(QStringLiteral("dxBarButtonTable"));
-    dxBarManagerRTFStandardBar->addWidget(dxBarButtonTable);
-    dxBarManagerRTFStandardBar->addWidget(dxBarButtonCellColor);
+    addBarWidget(dxBarManagerRTFStandardBar, dxBarButtonTable);
+    addBarWidget(dxBarManagerRTFStandardBar, dxBarButtonCellColor);
     fillBar(dxBarManagerRTFStandardBar, kStandardBarEnd);
 
     addToolBarBreak();
     buildFormatBar();
+    for (QToolBar* bar : {dxBarManagerRTFStandardBar, dxBarManagerRTFFormatBar}) ApplyToolbarOptions(bar);
     buildContextMenu();
 
     // The ruler above the editor.
@@ -298,19 +363,19 @@ void TPrintPreviewFrm1::buildFormatBar()
     QToolBar* bar = dxBarManagerRTFFormatBar;
     cxBarEditItemFont = new QFontComboBox(bar);
     cxBarEditItemFont->setObjectName(QStringLiteral("cxBarEditItemFont"));
-    bar->addWidget(cxBarEditItemFont);
+    addBarWidget(bar, cxBarEditItemFont);
     dxBarComboSize = new QComboBox(bar);
     dxBarComboSize->setObjectName(QStringLiteral("dxBarComboSize"));
     dxBarComboSize->setEditable(true);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         dxBarComboSize->addItem(QString::number(size));
-    bar->addWidget(dxBarComboSize);
+    addBarWidget(bar, dxBarComboSize);
     fillBar(bar, kFormatBarChars);
     bar->addSeparator();
     dxBarButtonFontColor = makeColorButton("dxBarButtonFontColor", "rvActionFontColor1", true, &m_fontColor);
-    bar->addWidget(dxBarButtonFontColor);
+    addBarWidget(bar, dxBarButtonFontColor);
     dxBarButtonHighlight = makeColorButton("dxBarButtonHighlight", "rvActionHighlight1", false, &m_highlightColor);
-    bar->addWidget(dxBarButtonHighlight);
+    addBarWidget(bar, dxBarButtonHighlight);
     fillBar(bar, kFormatBarAlign);
     if (QAction* spacing = moduleAction("rvActionLineSpacing100Main")) {
         auto* button = new QToolButton(bar);
@@ -321,22 +386,31 @@ void TPrintPreviewFrm1::buildFormatBar()
         for (const char* name : {"rvActionLineSpacing100", "rvActionLineSpacing150", "rvActionLineSpacing200"})
             if (QAction* action = moduleAction(name)) menu->addAction(action);
         button->setMenu(menu);
-        bar->addWidget(button);
+        addBarWidget(bar, button);
     }
     fillBar(bar, kFormatBarLists);
 
-    // The boxes show the caret's font; only the user's changes are applied.
-    connect(m_editor, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat&) {
+    connectFontBoxes(cxBarEditItemFont, dxBarComboSize);
+}
+
+// A font-name and a size box show the caret's font; only the user's changes
+// are applied, to the selection.
+void TPrintPreviewFrm1::connectFontBoxes(QFontComboBox* fontBox, QComboBox* sizeBox)
+{
+    auto showCaretFont = [this, fontBox, sizeBox] {
+        const bool wasUpdating = UpdatingFontControls;
         UpdatingFontControls = true;
-        UpdateFontControls(*m_editor, cxBarEditItemFont, dxBarComboSize);
-        UpdatingFontControls = false;
-    });
-    connect(cxBarEditItemFont, &QFontComboBox::currentFontChanged, this, [this](const QFont& font) {
+        UpdateFontControls(*m_editor, fontBox, sizeBox);
+        UpdatingFontControls = wasUpdating;
+    };
+    showCaretFont();
+    connect(m_editor, &QTextEdit::currentCharFormatChanged, this, showCaretFont);
+    connect(fontBox, &QFontComboBox::currentFontChanged, this, [this](const QFont& font) {
         if (UpdatingFontControls || font.family().isEmpty()) return;
         ApplyFontName(m_editor, font.family());
         if (isVisible()) m_editor->setFocus();
     });
-    connect(dxBarComboSize, &QComboBox::textActivated, this, [this](const QString& text) {
+    connect(sizeBox, &QComboBox::textActivated, this, [this](const QString& text) {
         if (UpdatingFontControls || text.trimmed().isEmpty()) return;
         ApplyFontSize(m_editor, text);
         if (isVisible()) m_editor->setFocus();
@@ -488,10 +562,99 @@ void TPrintPreviewFrm1::Localize()
     for (QToolButton* button : {dxBarButtonFontColor, dxBarButtonHighlight, dxBarButtonCellColor})
         if (TColorPopup* popup = ColorPopupOf(button))
             popup->SetTexts(button == dxBarButtonFontColor ? automatic : none, more);
+    for (const auto& [widget, command] : kBarWidgetCommands) {
+        auto* item = findChild<QWidgetAction*>(QLatin1String(widget));
+        const QAction* action = moduleAction(command);
+        if (!item || !action) continue;
+        item->setText(action->text());
+        item->setIcon(action->icon());
+    }
     UpdateColorButtons();
     RVRuler1->ApplyTexts();
     localizeRibbon();
     RichViewEdit1Change(); // "Ready" or "Modified" in the new language
     // Translations carry no accelerators of their own.
     if (LanguageFile()) AssignAccelerators(menuBar());
+}
+
+TToolbarOwner TPrintPreviewFrm1::Toolbars()
+{
+    TToolbarOwner owner;
+    owner.Window = this;
+    owner.Bars = {dxBarManagerRTFStandardBar, dxBarManagerRTFFormatBar};
+    owner.AddBar = [this](const QString& caption) { return newToolbar(caption); };
+    return owner;
+}
+
+QToolBar* TPrintPreviewFrm1::newToolbar(const QString& caption)
+{
+    // A bar the user makes is docked on a row of its own under the others,
+    // which it fills; it does not float.
+    auto* bar = new QToolBar(caption, this);
+    bar->setIconSize(dxBarManagerRTFStandardBar->iconSize());
+    bar->setFloatable(false);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+QList<QAction*> TPrintPreviewFrm1::ToolbarCommands() const
+{
+    QList<QAction*> commands;
+    forEachCommand(this, [&](const TCategoryRow&, QAction* action) { commands.append(action); });
+    return commands;
+}
+
+void TPrintPreviewFrm1::assignCommandCategories() const
+{
+    // The module's commands are shared with the entry editors, which list
+    // some of them elsewhere: the categories are set again for each run.
+    forEachCommand(this, [](const TCategoryRow& row, QAction* action) {
+        SetCommandCategory(action, Translate(QLatin1String(row.section), QLatin1String(row.key),
+                                             QLatin1String(row.key)));
+    });
+}
+
+QMenu* TPrintPreviewFrm1::ToolbarsMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("dxBarManagerRTFToolbarsMenu"));
+    AddToolbarToggles(menu, Toolbars());
+    menu->addSeparator();
+    QAction* customize = menu->addAction(
+        EnsureEllipsis(Translate(QStringLiteral("Buttons"), QStringLiteral("Customize"), QStringLiteral("Customize"))));
+    customize->setObjectName(QStringLiteral("dxBarManagerRTFCustomize"));
+    // Queued: the menu closes before the modal window opens.
+    connect(customize, &QAction::triggered, this, &TPrintPreviewFrm1::CustomizeToolbars, Qt::QueuedConnection);
+    return menu;
+}
+
+QMenu* TPrintPreviewFrm1::createPopupMenu()
+{
+    // The ribbon style shows no bars; the ribbon has its own menu.
+    const TPrintWindowLook look = MainWindowLook ? MainWindowLook() : TPrintWindowLook{};
+    if (look.Style == TPrintWindowStyle::Ribbon) return nullptr;
+    return ToolbarsMenu();
+}
+
+void TPrintPreviewFrm1::CustomizeToolbars()
+{
+    assignCommandCategories();
+    const TPrintWindowLook look = MainWindowLook ? MainWindowLook() : TPrintWindowLook{};
+    const bool mixed = look.Style == TPrintWindowStyle::Mixed;
+    // In the mixed style the quick access toolbar shows among the bars but is
+    // not one the window lets the user arrange: it is hidden while they are
+    // arranged and then shown as it was.
+    TToolbarCustomizingHooks hooks;
+    hooks.Shown = [this, mixed] {
+        SetModalActive(true);
+        if (!mixed) return;
+        m_quickAccessWasVisible = dxRibbon1->QuickAccessVisible();
+        dxRibbon1->SetQuickAccessVisible(false);
+    };
+    hooks.Hidden = [this, mixed] {
+        SetModalActive(false);
+        if (mixed) dxRibbon1->SetQuickAccessVisible(m_quickAccessWasVisible);
+    };
+    RunToolbarCustomizing(Toolbars(), ToolbarCommands(), this, hooks);
 }

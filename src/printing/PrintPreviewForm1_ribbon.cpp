@@ -8,9 +8,13 @@
 #include "app/helpers/Shared_functions.h"
 #include "app/language/Localization_functions.h"
 #include "app/look/WindowLook.h"
+#include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/ToolbarLayout.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,15 +28,16 @@ std::function<TPrintWindowLook()> TPrintPreviewFrm1::MainWindowLook;
 namespace {
 
 // Items of a group, separated by blanks: "L:name" a large button, "S:name" a
-// small one, "G:a,b,c" a button group, "M:name" a sub-menu of the menu bar,
-// "C:name" the drop-down of one of the window's colour buttons, "|" a new
-// column.
+// small one, "G:a,b,c" a button group, "W:a,b" the ribbon's font-name and
+// size boxes, "M:name" a sub-menu of the menu bar, "C:name" the drop-down of
+// one of the window's colour buttons, "|" a new column.
 struct TRibbonGroupRow
 {
     const char* name;
     const char* section; // of the caption in the language file
     const char* caption;
     const char* items;
+    const char* captionCommand = nullptr; // the dialog the caption button opens
 };
 struct TRibbonTabRow
 {
@@ -50,13 +55,16 @@ const TRibbonTabRow kRibbonTabs[] = {
        "L:rvActionPaste1 S:rvActionCut1 S:rvActionCopy1 S:rvActionPasteSpecial1 | S:rvActionUndo1 S:rvActionRedo1 "
        "S:rvActionSelectAll1"},
       {"dxBarManagerFontBar", "Text Editor Toolbars", "Font",
+       "W:cxBarEditItemFont,dxBarComboSize "
        "G:rvActionFontBold1,rvActionFontItalic1,rvActionFontUnderline1,rvActionFontStrikeout1 "
-       "G:rvActionFontGrowOnePoint1,rvActionFontShrinkOnePoint1 G:rvActionSuperscript1,rvActionSubscript1 | "
-       "C:dxBarButtonFontColor C:dxBarButtonHighlight S:rvActionCharCase1 | S:rvActionFonts1"},
+       "G:rvActionFontGrowOnePoint1,rvActionFontShrinkOnePoint1,rvActionSuperscript1,rvActionSubscript1 | "
+       "C:dxBarButtonFontColor C:dxBarButtonHighlight S:rvActionCharCase1",
+       "rvActionFonts1"},
       {"dxBarManagerParagraphBar", "Text Editor Toolbars", "Paragraph",
        "G:rvActionAlignLeft1,rvActionAlignCenter1,rvActionAlignRight1,rvActionAlignJustify1 "
        "G:rvActionParaBullets1,rvActionParaNumbering1 G:rvActionIndentDec1,rvActionIndentInc1 | "
-       "M:dxBarSubItemLineSpacing S:rvActionBackground1 S:rvActionShowSpecialCharacters1 | S:rvActionParagraph1"}}},
+       "M:dxBarSubItemLineSpacing S:rvActionBackground1 S:rvActionShowSpecialCharacters1",
+       "rvActionParagraph1"}}},
     {"dxRibbon1TabInsert", "Text Editor Toolbars", "Insert",
      {{"dxBarManagerInsertBar", "Text Editor Toolbars", "Insert",
        "L:rvActionInsertPicture1 L:rvActionInsertHyperlink1 | S:rvActionSymbol1 S:rvActionHorizontalLine1 "
@@ -103,6 +111,13 @@ void TPrintPreviewFrm1::buildRibbon()
         return button ? button->menu() : nullptr;
     };
 
+    buildRibbonFontBoxes();
+    auto widget = [this](const QString& name) -> QWidget* {
+        if (name == QLatin1String("cxBarEditItemFont")) return m_ribbonFont;
+        if (name == QLatin1String("dxBarComboSize")) return m_ribbonSize;
+        return nullptr;
+    };
+
     dxRibbon1 = new TRibbonBar(this);
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
     dxRibbon1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -116,7 +131,9 @@ void TPrintPreviewFrm1::buildRibbon()
                     if (kind == QLatin1Char('M')) return menuBar()->findChild<QMenu*>(name);
                     if (kind == QLatin1Char('C')) return colorMenu(name);
                     return nullptr;
-                });
+                },
+                widget);
+            if (groupRow.captionCommand) group->SetCaptionButton(command(QString::fromLatin1(groupRow.captionCommand)));
         }
     }
     dxRibbon1->UpdateTabs();
@@ -161,14 +178,36 @@ void TPrintPreviewFrm1::buildRibbon()
     m_ribbonStateLabel->setObjectName(QStringLiteral("dxRibbonStatusBar1Panel0"));
     m_ribbonStateLabel->setText(m_stateLabel->text());
     dxRibbonStatusBar1->addWidget(m_ribbonStateLabel, 1);
-    dxRibbonStatusBar1->addPermanentWidget(new QLabel(dxRibbonStatusBar1));
+    auto* keysPanel = new TKeyboardStatePanel(dxRibbonStatusBar1);
+    keysPanel->setObjectName(QStringLiteral("dxRibbonStatusBar1Panel1"));
+    dxRibbonStatusBar1->addPermanentWidget(keysPanel);
     if (auto* panel = qobject_cast<QVBoxLayout*>(centralWidget() ? centralWidget()->layout() : nullptr))
         panel->addWidget(dxRibbonStatusBar1);
+}
+
+// The ribbon's Font group shows the font-name and size boxes of the Format
+// bar a second time; both pairs work alike.
+void TPrintPreviewFrm1::buildRibbonFontBoxes()
+{
+    m_ribbonFont = new QFontComboBox(this);
+    m_ribbonFont->setObjectName(QStringLiteral("cxBarEditItemFontRibbon"));
+    m_ribbonFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_ribbonFont->setMinimumContentsLength(14);
+    m_ribbonSize = new QComboBox(this);
+    m_ribbonSize->setObjectName(QStringLiteral("dxBarComboSizeRibbon"));
+    m_ribbonSize->setEditable(true);
+    for (int i = 0; i < dxBarComboSize->count(); ++i) m_ribbonSize->addItem(dxBarComboSize->itemText(i));
+    m_ribbonSize->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_ribbonSize->setMinimumContentsLength(3);
+
+    connectFontBoxes(m_ribbonFont, m_ribbonSize);
 }
 
 void TPrintPreviewFrm1::localizeRibbon()
 {
     if (!dxRibbon1) return;
+    m_ribbonFont->setToolTip(cxBarEditItemFont->toolTip());
+    m_ribbonSize->setToolTip(dxBarComboSize->toolTip());
     for (const TRibbonTabRow& tabRow : kRibbonTabs) {
         auto* tab = dxRibbon1->findChild<TRibbonTab*>(QLatin1String(tabRow.name));
         if (!tab) continue;
@@ -193,9 +232,14 @@ void TPrintPreviewFrm1::ApplyLook()
     const bool ribbon = look.Style == TPrintWindowStyle::Ribbon;
 
     setUpdatesEnabled(false);
-    menuBar()->setVisible(standard);
-    dxBarManagerRTFStandardBar->setVisible(!ribbon);
-    dxBarManagerRTFFormatBar->setVisible(!ribbon);
+    // The bars follow a change of style only: a new colour scheme leaves a
+    // bar the user hid hidden. The bars the user made go with the built-in
+    // ones.
+    if (!m_appliedStyle || *m_appliedStyle != look.Style) {
+        menuBar()->setVisible(standard);
+        for (QToolBar* bar : OwnerToolbars(Toolbars())) bar->setVisible(!ribbon);
+        m_appliedStyle = look.Style;
+    }
     dxRibbon1->CloseDropDown();
     m_ribbonHost->setVisible(!standard);
     // Only the ribbon style shows the groups in place; in the mixed style

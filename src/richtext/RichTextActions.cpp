@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
+#include "richtext/FormattingIcons.h"
 #include "app/language/Language_code_page.h"
 #include "app/language/Localization_functions.h"
 #include "app/language/Localize_windows.h"
@@ -497,6 +498,7 @@ void TRichTextActionsDM::CreateActions()
         action->setCheckable(row.flags & Checkable);
         action->setChecked(row.flags & Checked);
         action->setEnabled(!(row.flags & Disabled));
+        if (const QIcon icon = FormattingIcon(name); !icon.isNull()) action->setIcon(icon);
         m_actions.insert(name, action);
         m_order << action;
     }

@@ -18,6 +18,7 @@
 #include "richtext/NoteEditor.h"
 #include "richtext/NoteRuler.h"
 #include "richtext/RichTextActions.h"
+#include "richtext/RichTextDialogLaunchers.h"
 #include "richtext/RichTextEditServices.h"
 #include "richtext/RichTextLinkServices.h"
 #include "richtext/TableSizePicker.h"
@@ -25,6 +26,9 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -842,11 +846,10 @@ TEST_F(PrintDocumentLook, TheRibbonHoldsTheWindowsCommands)
                              "rvActionPasteSpecial1", "rvActionSelectAll1"}},
         {"General", "Font", {"rvActionFontBold1", "rvActionFontItalic1", "rvActionFontUnderline1",
                              "rvActionFontStrikeout1", "rvActionFontGrowOnePoint1", "rvActionFontShrinkOnePoint1",
-                             "rvActionSuperscript1", "rvActionSubscript1", "rvActionFonts1"}},
+                             "rvActionSuperscript1", "rvActionSubscript1"}},
         {"General", "Paragraph", {"rvActionAlignLeft1", "rvActionAlignCenter1", "rvActionAlignRight1",
                                   "rvActionAlignJustify1", "rvActionParaBullets1", "rvActionParaNumbering1",
-                                  "rvActionIndentDec1", "rvActionIndentInc1", "dxBarSubItemLineSpacing",
-                                  "rvActionParagraph1"}},
+                                  "rvActionIndentDec1", "rvActionIndentInc1", "dxBarSubItemLineSpacing"}},
         {"Insert", "Insert", {"rvActionInsertPicture1", "rvActionInsertHyperlink1", "rvActionSymbol1",
                               "rvActionHorizontalLine1", "rvActionCheckBox1", "rvActionInsertFile1",
                               "rvActionInsertDateTime1"}},
@@ -901,6 +904,8 @@ TEST_F(PrintDocumentLook, RibbonButtonsActOnTheWindowsDocument)
 {
     look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
     TPrintPreviewFrm1& w = Active();
+    w.resize(1600, w.height()); // every group in place
+    QCoreApplication::processEvents();
     SelectFirstParagraph(w);
     QToolButton* bold = RibbonButton(w, module->Action(QStringLiteral("rvActionFontBold1")));
     QToolButton* undo = RibbonButton(w, module->Action(QStringLiteral("rvActionUndo1")));
@@ -921,6 +926,134 @@ TEST_F(PrintDocumentLook, RibbonButtonsActOnTheWindowsDocument)
     close->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(PrintPreviewFrm1, nullptr);
+}
+
+// Font... and Paragraph... sit on the caption buttons of their groups, with
+// the group's caption as hint, also in the user's language.
+TEST_F(PrintDocumentLook, TheFontAndParagraphCaptionButtonsOpenTheirDialogs)
+{
+    look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
+    InstallRichTextDialogLaunchers(*module); // the program's dialogs behind the commands
+    TPrintPreviewFrm1& w = Active();
+    w.resize(1600, w.height()); // every group in place
+    QCoreApplication::processEvents();
+    struct LauncherCase
+    {
+        const char* group;
+        const char* button;
+        const char* dialogClass;
+        const char* hint;
+        const char* command;
+    };
+    const LauncherCase cases[] = {
+        {"dxBarManagerFontBar", "dxBarManagerFontBarCaptionButtons0", "QFontDialog", "Schrift", "rvActionFonts1"},
+        {"dxBarManagerParagraphBar", "dxBarManagerParagraphBarCaptionButtons0", "TParagraphFrm", "Absatz",
+         "rvActionParagraph1"},
+    };
+    for (const LauncherCase& c : cases) {
+        SCOPED_TRACE(c.group);
+        auto* group = w.dxRibbon1->findChild<TRibbonGroup*>(c.group);
+        ASSERT_TRUE(group);
+        QToolButton* launcher = group->CaptionButton();
+        ASSERT_TRUE(launcher);
+        EXPECT_EQ(launcher->objectName(), c.button);
+        EXPECT_EQ(launcher->toolTip(), group->Caption());
+        ASSERT_TRUE(launcher->isVisible());
+        QString shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        closer.start(20);
+        ASSERT_TRUE(module->Action(QString::fromLatin1(c.command))->isEnabled());
+        QTest::mouseClick(launcher, Qt::LeftButton);
+        closer.stop();
+        EXPECT_EQ(shown, c.dialogClass);
+    }
+    SetLanguageFile(std::make_unique<TIniFile>(
+        TIniFile::FromBytes("[Text Editor Toolbars]\r\nFont=Schrift\r\nParagraph=Absatz\r\n")));
+    LocalizeOpenWindows();
+    QStringList hints;
+    for (const LauncherCase& c : cases)
+        hints << w.dxRibbon1->findChild<TRibbonGroup*>(c.group)->CaptionButton()->toolTip();
+    SetLanguageFile(nullptr);
+    LocalizeOpenWindows();
+    EXPECT_EQ(hints, QStringList({cases[0].hint, cases[1].hint}));
+}
+
+// The ribbon's font-name and size boxes show the caret's font like the Format
+// bar's, and a choice in them applies to the selection.
+TEST_F(PrintDocumentLook, TheRibbonsFontBoxesFollowTheCaretAndApplyToTheSelection)
+{
+    look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
+    TPrintPreviewFrm1& w = Active();
+    w.resize(1600, w.height());
+    QCoreApplication::processEvents();
+    auto* font = w.findChild<QFontComboBox*>("cxBarEditItemFontRibbon");
+    auto* size = w.findChild<QComboBox*>("dxBarComboSizeRibbon");
+    ASSERT_TRUE(font && size);
+    auto* group = w.dxRibbon1->findChild<TRibbonGroup*>("dxBarManagerFontBar");
+    ASSERT_TRUE(group && group->isAncestorOf(font) && group->isAncestorOf(size));
+    EXPECT_TRUE(font->isVisible());
+    EXPECT_EQ(size->count(), w.dxBarComboSize->count());
+
+    // Follows the caret: the second paragraph set apart in another font.
+    const QString other = font->itemText(font->count() > 1 ? 1 : 0);
+    QTextCursor second(w.Document()->findBlockByNumber(1));
+    second.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontFamilies({other});
+    f.setFontPointSize(22);
+    second.mergeCharFormat(f);
+    w.Document()->setModified(false);
+    second.clearSelection();
+    w.Editor()->setTextCursor(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(font->currentFont().family(), other);
+    EXPECT_EQ(size->currentText(), "22");
+    EXPECT_EQ(w.dxBarComboSize->currentText(), "22");
+    EXPECT_FALSE(w.Document()->isModified()); // showing the font changes nothing
+
+    // A choice applies to the selection and shows in the Format bar's boxes.
+    SelectFirstParagraph(w);
+    const int index = size->findText("36");
+    ASSERT_GE(index, 0);
+    size->setCurrentIndex(index);
+    Q_EMIT size->textActivated(QStringLiteral("36"));
+    EXPECT_EQ(FormatAt(w, 0).fontPointSize(), 36);
+    EXPECT_EQ(w.dxBarComboSize->currentText(), "36");
+    font->setCurrentFont(QFont(other));
+    EXPECT_EQ(FormatAt(w, 0).fontFamilies().toStringList().value(0), other);
+    EXPECT_EQ(w.cxBarEditItemFont->currentFont().family(), other);
+    EXPECT_NE(FormatAt(w, w.Document()->findBlockByNumber(2).position()).fontPointSize(), 36);
+}
+
+// At the window's narrowest the groups that do not fit drop down from
+// buttons, and their commands still act on the document.
+TEST_F(PrintDocumentLook, ANarrowWindowCollapsesGroupsThatStillWork)
+{
+    look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
+    TPrintPreviewFrm1& w = Active();
+    w.resize(w.minimumWidth(), w.height());
+    QCoreApplication::processEvents();
+    auto* font = w.dxRibbon1->findChild<TRibbonGroup*>("dxBarManagerFontBar");
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(font->Collapsed());
+    // Nothing is cut off: every group in place is as wide as it asks.
+    for (TRibbonGroup* group : w.dxRibbon1->Tabs().first()->Groups())
+        if (!group->Collapsed()) EXPECT_GE(group->width(), group->ExpandedWidth()) << group->objectName().toStdString();
+    EXPECT_LE(w.dxRibbon1->Tabs().first()->childrenRect().right(), w.dxRibbon1->width());
+    SelectFirstParagraph(w);
+    QTest::mouseClick(font->CollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(font->DroppedDown());
+    QToolButton* bold = RibbonButton(w, module->Action(QStringLiteral("rvActionFontBold1")));
+    ASSERT_TRUE(bold && bold->isVisible());
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_EQ(FormatAt(w, 0).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(font->DroppedDown());
 }
 
 TEST_F(PrintDocumentLook, TheRibbonsTabsAndGroupsTakeTheLanguagesTexts)

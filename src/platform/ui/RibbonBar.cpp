@@ -67,27 +67,60 @@ protected:
 TRibbonGroup::TRibbonGroup(const QString& caption, QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(3, 3, 3, 1);
-    outer->setSpacing(1);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(3, 3, 3, 1);
+    body->setSpacing(1);
     m_columns = new QHBoxLayout;
     m_columns->setSpacing(2);
-    outer->addLayout(m_columns, 1);
-    m_caption = new QLabel(caption, this);
+    body->addLayout(m_columns, 1);
+    m_captionRow = new QHBoxLayout;
+    m_captionRow->setSpacing(0);
+    m_caption = new QLabel(caption, m_body);
     m_caption->setAlignment(Qt::AlignCenter);
-    outer->addWidget(m_caption);
+    m_captionRow->addWidget(m_caption, 1);
+    body->addLayout(m_captionRow);
+    m_outer->addWidget(m_body);
+
+    m_collapsedButton = new TLargeRibbonButton(this);
+    m_collapsedButton->setObjectName(QStringLiteral("RibbonCollapsedGroup"));
+    m_collapsedButton->setAutoRaise(true);
+    m_collapsedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_collapsedButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_collapsedButton->hide();
+    m_outer->addWidget(m_collapsedButton);
+    connect(m_collapsedButton, &QToolButton::clicked, this, [this] {
+        if (DroppedDown())
+            CloseDropDown();
+        else
+            DropDown();
+    });
+    SetCaption(caption);
 }
 
 QString TRibbonGroup::Caption() const { return m_caption->text(); }
-void TRibbonGroup::SetCaption(const QString& caption) { m_caption->setText(caption); }
+
+void TRibbonGroup::SetCaption(const QString& caption)
+{
+    m_caption->setText(caption);
+    // A down arrow under the caption tells that the button drops the group down.
+    m_collapsedButton->setText(TLargeRibbonButton::TwoLines(caption) + QStringLiteral("\n\u25BE"));
+    m_collapsedButton->setToolTip(caption);
+    if (m_captionButton) m_captionButton->setToolTip(caption);
+}
 
 QToolButton* TRibbonGroup::newButton(bool large)
 {
-    QToolButton* button = large ? new TLargeRibbonButton(this) : new QToolButton(this);
+    QToolButton* button = large ? new TLargeRibbonButton(m_body) : new QToolButton(m_body);
     button->setAutoRaise(true);
     button->setIconSize(QSize(large ? kLargeIcon : kSmallIcon, large ? kLargeIcon : kSmallIcon));
     button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     if (large) button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // A dropped-down group closes once one of its commands has run.
+    connect(button, &QToolButton::triggered, this, [this] { CloseDropDown(); });
     m_buttons.append(button);
     return button;
 }
@@ -134,6 +167,8 @@ QList<QToolButton*> TRibbonGroup::AddButtonGroup(const QList<QAction*>& actions)
         QToolButton* button = newButton(false);
         button->setDefaultAction(action);
         button->setAutoRaise(false);
+        // A row of pictures names its commands in their hints.
+        if (!action->icon().isNull()) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         row->addWidget(button);
         buttons.append(button);
     }
@@ -152,14 +187,109 @@ QToolButton* TRibbonGroup::AddMenuButton(QMenu* menu)
     return button;
 }
 
+void TRibbonGroup::AddWidgetRow(const QList<QWidget*>& widgets)
+{
+    if (widgets.isEmpty()) return;
+    QVBoxLayout* column = smallColumn();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    for (QWidget* widget : widgets) {
+        widget->setParent(m_body);
+        row->addWidget(widget);
+        m_widgets.append(widget);
+    }
+    row->addStretch(1);
+    column->insertLayout(column->count() - 1, row);
+}
+
 void TRibbonGroup::BeginGroup()
 {
-    if (m_buttons.isEmpty()) return;
+    if (IsEmpty()) return;
     m_openColumn = nullptr;
-    auto* line = new QFrame(this);
+    auto* line = new QFrame(m_body);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     m_columns->addWidget(line);
+}
+
+QToolButton* TRibbonGroup::SetCaptionButton(QAction* action)
+{
+    if (!action) return nullptr;
+    if (!m_captionButton) {
+        m_captionButton = new QToolButton(m_body);
+        m_captionButton->setObjectName(objectName() + QStringLiteral("CaptionButtons0"));
+        m_captionButton->setAutoRaise(true);
+        m_captionButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_captionButton->setText(QStringLiteral("\u2198")); // an arrow to the lower right
+        m_captionRow->addWidget(m_captionButton, 0, Qt::AlignRight | Qt::AlignBottom);
+    }
+    m_captionButton->disconnect(this);
+    QPointer<QAction> target(action);
+    connect(m_captionButton, &QToolButton::clicked, this, [this, target] {
+        CloseDropDown();
+        if (target) target->trigger();
+    });
+    m_captionButton->setToolTip(Caption());
+    return m_captionButton;
+}
+
+void TRibbonGroup::SetCollapsed(bool collapsed)
+{
+    if (m_collapsed == collapsed) return;
+    if (!collapsed) CloseDropDown();
+    m_collapsed = collapsed;
+    m_collapsedButton->setVisible(collapsed);
+    if (m_body->parentWidget() == this) m_body->setVisible(!collapsed);
+}
+
+int TRibbonGroup::ExpandedWidth() const { return m_body->sizeHint().width() + 2 * frameWidth(); }
+
+int TRibbonGroup::CollapsedWidth() const { return m_collapsedButton->sizeHint().width() + 2 * frameWidth(); }
+
+bool TRibbonGroup::DroppedDown() const { return m_dropDown && m_dropDown->isVisible(); }
+
+void TRibbonGroup::DropDown()
+{
+    if (!m_collapsed || DroppedDown()) return;
+    if (!m_dropDown) {
+        m_dropDown = new QFrame(this, Qt::Popup);
+        m_dropDown->setObjectName(QStringLiteral("RibbonGroupDropDown"));
+        m_dropDown->setFrameShape(QFrame::Box);
+        auto* layout = new QVBoxLayout(m_dropDown);
+        layout->setContentsMargins(1, 1, 1, 1);
+        m_dropDown->installEventFilter(this);
+    }
+    m_dropDown->setPalette(palette());
+    m_dropDown->layout()->addWidget(m_body);
+    m_body->show();
+    m_dropDown->adjustSize();
+    QPoint at = m_collapsedButton->mapToGlobal(QPoint(0, m_collapsedButton->height()));
+    if (const QScreen* screen = m_collapsedButton->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - m_dropDown->width())));
+    }
+    m_dropDown->move(at);
+    m_dropDown->show();
+}
+
+void TRibbonGroup::CloseDropDown()
+{
+    takeBodyBack();
+    if (m_dropDown) m_dropDown->hide();
+}
+
+void TRibbonGroup::takeBodyBack()
+{
+    if (m_body->parentWidget() == this) return;
+    m_outer->insertWidget(0, m_body);
+    m_body->setVisible(!m_collapsed);
+}
+
+bool TRibbonGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt closes the popup on a click outside; the group gets its body back.
+    if (watched == m_dropDown && event->type() == QEvent::Hide) takeBodyBack();
+    return QFrame::eventFilter(watched, event);
 }
 
 // --- Tabs --------------------------------------------------------------------
@@ -184,6 +314,37 @@ TRibbonGroup* TRibbonTab::AddGroup(const QString& name, const QString& caption)
 bool TRibbonTab::IsEmpty() const
 {
     return std::all_of(m_groups.begin(), m_groups.end(), [](const TRibbonGroup* g) { return g->IsEmpty(); });
+}
+
+void TRibbonTab::FitGroups()
+{
+    QList<TRibbonGroup*> shown;
+    for (TRibbonGroup* group : m_groups)
+        if (!group->isHidden()) shown.append(group);
+    if (shown.isEmpty()) return;
+    const QMargins margins = m_layout->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    int needed = m_layout->spacing() * int(shown.size() - 1);
+    for (const TRibbonGroup* group : shown) needed += group->ExpandedWidth();
+    // The rightmost groups give way first; the decision depends only on the
+    // expanded widths, so collapsing cannot make it change again.
+    QList<bool> collapse(shown.size(), false);
+    for (qsizetype i = shown.size() - 1; i >= 0 && needed > available; --i) {
+        collapse[i] = true;
+        needed -= shown[i]->ExpandedWidth() - shown[i]->CollapsedWidth();
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) shown[i]->SetCollapsed(collapse[i]);
+}
+
+QSize TRibbonTab::minimumSizeHint() const { return QSize(0, QWidget::minimumSizeHint().height()); }
+
+bool TRibbonTab::event(QEvent* event)
+{
+    const bool done = QWidget::event(event);
+    // A new width, or groups whose contents or captions changed.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        FitGroups();
+    return done;
 }
 
 // --- The ribbon --------------------------------------------------------------
@@ -531,7 +692,8 @@ void TRibbonBar::contextMenuEvent(QContextMenuEvent* event)
 }
 
 void TRibbonGroup::AddItems(const QString& items, const std::function<QAction*(const QString&)>& command,
-                            const std::function<QMenu*(QChar, const QString&)>& menuOf)
+                            const std::function<QMenu*(QChar, const QString&)>& menuOf,
+                            const std::function<QWidget*(const QString&)>& widgetOf)
 {
     for (const QString& token : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (token == QLatin1String("|")) {
@@ -545,6 +707,11 @@ void TRibbonGroup::AddItems(const QString& items, const std::function<QAction*(c
             for (const QString& part : name.split(QLatin1Char(',')))
                 if (QAction* a = command(part)) actions.append(a);
             if (!actions.isEmpty()) AddButtonGroup(actions);
+        } else if (kind == QLatin1Char('W')) {
+            QList<QWidget*> widgets;
+            for (const QString& part : name.split(QLatin1Char(',')))
+                if (QWidget* w = widgetOf ? widgetOf(part) : nullptr) widgets.append(w);
+            AddWidgetRow(widgets);
         } else if (kind == QLatin1Char('L') || kind == QLatin1Char('S')) {
             if (QAction* action = command(name))
                 kind == QLatin1Char('L') ? (void)AddLargeButton(action) : (void)AddSmallButton(action);

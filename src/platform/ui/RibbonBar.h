@@ -53,27 +53,59 @@ public:
     QList<QToolButton*> AddButtonGroup(const QList<QAction*>& actions);
     // A drop-down button that opens the menu.
     QToolButton* AddMenuButton(QMenu* menu);
+    // Other controls (a font box, a size box) side by side in one row of a
+    // column; the group takes them over.
+    void AddWidgetRow(const QList<QWidget*>& widgets);
     // Fills the group from a list of items separated by spaces: "|" begins a
     // new set of buttons, "L:name" adds a large button, "S:name" a small one,
-    // "G:a,b,c" a button group, and any other "K:name" the drop-down menu that
-    // menuOf(K, name) gives. What command or menuOf does not know is left out.
+    // "G:a,b,c" a button group, "W:a,b" a row of the controls widgetOf gives,
+    // and any other "K:name" the drop-down menu that menuOf(K, name) gives.
+    // What command, menuOf or widgetOf does not know is left out.
     void AddItems(const QString& items, const std::function<QAction*(const QString&)>& command,
-                  const std::function<QMenu*(QChar, const QString&)>& menuOf);
+                  const std::function<QMenu*(QChar, const QString&)>& menuOf,
+                  const std::function<QWidget*(const QString&)>& widgetOf = {});
     // Starts a new column after a separator line.
     void BeginGroup();
+    // The small button beside the caption that opens the group's dialog; its
+    // hint is the group's caption.
+    QToolButton* SetCaptionButton(QAction* action);
+    QToolButton* CaptionButton() const { return m_captionButton; }
 
-    bool IsEmpty() const { return m_buttons.isEmpty(); }
+    // Where the tab is too narrow for all its groups, a group shows only a
+    // button with its caption, which drops the whole group down.
+    bool Collapsed() const { return m_collapsed; }
+    void SetCollapsed(bool collapsed);
+    int ExpandedWidth() const;
+    int CollapsedWidth() const;
+    QToolButton* CollapsedButton() const { return m_collapsedButton; }
+    bool DroppedDown() const;
+    void DropDown();
+    void CloseDropDown();
+
+    bool IsEmpty() const { return m_buttons.isEmpty() && m_widgets.isEmpty(); }
     const QList<QToolButton*>& Buttons() const { return m_buttons; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* newButton(bool large);
     QVBoxLayout* smallColumn();
+    void takeBodyBack();
 
+    QVBoxLayout* m_outer = nullptr;
+    QWidget* m_body = nullptr; // the columns and the caption row
     QHBoxLayout* m_columns = nullptr;
+    QHBoxLayout* m_captionRow = nullptr;
     QLabel* m_caption = nullptr;
+    QToolButton* m_captionButton = nullptr;
+    QToolButton* m_collapsedButton = nullptr;
+    QFrame* m_dropDown = nullptr; // holds m_body while the collapsed group drops down
+    bool m_collapsed = false;
     QVBoxLayout* m_openColumn = nullptr; // the column small buttons go into
     int m_openRows = 0;
     QList<QToolButton*> m_buttons;
+    QList<QWidget*> m_widgets;
 };
 
 class TRibbonTab : public QWidget
@@ -86,9 +118,16 @@ public:
     TRibbonGroup* AddGroup(const QString& name, const QString& caption);
     const QList<TRibbonGroup*>& Groups() const { return m_groups; }
     bool IsEmpty() const;
+    // Collapses groups from the right until the rest fit the tab's width.
+    void FitGroups();
+    // Narrower than its groups: collapsed groups make up the difference.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void CaptionChanged();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     friend class TRibbonBar;

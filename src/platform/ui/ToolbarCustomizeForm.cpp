@@ -550,7 +550,13 @@ void TToolbarCustomizeForm::resetBar()
     const QString text = messageText(2, QStringLiteral("Are you sure you want to reset the changes made to the '%s' toolbar?"),
                                      bar->windowTitle());
     if (ShowMessage(text, QString(), TMsgIcon::Question, mbOKCancel, this) != mrOk) return;
-    ResetToolbar(bar);
+    // Shared commands the bar was built with may live outside its window and
+    // be on no bar now: the offered commands are searched as well.
+    QList<QAction*> known;
+    if (QWidget* window = bar->window()) known = window->findChildren<QAction*>();
+    known += bar->actions();
+    known += m_commands;
+    SetToolbarItems(bar, BuiltInToolbarItems(bar), known);
     ApplyToolbarOptions(bar);
     if (bar == TargetBar()) fillBarItems();
 }

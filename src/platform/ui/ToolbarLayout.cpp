@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QToolBar>
 #include <QVariant>
@@ -224,6 +225,21 @@ QList<QToolBar*> OwnerToolbars(const TToolbarOwner& owner)
 }
 
 bool IsUserToolbar(const QToolBar* bar) { return bar && bar->property(kUserBarProperty).toBool(); }
+
+void AddToolbarToggles(QMenu* menu, const TToolbarOwner& owner, const QToolBar* fixed)
+{
+    for (QToolBar* bar : OwnerToolbars(owner)) {
+        if (owner.ContentsOnly.contains(bar)) continue;
+        QAction* item = menu->addAction(bar->windowTitle());
+        item->setCheckable(true);
+        item->setChecked(!bar->isHidden());
+        item->setEnabled(bar != fixed);
+        QPointer<QToolBar> target(bar);
+        QObject::connect(item, &QAction::toggled, bar, [target](bool on) {
+            if (target) target->setVisible(on);
+        });
+    }
+}
 
 QToolBar* AddUserToolbar(const TToolbarOwner& owner, const QString& caption)
 {

@@ -20,6 +20,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QToolBar;
 class QWidget;
 
@@ -46,6 +47,10 @@ void SetToolbarCustomizable(QToolBar* bar, bool customizable);
 // The built-in bars followed by the bars the user made, in their order.
 QList<QToolBar*> OwnerToolbars(const TToolbarOwner& owner);
 bool IsUserToolbar(const QToolBar* bar);
+// Adds to a bars' popup menu one checked item per bar, which shows or hides
+// it; the contents-only bars are left out, and a bar fixed() holds stays
+// shown (its item is disabled).
+void AddToolbarToggles(QMenu* menu, const TToolbarOwner& owner, const QToolBar* fixed = nullptr);
 // Makes a user bar through owner.AddBar (nullptr when the owner cannot).
 QToolBar* AddUserToolbar(const TToolbarOwner& owner, const QString& caption);
 bool CanAddUserToolbars(const TToolbarOwner& owner);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -235,6 +236,107 @@ TEST_F(RibbonBarTest, PopupMenuMovesTheToolbarAndMinimisesWhereOffered)
     EXPECT_EQ(entry(*menu, "RibbonQuickAccessPosition")->text(), "QAT nach oben");
     EXPECT_FALSE(entry(*menu, "RibbonQuickAccessPosition")->isEnabled()) << "no position for a hidden toolbar";
     EXPECT_EQ(entry(*menu, "RibbonMinimized"), nullptr);
+}
+
+// A tab too narrow for its groups collapses them from the right into buttons
+// that drop the whole group down; widening the ribbon brings them back.
+TEST_F(RibbonBarTest, GroupsThatDoNotFitCollapseFromTheRight)
+{
+    const int fileWidth = file->ExpandedWidth();
+    const int recordsWidth = records->ExpandedWidth();
+    ASSERT_GT(recordsWidth, records->CollapsedWidth());
+    struct WidthCase
+    {
+        const char* name;
+        int width;
+        bool fileCollapsed, recordsCollapsed;
+    };
+    const WidthCase cases[] = {
+        {"room for both", fileWidth + recordsWidth + 40, false, false},
+        {"room for the first", fileWidth + records->CollapsedWidth() + 20, false, true},
+        {"room for neither", 20, true, true},
+        {"wide again", 1000, false, false},
+    };
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ribbon->resize(c.width, ribbon->height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(file->Collapsed(), c.fileCollapsed);
+        EXPECT_EQ(records->Collapsed(), c.recordsCollapsed);
+        EXPECT_EQ(records->CollapsedButton()->isVisible(), c.recordsCollapsed);
+        EXPECT_EQ(ButtonOf(records, "New")->isVisible(), !c.recordsCollapsed);
+    }
+    // However narrow the tab, it does not hold the ribbon wide.
+    EXPECT_LT(general->minimumSizeHint().width(), fileWidth);
+}
+
+TEST_F(RibbonBarTest, ACollapsedGroupDropsDownAndClosesAfterACommand)
+{
+    ribbon->resize(file->ExpandedWidth() + records->CollapsedWidth() + 20, ribbon->height());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(records->Collapsed());
+    EXPECT_TRUE(records->CollapsedButton()->text().startsWith("Records"));
+    QTest::mouseClick(records->CollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(records->DroppedDown());
+    QToolButton* edit = ButtonOf(records, "Edit");
+    ASSERT_TRUE(edit->isVisible());
+    QSignalSpy triggered(actions["Edit"], &QAction::triggered);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_FALSE(records->DroppedDown());
+    EXPECT_FALSE(edit->isVisible()); // back in the collapsed group
+
+    // Widened while dropped down: the group is whole again in its place.
+    QTest::mouseClick(records->CollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(records->DroppedDown());
+    ribbon->resize(1000, ribbon->height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(records->DroppedDown());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->window(), ribbon.get());
+}
+
+TEST_F(RibbonBarTest, CaptionButtonRunsItsCommandAndCarriesTheCaption)
+{
+    EXPECT_FALSE(file->CaptionButton());
+    QToolButton* launcher = file->SetCaptionButton(actions["Standard"]);
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(launcher->objectName(), "FileCaptionButtons0");
+    EXPECT_FALSE(file->Buttons().contains(launcher)); // not one of the group's commands
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(launcher->isVisible());
+    EXPECT_EQ(launcher->toolTip(), "File");
+    file->SetCaption("Datei");
+    EXPECT_EQ(launcher->toolTip(), "Datei");
+    QSignalSpy triggered(actions["Standard"], &QAction::triggered);
+    QTest::mouseClick(launcher, Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+}
+
+TEST_F(RibbonBarTest, ARowOfControlsSharesAColumnWithButtons)
+{
+    TRibbonTab* tab = ribbon->AddTab("Format", "Format");
+    TRibbonGroup* font = tab->AddGroup("Font", "Font");
+    auto* box = new QLineEdit;
+    auto* size = new QLineEdit;
+    // Controls the caller does not know are left out.
+    font->AddItems("W:box,unknown,size G:Cut,Copy", [&](const QString& n) { return actions[n.toStdString()]; },
+                   [](QChar, const QString&) { return nullptr; },
+                   [&](const QString& n) -> QWidget* { return n == "box" ? box : n == "size" ? size : nullptr; });
+    ribbon->UpdateTabs();
+    EXPECT_FALSE(font->IsEmpty());
+    EXPECT_EQ(box->parentWidget()->parentWidget(), font); // inside the group's body
+    ClickTab(3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box->isVisible() && size->isVisible());
+    // Side by side, above the button row of the same column.
+    EXPECT_EQ(box->geometry().top(), size->geometry().top());
+    EXPECT_LT(box->geometry().right(), size->geometry().left());
+    EXPECT_LT(InRibbon(box).bottom(), InRibbon(ButtonOf(font, "Cut")).top());
+    // A group of controls only is not empty.
+    TRibbonGroup* only = tab->AddGroup("Only", "Only");
+    only->AddWidgetRow({new QLineEdit});
+    EXPECT_FALSE(only->IsEmpty());
 }
 
 TEST(RibbonBarState, EveryStateComesBackThroughSetState)
