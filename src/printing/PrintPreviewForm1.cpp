@@ -175,6 +175,9 @@ void TPrintPreviewFrm1::FinishFilling()
     setStateText(readyText());
     m_save->setEnabled(true); // never saved: Save asks for a name
     m_editor->moveCursor(QTextCursor::Start);
+    // The caret is in the document when the window comes up, so that the
+    // formatting commands act on it at once.
+    m_editor->setFocus();
     show();
 }
 

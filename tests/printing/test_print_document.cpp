@@ -900,6 +900,24 @@ TEST_F(PrintDocumentLook, TheRibbonHoldsTheWindowsCommands)
               QStringList({"rvActionPPSave1", "ActionPageSetup1", "ActionPrintPreview1", "dxBarButtonPrint"}));
 }
 
+// Whatever the style, the window comes up with the caret in its document, so
+// that the formatting commands are ready without a click into it first.
+TEST_F(PrintDocumentLook, TheFilledWindowComesUpWithTheCaretInTheDocument)
+{
+    for (const StyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        look = {c.style, QStringLiteral("Office2007Blue")};
+        TPrintPreviewFrm1& w = Filled();
+        EXPECT_EQ(w.focusWidget(), w.Editor());
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), w.Editor());
+        EXPECT_TRUE(module->Action(QStringLiteral("rvActionFontBold1"))->isEnabled());
+        delete &w;
+    }
+}
+
 TEST_F(PrintDocumentLook, RibbonButtonsActOnTheWindowsDocument)
 {
     look = {TPrintWindowStyle::Ribbon, QStringLiteral("Office2007Blue")};
