@@ -1,6 +1,8 @@
 #include "platform/desktop/KeyboardState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QKeyEvent>
 
 KeyboardState& KeyboardState::Instance()
@@ -22,6 +24,18 @@ void KeyboardState::SetOverwrite(bool overwrite)
     Q_EMIT OverwriteChanged(overwrite);
 }
 
+namespace {
+
+// A widget the user types text into (an editable text box or editor) has the
+// focus.
+bool typingHasFocus()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+} // namespace
+
 bool KeyboardState::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -30,9 +44,11 @@ bool KeyboardState::eventFilter(QObject* watched, QEvent* event)
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     // A held key's repeats are not new presses; with a modifier the key is a
-    // clipboard command, not the toggle.
+    // clipboard command, not the toggle. Where nothing is typed the key has
+    // other uses (in the records list it adds an entry), so it leaves the
+    // typing mode alone there.
     if (type == QEvent::KeyPress && key->key() == Qt::Key_Insert && !key->isAutoRepeat()
-        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && typingHasFocus())
         SetOverwrite(!m_overwrite);
     Q_EMIT KeyActivity();
     return false;

@@ -8,7 +8,8 @@
 //
 // X keeps no Insert lock, so the application keeps one: each press of the
 // Insert key (without Shift, Ctrl, Alt or Meta, which make it Paste or Copy)
-// in any of its windows flips it; it starts in insert mode. Main thread only.
+// in a text box or editor of any of its windows flips it; it starts in insert
+// mode. Main thread only.
 #include <QObject>
 
 struct TLockKeys

@@ -11,6 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTextEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -142,6 +145,41 @@ TEST_F(KeyboardPanel, EachPlainPressOfInsertFlipsTheToggleOnce)
     // The real key path (QTest through the window system) counts once too.
     QTest::keyClick(host.windowHandle(), Qt::Key_Insert);
     EXPECT_TRUE(keys.Overwrite());
+}
+
+// Insert switches the typing mode only where the user types: elsewhere the
+// key has its own use (the records list adds an entry with it).
+TEST_F(KeyboardPanel, InsertFlipsTheToggleOnlyWhereTextIsTyped)
+{
+    auto* list = new QListWidget(&host);
+    auto* readOnly = new QLineEdit(&host);
+    readOnly->setReadOnly(true);
+    auto* note = new QTextEdit(&host);
+    host.layout()->addWidget(list);
+    host.layout()->addWidget(readOnly);
+    host.layout()->addWidget(note);
+    Show();
+    const struct
+    {
+        const char* name;
+        QWidget* focus;
+        bool flips;
+    } cases[] = {
+        {"a text box", edit, true},
+        {"a list", list, false},
+        {"a read-only text box", readOnly, false},
+        {"a rich-text editor", note, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        const bool before = keys.Overwrite();
+        SendKey(QEvent::KeyPress, Qt::Key_Insert);
+        SendKey(QEvent::KeyRelease, Qt::Key_Insert);
+        EXPECT_EQ(keys.Overwrite(), c.flips ? !before : before);
+    }
 }
 
 TEST_F(KeyboardPanel, AVisiblePanelReadsTheLocksOnEveryKeyAndOnItsTimer)
