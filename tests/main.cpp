@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <signal.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
             setenv("HOME", dir, 1);
             setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
             setenv("XDG_DATA_HOME", (std::string(dir) + "/data").c_str(), 1);
+            // Sockets, the single-instance lock and Qt's own runtime files go
+            // with the run too, not into a shared folder under /tmp.
+            const std::string runtime = std::string(dir) + "/runtime";
+            if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             unsetenv("MORVANTA_HOME");
         }
     }

@@ -351,11 +351,16 @@ protected:
     {
         m_had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         m_old = qgetenv("XDG_RUNTIME_DIR");
+        m_fallbackExisted = QFileInfo::exists(fallbackPath());
     }
     void TearDown() override
     {
         if (m_had) qputenv("XDG_RUNTIME_DIR", m_old); else qunsetenv("XDG_RUNTIME_DIR");
+        // The fallback folder these tests made goes again; one that was there
+        // before belongs to somebody else.
+        if (!m_fallbackExisted) QDir(fallbackPath()).removeRecursively();
     }
+    static QString fallbackPath() { return QStringLiteral("/tmp/morvanta-%1").arg(::getuid()); }
     static int mode(const QString& path)
     {
         struct stat info;
@@ -364,6 +369,7 @@ protected:
 
     QTemporaryDir m_dir;
     bool m_had = false;
+    bool m_fallbackExisted = false;
     QByteArray m_old;
 };
 
