@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -20,6 +21,11 @@ int main(int argc, char** argv)
     // The report templates are laid out in note documents, which need fonts:
     // a GUI application without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Builds run without a session folder; Qt would make one under /tmp and
+    // leave it behind.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QGuiApplication app(argc, argv);
     QString error;
     if (!WriteShippedDatabases(QString::fromLocal8Bit(argv[1]), &error)) {
