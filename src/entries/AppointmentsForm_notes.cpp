@@ -250,11 +250,7 @@ void TAppointmentsFrm::buildNoteBars()
     fontBox->setObjectName(QStringLiteral("cxBarEditItemFont"));
     cxBarEditItemFont = fontBox;
     addBarWidget(bar, fontBox);
-    dxBarComboSize = new QComboBox(bar);
-    dxBarComboSize->setObjectName(QStringLiteral("dxBarComboSize"));
-    dxBarComboSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        dxBarComboSize->addItem(QString::number(size));
+    dxBarComboSize = NewFontSizeBox(QStringLiteral("dxBarComboSize"), bar);
     addBarWidget(bar, dxBarComboSize);
     fill(bar, {"rvActionFontBold1", "rvActionFontItalic1", "rvActionFontUnderline1", "rvActionFontStrikeout1", "|",
                "rvActionSuperscript1", "rvActionSubscript1"});

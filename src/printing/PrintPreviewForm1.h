@@ -179,7 +179,7 @@ private:
     QWidget* m_ribbonHost = nullptr;
     QFontComboBox* m_ribbonFont = nullptr; // the ribbon's font-name and size boxes
     QComboBox* m_ribbonSize = nullptr;
-    std::optional<TPrintWindowStyle> m_appliedStyle; // the style the bars were last set for
+    std::optional<TPrintWindowStyle> m_appliedStyle; // the style the window shows (set by ApplyLook)
     QAction* m_save = nullptr;
     int m_pageCount = 0;
     QList<int> m_softBreaks;

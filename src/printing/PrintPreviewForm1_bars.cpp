@@ -364,11 +364,7 @@ void TPrintPreviewFrm1::buildFormatBar()
     cxBarEditItemFont = new QFontComboBox(bar);
     cxBarEditItemFont->setObjectName(QStringLiteral("cxBarEditItemFont"));
     addBarWidget(bar, cxBarEditItemFont);
-    dxBarComboSize = new QComboBox(bar);
-    dxBarComboSize->setObjectName(QStringLiteral("dxBarComboSize"));
-    dxBarComboSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        dxBarComboSize->addItem(QString::number(size));
+    dxBarComboSize = NewFontSizeBox(QStringLiteral("dxBarComboSize"), bar);
     addBarWidget(bar, dxBarComboSize);
     fillBar(bar, kFormatBarChars);
     bar->addSeparator();
@@ -632,16 +628,14 @@ QMenu* TPrintPreviewFrm1::ToolbarsMenu()
 QMenu* TPrintPreviewFrm1::createPopupMenu()
 {
     // The ribbon style shows no bars; the ribbon has its own menu.
-    const TPrintWindowLook look = MainWindowLook ? MainWindowLook() : TPrintWindowLook{};
-    if (look.Style == TPrintWindowStyle::Ribbon) return nullptr;
+    if (m_appliedStyle == TPrintWindowStyle::Ribbon) return nullptr;
     return ToolbarsMenu();
 }
 
 void TPrintPreviewFrm1::CustomizeToolbars()
 {
     assignCommandCategories();
-    const TPrintWindowLook look = MainWindowLook ? MainWindowLook() : TPrintWindowLook{};
-    const bool mixed = look.Style == TPrintWindowStyle::Mixed;
+    const bool mixed = m_appliedStyle == TPrintWindowStyle::Mixed;
     // In the mixed style the quick access toolbar shows among the bars but is
     // not one the window lets the user arrange: it is hidden while they are
     // arranged and then shown as it was.

@@ -11,6 +11,7 @@
 #include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/ToolbarLayout.h"
+#include "richtext/RichTextEditServices.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -193,10 +194,7 @@ void TPrintPreviewFrm1::buildRibbonFontBoxes()
     m_ribbonFont->setObjectName(QStringLiteral("cxBarEditItemFontRibbon"));
     m_ribbonFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_ribbonFont->setMinimumContentsLength(14);
-    m_ribbonSize = new QComboBox(this);
-    m_ribbonSize->setObjectName(QStringLiteral("dxBarComboSizeRibbon"));
-    m_ribbonSize->setEditable(true);
-    for (int i = 0; i < dxBarComboSize->count(); ++i) m_ribbonSize->addItem(dxBarComboSize->itemText(i));
+    m_ribbonSize = NewFontSizeBox(QStringLiteral("dxBarComboSizeRibbon"), this);
     m_ribbonSize->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_ribbonSize->setMinimumContentsLength(3);
 

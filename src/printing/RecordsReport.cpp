@@ -627,50 +627,9 @@ private:
     }
 
     // Joins `second` into `first`, which ends the document before it with
-    // only empty paragraphs between (MatchTableColumnWidths' rule and result,
-    // with the first table known): the same cells in the first rows and the
-    // same column widths; cells without a colour of their own keep the
-    // second table's colour.
-    void joinTables(QTextTable& first, QTextTable* second)
-    {
-        if (!second || second == &first) return;
-        auto cellsInFirstRow = [](QTextTable& t) {
-            int cells = 0;
-            for (int c = 0; c < t.columns(); c += qMax(1, t.cellAt(0, c).columnSpan())) ++cells;
-            return cells;
-        };
-        if (first.columns() != second->columns() || cellsInFirstRow(first) != cellsInFirstRow(*second)) return;
-        const QTextTableFormat tf1 = first.format();
-        const QTextTableFormat tf2 = second->format();
-        if (tf1.columnWidthConstraints() != tf2.columnWidthConstraints()) return;
-        const bool colorsDiffer = tf1.background() != tf2.background();
-
-        const int base = first.rows();
-        first.appendRows(second->rows());
-        for (int r = 0; r < second->rows(); ++r)
-            for (int c = 0; c < second->columns(); ++c) {
-                const QTextTableCell from = second->cellAt(r, c);
-                if (from.row() != r || from.column() != c) continue;
-                if (from.rowSpan() > 1 || from.columnSpan() > 1)
-                    first.mergeCells(base + r, c, from.rowSpan(), from.columnSpan());
-                QTextTableCell to = first.cellAt(base + r, c);
-                QTextTableCellFormat cf = from.format().toTableCellFormat();
-                if (colorsDiffer && cf.background().style() == Qt::NoBrush && tf2.background().style() != Qt::NoBrush)
-                    cf.setBackground(tf2.background());
-                to.setFormat(cf);
-                QTextCursor source(&m_doc);
-                source.setPosition(from.firstPosition());
-                source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
-                const QTextDocumentFragment content = source.selection();
-                QTextCursor target = to.firstCursorPosition();
-                target.insertFragment(content);
-            }
-        // The second table and the empty paragraphs before it go.
-        QTextCursor remove(&m_doc);
-        remove.setPosition(first.lastPosition() + 1);
-        remove.setPosition(second->lastPosition() + 1, QTextCursor::KeepAnchor);
-        remove.removeSelectedText();
-    }
+    // only empty paragraphs between: MatchTableColumnWidths' rule and result,
+    // inside the builder's edit block.
+    void joinTables(QTextTable& first, QTextTable* second) { JoinTables(m_doc, first, second); }
 
     const TRecordsListRequest& m_request;
     TNoteDocument& m_doc;

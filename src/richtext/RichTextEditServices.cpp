@@ -775,6 +775,15 @@ QPixmap PaintColorBar(const QPixmap& picture, TColor color)
     return QPixmap::fromImage(image);
 }
 
+QComboBox* NewFontSizeBox(const QString& objectName, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) box->addItem(QString::number(size));
+    return box;
+}
+
 void UpdateFontControls(const QTextEdit& editor, QComboBox* fontBox, QComboBox* sizeBox)
 {
     const QTextCharFormat f = editor.currentCharFormat();

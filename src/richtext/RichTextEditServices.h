@@ -127,6 +127,9 @@ QPixmap PaintColorBar(const QPixmap& picture, TColor color);
 // Shows the font name and the whole point size of the caret's text in a
 // window's font and size boxes (either may be null).
 void UpdateFontControls(const QTextEdit& editor, QComboBox* fontBox, QComboBox* sizeBox);
+// A size box of the bars: the usual point sizes to pick from, and any number
+// may be typed.
+QComboBox* NewFontSizeBox(const QString& objectName, QWidget* parent);
 
 // --- New notes -------------------------------------------------------------
 struct TNoteDefaults

@@ -306,32 +306,36 @@ bool MatchTableColumnWidths(QTextDocument& doc, QTextTable* second)
         else if (it.currentBlock().length() > 1) first = nullptr;
     }
     if (!first) return false;
-
-    // Same cells in the first rows, same column widths.
-    auto cellsInFirstRow = [](QTextTable* t) {
-        int cells = 0;
-        for (int c = 0; c < t->columns(); c += qMax(1, t->cellAt(0, c).columnSpan())) ++cells;
-        return cells;
-    };
-    if (first->columns() != second->columns() || cellsInFirstRow(first) != cellsInFirstRow(second)) return false;
-    const QList<QTextLength> widths1 = first->format().columnWidthConstraints();
-    const QList<QTextLength> widths2 = second->format().columnWidthConstraints();
-    if (widths1 != widths2) return false;
-
     QTextCursor edit(&doc);
     edit.beginEditBlock();
-    const QTextTableFormat tf1 = first->format();
+    const bool joined = JoinTables(doc, *first, second);
+    edit.endEditBlock();
+    return joined;
+}
+
+bool JoinTables(QTextDocument& doc, QTextTable& first, QTextTable* second)
+{
+    if (!second || second == &first) return false;
+    // Same cells in the first rows, same column widths.
+    auto cellsInFirstRow = [](QTextTable& t) {
+        int cells = 0;
+        for (int c = 0; c < t.columns(); c += qMax(1, t.cellAt(0, c).columnSpan())) ++cells;
+        return cells;
+    };
+    if (first.columns() != second->columns() || cellsInFirstRow(first) != cellsInFirstRow(*second)) return false;
+    const QTextTableFormat tf1 = first.format();
     const QTextTableFormat tf2 = second->format();
+    if (tf1.columnWidthConstraints() != tf2.columnWidthConstraints()) return false;
     const bool colorsDiffer = tf1.background() != tf2.background();
 
-    const int base = first->rows();
-    first->appendRows(second->rows());
+    const int base = first.rows();
+    first.appendRows(second->rows());
     for (int r = 0; r < second->rows(); ++r) {
         for (int c = 0; c < second->columns(); ++c) {
             const QTextTableCell from = second->cellAt(r, c);
             if (from.row() != r || from.column() != c) continue;
-            if (from.rowSpan() > 1 || from.columnSpan() > 1) first->mergeCells(base + r, c, from.rowSpan(), from.columnSpan());
-            QTextTableCell to = first->cellAt(base + r, c);
+            if (from.rowSpan() > 1 || from.columnSpan() > 1) first.mergeCells(base + r, c, from.rowSpan(), from.columnSpan());
+            QTextTableCell to = first.cellAt(base + r, c);
             QTextTableCellFormat cf = from.format().toTableCellFormat();
             if (colorsDiffer && cf.background().style() == Qt::NoBrush && tf2.background().style() != Qt::NoBrush)
                 cf.setBackground(tf2.background());
@@ -346,9 +350,8 @@ bool MatchTableColumnWidths(QTextDocument& doc, QTextTable* second)
     }
     // Remove the second table and the empty paragraphs before it.
     QTextCursor remove(&doc);
-    remove.setPosition(first->lastPosition() + 1);
+    remove.setPosition(first.lastPosition() + 1);
     remove.setPosition(second->lastPosition() + 1, QTextCursor::KeepAnchor);
     remove.removeSelectedText();
-    edit.endEditBlock();
     return true;
 }

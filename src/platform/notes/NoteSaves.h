@@ -66,3 +66,7 @@ int ConvertPicturesToJpeg(QTextDocument& doc);
 // and `second` with the empty paragraphs before it is removed. False (both
 // tables unchanged) when the layouts differ or no table precedes it.
 bool MatchTableColumnWidths(QTextDocument& doc, QTextTable* second);
+// The joining step of MatchTableColumnWidths with the first table known (the
+// caller vouches that only empty paragraphs lie between); it opens no edit
+// block of its own, so it also serves inside the caller's.
+bool JoinTables(QTextDocument& doc, QTextTable& first, QTextTable* second);
