@@ -118,7 +118,7 @@ public:
     TMonthArrowRects Arrows;
     IDesktopWallpaper* Wallpaper = nullptr;
     const IMonitorList* MonitorList = nullptr;
-    IDesktopClickTarget* ClickTarget = nullptr; // see Desktop_clicks.h
+    IDesktopClickTarget* ClickTarget = nullptr; // see DesktopClicks.h
 
     // The monitors as the registered list (or the platform) gives them.
     QList<MonitorInfo> Monitors() const;

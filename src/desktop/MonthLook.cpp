@@ -1,6 +1,6 @@
 #include "desktop/MonthLook.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/SkinPalette.h"
 #include "app/frame/StandardException.h"

@@ -3,7 +3,7 @@
 #include "app/look/CustomPainting.h"
 #include "desktop/CalendarTextLine.h"
 #include "desktop/DesktopMonth.h"
-#include "desktop/Options_preview.h"
+#include "desktop/OptionsPreview.h"
 #include "options/OptionsForm.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStoreContext.h"

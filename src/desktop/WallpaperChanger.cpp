@@ -1,6 +1,6 @@
 #include "desktop/WallpaperChanger.h"
 
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "options/OptionSettings.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/FolderPictures.h"

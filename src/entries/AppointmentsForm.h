@@ -9,11 +9,11 @@
 // modified. Save changes?" only while it is enabled.
 //
 // Files: AppointmentsForm.cpp (window, keys, closing, texts, look, placement),
-// AppointmentsForm_fields.cpp (dates, all-day, recurrence, Customize),
-// AppointmentsForm_save.cpp (OK and Apply), AppointmentsForm_notes.cpp (the
-// two note editors and their bars and menus), AppointmentsForm_bars.cpp (the
+// AppointmentsFormFields.cpp (dates, all-day, recurrence, Customize),
+// AppointmentsFormSave.cpp (OK and Apply), AppointmentsFormNotes.cpp (the
+// two note editors and their bars and menus), AppointmentsFormBars.cpp (the
 // bars' stored layout, their menu and the customising window).
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizeWindows.h"
 #include "app/look/WindowLook.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/TColor.h"

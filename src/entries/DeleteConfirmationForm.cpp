@@ -1,8 +1,8 @@
 #include "entries/DeleteConfirmationForm.h"
 
 #include "app/helpers/WindowPlacement.h"
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "options/OptionSettings.h"
 #include "options/OptionsForm.h"
 #include "platform/ui/MessageBox.h"

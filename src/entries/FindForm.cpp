@@ -1,10 +1,10 @@
 #include "entries/FindForm.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/database/Database.h"
 #include "platform/database/Query.h"
 #include "platform/notes/NoteStream.h"

@@ -2,8 +2,8 @@
 
 #include "app/helpers/WindowPlacement.h"
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopMonth.h"
 
 #include <QFrame>

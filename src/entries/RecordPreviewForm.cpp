@@ -1,9 +1,9 @@
 #include "entries/RecordPreviewForm.h"
 
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/CustomPainting.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "platform/database/Database.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/PaintBox.h"

@@ -1,7 +1,7 @@
 #include "entries/RecurrenceForm.h"
 
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
 #include "platform/scheduler/SchedulerEvent.h"

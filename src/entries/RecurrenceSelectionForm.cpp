@@ -1,8 +1,8 @@
 #include "entries/RecurrenceSelectionForm.h"
 
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/scheduler/SchedulerEvent.h"
 
 #include <QApplication>

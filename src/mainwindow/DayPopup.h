@@ -14,7 +14,7 @@
 // one of its own handlers (a delete that empties it, or the entry store's
 // grid update) leaves the window alive until that handler has returned; the
 // handlers stop at once once it is closed.
-#include "app/frame/Main_window_parts.h"
+#include "app/frame/MainWindowParts.h"
 #include "app/look/CustomPainting.h"
 #include "platform/core/TDateTime.h"
 #include "store/EntryViews.h"

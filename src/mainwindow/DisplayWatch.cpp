@@ -1,10 +1,10 @@
 #include "mainwindow/DisplayWatch.h"
 
-#include "desktop/Desktop_wallpaper.h"
+#include "desktop/DesktopWallpaper.h"
 #include "desktop/DesktopMonth.h"
-#include "desktop/Options_preview.h"
+#include "desktop/OptionsPreview.h"
 #include "desktop/WallpaperChanger.h"
-#include "desktop/Wallpaper_layout.h"
+#include "desktop/WallpaperLayout.h"
 #include "options/OptionSettings.h"
 #include "options/OptionsForm.h"
 

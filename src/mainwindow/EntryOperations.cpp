@@ -1,7 +1,7 @@
 #include "mainwindow/EntryOperations.h"
 
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_wallpaper.h"
+#include "desktop/DesktopWallpaper.h"
 #include "desktop/EntryWallpaperRefresh.h"
 #include "entries/DeleteConfirmationForm.h"
 #include "entries/EntryEditorService.h"

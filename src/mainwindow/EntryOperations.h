@@ -8,7 +8,7 @@
 // A command reads the selected rows (TGridEventInfo) before it changes
 // anything and looks each entry up again right before acting on it; the
 // commands that change rows work from the last selected row to the first.
-#include "desktop/Desktop_clicks.h"
+#include "desktop/DesktopClicks.h"
 #include "platform/core/TDateTime.h"
 #include "store/EntryCommands.h"
 #include "store/OpenFoundEntry.h"

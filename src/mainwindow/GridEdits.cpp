@@ -1,6 +1,6 @@
 #include "mainwindow/GridEdits.h"
 
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "mainwindow/RecordsGrid.h"
 #include "mainwindow/RecordsGridModel.h"
 #include "platform/scheduler/SchedulerEventList.h"

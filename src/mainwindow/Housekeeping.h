@@ -4,7 +4,7 @@
 // mouse hook's watchdog. The main window gathers the input, runs the steps
 // that come back and owns the timer. The time and the cursor come through
 // THousekeepingSources, so tests drive both.
-#include "desktop/Desktop_clicks.h"
+#include "desktop/DesktopClicks.h"
 #include "platform/core/TDateTime.h"
 
 #include <QDate>

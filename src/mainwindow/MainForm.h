@@ -7,8 +7,8 @@
 // calendar database cannot be opened the creation is aborted (EAbort) after
 // the user has been told why.
 #include "app/frame/GlobalPointer.h"
-#include "app/frame/Main_window_parts.h"
-#include "app/language/Localize_windows.h"
+#include "app/frame/MainWindowParts.h"
+#include "app/language/LocalizeWindows.h"
 #include "platform/core/TDateTime.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryViews.h"

@@ -9,13 +9,13 @@
 // that does not exist yet leaves no empty button behind.
 #include "mainwindow/MainForm.h"
 
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
-#include "app/language/Menu_accelerators.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/MenuAccelerators.h"
 #include "app/look/DrawPanel.h"
 #include "app/look/SkinPalette.h"
 #include "app/look/WindowLook.h"
-#include "desktop/Desktop_wallpaper.h"
+#include "desktop/DesktopWallpaper.h"
 #include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/MainWindowTexts.h"
 #include "mainwindow/MainWindowToolbars.h"
@@ -25,7 +25,7 @@
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/RibbonBar.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 
 #include <QAction>
 #include <QActionGroup>

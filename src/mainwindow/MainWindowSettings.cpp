@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindowSettings.h"
 
 #include "app/settings/GridLayoutSettings.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "mainwindow/MainForm.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/LookAndFeel.h"

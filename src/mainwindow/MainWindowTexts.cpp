@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindowTexts.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/ui/MessageBox.h"

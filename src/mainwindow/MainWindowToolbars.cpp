@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindowToolbars.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Registry_functions.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "mainwindow/EntryOperations.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/RecordsGrid.h"

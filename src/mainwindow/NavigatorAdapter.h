@@ -3,7 +3,7 @@
 // (IDateNavigator, IDateSelection), and the source of its bold days: the days
 // of the shown months on which the scheduler storage has an entry or an
 // occurrence (the storage's filter applies, as in the grid).
-#include "app/frame/Main_window_parts.h"
+#include "app/frame/MainWindowParts.h"
 #include "platform/ui/DateNavigator.h"
 #include "store/EntryViews.h"
 

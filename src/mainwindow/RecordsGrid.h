@@ -9,7 +9,7 @@
 // moved, and Title, Start and End resized. The free width goes to Title (or
 // Start, or End) when the grid is resized (cxGrid1Resize). Under the last row
 // the empty part of the grid is ruled like empty rows.
-#include "app/frame/Main_window_parts.h"
+#include "app/frame/MainWindowParts.h"
 #include "app/settings/GridLayoutSettings.h"
 #include "mainwindow/RecordsGridModel.h"
 #include "mainwindow/RecordsGridPainting.h"

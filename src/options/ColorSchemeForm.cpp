@@ -2,7 +2,7 @@
 
 #include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/Skins.h"
 

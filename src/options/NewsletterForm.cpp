@@ -2,9 +2,9 @@
 
 #include "app/helpers/ProgramInfo.h"
 #include "app/helpers/DialogRows.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "options/OptionCatalogue.h"
 
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "platform/core/FontText.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"

@@ -1,8 +1,8 @@
 #include "options/OptionSettings.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Registry_functions.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"

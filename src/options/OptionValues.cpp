@@ -1,6 +1,6 @@
 #include "options/OptionValues.h"
 
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "options/OptionCatalogue.h"
 #include "options/OptionSettings.h"
 #include "platform/core/ProgramFolder.h"

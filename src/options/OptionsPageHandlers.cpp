@@ -5,7 +5,7 @@
 // the controls whoever set them.
 #include "options/OptionsForm.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "options/OptionCatalogue.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPreviewPanel.h"

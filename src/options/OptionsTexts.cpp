@@ -3,7 +3,7 @@
 // texts routine (Localize) that re-labels the window from a language file.
 #include "options/OptionsForm.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "options/OptionsPreviewPanel.h"
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/MessageBox.h"

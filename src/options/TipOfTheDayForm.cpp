@@ -1,9 +1,9 @@
 #include "options/TipOfTheDayForm.h"
 
 #include "app/helpers/ProgramInfo.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/SkinPalette.h"
 #include "options/OptionsForm.h"
 

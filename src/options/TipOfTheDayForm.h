@@ -3,9 +3,9 @@
 // help topic, and the "Show tips at startup" switch. Modeless, with its own
 // taskbar button; each close moves the stored tip number one tip on.
 #include "app/frame/GlobalPointer.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizeWindows.h"
 #include "app/look/WindowLook.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/settings/DialogSettings.h"
 
 #include <QDialog>
 

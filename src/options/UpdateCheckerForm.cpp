@@ -1,8 +1,8 @@
 #include "options/UpdateCheckerForm.h"
 
 #include "app/helpers/ProgramInfo.h"
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "options/OptionSettings.h"
 #include "options/UpdateCheckCommand.h"
 

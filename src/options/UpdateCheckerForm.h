@@ -5,7 +5,7 @@
 // up to date. Modeless, with its own taskbar button; while it is open no new
 // check starts.
 #include "app/frame/GlobalPointer.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizeWindows.h"
 #include "app/look/WindowLook.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "printing/MonthSheet.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/MonthRenderer.h"
 #include "platform/ui/MessageBox.h"

@@ -1,12 +1,12 @@
 #include "printing/PagePreviewForm.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 
 #include <QAction>
 #include <QComboBox>

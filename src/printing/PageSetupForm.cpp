@@ -1,11 +1,11 @@
 #include "printing/PageSetupForm.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "printing/PagePreviewForm.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "richtext/RichTextActions.h"
 
 #include <QApplication>

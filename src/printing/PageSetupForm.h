@@ -7,7 +7,7 @@
 // holds them (read from the registry key "Print" on first use), the dialog
 // copies them in when it opens and back on OK, saves them and re-paginates the
 // open print document.
-#include "app/settings/Dialog_settings.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/notes/NotePaginator.h"
 
 #include <QDialog>

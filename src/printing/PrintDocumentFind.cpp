@@ -2,7 +2,7 @@
 
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteFormats.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 
 #include <QColor>
 #include <QFont>

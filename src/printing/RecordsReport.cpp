@@ -6,7 +6,7 @@
 #include "platform/notes/NoteSaves.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/scheduler/SchedulerStorage.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "store/Databases.h"
 #include "store/EntryStoreContext.h"
 

@@ -1,8 +1,8 @@
 #include "program/StartupHooks.h"
 
-#include "desktop/Desktop_calendar_start.h"
-#include "desktop/Desktop_click_receiver.h"
-#include "desktop/Uninstall_wallpaper.h"
+#include "desktop/DesktopCalendarStart.h"
+#include "desktop/DesktopClickReceiver.h"
+#include "desktop/UninstallWallpaper.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
 #include "platform/ui/MessageBox.h"

@@ -2,10 +2,10 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/helpers/ProgramInfo.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/SpellCheck_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/SpellCheckSettings.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"

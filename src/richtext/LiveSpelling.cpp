@@ -1,6 +1,6 @@
 #include "richtext/LiveSpelling.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"

@@ -1,6 +1,6 @@
 #include "richtext/NoteEditor.h"
 
-#include "app/language/Language_code_page.h"
+#include "app/language/LanguageCodePage.h"
 #include "platform/notes/NotePainter.h"
 #include "platform/notes/RtfReader.h"
 #include "platform/notes/RtfWriter.h"

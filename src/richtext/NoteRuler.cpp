@@ -1,7 +1,7 @@
 #include "richtext/NoteRuler.h"
 
-#include "app/language/Program_texts.h"
-#include "app/language/Ruler_texts.h"
+#include "app/language/ProgramTexts.h"
+#include "app/language/RulerTexts.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
 

@@ -5,7 +5,7 @@
 // tab dragged off the ruler is removed. A right click on a tab mark remembers
 // that tab and opens the menu of the ruler commands of the action module,
 // which act on that tab of the caret's paragraph.
-#include "app/language/Ruler_texts.h"
+#include "app/language/RulerTexts.h"
 
 #include <QHash>
 #include <QList>

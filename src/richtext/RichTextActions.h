@@ -13,7 +13,7 @@
 // Commands that open a dialog run the launcher set for them with
 // SetDialogLauncher; a command without one stays disabled.
 #include "app/frame/GlobalPointer.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/core/TColor.h"
 #include "platform/notes/NotePaginator.h"
 #include "platform/spell/SpellChecker.h"

@@ -2,16 +2,16 @@
 
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
-#include "richtext/dialogs/FindReplaceForm.h"
-#include "richtext/dialogs/HyperlinkForm.h"
-#include "richtext/dialogs/ParagraphForm.h"
-#include "richtext/dialogs/PasteAsForm.h"
-#include "richtext/dialogs2/BackgroundForm.h"
-#include "richtext/dialogs2/HorizontalLineForm.h"
-#include "richtext/dialogs2/InsertTableForm.h"
-#include "richtext/dialogs2/SymbolForm.h"
-#include "richtext/dialogs2/TablePropertiesForm.h"
-#include "richtext/dialogs2/TextWrappingForm.h"
+#include "richtext/text/FindReplaceForm.h"
+#include "richtext/text/HyperlinkForm.h"
+#include "richtext/text/ParagraphForm.h"
+#include "richtext/text/PasteAsForm.h"
+#include "richtext/pictures/BackgroundForm.h"
+#include "richtext/pictures/HorizontalLineForm.h"
+#include "richtext/tables/InsertTableForm.h"
+#include "richtext/characters/SymbolForm.h"
+#include "richtext/tables/TablePropertiesForm.h"
+#include "richtext/pictures/TextWrappingForm.h"
 
 void InstallRichTextDialogLaunchers(TRichTextActionsDM& module)
 {

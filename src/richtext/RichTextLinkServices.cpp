@@ -1,6 +1,6 @@
 #include "richtext/RichTextLinkServices.h"
 
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "platform/notes/NoteFormats.h"
 #include "platform/spell/SpellChecker.h"
 #include "richtext/RichTextActions.h"

@@ -2,7 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
-#include "app/language/Language_code_page.h"
+#include "app/language/LanguageCodePage.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteSaves.h"
 #include "platform/ui/FileDialogs.h"

@@ -2,8 +2,8 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/SpellCheck_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/SpellCheckSettings.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "store/CalendarRows.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "app/frame/SplashScreenForm.h"
 #include "platform/scheduler/SchedulerEvent.h"

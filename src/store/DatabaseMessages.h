@@ -2,7 +2,7 @@
 // The message boxes of opening, compacting and backing up database files.
 // They do not take ModalActive: they are shown while a command of the
 // program is already running.
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/ui/MessageBox.h"
 
 namespace dbmessages {

@@ -1,6 +1,6 @@
 #include "store/EntryCommands.h"
 
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/CalendarRows.h"

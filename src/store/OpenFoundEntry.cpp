@@ -1,7 +1,7 @@
 #include "store/OpenFoundEntry.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "store/EntryStoreContext.h"

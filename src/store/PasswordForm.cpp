@@ -1,6 +1,6 @@
 #include "store/PasswordForm.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,8 +1,8 @@
 #include "transfer/BackupForm.h"
 
 #include "app/frame/StandardException.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "store/Databases.h"

@@ -1,6 +1,6 @@
 #include "transfer/BackupRestoreDialog.h"
 
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/look/WindowLook.h"
 #include "platform/ui/MessageBox.h"

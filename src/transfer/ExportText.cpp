@@ -1,6 +1,6 @@
 #include "transfer/ExportText.h"
 
-#include "app/language/Language_code_page.h"
+#include "app/language/LanguageCodePage.h"
 
 #include <QDate>
 #include <QHash>

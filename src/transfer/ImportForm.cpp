@@ -2,10 +2,10 @@
 
 #include "app/frame/StandardException.h"
 #include "app/helpers/DialogRows.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
-#include "app/language/Localization_functions.h"
-#include "desktop/Desktop_wallpaper.h"
+#include "app/language/LocalizationFunctions.h"
+#include "desktop/DesktopWallpaper.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "store/Databases.h"

@@ -2,9 +2,9 @@
 
 #include "app/frame/StandardException.h"
 #include "app/frame/TmpFiles.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Dialog_settings.h"
-#include "desktop/Desktop_wallpaper.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/DialogSettings.h"
+#include "desktop/DesktopWallpaper.h"
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/database/DatabaseError.h"

@@ -1,4 +1,4 @@
-#include "app/settings/Dialog_settings.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/core/FontText.h"
 #include "platform/registry/Registry.h"
 #include "support/TestEnv.h"

@@ -1,6 +1,6 @@
-#include "app/language/Language_code_page.h"
-#include "app/language/Localization_functions.h"
-#include "app/language/Program_texts.h"
+#include "app/language/LanguageCodePage.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/ProgramTexts.h"
 #include "app/frame/ModalActive.h"
 #include "support/TestEnv.h"
 

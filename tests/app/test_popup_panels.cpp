@@ -1,8 +1,8 @@
 // The shared popup panels: their sizes, the 48 colours, the colour and table
 // grids answering clicks and mouse moves, the menu that hosts them closed
 // after a choice, and the target editor never touched once its window is gone.
-#include "app/language/Localization_functions.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/LocalizeWindows.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/look/SkinPalette.h"
 #include "platform/ui/DrawGrid.h"

@@ -1,6 +1,6 @@
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestEnv.h"

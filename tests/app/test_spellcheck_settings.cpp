@@ -1,5 +1,5 @@
 // The spell checker's settings in the registry and the "Dictionaries" folder.
-#include "app/settings/SpellCheck_settings.h"
+#include "app/settings/SpellCheckSettings.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"
 #include "platform/spell/SpellChecker.h"

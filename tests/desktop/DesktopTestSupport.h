@@ -3,7 +3,7 @@
 // Format_RGB888 pixels, the golden-image comparison, and fakes of what the
 // desktop calendar asks of the layers above it.
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_clicks.h"
+#include "desktop/DesktopClicks.h"
 #include "platform/core/TColor.h"
 
 #include <QFontDatabase>

@@ -2,11 +2,11 @@
 // Shared pieces of the wallpaper pipeline tests: a recording desktop backend,
 // a fixture with temporary settings, an options window, a fake monitor list
 // and the pipeline's global state put back afterwards, and picture helpers.
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "options/OptionSettings.h"
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_wallpaper.h"
-#include "desktop/Options_preview.h"
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/OptionsPreview.h"
 #include "desktop/WallpaperChanger.h"
 #include "options/OptionsForm.h"
 #include "platform/core/TDateTime.h"

@@ -4,7 +4,7 @@
 #include "desktop/DesktopTestSupport.h"
 #include "desktop/FolderPictures.h"
 #include "desktop/WallpaperChanger.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "options/OptionValues.h"
 #include "platform/core/TDateTime.h"
 #include "platform/registry/Registry.h"

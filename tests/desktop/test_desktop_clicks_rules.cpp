@@ -4,7 +4,7 @@
 #include "app/frame/ModalActive.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/DesktopTestSupport.h"
-#include "desktop/Desktop_click_receiver.h"
+#include "desktop/DesktopClickReceiver.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>

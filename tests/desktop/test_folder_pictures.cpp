@@ -4,7 +4,7 @@
 #include "desktop/FolderThumbnailThread.h"
 #include "options/OptionValues.h"
 #include "platform/registry/Registry.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "FolderPicturesTestSupport.h"
 
 #include <QDir>

@@ -720,7 +720,7 @@ TEST(MonthGolden, MondayFirstWithWeekNumbers)
     in.Storage = &storage;
     QImage bitmap = gradientBackground(640, 480);
     RenderMonthCalendar(bitmap, in);
-    ExpectMatchesGolden(bitmap, "month_monday_weeks");
+    ExpectMatchesGolden(bitmap, "month-monday-weeks");
 }
 
 // Cells that touch (no spacing, no bevel) and are lower than the caption
@@ -738,7 +738,7 @@ TEST(MonthGolden, TouchingCellsKeepTheirTexts)
     in.Storage = &storage;
     QImage bitmap = gradientBackground(640, 200);
     RenderMonthCalendar(bitmap, in);
-    ExpectMatchesGolden(bitmap, "month_touching_cells");
+    ExpectMatchesGolden(bitmap, "month-touching-cells");
 }
 
 TEST(MonthGolden, SundayFirstWithoutWeekNumbersOnPictureCells)
@@ -761,7 +761,7 @@ TEST(MonthGolden, SundayFirstWithoutWeekNumbersOnPictureCells)
     in.Storage = &storage;
     QImage bitmap = gradientBackground(640, 480);
     RenderMonthCalendar(bitmap, in);
-    ExpectMatchesGolden(bitmap, "month_sunday_picture");
+    ExpectMatchesGolden(bitmap, "month-sunday-picture");
 }
 
 TEST(MonthGolden, SkinCellsPushedAgainstTheEdges)
@@ -781,7 +781,7 @@ TEST(MonthGolden, SkinCellsPushedAgainstTheEdges)
     in.Storage = &storage;
     QImage bitmap = gradientBackground(640, 480);
     RenderMonthCalendar(bitmap, in);
-    ExpectMatchesGolden(bitmap, "month_skin_edges");
+    ExpectMatchesGolden(bitmap, "month-skin-edges");
 }
 
 TEST(MonthGolden, SampleOnTheSmallPreview)
@@ -795,6 +795,6 @@ TEST(MonthGolden, SampleOnTheSmallPreview)
     // The calendar is wider than the preview: its left part is cut off and the
     // header text is centred on the part that shows.
     EXPECT_LT(384 - (result.Geometry.GridWidth + 40), 0);
-    ExpectMatchesGolden(bitmap, "sample_preview");
+    ExpectMatchesGolden(bitmap, "sample-preview");
 }
 

@@ -2,8 +2,8 @@
 // one's, only an executable regular file is started (a link to one is fine),
 // as itself and never through a shell, and anything else counts as not
 // installed, which opens the missing-program window.
-#include "desktop/Sibling_programs.h"
-#include "desktop/Missing_program_window.h"
+#include "desktop/SiblingPrograms.h"
+#include "desktop/MissingProgramWindow.h"
 
 #include "app/frame/ModalActive.h"
 #include "platform/registry/Registry.h"

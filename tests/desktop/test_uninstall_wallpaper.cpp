@@ -6,7 +6,7 @@
 
 #include "program/Startup.h"
 #include "program/StartupHooks.h"
-#include "desktop/Uninstall_wallpaper.h"
+#include "desktop/UninstallWallpaper.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 #include "WallpaperTestSupport.h"
 
 #include "app/frame/ModalActive.h"
-#include "desktop/Background_picture.h"
+#include "desktop/BackgroundPicture.h"
 
 #include <QPainter>
 

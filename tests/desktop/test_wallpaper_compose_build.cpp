@@ -5,7 +5,7 @@
 // background picture's path.
 #include "WallpaperTestSupport.h"
 
-#include "desktop/Background_picture.h"
+#include "desktop/BackgroundPicture.h"
 
 #include <QDir>
 #include <QGuiApplication>

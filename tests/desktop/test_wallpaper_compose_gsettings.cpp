@@ -5,7 +5,7 @@
 // "/uninstall" putting the chosen picture back.
 #include "WallpaperTestSupport.h"
 
-#include "desktop/Uninstall_wallpaper.h"
+#include "desktop/UninstallWallpaper.h"
 #include "platform/desktop/GSettingsGlue.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // desktop.
 #include "WallpaperTestSupport.h"
 
-#include "desktop/Wallpaper_layout.h"
+#include "desktop/WallpaperLayout.h"
 
 #include <QPainter>
 

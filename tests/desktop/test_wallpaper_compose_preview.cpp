@@ -5,7 +5,7 @@
 #include "WallpaperTestSupport.h"
 #include "options/OptionSettings.h"
 
-#include "desktop/Background_picture.h"
+#include "desktop/BackgroundPicture.h"
 #include "desktop/MonthRenderer.h"
 
 #include <limits>

@@ -7,8 +7,8 @@
 #include "WallpaperTestSupport.h"
 
 #include "program/StartupHooks.h"
-#include "desktop/Background_picture.h"
-#include "desktop/Desktop_calendar_start.h"
+#include "desktop/BackgroundPicture.h"
+#include "desktop/DesktopCalendarStart.h"
 
 #include <QDir>
 

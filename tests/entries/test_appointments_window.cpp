@@ -2,8 +2,8 @@
 // its keys, and the fields that keep the entry's dates and recurrence.
 #include "AppointmentsTestSupport.h"
 
-#include "app/language/Localization_functions.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/LocalizeWindows.h"
 #include "entries/RecurrenceForm.h"
 #include "platform/core/IniFile.h"
 #include "platform/notes/NoteStream.h"

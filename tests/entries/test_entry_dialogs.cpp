@@ -2,7 +2,7 @@
 // over the program's own state (options window, desktop calendar, a real
 // calendar file), answered through their controls.
 #include "app/frame/ModalActive.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "desktop/DesktopMonth.h"
 #include "entries/DeleteConfirmationForm.h"
 #include "entries/GoToDateForm.h"

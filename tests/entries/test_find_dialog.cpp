@@ -4,7 +4,7 @@
 #include "../store/EntryStoreTestSupport.h" // IWYU pragma: keep
 
 #include "app/frame/ModalActive.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/settings/DialogSettings.h"
 #include "entries/FindForm.h"
 #include "platform/notes/NoteStream.h"
 #include "store/OpenFoundEntry.h"

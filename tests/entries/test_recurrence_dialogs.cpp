@@ -2,7 +2,7 @@
 // driven through their controls; what the dialog leaves in the edited event
 // is compared with the occurrence engine's own expansion.
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "entries/RecurrenceForm.h"
 #include "entries/RecurrenceSelectionForm.h"
 #include "platform/core/IniFile.h"

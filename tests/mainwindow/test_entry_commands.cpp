@@ -8,7 +8,7 @@
 #include "mainwindow/EntryOperationsTestSupport.h"
 #include "options/OptionSettings.h"
 #include "platform/registry/Registry.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "store/EntryStoreContext.h"
 
 #include <QApplication>

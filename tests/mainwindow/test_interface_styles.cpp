@@ -3,7 +3,7 @@
 // that native colours give way to, the theme change, and the side panel's
 // placement, auto-hide and width limits.
 #include "app/look/DrawPanel.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "mainwindow/InterfaceStyles.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowSettings.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/RibbonBar.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // database, the window and view settings between two runs, and the placement
 // rules for stored rectangles.
 #include "app/frame/Abort.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "mainwindow/AppMessages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowSettings.h"

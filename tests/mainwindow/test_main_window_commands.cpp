@@ -5,9 +5,9 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/helpers/ProgramInfo.h"
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Language_menu.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LanguageMenu.h"
+#include "app/language/LocalizationFunctions.h"
 #include "mainwindow/AppMessages.h"
 #include "mainwindow/TrayIcon.h"
 #include "options/OptionsForm.h"
@@ -16,7 +16,7 @@
 #include "platform/ui/DateNavigator.h"
 #include "options/TipOfTheDayForm.h"
 #include "options/UpdateCheckCommand.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "platform/registry/Registry.h"
 #include "richtext/RichTextActions.h"
 

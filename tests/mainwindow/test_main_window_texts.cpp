@@ -4,9 +4,9 @@
 // the menu accelerators given after the texts.
 #include "MainWindowTestSupport.h"
 
-#include "app/language/Language_menu.h"
-#include "app/language/Localization_functions.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LanguageMenu.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/LocalizeWindows.h"
 #include "mainwindow/MainWindowTexts.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"

@@ -3,7 +3,7 @@
 #include "RecordsGridTestSupport.h"
 
 #include "app/settings/GridLayoutSettings.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "platform/registry/Registry.h"
 
 using namespace gridtest;

@@ -4,7 +4,7 @@
 // Customize command, the quick access toolbar's add and remove entries, and
 // the popup menus each style uses.
 #include "app/frame/ModalActive.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "mainwindow/EntryOperations.h"
 #include "mainwindow/InterfaceStyles.h"
 #include "mainwindow/MainForm.h"

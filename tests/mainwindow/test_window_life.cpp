@@ -11,7 +11,7 @@
 #include "mainwindow/MainWindowTestSupport.h"
 #include "mainwindow/TrayIcon.h"
 #include "app/frame/ModalActive.h"
-#include "desktop/Desktop_click_receiver.h"
+#include "desktop/DesktopClickReceiver.h"
 
 #include <QAction>
 #include <QLabel>

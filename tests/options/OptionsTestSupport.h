@@ -2,7 +2,7 @@
 // Shared pieces of the option tests: a fixture with temporary settings, a
 // catcher for message boxes and settings-store reports, registry helpers, and
 // what each kind of option catalogue row must load, hold and write back.
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "options/OptionCatalogue.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"

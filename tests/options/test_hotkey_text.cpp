@@ -2,7 +2,7 @@
 #include "OptionsTestSupport.h"
 #include "options/OptionSettings.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/desktop/GlobalHotKey.h"
 
 using namespace optionstest;

@@ -3,9 +3,9 @@
 // the validation, the pickers and the picture-folder list.
 #include "DialogTestSupport.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/PopupPanels.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "desktop/FolderThumbnailThread.h"
 #include "options/OptionsPreviewPanel.h"
 #include "options/OptionsWidgets.h"

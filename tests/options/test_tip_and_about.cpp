@@ -1,8 +1,8 @@
 // The tip of the day (paging, what each close stores, the texts) and the
 // about box (its translation line and caption).
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/DialogSettings.h"
 #include "options/AboutForm.h"
 #include "options/TipOfTheDayForm.h"
 #include "platform/core/IniFile.h"

@@ -5,7 +5,7 @@
 // font and colour cells, the message boxes answered and an English (United
 // States) locale, whose weeks start on Sunday. Also the PDF readers built on
 // poppler-utils.
-#include "app/settings/Dialog_settings.h"
+#include "app/settings/DialogSettings.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/FileDialogs.h"

@@ -1,13 +1,13 @@
 // Page setup and page preview: the values round trip through the dialog and
 // the registry, reach the printed pages, and the preview's zoom box and page
 // counter follow the rules of their texts.
-#include "app/language/Localization_functions.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PageSetupForm.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
 #include "support/TestEnv.h"
 

@@ -5,7 +5,7 @@
 #include "app/frame/ModalActive.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
 

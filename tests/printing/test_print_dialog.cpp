@@ -5,16 +5,16 @@
 #include "WallCalendarTestSupport.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopMonth.h"
 #include "options/OptionsForm.h"
 #include "platform/database/Query.h"
 #include "platform/ui/DateRangeBox.h"
-#include "printing/CalendarPrintForm2.h"
+#include "printing/PrintDialog.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintCommon.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "store/Databases.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // saves in the four formats, the find dialog's list and printing to PDF; its
 // colour and table drop-downs, font boxes, Enter key, ruler and texts; its
 // menu bar, toolbars or ribbon in each interface style.
-#include "app/language/Localization_functions.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/LocalizeWindows.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/look/PopupPanels.h"
 #include "app/look/WindowLook.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentFind.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/NoteRuler.h"
 #include "richtext/RichTextActions.h"

@@ -8,7 +8,7 @@
 #include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
 #include "support/KeyboardPanelTestSupport.h"
 #include "support/TestEnv.h"

@@ -3,14 +3,14 @@
 // ModalActive and the mixed style's quick access toolbar, its commands by
 // main menu, a bar made in it, and Reset bringing back the bar's drop-downs.
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/ToolbarCustomizeForm.h"
 #include "platform/ui/ToolbarLayout.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "richtext/RichTextActions.h"
 #include "platform/ui/ToolbarTestSupport.h"
 #include "support/TestEnv.h"

@@ -5,7 +5,7 @@
 #include "platform/notes/NotePaginator.h"
 #include "platform/notes/NoteSaves.h"
 #include "platform/notes/NoteStream.h"
-#include "printing/PrintPreviewForm1.h"
+#include "printing/PrintDocumentWindow.h"
 #include "printing/RecordsReport.h"
 #include "store/EntryStoreTestSupport.h"
 

@@ -262,7 +262,7 @@ TEST_F(WallCalendarTest, AFixtureMonthPrintsOneLandscapePageLikeTheGolden)
     const QString info = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {pdf}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Morvanta")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << info.toStdString();
-    ExpectMatchesGolden(RasterisePdf(pdf, 40), QStringLiteral("wall_march_2026"));
+    ExpectMatchesGolden(RasterisePdf(pdf, 40), QStringLiteral("wall-march-2026"));
 }
 
 TEST_F(WallCalendarTest, EachTitleIsPrintedAsTextInsideItsDaysCell)

@@ -1,5 +1,5 @@
 #include "app/frame/ModalActive.h"
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/frame/SplashScreenForm.h"
 #include "program/Startup.h"

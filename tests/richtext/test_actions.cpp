@@ -1,7 +1,7 @@
 // The rich-text action module: its commands on the focused note editor, the
 // enabled and checked states that follow the editor, the dialog launchers,
 // the texts from the language file, Find Next, and saving the print document.
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"

@@ -1,7 +1,7 @@
 // The Add Dictionary window: enabling OK, the file pickers' results, adding
 // a good and a broken pair, the saved list and the dictionaries page.
 #include "app/frame/ModalActive.h"
-#include "app/settings/SpellCheck_settings.h"
+#include "app/settings/SpellCheckSettings.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/AddDictionaryForm.h"

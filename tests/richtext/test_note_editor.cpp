@@ -2,7 +2,7 @@
 // auto-correct of the word just typed, Ctrl+click on a link through the
 // program's one link opener (no browser is started), check boxes, the hint
 // over links, the defaults of a new note, and the viewer commands.
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"

@@ -2,7 +2,7 @@
 // removes the tab stops of the caret's paragraph, the marks sit where the
 // text actually jumps to, and the right-click menu's commands act on the
 // tab that was right-clicked and on no other.
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"

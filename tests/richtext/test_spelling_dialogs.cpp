@@ -2,7 +2,7 @@
 // the real Debian dictionaries (English and Russian), driven through their own
 // buttons; messages answered through the message layer.
 #include "app/frame/ModalActive.h"
-#include "app/settings/SpellCheck_settings.h"
+#include "app/settings/SpellCheckSettings.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/SpellCheckRun.h"

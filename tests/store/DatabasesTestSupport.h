@@ -2,7 +2,7 @@
 // Shared pieces of the database module tests: a program folder with the
 // shipped databases, calendar files with real rows and notes, another process
 // that holds a file, and a driver that answers the real password prompt.
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "platform/database/Database.h"
 #include "store/Databases.h"

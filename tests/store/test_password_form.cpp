@@ -1,7 +1,7 @@
 // The password prompt, driven as a user would.
 #include "DatabasesTestSupport.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/SkinPalette.h"
 #include "app/look/WindowLook.h"

@@ -3,8 +3,8 @@
 #include "RestoreTestSupport.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/language/Localization_functions.h"
-#include "app/settings/Dialog_settings.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/settings/DialogSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/TDateTime.h"
 #include "transfer/BackupForm.h"

@@ -4,7 +4,7 @@
 #include "RestoreTestSupport.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
+#include "app/helpers/SharedFunctions.h"
 #include "transfer/BackupForm.h"
 #include "transfer/RestoreForm.h"
 

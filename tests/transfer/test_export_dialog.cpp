@@ -4,8 +4,8 @@
 #include "ExportTestSupport.h"
 
 #include "app/frame/ModalActive.h"
-#include "app/helpers/Shared_functions.h"
-#include "app/language/Localization_functions.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/ui/DateRangeBox.h"
 #include "store/Databases.h"
 #include "store/ExportImportDatabases.h"

@@ -2,7 +2,7 @@
 // The text of "Language/English.mrln": every row of the program's text table,
 // grouped by section in the order the sections first appear, one
 // "key=English text" line each, as UTF-8 without a byte-order mark.
-#include "app/language/Program_texts.h"
+#include "app/language/ProgramTexts.h"
 
 #include <QByteArray>
 #include <QString>

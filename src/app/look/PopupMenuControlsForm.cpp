@@ -1,6 +1,6 @@
 #include "app/look/PopupMenuControlsForm.h"
 
-#include "app/language/Localization_functions.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/SkinPalette.h"
 #include "platform/core/TFont.h"
 #include "platform/ui/DrawGrid.h"

@@ -10,7 +10,7 @@
 // through InsertTableRequested. When a table menu closes, the opener calls
 // TableHeaderPBMouseEnter.
 #include "app/frame/GlobalPointer.h"
-#include "app/language/Localize_windows.h"
+#include "app/language/LocalizeWindows.h"
 #include "app/look/PopupPanels.h"
 #include "platform/core/TColor.h"
 

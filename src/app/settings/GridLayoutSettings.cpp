@@ -1,6 +1,6 @@
 #include "app/settings/GridLayoutSettings.h"
 
-#include "app/settings/Registry_functions.h"
+#include "app/settings/RegistryFunctions.h"
 #include "platform/registry/Registry.h"
 
 #include <QSet>

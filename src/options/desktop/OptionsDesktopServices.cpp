@@ -1,9 +1,9 @@
 #include "options/desktop/OptionsDesktopServices.h"
 
-#include "app/helpers/Shared_functions.h"
-#include "desktop/Desktop_wallpaper.h"
+#include "app/helpers/SharedFunctions.h"
+#include "desktop/DesktopWallpaper.h"
 #include "desktop/FolderPictures.h"
-#include "desktop/Options_preview.h"
+#include "desktop/OptionsPreview.h"
 #include "desktop/WallpaperChanger.h"
 #include "mainwindow/GridColumnOptions.h"
 #include "mainwindow/MainForm.h"

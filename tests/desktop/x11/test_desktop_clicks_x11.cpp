@@ -6,7 +6,7 @@
 #include "app/frame/ModalActive.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/DesktopTestSupport.h"
-#include "desktop/Desktop_click_receiver.h"
+#include "desktop/DesktopClickReceiver.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -7,8 +7,8 @@
 // file the platform's wallpaper tests use.
 #include "desktop/WallpaperTestSupport.h"
 
-#include "desktop/Desktop_calendar_start.h"
-#include "desktop/Uninstall_wallpaper.h"
+#include "desktop/DesktopCalendarStart.h"
+#include "desktop/UninstallWallpaper.h"
 #include "platform/desktop/X11Wallpaper.h"
 
 #include "support/X11TestSupport.h"

@@ -4,7 +4,7 @@
 // calendar file. The server starts before the test main opens Qt's
 // connection, so no other test's pointer events reach this hook.
 #include "desktop/DesktopMonth.h"
-#include "desktop/Desktop_click_receiver.h"
+#include "desktop/DesktopClickReceiver.h"
 #include "mainwindow/DayPopup.h"
 #include "mainwindow/EntryOperationsTestSupport.h"
 

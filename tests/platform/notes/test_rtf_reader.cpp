@@ -53,7 +53,7 @@ QString CellText(QTextTable* t, int r, int c)
 
 TEST(RtfReader, Cp1251RussianWithFontCharsets)
 {
-    const QByteArray rtf = Fixture("cp1251_russian.rtf");
+    const QByteArray rtf = Fixture("cp1251-russian.rtf");
     ASSERT_FALSE(rtf.isEmpty());
     QTextDocument doc;
     ASSERT_TRUE(ReadRtf(doc, rtf).ok);
@@ -68,7 +68,7 @@ TEST(RtfReader, Cp1251RussianWithFontCharsets)
 TEST(RtfReader, UnicodeWithFallbacksSkippedAsUcSays)
 {
     QTextDocument doc;
-    ASSERT_TRUE(ReadRtf(doc, Fixture("unicode_fallbacks.rtf")).ok);
+    ASSERT_TRUE(ReadRtf(doc, Fixture("unicode-fallbacks.rtf")).ok);
     EXPECT_EQ(Paragraphs(doc), (QStringList{U("One При end"), U("Two 日本 end"), U("Three €end"), U("Four 😀 end"),
                                             U("Five —end"), U("Six Яx end"), U("Seven Я? end")}));
 }
@@ -76,7 +76,7 @@ TEST(RtfReader, UnicodeWithFallbacksSkippedAsUcSays)
 TEST(RtfReader, NestedTablesAndMergedCells)
 {
     QTextDocument doc;
-    ASSERT_TRUE(ReadRtf(doc, Fixture("nested_tables.rtf")).ok);
+    ASSERT_TRUE(ReadRtf(doc, Fixture("nested-tables.rtf")).ok);
     EXPECT_EQ(doc.begin().text(), "Before");
     EXPECT_EQ(doc.lastBlock().text(), "After");
     QTextTable* outer = FirstTable(doc.rootFrame());
@@ -108,7 +108,7 @@ TEST(RtfReader, NestedTablesAndMergedCells)
 TEST(RtfReader, MetafilesAndBinaryDataAreSkippedCleanly)
 {
     QTextDocument doc;
-    const RtfReadResult result = ReadRtf(doc, Fixture("wmf_picture.rtf"));
+    const RtfReadResult result = ReadRtf(doc, Fixture("wmf-picture.rtf"));
     ASSERT_TRUE(result.ok);
     // The WMF, the EMF in \bin (braces in its data) and the broken PNG.
     EXPECT_EQ(result.skippedPictures, 3);
@@ -118,7 +118,7 @@ TEST(RtfReader, MetafilesAndBinaryDataAreSkippedCleanly)
 TEST(RtfReader, LinksListsFormCheckBoxesAndSkippedDestinations)
 {
     QTextDocument doc;
-    ASSERT_TRUE(ReadRtf(doc, Fixture("word_features.rtf")).ok);
+    ASSERT_TRUE(ReadRtf(doc, Fixture("word-features.rtf")).ok);
     const QTextCharFormat link = FormatOfText(doc, "Example");
     EXPECT_TRUE(link.isAnchor());
     EXPECT_EQ(link.anchorHref(), "http://example.com/x");

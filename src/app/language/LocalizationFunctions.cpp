@@ -1,0 +1,85 @@
+#include "app/language/LocalizationFunctions.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<TIniFile> g_languageFile;
+QString g_languageName = QStringLiteral("English");
+const QString LineBreakMarker = QStringLiteral("#n#r");
+} // namespace
+
+TIniFile* LanguageFile() { return g_languageFile.get(); }
+
+void SetLanguageFile(std::unique_ptr<TIniFile> file) { g_languageFile = std::move(file); }
+
+QString LanguageName() { return g_languageName; }
+
+void SetLanguageName(const QString& name) { g_languageName = name; }
+
+QString ConvertLineBreaks(const QString& text)
+{
+    // Every marker becomes CR LF except one at the very end, which is dropped.
+    QString result;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype marker = text.indexOf(LineBreakMarker, pos);
+        if (marker < 0) {
+            result += text.mid(pos);
+            break;
+        }
+        result += text.mid(pos, marker - pos);
+        pos = marker + LineBreakMarker.size();
+        if (pos < text.size()) result += QStringLiteral("\r\n");
+    }
+    return result;
+}
+
+QString TranslateRaw(const QString& section, const QString& key, const QString& defaultText)
+{
+    if (!g_languageFile) return defaultText;
+    return g_languageFile->ReadString(section, key, defaultText);
+}
+
+QString Translate(const QString& section, const QString& key, const QString& defaultText)
+{
+    const QString value = TranslateRaw(section, key, defaultText);
+    return value.contains(LineBreakMarker) ? ConvertLineBreaks(value) : value;
+}
+
+QString EnsureColon(const QString& text) { return text.endsWith(':') ? text : text + ':'; }
+
+QString EnsureEllipsis(const QString& text) { return text.endsWith(QStringLiteral("...")) ? text : text + "..."; }
+
+namespace {
+
+QString withArgument(QString text, const QString& arg)
+{
+    if (!arg.isNull()) {
+        const qsizetype at = text.indexOf(QStringLiteral("%s"));
+        if (at >= 0) text.replace(at, 2, arg);
+    }
+    return text;
+}
+
+} // namespace
+
+QString MessageText(const QString& key, const QString& englishText, const QString& arg)
+{
+    return withArgument(Translate(QStringLiteral("Messages"), key, englishText), arg);
+}
+
+QString EnglishText(TText text) { return QString::fromUtf8(ProgramText(text).english); }
+
+QString Translate(TText text)
+{
+    const TProgramText& row = ProgramText(text);
+    return Translate(QString::fromLatin1(row.section), QString::fromLatin1(row.key), QString::fromUtf8(row.english));
+}
+
+QString TranslateRaw(TText text)
+{
+    const TProgramText& row = ProgramText(text);
+    return TranslateRaw(QString::fromLatin1(row.section), QString::fromLatin1(row.key), QString::fromUtf8(row.english));
+}
+
+QString MessageText(TText text, const QString& arg) { return withArgument(Translate(text), arg); }

@@ -1,0 +1,371 @@
+#include "desktop/DesktopWallpaper.h"
+
+#include "app/settings/RegistryFunctions.h"
+#include "options/OptionSettings.h"
+#include "desktop/BackgroundPicture.h"
+#include "desktop/MonthRenderer.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/WallpaperLayout.h"
+#include "options/OptionsForm.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/desktop/X11Wallpaper.h"
+#include "platform/shell/MemoryTrim.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace {
+
+// Without an X display under Qt (the offscreen platform of tests and tools)
+// there is no desktop of ours: nothing is read and nothing is changed, so a
+// stray display or desktop session in the environment is never touched.
+class NoDesktopWallpaper : public WallpaperBackend
+{
+public:
+    QString Name() const override { return QStringLiteral("none"); }
+    QString CurrentWallpaper() const override { return {}; }
+    WallpaperStyle CurrentStyle() const override { return WallpaperStyle::Stretch; }
+    bool SetWallpaper(const QString&, WallpaperStyle, bool) override { return Fail(NoDesktop()); }
+    TColor DesktopColor() const override { return clBlack; }
+    bool SetDesktopColor(TColor) override { return Fail(NoDesktop()); }
+    bool IsOurWallpaper(const QString&) const override { return false; }
+
+private:
+    static QString NoDesktop() { return QStringLiteral("The program does not run on an X11 desktop."); }
+};
+
+std::unique_ptr<WallpaperBackend>& BackendSlot()
+{
+    static std::unique_ptr<WallpaperBackend> backend;
+    return backend;
+}
+
+int PositionForStyle(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Center: return ppCenter;
+    case WallpaperStyle::Fit: return ppFitToScreen;
+    case WallpaperStyle::Fill: return ppFillScreen;
+    case WallpaperStyle::Tile: return ppTile;
+    case WallpaperStyle::Stretch: break;
+    }
+    return ppStretch;
+}
+
+// The X11 backend tiles a spanned picture from the primary monitor's corner,
+// as Windows tiles the wallpaper; the desktops behind GSettings lay a spanned
+// picture over the virtual desktop from its own corner instead.
+bool TilesFromPrimaryCorner(const WallpaperBackend& backend)
+{
+    return dynamic_cast<const X11WallpaperBackend*>(&backend) != nullptr;
+}
+
+// One installation: the desktop colour when it differs from the one last
+// applied (its result is not checked), then the picture. False when the
+// picture could not be installed.
+bool ApplyWallpaper(WallpaperBackend& backend, const QString& file, bool twoMonitors, TColor color)
+{
+    if (WallpaperState().AppliedDesktopColor != color && !backend.SetDesktopColor(color))
+        qWarning("Cannot set the desktop colour: %s", qPrintable(backend.ErrorString()));
+    if (backend.SetWallpaper(file, twoMonitors ? WallpaperStyle::Tile : WallpaperStyle::Stretch, twoMonitors))
+        return true;
+    qWarning("Cannot install the wallpaper: %s", qPrintable(backend.ErrorString()));
+    return false;
+}
+
+void TrimWhileMainWindowHidden()
+{
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("TMainFrm")) {
+            if (!window->isVisible()) TrimWorkingSet();
+            return;
+        }
+}
+
+} // namespace
+
+void TWallpaperState::SetWallpaperStyle(WallpaperStyle style)
+{
+    WallpaperStyleTile = style == WallpaperStyle::Tile;
+    WallpaperStyleCenter = style == WallpaperStyle::Center;
+    WallpaperStyleFit = style == WallpaperStyle::Fit;
+    WallpaperStyleFill = style == WallpaperStyle::Fill;
+    WallpaperStyleStretch = !WallpaperStyleTile && !WallpaperStyleCenter && !WallpaperStyleFit && !WallpaperStyleFill;
+}
+
+WallpaperStyle TWallpaperState::CurrentWallpaperStyle() const
+{
+    if (WallpaperStyleTile) return WallpaperStyle::Tile;
+    if (WallpaperStyleCenter) return WallpaperStyle::Center;
+    if (WallpaperStyleFit) return WallpaperStyle::Fit;
+    if (WallpaperStyleFill) return WallpaperStyle::Fill;
+    return WallpaperStyle::Stretch;
+}
+
+TWallpaperState& WallpaperState()
+{
+    static TWallpaperState state;
+    return state;
+}
+
+TWallpaperBusyGuard::TWallpaperBusyGuard() : m_previous(WallpaperState().WallpaperBusy)
+{
+    WallpaperState().WallpaperBusy = true;
+}
+
+TWallpaperBusyGuard::~TWallpaperBusyGuard() { WallpaperState().WallpaperBusy = m_previous; }
+
+WallpaperBackend& DesktopWallpaperBackend()
+{
+    std::unique_ptr<WallpaperBackend>& backend = BackendSlot();
+    if (!backend) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            backend = CreateWallpaperBackend();
+        else
+            backend = std::make_unique<NoDesktopWallpaper>();
+    }
+    return *backend;
+}
+
+void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend) { BackendSlot() = std::move(backend); }
+
+QString ProgramWallpaperPath() { return ProgramFolder::FilePath(QStringLiteral("Morvanta.bmp")); }
+
+QString CalendarPicturePath() { return ProgramFolder::FilePath(QStringLiteral("Calendar.bmp")); }
+
+QString KeptWallpaperPicturePath() { return ProgramFolder::FilePath(QStringLiteral("Wallpaper.bmp")); }
+
+bool ProgramWallpaperInstalled() { return DesktopWallpaperBackend().IsOurWallpaper(ProgramWallpaperPath()); }
+
+bool SaveWallpaperBitmap(const QImage& picture, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool CopyFileAtomically(const QString& from, const QString& to)
+{
+    // Only a regular file: a device or a pipe named as a wallpaper would never end.
+    if (!QFileInfo(from).isFile()) return false;
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && target.write(buffer, n) != n)) {
+            target.cancelWriting();
+            return false;
+        }
+        if (n == 0) break;
+    }
+    if (!target.flush()) { // see SaveWallpaperBitmap
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}
+
+QString GetBackgroundPicturePath(bool fromDialog)
+{
+    if (!OptionsFrm) return {};
+    const TOptionValues& v = OptionsFrm->Values;
+    QString folder, name;
+    if (fromDialog) {
+        if (v.BackgroundMode == bmPicture) return v.BackgroundPicturePath;
+        if (v.BackgroundMode != bmPicturesFolder) return {};
+        folder = v.BackgroundFolderPath;
+        name = v.FolderPictureName;
+    } else {
+        const TCalendarSettings& s = v.CalendarSettings;
+        if (s.BackgroundMode == 1) return s.BackgroundPicturePath;
+        if (s.BackgroundMode != 2) return {};
+        folder = s.BackgroundFolderPath;
+        name = s.FolderPictureName;
+    }
+    if (folder.isEmpty() || name.isEmpty()) return {};
+    return folder + QLatin1Char('/') + name;
+}
+
+QString GetCurrentWallpaper()
+{
+    const QString path = DesktopWallpaperBackend().CurrentWallpaper();
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) return path;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && dot < name.size() - 1) return path;
+    // A picture without an extension: its copy with ".jpg" goes into our own
+    // folder, never beside the user's file. A failed copy is not checked: the
+    // rendering reports the missing file.
+    const QString copy = ProgramFolder::FilePath((dot >= 0 ? name.left(dot) : name) + QStringLiteral(".jpg"));
+    CopyFileAtomically(path, copy);
+    return copy;
+}
+
+void RecordMonitors()
+{
+    TWallpaperState& st = WallpaperState();
+    const QList<MonitorInfo> monitors = DesktopMonitorsFromPrimary();
+    const std::optional<MonitorInfo> primary = FindMonitorIn(monitors, true);
+    if (monitors.size() == 2) {
+        const std::optional<MonitorInfo> other = FindMonitorIn(monitors, false);
+        st.FirstMonitorWidth = monitors[0].geometry.width();
+        st.FirstMonitorHeight = monitors[0].geometry.height();
+        st.SecondMonitorWidth = monitors[1].geometry.width();
+        st.SecondMonitorHeight = monitors[1].geometry.height();
+        st.PrimaryMonitorHandle = primary ? primary->name : QString();
+        st.SecondaryMonitorLeft = other ? other->geometry.left() : 0;
+        st.SecondaryMonitorTop = other ? other->geometry.top() : 0;
+        return;
+    }
+    const QSize screen = primary ? primary->geometry.size() : monitors.isEmpty() ? QSize(0, 0)
+                                                                                 : monitors.first().geometry.size();
+    st.FirstMonitorWidth = screen.width();
+    st.FirstMonitorHeight = screen.height();
+    st.SecondMonitorWidth = st.SecondMonitorHeight = 0;
+    st.SecondaryMonitorLeft = st.SecondaryMonitorTop = 0;
+    st.PrimaryMonitorHandle.clear();
+}
+
+void ReadCurrentWallpaperSettings()
+{
+    TWallpaperState& st = WallpaperState();
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    RecordMonitors();
+    QString current = GetCurrentWallpaper();
+    st.AppliedDesktopColor = backend.DesktopColor();
+    const bool ours = ProgramWallpaperInstalled();
+    WallpaperStyle style = backend.CurrentStyle();
+    if (!ours && current.isEmpty()) {
+        // Another program's wallpaper without a file: its pixels are kept as
+        // a picture of ours, cut to the monitor it shows on, or it would be
+        // lost when the calendar's bitmap replaces it.
+        QImage picture = backend.ForeignWallpaperPicture();
+        const std::optional<MonitorInfo> primary = FindMonitorIn(DesktopMonitors(), true);
+        if (!picture.isNull() && primary) {
+            const QRect area = primary->geometry.intersected(picture.rect());
+            if (!area.isEmpty() && area != picture.rect()) picture = picture.copy(area);
+        }
+        if (!picture.isNull() && SaveWallpaperBitmap(picture, KeptWallpaperPicturePath())) {
+            current = KeptWallpaperPicturePath();
+            style = WallpaperStyle::Stretch;
+        }
+    }
+    if (!ours) st.InstalledWallpaperPath = current;
+
+    const bool windows7 = !OptionsFrm || OptionsFrm->IsWindows7OrLater;
+    if (!windows7 && (style == WallpaperStyle::Fit || style == WallpaperStyle::Fill)) style = WallpaperStyle::Stretch;
+    st.SetWallpaperStyle(style);
+
+    if (!OptionsFrm) return;
+    TOptionValues& v = OptionsFrm->Values;
+    if (!ours) {
+        if (current.isEmpty()) {
+            v.ChooseBackgroundMode(0);
+        } else {
+            v.ChooseBackgroundMode(1);
+            v.BackgroundPicturePath = current;
+        }
+    }
+    v.BackgroundColor = st.AppliedDesktopColor;
+    if (!ours) v.BackgroundPicturePosition = PositionForStyle(style);
+    SaveDesktopBackgroundSettings(v);
+}
+
+void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture)
+{
+    if (!OptionsFrm) return;
+    const TCalendarSettings& saved = OptionsFrm->Values.CalendarSettings;
+    const QList<MonitorInfo> monitors = DesktopMonitors();
+    const bool twoMonitors = monitors.size() == 2;
+    const std::optional<MonitorInfo> primary = FindMonitorIn(monitors, true);
+    const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
+    const bool composite = twoMonitors && primary && secondary;
+
+    QImage primaryBitmap, secondaryBitmap;
+    RenderBackgroundPicture(primaryBitmap, path, false, primary);
+    if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary);
+    if (drawCalendar) {
+        QImage& target = !twoMonitors || saved.ShowOnPrimaryMonitor ? primaryBitmap : secondaryBitmap;
+        if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
+    }
+
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    QImage picture = primaryBitmap;
+    if (composite) {
+        const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);
+        const QRect desktop = VirtualDesktopRect(fromPrimary);
+        const QRect secondaryRect = FindMonitorIn(fromPrimary, false)->geometry;
+        picture = ComposeTwoMonitorWallpaper(primaryBitmap, secondaryBitmap, secondaryRect, desktop.size());
+        if (!TilesFromPrimaryCorner(backend)) picture = SpannedWallpaperLayout(picture, -desktop.topLeft());
+    }
+    if (picture.isNull()) return;
+    const QString file = ProgramWallpaperPath();
+    if (!SaveWallpaperBitmap(picture, file)) {
+        qWarning("Cannot write the wallpaper %s", qPrintable(file));
+        return;
+    }
+    primaryBitmap = secondaryBitmap = picture = QImage();
+
+    // Events run below; nothing of the options is read after them.
+    const TColor color = saved.BackgroundColor;
+    bool installed = false;
+    {
+        TWallpaperBusyGuard busy;
+        installed = ApplyWallpaper(backend, file, composite, color);
+        if (installed && path.isEmpty() && repeatWhenNoPicture)
+            installed = ApplyWallpaper(backend, file, composite, color);
+        // The desktop's answers to the change arrive while the guard holds.
+        QCoreApplication::processEvents();
+    }
+    if (installed) {
+        TWallpaperState& st = WallpaperState();
+        st.InstalledWallpaperPath = file;
+        st.AppliedDesktopColor = color;
+        st.SetWallpaperStyle(WallpaperStyle::Stretch);
+    }
+    TrimWhileMainWindowHidden();
+}
+
+void SetUpDesktopCalendar()
+{
+    if (!OptionsFrm) return;
+    TWallpaperState& st = WallpaperState();
+    RecordMonitors();
+    // The backend knows whether the wallpaper is the file we installed, also
+    // where the desktop spells its path differently.
+    if (!ProgramWallpaperInstalled()) {
+        ReadCurrentWallpaperSettings();
+        BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
+        return;
+    }
+    // Our bitmap is still up, as after an exit that did not restore the
+    // background.
+    st.AppliedDesktopColor = DesktopWallpaperBackend().DesktopColor();
+    const QString saved = GetBackgroundPicturePath(false);
+    if (!saved.isEmpty() && QFileInfo(saved).isFile()) {
+        BuildDesktopWallpaper(saved, true, true);
+        return;
+    }
+    // No usable picture: the last composed wallpaper becomes the picture.
+    const QString calendar = CalendarPicturePath();
+    if (QFileInfo(calendar).isFile()) QFile::remove(calendar);
+    CopyFileAtomically(ProgramWallpaperPath(), calendar);
+    TOptionValues& v = OptionsFrm->Values;
+    v.BackgroundColor = st.AppliedDesktopColor;
+    v.ChooseBackgroundMode(1);
+    v.BackgroundPicturePath = calendar;
+    v.BackgroundPicturePosition = ppStretch;
+    SaveDesktopBackgroundSettings(v);
+    BuildDesktopWallpaper(calendar, true, true);
+}

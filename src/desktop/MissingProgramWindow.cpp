@@ -1,0 +1,151 @@
+#include "desktop/MissingProgramWindow.h"
+
+#include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
+#include "app/language/LocalizationFunctions.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TProgramFrm* ProgramFrm = nullptr;
+
+namespace {
+
+const QString LinkStyle = QStringLiteral("color: %1; font-weight: bold; text-decoration: underline;");
+const QString LinkColor = QStringLiteral("#2B5EC4");    // 0xC45E2B
+const QString LinkHotColor = QStringLiteral("#FF6F4B"); // 0x4B6FFF
+
+struct TProgramText
+{
+    const char* key;
+    const char* english;
+};
+const TProgramText Texts[3] = {
+    {"Run Program window text1", "Cannot find %s. If this program is not installed on your computer, you can download "
+                                 "it at our website."},
+    {"Run Program window text2", "Click here to download %s"},
+    {"Run Program window text3", "If %s is already installed on your computer, please run it manually. Then next time "
+                                 "you pressing this button it will be detected automatically."},
+};
+
+// The main window when it exists (it lives in a library above this one).
+QWidget* mainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("MainFrm")) return window;
+    return nullptr;
+}
+
+} // namespace
+
+TProgramFrm::TProgramFrm(QWidget* parent) : QDialog(parent), m_global(ProgramFrm, this)
+{
+    setObjectName(QStringLiteral("ProgramFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Program"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    auto* layout = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    Image2 = new QLabel(this);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    Image2->setAlignment(Qt::AlignTop);
+    body->addWidget(Image2);
+    auto* texts = new QVBoxLayout;
+    Label1 = new QLabel(this);
+    Label2 = new QLabel(this);
+    Label3 = new QLabel(this);
+    for (QLabel* label : {Label1, Label2, Label3}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFixedWidth(300);
+        texts->addWidget(label);
+    }
+    Label2->setStyleSheet(LinkStyle.arg(LinkColor));
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+    body->addLayout(texts, 1);
+    layout->addLayout(body);
+    Shape2 = new QFrame(this);
+    Shape2->setFrameShape(QFrame::HLine);
+    layout->addWidget(Shape2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
+    cxButton1->setDefault(true);
+    buttons->addWidget(cxButton1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
+    ApplyLook();
+    m_modal.Set();
+}
+
+TProgramFrm::~TProgramFrm() = default;
+
+void TProgramFrm::ApplyLook() { ApplyWindowLook(this); }
+
+void TProgramFrm::Localize()
+{
+    setWindowTitle(SiblingName);
+    QLabel* labels[3] = {Label1, Label2, Label3};
+    for (int i = 0; i < 3; ++i) {
+        const QString english = QString::fromLatin1(Texts[i].english);
+        QString text = english;
+        if (LanguageFile()) {
+            text = Translate(QStringLiteral("Miscellaneous"), QString::fromLatin1(Texts[i].key), english);
+            // A translation that does not name the program is not used.
+            if (!text.contains(QLatin1String("%s"))) text = english;
+        }
+        if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, SiblingName);
+        labels[i]->setText(text);
+    }
+}
+
+void TProgramFrm::showEvent(QShowEvent* event)
+{
+    Localize();
+    QDialog::showEvent(event);
+}
+
+void TProgramFrm::Label2Click() { OpenUrlExternally(QUrl(DownloadPageUrl)); }
+
+bool TProgramFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label2) {
+        switch (event->type()) {
+        case QEvent::Enter: Label2->setStyleSheet(LinkStyle.arg(LinkHotColor)); break;
+        case QEvent::Leave: Label2->setStyleSheet(LinkStyle.arg(LinkColor)); break;
+        case QEvent::MouseButtonRelease: Label2Click(); return true;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TProgramFrm::done(int result)
+{
+    m_modal.Clear();
+    QDialog::done(result);
+}
+
+void ShowMissingProgramWindow(const QString& siblingName)
+{
+    QWidget* main = mainWindow();
+    auto* window = ProgramFrm ? ProgramFrm : new TProgramFrm(main);
+    window->SiblingName = siblingName;
+    window->DownloadPageUrl =
+        siblingName == QLatin1String("Dunmarrow") ? DunmarrowDownloadPage : PellmarchDownloadPage;
+    window->Localize();
+    window->adjustSize();
+    CentreWindowOver(window, main);
+    window->exec();
+}

@@ -1,0 +1,357 @@
+#include "printing/PrintDocumentWindow.h"
+
+#include "app/frame/ModalActive.h"
+#include "app/frame/StandardException.h"
+#include "app/helpers/SharedFunctions.h"
+#include "app/language/LocalizationFunctions.h"
+#include "app/language/LocalizeWindows.h"
+#include "app/look/WindowLook.h"
+#include "platform/desktop/KeyboardState.h"
+#include "platform/desktop/KeyboardStatePanel.h"
+#include "platform/notes/NoteStream.h"
+#include "platform/ui/MessageBox.h"
+#include "printing/PageSetupForm.h"
+#include "printing/PagePreviewForm.h"
+#include "richtext/NoteEditor.h"
+#include "richtext/LiveSpelling.h"
+#include "richtext/RichTextActions.h"
+#include "store/EntryStoreContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextDocumentFragment>
+
+TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
+std::function<std::pair<QString, int>(QWidget*, const QString&)> TPrintPreviewFrm1::SaveDialogHook;
+
+namespace {
+
+QString printPreviewText()
+{
+    return TranslateRaw(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Print Preview"),
+                        QStringLiteral("Print Preview"));
+}
+QString readyText() { return TranslateRaw(QStringLiteral("Common"), QStringLiteral("Ready"), QStringLiteral("Ready")); }
+QString modifiedText()
+{
+    return TranslateRaw(QStringLiteral("Common"), QStringLiteral("Modified"), QStringLiteral("Modified"));
+}
+
+const char* const SaveFilters[4] = {"RTF Files (*.rtf)", "HTML Files (*.htm)", "Text Files (*.txt)",
+                                    "Text Files - Unicode (*.txt)"};
+const char* const SaveExtensions[4] = {".rtf", ".htm", ".txt", ".txt"};
+
+// A dashed line over the editor above each line that starts a printed page.
+class TSoftPageBreakMarks : public QWidget
+{
+public:
+    TSoftPageBreakMarks(QTextEdit* editor, const QList<int>* breaks)
+        : QWidget(editor->viewport()), m_editor(editor), m_breaks(breaks)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        editor->viewport()->installEventFilter(this);
+        resize(editor->viewport()->size());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) resize(parentWidget()->size());
+        return false;
+    }
+    // Scrolling moves the viewport's children with the text; the marks are
+    // placed from the text's position instead, so they stay over the viewport.
+    void moveEvent(QMoveEvent*) override
+    {
+        if (pos() != QPoint(0, 0)) move(0, 0);
+        update();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_breaks->isEmpty()) return;
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+        QTextCursor cursor(m_editor->document());
+        for (int position : *m_breaks) {
+            if (position >= m_editor->document()->characterCount()) continue;
+            cursor.setPosition(position);
+            const int y = m_editor->cursorRect(cursor).top() - 1;
+            if (y >= 0 && y < height()) painter.drawLine(0, y, width(), y);
+        }
+    }
+
+private:
+    QTextEdit* m_editor;
+    const QList<int>* m_breaks;
+};
+
+} // namespace
+
+TPrintPreviewFrm1::TPrintPreviewFrm1(QWidget* parent) : QMainWindow(parent)
+{
+    PrintPreviewFrm1 = this;
+    FormCreate();
+    if (RichTextActionsDM) RichTextActionsDM->SetPrintDocumentWindow(this);
+}
+
+TPrintPreviewFrm1::~TPrintPreviewFrm1()
+{
+    m_look.reset();
+    if (RichTextActionsDM && RichTextActionsDM->PrintDocumentWindow() == this)
+        RichTextActionsDM->SetPrintDocumentWindow(nullptr);
+    if (PrintPreviewFrm1 == this) PrintPreviewFrm1 = nullptr;
+}
+
+void TPrintPreviewFrm1::SetStatusText(const QString& text) { setStateText(text); }
+
+void TPrintPreviewFrm1::setStateText(const QString& text)
+{
+    m_stateLabel->setText(text);
+    if (m_ribbonStateLabel) m_ribbonStateLabel->setText(text);
+}
+
+void TPrintPreviewFrm1::FormCreate()
+{
+    setObjectName(QStringLiteral("PrintPreviewFrm1"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(600, 400);
+    resize(800, 600);
+
+    m_editor = new TNoteEditor(this);
+    m_editor->setObjectName(QStringLiteral("cxRichViewEdit1"));
+    m_editor->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_editor->document()->setDocumentMargin(5);
+    FollowAutomaticSpellChecking(m_editor);
+    connect(m_editor->document(), &QTextDocument::modificationChanged, this,
+            [this](bool) { RichViewEdit1Change(); });
+    m_breakMarks = new TSoftPageBreakMarks(m_editor, &m_softBreaks);
+    // Any change lays the text out anew, so the marked breaks no longer hold.
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_softBreaks.isEmpty()) return;
+        m_softBreaks.clear();
+        m_breakMarks->update();
+    });
+
+    m_stateLabel = new QLabel;
+    m_stateLabel->setObjectName(QStringLiteral("dxStatusBar1Panel0"));
+    m_keysPanel = new TKeyboardStatePanel;
+    m_keysPanel->setObjectName(QStringLiteral("dxStatusBar1Panel1"));
+    dxStatusBar1 = statusBar();
+    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
+    dxStatusBar1->addWidget(m_stateLabel, 1);
+    dxStatusBar1->addPermanentWidget(m_keysPanel);
+    // The editor types over the text exactly while the panel says "OVR".
+    KeyboardState& keys = KeyboardState::Instance();
+    m_editor->setOverwriteMode(keys.Overwrite());
+    connect(&keys, &KeyboardState::OverwriteChanged, m_editor, &QTextEdit::setOverwriteMode);
+
+    buildMenus();
+    buildRibbon();
+    ApplyLook();
+    m_look = std::make_unique<LookRegistration>(TLookSlot::PrintPreviewFrm1, [this] { ApplyLook(); });
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+    Localize();
+}
+
+TNoteDocument* TPrintPreviewFrm1::Document() const { return m_editor->NoteDocument(); }
+
+void TPrintPreviewFrm1::FinishFilling()
+{
+    Document()->setModified(false);
+    setStateText(readyText());
+    m_save->setEnabled(true); // never saved: Save asks for a name
+    m_editor->moveCursor(QTextCursor::Start);
+    // The caret is in the document when the window comes up, so that the
+    // formatting commands act on it at once.
+    m_editor->setFocus();
+    show();
+}
+
+QString TPrintPreviewFrm1::StatusText() const { return m_stateLabel->text(); }
+
+void TPrintPreviewFrm1::RichViewEdit1Change()
+{
+    const bool modified = Document()->isModified();
+    m_save->setEnabled(DocumentFileName.isEmpty() || modified);
+    setStateText(modified ? modifiedText() : readyText());
+}
+
+void TPrintPreviewFrm1::updateCaption()
+{
+    if (DocumentFileName.isEmpty())
+        setWindowTitle(printPreviewText());
+    else
+        setWindowTitle(QFileInfo(DocumentFileName).fileName() + QStringLiteral(" - ") + printPreviewText());
+}
+
+TNotePageSetup TPrintPreviewFrm1::PageSetup() const { return NotePageSetupFrom(SharedPrintSettings()); }
+
+int TPrintPreviewFrm1::PageCount() const
+{
+    const TNotePaginator pages(*Document(), PageSetup());
+    return pages.PageCount();
+}
+
+void TPrintPreviewFrm1::Repaginate()
+{
+    const TNotePaginator pages(*Document(), PageSetup());
+    m_pageCount = pages.PageCount();
+    m_softBreaks = pages.PageStartPositions();
+    m_breakMarks->update();
+}
+
+bool TPrintPreviewFrm1::SaveTo(const QString& fileName, NoteFileFormat format)
+{
+    QString error;
+    if (!SaveNote(*Document(), fileName, format, {}, &error)) {
+        ShowException(std::runtime_error(error.toStdString()));
+        return false;
+    }
+    Document()->setModified(false);
+    RichViewEdit1Change();
+    return true;
+}
+
+bool TPrintPreviewFrm1::Save()
+{
+    if (DocumentFileName.isEmpty() || DocumentFormat < 1 || DocumentFormat > 4) return SaveAs();
+    return SaveTo(DocumentFileName, NoteFileFormat(DocumentFormat));
+}
+
+bool TPrintPreviewFrm1::SaveAs()
+{
+    const QString suggested = EntryUntitledText();
+    std::pair<QString, int> answer;
+    {
+        GuardedModal modal;
+        if (SaveDialogHook) {
+            answer = SaveDialogHook(this, suggested);
+        } else {
+            QStringList filters;
+            for (const char* f : SaveFilters) filters << QLatin1String(f);
+            QString selected = filters.first();
+            const QString name =
+                QFileDialog::getSaveFileName(this, QString(), suggested, filters.join(QStringLiteral(";;")), &selected);
+            answer = {name, int(filters.indexOf(selected)) + 1};
+        }
+    }
+    if (answer.first.isEmpty()) return false;
+    const int index = std::clamp(answer.second, 1, 4);
+    QString name = answer.first;
+    // An extension that does not fit the chosen kind is replaced.
+    const QString wanted = QLatin1String(SaveExtensions[index - 1]);
+    if (!name.endsWith(wanted, Qt::CaseInsensitive)) {
+        const QFileInfo info(name);
+        const QString suffix = info.suffix();
+        if (!suffix.isEmpty()) name.chop(suffix.size() + 1);
+        name += wanted;
+    }
+    DocumentFileName = name;
+    DocumentFormat = index;
+    updateCaption();
+    return Save();
+}
+
+void TPrintPreviewFrm1::ShowPageSetup() { ShowPageSetupDialog(this); }
+
+void TPrintPreviewFrm1::ShowPrintPreview()
+{
+    Repaginate();
+    ::ShowPrintPreview(this, *Document(), PageSetup());
+}
+
+bool TPrintPreviewFrm1::PrintOn(QPrinter& printer, QString* error)
+{
+    printer.setDocName(ProductName);
+    const TNotePaginator pages(*Document(), PageSetup());
+    return pages.Print(printer, error);
+}
+
+bool TPrintPreviewFrm1::PrintWithDialog()
+{
+    QPrinter& printer = SharedPrinter();
+    {
+        GuardedModal modal;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    }
+    QString error;
+    if (!PrintOn(printer, &error)) {
+        ShowException(std::runtime_error(error.toStdString()));
+        return false;
+    }
+    return true;
+}
+
+void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)
+{
+    // A document never saved closes without a question: it was made by the
+    // program and can be made again.
+    if (Document()->isModified() && !DocumentFileName.isEmpty()) {
+        const int answer =
+            ShowMessage(MessageText(QStringLiteral("Print message2"),
+                                    QStringLiteral("The document was modified. Save changes?")),
+                        ProductName, TMsgIcon::Question, mbYesNoCancel, this);
+        if (answer == mrCancel || (answer == mrYes && (!Save() || Document()->isModified()))) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    StoreLastColors(); // the next rich-text window starts with them
+    if (PrintPreviewFrm1 == this) PrintPreviewFrm1 = nullptr;
+}
+
+void TPrintPreviewFrm1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        OpenHelp(13);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool RefuseWhilePrintWindowOpen()
+{
+    if (!PrintPreviewFrm1) return false;
+    {
+        PlainModal modal;
+        ShowMessage(MessageText(QStringLiteral("Application message1"),
+                                QStringLiteral("Please close the print preview window.")),
+                    ProductName, TMsgIcon::Warning, mbOK);
+    }
+    PrintPreviewFrm1->setWindowState(PrintPreviewFrm1->windowState() & ~Qt::WindowMinimized);
+    PrintPreviewFrm1->showNormal();
+    return true;
+}
+
+TPrintPreviewFrm1* CreatePrintPreviewWindow() { return new TPrintPreviewFrm1(nullptr); }
+
+bool ShowDocumentInPrintWindow(const QTextDocument& doc)
+{
+    if (RefuseWhilePrintWindowOpen()) return false;
+    TPrintPreviewFrm1* window = CreatePrintPreviewWindow();
+    // Through the stored form, so pictures, check boxes and every format the
+    // note carries arrive whole.
+    QString error;
+    if (!ReadNoteStream(WriteNoteStream(doc), *window->Document(), &error)) {
+        window->Document()->setPlainText(doc.toPlainText());
+    }
+    RegisterNoteObjects(*window->Document());
+    window->FinishFilling();
+    return true;
+}

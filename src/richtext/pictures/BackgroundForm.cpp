@@ -1,0 +1,408 @@
+#include "richtext/pictures/BackgroundForm.h"
+
+#include "app/frame/StandardException.h"
+#include "app/language/LocalizationFunctions.h"
+#include "platform/notes/NoteDocument.h"
+#include "platform/notes/NotePainter.h"
+#include "platform/ui/FileDialogs.h"
+#include "richtext/ColorPicker.h"
+#include "richtext/pictures/ChoiceTiles.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTextFrame>
+
+#include <stdexcept>
+
+TBackgroundFrm* BackgroundFrm = nullptr;
+
+namespace {
+
+struct Tile
+{
+    NoteBackgroundPosition position;
+    const char* hint;
+};
+
+// Top row, then bottom row.
+constexpr Tile TileTable[] = {
+    {NoteBackgroundPosition::Tiles, "Tiles"},
+    {NoteBackgroundPosition::Stretched, "Stretched"},
+    {NoteBackgroundPosition::Center, "Center"},
+    {NoteBackgroundPosition::FixedTiles, "Fixed Tiles"},
+    {NoteBackgroundPosition::TopLeft, "Top Left"},
+    {NoteBackgroundPosition::TopRight, "Top Right"},
+    {NoteBackgroundPosition::BottomLeft, "Bottom Left"},
+    {NoteBackgroundPosition::BottomRight, "Bottom Right"},
+};
+
+QString text(const char* section, const char* key)
+{
+    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
+}
+
+// A 50 x 50 drawing of a page with the picture (small squares) in a position.
+QImage PositionPicture(NoteBackgroundPosition position)
+{
+    QImage image(50, 50, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const QRect page(8, 8, 34, 34);
+    p.fillRect(page, QColor(0xF4, 0xF4, 0xF4));
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.drawRect(page.adjusted(0, 0, -1, -1));
+    const QColor picture(0x4A, 0x7E, 0xBB);
+    const QSize small(10, 10);
+    auto square = [&](QPoint topLeft) { p.fillRect(QRect(topLeft, small), picture); };
+    switch (position) {
+    case NoteBackgroundPosition::Tiles:
+    case NoteBackgroundPosition::FixedTiles:
+        for (int y = page.top() + 2; y < page.bottom() - 6; y += 11)
+            for (int x = page.left() + 2; x < page.right() - 6; x += 11) square({x, y});
+        if (position == NoteBackgroundPosition::FixedTiles) {
+            p.setPen(Qt::white);
+            p.drawLine(page.left() + 1, page.center().y(), page.right() - 1, page.center().y());
+        }
+        break;
+    case NoteBackgroundPosition::Stretched: p.fillRect(page.adjusted(2, 2, -2, -2), picture); break;
+    case NoteBackgroundPosition::Center: square(page.center() - QPoint(4, 4)); break;
+    case NoteBackgroundPosition::TopLeft: square(page.topLeft() + QPoint(2, 2)); break;
+    case NoteBackgroundPosition::TopRight: square({page.right() - 11, page.top() + 2}); break;
+    case NoteBackgroundPosition::BottomLeft: square({page.left() + 2, page.bottom() - 11}); break;
+    case NoteBackgroundPosition::BottomRight: square({page.right() - 11, page.bottom() - 11}); break;
+    }
+    return image;
+}
+
+QSpinBox* paddingSpin(QWidget* parent, const char* name)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(0, 100);
+    box->setFixedWidth(54);
+    return box;
+}
+
+bool HasPosition(const QTextDocument& doc) { return doc.rootFrame()->frameFormat().hasProperty(NoteProp::BackgroundPosition); }
+
+} // namespace
+
+// --- preview ---------------------------------------------------------------
+
+TBackgroundPreview::TBackgroundPreview(QWidget* parent) : QWidget(parent)
+{
+    Document = new TNoteDocument(this);
+    setFixedSize(273, 316);
+}
+
+void TBackgroundPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Document->setTextWidth(width());
+}
+
+void TBackgroundPreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    Document->setTextWidth(width());
+    PaintNote(painter, *Document, QRectF(rect()));
+}
+
+// --- dialog ----------------------------------------------------------------
+
+TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::BackgroundFrm, 15)
+{
+    BindGlobal(BackgroundFrm, this);
+    setObjectName(QStringLiteral("BackgroundFrm"));
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+
+    cxGroupBox1 = new QGroupBox(Panel1);
+    auto* background = new QVBoxLayout(cxGroupBox1);
+    auto* colorRow = new QHBoxLayout;
+    Label2 = new QLabel(cxGroupBox1);
+    cxColorComboBox1 = new TRichTextColorBox(TColorMenuKind::HighlightColor, cxGroupBox1);
+    cxColorComboBox1->setObjectName(QStringLiteral("cxColorComboBox1"));
+    cxColorComboBox1->setFixedWidth(116);
+    Label2->setBuddy(cxColorComboBox1);
+    colorRow->addWidget(Label2);
+    colorRow->addWidget(cxColorComboBox1);
+    background->addLayout(colorRow);
+    auto* line = new QFrame(cxGroupBox1);
+    line->setFrameShape(QFrame::HLine);
+    background->addWidget(line);
+    Label1 = new QLabel(cxGroupBox1);
+    background->addWidget(Label1);
+    auto* tileGrid = new QGridLayout;
+    Tiles = new TChoiceTiles(this);
+    for (int i = 0; i < 8; ++i) {
+        auto* outline = new QFrame(cxGroupBox1); // Shape2 to Shape9
+        outline->setFrameShape(QFrame::Box);
+        auto* inner = new QVBoxLayout(outline);
+        inner->setContentsMargins(1, 1, 1, 1);
+        auto* tile = new TChoiceTile(PositionPicture(TileTable[i].position), int(TileTable[i].position), outline);
+        tile->setObjectName(QStringLiteral("Image%1").arg(i + 1));
+        inner->addWidget(tile);
+        Tiles->Add(tile);
+        tileGrid->addWidget(outline, i / 4, i % 4);
+    }
+    background->addLayout(tileGrid);
+    auto* pictureRow = new QHBoxLayout;
+    OpenButton = new QPushButton(cxGroupBox1);
+    SaveButton = new QPushButton(cxGroupBox1);
+    ClearButton = new QPushButton(cxGroupBox1);
+    for (QPushButton* b : {OpenButton, SaveButton, ClearButton}) {
+        b->setFixedSize(80, 25);
+        b->setAutoDefault(false);
+        pictureRow->addWidget(b);
+    }
+    background->addLayout(pictureRow);
+    left->addWidget(cxGroupBox1);
+
+    cxGroupBox2 = new QGroupBox(Panel1);
+    auto* padding = new QGridLayout(cxGroupBox2);
+    Label12 = new QLabel(cxGroupBox2);
+    Label13 = new QLabel(cxGroupBox2);
+    Label14 = new QLabel(cxGroupBox2);
+    Label15 = new QLabel(cxGroupBox2);
+    cxSpinEdit8 = paddingSpin(cxGroupBox2, "cxSpinEdit8");
+    cxSpinEdit9 = paddingSpin(cxGroupBox2, "cxSpinEdit9");
+    cxSpinEdit10 = paddingSpin(cxGroupBox2, "cxSpinEdit10");
+    cxSpinEdit11 = paddingSpin(cxGroupBox2, "cxSpinEdit11");
+    padding->addWidget(Label12, 0, 0);
+    padding->addWidget(cxSpinEdit8, 0, 1);
+    padding->addWidget(Label13, 1, 0);
+    padding->addWidget(cxSpinEdit9, 1, 1);
+    padding->addWidget(Label14, 0, 2);
+    padding->addWidget(cxSpinEdit10, 0, 3);
+    padding->addWidget(Label15, 1, 2);
+    padding->addWidget(cxSpinEdit11, 1, 3);
+    left->addWidget(cxGroupBox2);
+    left->addStretch();
+    columns->addLayout(left);
+
+    auto* previewOutline = new QFrame(Panel1); // Shape1
+    previewOutline->setFrameShape(QFrame::Box);
+    auto* previewLayout = new QVBoxLayout(previewOutline);
+    previewLayout->setContentsMargins(1, 1, 1, 1);
+    rv = new TBackgroundPreview(previewOutline);
+    rv->setObjectName(QStringLiteral("rv"));
+    previewLayout->addWidget(rv);
+    columns->addWidget(previewOutline, 0, Qt::AlignTop);
+    PanelLayout()->addLayout(columns);
+    AddButtonRow();
+
+    connect(Tiles, &TChoiceTiles::Chosen, this, &TBackgroundFrm::ImagePositionClick);
+    connect(cxColorComboBox1, &TRichTextColorBox::ColorChosen, this, &TBackgroundFrm::ColorChosen);
+    connect(OpenButton, &QPushButton::clicked, this, &TBackgroundFrm::OpenClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TBackgroundFrm::SaveClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TBackgroundFrm::ClearClick);
+    for (QSpinBox* box : {cxSpinEdit8, cxSpinEdit9, cxSpinEdit10, cxSpinEdit11})
+        connect(box, &QSpinBox::valueChanged, this, &TBackgroundFrm::cxSpinEditPaddingChange);
+    Tiles->DrawFrames();
+    UpdatePictureButtons();
+    FormCreate();
+}
+
+TBackgroundFrm::~TBackgroundFrm() = default;
+
+void TBackgroundFrm::Localize()
+{
+    TRichTextDialog::Localize();
+    setWindowTitle(text("Text Editor Toolbars", "Background"));
+    OpenButton->setText(text("Buttons", "Open"));
+    SaveButton->setText(text("Text Editor Toolbars", "Save"));
+    ClearButton->setText(text("Buttons", "Clear"));
+    cxGroupBox1->setTitle(text("Text Editor Toolbars", "Background"));
+    Label2->setText(EnsureColon(text("Options", "Background Color")));
+    Label1->setText(EnsureColon(text("Text Editor Miscellaneous", "Picture Position")));
+    for (int i = 0; i < Tiles->Tiles().size(); ++i) Tiles->Tiles()[i]->setToolTip(text("Options", TileTable[i].hint));
+    cxGroupBox2->setTitle(text("Options", "Padding"));
+    Label12->setText(EnsureColon(text("Options", "Top")));
+    Label13->setText(EnsureColon(text("Options", "Bottom")));
+    Label14->setText(EnsureColon(text("Options", "Left")));
+    Label15->setText(EnsureColon(text("Options", "Right")));
+    cxColorComboBox1->Localize();
+}
+
+TColor TBackgroundFrm::PreviewColor() const
+{
+    const QColor c = NoteBackgroundColor(*rv->Document);
+    return c.isValid() ? FromQColor(c) : clNone;
+}
+
+QString TBackgroundFrm::PreviewPicture() const { return NoteBackgroundPicture(*rv->Document); }
+
+void TBackgroundFrm::FormShow() { LoadPreview(); }
+
+void TBackgroundFrm::LoadPreview()
+{
+    if (!Editor) return;
+    QTextDocument& source = *Editor->document();
+    TNoteDocument& doc = *rv->Document;
+    doc.clear();
+    // Margins, picture and position, colour.
+    const QTextFrameFormat sourceRoot = source.rootFrame()->frameFormat();
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setTopMargin(sourceRoot.topMargin());
+    root.setBottomMargin(sourceRoot.bottomMargin());
+    root.setLeftMargin(sourceRoot.leftMargin());
+    root.setRightMargin(sourceRoot.rightMargin());
+    doc.rootFrame()->setFrameFormat(root);
+    const QString picture = NoteBackgroundPicture(source);
+    rv->Position = HasPosition(source) ? int(NoteBackgroundPositionOf(source)) : -1;
+    if (!picture.isEmpty() && !NotePictureImage(source, picture).isNull()) {
+        CopyNotePicture(source, doc, picture);
+        SetNoteBackgroundPicture(doc, picture, NoteBackgroundPosition(qMax(0, rv->Position)));
+    }
+    // No colour of its own: the editor's own background shows, so that is
+    // the colour offered.
+    QColor color = NoteBackgroundColor(source);
+    if (!color.isValid()) color = Editor->palette().color(QPalette::Base);
+    SetNoteBackgroundColor(doc, color);
+    Tiles->Select(rv->Position);
+    UpdatePictureButtons();
+    cxColorComboBox1->SetColor(FromQColor(color));
+    UpdatingSpins = true;
+    cxSpinEdit8->setValue(qRound(root.topMargin()));
+    cxSpinEdit9->setValue(qRound(root.bottomMargin()));
+    cxSpinEdit10->setValue(qRound(root.leftMargin()));
+    cxSpinEdit11->setValue(qRound(root.rightMargin()));
+    UpdatingSpins = false;
+    // Sample text in the editor's current character format.
+    QTextCursor cursor(&doc);
+    const QTextCharFormat format = Editor->currentCharFormat();
+    for (int i = 0; i < 50; ++i) {
+        if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
+        cursor.insertText(QStringLiteral("Sample Text"), format);
+    }
+    rv->update();
+}
+
+void TBackgroundFrm::UpdatePictureButtons()
+{
+    const bool picture = !PreviewPicture().isEmpty();
+    SaveButton->setEnabled(picture);
+    ClearButton->setEnabled(picture);
+}
+
+void TBackgroundFrm::ImagePositionClick(int position)
+{
+    // A position may be chosen without a picture: it is kept and written on OK.
+    rv->Position = position;
+    const QString picture = PreviewPicture();
+    if (!picture.isEmpty()) SetNoteBackgroundPicture(*rv->Document, picture, NoteBackgroundPosition(position));
+    rv->update();
+}
+
+void TBackgroundFrm::ColorChosen(TColor color)
+{
+    SetNoteBackgroundColor(*rv->Document, color == clNone ? QColor() : ToQColor(color));
+    rv->update();
+}
+
+void TBackgroundFrm::OpenClick()
+{
+    const QString path = PromptOpenFileName(
+        this, QString(), QString(),
+        QStringLiteral("All (*.png *.gif *.dib *.rle *.jpeg *.jpe *.jpg *.jfif *.ico *.bmp);;Windows bitmaps (*.bmp);;"
+                       "Portable network graphic images (*.png);;CompuServe images (*.gif);;"
+                       "Device independant Windows bitmaps (*.dib);;JPEG images (*.jpeg);;JPG images (*.jpg)"));
+    if (!path.isEmpty()) {
+        try {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
+            QString error;
+            const QString name = AddNotePicture(*rv->Document, file.readAll(), &error);
+            if (name.isEmpty())
+                throw std::runtime_error(QStringLiteral("Cannot load picture \"%1\". %2").arg(path, error).toStdString());
+            if (rv->Position < 0) {
+                rv->Position = int(NoteBackgroundPosition::Tiles);
+                Tiles->Select(rv->Position);
+            }
+            SetNoteBackgroundPicture(*rv->Document, name, NoteBackgroundPosition(rv->Position));
+            rv->update();
+        } catch (const std::exception& e) {
+            ShowException(e); // the preview keeps its picture
+        }
+    }
+    UpdatePictureButtons();
+}
+
+void TBackgroundFrm::SaveClick()
+{
+    const QString picture = PreviewPicture();
+    if (picture.isEmpty()) return;
+    const QString path = PromptSaveFileName(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
+    if (path.isEmpty()) return;
+    const QString file = path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".bmp");
+    if (!NotePictureImage(*rv->Document, picture).save(file, "BMP"))
+        ShowException(std::runtime_error(QStringLiteral("Cannot create file \"%1\".").arg(file).toStdString()));
+}
+
+void TBackgroundFrm::ClearClick()
+{
+    ClearNoteBackgroundPicture(*rv->Document);
+    rv->Position = -1;
+    UpdatePictureButtons();
+    Tiles->Select(-1);
+    rv->update();
+}
+
+void TBackgroundFrm::cxSpinEditPaddingChange()
+{
+    if (UpdatingSpins) return;
+    QTextFrameFormat root = rv->Document->rootFrame()->frameFormat();
+    if (root.topMargin() != cxSpinEdit8->value()) root.setTopMargin(cxSpinEdit8->value());
+    if (root.bottomMargin() != cxSpinEdit9->value()) root.setBottomMargin(cxSpinEdit9->value());
+    if (root.leftMargin() != cxSpinEdit10->value()) root.setLeftMargin(cxSpinEdit10->value());
+    if (root.rightMargin() != cxSpinEdit11->value()) root.setRightMargin(cxSpinEdit11->value());
+    rv->Document->rootFrame()->setFrameFormat(root);
+    rv->update();
+}
+
+bool TBackgroundFrm::ApplyToEditor()
+{
+    if (!Editor || Editor->isReadOnly()) return true;
+    QTextDocument& target = *Editor->document();
+    const QTextDocument& preview = *rv->Document;
+    QTextCursor cursor(&target);
+    cursor.beginEditBlock(); // one undo step
+    QTextFrameFormat root = target.rootFrame()->frameFormat();
+    const QColor color = NoteBackgroundColor(preview);
+    if (color.isValid()) root.setProperty(NoteProp::BackgroundColor, color);
+    else root.clearProperty(NoteProp::BackgroundColor);
+    const QString picture = NoteBackgroundPicture(preview);
+    if (!picture.isEmpty()) {
+        CopyNotePicture(preview, target, picture);
+        root.setProperty(NoteProp::BackgroundPicture, picture);
+    } else {
+        root.clearProperty(NoteProp::BackgroundPicture);
+    }
+    if (rv->Position >= 0) root.setProperty(NoteProp::BackgroundPosition, rv->Position);
+    else root.clearProperty(NoteProp::BackgroundPosition);
+    const QTextFrameFormat margins = preview.rootFrame()->frameFormat();
+    if (root.topMargin() != margins.topMargin() || root.bottomMargin() != margins.bottomMargin()
+        || root.leftMargin() != margins.leftMargin() || root.rightMargin() != margins.rightMargin()) {
+        root.setTopMargin(margins.topMargin());
+        root.setBottomMargin(margins.bottomMargin());
+        root.setLeftMargin(margins.leftMargin());
+        root.setRightMargin(margins.rightMargin());
+    }
+    if (root != target.rootFrame()->frameFormat()) target.rootFrame()->setFrameFormat(root);
+    cursor.endEditBlock();
+    Editor->viewport()->update();
+    return true;
+}
+
+bool ShowBackgroundDialog(QTextEdit* editor, QWidget* owner) { return ExecRichTextDialog(BackgroundFrm, editor, owner); }

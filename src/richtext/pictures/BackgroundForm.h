@@ -1,0 +1,85 @@
+#pragma once
+// The Background dialog: the background colour of a note, its background
+// picture with the picture's position, and the padding (the note's four
+// margins). Every choice is made on a preview; the editor changes on OK, as
+// one undo step.
+#include "platform/core/TColor.h"
+#include "platform/notes/NoteFormats.h"
+#include "richtext/RichTextDialog.h"
+
+class QGroupBox;
+class QLabel;
+class QSpinBox;
+class TChoiceTiles;
+class TNoteDocument;
+class TRichTextColorBox;
+
+// The preview: a note document drawn with the note painter, background first.
+class TBackgroundPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TBackgroundPreview(QWidget* parent = nullptr);
+    TNoteDocument* Document = nullptr;
+    // The position of the picture; -1 (no picture style) when none is set.
+    int Position = -1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+class TBackgroundFrm : public TRichTextDialog
+{
+    Q_OBJECT
+public:
+    explicit TBackgroundFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~TBackgroundFrm() override;
+
+    void Localize() override;
+
+    bool UpdatingSpins = false;
+    TBackgroundPreview* rv = nullptr;
+    QGroupBox* cxGroupBox1 = nullptr; // "Background"
+    QLabel* Label2 = nullptr;
+    TRichTextColorBox* cxColorComboBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    TChoiceTiles* Tiles = nullptr; // Image1 to Image8, valued by NoteBackgroundPosition
+    QPushButton* OpenButton = nullptr;  // "Open"
+    QPushButton* SaveButton = nullptr;  // "Save"
+    QPushButton* ClearButton = nullptr; // "Clear"
+    QGroupBox* cxGroupBox2 = nullptr; // "Padding"
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QSpinBox* cxSpinEdit8 = nullptr;  // top
+    QSpinBox* cxSpinEdit9 = nullptr;  // bottom
+    QSpinBox* cxSpinEdit10 = nullptr; // left
+    QSpinBox* cxSpinEdit11 = nullptr; // right
+
+    // The preview's values.
+    TColor PreviewColor() const;
+    QString PreviewPicture() const; // image name in the preview's document; empty: none
+
+    void LoadPreview();
+    // The handlers; the picture buttons take the file dialogs' answers.
+    void ImagePositionClick(int position);
+    void ColorChosen(TColor color);
+    void OpenClick();
+    void SaveClick();
+    void ClearClick();
+    void cxSpinEditPaddingChange();
+
+protected:
+    void FormShow() override;
+    bool ApplyToEditor() override;
+
+private:
+    void UpdatePictureButtons();
+};
+
+extern TBackgroundFrm* BackgroundFrm;
+
+// The Background command. True when OK was pressed.
+bool ShowBackgroundDialog(QTextEdit* editor, QWidget* owner);

@@ -1,0 +1,44 @@
+#pragma once
+// The Horizontal Line dialog: a line of a chosen colour and a width of 1 to
+// 5 pixels inserted at the caret.
+#include "richtext/RichTextDialog.h"
+
+#include <QComboBox>
+
+class QLabel;
+class TRichTextColorBox;
+
+// The width list: each item drawn as a bar as high as its width.
+class TLineWidthBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TLineWidthBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class THorizontalLineFrm : public TRichTextDialog
+{
+    Q_OBJECT
+public:
+    explicit THorizontalLineFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~THorizontalLineFrm() override;
+
+    void Localize() override;
+
+    QLabel* Label1 = nullptr; // "Horizontal Line properties:"
+    QLabel* Label2 = nullptr;
+    TRichTextColorBox* cxColorComboBox1 = nullptr; // automatic at first
+    QLabel* Label5 = nullptr;
+    TLineWidthBox* cxComboBox1 = nullptr; // "1" to "5"
+
+protected:
+    bool ApplyToEditor() override;
+};
+
+extern THorizontalLineFrm* HorizontalLineFrm;
+
+// The Horizontal Line command. True when a line was inserted.
+bool ShowHorizontalLineDialog(QTextEdit* editor, QWidget* owner);

@@ -1,0 +1,31 @@
+#pragma once
+// The Insert Table dialog: the number of columns and rows (1 to 100, 3 x 3
+// at first) of a new table inserted at the caret.
+#include "richtext/RichTextDialog.h"
+
+class QLabel;
+class QSpinBox;
+
+class TInsertTableFrm : public TRichTextDialog
+{
+    Q_OBJECT
+public:
+    explicit TInsertTableFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~TInsertTableFrm() override;
+
+    void Localize() override;
+
+    QLabel* Label1 = nullptr; // "Table size:"
+    QLabel* Label2 = nullptr;
+    QSpinBox* cxSpinEdit1 = nullptr; // columns
+    QLabel* Label5 = nullptr;
+    QSpinBox* cxSpinEdit2 = nullptr; // rows
+
+protected:
+    bool ApplyToEditor() override;
+};
+
+extern TInsertTableFrm* InsertTableFrm;
+
+// The Insert Table command. True when a table was inserted.
+bool ShowInsertTableDialog(QTextEdit* editor, QWidget* owner);

@@ -1,0 +1,79 @@
+#pragma once
+// The "Hyperlink" window: creates, changes or removes a link in a note. A
+// link is text whose format carries its target (a web or mail address, a
+// file or a folder). With the caret in a link the whole link is selected and
+// shown; OK replaces it, "Remove Link" turns it back into plain text.
+//
+// A target is kept as the user gave it and only ever opened as a document by
+// the link follower; targets in a form that could start something other than
+// a web page, a mail or a local file or folder are refused here.
+#include "richtext/RichTextDialog.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+// Whether a link box's content may become a link. Refused: blank, only "http://" or "mailto:", a control character, or a
+// scheme other than http, https, ftp, mailto and file.
+bool IsValidLinkTarget(const QString& target);
+
+// The link around a document position: its first and last+1 positions and
+// its target; an empty target when the position is in no link.
+struct TLinkRange
+{
+    int Start = 0;
+    int End = 0;
+    QString Target;
+};
+TLinkRange LinkRangeAt(const QTextDocument& doc, int position);
+
+class THyperlinkFrm : public TRichTextDialog
+{
+    Q_OBJECT
+public:
+    explicit THyperlinkFrm(QWidget* parent = nullptr); // runs FormCreate
+    ~THyperlinkFrm() override;
+
+    void Localize() override;
+
+    // The boxes as last seen: while they are equal the text follows the link.
+    QString LastText;
+    QString LastLink;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;   // text
+    QLineEdit* cxButtonEdit1 = nullptr; // link, with the link-type button
+    QMenu* dxBarPopupMenuHyperlink = nullptr;
+    QAction* dxBarButtonWebAddressLink = nullptr;
+    QAction* dxBarButtonEmailAddressLink = nullptr;
+    QAction* dxBarButtonFileLink = nullptr;
+    QAction* dxBarButtonFolderLink = nullptr;
+    QAction* dxBarButtonRemoveLink = nullptr;
+
+public Q_SLOTS:
+    void cxButtonEdit1PropertiesButtonClick(); // opens the link-type menu
+    void WebAddressClick();
+    void EmailAddressClick();
+    void FileClick();
+    void FolderClick();
+    void dxBarButtonRemoveLinkClick();
+
+protected:
+    void FormShow() override;
+    bool ApplyToEditor() override;
+
+private:
+    void ReadLinkFromEditor();
+    void CaretToLinkEnd();
+    void ApplyHyperlink();
+    void linkChanged();
+
+    QList<QLabel*> m_labels;
+};
+
+extern THyperlinkFrm* HyperlinkFrm;
+
+// The Hyperlink command.
+bool ShowHyperlinkDialog(QTextEdit* editor, QWidget* owner);
