@@ -1,5 +1,24 @@
 # Shared build helpers.
 
+# A faster linker where one is installed (mold, else lld): the test programs
+# are large, and the default linker takes most of a rebuild's time on them.
+if(NOT MORVANTA_LINKER)
+  find_program(MORVANTA_MOLD mold)
+  find_program(MORVANTA_LLD ld.lld)
+  if(MORVANTA_MOLD)
+    set(MORVANTA_LINKER mold)
+  elseif(MORVANTA_LLD)
+    set(MORVANTA_LINKER lld)
+  endif()
+endif()
+if(MORVANTA_LINKER)
+  add_link_options(-fuse-ld=${MORVANTA_LINKER})
+endif()
+
+# Threads for every compile: some libraries' pkg-config flags add -pthread, and
+# precompiled headers need the same predefined macros across their targets.
+add_compile_options(-pthread)
+
 # Warnings for our own code only.
 function(morvanta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -28,7 +47,11 @@ function(morvanta_test name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/main.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE morvanta_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  # The printers of Qt types come first in every test source; with precompiled
+  # headers they are part of the tests' header set (cmake/Precompiled.cmake).
+  if(NOT MORVANTA_PCH)
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  endif()
   set(platform offscreen)
   set(labels unit ${ARG_LABELS})
   set(lock "")
