@@ -43,7 +43,7 @@ endfunction()
 # offscreen platform unless X11 is given: those use the X display that
 # scripts/test provides with xvfb-run and carry the label "x11".
 function(morvanta_test name)
-  cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;NO_DISCOVERY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/main.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE morvanta_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -67,6 +67,11 @@ function(morvanta_test name)
     MORVANTA_TEST_PLATFORM="${platform}"
     MORVANTA_TEST_SHARE="${MORVANTA_SHARE_DIR}")
   morvanta_warnings(${name})
+  # NO_DISCOVERY: the caller registers the tests itself (e.g. once per
+  # environment the program runs in).
+  if(ARG_NO_DISCOVERY)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST

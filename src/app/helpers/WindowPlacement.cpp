@@ -4,6 +4,66 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    return areas;
+}
+
+// Squared distance between two rectangles (0 when they touch or overlap).
+qint64 distance(const QRect& a, const QRect& b)
+{
+    const qint64 dx = std::max({0, b.left() - a.right(), a.left() - b.right()});
+    const qint64 dy = std::max({0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+QRect FitRectOntoScreens(const QRect& rect, const QList<QRect>& areas)
+{
+    if (areas.isEmpty()) return rect;
+    for (const QRect& area : areas)
+        if (area.contains(rect)) return rect;
+    // The area holding most of the rectangle, else the nearest.
+    const QRect* best = nullptr;
+    qint64 bestOverlap = 0, bestDistance = LLONG_MAX;
+    for (const QRect& area : areas) {
+        const QRect common = area.intersected(rect);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        const qint64 away = distance(area, rect);
+        if (overlap > bestOverlap || (bestOverlap == 0 && overlap == 0 && away < bestDistance)) {
+            best = &area;
+            bestOverlap = overlap;
+            bestDistance = away;
+        }
+    }
+    QRect fitted(rect.topLeft(), rect.size().boundedTo(best->size()));
+    fitted.moveLeft(std::clamp(fitted.left(), best->left(), best->right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), best->top(), best->bottom() - fitted.height() + 1));
+    return fitted;
+}
+
+void FitWindowToScreen(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect fitted = FitRectOntoScreens(frame, availableAreas());
+    if (fitted == frame) return;
+    // The frame (title bar, borders) stays around the client area.
+    const QSize border = frame.size() - window->size();
+    const QSize client = fitted.size() - border;
+    if (client.width() < window->minimumWidth() || client.height() < window->minimumHeight())
+        window->setMinimumSize(window->minimumSize().boundedTo(client));
+    window->resize(client);
+    window->move(fitted.topLeft());
+}
+
 void CentreWindowOver(QWidget* window, QWidget* over)
 {
     const QSize size = window->frameGeometry().size();
@@ -16,4 +76,5 @@ void CentreWindowOver(QWidget* window, QWidget* over)
         area = screen->availableGeometry();
     }
     window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    FitWindowToScreen(window);
 }

@@ -1,0 +1,60 @@
+// Windows are brought onto a screen that exists: a saved rectangle from a
+// screen that is gone, larger than the screen, or half off its edge.
+#include "app/helpers/WindowPlacement.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FitCase
+{
+    const char* what;
+    QRect rect;
+    QList<QRect> areas;
+    QRect expected;
+};
+
+class FitRectOntoScreensTest : public ::testing::TestWithParam<FitCase>
+{};
+
+TEST_P(FitRectOntoScreensTest, MovesAndShrinksIntoOneArea)
+{
+    const FitCase& c = GetParam();
+    EXPECT_EQ(FitRectOntoScreens(c.rect, c.areas), c.expected) << c.what;
+}
+
+const QRect Left(0, 0, 1600, 1000);     // a screen with its panel removed at the top
+const QRect Right(1600, 0, 1280, 1024); // a second, taller screen to its right
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitRectOntoScreensTest,
+    ::testing::Values(
+        FitCase{"inside a screen: unchanged", QRect(100, 100, 800, 600), {Left}, QRect(100, 100, 800, 600)},
+        FitCase{"inside the second screen: unchanged", QRect(1700, 50, 800, 600), {Left, Right},
+                QRect(1700, 50, 800, 600)},
+        FitCase{"no screens known: unchanged", QRect(-5000, 0, 10, 10), {}, QRect(-5000, 0, 10, 10)},
+        FitCase{"past the right edge: moved back", QRect(1200, 100, 800, 600), {Left}, QRect(800, 100, 800, 600)},
+        FitCase{"above the top: moved down", QRect(100, -300, 800, 600), {Left}, QRect(100, 0, 800, 600)},
+        FitCase{"larger than the screen: shrunk to it", QRect(200, 100, 3000, 2600), {Left},
+                QRect(0, 0, 1600, 1000)},
+        FitCase{"on a screen that is gone: onto the nearest", QRect(5000, 200, 800, 600), {Left, Right},
+                QRect(2080, 200, 800, 600)},
+        FitCase{"across two screens: onto the one holding most", QRect(1400, 100, 800, 600), {Left, Right},
+                QRect(1600, 100, 800, 600)},
+        FitCase{"far above and left: the nearest corner", QRect(-4000, -4000, 300, 200), {Left, Right},
+                QRect(0, 0, 300, 200)}));
+
+TEST(FitWindowToScreen, WindowLargerThanItsScreenEndsWhollyOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.setMinimumSize(area.width() + 400, area.height() + 300);
+    dialog.setGeometry(area.right() - 50, area.bottom() - 50, area.width() + 400, area.height() + 300);
+    FitWindowToScreen(&dialog);
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+}
+
+} // namespace

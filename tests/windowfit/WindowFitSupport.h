@@ -1,0 +1,52 @@
+#pragma once
+// The set-up of the window-fit tests: a private program folder and settings,
+// the language this run checks (MORVANTA_TEST_LANGUAGE, English when unset)
+// loaded as the program loads it, and the check of one window.
+#include "app/language/LanguageMenu.h"
+#include "app/language/LocalizationFunctions.h"
+#include "support/TestEnv.h"
+#include "support/WindowFit.h"
+
+#include <QDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace windowfit {
+
+inline QString TestLanguage()
+{
+    const QString language = qEnvironmentVariable("MORVANTA_TEST_LANGUAGE");
+    return language.isEmpty() ? QStringLiteral("English") : language;
+}
+
+class WindowFitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The shipped language files, where the program looks for them.
+        const QDir languages(testsupport::shareDir() + QStringLiteral("/Language"));
+        for (const QString& name : languages.entryList({QStringLiteral("*.mrln")}, QDir::Files))
+            testsupport::writeFile(LanguageFilePath(QFileInfo(name).completeBaseName()),
+                                   testsupport::readFile(languages.filePath(name)));
+        SetLanguageName(TestLanguage());
+        LoadLanguage(LanguageFilePath(TestLanguage()));
+    }
+    void TearDown() override
+    {
+        SetLanguageName(QStringLiteral("English"));
+        LoadLanguage(LanguageFilePath(QStringLiteral("English")));
+    }
+
+    // Fails with one line per text that does not fit, or per way the window
+    // does not fit its screen; every page of a paged window is looked at.
+    void ExpectFits(QWidget* window)
+    {
+        const QStringList problems = testsupport::WindowFitProblems(window);
+        EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+    }
+
+    testsupport::ScopedTestHome home;
+};
+
+} // namespace windowfit
