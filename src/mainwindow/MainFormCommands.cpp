@@ -128,7 +128,7 @@ void TMainFrm::CreateProgramCommands()
     connect(dxBarButtonImport, &QAction::triggered, this, [this] { RunImportCommand(this); });
     dxBarButtonCheckUpdates = command("dxBarButtonCheckUpdates");
     connect(dxBarButtonCheckUpdates, &QAction::triggered, this,
-            [this] { dxBarButtonCheckUpdatesClick({this, &CheckUpdateTimer}, false); });
+            [this] { StartUpdateCheck({this, &CheckUpdateTimer}, false); });
     dxBarButtonUpdates = command("dxBarButtonUpdates");
     connect(dxBarButtonUpdates, &QAction::triggered, this, [this] { ShowNewsletterWindow(this); });
     dxBarButtonColorScheme = command("dxBarButtonColorScheme");

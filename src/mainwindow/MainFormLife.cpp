@@ -84,7 +84,7 @@ void TMainFrm::CreateWindowLife()
     connect(&ReminderTimer, &QTimer::timeout, this, &TMainFrm::ReminderTimerTimer);
     CheckUpdateTimer.setInterval(CheckUpdateDelayMs);
     CheckUpdateTimer.setSingleShot(true);
-    connect(&CheckUpdateTimer, &QTimer::timeout, this, [this] { CheckUpdateTimerTimer({this, &CheckUpdateTimer}); });
+    connect(&CheckUpdateTimer, &QTimer::timeout, this, [this] { StartTimedUpdateCheck({this, &CheckUpdateTimer}); });
     ArmCheckUpdateTimer();
 
     DisplayWatch = new TDisplayWatch(this);

@@ -73,25 +73,25 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent), m_global(AboutFrm, this
     setObjectName(QStringLiteral("AboutFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
-    Image1->setPixmap(banner());
-    Image1->setScaledContents(true);
-    layout->addWidget(Image1);
+    bannerPicture = new QLabel(this);
+    bannerPicture->setPixmap(banner());
+    bannerPicture->setScaledContents(true);
+    layout->addWidget(bannerPicture);
     layout->addWidget(line(this));
-    Label2 = new QLabel(QStringLiteral("\u00A9 2026 %1. All rights reserved.").arg(MakerName), this);
-    QFont bold = Label2->font();
+    noticeLabel = new QLabel(QStringLiteral("\u00A9 2026 %1. All rights reserved.").arg(MakerName), this);
+    QFont bold = noticeLabel->font();
     bold.setBold(true);
-    Label2->setFont(bold);
-    layout->addWidget(Label2);
+    noticeLabel->setFont(bold);
+    layout->addWidget(noticeLabel);
     auto* links = new QGridLayout;
     links->addWidget(new QLabel(QStringLiteral("E-Mail:"), this), 0, 0);
-    Label7 = new QLabel(SupportEmail, this);
-    links->addWidget(Label7, 0, 1);
+    emailLabel = new QLabel(SupportEmail, this);
+    links->addWidget(emailLabel, 0, 1);
     links->addWidget(new QLabel(QStringLiteral("Web:"), this), 1, 0);
-    Label8 = new QLabel(MakerHomePage, this);
-    links->addWidget(Label8, 1, 1);
+    homePageLabel = new QLabel(MakerHomePage, this);
+    links->addWidget(homePageLabel, 1, 1);
     links->setColumnStretch(1, 1);
-    for (QLabel* link : {Label7, Label8}) {
+    for (QLabel* link : {emailLabel, homePageLabel}) {
         link->setStyleSheet(LinkStyle.arg(LinkColor));
         link->setCursor(Qt::PointingHandCursor);
         link->setTextFormat(Qt::PlainText);
@@ -99,19 +99,19 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent), m_global(AboutFrm, this
     }
     layout->addLayout(links);
     layout->addWidget(line(this));
-    Label3 = new QLabel(this);
-    Label3->setTextFormat(Qt::PlainText);
-    layout->addWidget(Label3);
-    Shape3 = line(this);
-    layout->addWidget(Shape3);
+    translatorLabel = new QLabel(this);
+    translatorLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(translatorLabel);
+    translatorLine = line(this);
+    layout->addWidget(translatorLine);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    buttons->addWidget(cxButton1);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    buttons->addWidget(okButton);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     setWindowTitle(QStringLiteral("About %1").arg(ProgramName));
     ApplyLook();
     m_modal.Set();
@@ -128,27 +128,28 @@ void TAboutFrm::Localize()
     QString caption = Translate(QStringLiteral("Toolbars"), QStringLiteral("About"), QStringLiteral("About %s"));
     if (const qsizetype at = caption.indexOf(QLatin1String("%s")); at >= 0) caption.replace(at, 2, ProgramName);
     setWindowTitle(caption);
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
     const QString label = TranslateRaw(QStringLiteral("Miscellaneous"), QStringLiteral("Interface translation"),
                                        QStringLiteral("Interface translation"));
     const QString translator = LanguageName() == QLatin1String("English")
                                    ? QString()
                                    : TranslateRaw(QStringLiteral("Info"), QStringLiteral("Translator's name"), QString());
     const bool named = !translator.isEmpty();
-    Label3->setText(named ? EnsureColon(label) + QLatin1Char(' ') + translator : QString());
+    translatorLabel->setText(named ? EnsureColon(label) + QLatin1Char(' ') + translator : QString());
     // Without a translator the line and its separator go, and the box gets shorter.
-    Label3->setVisible(named);
-    Shape3->setVisible(named);
+    translatorLabel->setVisible(named);
+    translatorLine->setVisible(named);
 }
 
 bool TAboutFrm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* link = qobject_cast<QLabel*>(watched);
-    if (link == Label7 || link == Label8) {
+    if (link == emailLabel || link == homePageLabel) {
         if (event->type() == QEvent::Enter) link->setStyleSheet(LinkStyle.arg(LinkHotColor));
         if (event->type() == QEvent::Leave) link->setStyleSheet(LinkStyle.arg(LinkColor));
         if (event->type() == QEvent::MouseButtonRelease) {
-            OpenUrlExternally(link == Label7 ? QUrl(QStringLiteral("mailto:") + SupportEmail) : QUrl(MakerHomePage));
+            OpenUrlExternally(link == emailLabel ? QUrl(QStringLiteral("mailto:") + SupportEmail)
+                                                 : QUrl(MakerHomePage));
             return true;
         }
     }

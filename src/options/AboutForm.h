@@ -1,7 +1,8 @@
 #pragma once
 // The about box: the product banner, the maker's notice, the support e-mail
 // and home page links, and the translator of the interface language when its
-// file names one. Modal; ModalActive is held while it exists.
+// file names one. Modal; ModalActive is held while it exists. The main
+// window's About command opens it (ShowAboutBox).
 #include "app/frame/GlobalPointer.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/WindowLook.h"
@@ -22,13 +23,13 @@ public:
     void Localize();
     void ApplyLook();
 
-    QLabel* Image1 = nullptr; // the banner
-    QLabel* Label2 = nullptr; // the notice
-    QLabel* Label7 = nullptr; // e-mail link
-    QLabel* Label8 = nullptr; // home page link
-    QLabel* Label3 = nullptr; // interface translation
-    QFrame* Shape3 = nullptr;
-    QPushButton* cxButton1 = nullptr;
+    QLabel* bannerPicture = nullptr;
+    QLabel* noticeLabel = nullptr;     // the maker's notice
+    QLabel* emailLabel = nullptr;      // the support e-mail link
+    QLabel* homePageLabel = nullptr;   // the home page link
+    QLabel* translatorLabel = nullptr; // "Interface translation:" and the translator
+    QFrame* translatorLine = nullptr;  // the separator under it
+    QPushButton* okButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -51,43 +51,43 @@ TColorSchemeFrm::TColorSchemeFrm(TColorSchemeHost host, QWidget* parent)
     setWindowTitle(QStringLiteral("Color Scheme"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Image1 = new QLabel(this);
-    Image1->setPixmap(paletteImage());
-    Image1->setAlignment(Qt::AlignTop);
-    top->addWidget(Image1);
-    cxLabel1 = new QLabel(QStringLiteral("Using this dialog box you can set up the interface color scheme. Please "
-                                         "select one of available color schemes below."),
-                          this);
-    cxLabel1->setWordWrap(true);
-    cxLabel1->setTextFormat(Qt::PlainText);
-    top->addWidget(cxLabel1, 1);
+    palettePicture = new QLabel(this);
+    palettePicture->setPixmap(paletteImage());
+    palettePicture->setAlignment(Qt::AlignTop);
+    top->addWidget(palettePicture);
+    explanationLabel = new QLabel(QStringLiteral("Using this dialog box you can set up the interface color scheme. "
+                                                 "Please select one of available color schemes below."),
+                                  this);
+    explanationLabel->setWordWrap(true);
+    explanationLabel->setTextFormat(Qt::PlainText);
+    top->addWidget(explanationLabel, 1);
     layout->addLayout(top);
     auto* choices = new QGridLayout;
-    cxRadioButton1 = new QRadioButton(QStringLiteral("Color sheme:"), this);
-    cxRadioButton1->setChecked(true);
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setEditable(false);
-    cxComboBox1->setMaxVisibleItems(10);
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Use Windows native colors"), this);
-    choices->addWidget(cxRadioButton1, 0, 0);
-    choices->addWidget(cxComboBox1, 0, 1);
-    choices->addWidget(cxRadioButton2, 1, 0, 1, 2);
+    skinRadio = new QRadioButton(QStringLiteral("Color sheme:"), this);
+    skinRadio->setChecked(true);
+    skinCombo = new QComboBox(this);
+    skinCombo->setEditable(false);
+    skinCombo->setMaxVisibleItems(10);
+    nativeColorsRadio = new QRadioButton(QStringLiteral("Use Windows native colors"), this);
+    choices->addWidget(skinRadio, 0, 0);
+    choices->addWidget(skinCombo, 0, 1);
+    choices->addWidget(nativeColorsRadio, 1, 0, 1, 2);
     choices->setColumnStretch(1, 1);
     layout->addLayout(choices);
     layout->addStretch();
-    Shape3 = new QFrame(this);
-    Shape3->setFrameShape(QFrame::HLine);
-    layout->addWidget(Shape3);
+    buttonsLine = new QFrame(this);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    layout->addWidget(buttonsLine);
     const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("OK"), TRowIcons::None);
-    cxButton1 = buttons.Ok;
-    cxButton2 = buttons.Cancel;
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
     layout->addLayout(buttons.Layout);
     resize(377, 189);
 
-    connect(cxButton1, &QPushButton::clicked, this, &TColorSchemeFrm::cxButton1Click);
-    connect(cxRadioButton1, &QRadioButton::clicked, this, &TColorSchemeFrm::cxRadioButton1Click);
-    connect(cxRadioButton2, &QRadioButton::clicked, this, &TColorSchemeFrm::cxRadioButton1Click);
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TColorSchemeFrm::cxComboBox1PropertiesChange);
+    connect(okButton, &QPushButton::clicked, this, &TColorSchemeFrm::acceptScheme);
+    connect(skinRadio, &QRadioButton::clicked, this, &TColorSchemeFrm::applyChosenScheme);
+    connect(nativeColorsRadio, &QRadioButton::clicked, this, &TColorSchemeFrm::applyChosenScheme);
+    connect(skinCombo, &QComboBox::currentIndexChanged, this, &TColorSchemeFrm::chooseSkin);
 
     SaveOnClose = false;
     LoadColorSchemes();
@@ -102,12 +102,12 @@ void TColorSchemeFrm::LoadColorSchemes()
     const TcxLookAndFeelController& controller = LookAndFeelController();
     InitialNativeColors = controller.NativeStyle;
     InitialSkinName = controller.SkinName;
-    cxComboBox1->clear();
+    skinCombo->clear();
     for (const QString& name : SkinNames())
-        if (name != QLatin1String("UserSkin")) cxComboBox1->addItem(name);
-    cxComboBox1->setCurrentIndex(cxComboBox1->findText(InitialSkinName, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    (InitialNativeColors ? cxRadioButton2 : cxRadioButton1)->setChecked(true);
-    cxRadioButton2->setEnabled(m_host.StandardStyle && m_host.StandardStyle());
+        if (name != QLatin1String("UserSkin")) skinCombo->addItem(name);
+    skinCombo->setCurrentIndex(skinCombo->findText(InitialSkinName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    (InitialNativeColors ? nativeColorsRadio : skinRadio)->setChecked(true);
+    nativeColorsRadio->setEnabled(m_host.StandardStyle && m_host.StandardStyle());
 }
 
 void TColorSchemeFrm::ApplyLook() { ApplyWindowLook(this); }
@@ -117,11 +117,13 @@ void TColorSchemeFrm::Localize()
     if (!LanguageFile()) return;
     const QString toolbars = QStringLiteral("Toolbars");
     setWindowTitle(TranslateRaw(toolbars, QStringLiteral("Color Scheme"), QStringLiteral("Color Scheme")));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-    cxLabel1->setText(Translate(QStringLiteral("Miscellaneous"), QStringLiteral("Color scheme text"), cxLabel1->text()));
-    cxRadioButton1->setText(EnsureColon(windowTitle()));
-    cxRadioButton2->setText(TranslateRaw(toolbars, QStringLiteral("Native Colors"), QStringLiteral("Native Colors")));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+    explanationLabel->setText(
+        Translate(QStringLiteral("Miscellaneous"), QStringLiteral("Color scheme text"), explanationLabel->text()));
+    skinRadio->setText(EnsureColon(windowTitle()));
+    nativeColorsRadio->setText(
+        TranslateRaw(toolbars, QStringLiteral("Native Colors"), QStringLiteral("Native Colors")));
 }
 
 void TColorSchemeFrm::ApplyColorScheme(bool native, const QString& skinName)
@@ -132,25 +134,25 @@ void TColorSchemeFrm::ApplyColorScheme(bool native, const QString& skinName)
     if (m_host.SetWindowColor) m_host.SetWindowColor(SaveOnClose);
 }
 
-void TColorSchemeFrm::cxRadioButton1Click()
+void TColorSchemeFrm::applyChosenScheme()
 {
     if (!isVisible()) return;
-    ApplyColorScheme(cxRadioButton2->isChecked(), cxComboBox1->currentText());
+    ApplyColorScheme(nativeColorsRadio->isChecked(), skinCombo->currentText());
 }
 
-void TColorSchemeFrm::cxComboBox1PropertiesChange()
+void TColorSchemeFrm::chooseSkin()
 {
     if (!isVisible()) return;
-    if (cxRadioButton1->isChecked()) {
-        cxRadioButton1Click();
+    if (skinRadio->isChecked()) {
+        applyChosenScheme();
         return;
     }
     // Picking a skin leaves the native colours.
-    cxRadioButton1->setChecked(true);
-    cxRadioButton1Click();
+    skinRadio->setChecked(true);
+    applyChosenScheme();
 }
 
-void TColorSchemeFrm::cxButton1Click()
+void TColorSchemeFrm::acceptScheme()
 {
     SaveOnClose = true;
     accept();
@@ -165,7 +167,7 @@ void TColorSchemeFrm::showEvent(QShowEvent* event)
 void TColorSchemeFrm::FormClose()
 {
     m_closed = true;
-    if (SaveOnClose) ApplyColorScheme(cxRadioButton2->isChecked(), cxComboBox1->currentText());
+    if (SaveOnClose) ApplyColorScheme(nativeColorsRadio->isChecked(), skinCombo->currentText());
     else ApplyColorScheme(InitialNativeColors, InitialSkinName);
     m_modal.Clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The colour scheme dialog: one of the skins, or the native colours (only in
 // the standard interface style). Every choice shows at once everywhere; OK
-// keeps and saves it, Cancel puts back the look of the opening.
+// keeps and saves it, Cancel puts back the look of the opening. The main
+// window's Color Scheme command opens it (ShowColorSchemeDialog).
 #include "app/frame/GlobalPointer.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/WindowLook.h"
@@ -43,19 +44,22 @@ public:
     void Localize();
     void ApplyLook();
 
-    QLabel* Image1 = nullptr;
-    QLabel* cxLabel1 = nullptr;
-    QRadioButton* cxRadioButton1 = nullptr; // a skin
-    QComboBox* cxComboBox1 = nullptr;
-    QRadioButton* cxRadioButton2 = nullptr; // native colours
-    QFrame* Shape3 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
+    QLabel* palettePicture = nullptr;
+    QLabel* explanationLabel = nullptr;
+    QRadioButton* skinRadio = nullptr; // a skin from skinCombo
+    QComboBox* skinCombo = nullptr;
+    QRadioButton* nativeColorsRadio = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
-    void cxButton1Click();
-    void cxRadioButton1Click();
-    void cxComboBox1PropertiesChange();
+    // OK: the chosen look is kept and saved.
+    void acceptScheme();
+    // Either radio: the chosen look shows everywhere at once.
+    void applyChosenScheme();
+    // Another skin in the list: it is chosen and shown.
+    void chooseSkin();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -64,38 +64,39 @@ TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(News
     setFont(font);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Image4 = new QLabel(this);
-    Image4->setPixmap(envelopeImage());
-    Image4->setAlignment(Qt::AlignTop);
-    top->addWidget(Image4);
-    Shape1 = new QFrame(this);
-    Shape1->setFrameShape(QFrame::Box);
-    auto* framed = new QVBoxLayout(Shape1);
+    envelopePicture = new QLabel(this);
+    envelopePicture->setPixmap(envelopeImage());
+    envelopePicture->setAlignment(Qt::AlignTop);
+    top->addWidget(envelopePicture);
+    explanationFrame = new QFrame(this);
+    explanationFrame->setFrameShape(QFrame::Box);
+    auto* framed = new QVBoxLayout(explanationFrame);
     framed->setContentsMargins(1, 1, 1, 1);
-    Memo1 = new QTextEdit(Shape1);
-    Memo1->setReadOnly(true);
-    Memo1->setAcceptRichText(false);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setStyleSheet(QStringLiteral("background: white; color: #666666;"));
-    Memo1->setFixedHeight(90);
-    Memo1->setPlainText(replaceFirst(replaceFirst(QString::fromLatin1(ExplanationText), ProgramName), ProgramName));
-    framed->addWidget(Memo1);
-    top->addWidget(Shape1, 1);
+    explanationEdit = new QTextEdit(explanationFrame);
+    explanationEdit->setReadOnly(true);
+    explanationEdit->setAcceptRichText(false);
+    explanationEdit->setFrameShape(QFrame::NoFrame);
+    explanationEdit->setStyleSheet(QStringLiteral("background: white; color: #666666;"));
+    explanationEdit->setFixedHeight(90);
+    explanationEdit->setPlainText(
+        replaceFirst(replaceFirst(QString::fromLatin1(ExplanationText), ProgramName), ProgramName));
+    framed->addWidget(explanationEdit);
+    top->addWidget(explanationFrame, 1);
     layout->addLayout(top);
-    cxRadioButton1 = new QRadioButton(QStringLiteral("Subscribe to %1 newsletter").arg(ProgramName), this);
-    cxRadioButton1->setChecked(true);
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Unsubscribe from %1 newsletter").arg(ProgramName), this);
-    layout->addWidget(cxRadioButton1);
-    layout->addWidget(cxRadioButton2);
-    Shape4 = new QFrame(this);
-    Shape4->setFrameShape(QFrame::HLine);
-    layout->addWidget(Shape4);
+    subscribeRadio = new QRadioButton(QStringLiteral("Subscribe to %1 newsletter").arg(ProgramName), this);
+    subscribeRadio->setChecked(true);
+    unsubscribeRadio = new QRadioButton(QStringLiteral("Unsubscribe from %1 newsletter").arg(ProgramName), this);
+    layout->addWidget(subscribeRadio);
+    layout->addWidget(unsubscribeRadio);
+    buttonsLine = new QFrame(this);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    layout->addWidget(buttonsLine);
     const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("OK"), TRowIcons::None);
-    cxButton1 = buttons.Ok;
-    cxButton2 = buttons.Cancel;
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
     layout->addLayout(buttons.Layout);
     resize(400, 230);
-    connect(cxButton1, &QPushButton::clicked, this, &TNewsletterFrm::cxButton1Click);
+    connect(okButton, &QPushButton::clicked, this, &TNewsletterFrm::sendRequest);
     // F1 whatever control has the focus.
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
@@ -118,25 +119,25 @@ void TNewsletterFrm::Localize()
     const QString miscellaneous = QStringLiteral("Miscellaneous");
     setWindowTitle(TranslateRaw(QStringLiteral("Toolbars"), QStringLiteral("Information about updates"),
                                 QStringLiteral("Information about updates")));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
     QString explanation = Translate(miscellaneous, QStringLiteral("Information about updates text"),
                                     QString::fromLatin1(ExplanationText));
     // Every "%s" of the explanation names the product.
     explanation.replace(QLatin1String("%s"), ProgramName);
-    Memo1->setPlainText(explanation);
-    cxRadioButton1->setText(replaceFirst(
+    explanationEdit->setPlainText(explanation);
+    subscribeRadio->setText(replaceFirst(
         TranslateRaw(miscellaneous, QStringLiteral("Subscribe to newsletter"), QStringLiteral("Subscribe to %s newsletter")),
         ProgramName));
-    cxRadioButton2->setText(replaceFirst(TranslateRaw(miscellaneous, QStringLiteral("Unsubscribe from newsletter"),
+    unsubscribeRadio->setText(replaceFirst(TranslateRaw(miscellaneous, QStringLiteral("Unsubscribe from newsletter"),
                                                       QStringLiteral("Unsubscribe from %s newsletter")),
                                          ProgramName));
 }
 
-void TNewsletterFrm::cxButton1Click()
+void TNewsletterFrm::sendRequest()
 {
     // The subjects are fixed and never translated.
-    const QString link = cxRadioButton1->isChecked()
+    const QString link = subscribeRadio->isChecked()
                              ? QStringLiteral("mailto:") + NewsletterSubscribeAddress +
                                    QStringLiteral("?subject=Subscribe%20to%20Morvanta%20newsletter")
                              : QStringLiteral("mailto:") + NewsletterUnsubscribeAddress +

@@ -1,7 +1,8 @@
 #pragma once
 // The newsletter window: subscribe to or unsubscribe from the maker's
 // newsletter about new versions. It sends nothing itself: OK hands a
-// "mailto:" link with a fixed subject to the desktop's mail program.
+// "mailto:" link with a fixed subject to the desktop's mail program. The
+// main window's "Information about updates..." command opens it.
 #include "app/frame/GlobalPointer.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/WindowLook.h"
@@ -29,17 +30,18 @@ public:
     void Localize();
     void ApplyLook();
 
-    QLabel* Image4 = nullptr;
-    QFrame* Shape1 = nullptr;
-    QTextEdit* Memo1 = nullptr;
-    QRadioButton* cxRadioButton1 = nullptr; // subscribe
-    QRadioButton* cxRadioButton2 = nullptr; // unsubscribe
-    QFrame* Shape4 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
+    QLabel* envelopePicture = nullptr;
+    QFrame* explanationFrame = nullptr;
+    QTextEdit* explanationEdit = nullptr;
+    QRadioButton* subscribeRadio = nullptr;
+    QRadioButton* unsubscribeRadio = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
-    void cxButton1Click();
+    // OK: the subscribe or unsubscribe mail goes to the mail program.
+    void sendRequest();
 
 protected:
     void done(int result) override;

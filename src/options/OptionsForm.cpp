@@ -91,9 +91,9 @@ TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
     for (const char* font : {"cxButtonEdit6", "cxButtonEdit8", "cxButtonEdit11"})
         connect(Control<QToolButton>(QLatin1String(font) + QLatin1String("Button")), &QToolButton::clicked, this,
                 [this, f = QString::fromLatin1(font)] { PickFont(f); });
-    connect(cxPopupEdit1, &TFolderPictureBox::Chosen, this, &TOptionsFrm::FolderPictureChosen);
+    connect(currentPictureEdit, &TFolderPictureBox::Chosen, this, &TOptionsFrm::FolderPictureChosen);
     connect(Control<QCheckBox>(QStringLiteral("cxCheckBox18")), &QCheckBox::clicked, this,
-            [this] { cxCheckBox18Click(); });
+            [this] { toggleEditorPicture(); });
 
     // F1 reaches the window from every control, and the key goes on to the control.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -129,8 +129,8 @@ void TOptionsFrm::FormCreate()
     // The work-day boxes follow the locale's week as the desktop calendar lays it out.
     v.WeekStartsOnSunday = LocaleWeekStartsOnSunday();
     SetWorkWeekDayNames();
-    cxPageControl2->setCurrentIndex(0);
-    cxPageControl3->setCurrentIndex(0);
+    generalPages->setCurrentIndex(0);
+    calendarTabs->setCurrentIndex(0);
     const bool twoMonitors = monitorCount() == 2;
     Control<QWidget>(QStringLiteral("cxRadioButton4"))->setEnabled(twoMonitors);
     Control<QWidget>(QStringLiteral("cxRadioButton5"))->setEnabled(twoMonitors);
@@ -152,12 +152,12 @@ void TOptionsFrm::FormCreate()
     // The picture changer works only on a picture folder.
     ChangerEnabling();
     v.UpdatingControls = false;
-    cxButton3->setEnabled(false);
+    applyButton->setEnabled(false);
 }
 
 void TOptionsFrm::RunEnablingRules()
 {
-    cxCheckBox15Click();
+    enableEditorBackground();
     // The cell mode's controls follow it. Skins draw no shadows, so there the
     // box is cleared; with a picture or a colour the stored choice is kept
     // (the user may have cleared it after choosing the mode).
@@ -170,8 +170,8 @@ void TOptionsFrm::RunEnablingRules()
     }
     for (const char* name : {"Label4", "cxSpinEdit3", "Label6", "cxSpinEdit5", "cxCheckBox16"})
         Control<QWidget>(QLatin1String(name))->setEnabled(notSkin);
-    cxCheckBox16PropertiesChange();
-    cxCheckBox32PropertiesChange();
+    enableShadowControls();
+    enableProxyControls();
     Control<QWidget>(QStringLiteral("cxComboBox5"))->setEnabled(Values.Column1);
     Control<QWidget>(QStringLiteral("cxComboBox7"))->setEnabled(Values.Column2);
     Control<QWidget>(QStringLiteral("cxCheckBox26"))->setEnabled(false);
@@ -194,16 +194,16 @@ void TOptionsFrm::FolderListRebuilt()
 {
     const TOptionsDialogServices& s = OptionsDialogServices();
     const QStringList names = s.FolderPictureNames ? s.FolderPictureNames() : QStringList();
-    cxPopupEdit1->SetItems(names);
+    currentPictureEdit->SetItems(names);
     for (int i = 0; i < names.size(); ++i) FolderThumbnailReplaced(i);
     if (Values.FolderPictureIndex >= 0 && Values.FolderPictureIndex < names.size())
-        cxPopupEdit1->List->setCurrentRow(Values.FolderPictureIndex);
+        currentPictureEdit->List->setCurrentRow(Values.FolderPictureIndex);
 }
 
 void TOptionsFrm::FolderThumbnailReplaced(int index)
 {
     if (OptionsDialogServices().FolderThumbnail)
-        cxPopupEdit1->SetThumbnail(index, OptionsDialogServices().FolderThumbnail(index));
+        currentPictureEdit->SetThumbnail(index, OptionsDialogServices().FolderThumbnail(index));
 }
 
 std::function<void(TOptionsFrm&)>& TOptionsFrm::BeforeLoadOptions()
@@ -224,7 +224,7 @@ void TOptionsFrm::Execute(QWidget* owner)
     // After OK the main window registers nothing itself: the hot key was set here.
 }
 
-void TOptionsFrm::ShowDesktopPage() { cxPageControl1->setCurrentIndex(1); }
+void TOptionsFrm::ShowDesktopPage() { optionTabs->setCurrentIndex(1); }
 
 void TOptionsFrm::showEvent(QShowEvent* event)
 {
@@ -238,28 +238,28 @@ void TOptionsFrm::FormShow()
     m_holdsModal = true;
     AttachFolderList();
     RenderPreview();
-    m_preview->CalendarAreaPB->setVisible(cxPageControl1->currentIndex() == 1);
+    m_preview->CalendarAreaPB->setVisible(optionTabs->currentIndex() == 1);
     ApplyLook();
-    cxTreeView1->expandAll();
-    cxTreeView1->setCurrentItem(cxTreeView1->topLevelItem(0)->child(0));
-    cxTreeView1->scrollToTop();
+    optionTree->expandAll();
+    optionTree->setCurrentItem(optionTree->topLevelItem(0)->child(0));
+    optionTree->scrollToTop();
     {
         const TUpdatingHold hold(Values);
         Control<QCheckBox>(QStringLiteral("cxCheckBox1"))->setChecked(StartupShortcutExists());
     }
-    cxButton3->setEnabled(false);
+    applyButton->setEnabled(false);
 }
 
-void TOptionsFrm::cxButton1Click() { applyOptions(false); }
-void TOptionsFrm::cxButton3Click() { applyOptions(true); }
-void TOptionsFrm::cxButton2Click() { reject(); }
+void TOptionsFrm::confirmOptions() { applyOptions(false); }
+void TOptionsFrm::applyChanges() { applyOptions(true); }
+void TOptionsFrm::cancel() { reject(); }
 
 void TOptionsFrm::applyOptions(bool fromApply)
 {
     // Taking the focus makes a box being typed in hand over its value.
-    cxButton1->setFocus(Qt::OtherFocusReason);
+    okButton->setFocus(Qt::OtherFocusReason);
     TOptionValues& v = Values;
-    if (!cxButton3->isEnabled()) {
+    if (!applyButton->isEnabled()) {
         accept();
         return;
     }
@@ -283,7 +283,7 @@ void TOptionsFrm::applyOptions(bool fromApply)
     // The automatic check was just switched on, or it has not run today: it
     // runs when the main window's timer next fires.
     if (v.AutoCheckUpdates && v.UpdateChecked.Date() != Today().Date() && s.EnableUpdateTimer) s.EnableUpdateTimer();
-    cxButton3->setEnabled(false);
+    applyButton->setEnabled(false);
     if (fromApply) return;
     accept();
 }
@@ -296,7 +296,7 @@ bool TOptionsFrm::ValidateOptions()
             // The missing picture is told once, here: the page is shown without
             // drawing its preview again, which would report the file a second time.
             const QScopedValueRollback noRender(m_skipTabRender, true);
-            cxPageControl1->setCurrentIndex(tab);
+            optionTabs->setCurrentIndex(tab);
         }
         // The dialog holds ModalActive already; the box takes it only when free.
         GuardedModal modal;
@@ -311,8 +311,8 @@ bool TOptionsFrm::ValidateOptions()
     }
     if (v.CellMode == cmCellImage && !readableFile(v.CellPicturePath)) return notFound(v.CellPicturePath, 2);
     if (v.AddBackground && v.AddBackgroundPicture && v.BackgroundPicture.isEmpty()) {
-        cxPageControl1->setCurrentIndex(0);
-        cxTreeView1->setCurrentItem(cxTreeView1->topLevelItem(0)->child(2));
+        optionTabs->setCurrentIndex(0);
+        optionTree->setCurrentItem(optionTree->topLevelItem(0)->child(2));
         ShowMessage(MessageText(QStringLiteral("Options message4"),
                                 QStringLiteral("Please select a picture file for Background.")),
                     QString(), TMsgIcon::Warning, mbOK, this);
@@ -331,7 +331,7 @@ void TOptionsFrm::FormClose()
 {
     SetModalActive(false);
     m_holdsModal = false;
-    if (cxButton3->isEnabled()) {
+    if (applyButton->isEnabled()) {
         {
             const TUpdatingHold hold(Values);
             Values.LoadOptions();
@@ -342,18 +342,18 @@ void TOptionsFrm::FormClose()
             m_preview->CalendarAreaPB->SyncFromValues();
         }
         ChangerSettingsChanged = false;
-        cxButton3->setEnabled(false);
+        applyButton->setEnabled(false);
     }
     // The thumbnails are only for the dialog's list: no thread outlives its showing.
     if (OptionsDialogServices().StopThumbnails) OptionsDialogServices().StopThumbnails();
-    cxPopupEdit1->CloseList();
+    currentPictureEdit->CloseList();
 }
 
 void TOptionsFrm::ApplyLook()
 {
     ApplyWindowLook(this);
     // The pages lie on the window colour, not on the style's own tab pane.
-    for (QTabWidget* tabs : {cxPageControl1, cxPageControl3})
+    for (QTabWidget* tabs : {optionTabs, calendarTabs})
         for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->setAutoFillBackground(true);
     // The preview's frame is a line of the frame colour, as the separators.
     QPalette frame = m_preview->palette();
@@ -362,10 +362,10 @@ void TOptionsFrm::ApplyLook()
     m_preview->setFrameShadow(QFrame::Plain);
     // The option tree lies on the system's window colour with native colours,
     // else on the skin's form colour like the pages beside it.
-    QPalette tree = cxTreeView1->palette();
+    QPalette tree = optionTree->palette();
     tree.setColor(QPalette::Base,
                   ToQColor(LookAndFeelController().NativeStyle ? ColorToRGB(clWindow) : PaletteFormColor));
-    cxTreeView1->setPalette(tree);
+    optionTree->setPalette(tree);
     for (TPaintBox* title : m_pageTitles) title->update();
 }
 
@@ -397,25 +397,25 @@ bool TOptionsFrm::eventFilter(QObject* watched, QEvent* event)
 
 int TOptionsFrm::HelpTopic() const
 {
-    switch (cxPageControl1->currentIndex()) {
-    case 0: return 4 + cxPageControl2->currentIndex();
+    switch (optionTabs->currentIndex()) {
+    case 0: return 4 + generalPages->currentIndex();
     case 1: return 8;
     case 2: return 9;
     default: return 10;
     }
 }
 
-void TOptionsFrm::cxTreeView1Change()
+void TOptionsFrm::showTreePage()
 {
-    QTreeWidgetItem* item = cxTreeView1->currentItem();
+    QTreeWidgetItem* item = optionTree->currentItem();
     if (!item) return;
-    const QTreeWidgetItem* root = cxTreeView1->topLevelItem(0);
+    const QTreeWidgetItem* root = optionTree->topLevelItem(0);
     const int node = item == root ? 0 : root->indexOfChild(item) + 1;
     static const int pages[] = {0, 0, 1, 2, 3};
-    if (node >= 0 && node <= 4) cxPageControl2->setCurrentIndex(pages[node]);
+    if (node >= 0 && node <= 4) generalPages->setCurrentIndex(pages[node]);
 }
 
-void TOptionsFrm::cxPageControl1PageChanged(int index)
+void TOptionsFrm::followTab(int index)
 {
     m_preview->CalendarAreaPB->setVisible(index == 1);
     // The Calendar and Fonts tabs show the same preview.

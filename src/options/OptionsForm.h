@@ -91,9 +91,9 @@ public:
     }
     // The Apply button's enabled state: the mark of unapplied edits.
     bool ApplyEnabled() const;
-    QPushButton* OkButton() const { return cxButton1; }
-    QPushButton* CancelButton() const { return cxButton2; }
-    QPushButton* ApplyButton() const { return cxButton3; }
+    QPushButton* OkButton() const { return okButton; }
+    QPushButton* CancelButton() const { return cancelButton; }
+    QPushButton* ApplyButton() const { return applyButton; }
     TOptionsPreviewPanel* Preview() const { return m_preview; }
 
     // Puts every field of Values back on its controls, with UpdatingControls held.
@@ -109,9 +109,11 @@ public:
     static TFontDialog& FontDialog();
 
 public Q_SLOTS:
-    void cxButton1Click(); // OK
-    void cxButton3Click(); // Apply
-    void cxButton2Click(); // Cancel
+    // OK: applies and saves the options, then closes.
+    void confirmOptions();
+    // Apply: applies and saves the options; the dialog stays open.
+    void applyChanges();
+    void cancel();
 
 Q_SIGNALS:
     // The global hot key was pressed.
@@ -164,18 +166,22 @@ public:
     void RenderPreview();  // the preview of the active tab from the dialog's values
     // The background picture path from the dialog's values.
     QString DialogBackgroundPath() const;
-    // The enabling handlers.
-    void cxCheckBox15Click();
-    void cxRadioButton7Click();
-    void cxCheckBox16PropertiesChange();
-    void cxCheckBox32PropertiesChange();
+    // The enabling handlers: the text editor's background controls follow
+    // "Add Background"; the border controls and "Draw Shadows" follow the cell
+    // mode; the shadow controls follow "Draw Shadows"; the proxy address and
+    // port follow "Use proxy".
+    void enableEditorBackground();
+    void followCellMode();
+    void enableShadowControls();
+    void enableProxyControls();
     void ChangerEnabling();
     void SetRotationLimits();
     // The pickers.
     void PickPicture(const QString& control);
     void PickFolder();
     void PickFont(const QString& control);
-    void cxCheckBox18Click();
+    // "Picture:" of the text editor ticked with no picture yet: the picker opens.
+    void toggleEditorPicture();
     // The day names of the work-week boxes.
     void SetWorkWeekDayNames();
     // The current-picture list: a pick from the drop-down.
@@ -193,22 +199,24 @@ private:
     std::unique_ptr<LocalizeRegistration> m_localize;
     std::unique_ptr<LookRegistration> m_look;
     QList<TPaintBox*> m_pageTitles; // the sub-pages' heading strips
-    void cxTreeView1Change();
-    void cxPageControl1PageChanged(int index);
+    // The sub-page of the chosen tree node.
+    void showTreePage();
+    // Another tab: the calendar area shows on Desktop only; the preview is drawn again.
+    void followTab(int index);
     int m_lastTab = 0;
     bool m_skipTabRender = false;
     bool m_holdsModal = false;
     QPointer<QWidget> m_owner;
 
-    QTabWidget* cxPageControl1 = nullptr;
-    QTreeWidget* cxTreeView1 = nullptr;
-    QStackedWidget* cxPageControl2 = nullptr;
-    QTabWidget* cxPageControl3 = nullptr;
-    QPushButton* cxButton1 = nullptr;
-    QPushButton* cxButton2 = nullptr;
-    QPushButton* cxButton3 = nullptr;
+    QTabWidget* optionTabs = nullptr;       // General, Desktop, Calendar, Fonts
+    QTreeWidget* optionTree = nullptr;      // the General tab's tree of sub-pages
+    QStackedWidget* generalPages = nullptr; // the sub-pages
+    QTabWidget* calendarTabs = nullptr;     // the Calendar sub-page's work week and grid
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* applyButton = nullptr;
     TOptionsPreviewPanel* m_preview = nullptr;
-    TFolderPictureBox* cxPopupEdit1 = nullptr;
+    TFolderPictureBox* currentPictureEdit = nullptr;
 };
 
 // The one options window; null before it is created and after it is destroyed.

@@ -97,10 +97,10 @@ void showFileNotFound(const QString& path)
 
 void TOptionsFrm::MarkChanged()
 {
-    if (cxButton3) cxButton3->setEnabled(true);
+    if (applyButton) applyButton->setEnabled(true);
 }
 
-bool TOptionsFrm::ApplyEnabled() const { return cxButton3 && cxButton3->isEnabled(); }
+bool TOptionsFrm::ApplyEnabled() const { return applyButton && applyButton->isEnabled(); }
 
 QString TOptionsFrm::DialogBackgroundPath() const
 {
@@ -115,7 +115,7 @@ QString TOptionsFrm::DialogBackgroundPath() const
 void TOptionsFrm::RenderPreview()
 {
     const TOptionsDialogServices& s = OptionsDialogServices();
-    if (s.RenderPreview) s.RenderPreview(DialogBackgroundPath(), cxPageControl1->currentIndex());
+    if (s.RenderPreview) s.RenderPreview(DialogBackgroundPath(), optionTabs->currentIndex());
     if (s.PreviewSize) m_preview->SetPreviewSize(s.PreviewSize());
     m_preview->SetPictures(s.PreviewImage ? s.PreviewImage() : QImage(), s.TintedPreview ? s.TintedPreview() : QImage());
 }
@@ -151,7 +151,7 @@ void TOptionsFrm::SetRotationLimits()
     period->setValue(Values.RotationValue);
 }
 
-void TOptionsFrm::cxCheckBox15Click()
+void TOptionsFrm::enableEditorBackground()
 {
     const bool on = Values.AddBackground;
     for (const char* name : {"cxCheckBox17", "cxCheckBox18", "Label24", "cxColorComboBox7", "cxComboBox8"})
@@ -159,7 +159,7 @@ void TOptionsFrm::cxCheckBox15Click()
     Control<QWidget>(QStringLiteral("cxButtonEdit7"))->parentWidget()->setEnabled(on);
 }
 
-void TOptionsFrm::cxRadioButton7Click()
+void TOptionsFrm::followCellMode()
 {
     const bool notSkin = Values.CellMode != cmCellSkin;
     for (const char* name : {"Label4", "cxSpinEdit3", "Label6", "cxSpinEdit5", "cxCheckBox16"})
@@ -168,10 +168,10 @@ void TOptionsFrm::cxRadioButton7Click()
         const TUpdating hold(Values);
         Control<QCheckBox>(QStringLiteral("cxCheckBox16"))->setChecked(notSkin);
     }
-    cxCheckBox16PropertiesChange();
+    enableShadowControls();
 }
 
-void TOptionsFrm::cxCheckBox16PropertiesChange()
+void TOptionsFrm::enableShadowControls()
 {
     const bool on = Values.DrawShadows;
     for (const char* name : {"Label9", "cxSpinEdit6", "Label11", "cxSpinEdit7", "Label7", "cxColorComboBox2", "Label10",
@@ -179,7 +179,7 @@ void TOptionsFrm::cxCheckBox16PropertiesChange()
         Control<QWidget>(QLatin1String(name))->setEnabled(on);
 }
 
-void TOptionsFrm::cxCheckBox32PropertiesChange()
+void TOptionsFrm::enableProxyControls()
 {
     const bool on = Values.UseProxy;
     Control<QWidget>(QStringLiteral("cxTextEdit2"))->setEnabled(on);
@@ -190,13 +190,13 @@ void TOptionsFrm::ControlChanged(const QString& c)
 {
     TOptionValues& v = Values;
     // The enabling rules and the unit's limits follow the controls always.
-    if (c == QLatin1String("cxCheckBox15")) cxCheckBox15Click();
-    if (c == QLatin1String("cxCheckBox16")) cxCheckBox16PropertiesChange();
-    if (c == QLatin1String("cxCheckBox32")) cxCheckBox32PropertiesChange();
+    if (c == QLatin1String("cxCheckBox15")) enableEditorBackground();
+    if (c == QLatin1String("cxCheckBox16")) enableShadowControls();
+    if (c == QLatin1String("cxCheckBox32")) enableProxyControls();
     if (c == QLatin1String("cxCheckBox27")) Control<QWidget>(QStringLiteral("cxComboBox5"))->setEnabled(v.Column1);
     if (c == QLatin1String("cxCheckBox28")) Control<QWidget>(QStringLiteral("cxComboBox7"))->setEnabled(v.Column2);
     if (c == QLatin1String("cxComboBox2")) SetRotationLimits();
-    if (c.startsWith(QLatin1String("cxRadioButton")) && c >= QLatin1String("cxRadioButton7")) cxRadioButton7Click();
+    if (c.startsWith(QLatin1String("cxRadioButton")) && c >= QLatin1String("cxRadioButton7")) followCellMode();
     if (v.UpdatingControls) return;
 
     if (markChangedControls().contains(c) || c == QLatin1String("cxCheckBox15") || c == QLatin1String("cxCheckBox27") ||
@@ -268,7 +268,7 @@ void TOptionsFrm::ControlChanged(const QString& c)
             Control<QCheckBox>(QStringLiteral("cxCheckBox17"))->setChecked(true);
     } else if (c == QLatin1String("cxCheckBox18")) {
         MarkChanged();
-        cxCheckBox18Click();
+        toggleEditorPicture();
     } else if (c == QLatin1String("cxButtonEdit7")) {
         if (!isVisible()) return;
         if (!v.AddBackgroundPicture) Control<QCheckBox>(QStringLiteral("cxCheckBox18"))->setChecked(true);
@@ -276,7 +276,7 @@ void TOptionsFrm::ControlChanged(const QString& c)
     }
 }
 
-void TOptionsFrm::cxCheckBox18Click()
+void TOptionsFrm::toggleEditorPicture()
 {
     if (!isVisible()) return;
     if (Values.AddBackgroundPicture && Values.BackgroundPicture.isEmpty()) PickPicture(QStringLiteral("cxButtonEdit7"));

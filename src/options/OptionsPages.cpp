@@ -112,34 +112,30 @@ void TOptionsFrm::BuildWindow()
     m_preview = new TOptionsPreviewPanel(Values, this);
     main->addWidget(m_preview, 0, Qt::AlignHCenter);
 
-    cxPageControl1 = named(new QTabWidget(this), QStringLiteral("cxPageControl1"));
-    cxPageControl1->addTab(BuildGeneralTab(), QString());
-    cxPageControl1->addTab(BuildDesktopTab(), QString());
-    cxPageControl1->addTab(BuildCalendarTab(), QString());
-    cxPageControl1->addTab(BuildFontsTab(), QString());
-    cxPageControl1->widget(0)->setObjectName(QStringLiteral("cxTabSheet1"));
-    cxPageControl1->widget(1)->setObjectName(QStringLiteral("cxTabSheet2"));
-    cxPageControl1->widget(2)->setObjectName(QStringLiteral("cxTabSheet3"));
-    cxPageControl1->widget(3)->setObjectName(QStringLiteral("cxTabSheet4"));
-    main->addWidget(cxPageControl1);
+    optionTabs = named(new QTabWidget(this), QStringLiteral("cxPageControl1"));
+    optionTabs->addTab(BuildGeneralTab(), QString());
+    optionTabs->addTab(BuildDesktopTab(), QString());
+    optionTabs->addTab(BuildCalendarTab(), QString());
+    optionTabs->addTab(BuildFontsTab(), QString());
+    main->addWidget(optionTabs);
     for (const char* title : {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"})
         m_pageTitles << findChild<TPaintBox*>(QLatin1String(title));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cxButton1 = named(new QPushButton(this), QStringLiteral("cxButton1"));
-    cxButton2 = named(new QPushButton(this), QStringLiteral("cxButton2"));
-    cxButton3 = named(new QPushButton(this), QStringLiteral("cxButton3"));
-    cxButton1->setDefault(true);
-    cxButton2->setAutoDefault(false);
-    cxButton3->setAutoDefault(false);
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3}) buttons->addWidget(b);
+    okButton = named(new QPushButton(this), QStringLiteral("cxButton1"));
+    cancelButton = named(new QPushButton(this), QStringLiteral("cxButton2"));
+    applyButton = named(new QPushButton(this), QStringLiteral("cxButton3"));
+    okButton->setDefault(true);
+    cancelButton->setAutoDefault(false);
+    applyButton->setAutoDefault(false);
+    for (QPushButton* b : {okButton, cancelButton, applyButton}) buttons->addWidget(b);
     main->addLayout(buttons);
 
-    connect(cxButton1, &QPushButton::clicked, this, &TOptionsFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TOptionsFrm::cxButton2Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TOptionsFrm::cxButton3Click);
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TOptionsFrm::cxPageControl1PageChanged);
+    connect(okButton, &QPushButton::clicked, this, &TOptionsFrm::confirmOptions);
+    connect(cancelButton, &QPushButton::clicked, this, &TOptionsFrm::cancel);
+    connect(applyButton, &QPushButton::clicked, this, &TOptionsFrm::applyChanges);
+    connect(optionTabs, &QTabWidget::currentChanged, this, &TOptionsFrm::followTab);
     connect(m_preview->CalendarAreaPB, &TCalendarAreaBox::Dragged, this, &TOptionsFrm::MarkChanged);
     SetTabOrder();
 }
@@ -148,24 +144,24 @@ QWidget* TOptionsFrm::BuildGeneralTab()
 {
     auto* tab = new QWidget;
     auto* layout = new QHBoxLayout(tab);
-    cxTreeView1 = named(new TOptionTree(tab), QStringLiteral("cxTreeView1"));
-    cxTreeView1->setHeaderHidden(true);
-    cxTreeView1->setRootIsDecorated(false);
-    cxTreeView1->setFixedWidth(150);
+    optionTree = named(new TOptionTree(tab), QStringLiteral("cxTreeView1"));
+    optionTree->setHeaderHidden(true);
+    optionTree->setRootIsDecorated(false);
+    optionTree->setFixedWidth(150);
     // The selected node keeps the look's colours while the tree has no focus.
-    cxTreeView1->setItemDelegate(new TOptionsTreeItemDelegate(cxTreeView1));
-    auto* root = new QTreeWidgetItem(cxTreeView1);
+    optionTree->setItemDelegate(new TOptionsTreeItemDelegate(optionTree));
+    auto* root = new QTreeWidgetItem(optionTree);
     for (int i = 0; i < 4; ++i) new QTreeWidgetItem(root);
-    cxTreeView1->expandAll();
-    layout->addWidget(cxTreeView1);
+    optionTree->expandAll();
+    layout->addWidget(optionTree);
 
-    cxPageControl2 = named(new QStackedWidget(tab), QStringLiteral("cxPageControl2"));
-    cxPageControl2->addWidget(BuildGeneralPage());
-    cxPageControl2->addWidget(BuildCalendarPage());
-    cxPageControl2->addWidget(BuildTextEditorPage());
-    cxPageControl2->addWidget(BuildFontsPage());
-    layout->addWidget(cxPageControl2, 1);
-    connect(cxTreeView1, &QTreeWidget::currentItemChanged, this, [this] { cxTreeView1Change(); });
+    generalPages = new QStackedWidget(tab);
+    generalPages->addWidget(BuildGeneralPage());
+    generalPages->addWidget(BuildCalendarPage());
+    generalPages->addWidget(BuildTextEditorPage());
+    generalPages->addWidget(BuildFontsPage());
+    layout->addWidget(generalPages, 1);
+    connect(optionTree, &QTreeWidget::currentItemChanged, this, [this] { showTreePage(); });
     return tab;
 }
 
@@ -179,28 +175,28 @@ QWidget* TOptionsFrm::BuildGeneralPage()
     for (const char* name : {"cxCheckBox6", "cxCheckBox29", "cxCheckBox4"}) v->addWidget(check(page, name));
     v->addWidget(line(page));
     auto* hot = new QHBoxLayout;
-    QLabel* label2 = label(page, QStringLiteral("Label2"));
-    auto* hotKey = named(new THotKeyBox(page), QStringLiteral("cxTextEdit1"));
-    label2->setBuddy(hotKey);
-    hot->addWidget(label2);
-    hot->addWidget(hotKey, 1);
+    QLabel* hotKeyLabel = label(page, QStringLiteral("Label2"));
+    auto* hotKeyEdit = named(new THotKeyBox(page), QStringLiteral("cxTextEdit1"));
+    hotKeyLabel->setBuddy(hotKeyEdit);
+    hot->addWidget(hotKeyLabel);
+    hot->addWidget(hotKeyEdit, 1);
     v->addLayout(hot);
     v->addWidget(line(page));
     v->addWidget(check(page, QStringLiteral("cxCheckBox31")));
     v->addWidget(check(page, QStringLiteral("cxCheckBox32")));
     auto* proxy = new QHBoxLayout;
-    QLabel* l1 = label(page, QStringLiteral("Label1"));
-    auto* address = named(new QLineEdit(page), QStringLiteral("cxTextEdit2"));
-    l1->setBuddy(address);
-    QLabel* l33 = label(page, QStringLiteral("Label33"));
-    QSpinBox* port = spin(page, QStringLiteral("cxSpinEdit13"));
-    port->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    port->setMinimumWidth(90);
-    l33->setBuddy(port);
-    proxy->addWidget(l1);
-    proxy->addWidget(address, 1);
-    proxy->addWidget(l33);
-    proxy->addWidget(port);
+    QLabel* addressLabel = label(page, QStringLiteral("Label1"));
+    auto* addressEdit = named(new QLineEdit(page), QStringLiteral("cxTextEdit2"));
+    addressLabel->setBuddy(addressEdit);
+    QLabel* portLabel = label(page, QStringLiteral("Label33"));
+    QSpinBox* portSpin = spin(page, QStringLiteral("cxSpinEdit13"));
+    portSpin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    portSpin->setMinimumWidth(90);
+    portLabel->setBuddy(portSpin);
+    proxy->addWidget(addressLabel);
+    proxy->addWidget(addressEdit, 1);
+    proxy->addWidget(portLabel);
+    proxy->addWidget(portSpin);
     v->addLayout(proxy);
     v->addStretch(1);
     return page;
@@ -208,17 +204,17 @@ QWidget* TOptionsFrm::BuildGeneralPage()
 
 QWidget* TOptionsFrm::BuildCalendarPage()
 {
-    auto* page = named(new QWidget, QStringLiteral("cxTabSheet6"));
+    auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->addWidget(pageTitle(page, QStringLiteral("CalendarOptionsPB")));
-    cxPageControl3 = named(new QTabWidget(page), QStringLiteral("cxPageControl3"));
+    calendarTabs = new QTabWidget(page);
 
     auto* week = named(new QWidget, QStringLiteral("cxTabSheetCalendar"));
     auto* wv = new QVBoxLayout(week);
     wv->addWidget(label(week, QStringLiteral("Label27")));
     for (int i = 19; i <= 25; ++i) wv->addWidget(check(week, QStringLiteral("cxCheckBox%1").arg(i)));
     wv->addStretch(1);
-    cxPageControl3->addTab(week, QString());
+    calendarTabs->addTab(week, QString());
 
     auto* grid = named(new QWidget, QStringLiteral("cxTabSheetCalendarGrid"));
     auto* g = new QGridLayout(grid);
@@ -233,22 +229,22 @@ QWidget* TOptionsFrm::BuildCalendarPage()
     g->addWidget(check(grid, QStringLiteral("cxCheckBox33")), 4, 0);
     g->setRowStretch(5, 1);
     g->setColumnStretch(2, 1);
-    cxPageControl3->addTab(grid, QString());
-    v->addWidget(cxPageControl3, 1);
+    calendarTabs->addTab(grid, QString());
+    v->addWidget(calendarTabs, 1);
     return page;
 }
 
 QWidget* TOptionsFrm::BuildTextEditorPage()
 {
-    auto* page = named(new QWidget, QStringLiteral("cxTabSheet7"));
+    auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->addWidget(pageTitle(page, QStringLiteral("TextEditorOptionsPB")));
     v->addWidget(boldLabel(page, QStringLiteral("Label34")));
     auto* fontRow = new QHBoxLayout;
-    QLabel* l22 = label(page, QStringLiteral("Label22"));
+    QLabel* fontLabel = label(page, QStringLiteral("Label22"));
     auto* font = new TButtonEdit(QStringLiteral("cxButtonEdit6"), true, page);
-    l22->setBuddy(font->Edit);
-    fontRow->addWidget(l22);
+    fontLabel->setBuddy(font->Edit);
+    fontRow->addWidget(fontLabel);
     fontRow->addWidget(font, 1);
     v->addLayout(fontRow);
     v->addWidget(line(page));
@@ -261,10 +257,10 @@ QWidget* TOptionsFrm::BuildTextEditorPage()
     bg->addWidget(noteColour, 0, 1, Qt::AlignLeft);
     bg->addWidget(check(page, QStringLiteral("cxCheckBox18")), 1, 0);
     bg->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit7"), false, page), 1, 1);
-    QLabel* l24 = label(page, QStringLiteral("Label24"));
+    QLabel* positionLabel = label(page, QStringLiteral("Label24"));
     QComboBox* position = combo(page, QStringLiteral("cxComboBox8"));
-    l24->setBuddy(position);
-    bg->addWidget(l24, 2, 0);
+    positionLabel->setBuddy(position);
+    bg->addWidget(positionLabel, 2, 0);
     bg->addWidget(position, 2, 1, Qt::AlignLeft);
     v->addLayout(bg);
     v->addWidget(line(page));
@@ -288,7 +284,7 @@ QWidget* TOptionsFrm::BuildTextEditorPage()
 
 QWidget* TOptionsFrm::BuildFontsPage()
 {
-    auto* page = named(new QWidget, QStringLiteral("cxTabSheet8"));
+    auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->addWidget(pageTitle(page, QStringLiteral("FontOptionsPB")));
     v->addWidget(boldLabel(page, QStringLiteral("Label43")));
@@ -316,20 +312,20 @@ QWidget* TOptionsFrm::BuildDesktopTab()
     g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit1"), false, background), 1, 1, 1, 3);
     g->addWidget(folder, 2, 0);
     g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit2"), false, background), 2, 1, 1, 3);
-    QLabel* l8 = label(background, QStringLiteral("Label8"));
-    cxPopupEdit1 = new TFolderPictureBox(background);
-    l8->setBuddy(cxPopupEdit1->Edit);
-    g->addWidget(l8, 3, 0);
-    g->addWidget(cxPopupEdit1, 3, 1, 1, 3);
-    QLabel* l17 = label(background, QStringLiteral("Label17"));
+    QLabel* currentPictureLabel = label(background, QStringLiteral("Label8"));
+    currentPictureEdit = new TFolderPictureBox(background);
+    currentPictureLabel->setBuddy(currentPictureEdit->Edit);
+    g->addWidget(currentPictureLabel, 3, 0);
+    g->addWidget(currentPictureEdit, 3, 1, 1, 3);
+    QLabel* colourLabel = label(background, QStringLiteral("Label17"));
     TColorBox* colour = colorBox(background, QStringLiteral("cxColorComboBox6"));
-    l17->setBuddy(colour);
-    g->addWidget(l17, 4, 0);
+    colourLabel->setBuddy(colour);
+    g->addWidget(colourLabel, 4, 0);
     g->addWidget(colour, 4, 1);
-    QLabel* l20 = label(background, QStringLiteral("Label20"));
+    QLabel* positionLabel = label(background, QStringLiteral("Label20"));
     QComboBox* position = combo(background, QStringLiteral("cxComboBox3"));
-    l20->setBuddy(position);
-    g->addWidget(l20, 4, 2);
+    positionLabel->setBuddy(position);
+    g->addWidget(positionLabel, 4, 2);
     g->addWidget(position, 4, 3);
     g->setColumnStretch(1, 1);
     v->addWidget(background);
@@ -422,10 +418,10 @@ QWidget* TOptionsFrm::BuildFontsTab()
                                 "cxColorComboBox3", "cxCheckBox7", "cxCheckBox8", "cxCheckBox9", "cxCheckBox10");
     // The holidays colour sits with the captions.
     auto* g = static_cast<QGridLayout*>(captions->layout());
-    QLabel* l14 = label(captions, QStringLiteral("Label14"));
+    QLabel* holidaysLabel = label(captions, QStringLiteral("Label14"));
     TColorBox* holidays = colorBox(captions, QStringLiteral("cxColorComboBox4"));
-    l14->setBuddy(holidays);
-    g->addWidget(l14, g->rowCount(), 0);
+    holidaysLabel->setBuddy(holidays);
+    g->addWidget(holidaysLabel, g->rowCount(), 0);
     g->addWidget(holidays, g->rowCount() - 1, 1);
     h->addWidget(captions);
     h->addWidget(group("cxGroupBox7", "Label15", "cxFontNameComboBox2", "Label18", "cxComboBox6", "Label16",
@@ -437,7 +433,7 @@ void TOptionsFrm::SetTabOrder()
 {
     // Within a page the order of creation is the reading order; the buttons
     // come after the tabs.
-    QWidget::setTabOrder(cxPageControl1, cxButton1);
-    QWidget::setTabOrder(cxButton1, cxButton2);
-    QWidget::setTabOrder(cxButton2, cxButton3);
+    QWidget::setTabOrder(optionTabs, okButton);
+    QWidget::setTabOrder(okButton, cancelButton);
+    QWidget::setTabOrder(cancelButton, applyButton);
 }

@@ -26,7 +26,6 @@ class TPreviewSurface : public QWidget
 public:
     TPreviewSurface(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture)
     {
-        setObjectName(QStringLiteral("MyDrawPanel2"));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -120,31 +119,30 @@ void TCalendarAreaBox::paintEvent(QPaintEvent*)
 
 TOptionsPreviewPanel::TOptionsPreviewPanel(TOptionValues& values, QWidget* parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("MyDrawPanel1"));
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    MyDrawPanel2 = new TPreviewSurface(m_picture, this);
-    layout->addWidget(MyDrawPanel2);
-    CalendarAreaPB = new TCalendarAreaBox(values, MyDrawPanel2);
+    previewPaintBox = new TPreviewSurface(m_picture, this);
+    layout->addWidget(previewPaintBox);
+    CalendarAreaPB = new TCalendarAreaBox(values, previewPaintBox);
     SetPreviewSize(QSize(320, 240));
 }
 
 void TOptionsPreviewPanel::SetPreviewSize(QSize size)
 {
     if (size.width() <= 0 || size.height() <= 0) return;
-    MyDrawPanel2->setFixedSize(size);
+    previewPaintBox->setFixedSize(size);
     CalendarAreaPB->SetMaxSize(size);
     CalendarAreaPB->SyncFromValues();
 }
 
-QSize TOptionsPreviewPanel::PreviewSize() const { return MyDrawPanel2->size(); }
+QSize TOptionsPreviewPanel::PreviewSize() const { return previewPaintBox->size(); }
 
 void TOptionsPreviewPanel::SetPictures(const QImage& preview, const QImage& tinted)
 {
     m_picture = preview;
     if (!preview.isNull()) SetPreviewSize(preview.size());
     CalendarAreaPB->SetTint(tinted);
-    MyDrawPanel2->update();
+    previewPaintBox->update();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The options dialog's desktop preview: the framed picture that the desktop
-// renderer draws (MyDrawPanel2 with PreviewImage) and, over it on the Desktop
+// renderer draws (previewPaintBox with PreviewImage) and, over it on the Desktop
 // tab, the calendar area (CalendarAreaPB) that the user moves by its inside
 // and sizes by its eight handles. The area edits the option values' area box
 // directly.
@@ -55,7 +55,7 @@ public:
     QSize PreviewSize() const;
     QImage Picture() const { return m_picture; }
     TCalendarAreaBox* CalendarAreaPB;
-    QWidget* MyDrawPanel2;
+    QWidget* previewPaintBox;
 
 private:
     QImage m_picture;

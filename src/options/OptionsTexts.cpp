@@ -186,11 +186,11 @@ void TOptionsFrm::ApplyTexts(bool fromLanguageFile)
     const QString calendar = read(TB, "Calendar", QStringLiteral("Calendar"));
     const QString textEditor = read(OP, "Text Editor", QStringLiteral("Text Editor"));
     const QString fonts = read(OP, "Fonts", QStringLiteral("Fonts"));
-    cxPageControl1->setTabText(0, general);
-    cxPageControl1->setTabText(1, read(OP, "Desktop", QStringLiteral("Desktop")));
-    cxPageControl1->setTabText(2, calendar);
-    cxPageControl1->setTabText(3, fonts);
-    QTreeWidgetItem* root = cxTreeView1->topLevelItem(0);
+    optionTabs->setTabText(0, general);
+    optionTabs->setTabText(1, read(OP, "Desktop", QStringLiteral("Desktop")));
+    optionTabs->setTabText(2, calendar);
+    optionTabs->setTabText(3, fonts);
+    QTreeWidgetItem* root = optionTree->topLevelItem(0);
     root->setText(0, read(TB, "Options", QStringLiteral("Options")));
     const QString nodes[] = {general, calendar, textEditor, fonts};
     const char* headings[] = {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"};
@@ -201,8 +201,8 @@ void TOptionsFrm::ApplyTexts(bool fromLanguageFile)
             heading->update();
         }
     }
-    cxPageControl3->setTabText(0, calendar);
-    cxPageControl3->setTabText(1, read(OP, "Grid", QStringLiteral("Grid")));
+    calendarTabs->setTabText(0, calendar);
+    calendarTabs->setTabText(1, read(OP, "Grid", QStringLiteral("Grid")));
     m_preview->CalendarAreaPB->SetCaption(read(OP, "Calendar Area", QStringLiteral("Calendar Area")));
 
     // The lists keep their length, order and selection.

@@ -33,7 +33,6 @@ TFolderPictureBox::TFolderPictureBox(QWidget* parent) : QWidget(parent)
     Edit->setObjectName(QStringLiteral("cxPopupEdit1"));
     Edit->setReadOnly(true);
     Button = new QToolButton(this);
-    Button->setObjectName(QStringLiteral("cxPopupEdit1Button"));
     Button->setArrowType(Qt::DownArrow);
     Button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(Edit, 1);

@@ -19,9 +19,9 @@ public:
     QToolButton* Button;
 };
 
-// The read-only current-picture box (cxPopupEdit1) and its drop-down list
-// (cxTreeViewFolderImages). A pick in the list while it is open is reported
-// through Chosen; the list is filled by the window.
+// The read-only current-picture box and its drop-down list of the folder's
+// pictures. A pick in the list while it is open is reported through Chosen;
+// the list is filled by the window.
 class TFolderPictureBox : public QWidget
 {
     Q_OBJECT

@@ -96,60 +96,59 @@ TTipOfTheDayFrm::TTipOfTheDayFrm(QWidget* parent) : QDialog(parent), m_global(Ti
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("Shape1"));
     box->setFrameShape(QFrame::Box);
     auto* grid = new QGridLayout(box);
     auto* image = new QLabel(box);
     image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     grid->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
-    Label34 = new QLabel(QStringLiteral("Did you know..."), box);
+    headingLabel = new QLabel(QStringLiteral("Did you know..."), box);
     QFont heading(QStringLiteral("Arial"));
     heading.setPixelSize(13);
     heading.setBold(true);
-    Label34->setFont(heading);
-    Label34->setStyleSheet(QStringLiteral("color: #666666;"));
-    grid->addWidget(Label34, 0, 0, 1, 2, Qt::AlignHCenter); // centred over the whole tip box
-    PaintBox1 = new GradientLine(box);
-    PaintBox1->setFixedHeight(1);
-    grid->addWidget(PaintBox1, 1, 1);
-    Memo1 = new QTextBrowser(box);
-    Memo1->setFrameShape(QFrame::NoFrame);
+    headingLabel->setFont(heading);
+    headingLabel->setStyleSheet(QStringLiteral("color: #666666;"));
+    grid->addWidget(headingLabel, 0, 0, 1, 2, Qt::AlignHCenter); // centred over the whole tip box
+    gradientLine = new GradientLine(box);
+    gradientLine->setFixedHeight(1);
+    grid->addWidget(gradientLine, 1, 1);
+    tipEdit = new QTextBrowser(box);
+    tipEdit->setFrameShape(QFrame::NoFrame);
     QFont text(QStringLiteral("Arial"));
     text.setPixelSize(13);
-    Memo1->setFont(text);
-    Memo1->setStyleSheet(QStringLiteral("color: #666666; background: white;"));
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(Memo1, 2, 0, 1, 2);
+    tipEdit->setFont(text);
+    tipEdit->setStyleSheet(QStringLiteral("color: #666666; background: white;"));
+    tipEdit->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(tipEdit, 2, 0, 1, 2);
     auto* paging = new QHBoxLayout;
-    BtnPrev = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QString(), box);
-    BtnNext = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), QString(), box);
-    for (QPushButton* b : {BtnPrev, BtnNext}) b->setAutoDefault(false);
-    Label1 = new QLabel(QStringLiteral("More info..."), box);
-    Label1->setFont(heading);
-    Label1->setStyleSheet(LinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->installEventFilter(this);
-    paging->addWidget(BtnPrev);
+    previousButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QString(), box);
+    nextButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), QString(), box);
+    for (QPushButton* b : {previousButton, nextButton}) b->setAutoDefault(false);
+    moreInfoLabel = new QLabel(QStringLiteral("More info..."), box);
+    moreInfoLabel->setFont(heading);
+    moreInfoLabel->setStyleSheet(LinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
+    moreInfoLabel->setCursor(Qt::PointingHandCursor);
+    moreInfoLabel->installEventFilter(this);
+    paging->addWidget(previousButton);
     paging->addStretch();
-    paging->addWidget(Label1);
+    paging->addWidget(moreInfoLabel);
     paging->addStretch();
-    paging->addWidget(BtnNext);
+    paging->addWidget(nextButton);
     grid->addLayout(paging, 3, 0, 1, 2);
     layout->addWidget(box, 1);
     auto* bottom = new QHBoxLayout;
-    cxCheckBox42 = new QCheckBox(QStringLiteral("Show tips at startup"), this);
-    cxCheckBox42->setChecked(true);
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    bottom->addWidget(cxCheckBox42);
+    showTipsCheck = new QCheckBox(QStringLiteral("Show tips at startup"), this);
+    showTipsCheck->setChecked(true);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    bottom->addWidget(showTipsCheck);
     bottom->addStretch();
-    bottom->addWidget(cxButton1);
+    bottom->addWidget(okButton);
     layout->addLayout(bottom);
     resize(410, 300);
 
-    connect(BtnPrev, &QPushButton::clicked, this, &TTipOfTheDayFrm::BtnPrevClick);
-    connect(BtnNext, &QPushButton::clicked, this, &TTipOfTheDayFrm::BtnNextClick);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(previousButton, &QPushButton::clicked, this, &TTipOfTheDayFrm::showPreviousTip);
+    connect(nextButton, &QPushButton::clicked, this, &TTipOfTheDayFrm::showNextTip);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     ApplyLook();
     for (int i = 0; i < kTipCount; ++i) TipTexts[i] = QString::fromUtf8(Tips()[i].english);
 }
@@ -162,8 +161,8 @@ TTipOfTheDayFrm::~TTipOfTheDayFrm()
 void TTipOfTheDayFrm::ApplyLook()
 {
     ApplyWindowLook(this);
-    static_cast<GradientLine*>(PaintBox1)->frame = ToQColor(PaletteFrameColor);
-    PaintBox1->update();
+    static_cast<GradientLine*>(gradientLine)->frame = ToQColor(PaletteFrameColor);
+    gradientLine->update();
 }
 
 void TTipOfTheDayFrm::Localize()
@@ -177,12 +176,12 @@ void TTipOfTheDayFrm::Localize()
     }
     if (LanguageFile()) {
         setWindowTitle(raw(QStringLiteral("Toolbars"), "Tip of the day"));
-        cxButton1->setText(TranslateRaw(TText::ButtonOK));
-        Label34->setText(EnsureEllipsis(raw(TipSection, "Did you know")));
-        Label1->setText(EnsureEllipsis(raw(TipSection, "More info")));
-        BtnPrev->setToolTip(raw(TipSection, "Previous Tip"));
-        BtnNext->setToolTip(raw(TipSection, "Next Tip"));
-        cxCheckBox42->setText(raw(TipSection, "Show tips at startup"));
+        okButton->setText(TranslateRaw(TText::ButtonOK));
+        headingLabel->setText(EnsureEllipsis(raw(TipSection, "Did you know")));
+        moreInfoLabel->setText(EnsureEllipsis(raw(TipSection, "More info")));
+        previousButton->setToolTip(raw(TipSection, "Previous Tip"));
+        nextButton->setToolTip(raw(TipSection, "Next Tip"));
+        showTipsCheck->setText(raw(TipSection, "Show tips at startup"));
     } else {
         setWindowTitle(QStringLiteral("Tip of the day"));
     }
@@ -191,14 +190,14 @@ void TTipOfTheDayFrm::Localize()
 
 void TTipOfTheDayFrm::ShowTip()
 {
-    if (TipIndex >= 0 && TipIndex < kTipCount) Memo1->setPlainText(TipTexts[TipIndex]);
+    if (TipIndex >= 0 && TipIndex < kTipCount) tipEdit->setPlainText(TipTexts[TipIndex]);
 }
 
 void TTipOfTheDayFrm::FormShow()
 {
     Localize();
     LoadTipSettings(this);
-    cxCheckBox42->setChecked(ShowTips);
+    showTipsCheck->setChecked(ShowTips);
     // A hand-edited number outside the nine tips starts at the first one.
     TipIndex = TipNumber >= 0 && TipNumber < kTipCount ? TipNumber : 0;
     ShowTip();
@@ -210,19 +209,19 @@ void TTipOfTheDayFrm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TTipOfTheDayFrm::BtnPrevClick()
+void TTipOfTheDayFrm::showPreviousTip()
 {
     TipIndex = TipIndex - 1 < 0 ? kTipCount - 1 : TipIndex - 1;
     ShowTip();
 }
 
-void TTipOfTheDayFrm::BtnNextClick()
+void TTipOfTheDayFrm::showNextTip()
 {
     TipIndex = TipIndex + 1 >= kTipCount ? 0 : TipIndex + 1;
     ShowTip();
 }
 
-void TTipOfTheDayFrm::Label1Click()
+void TTipOfTheDayFrm::openTipHelp()
 {
     if (TipIndex >= 0 && TipIndex < kTipCount) OpenHelp(Tips()[TipIndex].helpTopic);
 }
@@ -231,7 +230,7 @@ void TTipOfTheDayFrm::FormClose()
 {
     m_closed = true;
     TipIndex = TipIndex + 1 >= kTipCount || TipIndex < 0 ? 0 : TipIndex + 1;
-    ShowTips = cxCheckBox42->isChecked();
+    ShowTips = showTipsCheck->isChecked();
     TipNumber = TipIndex;
     SaveTipSettings(this, OptionsFrm ? &OptionsFrm->Values.ShowTips : nullptr);
 }
@@ -251,7 +250,7 @@ void TTipOfTheDayFrm::done(int result)
 void TTipOfTheDayFrm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        Label1Click();
+        openTipHelp();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -259,12 +258,14 @@ void TTipOfTheDayFrm::keyPressEvent(QKeyEvent* event)
 
 bool TTipOfTheDayFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label1) {
+    if (watched == moreInfoLabel) {
         if (event->type() == QEvent::Enter)
-            Label1->setStyleSheet(LinkStyle.arg(QStringLiteral("#FF6F4B"), QStringLiteral(" text-decoration: underline;")));
-        if (event->type() == QEvent::Leave) Label1->setStyleSheet(LinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
+            moreInfoLabel->setStyleSheet(
+                LinkStyle.arg(QStringLiteral("#FF6F4B"), QStringLiteral(" text-decoration: underline;")));
+        if (event->type() == QEvent::Leave)
+            moreInfoLabel->setStyleSheet(LinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
         if (event->type() == QEvent::MouseButtonRelease) {
-            Label1Click();
+            openTipHelp();
             return true;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The tip of the day: nine short tips, paged with two arrows, each with its
 // help topic, and the "Show tips at startup" switch. Modeless, with its own
-// taskbar button; each close moves the stored tip number one tip on.
+// taskbar button; each close moves the stored tip number one tip on. The
+// main window's Tip of the Day command opens it, and the start does when
+// tips are shown at startup.
 #include "app/frame/GlobalPointer.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/look/WindowLook.h"
@@ -40,19 +42,20 @@ public:
     void FormShow();
     void ShowTip();
 
-    QLabel* Label34 = nullptr;     // "Did you know..."
-    QWidget* PaintBox1 = nullptr;  // the gradient line
-    QTextBrowser* Memo1 = nullptr; // the tip
-    QPushButton* BtnPrev = nullptr;
-    QPushButton* BtnNext = nullptr;
-    QLabel* Label1 = nullptr; // "More info..."
-    QCheckBox* cxCheckBox42 = nullptr;
-    QPushButton* cxButton1 = nullptr;
+    QLabel* headingLabel = nullptr; // "Did you know..."
+    QWidget* gradientLine = nullptr;
+    QTextBrowser* tipEdit = nullptr;
+    QPushButton* previousButton = nullptr;
+    QPushButton* nextButton = nullptr;
+    QLabel* moreInfoLabel = nullptr; // "More info...", a link to the tip's help topic
+    QCheckBox* showTipsCheck = nullptr;
+    QPushButton* okButton = nullptr;
 
 public Q_SLOTS:
-    void BtnPrevClick();
-    void BtnNextClick();
-    void Label1Click();
+    void showPreviousTip();
+    void showNextTip();
+    // The help topic of the tip shown.
+    void openTipHelp();
 
 protected:
     void showEvent(QShowEvent* event) override;

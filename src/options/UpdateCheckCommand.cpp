@@ -48,7 +48,7 @@ void freeUpdater(TMyUpdater* updater)
 
 } // namespace
 
-void dxBarButtonCheckUpdatesClick(const TUpdateCheckHost& host, bool fromTimer)
+void StartUpdateCheck(const TUpdateCheckHost& host, bool fromTimer)
 {
     if (Updater || UpdateCheckerFrm) return;
     // A manual check replaces the pending automatic one.
@@ -76,7 +76,7 @@ void dxBarButtonCheckUpdatesClick(const TUpdateCheckHost& host, bool fromTimer)
     updater->RunUpdateCheck();
 }
 
-void CheckUpdateTimerTimer(const TUpdateCheckHost& host)
+void StartTimedUpdateCheck(const TUpdateCheckHost& host)
 {
     if (ModalActive()) {
         // Not now: the timer ticks again one interval later.
@@ -84,7 +84,7 @@ void CheckUpdateTimerTimer(const TUpdateCheckHost& host)
         return;
     }
     if (host.CheckUpdateTimer) host.CheckUpdateTimer->stop();
-    dxBarButtonCheckUpdatesClick(host, true);
+    StartUpdateCheck(host, true);
 }
 
 void UpdateCheckCompleted(TMyUpdater* updater, QWidget* mainWindow)

@@ -40,9 +40,9 @@ struct TUpdateCheckHost
 
 // Starts a check unless one runs or the result window is open. fromTimer:
 // a silent check, started by the timer.
-void dxBarButtonCheckUpdatesClick(const TUpdateCheckHost& host, bool fromTimer);
+void StartUpdateCheck(const TUpdateCheckHost& host, bool fromTimer);
 // The timer's tick: while a modal window is up the timer ticks again later;
 // otherwise it stops and a silent check starts.
-void CheckUpdateTimerTimer(const TUpdateCheckHost& host);
+void StartTimedUpdateCheck(const TUpdateCheckHost& host);
 // The end of a check (the updater's OnComplete); frees the updater.
 void UpdateCheckCompleted(TMyUpdater* updater, QWidget* mainWindow);

@@ -107,55 +107,55 @@ TUpdateCheckerFrm::TUpdateCheckerFrm(QWidget* parent) : QWidget(parent), m_globa
 
     auto* layout = new QVBoxLayout(this);
     auto* versions = new QGridLayout;
-    Label8 = new QLabel(QStringLiteral("Your version:"), this);
-    Label2 = new QLabel(this);
-    Label1 = new QLabel(QStringLiteral("Latest version:"), this);
-    Label3 = new QLabel(this);
-    for (QLabel* label : {Label2, Label3}) label->setTextFormat(Qt::PlainText);
-    versions->addWidget(Label8, 0, 0);
-    versions->addWidget(Label2, 0, 1);
-    versions->addWidget(Label1, 1, 0);
-    versions->addWidget(Label3, 1, 1);
+    yourVersionLabel = new QLabel(QStringLiteral("Your version:"), this);
+    programVersionLabel = new QLabel(this);
+    latestVersionLabel = new QLabel(QStringLiteral("Latest version:"), this);
+    offeredVersionLabel = new QLabel(this);
+    for (QLabel* label : {programVersionLabel, offeredVersionLabel}) label->setTextFormat(Qt::PlainText);
+    versions->addWidget(yourVersionLabel, 0, 0);
+    versions->addWidget(programVersionLabel, 0, 1);
+    versions->addWidget(latestVersionLabel, 1, 0);
+    versions->addWidget(offeredVersionLabel, 1, 1);
     versions->setColumnStretch(1, 1);
     layout->addLayout(versions);
 
-    Shape5 = new QFrame(this);
-    Shape5->setFrameShape(QFrame::Box);
-    auto* frame = new QVBoxLayout(Shape5);
+    newsFrame = new QFrame(this);
+    newsFrame->setFrameShape(QFrame::Box);
+    auto* frame = new QVBoxLayout(newsFrame);
     frame->setContentsMargins(1, 1, 1, 1);
-    cxRichView1 = new QTextBrowser(Shape5);
-    cxRichView1->setFrameShape(QFrame::NoFrame);
-    cxRichView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cxRichView1->setOpenLinks(false);
-    cxRichView1->setOpenExternalLinks(false);
-    frame->addWidget(cxRichView1);
-    layout->addWidget(Shape5, 1);
+    newsEdit = new QTextBrowser(newsFrame);
+    newsEdit->setFrameShape(QFrame::NoFrame);
+    newsEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    newsEdit->setOpenLinks(false);
+    newsEdit->setOpenExternalLinks(false);
+    frame->addWidget(newsEdit);
+    layout->addWidget(newsFrame, 1);
 
     auto* links = new QHBoxLayout;
-    cxCheckBox1 = new QCheckBox(QStringLiteral("Do not remind about this version"), this);
-    links->addWidget(cxCheckBox1);
+    notRemindCheck = new QCheckBox(QStringLiteral("Do not remind about this version"), this);
+    links->addWidget(notRemindCheck);
     links->addStretch();
-    cxButton3 = new QPushButton(QStringLiteral("History of changes"), this);
-    cxButton4 = new QPushButton(QStringLiteral("Download"), this);
-    QFont bold = cxButton4->font();
+    historyButton = new QPushButton(QStringLiteral("History of changes"), this);
+    downloadButton = new QPushButton(QStringLiteral("Download"), this);
+    QFont bold = downloadButton->font();
     bold.setBold(true);
-    cxButton4->setFont(bold);
-    links->addWidget(cxButton3);
-    links->addWidget(cxButton4);
+    downloadButton->setFont(bold);
+    links->addWidget(historyButton);
+    links->addWidget(downloadButton);
     layout->addLayout(links);
-    Shape1 = separator(this);
-    layout->addWidget(Shape1);
+    buttonsLine = separator(this);
+    layout->addWidget(buttonsLine);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    bottom->addWidget(cxButton1);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    bottom->addWidget(okButton);
     layout->addLayout(bottom);
 
-    connect(cxButton1, &QPushButton::clicked, this, &QWidget::close);
-    connect(cxButton3, &QPushButton::clicked, this, &TUpdateCheckerFrm::cxButton3Click);
-    connect(cxButton4, &QPushButton::clicked, this, &TUpdateCheckerFrm::cxButton4Click);
-    connect(cxRichView1, &QTextBrowser::anchorClicked, this, &TUpdateCheckerFrm::RichView1Jump);
+    connect(okButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(historyButton, &QPushButton::clicked, this, &TUpdateCheckerFrm::openHistory);
+    connect(downloadButton, &QPushButton::clicked, this, &TUpdateCheckerFrm::openDownload);
+    connect(newsEdit, &QTextBrowser::anchorClicked, this, &TUpdateCheckerFrm::openNewsLink);
     resize(440, 300);
     ApplyLook();
     Localize();
@@ -170,34 +170,34 @@ void TUpdateCheckerFrm::Localize()
     setWindowTitle(ProgramName + QStringLiteral(" - Update Checker"));
     if (!LanguageFile()) return;
     setWindowTitle(ProgramName + QStringLiteral(" - ") + plainRead("Update Checker"));
-    Label8->setText(EnsureColon(plainRead("Your version")));
-    Label1->setText(EnsureColon(plainRead("Latest version")));
-    cxCheckBox1->setText(plainRead("Do not remind about this version"));
-    cxButton3->setText(plainRead("History of changes"));
-    cxButton4->setText(plainRead("Download"));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
+    yourVersionLabel->setText(EnsureColon(plainRead("Your version")));
+    latestVersionLabel->setText(EnsureColon(plainRead("Latest version")));
+    notRemindCheck->setText(plainRead("Do not remind about this version"));
+    historyButton->setText(plainRead("History of changes"));
+    downloadButton->setText(plainRead("Download"));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
 }
 
 void TUpdateCheckerFrm::clearViewer()
 {
-    cxRichView1->clear();
-    cxRichView1->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    newsEdit->clear();
+    newsEdit->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
 }
 
 void TUpdateCheckerFrm::Fill(const TMyUpdater& updater)
 {
     const TMyVersionInfo& info = updater.Info;
     clearViewer();
-    Label2->setText(ProgramName + QLatin1Char(' ') + ProgramVersionText);
-    Label3->setText(info.Title + QLatin1Char(' ') + info.VersionText);
-    QFont offered = Label3->font();
+    programVersionLabel->setText(ProgramName + QLatin1Char(' ') + ProgramVersionText);
+    offeredVersionLabel->setText(info.Title + QLatin1Char(' ') + info.VersionText);
+    QFont offered = offeredVersionLabel->font();
     offered.setBold(info.VersionNumber > ProgramVersionNumber);
-    Label3->setFont(offered);
+    offeredVersionLabel->setFont(offered);
     OfferedVersion = info.VersionNumber;
 
     const TUpdateCheckContext& context = UpdateCheckContext();
     const TOptionValues* values = context.Values ? context.Values() : nullptr;
-    QTextCursor cursor(cxRichView1->document());
+    QTextCursor cursor(newsEdit->document());
     // Every text from the version file goes in as plain text, never as markup.
     auto paragraph = [&](const QString& text, int style, bool first = false) {
         if (!first) cursor.insertBlock();
@@ -206,9 +206,9 @@ void TUpdateCheckerFrm::Fill(const TMyUpdater& updater)
     };
 
     if (!updater.NewerAvailable) {
-        cxButton3->hide();
-        cxButton4->hide();
-        cxCheckBox1->hide();
+        historyButton->hide();
+        downloadButton->hide();
+        notRemindCheck->hide();
         QString text = updateText("Update Checker text1", "Your version of %s is up to date.");
         if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, ProgramName);
         paragraph(text, 0, true);
@@ -216,12 +216,12 @@ void TUpdateCheckerFrm::Fill(const TMyUpdater& updater)
     }
 
     const bool autoCheck = values && values->AutoCheckUpdates;
-    cxCheckBox1->setVisible(autoCheck);
-    cxCheckBox1->setChecked(autoCheck && !updater.Silent && values->NotRemindVersion == info.VersionNumber);
+    notRemindCheck->setVisible(autoCheck);
+    notRemindCheck->setChecked(autoCheck && !updater.Silent && values->NotRemindVersion == info.VersionNumber);
     DownloadUrl = EnglishValue(info.Download);
     ChangesUrl = EnglishValue(info.Changes);
-    cxButton4->setVisible(!DownloadUrl.isEmpty());
-    cxButton3->setVisible(!ChangesUrl.isEmpty());
+    downloadButton->setVisible(!DownloadUrl.isEmpty());
+    historyButton->setVisible(!ChangesUrl.isEmpty());
 
     paragraph(EnsureColon(updateText("Update Checker text2", "New version is available")), 0, true);
     paragraph(info.Title + QLatin1Char(' ') + info.VersionText, 1);
@@ -251,9 +251,9 @@ void TUpdateCheckerFrm::fitToDocument()
     // The note area takes what the window grows by; the window never grows
     // past the bottom of the screen unless it already reached past it.
     layout()->activate();
-    QTextDocument* document = cxRichView1->document();
-    document->setTextWidth(cxRichView1->viewport()->width());
-    const int extra = int(document->size().height()) + 2 * cxRichView1->frameWidth() - cxRichView1->height();
+    QTextDocument* document = newsEdit->document();
+    document->setTextWidth(newsEdit->viewport()->width());
+    const int extra = int(document->size().height()) + 2 * newsEdit->frameWidth() - newsEdit->height();
     if (extra <= 0) return;
     const int former = height();
     int grown = former + extra;
@@ -264,17 +264,17 @@ void TUpdateCheckerFrm::fitToDocument()
     resize(width(), grown);
 }
 
-void TUpdateCheckerFrm::cxButton3Click()
+void TUpdateCheckerFrm::openHistory()
 {
     if (!ChangesUrl.isEmpty()) openVersionLink(ChangesUrl);
 }
 
-void TUpdateCheckerFrm::cxButton4Click()
+void TUpdateCheckerFrm::openDownload()
 {
     if (!DownloadUrl.isEmpty()) openVersionLink(DownloadUrl);
 }
 
-void TUpdateCheckerFrm::RichView1Jump(const QUrl& link)
+void TUpdateCheckerFrm::openNewsLink(const QUrl& link)
 {
     openVersionLink(link.toString(QUrl::FullyEncoded));
 }
@@ -290,10 +290,10 @@ void TUpdateCheckerFrm::keyPressEvent(QKeyEvent* event)
 
 void TUpdateCheckerFrm::closeEvent(QCloseEvent* event)
 {
-    if (!cxCheckBox1->isHidden()) {
+    if (!notRemindCheck->isHidden()) {
         const TUpdateCheckContext& context = UpdateCheckContext();
         if (TOptionValues* values = context.Values ? context.Values() : nullptr) {
-            values->NotRemindVersion = cxCheckBox1->isChecked() ? OfferedVersion : 0;
+            values->NotRemindVersion = notRemindCheck->isChecked() ? OfferedVersion : 0;
             SaveNotRemindVersion(*values);
         }
     }

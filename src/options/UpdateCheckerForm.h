@@ -3,7 +3,7 @@
 // either the news about a newer version (recommendation, note, download and
 // history links, "Do not remind about this version") or that the program is
 // up to date. Modeless, with its own taskbar button; while it is open no new
-// check starts.
+// check starts. The end of an update check opens it (UpdateCheckCompleted).
 #include "app/frame/GlobalPointer.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/look/WindowLook.h"
@@ -41,22 +41,24 @@ public:
     void Localize();
     void ApplyLook();
 
-    QLabel* Label8 = nullptr; // "Your version:"
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr; // "Latest version:"
-    QLabel* Label3 = nullptr;
-    QFrame* Shape5 = nullptr;
-    QTextBrowser* cxRichView1 = nullptr;
-    QPushButton* cxButton3 = nullptr; // "History of changes"
-    QPushButton* cxButton4 = nullptr; // "Download"
-    QCheckBox* cxCheckBox1 = nullptr;
-    QFrame* Shape1 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
+    QLabel* yourVersionLabel = nullptr;    // "Your version:"
+    QLabel* programVersionLabel = nullptr; // the program's name and version
+    QLabel* latestVersionLabel = nullptr;  // "Latest version:"
+    QLabel* offeredVersionLabel = nullptr; // the version file's title and version
+    QFrame* newsFrame = nullptr;
+    QTextBrowser* newsEdit = nullptr; // the news or the up-to-date text
+    QPushButton* historyButton = nullptr;
+    QPushButton* downloadButton = nullptr;
+    QCheckBox* notRemindCheck = nullptr; // "Do not remind about this version"
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
 
 public Q_SLOTS:
-    void cxButton3Click();
-    void cxButton4Click();
-    void RichView1Jump(const QUrl& link);
+    // "History of changes" and "Download": the version file's links.
+    void openHistory();
+    void openDownload();
+    // A link in the news.
+    void openNewsLink(const QUrl& link);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -33,7 +33,7 @@ void OpenFirstRunOptions()
     OptionsFrm->ShowDesktopPage();
     if (WindowsAnsweredAtOnceForTests())
         QTimer::singleShot(0, OptionsFrm, [] {
-            if (OptionsFrm && OptionsFrm->isVisible()) OptionsFrm->cxButton2Click();
+            if (OptionsFrm && OptionsFrm->isVisible()) OptionsFrm->cancel();
         });
     MainFrm->dxBarButtonOptions->trigger();
 }

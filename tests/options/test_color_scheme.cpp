@@ -70,29 +70,29 @@ private:
     TcxLookAndFeelController m_saved;
 };
 
-void pick(TColorSchemeFrm& d, const char* skin) { d.cxComboBox1->setCurrentIndex(d.cxComboBox1->findText(skin)); }
+void pick(TColorSchemeFrm& d, const char* skin) { d.skinCombo->setCurrentIndex(d.skinCombo->findText(skin)); }
 
 TEST_F(ColorScheme, TheListAndTheChoicesOfTheOpening)
 {
     run("Blue", false, true, [](TColorSchemeFrm& d) {
         QStringList names;
-        for (int i = 0; i < d.cxComboBox1->count(); ++i) names << d.cxComboBox1->itemText(i);
+        for (int i = 0; i < d.skinCombo->count(); ++i) names << d.skinCombo->itemText(i);
         QStringList skins = SkinNames();
         skins.removeAll(QStringLiteral("UserSkin"));
         EXPECT_EQ(names, skins);
         EXPECT_TRUE(names.contains("iMaginary"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), "Blue");
-        EXPECT_TRUE(d.cxRadioButton1->isChecked());
-        EXPECT_TRUE(d.cxRadioButton2->isEnabled());
+        EXPECT_EQ(d.skinCombo->currentText(), "Blue");
+        EXPECT_TRUE(d.skinRadio->isChecked());
+        EXPECT_TRUE(d.nativeColorsRadio->isEnabled());
         d.reject();
     });
     run("Caramel", true, true, [](TColorSchemeFrm& d) {
-        EXPECT_TRUE(d.cxRadioButton2->isChecked());
-        EXPECT_EQ(d.cxComboBox1->currentText(), "Caramel") << "the last skin stays selected";
+        EXPECT_TRUE(d.nativeColorsRadio->isChecked());
+        EXPECT_EQ(d.skinCombo->currentText(), "Caramel") << "the last skin stays selected";
         d.reject();
     });
     run("Blue", false, false, [](TColorSchemeFrm& d) {
-        EXPECT_FALSE(d.cxRadioButton2->isEnabled()) << "native colours only in the standard style";
+        EXPECT_FALSE(d.nativeColorsRadio->isEnabled()) << "native colours only in the standard style";
         d.reject();
     });
 }
@@ -100,7 +100,7 @@ TEST_F(ColorScheme, TheListAndTheChoicesOfTheOpening)
 TEST_F(ColorScheme, PreviewThenCloseWithoutOk)
 {
     const std::pair<const char*, std::function<void(TColorSchemeFrm&)>> closings[] = {
-        {"Cancel", [](TColorSchemeFrm& d) { d.cxButton2->click(); }},
+        {"Cancel", [](TColorSchemeFrm& d) { d.cancelButton->click(); }},
         {"Esc", [](TColorSchemeFrm& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
         {"close box", [](TColorSchemeFrm& d) { d.close(); }},
     };
@@ -108,9 +108,9 @@ TEST_F(ColorScheme, PreviewThenCloseWithoutOk)
         SCOPED_TRACE(what);
         const QList<TApplied> applied = run("Blue", false, true, [&close](TColorSchemeFrm& d) {
             pick(d, "Caramel");
-            d.cxRadioButton2->click();
+            d.nativeColorsRadio->click();
             pick(d, "Coffee"); // leaves the native colours
-            EXPECT_TRUE(d.cxRadioButton1->isChecked());
+            EXPECT_TRUE(d.skinRadio->isChecked());
             close(d);
         });
         EXPECT_EQ(applied, (QList<TApplied>{{"Caramel", false, false},
@@ -133,17 +133,17 @@ TEST_F(ColorScheme, OkKeepsAndSaves)
         QList<TApplied> applied;
     };
     const Case cases[] = {
-        {"without a change", "Blue", false, [](TColorSchemeFrm& d) { d.cxButton1->click(); },
+        {"without a change", "Blue", false, [](TColorSchemeFrm& d) { d.okButton->click(); },
          {{"Blue", false, true}}},
         {"a skin", "Blue", false,
          [](TColorSchemeFrm& d) {
              pick(d, "Pumpkin");
-             d.cxButton1->click();
+             d.okButton->click();
          },
          {{"Pumpkin", false, false}, {"Pumpkin", false, true}}},
         {"native colours keep the list's skin", "Blue", false,
          [](TColorSchemeFrm& d) {
-             d.cxRadioButton2->click();
+             d.nativeColorsRadio->click();
              QTest::keyClick(&d, Qt::Key_Return);
          },
          {{"Blue", true, false}, {"Blue", true, true}}},
@@ -169,7 +169,7 @@ TEST_F(ColorScheme, ASkinOfTheOpeningThatIsNotListed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<TApplied> applied = run(c.skin, true, true, [](TColorSchemeFrm& d) {
-            EXPECT_EQ(d.cxComboBox1->currentIndex(), -1);
+            EXPECT_EQ(d.skinCombo->currentIndex(), -1);
             pick(d, "Coffee");
             d.reject();
         });

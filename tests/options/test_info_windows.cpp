@@ -179,16 +179,16 @@ TEST_F(ResultWindow, NewerVersionForm)
         u.Info.Download = c.download;
         u.Info.Changes = c.changes;
         TUpdateCheckerFrm* w = fill(u);
-        EXPECT_EQ(w->cxRichView1->toPlainText(), c.text);
-        EXPECT_EQ(firstLink(w->cxRichView1), c.link);
-        EXPECT_EQ(w->cxButton4->isVisible(), c.downloadShown);
-        EXPECT_EQ(w->cxButton3->isVisible(), c.changesShown);
+        EXPECT_EQ(w->newsEdit->toPlainText(), c.text);
+        EXPECT_EQ(firstLink(w->newsEdit), c.link);
+        EXPECT_EQ(w->downloadButton->isVisible(), c.downloadShown);
+        EXPECT_EQ(w->historyButton->isVisible(), c.changesShown);
         if (c.changesShown && !c.downloadShown) {
-            EXPECT_GT(w->cxButton3->geometry().right(), w->cxCheckBox1->geometry().right())
+            EXPECT_GT(w->historyButton->geometry().right(), w->notRemindCheck->geometry().right())
                 << "the history link stands at the right end of the row";
         }
-        EXPECT_EQ(w->Label2->text(), "Morvanta v2.1");
-        EXPECT_TRUE(w->Label3->font().bold());
+        EXPECT_EQ(w->programVersionLabel->text(), "Morvanta v2.1");
+        EXPECT_TRUE(w->offeredVersionLabel->font().bold());
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(UpdateCheckerFrm, nullptr);
@@ -202,10 +202,10 @@ TEST_F(ResultWindow, UpToDateFormAndWhatClosingStores)
     TMyUpdater same;
     offer(same, 2100);
     TUpdateCheckerFrm* w = fill(same);
-    EXPECT_EQ(w->cxRichView1->toPlainText(), "Your version of Morvanta is up to date.");
-    EXPECT_FALSE(w->cxCheckBox1->isVisible());
-    EXPECT_FALSE(w->cxButton3->isVisible() || w->cxButton4->isVisible());
-    EXPECT_FALSE(w->Label3->font().bold());
+    EXPECT_EQ(w->newsEdit->toPlainText(), "Your version of Morvanta is up to date.");
+    EXPECT_FALSE(w->notRemindCheck->isVisible());
+    EXPECT_FALSE(w->historyButton->isVisible() || w->downloadButton->isVisible());
+    EXPECT_FALSE(w->offeredVersionLabel->font().bold());
     w->close();
     EXPECT_EQ(values.NotRemindVersion, 1234);
 
@@ -230,8 +230,8 @@ TEST_F(ResultWindow, UpToDateFormAndWhatClosingStores)
         TMyUpdater newer;
         offer(newer, 2200);
         w = fill(newer);
-        EXPECT_EQ(w->cxCheckBox1->isVisible(), c.autoCheck);
-        w->cxCheckBox1->setChecked(c.tick);
+        EXPECT_EQ(w->notRemindCheck->isVisible(), c.autoCheck);
+        w->notRemindCheck->setChecked(c.tick);
         QTest::keyClick(w, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(UpdateCheckerFrm, nullptr);
@@ -270,11 +270,11 @@ TEST_F(ResultWindow, LinksOpenOnlyWhenSafe)
         u.Info.ShowNote = true;
         u.Info.NoteURL = {{"English", c.address}};
         TUpdateCheckerFrm* w = fill(u);
-        w->cxButton4->click();
-        w->cxButton3->click();
-        const QString href = firstLink(w->cxRichView1);
+        w->downloadButton->click();
+        w->historyButton->click();
+        const QString href = firstLink(w->newsEdit);
         ASSERT_FALSE(href.isEmpty());
-        w->RichView1Jump(QUrl(href));
+        w->openNewsLink(QUrl(href));
         // A note link not beginning with "http" becomes a mail address.
         const QString noteTarget = c.address.startsWith(QLatin1String("http")) ? c.address : "mailto:" + c.address;
         QStringList expected;
@@ -322,9 +322,9 @@ TEST_F(ResultWindow, ANewLanguageReachesTheOpenWindows)
                     "[Toolbars]\r\nTip of the day=Tipp des Tages\r\n");
     LocalizeOpenWindows();
     EXPECT_EQ(result->windowTitle(), "Morvanta - Aktualisierung");
-    EXPECT_EQ(result->cxButton4->text(), "Laden");
+    EXPECT_EQ(result->downloadButton->text(), "Laden");
     EXPECT_EQ(tip->windowTitle(), "Tipp des Tages");
-    EXPECT_EQ(tip->Memo1->toPlainText(), QString::fromUtf8("Ziehen Sie\nEintr\u00E4ge."));
+    EXPECT_EQ(tip->tipEdit->toPlainText(), QString::fromUtf8("Ziehen Sie\nEintr\u00E4ge."));
     tip->close();
     result->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -354,9 +354,9 @@ TEST(NewsletterWindow, OkHandsTheMailLinkToTheDesktop)
         whileModal<TNewsletterFrm>([] { ShowNewsletterWindow(nullptr); },
                                    [&](TNewsletterFrm& w) {
                                        EXPECT_TRUE(ModalActive());
-                                       EXPECT_TRUE(w.cxRadioButton1->isChecked());
-                                       if (c.unsubscribe) w.cxRadioButton2->setChecked(true);
-                                       (c.ok ? w.cxButton1 : w.cxButton2)->click();
+                                       EXPECT_TRUE(w.subscribeRadio->isChecked());
+                                       if (c.unsubscribe) w.unsubscribeRadio->setChecked(true);
+                                       (c.ok ? w.okButton : w.cancelButton)->click();
                                    });
         EXPECT_EQ(opened.urls, c.opened);
         EXPECT_EQ(NewsletterFrm, nullptr);
@@ -388,9 +388,9 @@ TEST(NewsletterWindow, Texts)
         SCOPED_TRACE(c.what);
         useLanguageFile(c.file);
         auto* w = new TNewsletterFrm;
-        EXPECT_EQ(w->Memo1->toPlainText(), c.explanation);
-        EXPECT_EQ(w->cxRadioButton1->text(), c.subscribe);
-        EXPECT_EQ(w->cxRadioButton2->text(), c.unsubscribe);
+        EXPECT_EQ(w->explanationEdit->toPlainText(), c.explanation);
+        EXPECT_EQ(w->subscribeRadio->text(), c.subscribe);
+        EXPECT_EQ(w->unsubscribeRadio->text(), c.unsubscribe);
         w->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -419,7 +419,7 @@ TEST(NewsletterWindow, F1OpensItsHelpTopic)
     whileModal<TNewsletterFrm>([] { ShowNewsletterWindow(nullptr); },
                                [&](TNewsletterFrm& w) {
                                    QApplication::setActiveWindow(&w);
-                                   QTest::keyClick(w.cxRadioButton2, Qt::Key_F1);
+                                   QTest::keyClick(w.unsubscribeRadio, Qt::Key_F1);
                                    w.reject();
                                });
     EXPECT_EQ(opened.urls, QStringList{QUrl::fromLocalFile(HelpPagePath(20)).toString()});
@@ -485,8 +485,8 @@ TEST(InfoWindowLinks, AboutBoxAndTipOfTheDay)
         OpenedLinks opened;
         whileModal<TAboutFrm>([] { ShowAboutBox(nullptr); },
                               [](TAboutFrm& w) {
-                                  QTest::mouseClick(w.Label7, Qt::LeftButton);
-                                  QTest::mouseClick(w.Label8, Qt::LeftButton);
+                                  QTest::mouseClick(w.emailLabel, Qt::LeftButton);
+                                  QTest::mouseClick(w.homePageLabel, Qt::LeftButton);
                                   w.accept();
                               });
         EXPECT_EQ(opened.urls, (QStringList{"mailto:" + SupportEmail, MakerHomePage}));
@@ -501,9 +501,9 @@ TEST(InfoWindowLinks, AboutBoxAndTipOfTheDay)
     auto* tip = new TTipOfTheDayFrm;
     tip->show();
     tip->TipIndex = 0;
-    QTest::mouseClick(tip->Label1, Qt::LeftButton);
+    QTest::mouseClick(tip->moreInfoLabel, Qt::LeftButton);
     tip->TipIndex = 4;
-    QTest::mouseClick(tip->Label1, Qt::LeftButton);
+    QTest::mouseClick(tip->moreInfoLabel, Qt::LeftButton);
     tip->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(opened.urls, (QStringList{QUrl::fromLocalFile(HelpPagePath(8)).toString(),

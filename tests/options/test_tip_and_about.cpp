@@ -59,9 +59,9 @@ TEST(TipOfTheDay, PagingAndWhatEachCloseStores)
     };
     const Case cases[] = {
         {"the last tip, then the first", 8, [](TTipOfTheDayFrm&) {}, 8, 0},
-        {"Previous on the first tip", 0, [](TTipOfTheDayFrm& w) { w.BtnPrevClick(); }, 8, 0},
-        {"Next on the last tip", 8, [](TTipOfTheDayFrm& w) { w.BtnNextClick(); }, 0, 1},
-        {"from 2 to 5", 2, [](TTipOfTheDayFrm& w) { for (int i = 0; i < 3; ++i) w.BtnNextClick(); }, 5, 6},
+        {"Previous on the first tip", 0, [](TTipOfTheDayFrm& w) { w.showPreviousTip(); }, 8, 0},
+        {"Next on the last tip", 8, [](TTipOfTheDayFrm& w) { w.showNextTip(); }, 0, 1},
+        {"from 2 to 5", 2, [](TTipOfTheDayFrm& w) { for (int i = 0; i < 3; ++i) w.showNextTip(); }, 5, 6},
         {"a hand-edited number out of range", 42, [](TTipOfTheDayFrm&) {}, 0, 1},
     };
     for (const Case& c : cases) {
@@ -71,8 +71,8 @@ TEST(TipOfTheDay, PagingAndWhatEachCloseStores)
         window->show();
         c.act(*window);
         EXPECT_EQ(window->TipIndex, c.shownKeyIndex);
-        EXPECT_EQ(window->Memo1->toPlainText(), window->TipTexts[c.shownKeyIndex]);
-        window->cxButton1->click();
+        EXPECT_EQ(window->tipEdit->toPlainText(), window->TipTexts[c.shownKeyIndex]);
+        window->okButton->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(TipOfTheDayFrm, nullptr);
         EXPECT_EQ(storedTips().TipNumber, c.next);
@@ -86,11 +86,11 @@ TEST(TipOfTheDay, ShowTipsSwitchAndTexts)
     storeTipNumber(3);
     auto* window = new TTipOfTheDayFrm;
     window->show();
-    EXPECT_TRUE(window->cxCheckBox42->isChecked());
-    EXPECT_TRUE(window->Memo1->toPlainText().startsWith("When you close Morvanta, it will be minimized"));
+    EXPECT_TRUE(window->showTipsCheck->isChecked());
+    EXPECT_TRUE(window->tipEdit->toPlainText().startsWith("When you close Morvanta, it will be minimized"));
     for (int i : {3, 4, 5, 8}) EXPECT_FALSE(window->TipTexts[i].contains("%s")) << i;
     EXPECT_TRUE(window->TipTexts[0].startsWith("Morvanta draws"));
-    window->cxCheckBox42->setChecked(false);
+    window->showTipsCheck->setChecked(false);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(storedTips().ShowTips) << "written at once";
@@ -103,7 +103,7 @@ TEST(TipOfTheDay, ShowTipsSwitchAndTexts)
     translated->show();
     EXPECT_EQ(translated->TipTexts[3], "Morvanta und Morvanta\r\nzweite Zeile");
     EXPECT_EQ(translated->TipTexts[0], "Kalender %s");
-    EXPECT_EQ(translated->Label34->text(), "Wussten Sie...");
+    EXPECT_EQ(translated->headingLabel->text(), "Wussten Sie...");
     delete translated;
 }
 
@@ -143,11 +143,11 @@ TEST(AboutBox, TranslationLineAndCaption)
         auto* box = new TAboutFrm;
         EXPECT_TRUE(ModalActive());
         EXPECT_EQ(box->windowTitle(), c.caption);
-        EXPECT_EQ(box->Label3->isVisibleTo(box), !c.line.isEmpty());
+        EXPECT_EQ(box->translatorLabel->isVisibleTo(box), !c.line.isEmpty());
         if (!c.line.isEmpty()) {
-            EXPECT_EQ(box->Label3->text(), c.line);
+            EXPECT_EQ(box->translatorLabel->text(), c.line);
         }
-        QTimer::singleShot(0, box, [box] { box->cxButton1->click(); });
+        QTimer::singleShot(0, box, [box] { box->okButton->click(); });
         box->exec();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(AboutFrm, nullptr);

@@ -139,7 +139,7 @@ protected:
     // Runs one check to its end.
     void check(bool silent)
     {
-        dxBarButtonCheckUpdatesClick(host, silent);
+        StartUpdateCheck(host, silent);
         ASSERT_TRUE(QTest::qWaitFor([] { return Updater == nullptr; }, 10000)) << "the check ended";
     }
 
@@ -243,9 +243,9 @@ TEST_F(UpdateCheck, DecisionTable)
         ASSERT_EQ(UpdateCheckerFrm != nullptr, window);
         if (window) {
             EXPECT_TRUE(UpdateCheckerFrm->isVisible());
-            EXPECT_EQ(UpdateCheckerFrm->cxCheckBox1->isHidden(), c.shown == Shown::UpToDate);
-            EXPECT_EQ(UpdateCheckerFrm->cxCheckBox1->isChecked(), c.ticked);
-            const QString text = UpdateCheckerFrm->cxRichView1->toPlainText();
+            EXPECT_EQ(UpdateCheckerFrm->notRemindCheck->isHidden(), c.shown == Shown::UpToDate);
+            EXPECT_EQ(UpdateCheckerFrm->notRemindCheck->isChecked(), c.ticked);
+            const QString text = UpdateCheckerFrm->newsEdit->toPlainText();
             if (c.shown == Shown::UpToDate) EXPECT_EQ(text, "Your version of Morvanta is up to date.");
             else EXPECT_TRUE(text.startsWith("New version is available:\nMorvanta v9.0\n")) << text.toStdString();
         }
@@ -264,13 +264,13 @@ TEST_F(UpdateCheck, TextsFromTheFileStayText)
     pointAt(server.Url("/versions/morvanta.xml"));
     check(false);
     ASSERT_NE(UpdateCheckerFrm, nullptr);
-    EXPECT_EQ(UpdateCheckerFrm->Label3->text(), "<b>Big</b> v3 <img src=\"x\">");
-    EXPECT_EQ(UpdateCheckerFrm->Label3->textFormat(), Qt::PlainText);
-    const QString text = UpdateCheckerFrm->cxRichView1->toPlainText();
+    EXPECT_EQ(UpdateCheckerFrm->offeredVersionLabel->text(), "<b>Big</b> v3 <img src=\"x\">");
+    EXPECT_EQ(UpdateCheckerFrm->offeredVersionLabel->textFormat(), Qt::PlainText);
+    const QString text = UpdateCheckerFrm->newsEdit->toPlainText();
     EXPECT_TRUE(text.contains("<b>Big</b> v3 <img src=\"x\">")) << text.toStdString();
     EXPECT_TRUE(text.contains("<a href='file:///etc/passwd'>click</a>"));
     // No markup came alive: the document holds no picture and no link.
-    const QString html = UpdateCheckerFrm->cxRichView1->document()->toHtml();
+    const QString html = UpdateCheckerFrm->newsEdit->document()->toHtml();
     EXPECT_FALSE(html.contains("<img"));
     EXPECT_FALSE(html.contains("<a href"));
 }
@@ -356,11 +356,11 @@ TEST_F(UpdateCheck, OneCheckAtATimeAndTheTimer)
 
     // A start while a check runs does nothing; a manual check stops the timer.
     timer.start();
-    dxBarButtonCheckUpdatesClick(host, false);
+    StartUpdateCheck(host, false);
     EXPECT_FALSE(timer.isActive());
     TMyUpdater* running = Updater;
-    dxBarButtonCheckUpdatesClick(host, false);
-    CheckUpdateTimerTimer(host);
+    StartUpdateCheck(host, false);
+    StartTimedUpdateCheck(host);
     EXPECT_EQ(Updater, running);
     EXPECT_FALSE(timer.isActive()) << "the tick during a check drops the automatic check";
     ASSERT_TRUE(QTest::qWaitFor([] { return Updater == nullptr; }, 10000));
@@ -368,26 +368,26 @@ TEST_F(UpdateCheck, OneCheckAtATimeAndTheTimer)
     ASSERT_NE(UpdateCheckerFrm, nullptr);
 
     // While the result window is open nothing starts; after closing it does.
-    dxBarButtonCheckUpdatesClick(host, false);
+    StartUpdateCheck(host, false);
     EXPECT_EQ(Updater, nullptr);
     closeResultWindow();
 
     // A tick while a modal window is up waits for the next one.
     {
         PlainModal modal;
-        CheckUpdateTimerTimer(host);
+        StartTimedUpdateCheck(host);
         EXPECT_EQ(Updater, nullptr);
         EXPECT_TRUE(timer.isActive());
     }
     // Otherwise it stops the timer and runs a silent check.
-    CheckUpdateTimerTimer(host);
+    StartTimedUpdateCheck(host);
     EXPECT_FALSE(timer.isActive());
     ASSERT_NE(Updater, nullptr);
     EXPECT_TRUE(Updater->Silent);
     ASSERT_TRUE(QTest::qWaitFor([] { return Updater == nullptr; }, 10000));
     EXPECT_EQ(server.Requests().size(), 2);
     ASSERT_NE(UpdateCheckerFrm, nullptr);
-    EXPECT_TRUE(UpdateCheckerFrm->cxCheckBox1->isVisible());
+    EXPECT_TRUE(UpdateCheckerFrm->notRemindCheck->isVisible());
 }
 
 } // namespace
@@ -401,7 +401,7 @@ TEST_F(UpdateCheck, ACheckRunningWhenTheMainWindowGoesGoesWithIt)
     UpdateCheckContext().Limits.TimeoutMs = 60000;
     auto* mainWindow = new QWidget;
     host.MainWindow = mainWindow;
-    dxBarButtonCheckUpdatesClick(host, false);
+    StartUpdateCheck(host, false);
     ASSERT_NE(Updater, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&server] { return !server.Requests().isEmpty(); }, 10000));
     delete mainWindow;

@@ -540,7 +540,7 @@ TEST_F(StartupTest, OptionsOkWritesTheModulesSearchPrintAndSpellCheckSettings)
     RichTextActionsDM->PrintSettings.LeftMarginMM = 31;
     RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType = false;
     OptionsFrm->ApplyButton()->setEnabled(true); // as any changed control does
-    OptionsFrm->cxButton1Click();
+    OptionsFrm->confirmOptions();
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Morvanta\\Search"));

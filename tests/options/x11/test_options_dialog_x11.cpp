@@ -48,7 +48,7 @@ TEST_F(OptionsDialogX11Test, EveryTabIsDrawnOnTheScreen)
             const QRect logical(w->mapTo(&f, QPoint(0, 0)) + origin, w->size());
             return QRect((QPointF(logical.topLeft()) * ratio).toPoint(), (QSizeF(logical.size()) * ratio).toSize());
         };
-        const QRect preview = onScreen(f.Preview()->MyDrawPanel2);
+        const QRect preview = onScreen(f.Preview()->previewPaintBox);
         const QRect page = onScreen(tabs->currentWidget());
         ASSERT_GT(preview.width(), 100);
         // The rendered picture (the folder's picture and, but on the Desktop
