@@ -80,12 +80,10 @@ void TAppointmentsFrm::FormCreate()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
     outer->addWidget(panel);
     auto* layout = new QVBoxLayout(panel);
-    cxPageControl1 = new QTabWidget(panel);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    layout->addWidget(cxPageControl1, 1);
+    pageTabs = new QTabWidget(panel);
+    layout->addWidget(pageTabs, 1);
 
     buildGeneralPage();
     buildDescriptionPage();
@@ -93,29 +91,26 @@ void TAppointmentsFrm::FormCreate()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("OK"), panel);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(QStringLiteral("Cancel"), panel);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setAutoDefault(false);
-    cxButton3 = new QPushButton(QStringLiteral("Apply"), panel);
-    cxButton3->setObjectName(QStringLiteral("cxButton3"));
-    cxButton3->setAutoDefault(false);
-    cxButton3->setEnabled(false);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    buttons->addWidget(cxButton3);
+    okButton = new QPushButton(QStringLiteral("OK"), panel);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), panel);
+    cancelButton->setAutoDefault(false);
+    applyButton = new QPushButton(QStringLiteral("Apply"), panel);
+    applyButton->setAutoDefault(false);
+    applyButton->setEnabled(false);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(applyButton);
     layout->addLayout(buttons);
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(cxButton1); });
-    connect(cxButton2, &QPushButton::clicked, this, &TAppointmentsFrm::cxButton2Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TAppointmentsFrm::cxButton3Click);
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TAppointmentsFrm::pageChanged);
+    connect(okButton, &QPushButton::clicked, this, [this] { acceptEntry(okButton); });
+    connect(cancelButton, &QPushButton::clicked, this, &TAppointmentsFrm::cancelEditing);
+    connect(applyButton, &QPushButton::clicked, this, &TAppointmentsFrm::applyChanges);
+    connect(pageTabs, &QTabWidget::currentChanged, this, &TAppointmentsFrm::pageChanged);
 
     resize(DesignWidth, DesignHeight);
     ApplyLook();
-    cxPageControl1->setCurrentIndex(0);
+    pageTabs->setCurrentIndex(0);
 
     // The window's keys come first, whichever control has the focus.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -123,115 +118,96 @@ void TAppointmentsFrm::FormCreate()
 
 void TAppointmentsFrm::buildGeneralPage()
 {
-    cxTabSheet1 = new QWidget;
-    cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
-    cxPageControl1->addTab(cxTabSheet1, QStringLiteral("General"));
-    auto* page = new QVBoxLayout(cxTabSheet1);
+    generalPage = new QWidget;
+    pageTabs->addTab(generalPage, QStringLiteral("General"));
+    auto* page = new QVBoxLayout(generalPage);
     auto* grid = new QGridLayout;
-    Label1 = new QLabel(QStringLiteral("Subject:"), cxTabSheet1);
-    cxTextEdit1 = new QLineEdit(cxTabSheet1);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    Label1->setBuddy(cxTextEdit1);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(cxTextEdit1, 0, 1, 1, 3);
+    subjectLabel = new QLabel(QStringLiteral("Subject:"), generalPage);
+    subjectEdit = new QLineEdit(generalPage);
+    subjectLabel->setBuddy(subjectEdit);
+    grid->addWidget(subjectLabel, 0, 0);
+    grid->addWidget(subjectEdit, 0, 1, 1, 3);
 
-    Label2 = new QLabel(QStringLiteral("Start:"), cxTabSheet1);
-    cxDateEdit1 = new TDateTimeEdit(cxTabSheet1);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxCheckBox1 = new QCheckBox(QStringLiteral("All day event"), cxTabSheet1);
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(cxDateEdit1, 1, 1);
-    grid->addWidget(cxCheckBox1, 1, 2);
+    startLabel = new QLabel(QStringLiteral("Start:"), generalPage);
+    startDateTimeBox = new TDateTimeEdit(generalPage);
+    allDayCheck = new QCheckBox(QStringLiteral("All day event"), generalPage);
+    grid->addWidget(startLabel, 1, 0);
+    grid->addWidget(startDateTimeBox, 1, 1);
+    grid->addWidget(allDayCheck, 1, 2);
 
-    Label3 = new QLabel(QStringLiteral("End:"), cxTabSheet1);
-    cxDateEdit2 = new TDateTimeEdit(cxTabSheet1);
-    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
-    cxCheckBox3 = new QCheckBox(QStringLiteral("Completed"), cxTabSheet1);
-    cxCheckBox3->setObjectName(QStringLiteral("cxCheckBox3"));
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(cxDateEdit2, 2, 1);
-    grid->addWidget(cxCheckBox3, 2, 2);
+    endLabel = new QLabel(QStringLiteral("End:"), generalPage);
+    endDateTimeBox = new TDateTimeEdit(generalPage);
+    completedCheck = new QCheckBox(QStringLiteral("Completed"), generalPage);
+    grid->addWidget(endLabel, 2, 0);
+    grid->addWidget(endDateTimeBox, 2, 1);
+    grid->addWidget(completedCheck, 2, 2);
 
-    Label6 = new QLabel(QStringLiteral("Recurrence:"), cxTabSheet1);
-    cxComboBox2 = new QComboBox(cxTabSheet1);
-    cxComboBox2->setObjectName(QStringLiteral("cxComboBox2"));
-    cxComboBox2->addItems({QStringLiteral("One time"), QStringLiteral("Daily"), QStringLiteral("Weekly"),
-                           QStringLiteral("Monthly"), QStringLiteral("Annually")});
-    cxButton5 = new QPushButton(QStringLiteral("Customize"), cxTabSheet1);
-    cxButton5->setObjectName(QStringLiteral("cxButton5"));
-    cxButton5->setAutoDefault(false);
-    grid->addWidget(Label6, 3, 0);
-    grid->addWidget(cxComboBox2, 3, 1);
-    grid->addWidget(cxButton5, 3, 2);
+    recurrenceLabel = new QLabel(QStringLiteral("Recurrence:"), generalPage);
+    recurrenceCombo = new QComboBox(generalPage);
+    recurrenceCombo->addItems({QStringLiteral("One time"), QStringLiteral("Daily"), QStringLiteral("Weekly"),
+                               QStringLiteral("Monthly"), QStringLiteral("Annually")});
+    customizeButton = new QPushButton(QStringLiteral("Customize"), generalPage);
+    customizeButton->setAutoDefault(false);
+    grid->addWidget(recurrenceLabel, 3, 0);
+    grid->addWidget(recurrenceCombo, 3, 1);
+    grid->addWidget(customizeButton, 3, 2);
     grid->setColumnStretch(3, 1);
     page->addLayout(grid);
 
     // Reminder, priority and % complete carry values but are not shown.
-    cxCheckBox2 = new QCheckBox(cxTabSheet1);
-    cxCheckBox2->setObjectName(QStringLiteral("cxCheckBox2"));
-    cxCheckBox2->hide();
-    cxImageComboBox1 = new QComboBox(cxTabSheet1);
-    cxImageComboBox1->setObjectName(QStringLiteral("cxImageComboBox1"));
-    cxImageComboBox1->addItems({QStringLiteral("Highest"), QStringLiteral("High"), QStringLiteral("Normal"),
-                                QStringLiteral("Low"), QStringLiteral("Lowest"), QStringLiteral("Unknown")});
-    cxImageComboBox1->setCurrentIndex(2);
-    cxImageComboBox1->hide();
-    cxSpinEdit2 = new QSpinBox(cxTabSheet1);
-    cxSpinEdit2->setRange(0, 100);
-    cxSpinEdit2->hide();
+    reminderCheck = new QCheckBox(generalPage);
+    reminderCheck->hide();
+    priorityCombo = new QComboBox(generalPage);
+    priorityCombo->addItems({QStringLiteral("Highest"), QStringLiteral("High"), QStringLiteral("Normal"),
+                             QStringLiteral("Low"), QStringLiteral("Lowest"), QStringLiteral("Unknown")});
+    priorityCombo->setCurrentIndex(2);
+    priorityCombo->hide();
+    percentCompleteSpin = new QSpinBox(generalPage);
+    percentCompleteSpin->setRange(0, 100);
+    percentCompleteSpin->hide();
 
-    Shape5 = new QFrame(cxTabSheet1);
-    Shape5->setObjectName(QStringLiteral("Shape5"));
-    Shape5->setFrameShape(QFrame::Box);
-    auto* frame = new QVBoxLayout(Shape5);
+    generalNoteFrame = new QFrame(generalPage);
+    generalNoteFrame->setFrameShape(QFrame::Box);
+    auto* frame = new QVBoxLayout(generalNoteFrame);
     frame->setContentsMargins(1, 1, 1, 1);
-    cxRichViewEdit1 = new TNoteEditor(Shape5);
-    cxRichViewEdit1->setObjectName(QStringLiteral("cxRichViewEdit1"));
-    cxRichViewEdit1->setFrameShape(QFrame::NoFrame);
-    frame->addWidget(cxRichViewEdit1);
-    page->addWidget(Shape5, 1);
+    generalNoteEdit = new TNoteEditor(generalNoteFrame);
+    generalNoteEdit->setFrameShape(QFrame::NoFrame);
+    frame->addWidget(generalNoteEdit);
+    page->addWidget(generalNoteFrame, 1);
 
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, [this] { cxTextEdit1PropertiesChange(cxTextEdit1); });
-    connect(cxCheckBox3, &QCheckBox::toggled, this, [this] { cxTextEdit1PropertiesChange(cxCheckBox3); });
-    connect(cxCheckBox2, &QCheckBox::toggled, this, [this] { cxTextEdit1PropertiesChange(cxCheckBox2); });
-    connect(cxImageComboBox1, &QComboBox::currentIndexChanged, this,
-            [this] { cxTextEdit1PropertiesChange(cxImageComboBox1); });
-    connect(cxCheckBox1, &QCheckBox::toggled, this, &TAppointmentsFrm::cxCheckBox1PropertiesChange);
-    connect(cxDateEdit1, &TDateTimeEdit::EditValueChanged, this,
-            &TAppointmentsFrm::cxDateEdit1PropertiesEditValueChanged);
-    connect(cxDateEdit2, &TDateTimeEdit::EditValueChanged, this,
-            &TAppointmentsFrm::cxDateEdit2PropertiesEditValueChanged);
-    connect(cxComboBox2, &QComboBox::currentIndexChanged, this, &TAppointmentsFrm::cxComboBox2PropertiesChange);
-    connect(cxButton5, &QPushButton::clicked, this, &TAppointmentsFrm::cxButton5Click);
+    connect(subjectEdit, &QLineEdit::textChanged, this, [this] { markChanged(subjectEdit); });
+    connect(completedCheck, &QCheckBox::toggled, this, [this] { markChanged(completedCheck); });
+    connect(reminderCheck, &QCheckBox::toggled, this, [this] { markChanged(reminderCheck); });
+    connect(priorityCombo, &QComboBox::currentIndexChanged, this, [this] { markChanged(priorityCombo); });
+    connect(allDayCheck, &QCheckBox::toggled, this, &TAppointmentsFrm::toggleAllDay);
+    connect(startDateTimeBox, &TDateTimeEdit::EditValueChanged, this, &TAppointmentsFrm::applyStartChange);
+    connect(endDateTimeBox, &TDateTimeEdit::EditValueChanged, this, &TAppointmentsFrm::applyEndChange);
+    connect(recurrenceCombo, &QComboBox::currentIndexChanged, this, &TAppointmentsFrm::chooseRecurrence);
+    connect(customizeButton, &QPushButton::clicked, this, &TAppointmentsFrm::customizeRecurrence);
 }
 
 void TAppointmentsFrm::buildDescriptionPage()
 {
-    cxTabSheet2 = new QWidget;
-    cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
-    cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Description"));
-    auto* page = new QVBoxLayout(cxTabSheet2);
+    descriptionPage = new QWidget;
+    pageTabs->addTab(descriptionPage, QStringLiteral("Description"));
+    auto* page = new QVBoxLayout(descriptionPage);
     page->setSpacing(0);
     buildNoteBars();
-    page->addWidget(dxBarDockControl1);
-    MyDrawPanel1 = new TMyDrawPanel(cxTabSheet2);
-    MyDrawPanel1->setObjectName(QStringLiteral("MyDrawPanel1"));
-    auto* panel = new QVBoxLayout(MyDrawPanel1);
+    page->addWidget(barsPanel);
+    notePanel = new TMyDrawPanel(descriptionPage);
+    auto* panel = new QVBoxLayout(notePanel);
     panel->setContentsMargins(1, 1, 1, 1);
     panel->setSpacing(0);
-    RVRuler1 = new TNoteRuler(MyDrawPanel1);
-    panel->addWidget(RVRuler1);
-    cxRichViewEdit2 = new TNoteEditor(MyDrawPanel1);
-    cxRichViewEdit2->setObjectName(QStringLiteral("cxRichViewEdit2"));
-    cxRichViewEdit2->setFrameShape(QFrame::NoFrame);
-    panel->addWidget(cxRichViewEdit2);
-    RVRuler1->SetEditor(cxRichViewEdit2);
-    page->addWidget(MyDrawPanel1, 1);
-    Shape3 = new QFrame(cxTabSheet2);
-    Shape3->setObjectName(QStringLiteral("Shape3"));
-    Shape3->setFrameShape(QFrame::HLine);
-    page->addWidget(Shape3);
+    noteRuler = new TNoteRuler(notePanel);
+    panel->addWidget(noteRuler);
+    descriptionNoteEdit = new TNoteEditor(notePanel);
+    descriptionNoteEdit->setFrameShape(QFrame::NoFrame);
+    panel->addWidget(descriptionNoteEdit);
+    noteRuler->SetEditor(descriptionNoteEdit);
+    page->addWidget(notePanel, 1);
+    descriptionLine = new QFrame(descriptionPage);
+    descriptionLine->setFrameShape(QFrame::HLine);
+    page->addWidget(descriptionLine);
 }
 
 // --- Showing ------------------------------------------------------------------
@@ -254,14 +230,14 @@ void TAppointmentsFrm::FormShow()
         const bool loading = LoadingEntry;
         LoadingEntry = true;
         const TNoteDefaults defaults = NoteDefaultsFromOptions();
-        for (TNoteEditor* editor : {cxRichViewEdit1, cxRichViewEdit2}) PrepareEditor(editor, false, defaults);
+        for (TNoteEditor* editor : {generalNoteEdit, descriptionNoteEdit}) PrepareEditor(editor, false, defaults);
         LoadingEntry = loading;
     }
     UpdateColorMenus();
     // The caption follows the subject; the entry starts unchanged.
-    cxTextEdit1PropertiesChange(cxTextEdit1);
+    markChanged(subjectEdit);
     setApplyEnabled(false);
-    cxTextEdit1->setFocus();
+    subjectEdit->setFocus();
 }
 
 void TAppointmentsFrm::BringToFront()
@@ -291,7 +267,7 @@ void TAppointmentsFrm::closeEvent(QCloseEvent* event)
 
 bool TAppointmentsFrm::FormCloseQuery()
 {
-    if (m_closing || !cxButton3->isEnabled()) return true;
+    if (m_closing || !applyButton->isEnabled()) return true;
     // Yes and No let this close go on (a failed save keeps the window).
     m_inCloseQuery = true;
     const bool close = AskToSaveChanges();
@@ -308,17 +284,17 @@ bool TAppointmentsFrm::AskToSaveChanges()
                                          QStringLiteral("The record was modified. Save changes?")),
                              ProductName, TMsgIcon::Warning, mbYesNoCancel, mainWindow());
     }
-    if (answer == mrYes) return cxButton1Click(this);
+    if (answer == mrYes) return acceptEntry(this);
     if (answer == mrNo) {
-        cxButton2Click();
+        cancelEditing();
         return true;
     }
     return false;
 }
 
-bool TAppointmentsFrm::HasUnsavedChanges() const { return cxButton3->isEnabled(); }
+bool TAppointmentsFrm::HasUnsavedChanges() const { return applyButton->isEnabled(); }
 
-void TAppointmentsFrm::SaveChanges() { cxButton1Click(this); }
+void TAppointmentsFrm::SaveChanges() { acceptEntry(this); }
 
 void TAppointmentsFrm::FormClose()
 {
@@ -330,7 +306,7 @@ void TAppointmentsFrm::FormClose()
     m_look.reset();
 }
 
-void TAppointmentsFrm::cxButton2Click()
+void TAppointmentsFrm::cancelEditing()
 {
     setApplyEnabled(false);
     if (!m_inCloseQuery) close();
@@ -371,13 +347,13 @@ bool TAppointmentsFrm::FormKeyDown(QKeyEvent* event)
     KeyHandled = false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-        cxButton1->setFocus();
+        okButton->setFocus();
         return true;
     }
     if (event->key() == Qt::Key_S && mods == Qt::ControlModifier) {
-        if (!cxButton3->isEnabled()) return true; // nothing to apply; the key goes nowhere
+        if (!applyButton->isEnabled()) return true; // nothing to apply; the key goes nowhere
         KeyHandled = true;
-        cxButton3Click();
+        applyChanges();
         return true;
     }
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
@@ -397,42 +373,42 @@ bool TAppointmentsFrm::FormKeyDown(QKeyEvent* event)
 void TAppointmentsFrm::ApplyLook()
 {
     ApplyWindowLook(this);
-    if (MyDrawPanel1) MyDrawPanel1->SetColor(PaletteFormColor);
+    if (notePanel) notePanel->SetColor(PaletteFormColor);
     if (isVisible()) UpdateColorMenus();
 }
 
 void TAppointmentsFrm::Localize()
 {
-    const QString subject = cxTextEdit1->text();
+    const QString subject = subjectEdit->text();
     setWindowTitle((subject.isEmpty() ? EntryUntitledText() : subject) + QStringLiteral(" - ") + ProductName);
     if (!LanguageFile()) return;
 
-    cxPageControl1->setTabText(0, lang("Toolbars", "General"));
-    cxPageControl1->setTabText(1, lang("Common", "Description"));
-    cxButton1->setText(lang("Buttons", "OK"));
-    cxButton2->setText(lang("Buttons", "Cancel"));
-    cxButton3->setText(lang("Buttons", "Apply"));
-    cxButton5->setText(lang("Buttons", "Customize"));
-    Label1->setText(EnsureColon(lang("Common", "Subject")));
-    Label2->setText(EnsureColon(lang("Common", "Start")));
-    Label3->setText(EnsureColon(lang("Common", "End")));
-    Label6->setText(EnsureColon(lang("Common", "Recurrence")));
-    cxCheckBox1->setText(lang("Common", "All day event"));
-    cxCheckBox3->setText(lang("Common", "Completed"));
+    pageTabs->setTabText(0, lang("Toolbars", "General"));
+    pageTabs->setTabText(1, lang("Common", "Description"));
+    okButton->setText(lang("Buttons", "OK"));
+    cancelButton->setText(lang("Buttons", "Cancel"));
+    applyButton->setText(lang("Buttons", "Apply"));
+    customizeButton->setText(lang("Buttons", "Customize"));
+    subjectLabel->setText(EnsureColon(lang("Common", "Subject")));
+    startLabel->setText(EnsureColon(lang("Common", "Start")));
+    endLabel->setText(EnsureColon(lang("Common", "End")));
+    recurrenceLabel->setText(EnsureColon(lang("Common", "Recurrence")));
+    allDayCheck->setText(lang("Common", "All day event"));
+    completedCheck->setText(lang("Common", "Completed"));
 
     // The items are replaced without running the box's change handler.
-    const int index = cxComboBox2->currentIndex();
+    const int index = recurrenceCombo->currentIndex();
     {
-        const QSignalBlocker quiet(cxComboBox2);
+        const QSignalBlocker quiet(recurrenceCombo);
         const char* items[] = {"One time", "Daily", "Weekly", "Monthly", "Annually"};
-        for (int i = 0; i < 5; ++i) cxComboBox2->setItemText(i, lang("Recurrence", items[i]));
-        cxComboBox2->setCurrentIndex(index);
+        for (int i = 0; i < 5; ++i) recurrenceCombo->setItemText(i, lang("Recurrence", items[i]));
+        recurrenceCombo->setCurrentIndex(index);
     }
-    if (cxBarEditItemFont) cxBarEditItemFont->setToolTip(lang("Text Editor Toolbars", "Font"));
-    if (dxBarComboSize) dxBarComboSize->setToolTip(lang("Text Editor Toolbars", "Size"));
+    if (fontCombo) fontCombo->setToolTip(lang("Text Editor Toolbars", "Font"));
+    if (fontSizeCombo) fontSizeCombo->setToolTip(lang("Text Editor Toolbars", "Size"));
     localizeNoteMenus();
     AssignCommandCategories();
-    RVRuler1->ApplyTexts();
+    noteRuler->ApplyTexts();
 }
 
 // --- Placement ---------------------------------------------------------------------
@@ -487,25 +463,25 @@ void TAppointmentsFrm::SaveEditorWindowSettings()
 
 // --- Changed mark ---------------------------------------------------------------------
 
-void TAppointmentsFrm::setApplyEnabled(bool enabled) { cxButton3->setEnabled(enabled); }
+void TAppointmentsFrm::setApplyEnabled(bool enabled) { applyButton->setEnabled(enabled); }
 
 void TAppointmentsFrm::ShowSubject(const QString& caption)
 {
-    const QSignalBlocker quiet(cxTextEdit1);
-    cxTextEdit1->setText(caption);
+    const QSignalBlocker quiet(subjectEdit);
+    subjectEdit->setText(caption);
     setWindowTitle((caption.isEmpty() ? EntryUntitledText() : caption) + QStringLiteral(" - ") + ProductName);
 }
 
 void TAppointmentsFrm::ShowReminder(bool on)
 {
-    const QSignalBlocker quiet(cxCheckBox2);
-    cxCheckBox2->setChecked(on);
+    const QSignalBlocker quiet(reminderCheck);
+    reminderCheck->setChecked(on);
 }
 
 void TAppointmentsFrm::ShowCompletion(bool completed)
 {
-    const QSignalBlocker quiet(cxCheckBox3);
-    cxCheckBox3->setChecked(completed);
+    const QSignalBlocker quiet(completedCheck);
+    completedCheck->setChecked(completed);
 }
 
 void TAppointmentsFrm::BecomeStored(const QString& eventID)

@@ -84,7 +84,7 @@ public:
     bool IsNewEntry() const override { return FIsNewEntry; }
     bool DatesFollowRecurrence() const override;
     void BringToFront() override;
-    void CloseWithoutSaving() override { cxButton2Click(); }
+    void CloseWithoutSaving() override { cancelEditing(); }
     void ShowSubject(const QString& caption) override;
     void TakeDates(TDateTime start, TDateTime end) override;
     void ShowReminder(bool on) override;
@@ -131,61 +131,66 @@ public:
     TDateTime StartValue() const;
     TDateTime EndValue() const;
 
-    // --- Controls, with the names the rest of the program knows them by ---
-    QTabWidget* cxPageControl1 = nullptr;
-    QWidget* cxTabSheet1 = nullptr; // General
-    QWidget* cxTabSheet2 = nullptr; // Description
-    QLineEdit* cxTextEdit1 = nullptr;       // subject
-    TDateTimeEdit* cxDateEdit1 = nullptr;   // start
-    TDateTimeEdit* cxDateEdit2 = nullptr;   // end
-    QCheckBox* cxCheckBox1 = nullptr;       // "All day event"
-    QCheckBox* cxCheckBox2 = nullptr;       // reminder (hidden)
-    QCheckBox* cxCheckBox3 = nullptr;       // "Completed"
-    QComboBox* cxImageComboBox1 = nullptr;  // priority (hidden)
-    QSpinBox* cxSpinEdit2 = nullptr;        // % complete (hidden)
-    QComboBox* cxComboBox2 = nullptr;       // recurrence
-    QPushButton* cxButton5 = nullptr;       // "Customize"
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label6 = nullptr;
-    TNoteEditor* cxRichViewEdit1 = nullptr; // General page
-    TNoteEditor* cxRichViewEdit2 = nullptr; // Description page
-    TMyDrawPanel* MyDrawPanel1 = nullptr;
-    TNoteRuler* RVRuler1 = nullptr;         // over the Description page's editor
-    QWidget* dxBarDockControl1 = nullptr;   // holds the bars, one row each
-    QToolBar* dxBarManagerRTFStandardBar = nullptr;
-    QToolBar* dxBarManagerRTFFormatBar = nullptr;
-    QComboBox* cxBarEditItemFont = nullptr;
-    QComboBox* dxBarComboSize = nullptr;
-    QToolButton* dxBarButtonFontColor = nullptr;
-    QToolButton* dxBarButtonHighlight = nullptr;
-    QToolButton* dxBarButtonInsertTable = nullptr; // with the table-size drop-down
+    // --- Controls ---
+    QTabWidget* pageTabs = nullptr;
+    QWidget* generalPage = nullptr;
+    QWidget* descriptionPage = nullptr;
+    QLineEdit* subjectEdit = nullptr;
+    TDateTimeEdit* startDateTimeBox = nullptr;
+    TDateTimeEdit* endDateTimeBox = nullptr;
+    QCheckBox* allDayCheck = nullptr;          // "All day event"
+    QCheckBox* reminderCheck = nullptr;        // hidden
+    QCheckBox* completedCheck = nullptr;       // "Completed"
+    QComboBox* priorityCombo = nullptr;        // hidden
+    QSpinBox* percentCompleteSpin = nullptr;   // hidden
+    QComboBox* recurrenceCombo = nullptr;
+    QPushButton* customizeButton = nullptr;    // "Customize"
+    QLabel* subjectLabel = nullptr;
+    QLabel* startLabel = nullptr;
+    QLabel* endLabel = nullptr;
+    QLabel* recurrenceLabel = nullptr;
+    TNoteEditor* generalNoteEdit = nullptr;
+    TNoteEditor* descriptionNoteEdit = nullptr;
+    TMyDrawPanel* notePanel = nullptr;         // the Description page's ruler and editor
+    TNoteRuler* noteRuler = nullptr;
+    QWidget* barsPanel = nullptr;              // holds the bars, one row each
+    QToolBar* standardBar = nullptr;
+    QToolBar* formatBar = nullptr;
+    QComboBox* fontCombo = nullptr;
+    QComboBox* fontSizeCombo = nullptr;
+    QToolButton* fontColorButton = nullptr;
+    QToolButton* highlightButton = nullptr;
+    QToolButton* insertTableButton = nullptr;  // with the table-size drop-down
     // Cell Color of the Table sub-menu: applies its colour; its sub-menu is
     // the colour drop-down.
-    QAction* dxBarButtonCellColor = nullptr;
-    QMenu* dxBarPopupMenuCellColor = nullptr;
-    QMenu* dxBarPopupMenuRVF = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
-    QPushButton* cxButton3 = nullptr; // Apply
-    QFrame* Shape3 = nullptr;
-    QFrame* Shape5 = nullptr;
+    QAction* cellColorAction = nullptr;
+    QMenu* cellColorMenu = nullptr;
+    QMenu* noteMenu = nullptr;                 // both note editors' context menu
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* applyButton = nullptr;
+    QFrame* descriptionLine = nullptr;         // under the Description page's editor
+    QFrame* generalNoteFrame = nullptr;        // around the General page's editor
 
 public Q_SLOTS:
-    // OK; sender null or the window itself: close after a successful save.
+    // OK: saves and, unless sender is the Apply button, closes the window.
     // True when the entry was saved (or nothing needed saving).
-    bool cxButton1Click(QObject* sender = nullptr);
-    void cxButton2Click(); // Cancel
-    void cxButton3Click(); // Apply
+    bool acceptEntry(QObject* sender = nullptr);
+    // Cancel: closes without saving or asking.
+    void cancelEditing();
+    // Apply: saves and keeps the window open, the note's cursor in place.
+    void applyChanges();
 
     // Field handlers.
-    void cxTextEdit1PropertiesChange(QObject* sender = nullptr);
-    void cxCheckBox1PropertiesChange();
-    void cxDateEdit1PropertiesEditValueChanged();
-    void cxDateEdit2PropertiesEditValueChanged();
-    void cxComboBox2PropertiesChange();
-    void cxButton5Click();
+    // A change outside loading enables Apply; the subject also sets the caption.
+    void markChanged(QObject* sender = nullptr);
+    void toggleAllDay();
+    // A new start moves the end and keeps the duration.
+    void applyStartChange();
+    void applyEndChange();
+    void chooseRecurrence();
+    // The recurrence dialog for the chosen kind.
+    void customizeRecurrence();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -90,7 +90,7 @@ bool hasCommands(const QToolBar* bar)
 
 QToolBar* TAppointmentsFrm::newToolbar(const QString& caption, const QString& name)
 {
-    auto* bar = new QToolBar(caption, dxBarDockControl1);
+    auto* bar = new QToolBar(caption, barsPanel);
     bar->setObjectName(name);
     bar->setIconSize(QSize(16, 16));
     bar->setMovable(false);
@@ -98,7 +98,7 @@ QToolBar* TAppointmentsFrm::newToolbar(const QString& caption, const QString& na
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this,
             [this, bar](QPoint pos) { ToolbarsMenu()->popup(bar->mapToGlobal(pos)); });
-    static_cast<QVBoxLayout*>(dxBarDockControl1->layout())->addWidget(bar);
+    static_cast<QVBoxLayout*>(barsPanel->layout())->addWidget(bar);
     return bar;
 }
 
@@ -107,7 +107,7 @@ TToolbarOwner TAppointmentsFrm::Toolbars() const
     TToolbarOwner owner;
     auto* self = const_cast<TAppointmentsFrm*>(this);
     owner.Window = self;
-    owner.Bars = {dxBarManagerRTFStandardBar, dxBarManagerRTFFormatBar};
+    owner.Bars = {standardBar, formatBar};
     // A bar the user makes goes into the dock under the others.
     owner.AddBar = [self](const QString& caption) { return self->newToolbar(caption, QString()); };
     return owner;
@@ -119,7 +119,7 @@ QList<QAction*> TAppointmentsFrm::ToolbarCommands() const
     for (const auto& row : kCategories) {
         const QString name = QString::fromLatin1(row.name);
         QAction* action = RichTextActionsDM ? RichTextActionsDM->Action(name) : nullptr;
-        if (!action) action = dxBarDockControl1->findChild<QWidgetAction*>(name);
+        if (!action) action = barsPanel->findChild<QWidgetAction*>(name);
         if (action && !commands.contains(action)) commands.append(action);
     }
     return commands;
@@ -130,7 +130,7 @@ void TAppointmentsFrm::AssignCommandCategories()
     for (const auto& row : kCategories) {
         const QString name = QString::fromLatin1(row.name);
         QAction* action = RichTextActionsDM ? RichTextActionsDM->Action(name) : nullptr;
-        if (!action && dxBarDockControl1) action = dxBarDockControl1->findChild<QWidgetAction*>(name);
+        if (!action && barsPanel) action = barsPanel->findChild<QWidgetAction*>(name);
         if (action) SetCommandCategory(action, categoryText(row.category));
     }
 }
@@ -141,7 +141,7 @@ void TAppointmentsFrm::loadToolbarLayout()
     LoadToolbarLayout(owner, ProductSubKey(ToolbarsKey), ToolbarCommands());
     // A layout that leaves the Standard bar empty is no use: every bar comes
     // back as built, and shows.
-    if (!hasCommands(dxBarManagerRTFStandardBar)) {
+    if (!hasCommands(standardBar)) {
         const QList<QAction*> commands = ToolbarCommands();
         for (QToolBar* bar : OwnerToolbars(owner)) {
             if (!IsUserToolbar(bar)) SetToolbarItems(bar, BuiltInToolbarItems(bar), commands);
@@ -165,7 +165,7 @@ QMenu* TAppointmentsFrm::ToolbarsMenu()
     QMenu* menu = m_toolbarsMenu;
     menu->clear();
     // The Standard bar cannot be closed.
-    AddToolbarToggles(menu, Toolbars(), dxBarManagerRTFStandardBar);
+    AddToolbarToggles(menu, Toolbars(), standardBar);
     menu->addSeparator();
     QAction* customize = menu->addAction(
         EnsureEllipsis(Translate(QStringLiteral("Buttons"), QStringLiteral("Customize"), QStringLiteral("Customize"))));

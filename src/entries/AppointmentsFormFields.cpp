@@ -99,26 +99,26 @@ void TAppointmentsFrm::LoadRecurrenceValues(const TSchedulerEvent* event)
 
 void TAppointmentsFrm::StoreRecurrenceValues(TSchedulerEvent& event) { RecurrenceFromRecord(event, RecurrenceValues); }
 
-TDateTime TAppointmentsFrm::StartValue() const { return cxDateEdit1->Value(); }
-TDateTime TAppointmentsFrm::EndValue() const { return cxDateEdit2->Value(); }
+TDateTime TAppointmentsFrm::StartValue() const { return startDateTimeBox->Value(); }
+TDateTime TAppointmentsFrm::EndValue() const { return endDateTimeBox->Value(); }
 
-bool TAppointmentsFrm::DatesFollowRecurrence() const { return !cxDateEdit1->isEnabled(); }
+bool TAppointmentsFrm::DatesFollowRecurrence() const { return !startDateTimeBox->isEnabled(); }
 
 void TAppointmentsFrm::TakeDates(TDateTime start, TDateTime end)
 {
     const TRaise loading(LoadingEntry);
-    cxDateEdit1->SetValue(start);
-    cxDateEdit2->SetValue(end);
+    startDateTimeBox->SetValue(start);
+    endDateTimeBox->SetValue(end);
     LastStart = start;
     LastEnd = end;
 }
 
 // --- Changed mark ---------------------------------------------------------------
 
-void TAppointmentsFrm::cxTextEdit1PropertiesChange(QObject* sender)
+void TAppointmentsFrm::markChanged(QObject* sender)
 {
-    if (sender == cxTextEdit1) {
-        const QString subject = cxTextEdit1->text();
+    if (sender == subjectEdit) {
+        const QString subject = subjectEdit->text();
         setWindowTitle((subject.isEmpty() ? EntryUntitledText() : subject) + QStringLiteral(" - ") + ProductName);
     }
     if (LoadingEntry) return;
@@ -130,78 +130,79 @@ void TAppointmentsFrm::cxTextEdit1PropertiesChange(QObject* sender)
 void TAppointmentsFrm::setDateKinds(bool allDay)
 {
     const TDateTimeEdit::TKind kind = allDay ? TDateTimeEdit::TKind::Date : TDateTimeEdit::TKind::DateTime;
-    cxDateEdit1->SetKind(kind);
-    cxDateEdit2->SetKind(kind);
+    startDateTimeBox->SetKind(kind);
+    endDateTimeBox->SetKind(kind);
 }
 
-void TAppointmentsFrm::cxCheckBox1PropertiesChange()
+void TAppointmentsFrm::toggleAllDay()
 {
-    const bool allDay = cxCheckBox1->isChecked();
+    const bool allDay = allDayCheck->isChecked();
     setDateKinds(allDay);
     if (LoadingEntry) return;
     if (allDay) {
         const TRaise loading(LoadingEntry);
-        if (!cxDateEdit1->IsEmpty()) cxDateEdit1->SetValue(cxDateEdit1->Value().DateOnly());
-        if (!cxDateEdit2->IsEmpty()) cxDateEdit2->SetValue(cxDateEdit2->Value().DateOnly());
-        LastStart = cxDateEdit1->Value();
-        LastEnd = cxDateEdit2->Value();
+        if (!startDateTimeBox->IsEmpty()) startDateTimeBox->SetValue(startDateTimeBox->Value().DateOnly());
+        if (!endDateTimeBox->IsEmpty()) endDateTimeBox->SetValue(endDateTimeBox->Value().DateOnly());
+        LastStart = startDateTimeBox->Value();
+        LastEnd = endDateTimeBox->Value();
     } else {
-        const TDateTime start = (cxDateEdit1->IsEmpty() ? LastStart : cxDateEdit1->Value()).DateOnly().AddMs(
-            12 * TDateTime::MsPerHour);
+        const TDateTime start = (startDateTimeBox->IsEmpty() ? LastStart : startDateTimeBox->Value())
+                                    .DateOnly()
+                                    .AddMs(12 * TDateTime::MsPerHour);
         // The handlers of the two boxes bring LastStart and LastEnd along.
-        cxDateEdit1->SetValue(start);
-        cxDateEdit2->SetValue(start.AddMs(30 * TDateTime::MsPerMinute));
+        startDateTimeBox->SetValue(start);
+        endDateTimeBox->SetValue(start.AddMs(30 * TDateTime::MsPerMinute));
     }
-    cxTextEdit1PropertiesChange();
+    markChanged();
 }
 
 // --- Start and end ----------------------------------------------------------------
 
-void TAppointmentsFrm::cxDateEdit1PropertiesEditValueChanged()
+void TAppointmentsFrm::applyStartChange()
 {
     if (LoadingEntry) return;
-    if (cxDateEdit1->Value().IsEmptyDate()) {
+    if (startDateTimeBox->Value().IsEmptyDate()) {
         const TRaise loading(LoadingEntry);
-        cxDateEdit1->SetValue(LastStart);
+        startDateTimeBox->SetValue(LastStart);
         return;
     }
     const int64_t duration = LastEnd.ms() - LastStart.ms();
-    LastStart = cxDateEdit1->Value();
+    LastStart = startDateTimeBox->Value();
     LastEnd = LastStart.AddMs(duration);
     {
         const TRaise loading(LoadingEntry);
-        cxDateEdit2->SetValue(LastEnd);
+        endDateTimeBox->SetValue(LastEnd);
     }
     allDayWhenBothMidnight();
-    cxTextEdit1PropertiesChange();
+    markChanged();
 }
 
-void TAppointmentsFrm::cxDateEdit2PropertiesEditValueChanged()
+void TAppointmentsFrm::applyEndChange()
 {
     if (LoadingEntry) return;
-    if (cxDateEdit2->Value().IsEmptyDate()) {
+    if (endDateTimeBox->Value().IsEmptyDate()) {
         const TRaise loading(LoadingEntry);
-        cxDateEdit2->SetValue(LastEnd);
+        endDateTimeBox->SetValue(LastEnd);
         return;
     }
-    LastEnd = cxDateEdit2->Value();
+    LastEnd = endDateTimeBox->Value();
     allDayWhenBothMidnight();
-    cxTextEdit1PropertiesChange();
+    markChanged();
 }
 
 void TAppointmentsFrm::allDayWhenBothMidnight()
 {
-    if (cxCheckBox1->isChecked()) return;
-    const TDateTime start = cxDateEdit1->Value();
+    if (allDayCheck->isChecked()) return;
+    const TDateTime start = startDateTimeBox->Value();
     if (!start.IsMidnight() || !LastEnd.IsMidnight()) return;
     // An all-day end is the entry's last day: 00:00 to 00:00 of the next
     // day is one day, not two.
     if (LastEnd > start) {
         LastEnd = LastEnd.AddDays(-1);
         const TRaise loading(LoadingEntry);
-        cxDateEdit2->SetValue(LastEnd);
+        endDateTimeBox->SetValue(LastEnd);
     }
-    cxCheckBox1->setChecked(true);
+    allDayCheck->setChecked(true);
 }
 
 // --- Recurrence box -----------------------------------------------------------------
@@ -209,27 +210,27 @@ void TAppointmentsFrm::allDayWhenBothMidnight()
 void TAppointmentsFrm::setRecurrenceIndexQuietly(int index)
 {
     const TRaise loading(LoadingEntry);
-    if (cxComboBox2->currentIndex() != index) cxComboBox2->setCurrentIndex(index);
+    if (recurrenceCombo->currentIndex() != index) recurrenceCombo->setCurrentIndex(index);
 }
 
-void TAppointmentsFrm::cxComboBox2PropertiesChange()
+void TAppointmentsFrm::chooseRecurrence()
 {
     if (!LoadingEntry && !CheckDateOrder(StartValue(), EndValue())) {
         // The box goes back to the entry's own choice.
         setRecurrenceIndexQuietly(RecurrenceIndexOfCode(RecurrenceValues.Repeat));
-        cxDateEdit2->setFocus();
+        endDateTimeBox->setFocus();
         return;
     }
-    const int index = cxComboBox2->currentIndex();
+    const int index = recurrenceCombo->currentIndex();
     if (IsRecurring && FSeriesID.isEmpty()) {
         // A series' dates change through Customize.
-        cxDateEdit1->setEnabled(index == 0);
-        cxDateEdit2->setEnabled(index == 0);
-        cxCheckBox1->setEnabled(index == 0);
+        startDateTimeBox->setEnabled(index == 0);
+        endDateTimeBox->setEnabled(index == 0);
+        allDayCheck->setEnabled(index == 0);
     }
     if (LoadingEntry) return;
     if (index >= 1 && index <= 4) {
-        cxButton5Click();
+        customizeRecurrence();
         return;
     }
     const TDateTime perDate = RecurrenceValues.Per_Date;
@@ -238,24 +239,24 @@ void TAppointmentsFrm::cxComboBox2PropertiesChange()
     RecurrenceValues.Per_Type = QStringLiteral("0");
     RecurrenceValues.Per_Date = perDate;
     RecurrenceChanged = true;
-    cxTextEdit1PropertiesChange();
+    markChanged();
 }
 
 // --- Customize ------------------------------------------------------------------------
 
-void TAppointmentsFrm::cxButton5Click()
+void TAppointmentsFrm::customizeRecurrence()
 {
     if (!CheckDateOrder(StartValue(), EndValue())) {
         setRecurrenceIndexQuietly(RecurrenceIndexOfCode(RecurrenceValues.Repeat));
-        cxDateEdit2->setFocus();
+        endDateTimeBox->setFocus();
         return;
     }
-    const int index = cxComboBox2->currentIndex();
+    const int index = recurrenceCombo->currentIndex();
     auto dialog = std::make_unique<TRecurrenceFrm>(this);
     auto event = std::make_unique<TSchedulerEvent>();
     TSchedulerEvent* stored = FEventID.isEmpty() ? nullptr : FindEventByDatabaseID(FEventID);
     if (stored) event->SetValues(stored->Values());
-    const bool allDay = cxCheckBox1->isChecked();
+    const bool allDay = allDayCheck->isChecked();
     event->SetAllDay(allDay);
     event->SetStart(StartValue());
     event->SetFinish(allDay ? EndValue().AddDays(1) : EndValue());
@@ -284,21 +285,21 @@ void TAppointmentsFrm::cxButton5Click()
         LoadRecurrenceValues(event.get());
         {
             const TRaise loading(LoadingEntry);
-            cxCheckBox1->setChecked(event->AllDay());
+            allDayCheck->setChecked(event->AllDay());
             setDateKinds(event->AllDay());
-            cxDateEdit1->SetValue(event->Start());
-            cxDateEdit2->SetValue(event->AllDay() ? event->Finish().AddDays(-1) : event->Finish());
-            LastStart = cxDateEdit1->Value();
-            LastEnd = cxDateEdit2->Value();
+            startDateTimeBox->SetValue(event->Start());
+            endDateTimeBox->SetValue(event->AllDay() ? event->Finish().AddDays(-1) : event->Finish());
+            LastStart = startDateTimeBox->Value();
+            LastEnd = endDateTimeBox->Value();
             const int kind = indexOfRecurrence(event->RecurrenceInfo().Recurrence);
-            if (cxComboBox2->currentIndex() != kind)
-                cxComboBox2->setCurrentIndex(kind);
+            if (recurrenceCombo->currentIndex() != kind)
+                recurrenceCombo->setCurrentIndex(kind);
             else
-                cxComboBox2PropertiesChange();
+                chooseRecurrence();
         }
         ExceptionsConfirmed = ExceptionsConfirmed || dialog->DropExceptions;
         RecurrenceChanged = true;
-        cxTextEdit1PropertiesChange();
+        markChanged();
     } else {
         setRecurrenceIndexQuietly(IsRecurring ? RecurrenceIndexOfCode(RecurrenceValues.Repeat) : 0);
     }

@@ -209,11 +209,11 @@ QIcon colorIcon(const QIcon& base, TColor color)
 
 } // namespace
 
-TNoteDocument* TAppointmentsFrm::Note() const { return cxRichViewEdit1->NoteDocument(); }
+TNoteDocument* TAppointmentsFrm::Note() const { return generalNoteEdit->NoteDocument(); }
 
 TNoteEditor* TAppointmentsFrm::ActiveNoteEditor() const
 {
-    return cxPageControl1->currentIndex() == 0 ? cxRichViewEdit1 : cxRichViewEdit2;
+    return pageTabs->currentIndex() == 0 ? generalNoteEdit : descriptionNoteEdit;
 }
 
 void TAppointmentsFrm::RegisterOpenWindow()
@@ -230,28 +230,27 @@ void TAppointmentsFrm::buildNoteBars()
 
     // The bars sit one under the other in the dock at the top of the page;
     // they neither float nor move elsewhere.
-    dxBarDockControl1 = new QWidget(cxTabSheet2);
-    dxBarDockControl1->setObjectName(QStringLiteral("dxBarDockControl1"));
-    auto* dock = new QVBoxLayout(dxBarDockControl1);
+    barsPanel = new QWidget(descriptionPage);
+    auto* dock = new QVBoxLayout(barsPanel);
     dock->setContentsMargins(0, 0, 0, 0);
     dock->setSpacing(0);
-    dxBarManagerRTFStandardBar = newToolbar(QStringLiteral("Standard"), QStringLiteral("dxBarManagerRTFStandardBar"));
-    QToolBar* standard = dxBarManagerRTFStandardBar;
+    standardBar = newToolbar(QStringLiteral("Standard"), QStringLiteral("dxBarManagerRTFStandardBar"));
+    QToolBar* standard = standardBar;
     // The Table command is a button with the table-size drop-down.
     fill(standard, kStandardBar, [&](const char* item) -> QAction* {
         if (qstrcmp(item, "*InsertTable") != 0 || !moduleAction("rvActionInsertTable1")) return nullptr;
-        dxBarButtonInsertTable = MakeInsertTableButton(standard);
-        return addBarWidget(standard, dxBarButtonInsertTable);
+        insertTableButton = MakeInsertTableButton(standard);
+        return addBarWidget(standard, insertTableButton);
     });
 
-    dxBarManagerRTFFormatBar = newToolbar(QStringLiteral("Format"), QStringLiteral("dxBarManagerRTFFormatBar"));
-    QToolBar* bar = dxBarManagerRTFFormatBar;
+    formatBar = newToolbar(QStringLiteral("Format"), QStringLiteral("dxBarManagerRTFFormatBar"));
+    QToolBar* bar = formatBar;
     auto* fontBox = new QFontComboBox(bar);
     fontBox->setObjectName(QStringLiteral("cxBarEditItemFont"));
-    cxBarEditItemFont = fontBox;
+    fontCombo = fontBox;
     addBarWidget(bar, fontBox);
-    dxBarComboSize = NewFontSizeBox(QStringLiteral("dxBarComboSize"), bar);
-    addBarWidget(bar, dxBarComboSize);
+    fontSizeCombo = NewFontSizeBox(QStringLiteral("dxBarComboSize"), bar);
+    addBarWidget(bar, fontSizeCombo);
     fill(bar, {"rvActionFontBold1", "rvActionFontItalic1", "rvActionFontUnderline1", "rvActionFontStrikeout1", "|",
                "rvActionSuperscript1", "rvActionSubscript1"});
     bar->addSeparator();
@@ -269,8 +268,8 @@ void TAppointmentsFrm::buildNoteBars()
         addBarWidget(bar, button);
         return button;
     };
-    dxBarButtonFontColor = colorButton("dxBarButtonFontColor", "rvActionFontColor1", TColorKind::Font, &m_fontColor);
-    dxBarButtonHighlight =
+    fontColorButton = colorButton("dxBarButtonFontColor", "rvActionFontColor1", TColorKind::Font, &m_fontColor);
+    highlightButton =
         colorButton("dxBarButtonHighlight", "rvActionHighlight1", TColorKind::Highlight, &m_highlightColor);
     fill(bar, kFormatBarAfterColors);
     // Line spacing: a drop-down of the three spacings.
@@ -288,37 +287,37 @@ void TAppointmentsFrm::buildNoteBars()
     fill(bar, kFormatBarEnd);
 
     // The context menu of both editors.
-    dxBarPopupMenuRVF = new QMenu(this);
-    dxBarPopupMenuRVF->setObjectName(QStringLiteral("dxBarPopupMenuRVF"));
-    fill(dxBarPopupMenuRVF, {"rvActionUndo1", "|", "rvActionCut1", "rvActionCopy1", "rvActionPaste1",
-                             "rvActionPasteSpecial1", "rvActionSelectAll1"});
+    noteMenu = new QMenu(this);
+    noteMenu->setObjectName(QStringLiteral("dxBarPopupMenuRVF"));
+    fill(noteMenu, {"rvActionUndo1", "|", "rvActionCut1", "rvActionCopy1", "rvActionPaste1", "rvActionPasteSpecial1",
+                    "rvActionSelectAll1"});
     // Cell Color of the Table sub-menu: its own colour drop-down.
-    dxBarPopupMenuCellColor = makeColorMenu(TColorKind::Cell, dxBarPopupMenuRVF);
-    dxBarButtonCellColor = dxBarPopupMenuCellColor->menuAction();
-    dxBarButtonCellColor->setObjectName(QStringLiteral("dxBarButtonCellColor"));
+    cellColorMenu = makeColorMenu(TColorKind::Cell, noteMenu);
+    cellColorAction = cellColorMenu->menuAction();
+    cellColorAction->setObjectName(QStringLiteral("dxBarButtonCellColor"));
     if (QAction* cellColor = moduleAction("rvActionCellColor1")) {
         // Offered where the command is: in a table of a writable note.
-        dxBarPopupMenuCellColor->setTitle(cellColor->text());
-        dxBarButtonCellColor->setEnabled(cellColor->isEnabled());
-        connect(cellColor, &QAction::enabledChanged, dxBarButtonCellColor, &QAction::setEnabled);
+        cellColorMenu->setTitle(cellColor->text());
+        cellColorAction->setEnabled(cellColor->isEnabled());
+        connect(cellColor, &QAction::enabledChanged, cellColorAction, &QAction::setEnabled);
     } else {
-        dxBarPopupMenuCellColor->setTitle(QStringLiteral("Cell Color"));
+        cellColorMenu->setTitle(QStringLiteral("Cell Color"));
     }
     auto subMenu = [&](const char* name, const char* title, TLayout layout) {
-        auto* menu = new QMenu(dxBarPopupMenuRVF);
+        auto* menu = new QMenu(noteMenu);
         menu->setObjectName(QString::fromLatin1(name));
         setMenuText(menu, "Text Editor Toolbars", title);
-        fillMenu(menu, layout, dxBarPopupMenuCellColor);
+        fillMenu(menu, layout, cellColorMenu);
         if (menu->actions().isEmpty()) return;
-        dxBarPopupMenuRVF->addSeparator();
-        dxBarPopupMenuRVF->addMenu(menu);
+        noteMenu->addSeparator();
+        noteMenu->addMenu(menu);
     };
     subMenu("dxBarSubItemFormat", "Format", kFormatMenu);
     subMenu("dxBarSubItemInsert", "Insert", kInsertMenu);
     subMenu("dxBarSubItemTable", "Table", kTableMenu);
     if (QAction* spelling = moduleAction("rvActionSpellChecking1")) {
-        dxBarPopupMenuRVF->addSeparator();
-        dxBarPopupMenuRVF->addAction(spelling);
+        noteMenu->addSeparator();
+        noteMenu->addAction(spelling);
     }
     AssignCommandCategories();
 
@@ -327,7 +326,7 @@ void TAppointmentsFrm::buildNoteBars()
         ApplyFontName(ActiveNoteEditor(), font.family());
         if (isVisible()) ActiveNoteEditor()->setFocus();
     });
-    connect(dxBarComboSize, &QComboBox::textActivated, this, [this](const QString& text) {
+    connect(fontSizeCombo, &QComboBox::textActivated, this, [this](const QString& text) {
         if (UpdatingFontBoxes || text.isEmpty()) return;
         ApplyFontSize(ActiveNoteEditor(), text);
         if (isVisible()) ActiveNoteEditor()->setFocus();
@@ -419,21 +418,21 @@ void TAppointmentsFrm::UpdateColorMenus()
         QAction* action = moduleAction(actionName);
         return colorIcon(action ? action->icon() : QIcon(), color);
     };
-    if (dxBarButtonFontColor) dxBarButtonFontColor->setIcon(icon("rvActionFontColor1", m_fontColor));
-    if (dxBarButtonHighlight) dxBarButtonHighlight->setIcon(icon("rvActionHighlight1", m_highlightColor));
-    if (dxBarButtonCellColor) dxBarButtonCellColor->setIcon(icon("rvActionCellColor1", m_cellColor));
+    if (fontColorButton) fontColorButton->setIcon(icon("rvActionFontColor1", m_fontColor));
+    if (highlightButton) highlightButton->setIcon(icon("rvActionHighlight1", m_highlightColor));
+    if (cellColorAction) cellColorAction->setIcon(icon("rvActionCellColor1", m_cellColor));
 }
 
 // The sub-menu titles and the colour drop-downs' words, again at every
 // language change.
 void TAppointmentsFrm::localizeNoteMenus()
 {
-    for (QMenu* menu : dxBarPopupMenuRVF->findChildren<QMenu*>()) {
+    for (QMenu* menu : noteMenu->findChildren<QMenu*>()) {
         const QString key = menu->property(kTextKey).toString();
         if (!key.isEmpty())
             menu->setTitle(Translate(menu->property(kTextSection).toString(), key, key));
     }
-    if (QAction* cellColor = moduleAction("rvActionCellColor1")) dxBarPopupMenuCellColor->setTitle(cellColor->text());
+    if (QAction* cellColor = moduleAction("rvActionCellColor1")) cellColorMenu->setTitle(cellColor->text());
     const QString automatic = Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Automatic"),
                                         QStringLiteral("Automatic"));
     const QString none = Translate(QStringLiteral("Buttons"), QStringLiteral("None"), QStringLiteral("None"));
@@ -471,7 +470,7 @@ std::optional<QByteArray> TAppointmentsFrm::NoteStream()
 void TAppointmentsFrm::pageChanged(int index)
 {
     // One document, two views: the page shown lays it out at its own width.
-    TNoteEditor* shown = index == 0 ? cxRichViewEdit1 : cxRichViewEdit2;
+    TNoteEditor* shown = index == 0 ? generalNoteEdit : descriptionNoteEdit;
     shown->setLineWrapColumnOrWidth(shown->lineWrapColumnOrWidth());
 }
 
@@ -479,12 +478,12 @@ void TAppointmentsFrm::pageChanged(int index)
 bool TAppointmentsFrm::noteEditorKeyDown(TNoteEditor* editor, QKeyEvent* event)
 {
     // The General page shows no bars, yet their shortcuts work there too.
-    if (editor == cxRichViewEdit1 && RichTextActionsDM) {
+    if (editor == generalNoteEdit && RichTextActionsDM) {
         const bool functionKey = event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F12;
         const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
         if (functionKey || modified) {
             const QKeySequence pressed(event->keyCombination());
-            for (QToolBar* bar : {dxBarManagerRTFStandardBar, dxBarManagerRTFFormatBar}) {
+            for (QToolBar* bar : {standardBar, formatBar}) {
                 for (QAction* action : bar->actions()) {
                     if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
                         action->trigger();
@@ -500,32 +499,32 @@ bool TAppointmentsFrm::noteEditorKeyDown(TNoteEditor* editor, QKeyEvent* event)
 // The context menu, and the note's changes marking the entry as changed.
 void TAppointmentsFrm::ConnectNoteEditors()
 {
-    cxRichViewEdit2->setDocument(Note());
-    for (TNoteEditor* editor : {cxRichViewEdit1, cxRichViewEdit2}) {
+    descriptionNoteEdit->setDocument(Note());
+    for (TNoteEditor* editor : {generalNoteEdit, descriptionNoteEdit}) {
         FollowAutomaticSpellChecking(editor);
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](QPoint pos) {
             if (editor->ShowMisspeltWordMenu(pos)) return;
-            if (dxBarPopupMenuRVF->actions().isEmpty()) {
+            if (noteMenu->actions().isEmpty()) {
                 std::unique_ptr<QMenu> standard(editor->createStandardContextMenu(pos));
                 standard->exec(editor->viewport()->mapToGlobal(pos));
                 return;
             }
-            dxBarPopupMenuRVF->exec(editor->viewport()->mapToGlobal(pos));
+            noteMenu->exec(editor->viewport()->mapToGlobal(pos));
         });
         connect(editor, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
             UpdatingFontBoxes = true;
             const QStringList families = format.fontFamilies().toStringList();
             if (!families.isEmpty())
-                static_cast<QFontComboBox*>(cxBarEditItemFont)->setCurrentFont(QFont(families.first()));
-            if (format.fontPointSize() > 0) dxBarComboSize->setEditText(QString::number(format.fontPointSize()));
+                static_cast<QFontComboBox*>(fontCombo)->setCurrentFont(QFont(families.first()));
+            if (format.fontPointSize() > 0) fontSizeCombo->setEditText(QString::number(format.fontPointSize()));
             UpdatingFontBoxes = false;
         });
     }
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     Note()->setDefaultFont(font);
-    connect(Note(), &QTextDocument::contentsChanged, this, [this] { cxTextEdit1PropertiesChange(Note()); });
+    connect(Note(), &QTextDocument::contentsChanged, this, [this] { markChanged(Note()); });
 }
 
 void TAppointmentsFrm::StoreLastColors()

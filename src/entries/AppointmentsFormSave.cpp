@@ -50,24 +50,24 @@ bool exceptionsMayGo()
 
 } // namespace
 
-bool TAppointmentsFrm::cxButton1Click(QObject* sender)
+bool TAppointmentsFrm::acceptEntry(QObject* sender)
 {
-    const bool fromApply = sender == cxButton3;
+    const bool fromApply = sender == applyButton;
 
     // 1. A date being typed counts.
-    for (TDateTimeEdit* box : {cxDateEdit1, cxDateEdit2})
+    for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox})
         if (box->LineEdit()->hasFocus()) box->PostEditValue();
 
     // 2. Nothing changed: nothing is written. A new entry is saved even so,
     // but an occurrence that was only looked at does not become a changed one.
-    if (!cxButton3->isEnabled() && (!FIsNewEntry || !FSeriesID.isEmpty())) {
-        if (!fromApply) cxButton2Click();
+    if (!applyButton->isEnabled() && (!FIsNewEntry || !FSeriesID.isEmpty())) {
+        if (!fromApply) cancelEditing();
         return true;
     }
 
     // 3.
     if (!CheckDateOrder(StartValue(), EndValue())) {
-        cxDateEdit2->setFocus();
+        endDateTimeBox->setFocus();
         return false;
     }
 
@@ -122,22 +122,22 @@ bool TAppointmentsFrm::cxButton1Click(QObject* sender)
 
     // 9.
     if (FSeriesID.isEmpty()) {
-        if (IsRecurring && cxComboBox2->currentIndex() != 0)
+        if (IsRecurring && recurrenceCombo->currentIndex() != 0)
             StoreRecurrenceValues(*event);
         else
             event->SetEventType(TEventType::None);
     }
     // 10. - 12.
-    event->SetCaption(cxTextEdit1->text().isEmpty() ? EntryUntitledText() : cxTextEdit1->text());
-    const bool allDay = cxCheckBox1->isChecked();
+    event->SetCaption(subjectEdit->text().isEmpty() ? EntryUntitledText() : subjectEdit->text());
+    const bool allDay = allDayCheck->isChecked();
     const TDateTime start = allDay ? StartValue().DateOnly() : StartValue();
     const TDateTime finish = allDay ? EndValue().DateOnly().AddDays(1) : EndValue();
     event->SetAllDay(allDay);
     event->SetStart(start);
     event->SetFinish(finish);
     event->SetReminder(false);
-    const int priority = cxImageComboBox1->currentIndex();
-    const int completion = cxCheckBox3->isChecked() ? 100 : 0;
+    const int priority = priorityCombo->currentIndex();
+    const int completion = completedCheck->isChecked() ? 100 : 0;
     event->SetCustomField(TCustomField::Priority, priority);
     event->SetCustomField(TCustomField::Completion, completion);
     event->SetCustomField(TCustomField::HasAttachment, QStringLiteral("N"));
@@ -209,16 +209,16 @@ bool TAppointmentsFrm::cxButton1Click(QObject* sender)
     return true;
 }
 
-void TAppointmentsFrm::cxButton3Click()
+void TAppointmentsFrm::applyChanges()
 {
     TNoteEditor* editor = ActiveNoteEditor();
     const bool noteFocused = editor->hasFocus();
     int position = 0;
     if (noteFocused) {
         position = editor->textCursor().position();
-        cxButton3->setFocus();
+        applyButton->setFocus();
     }
-    cxButton1Click(cxButton3);
+    acceptEntry(applyButton);
     if (noteFocused) {
         QTextCursor cursor = editor->textCursor();
         cursor.setPosition(std::min(position, editor->document()->characterCount() - 1));

@@ -40,35 +40,31 @@ TDeleteConfirmationFrm::TDeleteConfirmationFrm(QWidget* parent) : QDialog(parent
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
 
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, 0, ClientWidth, ClientHeight);
-    Image4 = new QLabel(Panel1);
-    Image4->setGeometry(8, 8, 32, 32);
-    Image4->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(55, 8, 264, 53);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Shape4 = new QFrame(Panel1);
-    Shape4->setFrameShape(QFrame::HLine);
-    Shape4->setGeometry(8, 69, 311, 1);
-    cxButton1 = new QPushButton(Panel1);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setGeometry(129, 78, 92, 25);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(Panel1);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setGeometry(227, 78, 92, 25);
-    cxButton2->setAutoDefault(false);
-    Shape1 = new QFrame(Panel1);
-    Shape1->setFrameShape(QFrame::HLine);
-    Shape1->setGeometry(8, 111, 311, 1);
-    cxCheckBox1 = new QCheckBox(Panel1);
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    cxCheckBox1->setGeometry(8, 118, 311, 19);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    contentPanel = new QWidget(this);
+    contentPanel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    questionPicture = new QLabel(contentPanel);
+    questionPicture->setGeometry(8, 8, 32, 32);
+    questionPicture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    questionLabel = new QLabel(contentPanel);
+    questionLabel->setGeometry(55, 8, 264, 53);
+    questionLabel->setWordWrap(true);
+    questionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    buttonsLine = new QFrame(contentPanel);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    buttonsLine->setGeometry(8, 69, 311, 1);
+    okButton = new QPushButton(contentPanel);
+    okButton->setGeometry(129, 78, 92, 25);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(contentPanel);
+    cancelButton->setGeometry(227, 78, 92, 25);
+    cancelButton->setAutoDefault(false);
+    dontAskAgainLine = new QFrame(contentPanel);
+    dontAskAgainLine->setFrameShape(QFrame::HLine);
+    dontAskAgainLine->setGeometry(8, 111, 311, 1);
+    dontAskAgainCheck = new QCheckBox(contentPanel);
+    dontAskAgainCheck->setGeometry(8, 118, 311, 19);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 
@@ -91,11 +87,13 @@ void TDeleteConfirmationFrm::Localize()
 {
     setWindowTitle(Translate(QStringLiteral("Miscellaneous"), QStringLiteral("Confirmation"),
                              QStringLiteral("Confirmation")));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-    Label1->setText(Translate(QStringLiteral("Messages"), QStringLiteral("Records message12"), englishQuestion()));
-    cxCheckBox1->setText(Translate(QStringLiteral("Backup and Restore"), QStringLiteral("Don't show this message again"),
-                                   QStringLiteral("Don't show this message again")));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+    questionLabel->setText(
+        Translate(QStringLiteral("Messages"), QStringLiteral("Records message12"), englishQuestion()));
+    dontAskAgainCheck->setText(Translate(QStringLiteral("Backup and Restore"),
+                                         QStringLiteral("Don't show this message again"),
+                                         QStringLiteral("Don't show this message again")));
 }
 
 void TDeleteConfirmationFrm::showEvent(QShowEvent* event)
@@ -106,14 +104,14 @@ void TDeleteConfirmationFrm::showEvent(QShowEvent* event)
 
 void TDeleteConfirmationFrm::FormShow()
 {
-    cxCheckBox1->setVisible(ShowDontAskAgain);
-    Shape1->setVisible(ShowDontAskAgain);
+    dontAskAgainCheck->setVisible(ShowDontAskAgain);
+    dontAskAgainLine->setVisible(ShowDontAskAgain);
     if (ShowDontAskAgain) {
         setFixedSize(ClientWidth, ClientHeight);
     } else {
         // The window ends just below the buttons.
         const int lower = LowerPartHeight * logicalDpiY() / 96;
-        setFixedSize(ClientWidth, lower + Panel1->y() + cxButton1->y() + cxButton1->height());
+        setFixedSize(ClientWidth, lower + contentPanel->y() + okButton->y() + okButton->height());
     }
 }
 
@@ -137,7 +135,7 @@ void TDeleteConfirmationFrm::FormClose()
     if (m_closed) return;
     m_closed = true;
     // OK or Cancel alike: the question is off from now on.
-    if (!cxCheckBox1->isHidden() && cxCheckBox1->isChecked() && OptionsFrm) {
+    if (!dontAskAgainCheck->isHidden() && dontAskAgainCheck->isChecked() && OptionsFrm) {
         OptionsFrm->Values.DeleteConfirmation = false;
         (void)SaveDeleteConfirmation(OptionsFrm->Values);
     }

@@ -28,14 +28,14 @@ public:
     void Localize();
     void ApplyLook();
 
-    QWidget* Panel1 = nullptr;
-    QLabel* Image4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QFrame* Shape4 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
-    QFrame* Shape1 = nullptr;
-    QCheckBox* cxCheckBox1 = nullptr;
+    QWidget* contentPanel = nullptr;
+    QLabel* questionPicture = nullptr;
+    QLabel* questionLabel = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QFrame* dontAskAgainLine = nullptr;
+    QCheckBox* dontAskAgainCheck = nullptr;
 
 public Q_SLOTS:
     void done(int result) override;

@@ -98,21 +98,21 @@ void TEntryEditorService::NewEntryForDate(TDateTime date)
     auto* editor = new TAppointmentsFrm;
     joinOpenEditors(editor);
     editor->LoadingEntry = true;
-    editor->cxCheckBox1->setChecked(true);
+    editor->allDayCheck->setChecked(true);
     editor->setDateKinds(true);
     const TDateTime day = date.DateOnly();
-    editor->cxDateEdit1->SetValue(day);
-    editor->cxDateEdit2->SetValue(day);
+    editor->startDateTimeBox->SetValue(day);
+    editor->endDateTimeBox->SetValue(day);
     editor->LastStart = day;
     editor->LastEnd = day;
-    editor->cxTextEdit1->clear();
+    editor->subjectEdit->clear();
     editor->FEventID.clear();
     editor->FSeriesID.clear();
     editor->FOccurrenceIndex = 0;
     editor->LoadRecurrenceValues(nullptr);
-    editor->cxCheckBox2->setChecked(false);
-    editor->cxSpinEdit2->setValue(0);
-    editor->cxImageComboBox1->setCurrentIndex(2);
+    editor->reminderCheck->setChecked(false);
+    editor->percentCompleteSpin->setValue(0);
+    editor->priorityCombo->setCurrentIndex(2);
     editor->AlarmAction = 0;
     editor->PlaySound = QStringLiteral("N");
     editor->SoundFile.clear();
@@ -173,8 +173,8 @@ void TEntryEditorService::OpenEntryEditor(TSchedulerEvent& event)
         editor->FSeriesID = pattern ? pattern->ResourceID() : QString();
         editor->FOccurrenceIndex = event.RecurrenceIndex();
         editor->FIsNewEntry = event.EventType() != TEventType::ChangedOccurrence;
-        editor->cxComboBox2->setEnabled(false);
-        editor->cxButton5->setEnabled(false);
+        editor->recurrenceCombo->setEnabled(false);
+        editor->customizeButton->setEnabled(false);
     } else {
         editor->FEventID = source->ResourceID();
         editor->FSeriesID.clear();
@@ -182,31 +182,32 @@ void TEntryEditorService::OpenEntryEditor(TSchedulerEvent& event)
         editor->FIsNewEntry = false;
     }
 
-    editor->cxTextEdit1->setText(source->Caption());
-    editor->cxCheckBox1->setChecked(source->AllDay());
+    editor->subjectEdit->setText(source->Caption());
+    editor->allDayCheck->setChecked(source->AllDay());
     editor->setDateKinds(source->AllDay());
     const TDateTime start = source->Start();
     const TDateTime end = source->AllDay() ? source->Finish().AddDays(-1) : source->Finish();
-    editor->cxDateEdit1->SetValue(start);
-    editor->cxDateEdit2->SetValue(end);
+    editor->startDateTimeBox->SetValue(start);
+    editor->endDateTimeBox->SetValue(end);
     editor->LastStart = start;
     editor->LastEnd = end;
 
     editor->LoadRecurrenceValues(source);
     if (editor->IsRecurring) {
-        editor->cxComboBox2->setCurrentIndex(TAppointmentsFrm::RecurrenceIndexOfCode(editor->RecurrenceValues.Repeat));
+        editor->recurrenceCombo->setCurrentIndex(
+            TAppointmentsFrm::RecurrenceIndexOfCode(editor->RecurrenceValues.Repeat));
         // The dates of a series change through Customize.
         if (!onlyOccurrence) {
-            const bool plain = editor->cxComboBox2->currentIndex() == 0;
-            editor->cxDateEdit1->setEnabled(plain);
-            editor->cxDateEdit2->setEnabled(plain);
-            editor->cxCheckBox1->setEnabled(plain);
+            const bool plain = editor->recurrenceCombo->currentIndex() == 0;
+            editor->startDateTimeBox->setEnabled(plain);
+            editor->endDateTimeBox->setEnabled(plain);
+            editor->allDayCheck->setEnabled(plain);
         }
     }
-    editor->cxCheckBox2->setChecked(source->Reminder());
+    editor->reminderCheck->setChecked(source->Reminder());
     const QVariant priority = source->CustomField(TCustomField::Priority);
-    editor->cxImageComboBox1->setCurrentIndex(priority.isNull() ? 2 : std::clamp(priority.toInt(), 0, 5));
-    editor->cxCheckBox3->setChecked(source->CustomField(TCustomField::Completion).toInt() == 100);
+    editor->priorityCombo->setCurrentIndex(priority.isNull() ? 2 : std::clamp(priority.toInt(), 0, 5));
+    editor->completedCheck->setChecked(source->CustomField(TCustomField::Completion).toInt() == 100);
 
     if (const std::optional<TEditorRow> row = readEditorRow(source->ResourceID())) {
         editor->AlarmAction = row->AlarmAction;
@@ -216,7 +217,7 @@ void TEntryEditorService::OpenEntryEditor(TSchedulerEvent& event)
         editor->Categories = row->Categories;
         // The storage may not carry the priority; the row does, and the
         // save writes back what is shown.
-        if (row->Priority) editor->cxImageComboBox1->setCurrentIndex(std::clamp(*row->Priority, 0, 5));
+        if (row->Priority) editor->priorityCombo->setCurrentIndex(std::clamp(*row->Priority, 0, 5));
         if (!row->Description.isEmpty()) editor->LoadNote(row->Description);
     } else {
         editor->AlarmAction = 0;

@@ -29,27 +29,24 @@ TGoToDateFrm::TGoToDateFrm(QWidget* parent) : QDialog(parent), m_global(GoToDate
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, 0, ClientWidth, ClientHeight);
-    Label1 = new QLabel(Panel1);
-    Label1->move(8, 9);
-    cxDateEdit1 = new TDateBox(Panel1);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit1->setGeometry(118, 8, 128, 21);
-    Label1->setBuddy(cxDateEdit1);
-    Shape1 = new QFrame(Panel1);
-    Shape1->setFrameShape(QFrame::HLine);
-    Shape1->setGeometry(8, 36, 238, 1);
-    cxButton1 = new QPushButton(Panel1);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setGeometry(56, 46, 92, 25);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(Panel1);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setGeometry(154, 46, 92, 25);
-    cxButton2->setAutoDefault(false);
-    connect(cxButton1, &QPushButton::clicked, this, &TGoToDateFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    contentPanel = new QWidget(this);
+    contentPanel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    dateLabel = new QLabel(contentPanel);
+    dateLabel->move(8, 9);
+    dateBox = new TDateBox(contentPanel);
+    dateBox->setGeometry(118, 8, 128, 21);
+    dateLabel->setBuddy(dateBox);
+    buttonsLine = new QFrame(contentPanel);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    buttonsLine->setGeometry(8, 36, 238, 1);
+    okButton = new QPushButton(contentPanel);
+    okButton->setGeometry(56, 46, 92, 25);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(contentPanel);
+    cancelButton->setGeometry(154, 46, 92, 25);
+    cancelButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this, &TGoToDateFrm::acceptDate);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 
@@ -69,18 +66,18 @@ void TGoToDateFrm::ApplyLook() { ApplyWindowLook(this); }
 void TGoToDateFrm::Localize()
 {
     setWindowTitle(Translate(QStringLiteral("Toolbars"), QStringLiteral("Go To Date"), QStringLiteral("Go To Date")));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-    Label1->setText(EnsureColon(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Date"),
-                                          QStringLiteral("Date"))));
-    Label1->adjustSize();
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+    dateLabel->setText(EnsureColon(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Date"),
+                                             QStringLiteral("Date"))));
+    dateLabel->adjustSize();
 }
 
 // A cleared box shows today at once (TDateBox), so OK never works on an
 // empty date.
-TDateTime TGoToDateFrm::Date() const { return cxDateEdit1->IsEmpty() ? Today() : cxDateEdit1->Date(); }
+TDateTime TGoToDateFrm::Date() const { return dateBox->IsEmpty() ? Today() : dateBox->Date(); }
 
-void TGoToDateFrm::SetDate(TDateTime date) { cxDateEdit1->SetDate(date.DateOnly()); }
+void TGoToDateFrm::SetDate(TDateTime date) { dateBox->SetDate(date.DateOnly()); }
 
 void TGoToDateFrm::showEvent(QShowEvent* event)
 {
@@ -95,10 +92,10 @@ void TGoToDateFrm::FormShow()
     if (TookModalActive) SetModalActive(true);
 }
 
-void TGoToDateFrm::cxButton1Click()
+void TGoToDateFrm::acceptDate()
 {
     // A date typed without leaving the box counts.
-    cxDateEdit1->CommitTypedText();
+    dateBox->CommitTypedText();
     const TDateTime date = Date();
     if (GoToTarget == 0) {
         if (MainView) GoToDate(MainView, date);

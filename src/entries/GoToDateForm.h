@@ -34,15 +34,16 @@ public:
     TDateTime Date() const;
     void SetDate(TDateTime date);
 
-    QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    TDateBox* cxDateEdit1 = nullptr;
-    QFrame* Shape1 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
+    QWidget* contentPanel = nullptr;
+    QLabel* dateLabel = nullptr;
+    TDateBox* dateBox = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
-    void cxButton1Click();
+    // OK: takes a typed date, moves the target to it and closes.
+    void acceptDate();
     void done(int result) override;
 
 protected:

@@ -55,55 +55,54 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     setPalette(p);
     setAutoFillBackground(true);
 
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewHeaderGradient(canvas, box); };
-    PaintBox2 = new TPaintBox(this);
-    PaintBox2->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewFooterGradient(canvas, box); };
-    Label3 = new QLabel(this);
-    Label3->setFont(QFont(QStringLiteral("Arial"), 8));
-    Image7 = new QLabel(this);
-    Image7->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
-    Image7->setCursor(Qt::ArrowCursor);
-    cxRichView1 = new QTextBrowser(this);
-    cxRichView1->setObjectName(QStringLiteral("cxRichView1"));
-    cxRichView1->setFrameShape(QFrame::NoFrame);
-    cxRichView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cxRichView1->setOpenLinks(false);
-    cxRichView1->setFont(QFont(QStringLiteral("Arial"), 8));
-    cxRichView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    titlePaintBox = new TPaintBox(this);
+    titlePaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewHeaderGradient(canvas, box); };
+    separatorPaintBox = new TPaintBox(this);
+    separatorPaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewFooterGradient(canvas, box); };
+    captionLabel = new QLabel(this);
+    captionLabel->setFont(QFont(QStringLiteral("Arial"), 8));
+    closePicture = new QLabel(this);
+    closePicture->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
+    closePicture->setCursor(Qt::ArrowCursor);
+    noteEdit = new QTextBrowser(this);
+    noteEdit->setFrameShape(QFrame::NoFrame);
+    noteEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    noteEdit->setOpenLinks(false);
+    noteEdit->setFont(QFont(QStringLiteral("Arial"), 8));
+    noteEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     // Ctrl+click follows a link.
-    connect(cxRichView1, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+    connect(noteEdit, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (QApplication::keyboardModifiers() & Qt::ControlModifier) OpenDocument(url.toString(), QString());
     });
 
-    dxBarPopupMenuRTF = new QMenu(this);
-    QAction* copy = dxBarPopupMenuRTF->addAction(QString(), QKeySequence::Copy);
+    noteMenu = new QMenu(this);
+    QAction* copy = noteMenu->addAction(QString(), QKeySequence::Copy);
     copy->setObjectName(QStringLiteral("dxBarButtonRTFCopy"));
-    dxBarPopupMenuRTF->addSeparator();
-    QAction* saveToFile = dxBarPopupMenuRTF->addAction(QString());
+    noteMenu->addSeparator();
+    QAction* saveToFile = noteMenu->addAction(QString());
     saveToFile->setObjectName(QStringLiteral("dxBarButtonRTFSaveToFile"));
-    QAction* savePicture = dxBarPopupMenuRTF->addAction(QString());
+    QAction* savePicture = noteMenu->addAction(QString());
     savePicture->setObjectName(QStringLiteral("dxBarButtonRTFSavePicture"));
-    QAction* saveBackground = dxBarPopupMenuRTF->addAction(QString());
+    QAction* saveBackground = noteMenu->addAction(QString());
     saveBackground->setObjectName(QStringLiteral("dxBarButtonSaveBackground"));
-    dxBarPopupMenuRTF->addSeparator();
-    QAction* selectAll = dxBarPopupMenuRTF->addAction(QString(), QKeySequence::SelectAll);
+    noteMenu->addSeparator();
+    QAction* selectAll = noteMenu->addAction(QString(), QKeySequence::SelectAll);
     selectAll->setObjectName(QStringLiteral("dxBarButtonRTFSelectAll"));
-    connect(copy, &QAction::triggered, this, [this] { CopySelection(cxRichView1); });
-    connect(selectAll, &QAction::triggered, this, [this] { SelectAllText(cxRichView1); });
-    connect(saveToFile, &QAction::triggered, this, [this] { SaveViewerText(cxRichView1); });
-    connect(savePicture, &QAction::triggered, this, [this] { SavePictureAs(cxRichView1); });
-    connect(saveBackground, &QAction::triggered, this, [this] { SaveBackgroundAs(cxRichView1); });
-    connect(cxRichView1, &QWidget::customContextMenuRequested, this,
+    connect(copy, &QAction::triggered, this, [this] { CopySelection(noteEdit); });
+    connect(selectAll, &QAction::triggered, this, [this] { SelectAllText(noteEdit); });
+    connect(saveToFile, &QAction::triggered, this, [this] { SaveViewerText(noteEdit); });
+    connect(savePicture, &QAction::triggered, this, [this] { SavePictureAs(noteEdit); });
+    connect(saveBackground, &QAction::triggered, this, [this] { SaveBackgroundAs(noteEdit); });
+    connect(noteEdit, &QWidget::customContextMenuRequested, this,
             [this, copy, saveToFile, savePicture, saveBackground](QPoint pos) {
-                ViewerMouseDown(cxRichView1, pos);
-                UpdateViewerPopup(cxRichView1, saveToFile, saveBackground, savePicture, copy);
-                dxBarPopupMenuRTF->popup(cxRichView1->viewport()->mapToGlobal(pos));
+                ViewerMouseDown(noteEdit, pos);
+                UpdateViewerPopup(noteEdit, saveToFile, saveBackground, savePicture, copy);
+                noteMenu->popup(noteEdit->viewport()->mapToGlobal(pos));
             });
 
-    for (QWidget* band : {static_cast<QWidget*>(PaintBox1), static_cast<QWidget*>(Label3)})
+    for (QWidget* band : {static_cast<QWidget*>(titlePaintBox), static_cast<QWidget*>(captionLabel)})
         band->installEventFilter(this);
-    Image7->installEventFilter(this);
+    closePicture->installEventFilter(this);
     layoutControls();
     FormCreate();
 }
@@ -115,11 +114,11 @@ void TRecordPreviewFrm::FormCreate() { Localize(); }
 void TRecordPreviewFrm::Localize()
 {
     setWindowTitle(Translate(QStringLiteral("Common"), QStringLiteral("Details"), QStringLiteral("Details")));
-    Label3->setText(windowTitle());
-    Label3->adjustSize();
-    Image7->setToolTip(Translate(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close")));
+    captionLabel->setText(windowTitle());
+    captionLabel->adjustSize();
+    closePicture->setToolTip(Translate(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close")));
     const auto item = [this](const char* name, const char* key, bool ellipsis) {
-        QAction* a = dxBarPopupMenuRTF->findChild<QAction*>(QString::fromLatin1(name));
+        QAction* a = noteMenu->findChild<QAction*>(QString::fromLatin1(name));
         const QString text = Translate(QStringLiteral("Text Editor Toolbars"), QString::fromLatin1(key), QString::fromLatin1(key));
         if (a) a->setText(ellipsis ? EnsureEllipsis(text) : text);
     };
@@ -132,26 +131,26 @@ void TRecordPreviewFrm::Localize()
 
 void TRecordPreviewFrm::layoutControls()
 {
-    PaintBox1->setGeometry(1, 1, width() - 2, BandHeight);
-    PaintBox2->setGeometry(1, 1 + BandHeight, width() - 2, 1);
-    Label3->move(29, 3);
-    Image7->setGeometry(width() - 20, 2, 16, 16);
-    Image7->raise();
-    cxRichView1->setGeometry(5, ViewerTop, width() - 10, height() - ViewerTop - 5);
+    titlePaintBox->setGeometry(1, 1, width() - 2, BandHeight);
+    separatorPaintBox->setGeometry(1, 1 + BandHeight, width() - 2, 1);
+    captionLabel->move(29, 3);
+    closePicture->setGeometry(width() - 20, 2, 16, 16);
+    closePicture->raise();
+    noteEdit->setGeometry(5, ViewerTop, width() - 10, height() - ViewerTop - 5);
 }
 
 void TRecordPreviewFrm::LoadNote(const QByteArray& note)
 {
-    cxRichView1->clear();
+    noteEdit->clear();
     // A damaged note shows as an empty one.
-    if (!note.isEmpty() && !ReadNoteStream(note, *cxRichView1->document())) cxRichView1->clear();
+    if (!note.isEmpty() && !ReadNoteStream(note, *noteEdit->document())) noteEdit->clear();
 }
 
 int TRecordPreviewFrm::DocumentHeight() const
 {
-    QTextDocument* doc = cxRichView1->document();
-    doc->setTextWidth(cxRichView1->viewport()->width());
-    return int(doc->size().height()) + cxRichView1->contentsMargins().top() + cxRichView1->contentsMargins().bottom();
+    QTextDocument* doc = noteEdit->document();
+    doc->setTextWidth(noteEdit->viewport()->width());
+    return int(doc->size().height()) + noteEdit->contentsMargins().top() + noteEdit->contentsMargins().bottom();
 }
 
 QString TRecordPreviewFrm::ResizeModeAt(QPoint pos) const
@@ -159,7 +158,7 @@ QString TRecordPreviewFrm::ResizeModeAt(QPoint pos) const
     const int w = width(), h = height(), x = pos.x(), y = pos.y();
     QString mode;
     if ((x >= w - Edge && x <= w) || (x >= 0 && x <= Edge)) {
-        if (y > PaintBox2->geometry().bottom()) mode = x >= cxRichView1->geometry().right() ? QStringLiteral("R")
+        if (y > separatorPaintBox->geometry().bottom()) mode = x >= noteEdit->geometry().right() ? QStringLiteral("R")
                                                                                             : QStringLiteral("L");
     }
     if (y >= h - Edge && y <= h) mode = QStringLiteral("D");
@@ -201,15 +200,16 @@ bool TRecordPreviewFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() != this && widget->window() != dxBarPopupMenuRTF) {
+        if (widget && widget->window() != this && widget->window() != noteMenu) {
             close();
             return false;
         }
-        if (watched == Image7 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == closePicture && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             close();
             return true;
         }
-        if ((watched == PaintBox1 || watched == Label3) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if ((watched == titlePaintBox || watched == captionLabel) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             // The band moves the window.
             if (windowHandle() && windowHandle()->startSystemMove()) return true;
             m_moving = true;
@@ -307,7 +307,7 @@ void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, in
     popup->LoadNote(note);
 
     int x = screenPos.x(), y = screenPos.y();
-    const int viewerHeight = popup->cxRichView1->height();
+    const int viewerHeight = popup->noteEdit->height();
     const int extra = std::max(0, popup->DocumentHeight() - viewerHeight);
     int height = popup->height() + extra;
     if (extra > 0) {

@@ -42,12 +42,12 @@ public:
     QString ResizeModeAt(QPoint pos) const;
     bool Activated() const { return m_activated; }
 
-    TPaintBox* PaintBox1 = nullptr; // title band
-    TPaintBox* PaintBox2 = nullptr; // separator
-    QLabel* Label3 = nullptr;       // caption
-    QLabel* Image7 = nullptr;       // close icon
-    QTextBrowser* cxRichView1 = nullptr;
-    QMenu* dxBarPopupMenuRTF = nullptr;
+    TPaintBox* titlePaintBox = nullptr;     // the band that moves the window
+    TPaintBox* separatorPaintBox = nullptr; // under the band
+    QLabel* captionLabel = nullptr;
+    QLabel* closePicture = nullptr;
+    QTextBrowser* noteEdit = nullptr;       // the note, read-only
+    QMenu* noteMenu = nullptr;              // its right-click menu
 
 protected:
     void showEvent(QShowEvent* event) override;

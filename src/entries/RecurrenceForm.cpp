@@ -102,17 +102,17 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     // Date and time
     DateAndTimeGroup = new QGroupBox(this);
     auto* dates = new QGridLayout(DateAndTimeGroup);
-    cxDateEdit1 = new QDateTimeEdit(DateAndTimeGroup);
-    cxDateEdit2 = new QDateTimeEdit(DateAndTimeGroup);
-    for (QDateTimeEdit* box : {cxDateEdit1, cxDateEdit2}) box->setCalendarPopup(true);
-    cxCheckBox8 = new QCheckBox(DateAndTimeGroup);
+    startDateTimeBox = new QDateTimeEdit(DateAndTimeGroup);
+    endDateTimeBox = new QDateTimeEdit(DateAndTimeGroup);
+    for (QDateTimeEdit* box : {startDateTimeBox, endDateTimeBox}) box->setCalendarPopup(true);
+    allDayCheck = new QCheckBox(DateAndTimeGroup);
     dates->addWidget(m_labels[lStart], 0, 0);
-    dates->addWidget(cxDateEdit1, 0, 1);
+    dates->addWidget(startDateTimeBox, 0, 1);
     dates->addWidget(m_labels[lEnd], 1, 0);
-    dates->addWidget(cxDateEdit2, 1, 1);
-    dates->addWidget(cxCheckBox8, 0, 2);
-    m_labels[lStart]->setBuddy(cxDateEdit1);
-    m_labels[lEnd]->setBuddy(cxDateEdit2);
+    dates->addWidget(endDateTimeBox, 1, 1);
+    dates->addWidget(allDayCheck, 0, 2);
+    m_labels[lStart]->setBuddy(startDateTimeBox);
+    m_labels[lEnd]->setBuddy(endDateTimeBox);
     layout->addWidget(DateAndTimeGroup);
 
     // Recurrence
@@ -120,144 +120,143 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     auto* recurrence = new QHBoxLayout(RecurrenceGroup);
     auto* kinds = new QVBoxLayout;
     auto* kindGroup = new QButtonGroup(this);
-    QRadioButton** kindButtons[] = {&cxRadioButton1, &cxRadioButton2, &cxRadioButton3, &cxRadioButton4};
+    QRadioButton** kindButtons[] = {&dailyRadio, &weeklyRadio, &monthlyRadio, &annuallyRadio};
     for (int tag = 0; tag < 4; ++tag) {
         *kindButtons[tag] = new QRadioButton(RecurrenceGroup);
         kindGroup->addButton(*kindButtons[tag], tag);
         kinds->addWidget(*kindButtons[tag]);
     }
     kinds->addStretch();
-    cxRadioButton1->setChecked(true);
+    dailyRadio->setChecked(true);
     recurrence->addLayout(kinds);
     auto* line = new QFrame(RecurrenceGroup);
     line->setFrameShape(QFrame::VLine);
     recurrence->addWidget(line);
-    cxPageControl1 = new QStackedWidget(RecurrenceGroup);
-    recurrence->addWidget(cxPageControl1, 1);
+    patternPages = new QStackedWidget(RecurrenceGroup);
+    recurrence->addWidget(patternPages, 1);
 
     // Page 0: daily
-    auto* daily = new QWidget(cxPageControl1);
+    auto* daily = new QWidget(patternPages);
     auto* dailyGrid = new QGridLayout(daily);
-    cxRadioButton5 = new QRadioButton(daily);
-    cxSpinEdit1 = spin(daily, 1, 999, 1);
-    cxRadioButton6 = new QRadioButton(daily);
+    everyNDaysRadio = new QRadioButton(daily);
+    dayIntervalSpin = spin(daily, 1, 999, 1);
+    everyWeekdayRadio = new QRadioButton(daily);
     auto* dailyGroup = new QButtonGroup(this);
-    dailyGroup->addButton(cxRadioButton5);
-    dailyGroup->addButton(cxRadioButton6);
-    cxRadioButton5->setChecked(true);
-    dailyGrid->addWidget(cxRadioButton5, 0, 0);
-    dailyGrid->addWidget(cxSpinEdit1, 0, 1);
+    dailyGroup->addButton(everyNDaysRadio);
+    dailyGroup->addButton(everyWeekdayRadio);
+    everyNDaysRadio->setChecked(true);
+    dailyGrid->addWidget(everyNDaysRadio, 0, 0);
+    dailyGrid->addWidget(dayIntervalSpin, 0, 1);
     dailyGrid->addWidget(m_labels[lDays], 0, 2);
-    dailyGrid->addWidget(cxRadioButton6, 1, 0, 1, 3);
+    dailyGrid->addWidget(everyWeekdayRadio, 1, 0, 1, 3);
     dailyGrid->setRowStretch(2, 1);
     dailyGrid->setColumnStretch(3, 1);
-    cxPageControl1->addWidget(daily);
+    patternPages->addWidget(daily);
 
     // Page 1: weekly
-    auto* weekly = new QWidget(cxPageControl1);
+    auto* weekly = new QWidget(patternPages);
     auto* weeklyGrid = new QGridLayout(weekly);
-    cxSpinEdit2 = spin(weekly, 1, 99, 1);
+    weekIntervalSpin = spin(weekly, 1, 99, 1);
     weeklyGrid->addWidget(m_labels[lRecurEvery], 0, 0);
-    weeklyGrid->addWidget(cxSpinEdit2, 0, 1);
+    weeklyGrid->addWidget(weekIntervalSpin, 0, 1);
     weeklyGrid->addWidget(m_labels[lWeeksOn], 0, 2, 1, 2);
     for (int i = 0; i < 7; ++i) {
-        cxCheckBox[i] = new QCheckBox(weekly);
-        cxCheckBox[i]->setObjectName(QStringLiteral("cxCheckBox%1").arg(i + 1));
-        weeklyGrid->addWidget(cxCheckBox[i], 1 + i % 4, i < 4 ? 0 : 2, 1, 2);
+        weekdayChecks[i] = new QCheckBox(weekly);
+        weeklyGrid->addWidget(weekdayChecks[i], 1 + i % 4, i < 4 ? 0 : 2, 1, 2);
     }
     weeklyGrid->setRowStretch(5, 1);
-    cxPageControl1->addWidget(weekly);
+    patternPages->addWidget(weekly);
 
     // Page 2: monthly
-    auto* monthly = new QWidget(cxPageControl1);
+    auto* monthly = new QWidget(patternPages);
     auto* monthlyGrid = new QGridLayout(monthly);
-    cxRadioButton7 = new QRadioButton(monthly);
-    cxSpinEdit3 = spin(monthly, 1, 31, 1);
-    cxSpinEdit4 = spin(monthly, 1, 99, 1);
-    cxRadioButton8 = new QRadioButton(monthly);
-    cxComboBox1 = list(monthly);
-    cxComboBox2 = list(monthly);
-    cxSpinEdit6 = spin(monthly, 1, 99, 1);
+    monthDayRadio = new QRadioButton(monthly);
+    monthDaySpin = spin(monthly, 1, 31, 1);
+    monthDayIntervalSpin = spin(monthly, 1, 99, 1);
+    monthWeekdayRadio = new QRadioButton(monthly);
+    monthOrdinalCombo = list(monthly);
+    monthWeekdayCombo = list(monthly);
+    monthWeekdayIntervalSpin = spin(monthly, 1, 99, 1);
     auto* monthlyGroup = new QButtonGroup(this);
-    monthlyGroup->addButton(cxRadioButton7);
-    monthlyGroup->addButton(cxRadioButton8);
-    cxRadioButton7->setChecked(true);
-    monthlyGrid->addWidget(cxRadioButton7, 0, 0);
-    monthlyGrid->addWidget(cxSpinEdit3, 0, 1);
+    monthlyGroup->addButton(monthDayRadio);
+    monthlyGroup->addButton(monthWeekdayRadio);
+    monthDayRadio->setChecked(true);
+    monthlyGrid->addWidget(monthDayRadio, 0, 0);
+    monthlyGrid->addWidget(monthDaySpin, 0, 1);
     monthlyGrid->addWidget(m_labels[lOfEvery1], 0, 2);
-    monthlyGrid->addWidget(cxSpinEdit4, 0, 3);
+    monthlyGrid->addWidget(monthDayIntervalSpin, 0, 3);
     monthlyGrid->addWidget(m_labels[lMonths1], 0, 4);
-    monthlyGrid->addWidget(cxRadioButton8, 1, 0);
-    monthlyGrid->addWidget(cxComboBox1, 1, 1);
-    monthlyGrid->addWidget(cxComboBox2, 1, 2, 1, 2);
+    monthlyGrid->addWidget(monthWeekdayRadio, 1, 0);
+    monthlyGrid->addWidget(monthOrdinalCombo, 1, 1);
+    monthlyGrid->addWidget(monthWeekdayCombo, 1, 2, 1, 2);
     monthlyGrid->addWidget(m_labels[lOfEvery2], 2, 1);
-    monthlyGrid->addWidget(cxSpinEdit6, 2, 2);
+    monthlyGrid->addWidget(monthWeekdayIntervalSpin, 2, 2);
     monthlyGrid->addWidget(m_labels[lMonths2], 2, 3);
     monthlyGrid->setRowStretch(3, 1);
-    cxPageControl1->addWidget(monthly);
+    patternPages->addWidget(monthly);
 
     // Page 3: yearly
-    auto* yearly = new QWidget(cxPageControl1);
+    auto* yearly = new QWidget(patternPages);
     auto* yearlyGrid = new QGridLayout(yearly);
-    cxRadioButton9 = new QRadioButton(yearly);
-    cxComboBox3 = list(yearly);
-    cxSpinEdit5 = spin(yearly, 1, 31, 1);
-    cxRadioButton10 = new QRadioButton(yearly);
-    cxComboBox4 = list(yearly);
-    cxComboBox5 = list(yearly);
-    cxComboBox6 = list(yearly);
+    yearDateRadio = new QRadioButton(yearly);
+    yearMonthCombo = list(yearly);
+    yearDaySpin = spin(yearly, 1, 31, 1);
+    yearWeekdayRadio = new QRadioButton(yearly);
+    yearOrdinalCombo = list(yearly);
+    yearWeekdayCombo = list(yearly);
+    yearWeekdayMonthCombo = list(yearly);
     auto* yearlyGroup = new QButtonGroup(this);
-    yearlyGroup->addButton(cxRadioButton9);
-    yearlyGroup->addButton(cxRadioButton10);
-    cxRadioButton9->setChecked(true);
-    yearlyGrid->addWidget(cxRadioButton9, 0, 0);
-    yearlyGrid->addWidget(cxComboBox3, 0, 1);
-    yearlyGrid->addWidget(cxSpinEdit5, 0, 2);
-    yearlyGrid->addWidget(cxRadioButton10, 1, 0);
-    yearlyGrid->addWidget(cxComboBox4, 1, 1);
-    yearlyGrid->addWidget(cxComboBox5, 1, 2);
-    yearlyGrid->addWidget(cxComboBox6, 2, 2);
+    yearlyGroup->addButton(yearDateRadio);
+    yearlyGroup->addButton(yearWeekdayRadio);
+    yearDateRadio->setChecked(true);
+    yearlyGrid->addWidget(yearDateRadio, 0, 0);
+    yearlyGrid->addWidget(yearMonthCombo, 0, 1);
+    yearlyGrid->addWidget(yearDaySpin, 0, 2);
+    yearlyGrid->addWidget(yearWeekdayRadio, 1, 0);
+    yearlyGrid->addWidget(yearOrdinalCombo, 1, 1);
+    yearlyGrid->addWidget(yearWeekdayCombo, 1, 2);
+    yearlyGrid->addWidget(yearWeekdayMonthCombo, 2, 2);
     yearlyGrid->setRowStretch(3, 1);
-    cxPageControl1->addWidget(yearly);
+    patternPages->addWidget(yearly);
     layout->addWidget(RecurrenceGroup);
 
     // End of recurrence
     EndGroup = new QGroupBox(this);
     auto* end = new QGridLayout(EndGroup);
-    cxRadioButton11 = new QRadioButton(EndGroup);
-    cxRadioButton12 = new QRadioButton(EndGroup);
-    cxSpinEdit7 = spin(EndGroup, 1, 999, 10);
-    cxRadioButton13 = new QRadioButton(EndGroup);
-    cxDateEdit3 = new QDateEdit(EndGroup);
-    cxDateEdit3->setCalendarPopup(true);
-    cxRadioButton11->setChecked(true);
-    end->addWidget(cxRadioButton11, 0, 0, 1, 3);
-    end->addWidget(cxRadioButton12, 1, 0);
-    end->addWidget(cxSpinEdit7, 1, 1);
+    doesNotEndRadio = new QRadioButton(EndGroup);
+    endsAfterRadio = new QRadioButton(EndGroup);
+    occurrencesSpin = spin(EndGroup, 1, 999, 10);
+    endsOnRadio = new QRadioButton(EndGroup);
+    endsOnDateBox = new QDateEdit(EndGroup);
+    endsOnDateBox->setCalendarPopup(true);
+    doesNotEndRadio->setChecked(true);
+    end->addWidget(doesNotEndRadio, 0, 0, 1, 3);
+    end->addWidget(endsAfterRadio, 1, 0);
+    end->addWidget(occurrencesSpin, 1, 1);
     end->addWidget(m_labels[lOccurrences], 1, 2);
-    end->addWidget(cxRadioButton13, 2, 0);
-    end->addWidget(cxDateEdit3, 2, 1, 1, 2);
+    end->addWidget(endsOnRadio, 2, 0);
+    end->addWidget(endsOnDateBox, 2, 1, 1, 2);
     end->setColumnStretch(3, 1);
     layout->addWidget(EndGroup);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cxButton1 = new QPushButton(this);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(this);
-    cxButton2->setAutoDefault(false);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    okButton = new QPushButton(this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(this);
+    cancelButton->setAutoDefault(false);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
     // Wiring, as the handlers of the window.
     connect(kindGroup, &QButtonGroup::idClicked, this, &TRecurrenceFrm::RecurrenceClick);
-    for (QRadioButton* option : {cxRadioButton5, cxRadioButton6, cxRadioButton7, cxRadioButton8, cxRadioButton9,
-                                 cxRadioButton10, cxRadioButton11, cxRadioButton12, cxRadioButton13})
+    for (QRadioButton* option : {everyNDaysRadio, everyWeekdayRadio, monthDayRadio, monthWeekdayRadio, yearDateRadio,
+                                 yearWeekdayRadio, doesNotEndRadio, endsAfterRadio, endsOnRadio})
         connect(option, &QRadioButton::clicked, this, [this] {
             if (!UpdatingControls) ApplyAndUpdate();
         });
-    for (QCheckBox* day : cxCheckBox)
+    for (QCheckBox* day : weekdayChecks)
         connect(day, &QCheckBox::toggled, this, [this] {
             if (!UpdatingControls) ApplyAndUpdate();
         });
@@ -267,26 +266,26 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
             if (option) option->setChecked(true);
         };
     };
-    connect(cxSpinEdit1, &QSpinBox::valueChanged, this, changed(cxRadioButton5));
-    connect(cxSpinEdit2, &QSpinBox::valueChanged, this, changed(nullptr));
-    connect(cxSpinEdit3, &QSpinBox::valueChanged, this, changed(cxRadioButton7));
-    connect(cxSpinEdit4, &QSpinBox::valueChanged, this, changed(cxRadioButton7));
-    connect(cxSpinEdit6, &QSpinBox::valueChanged, this, changed(cxRadioButton8));
-    connect(cxSpinEdit5, &QSpinBox::valueChanged, this, changed(cxRadioButton9));
-    connect(cxSpinEdit7, &QSpinBox::valueChanged, this, [this] {
+    connect(dayIntervalSpin, &QSpinBox::valueChanged, this, changed(everyNDaysRadio));
+    connect(weekIntervalSpin, &QSpinBox::valueChanged, this, changed(nullptr));
+    connect(monthDaySpin, &QSpinBox::valueChanged, this, changed(monthDayRadio));
+    connect(monthDayIntervalSpin, &QSpinBox::valueChanged, this, changed(monthDayRadio));
+    connect(monthWeekdayIntervalSpin, &QSpinBox::valueChanged, this, changed(monthWeekdayRadio));
+    connect(yearDaySpin, &QSpinBox::valueChanged, this, changed(yearDateRadio));
+    connect(occurrencesSpin, &QSpinBox::valueChanged, this, [this] {
         if (UpdatingControls) return;
         PatternChanged = true;
-        cxRadioButton12->setChecked(true);
+        endsAfterRadio->setChecked(true);
     });
-    connect(cxDateEdit3, &QDateEdit::dateChanged, this, [this] {
+    connect(endsOnDateBox, &QDateEdit::dateChanged, this, [this] {
         if (UpdatingControls) return;
         PatternChanged = true;
-        cxRadioButton13->setChecked(true);
+        endsOnRadio->setChecked(true);
     });
-    connect(cxComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(yearMonthCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         PatternChanged = true;
-        if (index >= 0) cxSpinEdit5->setMaximum(daysInMonthOfYearList(index + 1));
-        cxRadioButton9->setChecked(true);
+        if (index >= 0) yearDaySpin->setMaximum(daysInMonthOfYearList(index + 1));
+        yearDateRadio->setChecked(true);
     });
     // The lists change in one step: what leaving them would apply is applied at once.
     const auto listChanged = [this](QRadioButton* option) {
@@ -296,19 +295,20 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
             if (!UpdatingControls) PatternControlExit();
         };
     };
-    for (QComboBox* box : {cxComboBox1, cxComboBox2})
-        connect(box, &QComboBox::activated, this, listChanged(cxRadioButton8));
-    connect(cxComboBox3, &QComboBox::activated, this, listChanged(cxRadioButton9));
-    for (QComboBox* box : {cxComboBox4, cxComboBox5, cxComboBox6})
-        connect(box, &QComboBox::activated, this, listChanged(cxRadioButton10));
-    for (QSpinBox* box : {cxSpinEdit1, cxSpinEdit2, cxSpinEdit3, cxSpinEdit4, cxSpinEdit5, cxSpinEdit6, cxSpinEdit7})
+    for (QComboBox* box : {monthOrdinalCombo, monthWeekdayCombo})
+        connect(box, &QComboBox::activated, this, listChanged(monthWeekdayRadio));
+    connect(yearMonthCombo, &QComboBox::activated, this, listChanged(yearDateRadio));
+    for (QComboBox* box : {yearOrdinalCombo, yearWeekdayCombo, yearWeekdayMonthCombo})
+        connect(box, &QComboBox::activated, this, listChanged(yearWeekdayRadio));
+    for (QSpinBox* box : {dayIntervalSpin, weekIntervalSpin, monthDaySpin, monthDayIntervalSpin, yearDaySpin,
+                          monthWeekdayIntervalSpin, occurrencesSpin})
         connect(box, &QSpinBox::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
-    connect(cxDateEdit3, &QDateEdit::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
-    connect(cxDateEdit1, &QDateTimeEdit::editingFinished, this, &TRecurrenceFrm::cxDateEdit1EditValueChanged);
-    connect(cxDateEdit2, &QDateTimeEdit::editingFinished, this, &TRecurrenceFrm::cxDateEdit2EditValueChanged);
-    connect(cxCheckBox8, &QCheckBox::toggled, this, &TRecurrenceFrm::cxCheckBox8Change);
-    connect(cxButton1, &QPushButton::clicked, this, &TRecurrenceFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(endsOnDateBox, &QDateEdit::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
+    connect(startDateTimeBox, &QDateTimeEdit::editingFinished, this, &TRecurrenceFrm::applyStartChange);
+    connect(endDateTimeBox, &QDateTimeEdit::editingFinished, this, &TRecurrenceFrm::applyEndChange);
+    connect(allDayCheck, &QCheckBox::toggled, this, &TRecurrenceFrm::toggleAllDay);
+    connect(okButton, &QPushButton::clicked, this, &TRecurrenceFrm::acceptPattern);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 
@@ -328,29 +328,30 @@ void TRecurrenceFrm::ApplyLook() { ApplyWindowLook(this); }
 void TRecurrenceFrm::Localize()
 {
     setWindowTitle(lang("Recurrence", "Advanced Recurrence Options"));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
     DateAndTimeGroup->setTitle(lang("Text Editor Toolbars", "Date and Time"));
-    cxCheckBox8->setText(lang("Common", "All day event"));
+    allDayCheck->setText(lang("Common", "All day event"));
     RecurrenceGroup->setTitle(lang("Common", "Recurrence"));
-    cxRadioButton1->setText(lang("Recurrence", "Daily"));
-    cxRadioButton2->setText(lang("Recurrence", "Weekly"));
-    cxRadioButton3->setText(lang("Recurrence", "Monthly"));
-    cxRadioButton4->setText(lang("Recurrence", "Annually"));
-    for (QRadioButton* every : {cxRadioButton5, cxRadioButton9, cxRadioButton10}) every->setText(lang("Recurrence", "Every"));
-    cxRadioButton6->setText(lang("Recurrence", "Every weekday"));
-    cxRadioButton7->setText(lang("Recurrence", "Day"));
-    cxRadioButton8->setText(lang("Recurrence", "The"));
+    dailyRadio->setText(lang("Recurrence", "Daily"));
+    weeklyRadio->setText(lang("Recurrence", "Weekly"));
+    monthlyRadio->setText(lang("Recurrence", "Monthly"));
+    annuallyRadio->setText(lang("Recurrence", "Annually"));
+    for (QRadioButton* every : {everyNDaysRadio, yearDateRadio, yearWeekdayRadio})
+        every->setText(lang("Recurrence", "Every"));
+    everyWeekdayRadio->setText(lang("Recurrence", "Every weekday"));
+    monthDayRadio->setText(lang("Recurrence", "Day"));
+    monthWeekdayRadio->setText(lang("Recurrence", "The"));
     EndGroup->setTitle(lang("Recurrence", "End of recurrence"));
-    cxRadioButton11->setText(lang("Recurrence", "Does not end"));
-    cxRadioButton12->setText(EnsureColon(lang("Recurrence", "Ends after")));
-    cxRadioButton13->setText(EnsureColon(lang("Recurrence", "Ends on")));
+    doesNotEndRadio->setText(lang("Recurrence", "Does not end"));
+    endsAfterRadio->setText(EnsureColon(lang("Recurrence", "Ends after")));
+    endsOnRadio->setText(EnsureColon(lang("Recurrence", "Ends on")));
     for (const LabelText& t : LabelTexts) {
         const QString text = lang(t.section, t.key);
         m_labels[t.label]->setText(t.colon ? EnsureColon(text) : text);
     }
     // The ordinal lists keep their selection while their items are renamed.
-    for (QComboBox* box : {cxComboBox1, cxComboBox4}) {
+    for (QComboBox* box : {monthOrdinalCombo, yearOrdinalCombo}) {
         const bool was = UpdatingControls;
         UpdatingControls = true;
         const int index = box->currentIndex();
@@ -391,14 +392,14 @@ void TRecurrenceFrm::FillDayAndMonthNames()
         const int qtDay = dayType == 4 ? 7 : dayType - 4;
         days << locale.standaloneDayName(qtDay, QLocale::LongFormat);
     }
-    for (int i = 0; i < 7; ++i) cxCheckBox[i]->setText(days[i]);
-    for (QComboBox* box : {cxComboBox2, cxComboBox5}) {
+    for (int i = 0; i < 7; ++i) weekdayChecks[i]->setText(days[i]);
+    for (QComboBox* box : {monthWeekdayCombo, yearWeekdayCombo}) {
         box->clear();
         box->addItems(days);
     }
     QStringList months;
     for (int m = 1; m <= 12; ++m) months << locale.standaloneMonthName(m, QLocale::LongFormat);
-    for (QComboBox* box : {cxComboBox3, cxComboBox6}) {
+    for (QComboBox* box : {yearMonthCombo, yearWeekdayMonthCombo}) {
         box->clear();
         box->addItems(months);
     }
@@ -408,62 +409,62 @@ void TRecurrenceFrm::FillDayAndMonthNames()
 
 void TRecurrenceFrm::SetDailyDefaults()
 {
-    cxSpinEdit1->setValue(1);
-    cxRadioButton5->setChecked(true);
+    dayIntervalSpin->setValue(1);
+    everyNDaysRadio->setChecked(true);
 }
 
 void TRecurrenceFrm::SetWeeklyDefaults()
 {
-    cxSpinEdit2->setValue(1);
+    weekIntervalSpin->setValue(1);
     const int position = PositionOfDate(EditedEvent->Start());
-    for (int i = 0; i < 7; ++i) cxCheckBox[i]->setChecked(i + 1 == position);
+    for (int i = 0; i < 7; ++i) weekdayChecks[i]->setChecked(i + 1 == position);
 }
 
 void TRecurrenceFrm::SetMonthlyDefaults()
 {
     const TDateTime start = EditedEvent->Start();
-    cxSpinEdit3->setValue(start.Day());
-    cxSpinEdit4->setValue(1);
-    cxComboBox1->setCurrentIndex((start.Day() - 1) / 7);
-    cxComboBox2->setCurrentIndex(PositionOfDate(start) - 1);
-    cxSpinEdit6->setValue(1);
-    cxRadioButton7->setChecked(true);
+    monthDaySpin->setValue(start.Day());
+    monthDayIntervalSpin->setValue(1);
+    monthOrdinalCombo->setCurrentIndex((start.Day() - 1) / 7);
+    monthWeekdayCombo->setCurrentIndex(PositionOfDate(start) - 1);
+    monthWeekdayIntervalSpin->setValue(1);
+    monthDayRadio->setChecked(true);
 }
 
 void TRecurrenceFrm::SetAnnualDefaults()
 {
     const TDateTime start = EditedEvent->Start();
-    cxComboBox3->setCurrentIndex(start.Month() - 1);
-    cxSpinEdit5->setValue(start.Day());
-    cxComboBox4->setCurrentIndex((start.Day() - 1) / 7);
-    cxComboBox5->setCurrentIndex(PositionOfDate(start) - 1);
-    cxComboBox6->setCurrentIndex(start.Month() - 1);
-    cxRadioButton9->setChecked(true);
+    yearMonthCombo->setCurrentIndex(start.Month() - 1);
+    yearDaySpin->setValue(start.Day());
+    yearOrdinalCombo->setCurrentIndex((start.Day() - 1) / 7);
+    yearWeekdayCombo->setCurrentIndex(PositionOfDate(start) - 1);
+    yearWeekdayMonthCombo->setCurrentIndex(start.Month() - 1);
+    yearDateRadio->setChecked(true);
 }
 
 // --- The date boxes ------------------------------------------------------------
 
 TDateTime TRecurrenceFrm::StartBox() const
 {
-    const TDateTime value = TDateTime::FromQDateTime(cxDateEdit1->dateTime());
-    return cxCheckBox8->isChecked() ? value.DateOnly() : value;
+    const TDateTime value = TDateTime::FromQDateTime(startDateTimeBox->dateTime());
+    return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
 TDateTime TRecurrenceFrm::EndBox() const
 {
-    const TDateTime value = TDateTime::FromQDateTime(cxDateEdit2->dateTime());
-    return cxCheckBox8->isChecked() ? value.DateOnly() : value;
+    const TDateTime value = TDateTime::FromQDateTime(endDateTimeBox->dateTime());
+    return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
-void TRecurrenceFrm::SetStartBox(TDateTime value) { cxDateEdit1->setDateTime(value.ToQDateTime()); }
-void TRecurrenceFrm::SetEndBox(TDateTime value) { cxDateEdit2->setDateTime(value.ToQDateTime()); }
+void TRecurrenceFrm::SetStartBox(TDateTime value) { startDateTimeBox->setDateTime(value.ToQDateTime()); }
+void TRecurrenceFrm::SetEndBox(TDateTime value) { endDateTimeBox->setDateTime(value.ToQDateTime()); }
 
 void TRecurrenceFrm::SetAllDayLook(bool allDay)
 {
     const QLocale locale;
     const QString format =
         allDay ? locale.dateFormat(QLocale::ShortFormat) : locale.dateTimeFormat(QLocale::ShortFormat);
-    for (QDateTimeEdit* box : {cxDateEdit1, cxDateEdit2}) box->setDisplayFormat(format);
+    for (QDateTimeEdit* box : {startDateTimeBox, endDateTimeBox}) box->setDisplayFormat(format);
 }
 
 // --- Loading and applying --------------------------------------------------------
@@ -472,7 +473,7 @@ void TRecurrenceFrm::LoadControlsFromEvent(TSchedulerEvent& event)
 {
     EditedEvent = &event;
     UpdatingControls = true;
-    cxCheckBox8->setChecked(event.AllDay());
+    allDayCheck->setChecked(event.AllDay());
     SetAllDayLook(event.AllDay());
     SetStartBox(event.Start());
     SetEndBox(event.AllDay() ? event.Finish().AddDays(-1) : event.Finish());
@@ -481,64 +482,64 @@ void TRecurrenceFrm::LoadControlsFromEvent(TSchedulerEvent& event)
     const int dayType = int(info.DayType);
     switch (info.Recurrence) {
     case TRecurrence::Weekly:
-        cxRadioButton2->setChecked(true);
-        cxPageControl1->setCurrentIndex(1);
+        weeklyRadio->setChecked(true);
+        patternPages->setCurrentIndex(1);
         SetWeeklyDefaults();
-        cxSpinEdit2->setValue(info.Periodicity);
+        weekIntervalSpin->setValue(info.Periodicity);
         for (int i = 0; i < 7; ++i)
-            cxCheckBox[i]->setChecked((info.OccurDays & weekdays::Of(DayTypeOfPosition(i + 1) - 4)) != 0);
+            weekdayChecks[i]->setChecked((info.OccurDays & weekdays::Of(DayTypeOfPosition(i + 1) - 4)) != 0);
         break;
     case TRecurrence::Monthly:
-        cxRadioButton3->setChecked(true);
-        cxPageControl1->setCurrentIndex(2);
+        monthlyRadio->setChecked(true);
+        patternPages->setCurrentIndex(2);
         SetMonthlyDefaults();
         if (dayType != 0) {
-            cxRadioButton8->setChecked(true);
-            cxComboBox1->setCurrentIndex(qBound(1, info.DayNumber, 5) - 1);
-            if (const int position = PositionOfDayType(dayType)) cxComboBox2->setCurrentIndex(position - 1);
-            cxSpinEdit6->setValue(info.Periodicity);
+            monthWeekdayRadio->setChecked(true);
+            monthOrdinalCombo->setCurrentIndex(qBound(1, info.DayNumber, 5) - 1);
+            if (const int position = PositionOfDayType(dayType)) monthWeekdayCombo->setCurrentIndex(position - 1);
+            monthWeekdayIntervalSpin->setValue(info.Periodicity);
         } else {
-            cxRadioButton7->setChecked(true);
-            cxSpinEdit3->setValue(info.DayNumber);
-            cxSpinEdit4->setValue(info.Periodicity);
+            monthDayRadio->setChecked(true);
+            monthDaySpin->setValue(info.DayNumber);
+            monthDayIntervalSpin->setValue(info.Periodicity);
         }
         break;
     case TRecurrence::Yearly:
-        cxRadioButton4->setChecked(true);
-        cxPageControl1->setCurrentIndex(3);
+        annuallyRadio->setChecked(true);
+        patternPages->setCurrentIndex(3);
         SetAnnualDefaults();
         if (dayType != 0) {
-            cxRadioButton10->setChecked(true);
-            cxComboBox4->setCurrentIndex(qBound(1, info.DayNumber, 5) - 1);
-            if (const int position = PositionOfDayType(dayType)) cxComboBox5->setCurrentIndex(position - 1);
-            cxComboBox6->setCurrentIndex(qBound(1, info.Periodicity, 12) - 1);
+            yearWeekdayRadio->setChecked(true);
+            yearOrdinalCombo->setCurrentIndex(qBound(1, info.DayNumber, 5) - 1);
+            if (const int position = PositionOfDayType(dayType)) yearWeekdayCombo->setCurrentIndex(position - 1);
+            yearWeekdayMonthCombo->setCurrentIndex(qBound(1, info.Periodicity, 12) - 1);
         } else {
-            cxRadioButton9->setChecked(true);
-            cxComboBox3->setCurrentIndex(qBound(1, info.Periodicity, 12) - 1);
-            cxSpinEdit5->setValue(info.DayNumber);
+            yearDateRadio->setChecked(true);
+            yearMonthCombo->setCurrentIndex(qBound(1, info.Periodicity, 12) - 1);
+            yearDaySpin->setValue(info.DayNumber);
         }
         break;
     case TRecurrence::Daily:
     default:
-        cxRadioButton1->setChecked(true);
-        cxPageControl1->setCurrentIndex(0);
+        dailyRadio->setChecked(true);
+        patternPages->setCurrentIndex(0);
         SetDailyDefaults();
         if (info.DayType == TDayType::EveryDay) {
-            cxRadioButton5->setChecked(true);
-            cxSpinEdit1->setValue(info.Periodicity);
+            everyNDaysRadio->setChecked(true);
+            dayIntervalSpin->setValue(info.Periodicity);
         } else if (info.DayType == TDayType::Weekday) {
-            cxRadioButton6->setChecked(true);
+            everyWeekdayRadio->setChecked(true);
         }
         break;
     }
     if (info.Count < 0) {
-        cxRadioButton11->setChecked(true);
+        doesNotEndRadio->setChecked(true);
     } else if (info.Count != 0) {
-        cxSpinEdit7->setValue(info.Count);
-        cxRadioButton12->setChecked(true);
+        occurrencesSpin->setValue(info.Count);
+        endsAfterRadio->setChecked(true);
     } else {
-        cxDateEdit3->setDate(info.Finish.Date());
-        cxRadioButton13->setChecked(true);
+        endsOnDateBox->setDate(info.Finish.Date());
+        endsOnRadio->setChecked(true);
     }
     UpdatingControls = false;
     UpdateEndOfRange();
@@ -546,7 +547,7 @@ void TRecurrenceFrm::LoadControlsFromEvent(TSchedulerEvent& event)
 
 void TRecurrenceFrm::ApplyControlsToEvent(TSchedulerEvent& event)
 {
-    const bool allDay = cxCheckBox8->isChecked();
+    const bool allDay = allDayCheck->isChecked();
     const TDateTime start = StartBox();
     const TDateTime finish = allDay ? EndBox().AddDays(1) : EndBox();
     event.SetAllDay(allDay);
@@ -554,12 +555,12 @@ void TRecurrenceFrm::ApplyControlsToEvent(TSchedulerEvent& event)
     event.SetFinish(finish);
 
     TRecurrenceInfo info = event.RecurrenceInfo();
-    switch (cxPageControl1->currentIndex()) {
+    switch (patternPages->currentIndex()) {
     case 0:
         info.Recurrence = TRecurrence::Daily;
-        if (cxRadioButton5->isChecked()) {
+        if (everyNDaysRadio->isChecked()) {
             info.DayType = TDayType::EveryDay;
-            info.Periodicity = cxSpinEdit1->value();
+            info.Periodicity = dayIntervalSpin->value();
         } else {
             info.DayType = TDayType::Weekday;
             info.Periodicity = 1;
@@ -567,45 +568,45 @@ void TRecurrenceFrm::ApplyControlsToEvent(TSchedulerEvent& event)
         break;
     case 1:
         info.Recurrence = TRecurrence::Weekly;
-        info.Periodicity = cxSpinEdit2->value();
+        info.Periodicity = weekIntervalSpin->value();
         info.OccurDays = 0;
         for (int i = 0; i < 7; ++i)
-            if (cxCheckBox[i]->isChecked()) info.OccurDays |= weekdays::Of(DayTypeOfPosition(i + 1) - 4);
+            if (weekdayChecks[i]->isChecked()) info.OccurDays |= weekdays::Of(DayTypeOfPosition(i + 1) - 4);
         break;
     case 2:
         info.Recurrence = TRecurrence::Monthly;
-        if (cxRadioButton7->isChecked()) {
+        if (monthDayRadio->isChecked()) {
             info.DayType = TDayType::Day;
-            info.DayNumber = cxSpinEdit3->value();
-            info.Periodicity = cxSpinEdit4->value();
+            info.DayNumber = monthDaySpin->value();
+            info.Periodicity = monthDayIntervalSpin->value();
         } else {
-            info.DayNumber = cxComboBox1->currentIndex() + 1;
-            if (cxComboBox2->currentIndex() >= 0)
-                info.DayType = TDayType(DayTypeOfPosition(cxComboBox2->currentIndex() + 1));
-            info.Periodicity = cxSpinEdit6->value();
+            info.DayNumber = monthOrdinalCombo->currentIndex() + 1;
+            if (monthWeekdayCombo->currentIndex() >= 0)
+                info.DayType = TDayType(DayTypeOfPosition(monthWeekdayCombo->currentIndex() + 1));
+            info.Periodicity = monthWeekdayIntervalSpin->value();
         }
         break;
     case 3:
         info.Recurrence = TRecurrence::Yearly;
-        if (cxRadioButton9->isChecked()) {
+        if (yearDateRadio->isChecked()) {
             info.DayType = TDayType::Day;
-            info.Periodicity = cxComboBox3->currentIndex() + 1;
-            info.DayNumber = cxSpinEdit5->value();
+            info.Periodicity = yearMonthCombo->currentIndex() + 1;
+            info.DayNumber = yearDaySpin->value();
         } else {
-            info.DayNumber = cxComboBox4->currentIndex() + 1;
-            if (cxComboBox5->currentIndex() >= 0)
-                info.DayType = TDayType(DayTypeOfPosition(cxComboBox5->currentIndex() + 1));
-            info.Periodicity = cxComboBox6->currentIndex() + 1;
+            info.DayNumber = yearOrdinalCombo->currentIndex() + 1;
+            if (yearWeekdayCombo->currentIndex() >= 0)
+                info.DayType = TDayType(DayTypeOfPosition(yearWeekdayCombo->currentIndex() + 1));
+            info.Periodicity = yearWeekdayMonthCombo->currentIndex() + 1;
         }
         break;
     }
-    if (cxRadioButton11->isChecked()) {
+    if (doesNotEndRadio->isChecked()) {
         info.Count = -1;
-    } else if (cxRadioButton13->isChecked()) {
+    } else if (endsOnRadio->isChecked()) {
         info.Count = 0;
-        info.Finish = TDateTime::FromQDate(cxDateEdit3->date());
+        info.Finish = TDateTime::FromQDate(endsOnDateBox->date());
     } else {
-        info.Count = cxSpinEdit7->value();
+        info.Count = occurrencesSpin->value();
     }
     event.SetRecurrenceInfo(info);
 }
@@ -616,19 +617,19 @@ void TRecurrenceFrm::UpdateEndOfRange()
     UpdatingControls = true;
     const TRecurrenceInfo info = EditedEvent->RecurrenceInfo();
     if (info.Count < 0) {
-        cxSpinEdit7->setValue(10);
-        if (const auto tenth = nthOccurrence(*EditedEvent, 10)) cxDateEdit3->setDate(tenth->Date());
+        occurrencesSpin->setValue(10);
+        if (const auto tenth = nthOccurrence(*EditedEvent, 10)) endsOnDateBox->setDate(tenth->Date());
     } else if (info.Count == 0) {
-        cxDateEdit3->setDate(info.Finish.Date());
+        endsOnDateBox->setDate(info.Finish.Date());
         TOccurrenceCalculator calculator(*EditedEvent, EditedEvent->Start(), TDateTime::MaxSentinel());
         int count = 0;
-        while (count < cxSpinEdit7->maximum() && calculator.GetNextOccurrence() &&
+        while (count < occurrencesSpin->maximum() && calculator.GetNextOccurrence() &&
                calculator.OccurrenceStart().DateOnly() <= info.Finish.DateOnly())
             ++count;
-        cxSpinEdit7->setValue(qMax(1, count));
+        occurrencesSpin->setValue(qMax(1, count));
     } else {
-        cxSpinEdit7->setValue(info.Count);
-        if (const auto last = nthOccurrence(*EditedEvent, info.Count)) cxDateEdit3->setDate(last->Date());
+        occurrencesSpin->setValue(info.Count);
+        if (const auto last = nthOccurrence(*EditedEvent, info.Count)) endsOnDateBox->setDate(last->Date());
     }
     UpdatingControls = false;
     PatternChanged = false;
@@ -645,9 +646,9 @@ void TRecurrenceFrm::ApplyAndUpdate()
 
 void TRecurrenceFrm::RecurrenceClick(int tag)
 {
-    if (UpdatingControls || !EditedEvent || tag == cxPageControl1->currentIndex()) return;
-    cxPageControl1->setCurrentIndex(tag);
-    QRadioButton* kinds[] = {cxRadioButton1, cxRadioButton2, cxRadioButton3, cxRadioButton4};
+    if (UpdatingControls || !EditedEvent || tag == patternPages->currentIndex()) return;
+    patternPages->setCurrentIndex(tag);
+    QRadioButton* kinds[] = {dailyRadio, weeklyRadio, monthlyRadio, annuallyRadio};
     kinds[tag]->setChecked(true);
     switch (tag) {
     case 0: SetDailyDefaults(); break;
@@ -667,11 +668,11 @@ void TRecurrenceFrm::PatternControlExit()
 
 void TRecurrenceFrm::AllDayWhenBothMidnight()
 {
-    if (cxCheckBox8->isChecked()) return;
-    if (cxDateEdit1->time() == QTime(0, 0) && cxDateEdit2->time() == QTime(0, 0)) cxCheckBox8->setChecked(true);
+    if (allDayCheck->isChecked()) return;
+    if (startDateTimeBox->time() == QTime(0, 0) && endDateTimeBox->time() == QTime(0, 0)) allDayCheck->setChecked(true);
 }
 
-void TRecurrenceFrm::cxDateEdit1EditValueChanged()
+void TRecurrenceFrm::applyStartChange()
 {
     if (UpdatingControls || !EditedEvent) return;
     PatternChanged = true;
@@ -683,18 +684,18 @@ void TRecurrenceFrm::cxDateEdit1EditValueChanged()
     PatternControlExit();
 }
 
-void TRecurrenceFrm::cxDateEdit2EditValueChanged()
+void TRecurrenceFrm::applyEndChange()
 {
     if (UpdatingControls || !EditedEvent) return;
     PatternChanged = true;
-    EditedEvent->SetFinish(cxCheckBox8->isChecked() ? EndBox().AddDays(1) : EndBox());
+    EditedEvent->SetFinish(allDayCheck->isChecked() ? EndBox().AddDays(1) : EndBox());
     AllDayWhenBothMidnight();
     PatternControlExit();
 }
 
-void TRecurrenceFrm::cxCheckBox8Change()
+void TRecurrenceFrm::toggleAllDay()
 {
-    const bool allDay = cxCheckBox8->isChecked();
+    const bool allDay = allDayCheck->isChecked();
     SetAllDayLook(allDay);
     if (allDay) {
         SetStartBox(StartBox().DateOnly());
@@ -709,12 +710,12 @@ void TRecurrenceFrm::cxCheckBox8Change()
     ApplyAndUpdate();
 }
 
-void TRecurrenceFrm::cxButton1Click()
+void TRecurrenceFrm::acceptPattern()
 {
     if (!EditedEvent) return;
     TSchedulerEvent& event = *EditedEvent;
     if (!CheckDateOrder(StartBox(), EndBox())) {
-        cxDateEdit2->setFocus();
+        endDateTimeBox->setFocus();
         return;
     }
     ApplyControlsToEvent(event);
@@ -726,7 +727,7 @@ void TRecurrenceFrm::cxButton1Click()
         QString text = Translate(QStringLiteral("Messages"), QStringLiteral("Recurrence message2"), english);
         if (!text.contains(QLatin1String("%s"))) text = english;
         const qsizetype at = text.indexOf(QLatin1String("%s"));
-        text.replace(at, 2, cxSpinEdit3->text());
+        text.replace(at, 2, monthDaySpin->text());
         if (ShowMessage(text, QString(), TMsgIcon::Warning, mbOKCancel, this) != mrOk) return;
         break;
     }

@@ -63,58 +63,61 @@ public:
     int PositionOfDayType(int dayType) const; // 0 when not a week-day day type
     int PositionOfDate(TDateTime date) const;
 
-    // --- Controls, with the names the rest of the program knows them by ---
+    // --- Controls ---
     QGroupBox* DateAndTimeGroup = nullptr;
-    QDateTimeEdit* cxDateEdit1 = nullptr; // start
-    QDateTimeEdit* cxDateEdit2 = nullptr; // end
-    QCheckBox* cxCheckBox8 = nullptr;     // "All day event"
+    QDateTimeEdit* startDateTimeBox = nullptr;
+    QDateTimeEdit* endDateTimeBox = nullptr;
+    QCheckBox* allDayCheck = nullptr; // "All day event"
     QGroupBox* RecurrenceGroup = nullptr;
-    QRadioButton* cxRadioButton1 = nullptr; // daily
-    QRadioButton* cxRadioButton2 = nullptr; // weekly
-    QRadioButton* cxRadioButton3 = nullptr; // monthly
-    QRadioButton* cxRadioButton4 = nullptr; // annually
-    QStackedWidget* cxPageControl1 = nullptr;
+    QRadioButton* dailyRadio = nullptr;
+    QRadioButton* weeklyRadio = nullptr;
+    QRadioButton* monthlyRadio = nullptr;
+    QRadioButton* annuallyRadio = nullptr;
+    QStackedWidget* patternPages = nullptr; // one page per kind, in the kinds' order
     // Daily
-    QRadioButton* cxRadioButton5 = nullptr; // every N days
-    QSpinBox* cxSpinEdit1 = nullptr;
-    QRadioButton* cxRadioButton6 = nullptr; // every weekday
+    QRadioButton* everyNDaysRadio = nullptr; // every N days
+    QSpinBox* dayIntervalSpin = nullptr;
+    QRadioButton* everyWeekdayRadio = nullptr;
     // Weekly
-    QSpinBox* cxSpinEdit2 = nullptr;
-    QCheckBox* cxCheckBox[7] = {}; // cxCheckBox1..7, in display order
+    QSpinBox* weekIntervalSpin = nullptr;
+    QCheckBox* weekdayChecks[7] = {}; // in display order
     // Monthly
-    QRadioButton* cxRadioButton7 = nullptr; // day N of every M months
-    QSpinBox* cxSpinEdit3 = nullptr;
-    QSpinBox* cxSpinEdit4 = nullptr;
-    QRadioButton* cxRadioButton8 = nullptr; // the <ordinal> <week day> of every M months
-    QComboBox* cxComboBox1 = nullptr;
-    QComboBox* cxComboBox2 = nullptr;
-    QSpinBox* cxSpinEdit6 = nullptr;
+    QRadioButton* monthDayRadio = nullptr; // day N of every M months
+    QSpinBox* monthDaySpin = nullptr;
+    QSpinBox* monthDayIntervalSpin = nullptr;
+    QRadioButton* monthWeekdayRadio = nullptr; // the <ordinal> <week day> of every M months
+    QComboBox* monthOrdinalCombo = nullptr;
+    QComboBox* monthWeekdayCombo = nullptr;
+    QSpinBox* monthWeekdayIntervalSpin = nullptr;
     // Yearly
-    QRadioButton* cxRadioButton9 = nullptr; // every <month> <day>
-    QComboBox* cxComboBox3 = nullptr;
-    QSpinBox* cxSpinEdit5 = nullptr;
-    QRadioButton* cxRadioButton10 = nullptr; // every <ordinal> <week day> of <month>
-    QComboBox* cxComboBox4 = nullptr;
-    QComboBox* cxComboBox5 = nullptr;
-    QComboBox* cxComboBox6 = nullptr;
+    QRadioButton* yearDateRadio = nullptr; // every <month> <day>
+    QComboBox* yearMonthCombo = nullptr;
+    QSpinBox* yearDaySpin = nullptr;
+    QRadioButton* yearWeekdayRadio = nullptr; // every <ordinal> <week day> of <month>
+    QComboBox* yearOrdinalCombo = nullptr;
+    QComboBox* yearWeekdayCombo = nullptr;
+    QComboBox* yearWeekdayMonthCombo = nullptr;
     // End of recurrence
     QGroupBox* EndGroup = nullptr;
-    QRadioButton* cxRadioButton11 = nullptr; // does not end
-    QRadioButton* cxRadioButton12 = nullptr; // ends after N
-    QSpinBox* cxSpinEdit7 = nullptr;
-    QRadioButton* cxRadioButton13 = nullptr; // ends on
-    QDateEdit* cxDateEdit3 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
+    QRadioButton* doesNotEndRadio = nullptr;
+    QRadioButton* endsAfterRadio = nullptr; // after N occurrences
+    QSpinBox* occurrencesSpin = nullptr;
+    QRadioButton* endsOnRadio = nullptr;
+    QDateEdit* endsOnDateBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
     void RecurrenceClick(int tag);
-    void cxButton1Click();
+    // OK: checks the pattern, may ask about the exceptions, moves the event
+    // to its first occurrence and closes.
+    void acceptPattern();
     // Leaving a pattern control: apply when something changed.
     void PatternControlExit();
-    void cxDateEdit1EditValueChanged();
-    void cxDateEdit2EditValueChanged();
-    void cxCheckBox8Change();
+    // A new start moves the end and keeps the duration.
+    void applyStartChange();
+    void applyEndChange();
+    void toggleAllDay();
 
 protected:
     void showEvent(QShowEvent* event) override;

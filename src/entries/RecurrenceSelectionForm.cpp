@@ -48,33 +48,33 @@ TRecurrenceSelectionFrm::TRecurrenceSelectionFrm(QWidget* parent)
 {
     setObjectName(QStringLiteral("RecurrenceSelectionFrm"));
     auto* grid = new QGridLayout(this);
-    Image4 = new QLabel(this);
-    Image4->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 31));
-    Image4->setAlignment(Qt::AlignTop);
-    Label1 = new QLabel(this);
-    Label1->setWordWrap(true);
-    Label1->setMinimumWidth(265);
-    cxRadioButton1 = new QRadioButton(this);
-    cxRadioButton2 = new QRadioButton(this);
-    cxRadioButton1->setChecked(true);
+    questionPicture = new QLabel(this);
+    questionPicture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 31));
+    questionPicture->setAlignment(Qt::AlignTop);
+    questionLabel = new QLabel(this);
+    questionLabel->setWordWrap(true);
+    questionLabel->setMinimumWidth(265);
+    occurrenceRadio = new QRadioButton(this);
+    seriesRadio = new QRadioButton(this);
+    occurrenceRadio->setChecked(true);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    cxButton1 = new QPushButton(this);
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(this);
-    cxButton2->setAutoDefault(false);
-    grid->addWidget(Image4, 0, 0, 3, 1);
-    grid->addWidget(Label1, 0, 1);
-    grid->addWidget(cxRadioButton1, 1, 1);
-    grid->addWidget(cxRadioButton2, 2, 1);
+    okButton = new QPushButton(this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(this);
+    cancelButton->setAutoDefault(false);
+    grid->addWidget(questionPicture, 0, 0, 3, 1);
+    grid->addWidget(questionLabel, 0, 1);
+    grid->addWidget(occurrenceRadio, 1, 1);
+    grid->addWidget(seriesRadio, 2, 1);
     grid->addWidget(line, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     grid->addLayout(buttons, 4, 0, 1, 2);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ApplyLook();
     // Held from creation to close, taken only when free.
     m_modal = std::make_unique<GuardedModal>();
@@ -88,18 +88,18 @@ void TRecurrenceSelectionFrm::FormShow()
 {
     const QString title = OccurrenceEvent ? OccurrenceEvent->Caption() : QString();
     setWindowTitle(Translate(Section, Section, Section));
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
     const ModeTexts& mode = DeleteMode ? Delete : Open;
     const QString english = QStringLiteral("\"%s\"") + QString::fromLatin1(mode.question);
     QString question = Translate(Section, QString::fromLatin1(mode.questionKey), english);
     if (!question.contains(QLatin1String("%s"))) question = english;
     // The title goes in literally: a "%s" inside it is never expanded again.
     question.replace(question.indexOf(QLatin1String("%s")), 2, title);
-    Label1->setText(question);
-    Label1->setTextFormat(Qt::PlainText);
-    cxRadioButton1->setText(text(mode.occurrence));
-    cxRadioButton2->setText(text(mode.series));
+    questionLabel->setText(question);
+    questionLabel->setTextFormat(Qt::PlainText);
+    occurrenceRadio->setText(text(mode.occurrence));
+    seriesRadio->setText(text(mode.series));
 }
 
 void TRecurrenceSelectionFrm::showEvent(QShowEvent* event)
@@ -132,7 +132,7 @@ TOccurrenceChoice AskOccurrenceOrSeries(const TSchedulerEvent& occurrence, bool 
     dialog->adjustSize();
     CentreWindowOver(dialog, centreOver);
     const int result = dialog->exec();
-    const bool occurrenceOnly = dialog->cxRadioButton1->isChecked();
+    const bool occurrenceOnly = dialog->occurrenceRadio->isChecked();
     delete dialog;
     if (result != QDialog::Accepted) return TOccurrenceChoice::Cancel;
     return occurrenceOnly ? TOccurrenceChoice::Occurrence : TOccurrenceChoice::Series;

@@ -30,12 +30,12 @@ public:
     // Fills the texts of the mode; run when the dialog is shown.
     void FormShow();
 
-    QLabel* Image4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QRadioButton* cxRadioButton1 = nullptr; // this occurrence
-    QRadioButton* cxRadioButton2 = nullptr; // the series
-    QPushButton* cxButton1 = nullptr;       // OK
-    QPushButton* cxButton2 = nullptr;       // Cancel
+    QLabel* questionPicture = nullptr;
+    QLabel* questionLabel = nullptr;
+    QRadioButton* occurrenceRadio = nullptr; // only this occurrence
+    QRadioButton* seriesRadio = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

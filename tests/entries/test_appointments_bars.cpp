@@ -79,14 +79,14 @@ protected:
         TAppointmentsFrm* editor = OpenNew(At(2024, 3, 5));
         editor->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
-        editor->cxPageControl1->setCurrentIndex(1);
-        editor->cxRichViewEdit2->setFocus();
+        editor->pageTabs->setCurrentIndex(1);
+        editor->descriptionNoteEdit->setFocus();
         QCoreApplication::processEvents();
         return editor;
     }
     void Close(TAppointmentsFrm* editor)
     {
-        editor->cxButton2Click();
+        editor->cancelEditing();
         flush();
     }
 
@@ -97,16 +97,16 @@ protected:
 TEST_F(EditorBars, TheRulerSitsOverTheDescriptionNoteAndServesItsCommands)
 {
     TAppointmentsFrm* editor = OpenDescription();
-    TNoteRuler* ruler = editor->RVRuler1;
+    TNoteRuler* ruler = editor->noteRuler;
     ASSERT_TRUE(ruler);
-    EXPECT_EQ(ruler->Editor(), editor->cxRichViewEdit2);
+    EXPECT_EQ(ruler->Editor(), editor->descriptionNoteEdit);
     EXPECT_EQ(FindRuler(editor), ruler);
     EXPECT_TRUE(ruler->isVisible());
     const QPoint rulerBottom = ruler->mapTo(editor, QPoint(0, ruler->height()));
-    EXPECT_LE(rulerBottom.y(), editor->cxRichViewEdit2->mapTo(editor, QPoint(0, 0)).y());
+    EXPECT_LE(rulerBottom.y(), editor->descriptionNoteEdit->mapTo(editor, QPoint(0, 0)).y());
 
     // A tab set on the ruler, right-clicked and made a right tab.
-    QTest::keyClicks(editor->cxRichViewEdit2, "a\tb");
+    QTest::keyClicks(editor->descriptionNoteEdit, "a\tb");
     const QPoint at(ruler->RulerX(120), ruler->height() / 2);
     QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
     QMouseEvent press(QEvent::MouseButtonPress, at, ruler->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
@@ -115,18 +115,18 @@ TEST_F(EditorBars, TheRulerSitsOverTheDescriptionNoteAndServesItsCommands)
     ASSERT_EQ(ruler->TabUnderMouse(), 0);
     module->Action(QStringLiteral("ActionRulerRight1"))->trigger();
     ruler->TabMenu()->close();
-    const QList<QTextOption::Tab> tabs = editor->cxRichViewEdit2->textCursor().blockFormat().tabPositions();
+    const QList<QTextOption::Tab> tabs = editor->descriptionNoteEdit->textCursor().blockFormat().tabPositions();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].type, QTextOption::RightTab);
-    EXPECT_TRUE(editor->cxButton3->isEnabled()); // the note changed
+    EXPECT_TRUE(editor->applyButton->isEnabled()); // the note changed
 }
 
 TEST_F(EditorBars, TheTableDropDownInsertsTheSizeUnderTheMouse)
 {
     TAppointmentsFrm* editor = OpenDescription();
-    QToolButton* button = editor->dxBarButtonInsertTable;
+    QToolButton* button = editor->insertTableButton;
     ASSERT_TRUE(button);
-    EXPECT_TRUE(editor->dxBarManagerRTFStandardBar->isAncestorOf(button));
+    EXPECT_TRUE(editor->standardBar->isAncestorOf(button));
     EXPECT_EQ(button->defaultAction(), module->Action(QStringLiteral("rvActionInsertTable1")));
 
     QMenu* menu = button->menu();
@@ -148,11 +148,11 @@ TEST_F(EditorBars, TheTableDropDownInsertsTheSizeUnderTheMouse)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(menu->isVisible());
-    QTextTable* table = TableAtCaret(*editor->cxRichViewEdit2);
+    QTextTable* table = TableAtCaret(*editor->descriptionNoteEdit);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->rows(), 3);
     EXPECT_EQ(table->columns(), 4);
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
+    EXPECT_TRUE(editor->applyButton->isEnabled());
     // The heading is back to its word once the menu has closed.
     EXPECT_EQ(picker->Panel()->TableHeaderPB->Hint(), "Insert Table");
 }
@@ -160,21 +160,21 @@ TEST_F(EditorBars, TheTableDropDownInsertsTheSizeUnderTheMouse)
 TEST_F(EditorBars, CellColorOfTheTableMenuColoursTheSelectedCells)
 {
     TAppointmentsFrm* editor = OpenDescription();
-    ASSERT_TRUE(editor->dxBarButtonCellColor && editor->dxBarPopupMenuCellColor);
+    ASSERT_TRUE(editor->cellColorAction && editor->cellColorMenu);
     // It is an item of the context menu's Table sub-menu, with its drop-down.
-    auto* tableMenu = editor->dxBarPopupMenuRVF->findChild<QMenu*>("dxBarSubItemTable");
+    auto* tableMenu = editor->noteMenu->findChild<QMenu*>("dxBarSubItemTable");
     ASSERT_TRUE(tableMenu);
-    EXPECT_TRUE(tableMenu->actions().contains(editor->dxBarButtonCellColor));
-    EXPECT_EQ(editor->dxBarButtonCellColor->menu(), editor->dxBarPopupMenuCellColor);
+    EXPECT_TRUE(tableMenu->actions().contains(editor->cellColorAction));
+    EXPECT_EQ(editor->cellColorAction->menu(), editor->cellColorMenu);
     EXPECT_FALSE(tableMenu->actions().contains(module->Action(QStringLiteral("rvActionCellColor1"))));
 
     // Offered only inside a table.
     module->UpdateActions();
-    EXPECT_FALSE(editor->dxBarButtonCellColor->isEnabled());
-    InsertTableOfSize(editor->cxRichViewEdit2, 2, 2, TFont());
+    EXPECT_FALSE(editor->cellColorAction->isEnabled());
+    InsertTableOfSize(editor->descriptionNoteEdit, 2, 2, TFont());
     module->UpdateActions();
-    EXPECT_TRUE(editor->dxBarButtonCellColor->isEnabled());
-    auto* popup = editor->dxBarPopupMenuCellColor->findChild<TColorPopup*>();
+    EXPECT_TRUE(editor->cellColorAction->isEnabled());
+    auto* popup = editor->cellColorMenu->findChild<TColorPopup*>();
     ASSERT_TRUE(popup);
     const TColor green = RGBColor(0, 160, 0);
     struct Case
@@ -189,7 +189,7 @@ TEST_F(EditorBars, CellColorOfTheTableMenuColoursTheSelectedCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.pick();
-        QTextTable* table = TableAtCaret(*editor->cxRichViewEdit2);
+        QTextTable* table = TableAtCaret(*editor->descriptionNoteEdit);
         ASSERT_TRUE(table);
         const QTextTableCellFormat format = table->cellAt(0, 0).format().toTableCellFormat();
         if (c.expected == clNone) EXPECT_FALSE(format.hasProperty(QTextFormat::BackgroundBrush));
@@ -217,30 +217,30 @@ TEST_F(EditorBars, TheBarLayoutIsThereInTheNextEditor)
          [](TAppointmentsFrm* e) {
              QMenu* menu = e->ToolbarsMenu();
              for (QAction* item : menu->actions())
-                 if (item->text() == e->dxBarManagerRTFFormatBar->windowTitle()) item->trigger();
-             ASSERT_TRUE(e->dxBarManagerRTFFormatBar->isHidden());
+                 if (item->text() == e->formatBar->windowTitle()) item->trigger();
+             ASSERT_TRUE(e->formatBar->isHidden());
          },
          [](TAppointmentsFrm* e) {
-             EXPECT_TRUE(e->dxBarManagerRTFFormatBar->isHidden());
-             EXPECT_FALSE(e->dxBarManagerRTFStandardBar->isHidden());
+             EXPECT_TRUE(e->formatBar->isHidden());
+             EXPECT_FALSE(e->standardBar->isHidden());
          }},
         {"a command taken off, the font boxes kept",
          [](TAppointmentsFrm* e) {
-             QStringList items = ToolbarItems(e->dxBarManagerRTFStandardBar);
+             QStringList items = ToolbarItems(e->standardBar);
              items.removeAll("rvActionFind1");
-             SetToolbarItems(e->dxBarManagerRTFStandardBar, items, e->ToolbarCommands());
+             SetToolbarItems(e->standardBar, items, e->ToolbarCommands());
          },
          [](TAppointmentsFrm* e) {
-             const QStringList items = itemNames(e->dxBarManagerRTFStandardBar);
+             const QStringList items = itemNames(e->standardBar);
              EXPECT_FALSE(items.contains("rvActionFind1"));
              EXPECT_TRUE(items.contains("rvActionFindNext1"));
              EXPECT_TRUE(items.contains("dxBarButtonInsertTable"));
-             EXPECT_TRUE(itemNames(e->dxBarManagerRTFFormatBar).contains("cxBarEditItemFont"));
+             EXPECT_TRUE(itemNames(e->formatBar).contains("cxBarEditItemFont"));
              // Shown on their bars again (wide enough for every item).
              e->resize(1600, e->height());
              QCoreApplication::processEvents();
-             EXPECT_TRUE(e->cxBarEditItemFont->isVisible());
-             EXPECT_TRUE(e->dxBarButtonInsertTable->isVisible());
+             EXPECT_TRUE(e->fontCombo->isVisible());
+             EXPECT_TRUE(e->insertTableButton->isVisible());
          }},
         {"a bar of the user's",
          [](TAppointmentsFrm* e) {
@@ -253,7 +253,7 @@ TEST_F(EditorBars, TheBarLayoutIsThereInTheNextEditor)
              ASSERT_EQ(bars.size(), 3);
              EXPECT_EQ(bars[2]->windowTitle(), "Mine");
              EXPECT_EQ(itemNames(bars[2]), QStringList{"rvActionFontBold1"});
-             EXPECT_TRUE(e->dxBarDockControl1->isAncestorOf(bars[2]));
+             EXPECT_TRUE(e->barsPanel->isAncestorOf(bars[2]));
          }},
     };
     for (const TLayoutCase& c : cases) {
@@ -271,18 +271,18 @@ TEST_F(EditorBars, TheBarLayoutIsThereInTheNextEditor)
 TEST_F(EditorBars, AnEmptyStandardBarBringsEveryBarBackAsBuilt)
 {
     TAppointmentsFrm* first = OpenDescription();
-    const QStringList standard = itemNames(first->dxBarManagerRTFStandardBar);
-    SetToolbarItems(first->dxBarManagerRTFStandardBar, {}, {});
-    first->dxBarManagerRTFFormatBar->hide();
-    QStringList format = ToolbarItems(first->dxBarManagerRTFFormatBar);
+    const QStringList standard = itemNames(first->standardBar);
+    SetToolbarItems(first->standardBar, {}, {});
+    first->formatBar->hide();
+    QStringList format = ToolbarItems(first->formatBar);
     format.removeAll("rvActionFontBold1");
-    SetToolbarItems(first->dxBarManagerRTFFormatBar, format, first->ToolbarCommands());
+    SetToolbarItems(first->formatBar, format, first->ToolbarCommands());
     Close(first);
 
     TAppointmentsFrm* second = OpenDescription();
-    EXPECT_EQ(itemNames(second->dxBarManagerRTFStandardBar), standard);
-    EXPECT_FALSE(second->dxBarManagerRTFFormatBar->isHidden());
-    EXPECT_TRUE(itemNames(second->dxBarManagerRTFFormatBar).contains("rvActionFontBold1"));
+    EXPECT_EQ(itemNames(second->standardBar), standard);
+    EXPECT_FALSE(second->formatBar->isHidden());
+    EXPECT_TRUE(itemNames(second->formatBar).contains("rvActionFontBold1"));
 }
 
 TEST_F(EditorBars, CustomizeOpensTheCustomisingWindowWithModalActive)
@@ -312,7 +312,7 @@ TEST_F(EditorBars, CustomizeOpensTheCustomisingWindowWithModalActive)
     // The commands are listed under the bars' categories.
     EXPECT_EQ(CommandCategory(module->Action("rvActionCut1")), "Edit");
     EXPECT_EQ(CommandCategory(module->Action("rvActionTableMergeCells1")), "Table");
-    EXPECT_EQ(CommandCategory(editor->dxBarDockControl1->findChild<QWidgetAction*>("cxBarEditItemFont")), "Format");
+    EXPECT_EQ(CommandCategory(editor->barsPanel->findChild<QWidgetAction*>("cxBarEditItemFont")), "Format");
 }
 
 TEST_F(EditorBars, ALanguageChangeRetitlesTheNoteMenus)
@@ -334,11 +334,11 @@ TEST_F(EditorBars, ALanguageChangeRetitlesTheNoteMenus)
         "[Toolbars]\r\nDelete=L\xC3\xB6schen\r\n[Buttons]\r\nNone=Keine\r\n")));
     LocalizeOpenWindows();
     for (const Case& c : cases) {
-        auto* menu = editor->dxBarPopupMenuRVF->findChild<QMenu*>(c.menu);
+        auto* menu = editor->noteMenu->findChild<QMenu*>(c.menu);
         ASSERT_TRUE(menu) << c.menu;
         EXPECT_EQ(menu->title(), QString::fromUtf8(c.german)) << c.menu;
     }
-    auto* popup = editor->dxBarPopupMenuCellColor->findChild<TColorPopup*>();
+    auto* popup = editor->cellColorMenu->findChild<TColorPopup*>();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->ColorNoneButton->text(), "Keine");
     EXPECT_EQ(popup->MoreColorsButton->text(), "Weitere Farben...");
@@ -347,7 +347,7 @@ TEST_F(EditorBars, ALanguageChangeRetitlesTheNoteMenus)
     SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(QByteArray())));
     LocalizeOpenWindows();
     for (const Case& c : cases)
-        EXPECT_EQ(editor->dxBarPopupMenuRVF->findChild<QMenu*>(c.menu)->title(), c.english) << c.menu;
+        EXPECT_EQ(editor->noteMenu->findChild<QMenu*>(c.menu)->title(), c.english) << c.menu;
     SetLanguageFile(nullptr);
 }
 

@@ -49,19 +49,19 @@ TEST_F(EditorNotes, BarsAndMenuCarryTheModulesActions)
     {
         QWidget* where;
         const char* action;
-    } cases[] = {{editor->dxBarManagerRTFStandardBar, "rvActionCut1"},
-                 {editor->dxBarManagerRTFStandardBar, "rvActionFind1"},
-                 {editor->dxBarManagerRTFFormatBar, "rvActionFontBold1"},
-                 {editor->dxBarManagerRTFFormatBar, "rvActionAlignCenter1"},
-                 {editor->dxBarPopupMenuRVF, "rvActionUndo1"}};
+    } cases[] = {{editor->standardBar, "rvActionCut1"},
+                 {editor->standardBar, "rvActionFind1"},
+                 {editor->formatBar, "rvActionFontBold1"},
+                 {editor->formatBar, "rvActionAlignCenter1"},
+                 {editor->noteMenu, "rvActionUndo1"}};
     for (const Case& c : cases) {
         QAction* action = module->Action(QString::fromLatin1(c.action));
         if (!action) continue; // the module does not have it yet
         EXPECT_TRUE(c.where->actions().contains(action)) << c.action;
     }
     // Nothing the module lacks leaves a gap: no two separators in a row.
-    for (QWidget* bar : {static_cast<QWidget*>(editor->dxBarManagerRTFStandardBar),
-                         static_cast<QWidget*>(editor->dxBarPopupMenuRVF)}) {
+    for (QWidget* bar : {static_cast<QWidget*>(editor->standardBar),
+                         static_cast<QWidget*>(editor->noteMenu)}) {
         const QList<QAction*> actions = bar->actions();
         for (int i = 1; i < actions.size(); ++i)
             EXPECT_FALSE(actions[i - 1]->isSeparator() && actions[i]->isSeparator()) << i;
@@ -73,8 +73,8 @@ TEST_F(EditorNotes, GeneralPageTakesTheBarsShortcuts)
     QAction* bold = module->Action(QStringLiteral("rvActionFontBold1"));
     if (!bold) GTEST_SKIP() << "no bold action yet";
     TAppointmentsFrm* editor = ActiveEditor();
-    ASSERT_EQ(editor->cxPageControl1->currentIndex(), 0);
-    TNoteEditor* note = editor->cxRichViewEdit1;
+    ASSERT_EQ(editor->pageTabs->currentIndex(), 0);
+    TNoteEditor* note = editor->generalNoteEdit;
     note->setFocus();
     QCoreApplication::processEvents();
     QTest::keyClick(note, Qt::Key_B, Qt::ControlModifier);
@@ -83,7 +83,7 @@ TEST_F(EditorNotes, GeneralPageTakesTheBarsShortcuts)
     cursor.setPosition(2);
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(note->toPlainText(), "bold"); // no stray character of the shortcut
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
+    EXPECT_TRUE(editor->applyButton->isEnabled());
 }
 
 TEST_F(EditorNotes, TheLastPickedColourStartsTheNextEditor)
@@ -91,21 +91,21 @@ TEST_F(EditorNotes, TheLastPickedColourStartsTheNextEditor)
     const TColor red = RGBColor(200, 0, 0);
     {
         TAppointmentsFrm* first = ActiveEditor();
-        auto* popup = first->dxBarButtonFontColor->menu()->findChild<TColorPopup*>();
+        auto* popup = first->fontColorButton->menu()->findChild<TColorPopup*>();
         ASSERT_TRUE(popup);
         Q_EMIT popup->ColorPicked(red);
-        first->cxButton2Click();
+        first->cancelEditing();
         flush();
     }
     EXPECT_EQ(module->LastFontColor, red);
 
     TAppointmentsFrm* second = ActiveEditor();
-    TNoteEditor* note = second->cxRichViewEdit1;
+    TNoteEditor* note = second->generalNoteEdit;
     note->setFocus();
     QTest::keyClicks(note, "red");
     note->selectAll();
     // The button itself applies its colour.
-    QTest::mouseClick(second->dxBarButtonFontColor, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(second->fontColorButton, Qt::LeftButton, {}, QPoint(4, 4));
     QTextCursor cursor(note->document());
     cursor.setPosition(1);
     EXPECT_EQ(cursor.charFormat().foreground().color(), ToQColor(red));

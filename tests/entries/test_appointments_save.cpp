@@ -61,8 +61,8 @@ TEST_F(EditorTest, NewEntryWithNothingChangedIsStoredUntitledForTheDay)
     QPointer<TAppointmentsFrm> editor = OpenNew(At(2024, 3, 5, 15, 20));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editors.Count(), 1);
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_FALSE(editor->applyButton->isEnabled());
+    EXPECT_TRUE(editor->acceptEntry());
     flush();
     EXPECT_FALSE(editor); // closed and gone
     EXPECT_EQ(editors.Count(), 0);
@@ -90,15 +90,15 @@ TEST_F(EditorTest, ApplyThenOkAppendsOneRowAndThenChangesIt)
 {
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenNew(At(2024, 3, 5));
-    editor->cxTextEdit1->setText("Dentist");
-    editor->cxCheckBox1->setChecked(false); // 12:00 - 12:30
-    editor->cxDateEdit1->SetValue(At(2024, 3, 5, 9));
-    editor->cxDateEdit2->SetValue(At(2024, 3, 5, 10, 15));
-    editor->cxCheckBox3->setChecked(true);
+    editor->subjectEdit->setText("Dentist");
+    editor->allDayCheck->setChecked(false); // 12:00 - 12:30
+    editor->startDateTimeBox->SetValue(At(2024, 3, 5, 9));
+    editor->endDateTimeBox->SetValue(At(2024, 3, 5, 10, 15));
+    editor->completedCheck->setChecked(true);
     QTextCursor(editor->Note()).insertText("Bring the card");
-    editor->cxButton3Click();
+    editor->applyChanges();
     ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
+    EXPECT_FALSE(editor->applyButton->isEnabled());
     EXPECT_FALSE(editor->IsNewEntry());
     const qint64 id = maxId(main());
     EXPECT_EQ(editor->EventID(), QString::number(id));
@@ -109,9 +109,9 @@ TEST_F(EditorTest, ApplyThenOkAppendsOneRowAndThenChangesIt)
     EXPECT_EQ(col(main(), id, "Completion"), "100");
     EXPECT_NE(col(main(), id, "Description"), "<null>");
 
-    editor->cxTextEdit1->setText("Dentist, room 4");
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
-    EXPECT_TRUE(editor->cxButton1Click());
+    editor->subjectEdit->setText("Dentist, room 4");
+    EXPECT_TRUE(editor->applyButton->isEnabled());
+    EXPECT_TRUE(editor->acceptEntry());
     EXPECT_EQ(RowCount(main()), 1);
     EXPECT_EQ(col(main(), id, "Title"), "Dentist, room 4");
     EXPECT_EQ(storage.Count(), 1);
@@ -135,8 +135,8 @@ TEST_F(EditorTest, PlainEntryKeepsTheColumnsTheEditorDoesNotShow)
     const auto before = ReadRow(main(), id);
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     ASSERT_TRUE(editor);
-    editor->cxTextEdit1->setText("Call back");
-    EXPECT_TRUE(editor->cxButton1Click());
+    editor->subjectEdit->setText("Call back");
+    EXPECT_TRUE(editor->acceptEntry());
     auto after = ReadRow(main(), id);
     for (const char* column : {"Alarm_Action", "Alarm_Tasks", "Play_Sound", "Sound_File", "Category", "Priority"})
         EXPECT_EQ(after.value(column), before.value(column)) << column;
@@ -158,11 +158,11 @@ TEST_F(EditorTest, OkWithNothingChangedWritesNothing)
     // row of its own yet and must not get one).
     QPointer<TAppointmentsFrm> first = OpenRow(plain);
     ASSERT_TRUE(first);
-    EXPECT_TRUE(first->cxButton1Click());
+    EXPECT_TRUE(first->acceptEntry());
     QPointer<TAppointmentsFrm> second = OpenOccurrence(series, 1, At(2024, 5, 8));
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->IsNewEntry());
-    EXPECT_TRUE(second->cxButton1Click());
+    EXPECT_TRUE(second->acceptEntry());
     flush();
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
@@ -180,12 +180,12 @@ TEST_F(EditorTest, PlainOccurrenceBecomesOneChangedOccurrence)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->EventID(), QString::number(series));
     EXPECT_EQ(editor->SeriesID(), QString::number(series));
-    EXPECT_FALSE(editor->cxComboBox2->isEnabled());
-    EXPECT_FALSE(editor->cxButton5->isEnabled());
+    EXPECT_FALSE(editor->recurrenceCombo->isEnabled());
+    EXPECT_FALSE(editor->customizeButton->isEnabled());
 
-    editor->cxTextEdit1->setText("Moved once");
-    editor->cxDateEdit1->SetValue(At(2024, 5, 8, 14)); // keeps the hour
-    editor->cxButton3Click();
+    editor->subjectEdit->setText("Moved once");
+    editor->startDateTimeBox->SetValue(At(2024, 5, 8, 14)); // keeps the hour
+    editor->applyChanges();
     const qint64 changed = maxId(main());
     ASSERT_NE(changed, series);
     EXPECT_EQ(editor->EventID(), QString::number(changed));
@@ -201,8 +201,8 @@ TEST_F(EditorTest, PlainOccurrenceBecomesOneChangedOccurrence)
     EXPECT_EQ(col(main(), series, "Repeat"), "2");
 
     // The second save changes that row; no further row.
-    editor->cxTextEdit1->setText("Moved twice");
-    editor->cxButton3Click();
+    editor->subjectEdit->setText("Moved twice");
+    editor->applyChanges();
     EXPECT_EQ(RowCount(main()), 2);
     EXPECT_EQ(col(main(), changed, "Title"), "Moved twice");
     ASSERT_EQ(storage.Exceptions(*FindEventByDatabaseID(QString::number(series))).size(), 1u);
@@ -221,8 +221,8 @@ TEST_F(EditorTest, ChangedOccurrenceChangesItsOwnRow)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->EventID(), QString::number(changed));
     EXPECT_FALSE(editor->IsNewEntry());
-    editor->cxCheckBox3->setChecked(true);
-    EXPECT_TRUE(editor->cxButton1Click());
+    editor->completedCheck->setChecked(true);
+    EXPECT_TRUE(editor->acceptEntry());
     EXPECT_EQ(RowCount(main()), 2);
     EXPECT_EQ(col(main(), changed, "Completion"), "100");
     EXPECT_EQ(col(main(), changed, "Type"), "4");
@@ -249,10 +249,10 @@ TEST_F(SeriesWithExceptions, ChangingOnlyTheSubjectKeepsTheExceptions)
 {
     QPointer<TAppointmentsFrm> editor = OpenRow(series);
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->cxComboBox2->currentIndex(), 2);
-    EXPECT_FALSE(editor->cxDateEdit1->isEnabled()); // a series' dates change through Customize
-    editor->cxTextEdit1->setText("Team");
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_EQ(editor->recurrenceCombo->currentIndex(), 2);
+    EXPECT_FALSE(editor->startDateTimeBox->isEnabled()); // a series' dates change through Customize
+    editor->subjectEdit->setText("Team");
+    EXPECT_TRUE(editor->acceptEntry());
     EXPECT_TRUE(boxes.Shown().isEmpty());
     EXPECT_EQ(RowCount(main()), 3);
     EXPECT_EQ(col(main(), series, "Title"), "Team");
@@ -267,12 +267,12 @@ TEST_F(SeriesWithExceptions, ExceptionsQuestionCancelKeepsEverything)
     occurrenceAnswer = false;
     QPointer<TAppointmentsFrm> editor = OpenRow(series);
     ASSERT_TRUE(editor && occurrenceEditor);
-    editor->cxComboBox2->setCurrentIndex(0);
-    editor->cxTextEdit1->setText("Once");
+    editor->recurrenceCombo->setCurrentIndex(0);
+    editor->subjectEdit->setText("Once");
     const auto before = ReadRow(main(), series);
 
     boxes.Answer(mrCancel);
-    EXPECT_FALSE(editor->cxButton1Click());
+    EXPECT_FALSE(editor->acceptEntry());
     ASSERT_EQ(Messages(), QStringList{kExceptions});
     EXPECT_TRUE(editor);
     EXPECT_TRUE(occurrenceEditor);
@@ -282,23 +282,23 @@ TEST_F(SeriesWithExceptions, ExceptionsQuestionCancelKeepsEverything)
     EXPECT_EQ(Series()->Caption(), "Weekly");
     EXPECT_EQ(storage.Exceptions(*Series()).size(), 2u);
     // The editor keeps the user's values and its changed mark.
-    EXPECT_EQ(editor->cxTextEdit1->text(), "Once");
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
+    EXPECT_EQ(editor->subjectEdit->text(), "Once");
+    EXPECT_TRUE(editor->applyButton->isEnabled());
     EXPECT_FALSE(editor->ExceptionsConfirmed);
 }
 
 TEST_F(SeriesWithExceptions, ExceptionsQuestionOkDropsThemWithTheSave)
 {
     QPointer<TAppointmentsFrm> occurrenceEditor = OpenOccurrence(series, 1, At(2024, 5, 8));
-    occurrenceEditor->cxTextEdit1->setText("not saved");
+    occurrenceEditor->subjectEdit->setText("not saved");
     occurrenceAnswer = false;
     QPointer<TAppointmentsFrm> editor = OpenRow(series);
     ASSERT_TRUE(editor && occurrenceEditor);
-    editor->cxComboBox2->setCurrentIndex(0);
-    EXPECT_TRUE(editor->cxDateEdit1->isEnabled());
+    editor->recurrenceCombo->setCurrentIndex(0);
+    EXPECT_TRUE(editor->startDateTimeBox->isEnabled());
 
     boxes.Answer(mrOk);
-    editor->cxButton3Click();
+    editor->applyChanges();
     ASSERT_EQ(Messages(), QStringList{kExceptions});
     flush();
     EXPECT_FALSE(occurrenceEditor); // closed without saving or asking
@@ -314,8 +314,8 @@ TEST_F(SeriesWithExceptions, ExceptionsQuestionOkDropsThemWithTheSave)
     // Nothing of the agreement is carried into the next save.
     EXPECT_FALSE(editor->ExceptionsConfirmed);
     EXPECT_FALSE(editor->RecurrenceChanged);
-    editor->cxTextEdit1->setText("Single");
-    editor->cxButton3Click();
+    editor->subjectEdit->setText("Single");
+    editor->applyChanges();
     EXPECT_EQ(Messages().size(), 1);
     EXPECT_EQ(col(main(), series, "Title"), "Single");
     // The grid lists the single entry once, and no changed occurrence.
@@ -327,10 +327,10 @@ TEST_F(SeriesWithExceptions, ExceptionsQuestionOkDropsThemWithTheSave)
 TEST_F(SeriesWithExceptions, ARefusedSaveKeepsTheExceptionRows)
 {
     QPointer<TAppointmentsFrm> editor = OpenRow(series);
-    editor->cxComboBox2->setCurrentIndex(0);
+    editor->recurrenceCombo->setCurrentIndex(0);
     main().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON Calendar BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
     boxes.Answer(mrOk);
-    EXPECT_FALSE(editor->cxButton1Click());
+    EXPECT_FALSE(editor->acceptEntry());
     EXPECT_EQ(Messages(), (QStringList{kExceptions, kBlocked}));
     EXPECT_EQ(RowCount(main()), 3);
     EXPECT_EQ(col(main(), changed, "Type"), "4");
@@ -363,13 +363,13 @@ TEST_P(RefusedWrite, KeepsTheEditorsChanges)
                 "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
     QPointer<TAppointmentsFrm> editor = GetParam().newEntry ? OpenNew(At(2024, 3, 5)) : OpenRow(id);
     ASSERT_TRUE(editor);
-    editor->cxTextEdit1->setText("Changed");
-    EXPECT_FALSE(editor->cxButton1Click());
+    editor->subjectEdit->setText("Changed");
+    EXPECT_FALSE(editor->acceptEntry());
     flush();
     ASSERT_TRUE(editor);
     EXPECT_EQ(Messages(), QStringList{kBlocked});
-    EXPECT_EQ(editor->cxTextEdit1->text(), "Changed");
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
+    EXPECT_EQ(editor->subjectEdit->text(), "Changed");
+    EXPECT_TRUE(editor->applyButton->isEnabled());
     EXPECT_EQ(editor->IsNewEntry(), GetParam().newEntry);
     EXPECT_EQ(RowCount(main()), 1);
     EXPECT_EQ(col(main(), id, "Title"), "Call");
@@ -378,7 +378,7 @@ TEST_P(RefusedWrite, KeepsTheEditorsChanges)
 
     // Once the database lets go, the same editor saves.
     main().Exec("DROP TRIGGER refuseUpdate; DROP TRIGGER refuseInsert");
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_TRUE(editor->acceptEntry());
     EXPECT_EQ(RowCount(main()), GetParam().newEntry ? 2 : 1);
 }
 
@@ -403,18 +403,18 @@ TEST_P(DeletedMeanwhile, SaysSoAndStaysOpen)
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     ASSERT_TRUE(editor);
-    editor->cxTextEdit1->setText("Changed");
+    editor->subjectEdit->setText("Changed");
     if (GetParam().rowOnly) {
         main().Exec(QStringLiteral("DELETE FROM Calendar WHERE ID = %1").arg(id));
     } else {
         TStorageUpdatingGuard quiet;
         ASSERT_TRUE(storage.Delete(*FindEventByDatabaseID(QString::number(id))));
     }
-    EXPECT_FALSE(editor->cxButton1Click());
+    EXPECT_FALSE(editor->acceptEntry());
     flush();
     ASSERT_TRUE(editor);
     EXPECT_EQ(Messages(), QStringList{kDeleted});
-    EXPECT_EQ(editor->cxTextEdit1->text(), "Changed");
+    EXPECT_EQ(editor->subjectEdit->text(), "Changed");
     EXPECT_EQ(RowCount(main()), GetParam().rowOnly ? 0 : 1);
     EXPECT_FALSE(StorageUpdating());
 }
@@ -427,9 +427,9 @@ TEST_F(EditorTest, EndBeforeStartSavesNothing)
 {
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenNew(At(2024, 3, 5));
-    editor->cxCheckBox1->setChecked(false);
-    editor->cxDateEdit2->SetValue(At(2024, 3, 5, 8));
-    EXPECT_FALSE(editor->cxButton1Click());
+    editor->allDayCheck->setChecked(false);
+    editor->endDateTimeBox->SetValue(At(2024, 3, 5, 8));
+    EXPECT_FALSE(editor->acceptEntry());
     EXPECT_EQ(Messages(), QStringList{"The end date you entered occurs before the start date."});
     EXPECT_EQ(RowCount(main()), 0);
     EXPECT_EQ(storage.Count(), 0);
@@ -440,13 +440,13 @@ TEST_F(EditorTest, AllDayFromMidnightToNextMidnightStaysOneDay)
 {
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenNew(At(2024, 3, 5));
-    editor->cxCheckBox1->setChecked(false);
+    editor->allDayCheck->setChecked(false);
     // Both times typed as 00:00: the entry becomes all-day, one day long.
-    editor->cxDateEdit1->SetValue(At(2024, 3, 5));
-    editor->cxDateEdit2->SetValue(At(2024, 3, 6));
-    EXPECT_TRUE(editor->cxCheckBox1->isChecked());
+    editor->startDateTimeBox->SetValue(At(2024, 3, 5));
+    editor->endDateTimeBox->SetValue(At(2024, 3, 6));
+    EXPECT_TRUE(editor->allDayCheck->isChecked());
     EXPECT_EQ(editor->EndValue(), At(2024, 3, 5));
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_TRUE(editor->acceptEntry());
     const qint64 id = maxId(main());
     EXPECT_EQ(col(main(), id, "B_Date"), Db(2024, 3, 5));
     EXPECT_EQ(col(main(), id, "End_Date"), Db(2024, 3, 6));
@@ -460,13 +460,13 @@ TEST_F(EditorTest, AnEmptyNoteIsStoredAsNoNote)
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     QTextCursor cursor(editor->Note());
     cursor.insertText("text");
-    editor->cxButton3Click();
+    editor->applyChanges();
     EXPECT_NE(col(main(), id, "Description"), "<null>");
     // Only an empty paragraph left.
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     cursor.insertBlock();
-    editor->cxButton3Click();
+    editor->applyChanges();
     EXPECT_EQ(col(main(), id, "Description"), "<null>");
 }
 

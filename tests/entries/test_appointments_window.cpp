@@ -70,12 +70,12 @@ TEST_P(CloseQuestion, AnswersDecide)
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     ASSERT_TRUE(editor);
-    editor->cxTextEdit1->setText("Changed");
+    editor->subjectEdit->setText("Changed");
     boxes.Answer(c.answer);
     bool exitGoesOn = true;
     switch (c.by) {
     case TCloseBy::CloseButton: editor->close(); break;
-    case TCloseBy::Escape: QTest::keyClick(editor->cxTextEdit1, Qt::Key_Escape); break;
+    case TCloseBy::Escape: QTest::keyClick(editor->subjectEdit, Qt::Key_Escape); break;
     case TCloseBy::ExitRequest:
         ASSERT_TRUE(editor->HasUnsavedChanges());
         exitGoesOn = editor->AskToSaveChanges();
@@ -92,8 +92,8 @@ TEST_P(CloseQuestion, AnswersDecide)
     EXPECT_EQ(col(main(), id, "Title"), c.storedTitle) << c.name;
     if (editor) {
         // Cancel keeps the window and its values.
-        EXPECT_EQ(editor->cxTextEdit1->text(), "Changed");
-        EXPECT_TRUE(editor->cxButton3->isEnabled());
+        EXPECT_EQ(editor->subjectEdit->text(), "Changed");
+        EXPECT_TRUE(editor->applyButton->isEnabled());
     }
 }
 
@@ -114,7 +114,7 @@ TEST_F(EditorTest, YesWithAFailedSaveKeepsTheWindow)
     const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
-    editor->cxTextEdit1->setText("Changed");
+    editor->subjectEdit->setText("Changed");
     main().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON Calendar BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
     // Yes through the exit request, then Yes and Cancel through closing.
     boxes.Answer(mrYes);
@@ -127,7 +127,7 @@ TEST_F(EditorTest, YesWithAFailedSaveKeepsTheWindow)
     flush();
     ASSERT_TRUE(editor);
     EXPECT_EQ(Messages(), (QStringList{kModified, kBlocked, kModified, kBlocked, kModified}));
-    EXPECT_EQ(editor->cxTextEdit1->text(), "Changed");
+    EXPECT_EQ(editor->subjectEdit->text(), "Changed");
     EXPECT_EQ(col(main(), id, "Title"), "Call");
 }
 
@@ -140,11 +140,11 @@ TEST_F(EditorTest, OpenedAndClosedAtOnceAsksNothing)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->windowTitle(), "Call - Morvanta");
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
+    EXPECT_FALSE(editor->applyButton->isEnabled());
     // Ctrl+S with nothing to apply does nothing and types nothing.
-    QTest::keyClick(editor->cxTextEdit1, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(editor->cxTextEdit1->text(), "Call");
-    QTest::keyClick(editor->cxTextEdit1, Qt::Key_Escape);
+    QTest::keyClick(editor->subjectEdit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(editor->subjectEdit->text(), "Call");
+    QTest::keyClick(editor->subjectEdit, Qt::Key_Escape);
     flush();
     EXPECT_FALSE(editor);
     EXPECT_TRUE(Messages().isEmpty());
@@ -155,11 +155,11 @@ TEST_F(EditorTest, CtrlSAppliesAndKeepsTheWindow)
     const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
-    QTest::keyClicks(editor->cxTextEdit1, "!");
-    QTest::keyClick(editor->cxTextEdit1, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(editor->cxTextEdit1->text(), "Call!");
+    QTest::keyClicks(editor->subjectEdit, "!");
+    QTest::keyClick(editor->subjectEdit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(editor->subjectEdit->text(), "Call!");
     EXPECT_EQ(col(main(), id, "Title"), "Call!");
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
+    EXPECT_FALSE(editor->applyButton->isEnabled());
     EXPECT_TRUE(editor->isVisible());
 }
 
@@ -202,12 +202,12 @@ TEST_F(EditorTest, OpenerFillsTheFieldsWithoutMarkingAChange)
     Start(At(2024, 5, 1));
     TAppointmentsFrm* editor = OpenRow(id);
     ASSERT_TRUE(editor);
-    EXPECT_TRUE(editor->cxCheckBox1->isChecked());
-    EXPECT_TRUE(editor->cxCheckBox3->isChecked());
+    EXPECT_TRUE(editor->allDayCheck->isChecked());
+    EXPECT_TRUE(editor->completedCheck->isChecked());
     EXPECT_EQ(editor->StartValue(), At(2024, 5, 1));
     EXPECT_EQ(editor->EndValue(), At(2024, 5, 1)); // the last day, not the next midnight
     EXPECT_EQ(editor->Categories, QStringList{"Home"});
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
+    EXPECT_FALSE(editor->applyButton->isEnabled());
 }
 
 // --- Fields ------------------------------------------------------------------------------
@@ -216,42 +216,42 @@ TEST_F(EditorTest, StartKeepsTheDurationAndAllDayToggles)
 {
     Start(At(2024, 3, 5));
     TAppointmentsFrm* editor = OpenNew(At(2024, 3, 5));
-    editor->cxCheckBox1->setChecked(false);
+    editor->allDayCheck->setChecked(false);
     EXPECT_EQ(editor->StartValue(), At(2024, 3, 5, 12));
     EXPECT_EQ(editor->EndValue(), At(2024, 3, 5, 12, 30));
-    EXPECT_EQ(editor->cxDateEdit1->Kind(), TDateTimeEdit::TKind::DateTime);
+    EXPECT_EQ(editor->startDateTimeBox->Kind(), TDateTimeEdit::TKind::DateTime);
 
-    editor->cxDateEdit1->SetValue(At(2024, 3, 5, 9));
-    editor->cxDateEdit2->SetValue(At(2024, 3, 5, 10, 30));
+    editor->startDateTimeBox->SetValue(At(2024, 3, 5, 9));
+    editor->endDateTimeBox->SetValue(At(2024, 3, 5, 10, 30));
     struct Move
     {
         TDateTime start, end;
     } moves[] = {{At(2024, 3, 5, 14), At(2024, 3, 5, 15, 30)}, {At(2024, 3, 9, 14), At(2024, 3, 9, 15, 30)}};
     for (const Move& m : moves) {
-        editor->cxDateEdit1->SetValue(m.start);
+        editor->startDateTimeBox->SetValue(m.start);
         EXPECT_EQ(editor->EndValue(), m.end);
         EXPECT_EQ(editor->LastEnd, m.end);
     }
     // An emptied start takes the last one back.
-    editor->cxDateEdit1->SetValue(TDateTime());
+    editor->startDateTimeBox->SetValue(TDateTime());
     EXPECT_EQ(editor->StartValue(), At(2024, 3, 9, 14));
 
-    editor->cxCheckBox1->setChecked(true);
+    editor->allDayCheck->setChecked(true);
     EXPECT_EQ(editor->StartValue(), At(2024, 3, 9));
     EXPECT_EQ(editor->EndValue(), At(2024, 3, 9));
-    EXPECT_EQ(editor->cxDateEdit2->Kind(), TDateTimeEdit::TKind::Date);
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
+    EXPECT_EQ(editor->endDateTimeBox->Kind(), TDateTimeEdit::TKind::Date);
+    EXPECT_TRUE(editor->applyButton->isEnabled());
 }
 
 TEST_F(EditorTest, AFailedDateCheckPutsTheRecurrenceChoiceBack)
 {
     Start(At(2024, 3, 5));
     TAppointmentsFrm* editor = OpenNew(At(2024, 3, 5));
-    editor->cxCheckBox1->setChecked(false);
-    editor->cxDateEdit2->SetValue(At(2024, 3, 5, 8)); // before the start
-    editor->cxComboBox2->setCurrentIndex(2);
+    editor->allDayCheck->setChecked(false);
+    editor->endDateTimeBox->SetValue(At(2024, 3, 5, 8)); // before the start
+    editor->recurrenceCombo->setCurrentIndex(2);
     EXPECT_EQ(Messages(), QStringList{"The end date you entered occurs before the start date."});
-    EXPECT_EQ(editor->cxComboBox2->currentIndex(), 0);
+    EXPECT_EQ(editor->recurrenceCombo->currentIndex(), 0);
     EXPECT_FALSE(editor->RecurrenceChanged);
 }
 
@@ -277,28 +277,28 @@ TEST_F(EditorTest, CustomizeIsPresetFromTheEntryAndTakesTheDialogsPattern)
     // Weekly for a one-time entry: every week on its week day, no end;
     // Cancel puts "One time" back and changes nothing.
     whenDialogShows([](TRecurrenceFrm& dialog) {
-        EXPECT_TRUE(dialog.cxRadioButton2->isChecked());
+        EXPECT_TRUE(dialog.weeklyRadio->isChecked());
         const int wednesday = dialog.PositionOfDate(At(2024, 3, 6));
-        for (int i = 0; i < 7; ++i) EXPECT_EQ(dialog.cxCheckBox[i]->isChecked(), i + 1 == wednesday) << i;
-        EXPECT_TRUE(dialog.cxRadioButton11->isChecked());
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(dialog.weekdayChecks[i]->isChecked(), i + 1 == wednesday) << i;
+        EXPECT_TRUE(dialog.doesNotEndRadio->isChecked());
         dialog.reject();
     });
-    editor->cxComboBox2->setCurrentIndex(2);
-    EXPECT_EQ(editor->cxComboBox2->currentIndex(), 0);
+    editor->recurrenceCombo->setCurrentIndex(2);
+    EXPECT_EQ(editor->recurrenceCombo->currentIndex(), 0);
     EXPECT_FALSE(editor->RecurrenceChanged);
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
+    EXPECT_FALSE(editor->applyButton->isEnabled());
 
     // OK: the pattern comes back and a series' dates follow it.
-    whenDialogShows([](TRecurrenceFrm& dialog) { dialog.cxButton1Click(); });
-    editor->cxComboBox2->setCurrentIndex(2);
-    EXPECT_EQ(editor->cxComboBox2->currentIndex(), 2);
+    whenDialogShows([](TRecurrenceFrm& dialog) { dialog.acceptPattern(); });
+    editor->recurrenceCombo->setCurrentIndex(2);
+    EXPECT_EQ(editor->recurrenceCombo->currentIndex(), 2);
     EXPECT_TRUE(editor->IsRecurring);
     EXPECT_TRUE(editor->RecurrenceChanged);
     EXPECT_EQ(editor->RecurrenceValues.Repeat, "2");
-    EXPECT_FALSE(editor->cxDateEdit1->isEnabled());
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
+    EXPECT_FALSE(editor->startDateTimeBox->isEnabled());
+    EXPECT_TRUE(editor->applyButton->isEnabled());
 
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_TRUE(editor->acceptEntry());
     EXPECT_TRUE(Messages().isEmpty());
     Query query = main().Prepare("SELECT Repeat, Week_Days, Per_Type, B_Date, End_Date FROM Calendar");
     ASSERT_TRUE(query.Next());
@@ -316,11 +316,11 @@ TEST_F(EditorTest, OneTimeMakesASeriesSingleAgain)
     occurrenceAnswer = false;
     TAppointmentsFrm* editor = OpenRow(id);
     ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->cxDateEdit1->isEnabled());
-    editor->cxComboBox2->setCurrentIndex(0);
-    EXPECT_TRUE(editor->cxDateEdit1->isEnabled());
-    EXPECT_TRUE(editor->cxCheckBox1->isEnabled());
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_FALSE(editor->startDateTimeBox->isEnabled());
+    editor->recurrenceCombo->setCurrentIndex(0);
+    EXPECT_TRUE(editor->startDateTimeBox->isEnabled());
+    EXPECT_TRUE(editor->allDayCheck->isEnabled());
+    EXPECT_TRUE(editor->acceptEntry());
     EXPECT_TRUE(Messages().isEmpty()); // no exceptions, no open occurrence: no question
     EXPECT_EQ(col(main(), id, "Repeat"), "0");
     EXPECT_EQ(FindEventByDatabaseID(QString::number(id))->EventType(), TEventType::None);
@@ -337,17 +337,17 @@ TEST_F(EditorTest, ANewLanguageReachesOpenEditorsAndKeepsTheRecurrenceChoice)
         "[Common]\r\nSubject=Betreff\r\nRecurrence=Wiederholung:\r\n"
         "[Recurrence]\r\nWeekly=W\xC3\xB6" "chentlich\r\n[Buttons]\r\nApply=\xC3\x9C" "bernehmen\r\n")));
     LocalizeOpenWindows();
-    EXPECT_EQ(editor->Label1->text(), "Betreff:");
-    EXPECT_EQ(editor->Label6->text(), "Wiederholung:");
-    EXPECT_EQ(editor->cxComboBox2->itemText(2), QString::fromUtf8("W\xC3\xB6" "chentlich"));
-    EXPECT_EQ(editor->cxComboBox2->itemText(1), "Daily");
-    EXPECT_EQ(editor->cxButton3->text(), QString::fromUtf8("\xC3\x9C" "bernehmen"));
+    EXPECT_EQ(editor->subjectLabel->text(), "Betreff:");
+    EXPECT_EQ(editor->recurrenceLabel->text(), "Wiederholung:");
+    EXPECT_EQ(editor->recurrenceCombo->itemText(2), QString::fromUtf8("W\xC3\xB6" "chentlich"));
+    EXPECT_EQ(editor->recurrenceCombo->itemText(1), "Daily");
+    EXPECT_EQ(editor->applyButton->text(), QString::fromUtf8("\xC3\x9C" "bernehmen"));
     // The choice is kept and not acted on: no dialog, no changed mark.
-    EXPECT_EQ(editor->cxComboBox2->currentIndex(), 2);
-    EXPECT_FALSE(editor->cxButton3->isEnabled());
+    EXPECT_EQ(editor->recurrenceCombo->currentIndex(), 2);
+    EXPECT_FALSE(editor->applyButton->isEnabled());
     EXPECT_FALSE(editor->RecurrenceChanged);
     SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(QByteArray())));
-    editor->cxTextEdit1->clear();
+    editor->subjectEdit->clear();
     EXPECT_EQ(editor->windowTitle(), "Untitled - Morvanta");
 }
 
@@ -356,15 +356,15 @@ TEST_F(EditorTest, BothNoteEditorsShowTheOneNote)
     const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     TAppointmentsFrm* editor = OpenRow(id);
-    editor->cxRichViewEdit1->insertPlainText("on the first page");
-    EXPECT_TRUE(editor->cxButton3->isEnabled());
-    editor->cxPageControl1->setCurrentIndex(1);
-    EXPECT_EQ(editor->ActiveNoteEditor(), editor->cxRichViewEdit2);
-    EXPECT_EQ(editor->cxRichViewEdit2->toPlainText(), "on the first page");
-    editor->cxRichViewEdit2->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor->cxRichViewEdit2, ", And the second");
+    editor->generalNoteEdit->insertPlainText("on the first page");
+    EXPECT_TRUE(editor->applyButton->isEnabled());
+    editor->pageTabs->setCurrentIndex(1);
+    EXPECT_EQ(editor->ActiveNoteEditor(), editor->descriptionNoteEdit);
+    EXPECT_EQ(editor->descriptionNoteEdit->toPlainText(), "on the first page");
+    editor->descriptionNoteEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->descriptionNoteEdit, ", And the second");
     // Saved while the second page shows: its text is the note.
-    EXPECT_TRUE(editor->cxButton1Click());
+    EXPECT_TRUE(editor->acceptEntry());
     Query query = main().Prepare("SELECT Description FROM Calendar WHERE ID = ?1");
     query.Bind(1, id);
     ASSERT_TRUE(query.Next());
@@ -375,9 +375,9 @@ TEST_F(EditorTest, BothNoteEditorsShowTheOneNote)
     // Opened again, the note fills both pages and counts as unchanged.
     TAppointmentsFrm* again = OpenRow(id);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->cxRichViewEdit1->toPlainText(), "on the first page, And the second");
-    EXPECT_EQ(again->cxRichViewEdit2->toPlainText(), "on the first page, And the second");
-    EXPECT_FALSE(again->cxButton3->isEnabled());
+    EXPECT_EQ(again->generalNoteEdit->toPlainText(), "on the first page, And the second");
+    EXPECT_EQ(again->descriptionNoteEdit->toPlainText(), "on the first page, And the second");
+    EXPECT_FALSE(again->applyButton->isEnabled());
 }
 
 } // namespace

@@ -73,10 +73,10 @@ TEST_F(EntryDialogsTest, DeleteConfirmationAnswersAndSwitchesTheQuestionOff)
         whenShown<TDeleteConfirmationFrm>(
             [&c](TDeleteConfirmationFrm& dialog) {
                 EXPECT_TRUE(ModalActive());
-                EXPECT_TRUE(dialog.cxCheckBox1->isVisible());
+                EXPECT_TRUE(dialog.dontAskAgainCheck->isVisible());
                 EXPECT_EQ(dialog.windowTitle(), "Confirmation");
-                dialog.cxCheckBox1->setChecked(c.dontAskAgain);
-                (c.ok ? dialog.cxButton1 : dialog.cxButton2)->click();
+                dialog.dontAskAgainCheck->setChecked(c.dontAskAgain);
+                (c.ok ? dialog.okButton : dialog.cancelButton)->click();
             },
             &seen);
         EXPECT_EQ(ConfirmEntryDeletion(nullptr), c.result);
@@ -95,9 +95,9 @@ TEST_F(EntryDialogsTest, DeleteConfirmationWithoutTheBoxEndsBelowItsButtons)
     TDeleteConfirmationFrm dialog;
     dialog.ShowDontAskAgain = false;
     dialog.show();
-    EXPECT_FALSE(dialog.cxCheckBox1->isVisible());
-    EXPECT_FALSE(dialog.Shape1->isVisible());
-    EXPECT_EQ(dialog.height(), 7 * dialog.logicalDpiY() / 96 + dialog.cxButton1->geometry().bottom() + 1);
+    EXPECT_FALSE(dialog.dontAskAgainCheck->isVisible());
+    EXPECT_FALSE(dialog.dontAskAgainLine->isVisible());
+    EXPECT_EQ(dialog.height(), 7 * dialog.logicalDpiY() / 96 + dialog.okButton->geometry().bottom() + 1);
     dialog.reject();
     EXPECT_FALSE(ModalActive());
 }
@@ -112,9 +112,9 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
     whenShown<TGoToDateFrm>(
         [](TGoToDateFrm& dialog) {
             EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15)); // today by the opener
-            dialog.cxDateEdit1->setFocus();
-            dialog.cxDateEdit1->setDate(QDate(2024, 9, 3));
-            dialog.cxButton1->click();
+            dialog.dateBox->setFocus();
+            dialog.dateBox->setDate(QDate(2024, 9, 3));
+            dialog.okButton->click();
         },
         &seen);
     ShowGoToDate(1, nullptr, nullptr);
@@ -127,11 +127,11 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
     seen = false;
     whenShown<TGoToDateFrm>(
         [](TGoToDateFrm& dialog) {
-            dialog.cxDateEdit1->SetDate(TDateTime::FromDate(2025, 1, 1));
-            dialog.cxDateEdit1->SetEmpty();
-            QTest::keyClick(dialog.cxDateEdit1, Qt::Key_Backspace);
+            dialog.dateBox->SetDate(TDateTime::FromDate(2025, 1, 1));
+            dialog.dateBox->SetEmpty();
+            QTest::keyClick(dialog.dateBox, Qt::Key_Backspace);
             EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15));
-            dialog.cxButton1->click();
+            dialog.okButton->click();
         },
         &seen);
     ShowGoToDate(1, nullptr, nullptr);
@@ -140,7 +140,7 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
 
     // Opened while another box holds ModalActive: it stays set.
     SetModalActive(true);
-    whenShown<TGoToDateFrm>([](TGoToDateFrm& dialog) { dialog.cxButton2->click(); }, &seen);
+    whenShown<TGoToDateFrm>([](TGoToDateFrm& dialog) { dialog.cancelButton->click(); }, &seen);
     ShowGoToDate(1, nullptr, nullptr);
     EXPECT_TRUE(ModalActive());
 }
@@ -209,9 +209,9 @@ TEST_F(DetailsPopupTest, OpensBelowTheRowGrowsWithTheNoteAndFitsTheScreen)
         EXPECT_TRUE(popup.isVisible());
         EXPECT_TRUE(popup.windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(popup.width(), 500);
-        EXPECT_EQ(popup.cxRichView1->toPlainText().isEmpty(), c.note.isEmpty());
+        EXPECT_EQ(popup.noteEdit->toPlainText().isEmpty(), c.note.isEmpty());
         if (!c.note.isEmpty()) {
-            EXPECT_TRUE(popup.cxRichView1->toPlainText().startsWith("line 0"));
+            EXPECT_TRUE(popup.noteEdit->toPlainText().startsWith("line 0"));
         }
         if (c.above) {
             EXPECT_EQ(popup.geometry().bottom() + 1, c.y);
@@ -240,7 +240,7 @@ TEST_F(DetailsPopupTest, ClosesOnEscapeAndOnAPressElsewhere)
     ShowEntryDescriptionPreview(id, QPoint(10, 10), 300);
     ASSERT_NE(RecordPreviewFrm, nullptr);
     QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
-    QTest::mouseClick(popup->cxRichView1->viewport(), Qt::LeftButton); // inside: stays
+    QTest::mouseClick(popup->noteEdit->viewport(), Qt::LeftButton); // inside: stays
     EXPECT_TRUE(popup->isVisible());
     QTest::mouseClick(&other, Qt::LeftButton); // elsewhere: closes
     EXPECT_FALSE(popup && popup->isVisible());

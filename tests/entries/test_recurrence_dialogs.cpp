@@ -107,29 +107,29 @@ TEST(RecurrenceDialog, PatternsEnteredThroughTheControls)
 
     const Case cases[] = {
         {"every third day", at(2026, 3, 1, 9), [](TRecurrenceFrm& d) {
-             click(d.cxRadioButton1);
-             type(d.cxSpinEdit1, 3);
+             click(d.dailyRadio);
+             type(d.dayIntervalSpin, 3);
          }, daily3, {at(2026, 3, 1, 9), at(2026, 3, 4, 9), at(2026, 3, 7, 9)}},
         {"every weekday from a Saturday", at(2026, 3, 7, 9), [](TRecurrenceFrm& d) {
-             click(d.cxRadioButton1);
-             click(d.cxRadioButton6);
+             click(d.dailyRadio);
+             click(d.everyWeekdayRadio);
          }, weekdays, {at(2026, 3, 9, 9), at(2026, 3, 10, 9), at(2026, 3, 11, 9)}},
         {"the last Friday of every month", at(2026, 1, 30, 9), [](TRecurrenceFrm& d) {
-             click(d.cxRadioButton3);
-             click(d.cxRadioButton8); // defaults from the 30th: "last" and Friday
+             click(d.monthlyRadio);
+             click(d.monthWeekdayRadio); // defaults from the 30th: "last" and Friday
          }, lastFriday, {at(2026, 1, 30, 9), at(2026, 2, 27, 9), at(2026, 3, 27, 9)}},
         {"day 15 of every second month", at(2026, 1, 15, 9), [](TRecurrenceFrm& d) {
-             click(d.cxRadioButton3);
-             type(d.cxSpinEdit4, 2);
+             click(d.monthlyRadio);
+             type(d.monthDayIntervalSpin, 2);
          }, day15every2, {at(2026, 1, 15, 9), at(2026, 3, 15, 9), at(2026, 5, 15, 9)}},
         {"the second Tuesday of March", at(2026, 1, 5, 9), [](TRecurrenceFrm& d) {
-             click(d.cxRadioButton4);
-             choose(d.cxComboBox4, 1);
-             choose(d.cxComboBox5, 2); // Sunday first: Tuesday is the third
-             choose(d.cxComboBox6, 2);
+             click(d.annuallyRadio);
+             choose(d.yearOrdinalCombo, 1);
+             choose(d.yearWeekdayCombo, 2); // Sunday first: Tuesday is the third
+             choose(d.yearWeekdayMonthCombo, 2);
          }, secondTuesdayOfMarch, {at(2026, 3, 10, 9), at(2027, 3, 9, 9), at(2028, 3, 14, 9)}},
         {"29 February every year: the last day of February in other years", at(2028, 2, 29, 9), [](TRecurrenceFrm& d) {
-             click(d.cxRadioButton4);
+             click(d.annuallyRadio);
          }, leapDay, {at(2028, 2, 29, 9), at(2029, 2, 28, 9), at(2030, 2, 28, 9)}},
     };
     for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST(RecurrenceDialog, PatternsEnteredThroughTheControls)
         Fixture f(c.start, c.start.AddMs(TDateTime::MsPerHour));
         MessageAnswerer answers;
         c.enter(f.dialog);
-        f.dialog.cxButton1Click();
+        f.dialog.acceptPattern();
         ASSERT_EQ(f.dialog.result(), QDialog::Accepted) << answers.Shown().size();
         const TRecurrenceInfo info = f.event->RecurrenceInfo();
         EXPECT_EQ(int(info.Recurrence), int(c.expected.Recurrence));
@@ -156,12 +156,12 @@ TEST(RecurrenceDialog, WeeklyPatternMovesToItsFirstDay)
 {
     // A Sunday start, Monday and Wednesday chosen: OK moves the entry to Monday.
     Fixture f(at(2026, 3, 1, 10), at(2026, 3, 1, 11, 30));
-    ASSERT_EQ(f.dialog.cxPageControl1->currentIndex(), 1);
-    EXPECT_TRUE(f.dialog.cxCheckBox[0]->isChecked()) << "Sunday first: the start's Sunday box";
-    click(f.dialog.cxCheckBox[0]);
-    click(f.dialog.cxCheckBox[1]); // Monday
-    click(f.dialog.cxCheckBox[3]); // Wednesday
-    f.dialog.cxButton1Click();
+    ASSERT_EQ(f.dialog.patternPages->currentIndex(), 1);
+    EXPECT_TRUE(f.dialog.weekdayChecks[0]->isChecked()) << "Sunday first: the start's Sunday box";
+    click(f.dialog.weekdayChecks[0]);
+    click(f.dialog.weekdayChecks[1]); // Monday
+    click(f.dialog.weekdayChecks[3]); // Wednesday
+    f.dialog.acceptPattern();
     ASSERT_EQ(f.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(f.event->Start(), at(2026, 3, 2, 10));
     EXPECT_EQ(f.event->Finish(), at(2026, 3, 2, 11, 30));
@@ -171,15 +171,15 @@ TEST(RecurrenceDialog, WeeklyPatternMovesToItsFirstDay)
 TEST(RecurrenceDialog, MondayFirstPutsSundayLast)
 {
     Fixture f(at(2026, 3, 1, 10), at(2026, 3, 1, 11), false, /*sundayFirst*/ false);
-    EXPECT_TRUE(f.dialog.cxCheckBox[6]->isChecked()) << "Sunday is the seventh box";
-    EXPECT_EQ(f.dialog.cxCheckBox[6]->text(), QLocale().standaloneDayName(7));
-    EXPECT_EQ(f.dialog.cxComboBox2->itemText(6), QLocale().standaloneDayName(7));
+    EXPECT_TRUE(f.dialog.weekdayChecks[6]->isChecked()) << "Sunday is the seventh box";
+    EXPECT_EQ(f.dialog.weekdayChecks[6]->text(), QLocale().standaloneDayName(7));
+    EXPECT_EQ(f.dialog.monthWeekdayCombo->itemText(6), QLocale().standaloneDayName(7));
     EXPECT_EQ(f.dialog.DayTypeOfPosition(7), int(TDayType::Sunday));
     EXPECT_EQ(f.dialog.DayTypeOfPosition(1), int(TDayType::Monday));
-    click(f.dialog.cxRadioButton3);
-    click(f.dialog.cxRadioButton8);
-    choose(f.dialog.cxComboBox2, 6);
-    f.dialog.cxButton1Click();
+    click(f.dialog.monthlyRadio);
+    click(f.dialog.monthWeekdayRadio);
+    choose(f.dialog.monthWeekdayCombo, 6);
+    f.dialog.acceptPattern();
     EXPECT_EQ(int(f.event->RecurrenceInfo().DayType), int(TDayType::Sunday));
 }
 
@@ -188,9 +188,9 @@ TEST(RecurrenceDialog, ValidityMessagesKeepTheDialogOpen)
     {
         SCOPED_TRACE("weekly without a day");
         Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
-        click(f.dialog.cxCheckBox[1]); // the only one
+        click(f.dialog.weekdayChecks[1]); // the only one
         MessageAnswerer answers;
-        f.dialog.cxButton1Click();
+        f.dialog.acceptPattern();
         EXPECT_EQ(f.dialog.result(), 0);
         ASSERT_EQ(answers.Shown().size(), 1);
         EXPECT_EQ(answers.Shown().front().text, "The recurrence pattern is not valid.");
@@ -198,26 +198,26 @@ TEST(RecurrenceDialog, ValidityMessagesKeepTheDialogOpen)
     {
         SCOPED_TRACE("day 31 of every month");
         Fixture f(at(2026, 1, 31, 10), at(2026, 1, 31, 11));
-        click(f.dialog.cxRadioButton3);
-        EXPECT_EQ(f.dialog.cxSpinEdit3->value(), 31);
+        click(f.dialog.monthlyRadio);
+        EXPECT_EQ(f.dialog.monthDaySpin->value(), 31);
         MessageAnswerer answers;
         answers.Answer(mrCancel);
-        f.dialog.cxButton1Click();
+        f.dialog.acceptPattern();
         EXPECT_EQ(f.dialog.result(), 0);
         ASSERT_EQ(answers.Shown().size(), 1);
         EXPECT_EQ(answers.Shown().front().text, "Some months have fewer than 31 days. For these months, the "
                                                 "occurrence will fall on the last day of the month.");
         EXPECT_EQ(answers.Shown().front().buttons, mbOKCancel);
         answers.Answer(mrOk);
-        f.dialog.cxButton1Click();
+        f.dialog.acceptPattern();
         EXPECT_EQ(f.dialog.result(), QDialog::Accepted);
     }
     {
         SCOPED_TRACE("longer than its interval");
         Fixture f(at(2026, 3, 2, 10), at(2026, 3, 4, 11));
-        click(f.dialog.cxRadioButton1); // every day, lasting two days
+        click(f.dialog.dailyRadio); // every day, lasting two days
         MessageAnswerer answers;
-        f.dialog.cxButton1Click();
+        f.dialog.acceptPattern();
         EXPECT_EQ(f.dialog.result(), 0);
         ASSERT_EQ(answers.Shown().size(), 1);
         EXPECT_TRUE(answers.Shown().front().text.startsWith("The duration of the event must be shorter"));
@@ -227,26 +227,26 @@ TEST(RecurrenceDialog, ValidityMessagesKeepTheDialogOpen)
 TEST(RecurrenceDialog, EndOfRangeFieldsAgree)
 {
     Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11)); // weekly on Monday
-    EXPECT_TRUE(f.dialog.cxRadioButton11->isChecked());
-    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 10);
-    EXPECT_EQ(f.dialog.cxDateEdit3->date(), QDate(2026, 5, 4)) << "the tenth Monday";
-    click(f.dialog.cxRadioButton12);
-    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 10) << "switching keeps the count";
+    EXPECT_TRUE(f.dialog.doesNotEndRadio->isChecked());
+    EXPECT_EQ(f.dialog.occurrencesSpin->value(), 10);
+    EXPECT_EQ(f.dialog.endsOnDateBox->date(), QDate(2026, 5, 4)) << "the tenth Monday";
+    click(f.dialog.endsAfterRadio);
+    EXPECT_EQ(f.dialog.occurrencesSpin->value(), 10) << "switching keeps the count";
     EXPECT_EQ(f.event->RecurrenceInfo().Count, 10);
 
-    type(f.dialog.cxSpinEdit7, 3);
-    EXPECT_EQ(f.dialog.cxDateEdit3->date(), QDate(2026, 3, 16));
-    f.dialog.cxDateEdit3->setDate(QDate(2026, 4, 1));
-    Q_EMIT f.dialog.cxDateEdit3->editingFinished();
-    EXPECT_TRUE(f.dialog.cxRadioButton13->isChecked());
-    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 5) << "Mondays from 2 March to 1 April";
+    type(f.dialog.occurrencesSpin, 3);
+    EXPECT_EQ(f.dialog.endsOnDateBox->date(), QDate(2026, 3, 16));
+    f.dialog.endsOnDateBox->setDate(QDate(2026, 4, 1));
+    Q_EMIT f.dialog.endsOnDateBox->editingFinished();
+    EXPECT_TRUE(f.dialog.endsOnRadio->isChecked());
+    EXPECT_EQ(f.dialog.occurrencesSpin->value(), 5) << "Mondays from 2 March to 1 April";
 
     // An end before the first occurrence: a count of 1, and OK refuses it.
-    f.dialog.cxDateEdit3->setDate(QDate(2026, 2, 1));
-    Q_EMIT f.dialog.cxDateEdit3->editingFinished();
-    EXPECT_EQ(f.dialog.cxSpinEdit7->value(), 1);
+    f.dialog.endsOnDateBox->setDate(QDate(2026, 2, 1));
+    Q_EMIT f.dialog.endsOnDateBox->editingFinished();
+    EXPECT_EQ(f.dialog.occurrencesSpin->value(), 1);
     MessageAnswerer answers;
-    f.dialog.cxButton1Click();
+    f.dialog.acceptPattern();
     EXPECT_EQ(f.dialog.result(), 0);
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_TRUE(answers.Shown().front().text.startsWith("The duration of the event"));
@@ -255,47 +255,47 @@ TEST(RecurrenceDialog, EndOfRangeFieldsAgree)
 TEST(RecurrenceDialog, KindClicksAndYearlyDayLimits)
 {
     Fixture f(at(2026, 4, 30, 10), at(2026, 4, 30, 11));
-    click(f.dialog.cxRadioButton2); // already weekly: nothing changes
-    EXPECT_EQ(f.dialog.cxPageControl1->currentIndex(), 1);
-    click(f.dialog.cxRadioButton3);
-    EXPECT_EQ(f.dialog.cxPageControl1->currentIndex(), 2);
-    EXPECT_TRUE(f.dialog.cxRadioButton7->isChecked());
-    EXPECT_EQ(f.dialog.cxSpinEdit3->value(), 30);
-    EXPECT_EQ(f.dialog.cxComboBox1->currentIndex(), 4) << "the 30th is the last";
-    EXPECT_EQ(f.dialog.cxComboBox2->currentIndex(), 4) << "a Thursday, Sunday first";
+    click(f.dialog.weeklyRadio); // already weekly: nothing changes
+    EXPECT_EQ(f.dialog.patternPages->currentIndex(), 1);
+    click(f.dialog.monthlyRadio);
+    EXPECT_EQ(f.dialog.patternPages->currentIndex(), 2);
+    EXPECT_TRUE(f.dialog.monthDayRadio->isChecked());
+    EXPECT_EQ(f.dialog.monthDaySpin->value(), 30);
+    EXPECT_EQ(f.dialog.monthOrdinalCombo->currentIndex(), 4) << "the 30th is the last";
+    EXPECT_EQ(f.dialog.monthWeekdayCombo->currentIndex(), 4) << "a Thursday, Sunday first";
 
-    click(f.dialog.cxRadioButton4);
-    choose(f.dialog.cxComboBox3, 1); // February
-    EXPECT_EQ(f.dialog.cxSpinEdit5->maximum(), 29);
-    choose(f.dialog.cxComboBox3, 3); // April
-    EXPECT_EQ(f.dialog.cxSpinEdit5->maximum(), 30);
-    choose(f.dialog.cxComboBox3, 0);
-    EXPECT_EQ(f.dialog.cxSpinEdit5->maximum(), 31);
+    click(f.dialog.annuallyRadio);
+    choose(f.dialog.yearMonthCombo, 1); // February
+    EXPECT_EQ(f.dialog.yearDaySpin->maximum(), 29);
+    choose(f.dialog.yearMonthCombo, 3); // April
+    EXPECT_EQ(f.dialog.yearDaySpin->maximum(), 30);
+    choose(f.dialog.yearMonthCombo, 0);
+    EXPECT_EQ(f.dialog.yearDaySpin->maximum(), 31);
 }
 
 TEST(RecurrenceDialog, AllDaySwitch)
 {
     Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
     // Both times at midnight: the entry becomes an all-day entry.
-    f.dialog.cxDateEdit1->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
-    Q_EMIT f.dialog.cxDateEdit1->editingFinished();
-    f.dialog.cxDateEdit2->setDateTime(QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
-    Q_EMIT f.dialog.cxDateEdit2->editingFinished();
-    EXPECT_TRUE(f.dialog.cxCheckBox8->isChecked());
+    f.dialog.startDateTimeBox->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    Q_EMIT f.dialog.startDateTimeBox->editingFinished();
+    f.dialog.endDateTimeBox->setDateTime(QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
+    Q_EMIT f.dialog.endDateTimeBox->editingFinished();
+    EXPECT_TRUE(f.dialog.allDayCheck->isChecked());
     EXPECT_TRUE(f.event->AllDay());
     EXPECT_EQ(f.event->Start(), at(2026, 3, 2));
     EXPECT_EQ(f.event->Finish(), at(2026, 3, 4)) << "the end box shows the last day";
 
-    click(f.dialog.cxCheckBox8);
-    EXPECT_EQ(f.dialog.cxDateEdit1->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
-    EXPECT_EQ(f.dialog.cxDateEdit2->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 30)));
+    click(f.dialog.allDayCheck);
+    EXPECT_EQ(f.dialog.startDateTimeBox->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+    EXPECT_EQ(f.dialog.endDateTimeBox->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 30)));
     EXPECT_FALSE(f.event->AllDay());
     EXPECT_EQ(f.event->Finish(), at(2026, 3, 2, 12, 30));
 
     // An end before the start is refused by the date check.
-    f.dialog.cxDateEdit2->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    f.dialog.endDateTimeBox->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
     MessageAnswerer answers;
-    f.dialog.cxButton1Click();
+    f.dialog.acceptPattern();
     EXPECT_EQ(f.dialog.result(), 0);
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_EQ(answers.Shown().front().text, "The end date you entered occurs before the start date.");
@@ -309,7 +309,7 @@ TEST(RecurrenceDialog, ExceptionsQuestionBothWays)
         f.dialog.EditedEventHasExceptions = true;
         MessageAnswerer answers;
         answers.Answer(answer);
-        f.dialog.cxButton1Click(); // asked even when nothing changed
+        f.dialog.acceptPattern(); // asked even when nothing changed
         ASSERT_EQ(answers.Shown().size(), 1);
         EXPECT_EQ(answers.Shown().front().text,
                   "Any exceptions, associated with this recurring appointment will be lost. Is this OK?");
@@ -346,17 +346,17 @@ TEST(OccurrenceOrSeries, QuestionsAndAnswers)
         TOccurrenceChoice expected;
     };
     const Case cases[] = {
-        {"open, OK untouched", false, [](TRecurrenceSelectionFrm& d) { d.cxButton1->click(); },
+        {"open, OK untouched", false, [](TRecurrenceSelectionFrm& d) { d.okButton->click(); },
          TOccurrenceChoice::Occurrence},
         {"delete, the series", true, [](TRecurrenceSelectionFrm& d) {
-             d.cxRadioButton2->click();
-             d.cxButton1->click();
+             d.seriesRadio->click();
+             d.okButton->click();
          }, TOccurrenceChoice::Series},
         {"Escape", false, [](TRecurrenceSelectionFrm& d) { QTest::keyClick(&d, Qt::Key_Escape); },
          TOccurrenceChoice::Cancel},
         {"Cancel after choosing the series", true, [](TRecurrenceSelectionFrm& d) {
-             d.cxRadioButton2->click();
-             d.cxButton2->click();
+             d.seriesRadio->click();
+             d.cancelButton->click();
          }, TOccurrenceChoice::Cancel},
     };
     for (const Case& c : cases) {
@@ -365,9 +365,9 @@ TEST(OccurrenceOrSeries, QuestionsAndAnswers)
         QTimer::singleShot(0, [&] {
             ASSERT_NE(RecurrenceSelectionFrm, nullptr);
             EXPECT_TRUE(ModalActive());
-            label = RecurrenceSelectionFrm->Label1->text();
-            first = RecurrenceSelectionFrm->cxRadioButton1->text();
-            second = RecurrenceSelectionFrm->cxRadioButton2->text();
+            label = RecurrenceSelectionFrm->questionLabel->text();
+            first = RecurrenceSelectionFrm->occurrenceRadio->text();
+            second = RecurrenceSelectionFrm->seriesRadio->text();
             c.act(*RecurrenceSelectionFrm);
         });
         EXPECT_EQ(AskOccurrenceOrSeries(lunch, c.deleteMode, nullptr), c.expected);
@@ -393,19 +393,19 @@ TEST(OccurrenceOrSeries, TranslatedTextsAndOddTitles)
     TRecurrenceSelectionFrm dialog;
     dialog.OccurrenceEvent = &event;
     dialog.FormShow();
-    EXPECT_EQ(dialog.Label1->text(), "\"50%s <b>off</b>\" is a recurring appointment. Do you want to open only this "
-                                     "occurrence or the series?")
+    EXPECT_EQ(dialog.questionLabel->text(),
+              "\"50%s <b>off</b>\" is a recurring appointment. Do you want to open only this occurrence or the series?")
         << "a question without %s keeps the English one; the title goes in as it is";
-    EXPECT_EQ(dialog.Label1->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dialog.cxRadioButton1->text(), "Nur diesen Termin");
+    EXPECT_EQ(dialog.questionLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.occurrenceRadio->text(), "Nur diesen Termin");
     dialog.DeleteMode = true;
     event.SetCaption(QString());
     dialog.FormShow();
-    EXPECT_EQ(dialog.Label1->text(), QString::fromUtf8(" wird gel\xC3\xB6scht?"));
+    EXPECT_EQ(dialog.questionLabel->text(), QString::fromUtf8(" wird gel\xC3\xB6scht?"));
     SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(QByteArray())));
     dialog.FormShow();
-    EXPECT_EQ(dialog.Label1->text(), "\"\" is a recurring appointment. Do you want to delete only this occurrence or "
-                                     "the series?");
+    EXPECT_EQ(dialog.questionLabel->text(),
+              "\"\" is a recurring appointment. Do you want to delete only this occurrence or the series?");
 }
 
 } // namespace

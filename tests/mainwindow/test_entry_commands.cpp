@@ -122,8 +122,8 @@ TEST_F(EntryOperationsTest, DeleteOfAnOccurrenceAsksTheOccurrenceOrSeriesQuestio
         ASSERT_NE(dialog, nullptr);
         seen = true;
         EXPECT_TRUE(dialog->DeleteMode);
-        dialog->cxRadioButton2->setChecked(true); // the series
-        dialog->cxButton1->click();
+        dialog->seriesRadio->setChecked(true); // the series
+        dialog->okButton->click();
     });
     main->dxBarButtonDelete->trigger();
     EXPECT_TRUE(seen);
@@ -140,9 +140,9 @@ void answerConfirmation(bool ok, bool dontAskAgain, bool* seen)
         if (!dialog) dialog = DeleteConfirmationFrm;
         if (!dialog) return;
         *seen = true;
-        EXPECT_TRUE(dialog->cxCheckBox1->isVisible());
-        dialog->cxCheckBox1->setChecked(dontAskAgain);
-        (ok ? dialog->cxButton1 : dialog->cxButton2)->click();
+        EXPECT_TRUE(dialog->dontAskAgainCheck->isVisible());
+        dialog->dontAskAgainCheck->setChecked(dontAskAgain);
+        (ok ? dialog->okButton : dialog->cancelButton)->click();
     });
 }
 
@@ -268,8 +268,8 @@ TEST_F(EntryOperationsTest, GoToDateMovesTheNavigatorAndGridOrTheDesktopMonth)
             auto* dialog = qobject_cast<TGoToDateFrm*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->Date(), TDateTime::FromDate(2024, 5, 15)); // today
-            dialog->cxDateEdit1->setDate(c.date);
-            dialog->cxButton1->click();
+            dialog->dateBox->setDate(c.date);
+            dialog->okButton->click();
         });
         main->ShowGoToDateDialog(c.target);
     }
