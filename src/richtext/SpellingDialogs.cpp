@@ -293,7 +293,11 @@ void TSpellCheckDialog::UndoEdit()
 
 void TSpellCheckDialog::undoLast()
 {
-    if (!m_run->UndoLast()) return;
+    if (!m_run->CanUndoLast()) return;
+    if (const SpellResult result = m_run->UndoLast(); !result) {
+        ShowMessage(result.message, QString(), TMsgIcon::Warning, mbOK, this);
+        return;
+    }
     ShowError();
 }
 

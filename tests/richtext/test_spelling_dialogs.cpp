@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "richtext/SpellCheckRun.h"
 #include "richtext/SpellingDialogs.h"
+#include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -314,6 +315,42 @@ TEST_F(Spelling, UndoLastOfAddTakesTheWordOutOfTheUserDictionary)
     EXPECT_FALSE(checker().IsWordCorrect("Quorblex"));
     EXPECT_FALSE(checker().User().Contains("Quorblex"));
     EXPECT_EQ(testsupport::readFile(userPath), QByteArray()) << "the file lost it too";
+}
+
+// Undo Last of Add when the user dictionary cannot be written (a full disk):
+// the failure is reported, nothing is taken back and the check stays where it
+// was; once the file can be written again, Undo Last takes the word out.
+TEST_F(Spelling, UndoLastOfAddThatCannotRewriteTheUserDictionaryTakesNothingBack)
+{
+    ASSERT_TRUE(checker().AddWord("Vexquorn").ok); // what is left is more than the limit
+    QTextEdit editor;
+    editor.setPlainText("Plumbrix and wrod.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    ASSERT_EQ(dialog.ShownWord(), "Plumbrix"); // a word no other test teaches the shared checker
+    dialog.addWord();
+    ASSERT_EQ(dialog.ShownWord(), "wrod");
+    const QByteArray written = testsupport::readFile(userPath);
+    {
+        testsupport::ScopedFileSizeLimit limit(4);
+        dialog.UndoLastButton->click();
+    }
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().front().icon, TMsgIcon::Warning);
+    EXPECT_TRUE(answers.Shown().front().text.contains("cannot be written")) << answers.Shown().front().text.toStdString();
+    EXPECT_EQ(dialog.ShownWord(), "wrod") << "the check stays where it was";
+    EXPECT_EQ(editor.textCursor().selectedText(), "wrod");
+    EXPECT_TRUE(dialog.UndoLastButton->isEnabled());
+    EXPECT_TRUE(checker().IsWordCorrect("Plumbrix"));
+    EXPECT_EQ(checker().User().Words(), QStringList({"Vexquorn", "Plumbrix"}));
+    EXPECT_EQ(testsupport::readFile(userPath), written);
+
+    dialog.UndoLastButton->click();
+    EXPECT_EQ(answers.Shown().size(), 1) << "no further message";
+    EXPECT_EQ(dialog.ShownWord(), "Plumbrix");
+    EXPECT_FALSE(checker().IsWordCorrect("Plumbrix"));
+    EXPECT_EQ(testsupport::readFile(userPath), QByteArray("Vexquorn\n"));
 }
 
 TEST_F(Spelling, SentenceEditedInTheBoxIsChangedOrUndone)
