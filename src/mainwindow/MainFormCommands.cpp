@@ -99,18 +99,18 @@ void TMainFrm::CreateProgramCommands()
     dxBarButtonAutoSpell->setCheckable(true);
     connect(dxBarButtonAutoSpell, &QAction::triggered, this, [this](bool on) {
         if (!RichTextActionsDM) return;
-        RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType = on;
+        RichTextActionsDM->spellChecker.Options().CheckAsYouType = on;
         RichTextActionsDM->AutomaticSpellChecking = on;
         ApplyAutomaticSpellChecking();
-        SaveAutoSpellCheck(RichTextActionsDM->dxSpellChecker1);
+        SaveAutoSpellCheck(RichTextActionsDM->spellChecker);
     });
     dxBarButtonSpellingOptions = command("dxBarButtonSpellingOptions");
     connect(dxBarButtonSpellingOptions, &QAction::triggered, this, [this] {
-        if (RichTextActionsDM) ShowSpellingOptions(RichTextActionsDM->dxSpellChecker1, this);
+        if (RichTextActionsDM) ShowSpellingOptions(RichTextActionsDM->spellChecker, this);
     });
     dxBarButtonAutoCorrectOptions = command("dxBarButtonAutoCorrectOptions");
     connect(dxBarButtonAutoCorrectOptions, &QAction::triggered, this, [this] {
-        if (RichTextActionsDM) ShowAutoCorrectOptions(RichTextActionsDM->dxSpellChecker1, this);
+        if (RichTextActionsDM) ShowAutoCorrectOptions(RichTextActionsDM->spellChecker, this);
     });
     // F1 anywhere in the main window, whatever control has the focus.
     auto* help = command("MainWindowHelp", QKeySequence(Qt::Key_F1));
@@ -119,7 +119,7 @@ void TMainFrm::CreateProgramCommands()
     connect(help, &QAction::triggered, this, [] { OpenHelp(1); });
     dxBarButtonAddDictionary = command("dxBarButtonAddDictionary");
     connect(dxBarButtonAddDictionary, &QAction::triggered, this, [this] {
-        if (RichTextActionsDM) ShowAddDictionary(RichTextActionsDM->dxSpellChecker1, this);
+        if (RichTextActionsDM) ShowAddDictionary(RichTextActionsDM->spellChecker, this);
     });
 
     dxBarButtonPrint = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -165,7 +165,7 @@ void TMainFrm::CreateProgramCommands()
     dxBarSubItemTools->addAction(dxBarButtonAddDictionary);
     // The spelling switch shows the checker's state whenever the Tools menu opens.
     connect(dxBarSubItemTools, &QMenu::aboutToShow, this, [this] {
-        if (RichTextActionsDM) dxBarButtonAutoSpell->setChecked(RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType);
+        if (RichTextActionsDM) dxBarButtonAutoSpell->setChecked(RichTextActionsDM->spellChecker.Options().CheckAsYouType);
     });
     dxBarSubItemHelp = menuBar()->addMenu(QString());
     dxBarSubItemHelp->setObjectName(QStringLiteral("dxBarSubItemHelp"));

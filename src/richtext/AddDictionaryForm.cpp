@@ -71,75 +71,75 @@ TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_globa
     picture->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(36, 36));
     picture->setEnabled(false);
     grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
-    Label5 = new QLabel(this);
-    Label8 = new QLabel(DictionariesPageUrl(QString()), this);
-    Label8->setStyleSheet(QStringLiteral("color: #2B5EC4; text-decoration: underline;"));
-    Label8->setCursor(Qt::PointingHandCursor);
-    Label8->installEventFilter(this);
-    grid->addWidget(Label5, 0, 1, 1, 3);
-    grid->addWidget(Label8, 1, 1, 1, 3);
-    Label1 = new QLabel(this);
-    Label2 = new QLabel(this);
-    Label3 = new QLabel(this);
-    beAffFile = new QLineEdit(this);
-    beDicFile = new QLineEdit(this);
-    AffButton = new QPushButton(QStringLiteral("..."), this);
-    DicButton = new QPushButton(QStringLiteral("..."), this);
-    for (QPushButton* b : {AffButton, DicButton}) {
+    downloadLabel = new QLabel(this);
+    pageLinkLabel = new QLabel(DictionariesPageUrl(QString()), this);
+    pageLinkLabel->setStyleSheet(QStringLiteral("color: #2B5EC4; text-decoration: underline;"));
+    pageLinkLabel->setCursor(Qt::PointingHandCursor);
+    pageLinkLabel->installEventFilter(this);
+    grid->addWidget(downloadLabel, 0, 1, 1, 3);
+    grid->addWidget(pageLinkLabel, 1, 1, 1, 3);
+    affixFileLabel = new QLabel(this);
+    dictionaryFileLabel = new QLabel(this);
+    languageLabel = new QLabel(this);
+    affixFileEdit = new QLineEdit(this);
+    dictionaryFileEdit = new QLineEdit(this);
+    affixBrowseButton = new QPushButton(QStringLiteral("..."), this);
+    dictionaryBrowseButton = new QPushButton(QStringLiteral("..."), this);
+    for (QPushButton* b : {affixBrowseButton, dictionaryBrowseButton}) {
         b->setAutoDefault(false);
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
     }
-    cbLang = new QComboBox(this);
-    Label1->setBuddy(beAffFile);
-    Label2->setBuddy(beDicFile);
-    Label3->setBuddy(cbLang);
-    grid->addWidget(Label1, 2, 1);
-    grid->addWidget(beAffFile, 2, 2);
-    grid->addWidget(AffButton, 2, 3);
-    grid->addWidget(Label2, 3, 1);
-    grid->addWidget(beDicFile, 3, 2);
-    grid->addWidget(DicButton, 3, 3);
-    grid->addWidget(Label3, 4, 1);
-    grid->addWidget(cbLang, 4, 2, 1, 2);
+    languageCombo = new QComboBox(this);
+    affixFileLabel->setBuddy(affixFileEdit);
+    dictionaryFileLabel->setBuddy(dictionaryFileEdit);
+    languageLabel->setBuddy(languageCombo);
+    grid->addWidget(affixFileLabel, 2, 1);
+    grid->addWidget(affixFileEdit, 2, 2);
+    grid->addWidget(affixBrowseButton, 2, 3);
+    grid->addWidget(dictionaryFileLabel, 3, 1);
+    grid->addWidget(dictionaryFileEdit, 3, 2);
+    grid->addWidget(dictionaryBrowseButton, 3, 3);
+    grid->addWidget(languageLabel, 4, 1);
+    grid->addWidget(languageCombo, 4, 2, 1, 2);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     grid->addWidget(line, 5, 0, 1, 4);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnAdd = new QPushButton(this);
-    btnAdd->setDefault(true);
-    btnAdd->setEnabled(false);
-    btnCancel = new QPushButton(this);
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnCancel);
+    addButton = new QPushButton(this);
+    addButton->setDefault(true);
+    addButton->setEnabled(false);
+    cancelButton = new QPushButton(this);
+    cancelButton->setAutoDefault(false);
+    buttons->addWidget(addButton);
+    buttons->addWidget(cancelButton);
     grid->addLayout(buttons, 6, 0, 1, 4);
     grid->setColumnMinimumWidth(2, 317);
 
-    connect(beAffFile, &QLineEdit::textChanged, this, &TAddDictionaryFrm::beAffFilePropertiesChange);
-    connect(beDicFile, &QLineEdit::textChanged, this, &TAddDictionaryFrm::beAffFilePropertiesChange);
-    connect(AffButton, &QPushButton::clicked, this, [this] {
-        ChooseFile(beAffFile, PromptOpenFileName(this, QString(), QString(),
+    connect(affixFileEdit, &QLineEdit::textChanged, this, &TAddDictionaryFrm::updateAddButton);
+    connect(dictionaryFileEdit, &QLineEdit::textChanged, this, &TAddDictionaryFrm::updateAddButton);
+    connect(affixBrowseButton, &QPushButton::clicked, this, [this] {
+        ChooseFile(affixFileEdit, PromptOpenFileName(this, QString(), QString(),
                                               QStringLiteral("Affix files (*.aff);;All files (*)")));
     });
-    connect(DicButton, &QPushButton::clicked, this, [this] {
-        ChooseFile(beDicFile, PromptOpenFileName(this, QString(), QString(),
+    connect(dictionaryBrowseButton, &QPushButton::clicked, this, [this] {
+        ChooseFile(dictionaryFileEdit, PromptOpenFileName(this, QString(), QString(),
                                               QStringLiteral("Dictionary files (*.dic);;All files (*)")));
     });
-    connect(btnAdd, &QPushButton::clicked, this, &TAddDictionaryFrm::btnAddClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton, &QPushButton::clicked, this, &TAddDictionaryFrm::addDictionary);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // FormCreate: the languages, the system's own selected.
     const QLocale system = QLocale::system();
     for (const TDictionaryLanguage& language : DictionaryLanguages()) {
         const QLocale locale(QString::fromLatin1(language.locale));
-        cbLang->addItem(QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
+        languageCombo->addItem(QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
                                                         QLocale::territoryToString(locale.territory())),
                         language.lcid);
         if (locale.language() == system.language() && locale.territory() == system.territory())
-            cbLang->setCurrentIndex(cbLang->count() - 1);
+            languageCombo->setCurrentIndex(languageCombo->count() - 1);
     }
-    if (system.language() == QLocale::C) cbLang->setCurrentIndex(-1);
+    if (system.language() == QLocale::C) languageCombo->setCurrentIndex(-1);
     Localize();
 }
 
@@ -148,13 +148,13 @@ TAddDictionaryFrm::~TAddDictionaryFrm() = default;
 void TAddDictionaryFrm::Localize()
 {
     setWindowTitle(raw("Spelling", "Add Dictionary", "Add Dictionary"));
-    btnAdd->setText(raw("Buttons", "OK", "OK"));
-    btnCancel->setText(raw("Buttons", "Cancel", "Cancel"));
-    Label5->setText(EnsureColon(raw("Spelling", "Download dictionaries text",
+    addButton->setText(raw("Buttons", "OK", "OK"));
+    cancelButton->setText(raw("Buttons", "Cancel", "Cancel"));
+    downloadLabel->setText(EnsureColon(raw("Spelling", "Download dictionaries text",
                                     "You can download free dictionaries at the following URL")));
-    Label1->setText(EnsureColon(raw("Spelling", "Affix file", "Affix file") + QStringLiteral(" (.aff)")));
-    Label2->setText(EnsureColon(raw("Spelling", "Dictionary file", "Dictionary file") + QStringLiteral(" (.dic)")));
-    Label3->setText(EnsureColon(raw("Toolbars", "Language", "Language")));
+    affixFileLabel->setText(EnsureColon(raw("Spelling", "Affix file", "Affix file") + QStringLiteral(" (.aff)")));
+    dictionaryFileLabel->setText(EnsureColon(raw("Spelling", "Dictionary file", "Dictionary file") + QStringLiteral(" (.dic)")));
+    languageLabel->setText(EnsureColon(raw("Toolbars", "Language", "Language")));
 }
 
 void TAddDictionaryFrm::ChooseFile(QLineEdit* box, const QString& chosen)
@@ -162,18 +162,18 @@ void TAddDictionaryFrm::ChooseFile(QLineEdit* box, const QString& chosen)
     if (!chosen.isEmpty()) box->setText(chosen);
 }
 
-void TAddDictionaryFrm::beAffFilePropertiesChange()
+void TAddDictionaryFrm::updateAddButton()
 {
-    btnAdd->setEnabled(existingFile(beAffFile->text()) && existingFile(beDicFile->text()));
+    addButton->setEnabled(existingFile(affixFileEdit->text()) && existingFile(dictionaryFileEdit->text()));
 }
 
-void TAddDictionaryFrm::btnAddClick()
+void TAddDictionaryFrm::addDictionary()
 {
-    if (!SpellChecker || !btnAdd->isEnabled()) return;
+    if (!SpellChecker || !addButton->isEnabled()) return;
     TSpellDictionaryInfo info;
-    info.GrammarPath = beAffFile->text();
-    info.DictionaryPath = beDicFile->text();
-    info.Language = cbLang->currentIndex() >= 0 ? cbLang->currentData().toInt() : 0;
+    info.GrammarPath = affixFileEdit->text();
+    info.DictionaryPath = dictionaryFileEdit->text();
+    info.Language = languageCombo->currentIndex() >= 0 ? languageCombo->currentData().toInt() : 0;
     info.Enabled = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SpellResult loaded = SpellChecker->AddDictionary(info);
@@ -191,7 +191,7 @@ void TAddDictionaryFrm::btnAddClick()
     accept();
 }
 
-void TAddDictionaryFrm::Label8Click() { OpenUrlExternally(QUrl(DictionariesPageUrl(LanguageName()))); }
+void TAddDictionaryFrm::openDictionariesPage() { OpenUrlExternally(QUrl(DictionariesPageUrl(LanguageName()))); }
 
 void TAddDictionaryFrm::showEvent(QShowEvent* event)
 {
@@ -210,8 +210,8 @@ void TAddDictionaryFrm::keyPressEvent(QKeyEvent* event)
 
 bool TAddDictionaryFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label8 && event->type() == QEvent::MouseButtonRelease) {
-        Label8Click();
+    if (watched == pageLinkLabel && event->type() == QEvent::MouseButtonRelease) {
+        openDictionariesPage();
         return true;
     }
     return QDialog::eventFilter(watched, event);

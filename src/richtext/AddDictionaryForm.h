@@ -39,23 +39,23 @@ public:
     // The file dialog's result for a box: an empty path is a cancelled dialog.
     void ChooseFile(QLineEdit* box, const QString& chosen);
 
-    QLabel* Label5 = nullptr;
-    QLabel* Label8 = nullptr; // the link
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* beAffFile = nullptr;
-    QLineEdit* beDicFile = nullptr;
-    QPushButton* AffButton = nullptr; // the boxes' ellipsis buttons
-    QPushButton* DicButton = nullptr;
-    QComboBox* cbLang = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QLabel* downloadLabel = nullptr;
+    QLabel* pageLinkLabel = nullptr; // the web page of free dictionaries; a click opens it
+    QLabel* affixFileLabel = nullptr;
+    QLabel* dictionaryFileLabel = nullptr;
+    QLabel* languageLabel = nullptr;
+    QLineEdit* affixFileEdit = nullptr;
+    QLineEdit* dictionaryFileEdit = nullptr;
+    QPushButton* affixBrowseButton = nullptr; // the boxes' ellipsis buttons
+    QPushButton* dictionaryBrowseButton = nullptr;
+    QComboBox* languageCombo = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
-    void beAffFilePropertiesChange();
-    void btnAddClick();
-    void Label8Click();
+    void updateAddButton();
+    void addDictionary();
+    void openDictionariesPage();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -29,9 +29,9 @@ TRichTextColorBox::TRichTextColorBox(TColorMenuKind kind, QWidget* parent)
 
     connect(this, &QPushButton::clicked, this, &TRichTextColorBox::OpenColorMenu);
     connect(m_menu, &QMenu::aboutToShow, this, &TRichTextColorBox::prepareMenu);
-    connect(m_panel, &TPopupPanelAction::ColorSelected, this, &TRichTextColorBox::ColorCellPicked);
-    connect(m_check, &QAction::triggered, this, &TRichTextColorBox::CheckButtonClick);
-    connect(m_more, &QAction::triggered, this, &TRichTextColorBox::MoreColorsClick);
+    connect(m_panel, &TPopupPanelAction::ColorSelected, this, &TRichTextColorBox::chooseCellColor);
+    connect(m_check, &QAction::triggered, this, &TRichTextColorBox::chooseAutomaticOrNone);
+    connect(m_more, &QAction::triggered, this, &TRichTextColorBox::chooseMoreColors);
 }
 
 TRichTextColorBox::~TRichTextColorBox() = default;
@@ -68,15 +68,15 @@ void TRichTextColorBox::prepareMenu()
     setFocus();
 }
 
-void TRichTextColorBox::ColorCellPicked(TColor color)
+void TRichTextColorBox::chooseCellColor(TColor color)
 {
     m_menu->close();
     choose(color);
 }
 
-void TRichTextColorBox::CheckButtonClick() { choose(m_kind == TColorMenuKind::FontColor ? clWindowText : clNone); }
+void TRichTextColorBox::chooseAutomaticOrNone() { choose(m_kind == TColorMenuKind::FontColor ? clWindowText : clNone); }
 
-void TRichTextColorBox::MoreColorsClick()
+void TRichTextColorBox::chooseMoreColors()
 {
     // The colour dialog starts at the box's colour; cancelling changes nothing.
     const TColor start = m_color == clNone ? clWhite : ColorToRGB(m_color);

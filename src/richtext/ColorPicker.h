@@ -49,9 +49,9 @@ public Q_SLOTS:
     // corner, prepared for this box (the shared panel frames its colour).
     void OpenColorMenu();
     // The menu's items.
-    void ColorCellPicked(TColor color);
-    void CheckButtonClick();
-    void MoreColorsClick();
+    void chooseCellColor(TColor color);
+    void chooseAutomaticOrNone();
+    void chooseMoreColors();
 
 Q_SIGNALS:
     // The user chose a colour (also the same one again).

@@ -131,7 +131,7 @@ private:
     void checkSlice()
     {
         if (!RichTextActionsDM) return;
-        const TSpellChecker& checker = RichTextActionsDM->dxSpellChecker1;
+        const TSpellChecker& checker = RichTextActionsDM->spellChecker;
         QElapsedTimer clock;
         clock.start();
         const QSet<QString>& ignored = ignoredWords();
@@ -266,7 +266,7 @@ void FollowAutomaticSpellChecking(TNoteEditor* editor)
 
 bool AutomaticSpellCheckingOn()
 {
-    return RichTextActionsDM && RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType;
+    return RichTextActionsDM && RichTextActionsDM->spellChecker.Options().CheckAsYouType;
 }
 
 void ApplyAutomaticSpellChecking() { follower().Apply(); }
@@ -300,7 +300,7 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
     const QTextCursor word = speller->MarkAt(position);
     if (word.isNull()) return false;
 
-    TSpellChecker& checker = RichTextActionsDM->dxSpellChecker1;
+    TSpellChecker& checker = RichTextActionsDM->spellChecker;
     const QString text = word.selectedText();
     const QStringList suggestions = checker.Suggestions(text).mid(0, kMenuSuggestions);
     const QPointer<TNoteEditor> target(editor);
@@ -320,7 +320,7 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
     });
     QObject::connect(menu.addAction(Translate(TText::ButtonAdd)), &QAction::triggered, editor, [target, text] {
         if (!RichTextActionsDM) return;
-        if (const SpellResult added = RichTextActionsDM->dxSpellChecker1.AddWord(text); !added) {
+        if (const SpellResult added = RichTextActionsDM->spellChecker.AddWord(text); !added) {
             ShowMessage(added.message, QString(), TMsgIcon::Warning, mbOK, target);
             return;
         }
@@ -332,7 +332,7 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
     for (const QString& suggestion : suggestions)
         QObject::connect(autoCorrect->addAction(caption(suggestion)), &QAction::triggered, editor, [=] {
             if (!RichTextActionsDM) return;
-            TAutoCorrectReplacementList& list = RichTextActionsDM->dxSpellChecker1.ReplacementList();
+            TAutoCorrectReplacementList& list = RichTextActionsDM->spellChecker.ReplacementList();
             QString existing;
             if (list.Find(text, &existing) &&
                 ShowMessage(MessageText(TText::SpellRedefineAutoCorrect, text), QString(), TMsgIcon::Question,
@@ -346,7 +346,7 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
     QObject::connect(menu.addAction(EnsureEllipsis(Translate(TText::RibbonSpelling))), &QAction::triggered, editor,
                      [target] {
                          if (target && RichTextActionsDM)
-                             RunSpellCheck(RichTextActionsDM->dxSpellChecker1, target, target->window());
+                             RunSpellCheck(RichTextActionsDM->spellChecker, target, target->window());
                      });
 
     if (menuHook()) menuHook()(menu);

@@ -332,15 +332,15 @@ void TRichTextActionsDM::DataModuleCreate()
         if (w->objectName() == QLatin1String("MainFrm")) mainFont = w->font();
     PrintSettings = TPrintSettings();
 
-    AutomaticSpellChecking = LoadAutoSpellCheck(dxSpellChecker1);
+    AutomaticSpellChecking = LoadAutoSpellCheck(spellChecker);
     try {
-        const QStringList failures = LoadDictionaries(dxSpellChecker1);
+        const QStringList failures = LoadDictionaries(spellChecker);
         // A dictionary that cannot be loaded is left out of the list; say which and why.
         if (!failures.isEmpty()) ShowMessage(failures.join(QStringLiteral("\n")), QString(), TMsgIcon::Warning);
     } catch (const std::exception& e) {
         ShowException(e);
     }
-    LoadSpellingOptions(dxSpellChecker1);
+    LoadSpellingOptions(spellChecker);
     try {
         LoadSearchSettings(SearchSettings);
     } catch (const std::exception& e) {
@@ -357,10 +357,10 @@ void TRichTextActionsDM::DataModuleCreate()
     } catch (const std::exception& e) {
         ShowException(e);
     }
-    RegisterSettingsSaver(TSettingsSaver::Dictionaries, [this] { SaveDictionaries(dxSpellChecker1); });
-    RegisterSettingsSaver(TSettingsSaver::SpellingOptions, [this] { SaveSpellingOptions(dxSpellChecker1); });
+    RegisterSettingsSaver(TSettingsSaver::Dictionaries, [this] { SaveDictionaries(spellChecker); });
+    RegisterSettingsSaver(TSettingsSaver::SpellingOptions, [this] { SaveSpellingOptions(spellChecker); });
     // The options dialog's OK writes the switch as it stands, without applying it again.
-    RegisterModuleSettingsSaver(TModuleSettingsSaver::AutoSpellCheck, [this] { SaveAutoSpellCheck(dxSpellChecker1); });
+    RegisterModuleSettingsSaver(TModuleSettingsSaver::AutoSpellCheck, [this] { SaveAutoSpellCheck(spellChecker); });
     RegisterModuleSettingsSaver(TModuleSettingsSaver::Search, [this] { SaveSearchSettings(SearchSettings); });
     RegisterModuleSettingsSaver(TModuleSettingsSaver::Print, [this] { SavePrintSettings(PrintSettings); });
 
@@ -607,7 +607,7 @@ void TRichTextActionsDM::CreateActions()
     });
     on("rvActionSpellChecking1", [this](TNoteEditor* e) {
         GuardedModal modal;
-        RunSpellCheck(dxSpellChecker1, e, e->window());
+        RunSpellCheck(spellChecker, e, e->window());
     });
     // The main window's own command opens the add-dictionary dialog.
     Connect("rvActionAddDictionary1", [] {});

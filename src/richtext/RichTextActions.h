@@ -68,7 +68,7 @@ public:
     explicit TRichTextActionsDM(QObject* parent = nullptr); // runs DataModuleCreate
     ~TRichTextActionsDM() override;                        // runs DataModuleDestroy
 
-    TSpellChecker dxSpellChecker1;
+    TSpellChecker spellChecker;
     bool AutomaticSpellChecking = false;
     // The find history and options shared by the find dialog and the note
     // editors' find and replace; saved by each search.

@@ -22,10 +22,9 @@ TRichTextDialog::TRichTextDialog(QWidget* parent, TLookSlot lookSlot, int helpTo
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    outer->addWidget(Panel1);
-    m_panelLayout = new QVBoxLayout(Panel1);
+    contentPanel = new QWidget(this);
+    outer->addWidget(contentPanel);
+    m_panelLayout = new QVBoxLayout(contentPanel);
     m_panelLayout->setContentsMargins(8, 8, 8, 8);
     m_panelLayout->setSpacing(6);
 }
@@ -40,20 +39,18 @@ QHBoxLayout* TRichTextDialog::AddButtonRow()
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addStretch();
-    cxButton1 = new QPushButton(Panel1);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(Panel1);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    cxButton2->setAutoDefault(false);
-    for (QPushButton* b : {cxButton1, cxButton2}) b->setFixedSize(92, 25);
-    row->addWidget(cxButton1);
-    row->addWidget(cxButton2);
+    okButton = new QPushButton(contentPanel);
+    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(contentPanel);
+    cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    cancelButton->setAutoDefault(false);
+    for (QPushButton* b : {okButton, cancelButton}) b->setFixedSize(92, 25);
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
     m_panelLayout->addLayout(row);
-    connect(cxButton1, &QPushButton::clicked, this, &TRichTextDialog::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TRichTextDialog::cxButton2Click);
+    connect(okButton, &QPushButton::clicked, this, &TRichTextDialog::applyAndClose);
+    connect(cancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
     return row;
 }
 
@@ -68,21 +65,21 @@ void TRichTextDialog::ApplyLook()
     // No ribbon strip: dialogs on this platform never show it, and the
     // layout has no strip to give up.
     ApplyWindowLook(this);
-    Panel1->setAutoFillBackground(false); // the panel shows the form colour
+    contentPanel->setAutoFillBackground(false); // the panel shows the form colour
 }
 
 void TRichTextDialog::Localize()
 {
-    if (cxButton1) cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    if (cxButton2) cxButton2->setText(TranslateRaw(TText::ButtonCancel));
+    if (okButton) okButton->setText(TranslateRaw(TText::ButtonOK));
+    if (cancelButton) cancelButton->setText(TranslateRaw(TText::ButtonCancel));
 }
 
-void TRichTextDialog::cxButton1Click()
+void TRichTextDialog::applyAndClose()
 {
     if (ApplyToEditor()) accept();
 }
 
-void TRichTextDialog::cxButton2Click() { reject(); }
+void TRichTextDialog::cancel() { reject(); }
 
 void TRichTextDialog::done(int result)
 {

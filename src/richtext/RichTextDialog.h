@@ -9,7 +9,7 @@
 //   public:
 //       explicit TParagraphFrm(QWidget* parent = nullptr)
 //           : TRichTextDialog(parent, TLookSlot::ParagraphFrm, 15)
-//       { BindGlobal(ParagraphFrm, this); ...controls on Panel1, AddButtonRow()...; FormCreate(); }
+//       { BindGlobal(ParagraphFrm, this); ...controls on contentPanel, AddButtonRow()...; FormCreate(); }
 //       void Localize() override { TRichTextDialog::Localize(); ... }
 //   protected:
 //       void FormShow() override { ...fill from Editor... }
@@ -54,16 +54,16 @@ public:
 
     // The borderless panel that holds every control; AddButtonRow puts OK
     // and Cancel at its bottom.
-    QWidget* Panel1 = nullptr;
+    QWidget* contentPanel = nullptr;
     // OK (default button, Enter) and Cancel (Esc); null until AddButtonRow.
-    QPushButton* cxButton1 = nullptr;
-    QPushButton* cxButton2 = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
     // OK: the dialog's action; the dialog closes when the action says so.
-    void cxButton1Click();
+    void applyAndClose();
     // Cancel: close without touching the editor.
-    void cxButton2Click();
+    void cancel();
     void done(int result) override;
 
 protected:
@@ -85,9 +85,9 @@ protected:
     // keeps it open (an invalid value was reported).
     virtual bool ApplyToEditor() { return true; }
 
-    // The main layout of Panel1 (a vertical box the dialog fills).
+    // The main layout of contentPanel (a vertical box the dialog fills).
     QVBoxLayout* PanelLayout() const { return m_panelLayout; }
-    // Appends the right-aligned OK and Cancel row to Panel1's layout and
+    // Appends the right-aligned OK and Cancel row to contentPanel's layout and
     // returns the row, so a dialog may add buttons of its own in front.
     QHBoxLayout* AddButtonRow();
 

@@ -162,8 +162,8 @@ void HandleWordDelimiter(QTextEdit* editor, QChar typed)
     // keypad or a layout's punctuation as something else).
     const bool paragraphEnd = typed == QLatin1Char('\r') || typed == QLatin1Char('\n');
     if (!IsWordDelimiter(typed) && !paragraphEnd) return;
-    if (RichTextActionsDM && RichTextActionsDM->dxSpellChecker1.Options().AutoCorrectionActive)
-        AutoCorrectLastWord(editor, &RichTextActionsDM->dxSpellChecker1);
+    if (RichTextActionsDM && RichTextActionsDM->spellChecker.Options().AutoCorrectionActive)
+        AutoCorrectLastWord(editor, &RichTextActionsDM->spellChecker);
     // A dot or a slash inside an address does not end it; a blank or a
     // paragraph end does.
     if (IsBlank(typed) || paragraphEnd) {

@@ -252,9 +252,15 @@ void TSpellCheckRun::ReplaceText(int from, int to, const QString& text, int resu
     m_current.reset();
 }
 
-bool TSpellCheckRun::UndoLast()
+SpellResult TSpellCheckRun::UndoLast()
 {
-    if (m_history.isEmpty()) return false;
+    if (m_history.isEmpty()) return SpellResult::Success();
+    // The user dictionary first: it is the one part that can fail.
+    if (const QString& added = m_history.back().added; !added.isEmpty()) {
+        QStringList words = m_checker.User().Words();
+        words.removeAll(added);
+        if (const SpellResult removed = m_checker.SetUserWords(words); !removed) return removed;
+    }
     const Step step = m_history.takeLast();
     // The document's own undo takes the edits back with their formats.
     while (m_document->availableUndoSteps() > step.undoSteps) {
@@ -264,15 +270,10 @@ bool TSpellCheckRun::UndoLast()
     }
     if (!step.ignoredAll.isEmpty()) m_ignored.remove(step.ignoredAll);
     if (!step.changedAll.isEmpty()) m_changeAll.remove(step.changedAll);
-    if (!step.added.isEmpty()) {
-        QStringList words = m_checker.User().Words();
-        words.removeAll(step.added);
-        m_checker.SetUserWords(words);
-    }
     m_changes = step.changes;
     m_current = step.error;
     m_position.setPosition(qMin(step.error.end, m_document->characterCount() - 1));
-    return true;
+    return SpellResult::Success();
 }
 
 void TSpellCheckRun::Delete()

@@ -73,9 +73,10 @@ public:
     void ReplaceText(int from, int to, const QString& text, int resumeAt);
 
     // Takes back the last of the above (with what Change All replaced on the
-    // way since) and stands on that word again. False when there is nothing
-    // to take back.
-    bool UndoLast();
+    // way since) and stands on that word again; nothing to take back changes
+    // nothing. When a word Add put in the user dictionary cannot be taken out
+    // of it (its file cannot be written), the run stays put.
+    SpellResult UndoLast();
     bool CanUndoLast() const { return !m_history.isEmpty(); }
 
     // Words changed or deleted so far.

@@ -110,20 +110,20 @@ TSpellCheckDialog::TSpellCheckDialog(TSpellChecker& checker, QTextEdit* editor, 
     grid->addWidget(CloseButton, 9, 1);
     grid->setRowStretch(9, 1);
 
-    connect(IgnoreButton, &QPushButton::clicked, this, &TSpellCheckDialog::IgnoreClick);
-    connect(IgnoreAllButton, &QPushButton::clicked, this, &TSpellCheckDialog::IgnoreAllClick);
-    connect(AddButton, &QPushButton::clicked, this, &TSpellCheckDialog::AddClick);
-    connect(ChangeButton, &QPushButton::clicked, this, &TSpellCheckDialog::ChangeClick);
-    connect(ChangeAllButton, &QPushButton::clicked, this, &TSpellCheckDialog::ChangeAllClick);
-    connect(OptionsButton, &QPushButton::clicked, this, &TSpellCheckDialog::OptionsClick);
+    connect(IgnoreButton, &QPushButton::clicked, this, &TSpellCheckDialog::ignore);
+    connect(IgnoreAllButton, &QPushButton::clicked, this, &TSpellCheckDialog::ignoreAll);
+    connect(AddButton, &QPushButton::clicked, this, &TSpellCheckDialog::addWord);
+    connect(ChangeButton, &QPushButton::clicked, this, &TSpellCheckDialog::change);
+    connect(ChangeAllButton, &QPushButton::clicked, this, &TSpellCheckDialog::changeAll);
+    connect(OptionsButton, &QPushButton::clicked, this, &TSpellCheckDialog::showOptions);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(UndoLastButton, &QPushButton::clicked, this, &TSpellCheckDialog::UndoLastClick);
-    connect(NotInDictionary, &QTextEdit::textChanged, this, &TSpellCheckDialog::SentenceChanged);
+    connect(UndoLastButton, &QPushButton::clicked, this, &TSpellCheckDialog::undoLast);
+    connect(NotInDictionary, &QTextEdit::textChanged, this, &TSpellCheckDialog::trackSentenceEdit);
     connect(Suggestions, &QListWidget::currentTextChanged, this, [this](const QString& text) {
         if (Suggestions->currentItem() && (Suggestions->currentItem()->flags() & Qt::ItemIsSelectable))
             ChangeTo->setText(text);
     });
-    connect(Suggestions, &QListWidget::itemDoubleClicked, this, [this] { ChangeClick(); });
+    connect(Suggestions, &QListWidget::itemDoubleClicked, this, [this] { change(); });
     ChangeButton->setDefault(true);
     Localize();
 
@@ -277,7 +277,7 @@ void TSpellCheckDialog::ShowSentence(const TSpellError& error)
     Localize();
 }
 
-void TSpellCheckDialog::SentenceChanged()
+void TSpellCheckDialog::trackSentenceEdit()
 {
     if (m_showing) return;
     const bool edited = NotInDictionary->toPlainText() != m_sentence;
@@ -291,13 +291,17 @@ void TSpellCheckDialog::UndoEdit()
     if (const auto& error = m_run->Current()) ShowSentence(*error);
 }
 
-void TSpellCheckDialog::UndoLastClick()
+void TSpellCheckDialog::undoLast()
 {
-    if (!m_run->UndoLast()) return;
+    if (!m_run->CanUndoLast()) return;
+    if (const SpellResult result = m_run->UndoLast(); !result) {
+        ShowMessage(result.message, QString(), TMsgIcon::Warning, mbOK, this);
+        return;
+    }
     ShowError();
 }
 
-void TSpellCheckDialog::IgnoreClick()
+void TSpellCheckDialog::ignore()
 {
     if (!m_run->Current()) return;
     if (m_edited) {
@@ -308,14 +312,14 @@ void TSpellCheckDialog::IgnoreClick()
     Advance();
 }
 
-void TSpellCheckDialog::IgnoreAllClick()
+void TSpellCheckDialog::ignoreAll()
 {
     if (!m_run->Current()) return;
     m_run->IgnoreAll();
     Advance();
 }
 
-void TSpellCheckDialog::AddClick()
+void TSpellCheckDialog::addWord()
 {
     if (!m_run->Current()) return;
     if (const SpellResult result = m_run->Add(); !result) {
@@ -325,7 +329,7 @@ void TSpellCheckDialog::AddClick()
     Advance();
 }
 
-void TSpellCheckDialog::ChangeClick()
+void TSpellCheckDialog::change()
 {
     if (!m_run->Current()) return;
     if (m_edited) {
@@ -358,7 +362,7 @@ void TSpellCheckDialog::ChangeClick()
     Advance();
 }
 
-void TSpellCheckDialog::ChangeAllClick()
+void TSpellCheckDialog::changeAll()
 {
     if (!m_run->Current() || m_run->Current()->kind == TSpellError::Repeated) return;
     QString replacement = ChangeTo->text();
@@ -382,7 +386,7 @@ void TSpellCheckDialog::ChangeAllClick()
     Advance();
 }
 
-void TSpellCheckDialog::OptionsClick()
+void TSpellCheckDialog::showOptions()
 {
     TSpellingOptionsDialog options(m_checker, this);
     options.exec();
@@ -437,8 +441,8 @@ TSpellingOptionsDialog::TSpellingOptionsDialog(TSpellChecker& checker, QWidget* 
 
     auto* buttons = okCancel(this, &OKButton);
     layout->addWidget(buttons);
-    connect(OKButton, &QPushButton::clicked, this, &TSpellingOptionsDialog::OKClick);
-    connect(EditButton, &QPushButton::clicked, this, &TSpellingOptionsDialog::EditClick);
+    connect(OKButton, &QPushButton::clicked, this, &TSpellingOptionsDialog::applyOptions);
+    connect(EditButton, &QPushButton::clicked, this, &TSpellingOptionsDialog::editCustomDictionary);
 
     const TSpellingOptions& o = checker.Options();
     IgnoreUpperCase->setChecked(o.IgnoreUpperCaseWords);
@@ -469,7 +473,7 @@ void TSpellingOptionsDialog::Localize()
     IgnoreUrls->setText(Translate(TText::SpellIgnoreUrls));
 }
 
-void TSpellingOptionsDialog::EditClick()
+void TSpellingOptionsDialog::editCustomDictionary()
 {
     TCustomDictionaryDialog editor(UserWords, this);
     if (editor.exec() != QDialog::Accepted) return;
@@ -477,7 +481,7 @@ void TSpellingOptionsDialog::EditClick()
     m_userWordsEdited = true;
 }
 
-void TSpellingOptionsDialog::OKClick()
+void TSpellingOptionsDialog::applyOptions()
 {
     if (m_userWordsEdited) {
         if (const SpellResult result = m_checker.SetUserWords(UserWords); !result) {
@@ -581,10 +585,10 @@ TAutoCorrectOptionsDialog::TAutoCorrectOptionsDialog(TSpellChecker& checker, QWi
     layout->addWidget(replace);
 
     layout->addWidget(okCancel(this, &OKButton));
-    connect(OKButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::OKClick);
-    connect(AddButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::AddClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::DeleteClick);
-    connect(ExceptionsButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::ExceptionsClick);
+    connect(OKButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::applyOptions);
+    connect(AddButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::addReplacement);
+    connect(DeleteButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::deleteReplacement);
+    connect(ExceptionsButton, &QPushButton::clicked, this, &TAutoCorrectOptionsDialog::showExceptions);
     connect(ReplaceEdit, &QLineEdit::textChanged, this, &TAutoCorrectOptionsDialog::UpdateButtons);
     connect(WithEdit, &QLineEdit::textChanged, this, &TAutoCorrectOptionsDialog::UpdateButtons);
     connect(Replacements, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -636,7 +640,7 @@ void TAutoCorrectOptionsDialog::UpdateButtons()
     DeleteButton->setEnabled(listed);
 }
 
-void TAutoCorrectOptionsDialog::AddClick()
+void TAutoCorrectOptionsDialog::addReplacement()
 {
     const QString text = ReplaceEdit->text();
     const QString with = WithEdit->text();
@@ -651,7 +655,7 @@ void TAutoCorrectOptionsDialog::AddClick()
     UpdateButtons();
 }
 
-void TAutoCorrectOptionsDialog::DeleteClick()
+void TAutoCorrectOptionsDialog::deleteReplacement()
 {
     if (!ReplacementList.Remove(ReplaceEdit->text())) return;
     FillReplacements();
@@ -660,13 +664,13 @@ void TAutoCorrectOptionsDialog::DeleteClick()
     UpdateButtons();
 }
 
-void TAutoCorrectOptionsDialog::ExceptionsClick()
+void TAutoCorrectOptionsDialog::showExceptions()
 {
     TAutoCorrectExceptionsDialog exceptions(FirstLetterExceptions, InitialCapsExceptions, this);
     exceptions.exec();
 }
 
-void TAutoCorrectOptionsDialog::OKClick()
+void TAutoCorrectOptionsDialog::applyOptions()
 {
     TSpellingOptions& o = m_checker.Options();
     o.AutoCorrectionActive = Active->isChecked();
@@ -698,7 +702,7 @@ TAutoCorrectExceptionsDialog::TAutoCorrectExceptionsDialog(TAutoCorrectWordList&
     layout->addWidget(tabs);
     QPushButton* ok = nullptr;
     layout->addWidget(okCancel(this, &ok));
-    connect(ok, &QPushButton::clicked, this, &TAutoCorrectExceptionsDialog::OKClick);
+    connect(ok, &QPushButton::clicked, this, &TAutoCorrectExceptionsDialog::applyExceptions);
 }
 
 QWidget* TAutoCorrectExceptionsDialog::BuildPage(Page& page)
@@ -730,7 +734,7 @@ QWidget* TAutoCorrectExceptionsDialog::BuildPage(Page& page)
     return widget;
 }
 
-void TAutoCorrectExceptionsDialog::OKClick()
+void TAutoCorrectExceptionsDialog::applyExceptions()
 {
     for (Page& page : Pages) *page.words = page.working;
     accept();
@@ -749,3 +753,4 @@ void ShowAutoCorrectOptions(TSpellChecker& checker, QWidget* parent)
     TAutoCorrectOptionsDialog dialog(checker, parent);
     dialog.exec();
 }
+

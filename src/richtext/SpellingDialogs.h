@@ -63,13 +63,13 @@ public:
     QPushButton* UndoLastButton = nullptr; // takes back the last action, back on its word
 
 public Q_SLOTS:
-    void IgnoreClick();
-    void IgnoreAllClick();
-    void AddClick();
-    void ChangeClick(); // "Delete" for a repeated word with nothing to change to
-    void ChangeAllClick();
-    void OptionsClick();
-    void UndoLastClick();
+    void ignore(); // "Undo Edit" while the sentence is edited
+    void ignoreAll();
+    void addWord();
+    void change(); // "Delete" for a repeated word with nothing to change to
+    void changeAll();
+    void showOptions();
+    void undoLast();
 
 private:
     void Localize();
@@ -77,7 +77,7 @@ private:
     void Advance();
     bool ConfirmUnknownReplacement(const QString& replacement);
     void ShowSentence(const TSpellError& error);
-    void SentenceChanged();
+    void trackSentenceEdit();
     void UndoEdit();
 
     TSpellChecker& m_checker;
@@ -118,8 +118,8 @@ public:
     QStringList UserWords;
 
 public Q_SLOTS:
-    void EditClick();
-    void OKClick();
+    void editCustomDictionary();
+    void applyOptions();
 
 private:
     void Localize();
@@ -165,10 +165,10 @@ public:
     TAutoCorrectWordList InitialCapsExceptions;
 
 public Q_SLOTS:
-    void AddClick();
-    void DeleteClick();
-    void ExceptionsClick();
-    void OKClick();
+    void addReplacement();
+    void deleteReplacement();
+    void showExceptions();
+    void applyOptions();
 
 private:
     void Localize();
@@ -196,7 +196,7 @@ public:
     Page Pages[2]; // abbreviations, then words with two initial capitals
 
 public Q_SLOTS:
-    void OKClick();
+    void applyExceptions();
 
 private:
     QWidget* BuildPage(Page& page);

@@ -141,10 +141,10 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
     EXPECT_EQ(boxes.Shown().last().text, "Cannot load versions information.");
 
     // Automatic spell-checking switches the checker and is saved.
-    const bool before = modules->dxSpellChecker1.Options().CheckAsYouType;
+    const bool before = modules->spellChecker.Options().CheckAsYouType;
     main->dxBarButtonAutoSpell->setChecked(before);
     main->dxBarButtonAutoSpell->trigger();
-    EXPECT_EQ(modules->dxSpellChecker1.Options().CheckAsYouType, !before);
+    EXPECT_EQ(modules->spellChecker.Options().CheckAsYouType, !before);
 }
 
 TEST_F(MainWindowCommands, NoCommandIsLeftUnwired)
@@ -369,10 +369,10 @@ TEST_F(MainWindowCommands, EveryStyleReachesItsCommandsAndEachOneWorks)
             EXPECT_EQ(main->ShowCompleted, !before);
             main->dxBarButtonShowCompleted->trigger();
         } else if (name == "dxBarButtonAutoSpell") {
-            const bool before = modules->dxSpellChecker1.Options().CheckAsYouType;
+            const bool before = modules->spellChecker.Options().CheckAsYouType;
             main->dxBarButtonAutoSpell->setChecked(before);
             point.press();
-            EXPECT_EQ(modules->dxSpellChecker1.Options().CheckAsYouType, !before);
+            EXPECT_EQ(modules->spellChecker.Options().CheckAsYouType, !before);
             main->dxBarButtonAutoSpell->trigger();
         } else if (name == "dxBarButtonLeftAlign" || name == "dxBarButtonRightAlign") {
             const bool right = name == "dxBarButtonRightAlign";

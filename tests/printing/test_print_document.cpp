@@ -531,8 +531,8 @@ TEST_F(PrintDocumentEditing, TheFontBoxesShowTheCaretsFontAndApplyOnlyTheUsersCh
 
 TEST_F(PrintDocumentEditing, EnterEndsTheParagraphAfterLinkingAndCorrectingItsLastWord)
 {
-    module->dxSpellChecker1.Options().AutoCorrectionActive = true;
-    module->dxSpellChecker1.ReplacementList().Add(QStringLiteral("teh"), QStringLiteral("the"));
+    module->spellChecker.Options().AutoCorrectionActive = true;
+    module->spellChecker.ReplacementList().Add(QStringLiteral("teh"), QStringLiteral("the"));
     struct Case
     {
         const char* what;

@@ -242,9 +242,9 @@ TEST_F(StartupTest, SpellingIsReadyAndSavedWithTheOtherSettings)
     ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
     ASSERT_TRUE(RichTextActionsDM);
     // The first start lists the English pair seeded into "Dictionaries".
-    ASSERT_GE(RichTextActionsDM->dxSpellChecker1.DictionaryCount(), 1);
-    EXPECT_TRUE(RichTextActionsDM->dxSpellChecker1.IsWordCorrect("calendar"));
-    EXPECT_FALSE(RichTextActionsDM->dxSpellChecker1.IsWordCorrect("calendr"));
+    ASSERT_GE(RichTextActionsDM->spellChecker.DictionaryCount(), 1);
+    EXPECT_TRUE(RichTextActionsDM->spellChecker.IsWordCorrect("calendar"));
+    EXPECT_FALSE(RichTextActionsDM->spellChecker.IsWordCorrect("calendr"));
     EXPECT_TRUE(answers.Shown().isEmpty());
     SaveAllSettings();
     EXPECT_TRUE(TRegistry().KeyExists("\\Software\\Velmora\\Morvanta\\SpellCheck\\Dictionaries"));
@@ -538,7 +538,7 @@ TEST_F(StartupTest, OptionsOkWritesTheModulesSearchPrintAndSpellCheckSettings)
     RichTextActionsDM->SearchSettings.WholeWords = true;
     RichTextActionsDM->SearchSettings.SearchStrings = QStringList {"dentist"};
     RichTextActionsDM->PrintSettings.LeftMarginMM = 31;
-    RichTextActionsDM->dxSpellChecker1.Options().CheckAsYouType = false;
+    RichTextActionsDM->spellChecker.Options().CheckAsYouType = false;
     OptionsFrm->ApplyButton()->setEnabled(true); // as any changed control does
     OptionsFrm->confirmOptions();
 

@@ -17,7 +17,7 @@ inline void MakeModuleWithEnglishOnly(std::unique_ptr<TRichTextActionsDM>& modul
         MessageAnswerer quiet;
         module = std::make_unique<TRichTextActionsDM>();
     }
-    TSpellChecker& checker = module->dxSpellChecker1;
+    TSpellChecker& checker = module->spellChecker;
     checker.ClearDictionaries();
     ASSERT_TRUE(checker
                     .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),

@@ -22,16 +22,16 @@ TEST(AddDictionary, OkFollowsBothFilesAndCancelledPickersKeepTheText)
 {
     QTemporaryDir dir;
     TAddDictionaryFrm dialog;
-    EXPECT_FALSE(dialog.btnAdd->isEnabled());
-    dialog.ChooseFile(dialog.beAffFile, Hunspell + "/en_US.aff");
-    dialog.beDicFile->setText(dir.filePath("missing.dic"));
-    EXPECT_FALSE(dialog.btnAdd->isEnabled()) << "the word file does not exist";
-    dialog.beDicFile->setText(Hunspell + "/en_US.dic");
-    EXPECT_TRUE(dialog.btnAdd->isEnabled()) << "typing counts like choosing";
-    dialog.ChooseFile(dialog.beDicFile, QString()); // the picker was cancelled
-    EXPECT_EQ(dialog.beDicFile->text(), Hunspell + "/en_US.dic");
-    dialog.beAffFile->setText(dir.path()); // a folder is no file
-    EXPECT_FALSE(dialog.btnAdd->isEnabled());
+    EXPECT_FALSE(dialog.addButton->isEnabled());
+    dialog.ChooseFile(dialog.affixFileEdit, Hunspell + "/en_US.aff");
+    dialog.dictionaryFileEdit->setText(dir.filePath("missing.dic"));
+    EXPECT_FALSE(dialog.addButton->isEnabled()) << "the word file does not exist";
+    dialog.dictionaryFileEdit->setText(Hunspell + "/en_US.dic");
+    EXPECT_TRUE(dialog.addButton->isEnabled()) << "typing counts like choosing";
+    dialog.ChooseFile(dialog.dictionaryFileEdit, QString()); // the picker was cancelled
+    EXPECT_EQ(dialog.dictionaryFileEdit->text(), Hunspell + "/en_US.dic");
+    dialog.affixFileEdit->setText(dir.path()); // a folder is no file
+    EXPECT_FALSE(dialog.addButton->isEnabled());
 }
 
 TEST(AddDictionary, GoodPairIsAddedAndSavedLastBrokenPairIsReported)
@@ -47,9 +47,9 @@ TEST(AddDictionary, GoodPairIsAddedAndSavedLastBrokenPairIsReported)
         MessageAnswerer answers;
         TAddDictionaryFrm dialog;
         dialog.SpellChecker = &checker;
-        dialog.beAffFile->setText(dir.filePath("bad.aff"));
-        dialog.beDicFile->setText(dir.filePath("bad.dic"));
-        dialog.btnAddClick();
+        dialog.affixFileEdit->setText(dir.filePath("bad.aff"));
+        dialog.dictionaryFileEdit->setText(dir.filePath("bad.dic"));
+        dialog.addDictionary();
         ASSERT_EQ(answers.Shown().size(), 1);
         EXPECT_FALSE(answers.Shown().front().text.isEmpty());
         EXPECT_EQ(checker.DictionaryCount(), 1) << "not kept";
@@ -57,10 +57,10 @@ TEST(AddDictionary, GoodPairIsAddedAndSavedLastBrokenPairIsReported)
     }
     auto* dialog = new TAddDictionaryFrm;
     dialog->SpellChecker = &checker;
-    dialog->beAffFile->setText(Hunspell + "/ru_RU.aff");
-    dialog->beDicFile->setText(Hunspell + "/ru_RU.dic");
-    dialog->cbLang->setCurrentIndex(dialog->cbLang->findData(1049));
-    dialog->btnAddClick(); // accepted and, as it closes, released
+    dialog->affixFileEdit->setText(Hunspell + "/ru_RU.aff");
+    dialog->dictionaryFileEdit->setText(Hunspell + "/ru_RU.dic");
+    dialog->languageCombo->setCurrentIndex(dialog->languageCombo->findData(1049));
+    dialog->addDictionary(); // accepted and, as it closes, released
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(AddDictionaryFrm, nullptr);
     ASSERT_EQ(checker.DictionaryCount(), 2);

@@ -123,7 +123,7 @@ TEST(TextWrappingDialog, OpensOnTheAlignmentOfThePictureAndOkWritesTheChosenOne)
                 EXPECT_EQ(d.Tiles->Tiles()[i]->Tag, 1);
                 EXPECT_EQ(d.Labels[i]->text(), QString::fromLatin1(labels[i]));
                 if (click) Q_EMIT d.Tiles->Tiles()[(i + 1) % 7]->Clicked();
-                d.cxButton1Click();
+                d.applyAndClose();
             });
             ASSERT_TRUE(ShowTextWrappingDialog(&editor, nullptr));
             EXPECT_EQ(PictureAlign(*RoundTrip(*editor.document())), want) << "kept exactly by the stream";
@@ -141,7 +141,7 @@ TEST(TextWrappingDialog, CancelOrNoPictureChangesNothing)
     PreparePicture(editor, NotePictureAlign::AbsMiddle);
     QTimer::singleShot(0, [] {
         Q_EMIT TextWrappingFrm->Tiles->Tiles()[6]->Clicked();
-        TextWrappingFrm->cxButton2Click();
+        TextWrappingFrm->cancel();
     });
     EXPECT_FALSE(ShowTextWrappingDialog(&editor, nullptr));
     EXPECT_EQ(PictureAlign(*editor.document()), NotePictureAlign::AbsMiddle);
@@ -197,21 +197,21 @@ TEST(BackgroundDialog, PictureColourPositionAndPaddingReachTheNoteOnOk)
         EXPECT_EQ(d.Tiles->Selected(), -1) << "no picture, no position";
         EXPECT_FALSE(d.SaveButton->isEnabled());
         EXPECT_FALSE(d.ClearButton->isEnabled());
-        EXPECT_EQ(d.cxSpinEdit8->value(), 5);
+        EXPECT_EQ(d.topPaddingSpin->value(), 5);
         // No colour of the note's own: the editor's background is offered.
-        EXPECT_EQ(ToQColor(d.cxColorComboBox1->Color()), editor.palette().color(QPalette::Base));
-        d.OpenClick();
+        EXPECT_EQ(ToQColor(d.backgroundColorCombo->Color()), editor.palette().color(QPalette::Base));
+        d.openPicture();
         EXPECT_EQ(d.Tiles->Selected(), int(NoteBackgroundPosition::Tiles)) << "a picture without a position tiles";
         EXPECT_TRUE(d.SaveButton->isEnabled());
         Q_EMIT d.Tiles->Tiles()[7]->Clicked(); // Bottom Right
-        d.OpenClick(); // a file that is no picture: reported, the picture stays
+        d.openPicture(); // a file that is no picture: reported, the picture stays
         EXPECT_EQ(messages.Shown().size(), 1);
         EXPECT_FALSE(d.PreviewPicture().isEmpty());
-        d.cxColorComboBox1->ColorCellPicked(clYellow);
+        d.backgroundColorCombo->chooseCellColor(clYellow);
         EXPECT_EQ(d.PreviewColor(), clYellow) << "the preview follows at once";
-        d.cxSpinEdit8->setValue(12);
-        d.cxSpinEdit11->setValue(30);
-        d.cxButton1Click();
+        d.topPaddingSpin->setValue(12);
+        d.rightPaddingSpin->setValue(30);
+        d.applyAndClose();
     });
     ASSERT_TRUE(ShowBackgroundDialog(&editor, nullptr));
     EXPECT_TRUE(editor.document()->isModified());
@@ -258,23 +258,23 @@ TEST(BackgroundDialog, ClearNoneAndCancel)
         {"unchanged", [](TBackgroundFrm&) {}, true, true, QColor(Qt::cyan), true, false},
         {"padding set to what it was",
          [](TBackgroundFrm& d) {
-             const int top = d.cxSpinEdit8->value();
-             d.cxSpinEdit8->setValue(top + 3);
-             d.cxSpinEdit8->setValue(top);
+             const int top = d.topPaddingSpin->value();
+             d.topPaddingSpin->setValue(top + 3);
+             d.topPaddingSpin->setValue(top);
          },
          true, true, QColor(Qt::cyan), true, false},
-        {"clear", [](TBackgroundFrm& d) { d.ClearClick(); }, true, false, QColor(Qt::cyan), false},
-        {"none", [](TBackgroundFrm& d) { d.cxColorComboBox1->CheckButtonClick(); }, true, true, QColor(), true},
+        {"clear", [](TBackgroundFrm& d) { d.clearPicture(); }, true, false, QColor(Qt::cyan), false},
+        {"none", [](TBackgroundFrm& d) { d.backgroundColorCombo->chooseAutomaticOrNone(); }, true, true, QColor(), true},
         {"clear, then a position without a picture",
          [](TBackgroundFrm& d) {
-             d.ClearClick();
+             d.clearPicture();
              Q_EMIT d.Tiles->Tiles()[2]->Clicked();
          },
          true, false, QColor(Qt::cyan), true},
         {"cancel",
          [](TBackgroundFrm& d) {
-             d.ClearClick();
-             d.cxSpinEdit8->setValue(40);
+             d.clearPicture();
+             d.topPaddingSpin->setValue(40);
          },
          false, true, QColor(Qt::cyan), true},
     };
@@ -288,10 +288,10 @@ TEST(BackgroundDialog, ClearNoneAndCancel)
             TBackgroundFrm& d = *BackgroundFrm;
             EXPECT_EQ(d.Tiles->Selected(), int(NoteBackgroundPosition::TopLeft));
             EXPECT_TRUE(d.ClearButton->isEnabled());
-            EXPECT_EQ(ToQColor(d.cxColorComboBox1->Color()), QColor(Qt::cyan));
+            EXPECT_EQ(ToQColor(d.backgroundColorCombo->Color()), QColor(Qt::cyan));
             c.act(d);
-            if (c.ok) d.cxButton1Click();
-            else d.cxButton2Click();
+            if (c.ok) d.applyAndClose();
+            else d.cancel();
         });
         EXPECT_EQ(ShowBackgroundDialog(&editor, nullptr), c.ok);
         if (!c.ok) {
@@ -319,9 +319,9 @@ TEST(BackgroundDialog, SavedPictureIsABitmapOfThePicture)
     files.AnswerPath(dir.filePath("file/under-a-file.bmp")); // cannot be created, also as root
     MessageAnswerer messages;
     QTimer::singleShot(0, [] {
-        BackgroundFrm->SaveClick();
-        BackgroundFrm->SaveClick();
-        BackgroundFrm->cxButton2Click();
+        BackgroundFrm->savePicture();
+        BackgroundFrm->savePicture();
+        BackgroundFrm->cancel();
     });
     ShowBackgroundDialog(&editor, nullptr);
     ASSERT_EQ(messages.Shown().size(), 1) << "a failed save is reported";

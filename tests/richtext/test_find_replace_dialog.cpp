@@ -115,12 +115,12 @@ TEST_F(FindDialogTest, ReplaceAllThroughTheWindowReportsTheCountAndRecordsTheSea
         SCOPED_TRACE(c.name);
         search = TSearchSettings();
         open(QString::fromUtf8(c.text), 1);
-        dialog->cxComboBox1->setEditText(QString::fromUtf8(c.find));
-        dialog->cxComboBox2->setEditText(QString::fromUtf8(c.replacement));
-        dialog->cxCheckBox2->setChecked(c.caseSensitive);
-        dialog->cxCheckBox1->setChecked(c.wholeWords);
+        dialog->replaceFindTextCombo->setEditText(QString::fromUtf8(c.find));
+        dialog->replaceWithCombo->setEditText(QString::fromUtf8(c.replacement));
+        dialog->replaceCaseSensitiveCheck->setChecked(c.caseSensitive);
+        dialog->replaceWholeWordsCheck->setChecked(c.wholeWords);
         MessageAnswerer answers;
-        dialog->cxButton3Click();
+        dialog->replaceAll();
         EXPECT_EQ(docText(), QString::fromUtf8(c.expected));
         ASSERT_EQ(answers.Shown().size(), 1);
         EXPECT_EQ(answers.Shown()[0].text, QStringLiteral("Search completed. %1 strings replaced.").arg(c.count));
@@ -142,22 +142,22 @@ TEST_F(FindDialogTest, ReplaceTakesAMatchFoundWithoutRegardToCase)
     // "Cat" was found by a search that ignores case: Replace replaces it
     // rather than searching on past it.
     open(QStringLiteral("Cat and cat"), 1, 0, 3);
-    EXPECT_EQ(dialog->cxComboBox1->currentText(), "Cat") << "the selection is the text to find";
-    dialog->cxComboBox1->setEditText(QStringLiteral("cat"));
-    dialog->cxComboBox2->setEditText(QStringLiteral("dog"));
+    EXPECT_EQ(dialog->replaceFindTextCombo->currentText(), "Cat") << "the selection is the text to find";
+    dialog->replaceFindTextCombo->setEditText(QStringLiteral("cat"));
+    dialog->replaceWithCombo->setEditText(QStringLiteral("dog"));
     MessageAnswerer answers;
-    dialog->cxButton2ReplaceClick();
+    dialog->replace();
     EXPECT_EQ(docText(), "dog and cat");
     EXPECT_EQ(fixture->editor.textCursor().position(), 3) << "the caret after the inserted text";
     EXPECT_FALSE(fixture->editor.textCursor().hasSelection());
     // Nothing selected now: the next click selects the next match...
-    dialog->cxButton2ReplaceClick();
+    dialog->replace();
     EXPECT_EQ(docText(), "dog and cat");
     EXPECT_EQ(fixture->editor.textCursor().selectedText(), "cat");
     // ...and the one after replaces it.
-    dialog->cxButton2ReplaceClick();
+    dialog->replace();
     EXPECT_EQ(docText(), "dog and dog");
-    dialog->cxButton2ReplaceClick();
+    dialog->replace();
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_EQ(answers.Shown()[0].text, "The search text was not found.");
 }
@@ -165,10 +165,10 @@ TEST_F(FindDialogTest, ReplaceTakesAMatchFoundWithoutRegardToCase)
 TEST_F(FindDialogTest, ReplaceWithCaseOnSearchesPastADifferentlyCasedSelection)
 {
     open(QStringLiteral("Cat and cat"), 1, 0, 3);
-    dialog->cxComboBox1->setEditText(QStringLiteral("cat"));
-    dialog->cxComboBox2->setEditText(QStringLiteral("dog"));
-    dialog->cxCheckBox2->setChecked(true);
-    dialog->cxButton2ReplaceClick();
+    dialog->replaceFindTextCombo->setEditText(QStringLiteral("cat"));
+    dialog->replaceWithCombo->setEditText(QStringLiteral("dog"));
+    dialog->replaceCaseSensitiveCheck->setChecked(true);
+    dialog->replace();
     EXPECT_EQ(docText(), "Cat and cat");
     EXPECT_EQ(fixture->editor.textCursor().selectionStart(), 8);
 }
@@ -191,13 +191,13 @@ TEST_F(FindDialogTest, TextToFindComesFromTheSelectionsFirstLineOrTheLastSearch)
         SCOPED_TRACE(c.name);
         for (int page : {0, 1}) {
             open(QStringLiteral("alpha\nbeta\n  x"), page, c.selStart, c.selEnd);
-            EXPECT_EQ(dialog->cxComboBox3->currentText(), QString::fromUtf8(c.expected));
-            EXPECT_EQ(dialog->cxComboBox1->currentText(), QString::fromUtf8(c.expected)) << "both pages alike";
-            EXPECT_EQ(dialog->cxButton5->isEnabled(), c.findEnabled);
-            EXPECT_EQ(dialog->cxButton1Find->isEnabled(), c.findEnabled);
-            EXPECT_EQ(dialog->cxButton2Replace->isEnabled(), c.findEnabled);
-            EXPECT_EQ(dialog->cxButton3->isEnabled(), c.findEnabled);
-            EXPECT_EQ(dialog->cxPageControl1->currentIndex(), page);
+            EXPECT_EQ(dialog->findTextCombo->currentText(), QString::fromUtf8(c.expected));
+            EXPECT_EQ(dialog->replaceFindTextCombo->currentText(), QString::fromUtf8(c.expected)) << "both pages alike";
+            EXPECT_EQ(dialog->findNextButton->isEnabled(), c.findEnabled);
+            EXPECT_EQ(dialog->replaceFindNextButton->isEnabled(), c.findEnabled);
+            EXPECT_EQ(dialog->replaceButton->isEnabled(), c.findEnabled);
+            EXPECT_EQ(dialog->replaceAllButton->isEnabled(), c.findEnabled);
+            EXPECT_EQ(dialog->pageTabs->currentIndex(), page);
             TearDown();
         }
     }
@@ -206,11 +206,11 @@ TEST_F(FindDialogTest, TextToFindComesFromTheSelectionsFirstLineOrTheLastSearch)
 TEST_F(FindDialogTest, BlankTextNeverSearchesNorChangesTheState)
 {
     open(QStringLiteral("a b"), 1);
-    dialog->cxComboBox1->setEditText(QStringLiteral("   "));
-    dialog->cxComboBox2->setEditText(QStringLiteral("x"));
+    dialog->replaceFindTextCombo->setEditText(QStringLiteral("   "));
+    dialog->replaceWithCombo->setEditText(QStringLiteral("x"));
     MessageAnswerer answers;
-    dialog->cxButton3Click();
-    dialog->cxButton1FindClick();
+    dialog->replaceAll();
+    dialog->findNextFromReplacePage();
     EXPECT_EQ(docText(), "a b");
     EXPECT_TRUE(answers.Shown().isEmpty());
     EXPECT_TRUE(search.SearchStrings.isEmpty());
@@ -223,31 +223,31 @@ TEST_F(FindDialogTest, HistoryListsAndPageChangesCarryTextAndOptions)
     search.LastReplaceText = QStringLiteral("uno");
     search.WholeWords = true;
     open(QStringLiteral("one two one"), 0);
-    EXPECT_EQ(dialog->cxComboBox3->count(), 2);
-    EXPECT_EQ(dialog->cxComboBox2->currentText(), "uno");
-    EXPECT_TRUE(dialog->cxCheckBox3->isChecked());
+    EXPECT_EQ(dialog->findTextCombo->count(), 2);
+    EXPECT_EQ(dialog->replaceWithCombo->currentText(), "uno");
+    EXPECT_TRUE(dialog->findWholeWordsCheck->isChecked());
 
     // Options changed on the Find page go over to Replace, and back.
-    dialog->cxComboBox3->setEditText(QStringLiteral("two"));
-    dialog->cxCheckBox4->setChecked(true);
-    dialog->cxCheckBox3->setChecked(false);
-    dialog->cxPageControl1->setCurrentIndex(1);
-    EXPECT_EQ(dialog->cxComboBox1->currentText(), "two");
-    EXPECT_TRUE(dialog->cxCheckBox2->isChecked());
-    EXPECT_FALSE(dialog->cxCheckBox1->isChecked());
-    dialog->cxComboBox1->setEditText(QStringLiteral("three"));
-    dialog->cxCheckBox2->setChecked(false);
-    dialog->cxPageControl1->setCurrentIndex(0);
-    EXPECT_EQ(dialog->cxComboBox3->currentText(), "three");
-    EXPECT_FALSE(dialog->cxCheckBox4->isChecked());
+    dialog->findTextCombo->setEditText(QStringLiteral("two"));
+    dialog->findCaseSensitiveCheck->setChecked(true);
+    dialog->findWholeWordsCheck->setChecked(false);
+    dialog->pageTabs->setCurrentIndex(1);
+    EXPECT_EQ(dialog->replaceFindTextCombo->currentText(), "two");
+    EXPECT_TRUE(dialog->replaceCaseSensitiveCheck->isChecked());
+    EXPECT_FALSE(dialog->replaceWholeWordsCheck->isChecked());
+    dialog->replaceFindTextCombo->setEditText(QStringLiteral("three"));
+    dialog->replaceCaseSensitiveCheck->setChecked(false);
+    dialog->pageTabs->setCurrentIndex(0);
+    EXPECT_EQ(dialog->findTextCombo->currentText(), "three");
+    EXPECT_FALSE(dialog->findCaseSensitiveCheck->isChecked());
 
     // A text from further down the history swaps with the first.
-    dialog->cxComboBox3->setEditText(QStringLiteral("two"));
+    dialog->findTextCombo->setEditText(QStringLiteral("two"));
     MessageAnswerer answers;
-    dialog->cxButton5Click();
+    dialog->findNext();
     EXPECT_EQ(search.SearchStrings, (QStringList{"two", "one"}));
-    EXPECT_EQ(dialog->cxComboBox3->itemText(0), "two");
-    EXPECT_EQ(dialog->cxComboBox3->currentText(), "two");
+    EXPECT_EQ(dialog->findTextCombo->itemText(0), "two");
+    EXPECT_EQ(dialog->findTextCombo->currentText(), "two");
     EXPECT_EQ(fixture->editor.textCursor().selectedText(), "two");
     EXPECT_TRUE(answers.Shown().isEmpty());
 
@@ -267,16 +267,16 @@ TEST_F(FindDialogTest, ReadOnlyNoteIsSearchedButNeverChanged)
     dialog->Editor = &fixture->editor;
     dialog->SetPage(1);
     dialog->show();
-    dialog->cxComboBox1->setEditText(QStringLiteral("cat"));
-    dialog->cxComboBox2->setEditText(QStringLiteral("dog"));
-    EXPECT_TRUE(dialog->cxButton1Find->isEnabled());
-    EXPECT_FALSE(dialog->cxButton2Replace->isEnabled());
-    EXPECT_FALSE(dialog->cxButton3->isEnabled());
+    dialog->replaceFindTextCombo->setEditText(QStringLiteral("cat"));
+    dialog->replaceWithCombo->setEditText(QStringLiteral("dog"));
+    EXPECT_TRUE(dialog->replaceFindNextButton->isEnabled());
+    EXPECT_FALSE(dialog->replaceButton->isEnabled());
+    EXPECT_FALSE(dialog->replaceAllButton->isEnabled());
     MessageAnswerer answers;
-    dialog->cxButton3Click();
-    dialog->cxButton2ReplaceClick();
+    dialog->replaceAll();
+    dialog->replace();
     EXPECT_EQ(docText(), "cat cat");
-    dialog->cxButton1FindClick();
+    dialog->findNextFromReplacePage();
     EXPECT_EQ(fixture->editor.textCursor().selectedText(), "cat");
     EXPECT_TRUE(answers.Shown().isEmpty());
 }
@@ -284,8 +284,8 @@ TEST_F(FindDialogTest, ReadOnlyNoteIsSearchedButNeverChanged)
 TEST_F(FindDialogTest, CancelLeavesTheEditorAlone)
 {
     open(QStringLiteral("cat"), 1, 0, 3);
-    dialog->cxComboBox2->setEditText(QStringLiteral("dog"));
-    dialog->cxButton6Click();
+    dialog->replaceWithCombo->setEditText(QStringLiteral("dog"));
+    dialog->cancel();
     EXPECT_EQ(docText(), "cat");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(RVFindFrm, nullptr);

@@ -43,9 +43,9 @@ protected:
     }
     void typeLink(const QString& text)
     {
-        dialog->cxButtonEdit1->setFocus();
-        dialog->cxButtonEdit1->end(false);
-        QTest::keyClicks(dialog->cxButtonEdit1, text);
+        dialog->linkEdit->setFocus();
+        dialog->linkEdit->end(false);
+        QTest::keyClicks(dialog->linkEdit, text);
     }
 
     // One undo gives the document as it was when the dialog opened.
@@ -70,13 +70,13 @@ TEST_F(HyperlinkDialogTest, NewLinkAtTheCaretTakesItsTargetAsText)
     QTextCursor(&document).insertText(QStringLiteral("go "), red);
     editor.moveCursor(QTextCursor::End);
     open();
-    EXPECT_EQ(dialog->cxTextEdit1->text(), "http://");
-    EXPECT_EQ(dialog->cxButtonEdit1->text(), "http://");
-    EXPECT_FALSE(dialog->dxBarButtonRemoveLink->isEnabled());
-    EXPECT_EQ(dialog->cxButtonEdit1->cursorPosition(), 7);
+    EXPECT_EQ(dialog->linkTextEdit->text(), "http://");
+    EXPECT_EQ(dialog->linkEdit->text(), "http://");
+    EXPECT_FALSE(dialog->removeLinkAction->isEnabled());
+    EXPECT_EQ(dialog->linkEdit->cursorPosition(), 7);
     typeLink(QStringLiteral("example.org"));
-    EXPECT_EQ(dialog->cxTextEdit1->text(), "http://example.org") << "the text follows the link";
-    dialog->cxButton1Click();
+    EXPECT_EQ(dialog->linkTextEdit->text(), "http://example.org") << "the text follows the link";
+    dialog->applyAndClose();
     EXPECT_EQ(document.toPlainText(), "go http://example.org");
     const QTextCharFormat link = formatAt(5);
     EXPECT_TRUE(link.isAnchor());
@@ -96,10 +96,10 @@ TEST_F(HyperlinkDialogTest, SelectedWordStaysTheTextWhenTheLinkChanges)
     QTextCursor(&document).insertText(QStringLiteral("see docs here"));
     select(4, 8);
     open();
-    EXPECT_EQ(dialog->cxTextEdit1->text(), "docs");
+    EXPECT_EQ(dialog->linkTextEdit->text(), "docs");
     typeLink(QStringLiteral("a.org"));
-    EXPECT_EQ(dialog->cxTextEdit1->text(), "docs");
-    dialog->cxButton1Click();
+    EXPECT_EQ(dialog->linkTextEdit->text(), "docs");
+    dialog->applyAndClose();
     EXPECT_EQ(document.toPlainText(), "see docs here");
     EXPECT_EQ(formatAt(5).anchorHref(), "http://a.org");
     EXPECT_FALSE(formatAt(3).isAnchor());
@@ -112,9 +112,9 @@ TEST_F(HyperlinkDialogTest, EmptiedTextTakesTheTarget)
     QTextCursor(&document).insertText(QStringLiteral("word"));
     select(0, 4);
     open();
-    dialog->cxTextEdit1->setText(QStringLiteral("  "));
+    dialog->linkTextEdit->setText(QStringLiteral("  "));
     typeLink(QStringLiteral("b.org"));
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_EQ(document.toPlainText(), "http://b.org");
 }
 
@@ -139,11 +139,11 @@ TEST_F(HyperlinkDialogTest, CaretInALinkSelectsItForChangeOrRemoval)
         open();
         EXPECT_EQ(editor.textCursor().selectionStart(), 2);
         EXPECT_EQ(editor.textCursor().selectionEnd(), 9);
-        EXPECT_EQ(dialog->cxTextEdit1->text(), "oldlink");
-        EXPECT_EQ(dialog->cxButtonEdit1->text(), "http://old.org");
-        EXPECT_TRUE(dialog->dxBarButtonRemoveLink->isEnabled());
+        EXPECT_EQ(dialog->linkTextEdit->text(), "oldlink");
+        EXPECT_EQ(dialog->linkEdit->text(), "http://old.org");
+        EXPECT_TRUE(dialog->removeLinkAction->isEnabled());
         if (remove) {
-            dialog->dxBarButtonRemoveLink->trigger();
+            dialog->removeLinkAction->trigger();
             EXPECT_EQ(document.toPlainText(), "x oldlink y");
             for (int i = 2; i < 9; ++i) {
                 EXPECT_FALSE(formatAt(i).isAnchor()) << i;
@@ -153,8 +153,8 @@ TEST_F(HyperlinkDialogTest, CaretInALinkSelectsItForChangeOrRemoval)
             }
             EXPECT_EQ(formatAt(6).fontWeight(), QFont::Bold) << "the run keeps its own font";
         } else {
-            dialog->cxButtonEdit1->setText(QStringLiteral("http://new.org"));
-            dialog->cxButton1Click();
+            dialog->linkEdit->setText(QStringLiteral("http://new.org"));
+            dialog->applyAndClose();
             EXPECT_EQ(document.toPlainText(), "x oldlink y");
             for (int i = 2; i < 9; ++i) EXPECT_EQ(formatAt(i).anchorHref(), "http://new.org") << i;
         }
@@ -169,9 +169,9 @@ TEST_F(HyperlinkDialogTest, RemoveLinkWithoutALinkChangesNothing)
     QTextCursor(&document).insertText(QStringLiteral("plain"));
     select(0, 5);
     open();
-    EXPECT_FALSE(dialog->dxBarButtonRemoveLink->isEnabled());
-    dialog->cxButtonEdit1->setText(QStringLiteral("mailto:a@b.org"));
-    dialog->dxBarButtonRemoveLinkClick();
+    EXPECT_FALSE(dialog->removeLinkAction->isEnabled());
+    dialog->linkEdit->setText(QStringLiteral("mailto:a@b.org"));
+    dialog->removeLink();
     EXPECT_EQ(document.toPlainText(), "plain");
     EXPECT_FALSE(document.isUndoAvailable());
     EXPECT_FALSE(dialog->isVisible());
@@ -213,9 +213,9 @@ TEST_F(HyperlinkDialogTest, TargetsThatAreRefusedKeepTheDialogOpen)
         QTextCursor(&document).insertText(QStringLiteral("text"));
         select(0, 4);
         open();
-        dialog->cxButtonEdit1->setText(QString::fromUtf8(c.target));
+        dialog->linkEdit->setText(QString::fromUtf8(c.target));
         MessageAnswerer answers;
-        dialog->cxButton1Click();
+        dialog->applyAndClose();
         if (c.valid) {
             EXPECT_TRUE(answers.Shown().isEmpty());
             EXPECT_FALSE(dialog->isVisible());
@@ -235,27 +235,27 @@ TEST_F(HyperlinkDialogTest, TargetsThatAreRefusedKeepTheDialogOpen)
 TEST_F(HyperlinkDialogTest, LinkTypeMenuSetsPrefixesAndChosenPaths)
 {
     open();
-    dialog->dxBarButtonEmailAddressLink->trigger();
-    EXPECT_EQ(dialog->cxButtonEdit1->text(), "mailto:");
-    EXPECT_EQ(dialog->cxTextEdit1->text(), "mailto:") << "an untouched text follows";
-    EXPECT_EQ(dialog->cxButtonEdit1->cursorPosition(), 7);
-    dialog->dxBarButtonWebAddressLink->trigger();
-    EXPECT_EQ(dialog->cxButtonEdit1->text(), "http://");
+    dialog->emailAddressAction->trigger();
+    EXPECT_EQ(dialog->linkEdit->text(), "mailto:");
+    EXPECT_EQ(dialog->linkTextEdit->text(), "mailto:") << "an untouched text follows";
+    EXPECT_EQ(dialog->linkEdit->cursorPosition(), 7);
+    dialog->webAddressAction->trigger();
+    EXPECT_EQ(dialog->linkEdit->text(), "http://");
 
     FileDialogAnswerer files;
     files.AnswerCancel();
     files.AnswerPath(QStringLiteral("/home/me/report.pdf"));
     files.AnswerPath(QStringLiteral("/home/me/letters"));
-    dialog->dxBarButtonFileLink->trigger();
-    EXPECT_EQ(dialog->cxButtonEdit1->text(), "http://") << "a cancelled choice changes nothing";
-    EXPECT_EQ(dialog->cxButtonEdit1->cursorPosition(), 7);
-    dialog->dxBarButtonFileLink->trigger();
-    EXPECT_EQ(dialog->cxButtonEdit1->text(), "/home/me/report.pdf");
-    dialog->dxBarButtonFolderLink->trigger();
-    EXPECT_EQ(dialog->cxButtonEdit1->text(), "/home/me/letters");
+    dialog->fileAction->trigger();
+    EXPECT_EQ(dialog->linkEdit->text(), "http://") << "a cancelled choice changes nothing";
+    EXPECT_EQ(dialog->linkEdit->cursorPosition(), 7);
+    dialog->fileAction->trigger();
+    EXPECT_EQ(dialog->linkEdit->text(), "/home/me/report.pdf");
+    dialog->folderAction->trigger();
+    EXPECT_EQ(dialog->linkEdit->text(), "/home/me/letters");
     ASSERT_EQ(files.Requests().size(), 3);
     EXPECT_EQ(files.Requests()[2].kind, FileDialogAnswerer::Kind::Folder);
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_EQ(formatAt(0).anchorHref(), "/home/me/letters");
 }
 
@@ -264,8 +264,8 @@ TEST_F(HyperlinkDialogTest, CancelLeavesTheEditorAlone)
     QTextCursor(&document).insertText(QStringLiteral("word"));
     select(0, 4);
     open();
-    dialog->cxButtonEdit1->setText(QStringLiteral("http://a.org"));
-    dialog->cxButton2Click();
+    dialog->linkEdit->setText(QStringLiteral("http://a.org"));
+    dialog->cancel();
     EXPECT_EQ(document.toPlainText(), "word");
     EXPECT_FALSE(formatAt(0).isAnchor());
     EXPECT_EQ(HyperlinkFrm, nullptr);

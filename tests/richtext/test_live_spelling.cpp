@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MakeModuleWithEnglishOnly(module));
-        TSpellChecker& checker = module->dxSpellChecker1;
+        TSpellChecker& checker = module->spellChecker;
         checker.Options() = TSpellingOptions{};
         checker.Options().AutoCorrectionActive = false; // typed words stay as typed
         window = std::make_unique<QWidget>();
@@ -171,7 +171,7 @@ TEST_F(LiveSpelling, MarksLeaveTheDocumentUndoAndModifiedFlagAlone)
 TEST_F(LiveSpelling, SwitchAndFocusStartAndClearIt)
 {
     editor->setPlainText(QStringLiteral("Misspeled word."));
-    TSpellingOptions& options = module->dxSpellChecker1.Options();
+    TSpellingOptions& options = module->spellChecker.Options();
     FollowAutomaticSpellChecking(editor);
     EXPECT_TRUE(AutomaticSpellCheckingOn());
     EXPECT_TRUE(IsLiveSpellChecking(editor)) << "it has the focus and the switch is on";
@@ -255,8 +255,8 @@ TEST_F(LiveSpelling, LongNoteIsCheckedInSlicesAndEditsRecheckTheirParagraphOnly)
     // The checker learns the word: paragraphs nobody edits keep their marks,
     // the edited one is checked again and loses its own.
     QTemporaryDir dir;
-    ASSERT_TRUE(module->dxSpellChecker1.OpenUserDictionary(dir.filePath(QStringLiteral("User.dic"))).ok);
-    ASSERT_TRUE(module->dxSpellChecker1.AddWord(QStringLiteral("mistaek")).ok);
+    ASSERT_TRUE(module->spellChecker.OpenUserDictionary(dir.filePath(QStringLiteral("User.dic"))).ok);
+    ASSERT_TRUE(module->spellChecker.AddWord(QStringLiteral("mistaek")).ok);
     QTextCursor c(editor->document()->findBlockByNumber(10));
     c.movePosition(QTextCursor::EndOfBlock);
     c.insertText(QStringLiteral(" More"));
@@ -329,7 +329,7 @@ TEST_F(MisspeltWordMenu, OffersSuggestionsThenTheCheckersCommands)
     editor->setPlainText(QStringLiteral("Teh note has a xqzkwvj in it."));
     SetLiveSpellChecking(editor, true);
     ASSERT_TRUE(marksBecome(*editor, {"Teh", "xqzkwvj"}));
-    const TSpellChecker& checker = module->dxSpellChecker1;
+    const TSpellChecker& checker = module->spellChecker;
     ASSERT_GT(checker.Suggestions("Teh").size(), 5) << "the case needs more suggestions than the menu shows";
     ASSERT_TRUE(checker.Suggestions("xqzkwvj").isEmpty());
 
@@ -376,7 +376,7 @@ TEST_F(MisspeltWordMenu, ChosenSuggestionReplacesTheWordAsOneUndoStep)
         {"an entry redefined", ">the", mrYes, "I saw the cat.", "the"},
         {"an entry kept", ">the", mrNo, "I saw teh cat.", "tea"},
     };
-    TAutoCorrectReplacementList& list = module->dxSpellChecker1.ReplacementList();
+    TAutoCorrectReplacementList& list = module->spellChecker.ReplacementList();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         list.Clear();
@@ -429,7 +429,7 @@ TEST_F(MisspeltWordMenu, IgnoreAllAndAddUnmarkTheWordInEveryEditor)
         // of the last case are known.
         module.reset();
         ASSERT_NO_FATAL_FAILURE(MakeModuleWithEnglishOnly(module));
-        TSpellChecker& checker = module->dxSpellChecker1;
+        TSpellChecker& checker = module->spellChecker;
         QTemporaryDir dir;
         ASSERT_TRUE(checker.OpenUserDictionary(dir.filePath(QStringLiteral("User.dic"))).ok);
         editor->setPlainText(QStringLiteral("Frobnix one, frobnix two, Frobnix three."));

@@ -39,9 +39,9 @@ protected:
             MessageAnswerer quiet;
             module = std::make_unique<TRichTextActionsDM>();
         }
-        module->dxSpellChecker1.Options().AutoCorrectionActive = true;
-        module->dxSpellChecker1.ReplacementList().Add(QStringLiteral("teh"), QStringLiteral("the"));
-        module->dxSpellChecker1.ReplacementList().Add(QStringLiteral("(c)"), QStringLiteral("\u00A9"));
+        module->spellChecker.Options().AutoCorrectionActive = true;
+        module->spellChecker.ReplacementList().Add(QStringLiteral("teh"), QStringLiteral("the"));
+        module->spellChecker.ReplacementList().Add(QStringLiteral("(c)"), QStringLiteral("\u00A9"));
         editor = std::make_unique<TNoteEditor>();
         editor->resize(500, 300);
         editor->show();
@@ -169,11 +169,11 @@ TEST_F(NoteEditorTest, AutoCorrectReplacesTheWordJustTypedAsOneEdit)
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("teh"));
 
     // Switched off, or in a symbol font, nothing is corrected.
-    module->dxSpellChecker1.Options().AutoCorrectionActive = false;
+    module->spellChecker.Options().AutoCorrectionActive = false;
     editor->clear();
     QTest::keyClicks(editor.get(), QStringLiteral("teh "));
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("teh "));
-    module->dxSpellChecker1.Options().AutoCorrectionActive = true;
+    module->spellChecker.Options().AutoCorrectionActive = true;
     editor->clear();
     QTextCharFormat symbol;
     symbol.setFontFamilies(QStringList{QStringLiteral("Symbol")});
@@ -183,7 +183,7 @@ TEST_F(NoteEditorTest, AutoCorrectReplacesTheWordJustTypedAsOneEdit)
     // At the very start of a paragraph there is no word to correct.
     EXPECT_FALSE(AutoCorrectLastWord(editor.get(), nullptr));
     editor->clear();
-    EXPECT_FALSE(AutoCorrectLastWord(editor.get(), &module->dxSpellChecker1));
+    EXPECT_FALSE(AutoCorrectLastWord(editor.get(), &module->spellChecker));
 }
 
 TEST_F(NoteEditorTest, CtrlClickOpensWebLinksAndAsksBeforeAnythingElse)
@@ -422,9 +422,13 @@ TEST_F(NoteEditorTest, NewNoteTakesTheOptionsDefaults)
         EXPECT_EQ(root.topMargin(), c.fixedMargins ? 5 : 7);
         EXPECT_EQ(root.rightMargin(), c.fixedMargins ? 5 : 10);
         EXPECT_EQ(NoteBackgroundColor(doc).isValid(), !c.fixedMargins);
-        if (!c.fixedMargins) EXPECT_EQ(NoteBackgroundColor(doc), QColor(1, 2, 3));
+        if (!c.fixedMargins) {
+            EXPECT_EQ(NoteBackgroundColor(doc), QColor(1, 2, 3));
+        }
         EXPECT_EQ(!NoteBackgroundPicture(doc).isEmpty(), c.hasPicture);
-        if (c.hasPicture) EXPECT_EQ(NoteBackgroundPositionOf(doc), NoteBackgroundPosition::FixedTiles);
+        if (c.hasPicture) {
+            EXPECT_EQ(NoteBackgroundPositionOf(doc), NoteBackgroundPosition::FixedTiles);
+        }
         EXPECT_EQ(note.currentCharFormat().fontPointSize(), 13);
         EXPECT_EQ(note.currentCharFormat().fontWeight(), QFont::Bold);
         EXPECT_FALSE(doc.isModified());

@@ -71,19 +71,19 @@ TEST_F(ParagraphDialogTest, OneParagraphShowsItsValuesAndOkWritesThemBack)
                                             {NoteProp::BorderSides, int(BorderTop | BorderLeft)},
                                             {NoteProp::BorderSpacingLeft, 5}});
     open({original});
-    EXPECT_TRUE(dialog->BtnRight->isChecked());
-    EXPECT_EQ(dialog->cxSpinEdit1->value(), 4);
-    EXPECT_EQ(dialog->cxSpinEdit2->value(), 6);
-    EXPECT_EQ(dialog->cxSpinEdit4->value(), 30);
-    EXPECT_EQ(dialog->cxSpinEdit5->value(), 8);
-    EXPECT_EQ(dialog->cxSpinEdit6->value(), 20);
-    EXPECT_TRUE(dialog->BtnHanging->isChecked());
-    EXPECT_FALSE(dialog->BtnIndented->isChecked());
-    EXPECT_DOUBLE_EQ(dialog->cxSpinEdit3->value(), 1.5);
-    EXPECT_EQ(dialog->cxColorComboBox1->Color(), RGBColor(255, 255, 0));
-    EXPECT_EQ(dialog->cxComboBox1->currentIndex(), 2);
-    EXPECT_EQ(dialog->cxSpinEdit7->value(), 3);
-    EXPECT_EQ(dialog->cxColorComboBox2->Color(), RGBColor(0, 0, 255));
+    EXPECT_TRUE(dialog->alignRightButton->isChecked());
+    EXPECT_EQ(dialog->spaceBeforeSpin->value(), 4);
+    EXPECT_EQ(dialog->spaceAfterSpin->value(), 6);
+    EXPECT_EQ(dialog->leftIndentSpin->value(), 30);
+    EXPECT_EQ(dialog->rightIndentSpin->value(), 8);
+    EXPECT_EQ(dialog->firstLineSpin->value(), 20);
+    EXPECT_TRUE(dialog->hangingButton->isChecked());
+    EXPECT_FALSE(dialog->indentedButton->isChecked());
+    EXPECT_DOUBLE_EQ(dialog->lineSpacingSpin->value(), 1.5);
+    EXPECT_EQ(dialog->backgroundColorCombo->Color(), RGBColor(255, 255, 0));
+    EXPECT_EQ(dialog->borderTypeCombo->currentIndex(), 2);
+    EXPECT_EQ(dialog->borderWidthSpin->value(), 3);
+    EXPECT_EQ(dialog->borderColorCombo->Color(), RGBColor(0, 0, 255));
     EXPECT_TRUE(dialog->SideBoxes[0]->isChecked());  // top
     EXPECT_FALSE(dialog->SideBoxes[1]->isChecked()); // bottom
     EXPECT_TRUE(dialog->SideBoxes[2]->isChecked());  // left
@@ -91,7 +91,7 @@ TEST_F(ParagraphDialogTest, OneParagraphShowsItsValuesAndOkWritesThemBack)
     EXPECT_EQ(dialog->OffsetBoxes[2]->value(), 5);
     EXPECT_TRUE(dialog->SideBoxes[0]->isEnabled());
 
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_EQ(format(0), original) << "OK without changes writes the same paragraph";
     EXPECT_FALSE(document.isUndoAvailable());
 }
@@ -107,18 +107,18 @@ TEST_F(ParagraphDialogTest, ValuesThatDifferShowEmptyAndStayUnlessSet)
                                      {NoteProp::Shading, QColor(0, 255, 0)},
                                      {QTextFormat::BlockLeftMargin, 7.0}});
     open({a, b});
-    EXPECT_TRUE(TParagraphFrm::IsEmpty(dialog->cxSpinEdit1)) << "spacing before differs";
-    EXPECT_TRUE(TParagraphFrm::IsEmpty(dialog->cxSpinEdit4));
-    EXPECT_TRUE(TParagraphFrm::IsEmpty(dialog->cxSpinEdit6));
-    EXPECT_EQ(dialog->cxSpinEdit2->value(), 0) << "spacing after is common";
-    for (QToolButton* button : {dialog->BtnLeft, dialog->BtnCenter, dialog->BtnRight, dialog->BtnJustify})
+    EXPECT_TRUE(TParagraphFrm::IsEmpty(dialog->spaceBeforeSpin)) << "spacing before differs";
+    EXPECT_TRUE(TParagraphFrm::IsEmpty(dialog->leftIndentSpin));
+    EXPECT_TRUE(TParagraphFrm::IsEmpty(dialog->firstLineSpin));
+    EXPECT_EQ(dialog->spaceAfterSpin->value(), 0) << "spacing after is common";
+    for (QToolButton* button : {dialog->alignLeftButton, dialog->alignCenterButton, dialog->alignRightButton, dialog->justifyButton})
         EXPECT_FALSE(button->isChecked()) << "alignments differ: no button pressed";
-    EXPECT_TRUE(dialog->cxColorComboBox1->Mixed());
-    EXPECT_EQ(dialog->cxColorComboBox1->Color(), clNone);
+    EXPECT_TRUE(dialog->backgroundColorCombo->Mixed());
+    EXPECT_EQ(dialog->backgroundColorCombo->Color(), clNone);
 
     // Setting one value changes only that value in every paragraph.
-    dialog->cxSpinEdit2->setValue(9);
-    dialog->cxButton1Click();
+    dialog->spaceAfterSpin->setValue(9);
+    dialog->applyAndClose();
     EXPECT_EQ(format(0).topMargin(), 4);
     EXPECT_EQ(format(1).topMargin(), 12);
     EXPECT_EQ(format(0).alignment(), Qt::AlignHCenter) << "a mixed alignment stays as each paragraph has it";
@@ -145,22 +145,22 @@ TEST_F(ParagraphDialogTest, ChoicesOnAMixedSelectionReachEveryParagraph)
     };
     const Case cases[] = {
         {"an alignment button",
-         [](TParagraphFrm& d) { d.BtnCenter->click(); },
+         [](TParagraphFrm& d) { d.alignCenterButton->click(); },
          [](const QTextBlockFormat& f) { EXPECT_EQ(f.alignment(), Qt::AlignHCenter); }},
-        {"a typed spacing", [](TParagraphFrm& d) { d.cxSpinEdit1->setValue(20); },
+        {"a typed spacing", [](TParagraphFrm& d) { d.spaceBeforeSpin->setValue(20); },
          [](const QTextBlockFormat& f) { EXPECT_EQ(f.topMargin(), 20); }},
         {"no background",
-         [](TParagraphFrm& d) { d.cxColorComboBox1->CheckAction()->trigger(); },
+         [](TParagraphFrm& d) { d.backgroundColorCombo->CheckAction()->trigger(); },
          [](const QTextBlockFormat& f) { EXPECT_FALSE(f.hasProperty(NoteProp::Shading)); }},
-        {"line spacing 2.5", [](TParagraphFrm& d) { d.cxSpinEdit3->setValue(2.5); },
+        {"line spacing 2.5", [](TParagraphFrm& d) { d.lineSpacingSpin->setValue(2.5); },
          [](const QTextBlockFormat& f) {
              EXPECT_EQ(f.lineHeightType(), QTextBlockFormat::ProportionalHeight);
              EXPECT_EQ(f.lineHeight(), 250);
          }},
         {"a hanging first line",
          [](TParagraphFrm& d) {
-             d.cxSpinEdit6->setValue(15);
-             d.BtnHanging->click();
+             d.firstLineSpin->setValue(15);
+             d.hangingButton->click();
          },
          [](const QTextBlockFormat& f) { EXPECT_EQ(f.textIndent(), -15); }},
     };
@@ -173,7 +173,7 @@ TEST_F(ParagraphDialogTest, ChoicesOnAMixedSelectionReachEveryParagraph)
                     {QTextFormat::LineHeightType, int(QTextBlockFormat::FixedHeight)},
                     {QTextFormat::LineHeight, 14.0}})});
         c.act(*dialog);
-        dialog->cxButton1Click();
+        dialog->applyAndClose();
         c.check(format(0));
         c.check(format(1));
         TearDown();
@@ -184,16 +184,16 @@ TEST_F(ParagraphDialogTest, BordersWithoutAndWithDifferentTypes)
 {
     // No border anywhere: "None", the border controls off, the defaults shown.
     open({QTextBlockFormat(), QTextBlockFormat()});
-    EXPECT_EQ(dialog->cxComboBox1->currentIndex(), 0);
-    EXPECT_FALSE(dialog->cxSpinEdit7->isEnabled());
+    EXPECT_EQ(dialog->borderTypeCombo->currentIndex(), 0);
+    EXPECT_FALSE(dialog->borderWidthSpin->isEnabled());
     EXPECT_FALSE(dialog->SideBoxes[0]->isEnabled());
     for (QCheckBox* side : dialog->SideBoxes) EXPECT_TRUE(side->isChecked());
     for (QSpinBox* offset : dialog->OffsetBoxes) EXPECT_EQ(offset->value(), 0);
-    EXPECT_EQ(dialog->cxSpinEdit7->value(), 1);
-    EXPECT_EQ(dialog->cxColorComboBox2->Color(), clGray);
-    dialog->cxComboBox1->setCurrentIndex(1);
-    EXPECT_TRUE(dialog->cxSpinEdit7->isEnabled());
-    dialog->cxButton1Click();
+    EXPECT_EQ(dialog->borderWidthSpin->value(), 1);
+    EXPECT_EQ(dialog->borderColorCombo->Color(), clGray);
+    dialog->borderTypeCombo->setCurrentIndex(1);
+    EXPECT_TRUE(dialog->borderWidthSpin->isEnabled());
+    dialog->applyAndClose();
     for (int i : {0, 1}) EXPECT_EQ(NoteBorderStyleOf(format(i)), NoteBorderStyle::Single);
     TearDown();
 
@@ -203,14 +203,14 @@ TEST_F(ParagraphDialogTest, BordersWithoutAndWithDifferentTypes)
     open({para({{NoteProp::BorderStyle, 1}, {NoteProp::BorderSides, int(BorderTop)}}),
           para({{NoteProp::BorderStyle, 3}, {NoteProp::BorderSides, int(BorderBottom)}}),
           QTextBlockFormat()});
-    EXPECT_EQ(dialog->cxComboBox1->currentIndex(), -1);
-    EXPECT_TRUE(dialog->cxSpinEdit7->isEnabled());
+    EXPECT_EQ(dialog->borderTypeCombo->currentIndex(), -1);
+    EXPECT_TRUE(dialog->borderWidthSpin->isEnabled());
     // Only the first paragraph was read for the border values.
     EXPECT_TRUE(dialog->SideBoxes[0]->isChecked());
     EXPECT_FALSE(dialog->SideBoxes[1]->isChecked());
-    dialog->cxSpinEdit7->setValue(4);
+    dialog->borderWidthSpin->setValue(4);
     dialog->SideBoxes[2]->setChecked(false);
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_EQ(NoteBorderStyleOf(format(0)), NoteBorderStyle::Single);
     EXPECT_EQ(NoteBorderStyleOf(format(1)), NoteBorderStyle::Triple);
     EXPECT_EQ(NoteBorderStyleOf(format(2)), NoteBorderStyle::None);
@@ -222,8 +222,8 @@ TEST_F(ParagraphDialogTest, BordersWithoutAndWithDifferentTypes)
     dialog = new TParagraphFrm;
     dialog->Editor = &editor;
     dialog->show();
-    dialog->cxComboBox1->setCurrentIndex(0);
-    dialog->cxButton1Click();
+    dialog->borderTypeCombo->setCurrentIndex(0);
+    dialog->applyAndClose();
     for (int i : {0, 1, 2}) EXPECT_EQ(NoteBorderStyleOf(format(i)), NoteBorderStyle::None);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ParagraphDialogTest, SidesThatDifferStayUnlessTicked)
     EXPECT_FALSE(dialog->SideBoxes[2]->isChecked());
     dialog->SideBoxes[3]->setChecked(true);
     EXPECT_FALSE(dialog->SideMixed(3));
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_EQ(NoteBorderSides(format(0)), int(BorderTop | BorderLeft | BorderRight));
     EXPECT_EQ(NoteBorderSides(format(1)), int(BorderTop | BorderRight));
 }
@@ -244,31 +244,31 @@ TEST_F(ParagraphDialogTest, SidesThatDifferStayUnlessTicked)
 TEST_F(ParagraphDialogTest, FirstLineButtonsFollowTheValue)
 {
     open({QTextBlockFormat()}, false);
-    EXPECT_EQ(dialog->cxSpinEdit6->value(), 0);
-    dialog->cxSpinEdit6->setValue(12);
-    EXPECT_TRUE(dialog->BtnIndented->isChecked()) << "a value above 0 presses Indented";
-    dialog->BtnHanging->click();
-    EXPECT_FALSE(dialog->BtnIndented->isChecked());
-    EXPECT_EQ(dialog->RichView1->SampleFormat().textIndent(), -6) << "the preview at half size";
-    dialog->BtnHanging->click(); // raised: no first-line indent
-    EXPECT_EQ(dialog->cxSpinEdit6->value(), 0);
-    dialog->cxSpinEdit6->setValue(8);
-    dialog->cxSpinEdit6->setValue(0);
-    EXPECT_FALSE(dialog->BtnIndented->isChecked());
-    EXPECT_FALSE(dialog->BtnHanging->isChecked());
+    EXPECT_EQ(dialog->firstLineSpin->value(), 0);
+    dialog->firstLineSpin->setValue(12);
+    EXPECT_TRUE(dialog->indentedButton->isChecked()) << "a value above 0 presses Indented";
+    dialog->hangingButton->click();
+    EXPECT_FALSE(dialog->indentedButton->isChecked());
+    EXPECT_EQ(dialog->indentsPreview->SampleFormat().textIndent(), -6) << "the preview at half size";
+    dialog->hangingButton->click(); // raised: no first-line indent
+    EXPECT_EQ(dialog->firstLineSpin->value(), 0);
+    dialog->firstLineSpin->setValue(8);
+    dialog->firstLineSpin->setValue(0);
+    EXPECT_FALSE(dialog->indentedButton->isChecked());
+    EXPECT_FALSE(dialog->hangingButton->isChecked());
 }
 
 TEST_F(ParagraphDialogTest, PreviewShowsTheChoicesAtHalfSize)
 {
     open({QTextBlockFormat()}, false);
-    dialog->BtnRight->click();
-    dialog->cxSpinEdit1->setValue(20);
-    dialog->cxSpinEdit4->setValue(31);
-    dialog->cxSpinEdit3->setValue(2.0);
-    dialog->cxComboBox1->setCurrentIndex(2);
-    dialog->cxSpinEdit7->setValue(3);
+    dialog->alignRightButton->click();
+    dialog->spaceBeforeSpin->setValue(20);
+    dialog->leftIndentSpin->setValue(31);
+    dialog->lineSpacingSpin->setValue(2.0);
+    dialog->borderTypeCombo->setCurrentIndex(2);
+    dialog->borderWidthSpin->setValue(3);
     dialog->OffsetBoxes[0]->setValue(10);
-    for (TParagraphPreview* preview : {dialog->RichView1, dialog->RichView2}) {
+    for (TParagraphPreview* preview : {dialog->indentsPreview, dialog->bordersPreview}) {
         const QTextBlockFormat f = preview->SampleFormat();
         EXPECT_EQ(f.alignment(), Qt::AlignRight);
         EXPECT_EQ(f.topMargin(), 10);
@@ -279,17 +279,17 @@ TEST_F(ParagraphDialogTest, PreviewShowsTheChoicesAtHalfSize)
         EXPECT_EQ(f.intProperty(NoteProp::BorderSpacingTop), 5);
     }
     EXPECT_TRUE(document.firstBlock().blockFormat() == QTextBlockFormat()) << "nothing reaches the editor before OK";
-    dialog->cxComboBox1->setCurrentIndex(0);
-    EXPECT_EQ(NoteBorderStyleOf(dialog->RichView2->SampleFormat()), NoteBorderStyle::None);
+    dialog->borderTypeCombo->setCurrentIndex(0);
+    EXPECT_EQ(NoteBorderStyleOf(dialog->bordersPreview->SampleFormat()), NoteBorderStyle::None);
 }
 
 TEST_F(ParagraphDialogTest, CancelLeavesTheEditorAlone)
 {
     const QTextBlockFormat original = para({{QTextFormat::BlockTopMargin, 4.0}});
     open({original});
-    dialog->cxSpinEdit1->setValue(50);
-    dialog->BtnJustify->click();
-    dialog->cxButton2Click();
+    dialog->spaceBeforeSpin->setValue(50);
+    dialog->justifyButton->click();
+    dialog->cancel();
     EXPECT_EQ(format(0), original);
     EXPECT_FALSE(document.isUndoAvailable());
     EXPECT_EQ(ParagraphFrm, nullptr);
@@ -306,8 +306,8 @@ TEST_F(ParagraphDialogTest, CaretInATableCellChangesThatCellsParagraph)
     dialog = new TParagraphFrm;
     dialog->Editor = &editor;
     dialog->show();
-    dialog->BtnRight->click();
-    dialog->cxButton1Click();
+    dialog->alignRightButton->click();
+    dialog->applyAndClose();
     EXPECT_EQ(c.block().blockFormat().alignment(), Qt::AlignRight);
     EXPECT_EQ(document.firstBlock().blockFormat().alignment(), Qt::AlignLeft);
 }

@@ -85,12 +85,12 @@ TEST(PasteSpecial, FormsAreListedInTheirOwnOrderWhateverTheClipboardsOrder)
         QApplication::clipboard()->setMimeData(c.data); // the clipboard owns it from here
         auto* dialog = new TPasteSpecialFrm;
         dialog->show();
-        ASSERT_EQ(dialog->cxListBox1->count(), c.expected.size());
+        ASSERT_EQ(dialog->formatList->count(), c.expected.size());
         for (int i = 0; i < c.expected.size(); ++i) {
-            EXPECT_EQ(dialog->cxListBox1->item(i)->text(), PasteKindCaption(c.expected[i]));
-            EXPECT_EQ(dialog->cxListBox1->item(i)->data(Qt::UserRole).toInt(), int(c.expected[i]));
+            EXPECT_EQ(dialog->formatList->item(i)->text(), PasteKindCaption(c.expected[i]));
+            EXPECT_EQ(dialog->formatList->item(i)->data(Qt::UserRole).toInt(), int(c.expected[i]));
         }
-        EXPECT_EQ(dialog->cxListBox1->currentRow(), c.expected.isEmpty() ? -1 : 0) << "the first form is chosen";
+        EXPECT_EQ(dialog->formatList->currentRow(), c.expected.isEmpty() ? -1 : 0) << "the first form is chosen";
         delete dialog;
     }
     QApplication::clipboard()->clear();
@@ -159,14 +159,14 @@ TEST(PasteSpecial, EachFormPastesAsItselfInOneUndoStep)
         auto* dialog = new TPasteSpecialFrm;
         dialog->Editor = &editor;
         dialog->show();
-        const QList<QListWidgetItem*> items = dialog->cxListBox1->findItems(PasteKindCaption(c.kind), Qt::MatchExactly);
+        const QList<QListWidgetItem*> items = dialog->formatList->findItems(PasteKindCaption(c.kind), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        dialog->cxListBox1->setCurrentItem(items[0]);
+        dialog->formatList->setCurrentItem(items[0]);
         if (c.kind != K::Bitmap && c.kind != K::Metafile) {
-            dialog->cxButton1Click();
+            dialog->applyAndClose();
             c.check(doc);
         } else {
-            dialog->cxButton1Click();
+            dialog->applyAndClose();
             EXPECT_EQ(doc.characterCount(), 4) << "the picture took the place of the selection";
             QTextCursor cursor(&doc);
             cursor.setPosition(2);
@@ -197,11 +197,11 @@ TEST(PasteSpecial, EmptyListOkAndCancelLeaveTheEditorAlone)
         auto* dialog = new TPasteSpecialFrm;
         dialog->Editor = &editor;
         dialog->show();
-        EXPECT_EQ(dialog->cxListBox1->count(), empty ? 0 : 2);
+        EXPECT_EQ(dialog->formatList->count(), empty ? 0 : 2);
         if (empty)
-            dialog->cxButton1Click();
+            dialog->applyAndClose();
         else
-            dialog->cxButton2Click();
+            dialog->cancel();
         EXPECT_FALSE(dialog->isVisible()) << "the window closes either way";
         EXPECT_EQ(doc.toPlainText(), "keep");
         EXPECT_FALSE(doc.isUndoAvailable());

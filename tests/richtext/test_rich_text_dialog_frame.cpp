@@ -41,7 +41,7 @@ public:
     explicit TSampleDialog(QWidget* parent = nullptr) : TRichTextDialog(parent, TLookSlot::HyperlinkFrm, 15)
     {
         BindGlobal(SampleDlg, this);
-        Box = new QLineEdit(Panel1);
+        Box = new QLineEdit(contentPanel);
         PanelLayout()->addWidget(Box);
         AddButtonRow();
         FormCreate();
@@ -88,7 +88,7 @@ TEST(RichTextDialogFrame, OpeningHoldsModalActiveCentresAndReleasesOnClose)
             centreGap = SampleDlg->frameGeometry().center() - owner.frameGeometry().center();
             SampleDlg->Box->setFocus();
             if (c.pressOk) {
-                QTest::mouseClick(SampleDlg->cxButton1, Qt::LeftButton);
+                QTest::mouseClick(SampleDlg->okButton, Qt::LeftButton);
             } else {
                 QTest::keyClick(SampleDlg->Box, Qt::Key_Escape);
             }
@@ -159,11 +159,11 @@ TEST(RichTextDialogFrame, OkThatRefusesKeepsTheDialogOpen)
     auto* dialog = new TSampleDialog;
     dialog->Accept = false;
     dialog->show();
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(SampleDlg, dialog);
     dialog->Accept = true;
-    dialog->cxButton1Click();
+    dialog->applyAndClose();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     flushDeletes();
@@ -213,8 +213,8 @@ TEST(RichTextDialogFrame, FrameTextsComeFromTheLanguageFile)
     auto* dialog = new TSampleDialog;
     TRichTextColorBox font(TColorMenuKind::FontColor), highlight(TColorMenuKind::HighlightColor);
     SetLanguageFile(nullptr);
-    EXPECT_EQ(dialog->cxButton1->text(), "Bien");
-    EXPECT_EQ(dialog->cxButton2->text(), "Annuler");
+    EXPECT_EQ(dialog->okButton->text(), "Bien");
+    EXPECT_EQ(dialog->cancelButton->text(), "Annuler");
     EXPECT_EQ(font.CheckAction()->text(), "Auto");
     EXPECT_EQ(highlight.CheckAction()->text(), "Aucune");
     EXPECT_EQ(font.MoreColorsAction()->text(), "Plus de couleurs...") << "no second ellipsis";
@@ -244,16 +244,16 @@ TEST(RichTextDialogFrame, DialogTextsTakeTheLanguageFileWithColonsAndLineBreaks)
         const char* expected;
     };
     const Case cases[] = {
-        {"label gets a colon", find->Label3->text(), "Chercher:"},
-        {"both pages", find->Label1->text(), "Chercher:"},
-        {"button as given", find->cxButton3->text(), "Tout remplacer"},
-        {"no second colon", paragraph->findChild<QLabel*>("Label3")->text(), "Avant:"},
-        {"list item", paragraph->cxComboBox1->itemText(4), "Epais"},
-        {"english default", paragraph->cxComboBox1->itemText(5), "Thick Outside"},
-        {"paste label", paste->Label1->text(), "Coller comme:"},
-        {"line break", link->Label1->text(), "Ligne un\r\nLigne deux"},
-        {"ellipsis added", link->dxBarButtonFolderLink->text(), "Dossier..."},
-        {"frame button", link->cxButton2->text(), "Cancel"},
+        {"label gets a colon", find->findTextLabel->text(), "Chercher:"},
+        {"both pages", find->replaceFindTextLabel->text(), "Chercher:"},
+        {"button as given", find->replaceAllButton->text(), "Tout remplacer"},
+        {"no second colon", paragraph->findChild<QLabel*>("spaceBeforeLabel")->text(), "Avant:"},
+        {"list item", paragraph->borderTypeCombo->itemText(4), "Epais"},
+        {"english default", paragraph->borderTypeCombo->itemText(5), "Thick Outside"},
+        {"paste label", paste->pasteAsLabel->text(), "Coller comme:"},
+        {"line break", link->explanationLabel->text(), "Ligne un\r\nLigne deux"},
+        {"ellipsis added", link->folderAction->text(), "Dossier..."},
+        {"frame button", link->cancelButton->text(), "Cancel"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected)) << c.name;
     for (QWidget* w : std::initializer_list<QWidget*>{find, paragraph, paste, link}) delete w;

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MakeModuleWithEnglishOnly(module));
-        TSpellChecker& checker = module->dxSpellChecker1;
+        TSpellChecker& checker = module->spellChecker;
         checker.Options() = TSpellingOptions{};
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
@@ -98,7 +98,7 @@ TEST_F(TextCommands, SpellingCommandCorrectsTheFocusedNote)
     const auto change = [](const char* to) {
         return [to](TSpellCheckDialog& d) {
             d.ChangeTo->setText(QString::fromLatin1(to));
-            d.ChangeClick();
+            d.change();
         };
     };
     const Case cases[] = {
@@ -106,15 +106,15 @@ TEST_F(TextCommands, SpellingCommandCorrectsTheFocusedNote)
         {"Change All reaches the later ones", "A tset and a tset.",
          [](TSpellCheckDialog& d) {
              d.ChangeTo->setText(QStringLiteral("test"));
-             d.ChangeAllClick();
+             d.changeAll();
          },
          "A test and a test.", "The spelling check is complete."},
-        {"Ignore leaves the word", "Keep zorblat here.", [](TSpellCheckDialog& d) { d.IgnoreClick(); },
+        {"Ignore leaves the word", "Keep zorblat here.", [](TSpellCheckDialog& d) { d.ignore(); },
          "Keep zorblat here.", "The spelling check is complete."},
         {"closing the dialog stops before the rest", "Frist and secnd.",
          [](TSpellCheckDialog& d) {
              d.ChangeTo->setText(QStringLiteral("First"));
-             d.ChangeClick();
+             d.change();
              d.CloseButton->click();
          },
          "First and secnd.", ""},
@@ -142,7 +142,7 @@ TEST_F(TextCommands, SpellingCommandCorrectsTheFocusedNote)
 TEST_F(TextCommands, SpellingCommandWithoutDictionaryOrOnReadOnlyNoteOpensNothing)
 {
     editor->setPlainText(QStringLiteral("Nott checkable."));
-    module->dxSpellChecker1.SetDictionaryEnabled(0, false);
+    module->spellChecker.SetDictionaryEnabled(0, false);
     {
         MessageAnswerer answers;
         EXPECT_FALSE(RunWithDialog<TSpellCheckDialog>("rvActionSpellChecking1", [](TSpellCheckDialog&) {}));
@@ -151,7 +151,7 @@ TEST_F(TextCommands, SpellingCommandWithoutDictionaryOrOnReadOnlyNoteOpensNothin
     }
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("Nott checkable."));
 
-    module->dxSpellChecker1.SetDictionaryEnabled(0, true);
+    module->spellChecker.SetDictionaryEnabled(0, true);
     editor->setReadOnly(true);
     module->UpdateActions();
     EXPECT_FALSE(module->Action(QStringLiteral("rvActionSpellChecking1"))->isEnabled());

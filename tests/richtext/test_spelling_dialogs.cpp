@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "richtext/SpellCheckRun.h"
 #include "richtext/SpellingDialogs.h"
+#include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -156,19 +157,19 @@ TEST_F(Spelling, DialogChangesIgnoresAndCompletes)
     EXPECT_GT(dialog.Suggestions->count(), 0);
 
     dialog.ChangeTo->setText("The");
-    dialog.ChangeAllClick(); // both "Teh"
+    dialog.changeAll(); // both "Teh"
     EXPECT_EQ(dialog.ShownWord(), "Recieve");
     dialog.Suggestions->setCurrentRow(dialog.Suggestions->count() - 1);
     EXPECT_EQ(dialog.ChangeTo->text(), dialog.Suggestions->currentItem()->text()) << "a suggestion fills Change to";
     dialog.ChangeTo->setText("Receive");
-    dialog.ChangeClick();
+    dialog.change();
     EXPECT_EQ(dialog.ShownWord(), "Zorblat");
-    dialog.IgnoreAllClick(); // the second "Zorblat" too
+    dialog.ignoreAll(); // the second "Zorblat" too
     ASSERT_TRUE(dialog.CurrentError());
     EXPECT_EQ(dialog.CurrentError()->kind, TSpellError::Repeated);
     EXPECT_EQ(dialog.ChangeButton->text(), "Delete");
     EXPECT_FALSE(dialog.AddButton->isEnabled());
-    dialog.ChangeClick(); // deletes the repeat
+    dialog.change(); // deletes the repeat
     EXPECT_EQ(editor.toPlainText(), "The cat sat on The mat. Receive it. Zorblat and Zorblat. The end.");
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_EQ(answers.Shown().front().text, "The spelling check is complete.");
@@ -186,11 +187,11 @@ TEST_F(Spelling, UnknownReplacementIsAskedAbout)
     ASSERT_TRUE(dialog.Start());
     dialog.ChangeTo->setText("qwzxv");
     answers.Answer(mrNo);
-    dialog.ChangeClick();
+    dialog.change();
     EXPECT_EQ(editor.toPlainText(), "A tset here.") << "No keeps the word and the dialog on it";
     EXPECT_EQ(dialog.ShownWord(), "tset");
     answers.Answer(mrYes);
-    dialog.ChangeClick();
+    dialog.change();
     EXPECT_EQ(editor.toPlainText(), "A qwzxv here.");
     ASSERT_EQ(answers.Shown().size(), 3);
     EXPECT_TRUE(answers.Shown()[0].text.startsWith("You have chosen a word that is not found"));
@@ -207,7 +208,7 @@ TEST_F(Spelling, RussianWordChanged)
     EXPECT_EQ(dialog.ShownWord(), QStringLiteral("тестт"));
     EXPECT_TRUE(dialog.CurrentError()->suggestions.contains(QStringLiteral("тест")));
     dialog.ChangeTo->setText(QStringLiteral("тест"));
-    dialog.ChangeClick();
+    dialog.change();
     EXPECT_EQ(editor.toPlainText(), QStringLiteral("Это тест проверки."));
 }
 
@@ -218,7 +219,7 @@ TEST_F(Spelling, AddedWordSurvivesARestart)
     MessageAnswerer answers;
     TSpellCheckDialog dialog(checker(), &editor);
     ASSERT_TRUE(dialog.Start());
-    dialog.AddClick();
+    dialog.addWord();
     EXPECT_FALSE(dialog.CurrentError()) << "the second one is right now";
     EXPECT_EQ(testsupport::readFile(userPath), QByteArray("Flurbix\n"));
 
@@ -244,7 +245,7 @@ TEST_F(Spelling, UndoLastTakesBackTheLastActionAndStandsOnItsWordAgain)
     const auto changeTo = [](const char* to) {
         return [to](TSpellCheckDialog& d) {
             d.ChangeTo->setText(QString::fromLatin1(to));
-            d.ChangeClick();
+            d.change();
         };
     };
     const Case cases[] = {
@@ -255,19 +256,19 @@ TEST_F(Spelling, UndoLastTakesBackTheLastActionAndStandsOnItsWordAgain)
              changeTo("word")(d);
          },
          "A test and word or xyzzq.", 2, "A tset and wrod or xyzzq.", "tset", {"tset", "wrod", "xyzzq"}},
-        {"Ignore", "A tset and wrod.", [](TSpellCheckDialog& d) { d.IgnoreClick(); }, "A tset and wrod.", 1,
+        {"Ignore", "A tset and wrod.", [](TSpellCheckDialog& d) { d.ignore(); }, "A tset and wrod.", 1,
          "A tset and wrod.", "tset", {"tset", "wrod"}},
-        {"Ignore All is forgotten", "tset wrod tset.", [](TSpellCheckDialog& d) { d.IgnoreAllClick(); },
+        {"Ignore All is forgotten", "tset wrod tset.", [](TSpellCheckDialog& d) { d.ignoreAll(); },
          "tset wrod tset.", 1, "tset wrod tset.", "tset", {"tset", "wrod", "tset"}},
         {"Change All is forgotten", "tset tset wrod.",
          [](TSpellCheckDialog& d) {
              d.ChangeTo->setText(QStringLiteral("test"));
-             d.ChangeAllClick();
+             d.changeAll();
          },
          "test test wrod.", 1, "tset tset wrod.", "tset", {"tset", "tset", "wrod"}},
         {"Delete of a repeated word", "the the wrod.", [](TSpellCheckDialog& d) {
              d.ChangeTo->clear();
-             d.ChangeClick();
+             d.change();
          }, "the wrod.", 1, "the the wrod.", "the", {"the", "wrod"}},
     };
     for (const Case& c : cases) {
@@ -291,7 +292,7 @@ TEST_F(Spelling, UndoLastTakesBackTheLastActionAndStandsOnItsWordAgain)
         QStringList stops;
         while (dialog.CurrentError()) {
             stops << dialog.ShownWord();
-            dialog.IgnoreClick();
+            dialog.ignore();
         }
         EXPECT_EQ(stops, c.thenIgnoring);
         EXPECT_EQ(answers.Shown().back().text, "The spelling check is complete.");
@@ -306,14 +307,50 @@ TEST_F(Spelling, UndoLastOfAddTakesTheWordOutOfTheUserDictionary)
     TSpellCheckDialog dialog(checker(), &editor);
     ASSERT_TRUE(dialog.Start());
     ASSERT_EQ(dialog.ShownWord(), "Quorblex"); // a word no other test teaches the shared checker
-    dialog.AddClick();
+    dialog.addWord();
     EXPECT_EQ(dialog.ShownWord(), "wrod");
     EXPECT_TRUE(checker().IsWordCorrect("Quorblex"));
-    dialog.UndoLastClick();
+    dialog.undoLast();
     EXPECT_EQ(dialog.ShownWord(), "Quorblex");
     EXPECT_FALSE(checker().IsWordCorrect("Quorblex"));
     EXPECT_FALSE(checker().User().Contains("Quorblex"));
     EXPECT_EQ(testsupport::readFile(userPath), QByteArray()) << "the file lost it too";
+}
+
+// Undo Last of Add when the user dictionary cannot be written (a full disk):
+// the failure is reported, nothing is taken back and the check stays where it
+// was; once the file can be written again, Undo Last takes the word out.
+TEST_F(Spelling, UndoLastOfAddThatCannotRewriteTheUserDictionaryTakesNothingBack)
+{
+    ASSERT_TRUE(checker().AddWord("Vexquorn").ok); // what is left is more than the limit
+    QTextEdit editor;
+    editor.setPlainText("Plumbrix and wrod.");
+    MessageAnswerer answers;
+    TSpellCheckDialog dialog(checker(), &editor);
+    ASSERT_TRUE(dialog.Start());
+    ASSERT_EQ(dialog.ShownWord(), "Plumbrix"); // a word no other test teaches the shared checker
+    dialog.addWord();
+    ASSERT_EQ(dialog.ShownWord(), "wrod");
+    const QByteArray written = testsupport::readFile(userPath);
+    {
+        testsupport::ScopedFileSizeLimit limit(4);
+        dialog.UndoLastButton->click();
+    }
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown().front().icon, TMsgIcon::Warning);
+    EXPECT_TRUE(answers.Shown().front().text.contains("cannot be written")) << answers.Shown().front().text.toStdString();
+    EXPECT_EQ(dialog.ShownWord(), "wrod") << "the check stays where it was";
+    EXPECT_EQ(editor.textCursor().selectedText(), "wrod");
+    EXPECT_TRUE(dialog.UndoLastButton->isEnabled());
+    EXPECT_TRUE(checker().IsWordCorrect("Plumbrix"));
+    EXPECT_EQ(checker().User().Words(), QStringList({"Vexquorn", "Plumbrix"}));
+    EXPECT_EQ(testsupport::readFile(userPath), written);
+
+    dialog.UndoLastButton->click();
+    EXPECT_EQ(answers.Shown().size(), 1) << "no further message";
+    EXPECT_EQ(dialog.ShownWord(), "Plumbrix");
+    EXPECT_FALSE(checker().IsWordCorrect("Plumbrix"));
+    EXPECT_EQ(testsupport::readFile(userPath), QByteArray("Vexquorn\n"));
 }
 
 TEST_F(Spelling, SentenceEditedInTheBoxIsChangedOrUndone)
@@ -346,13 +383,13 @@ TEST_F(Spelling, SentenceEditedInTheBoxIsChangedOrUndone)
     edit(dialog, "is here", "was there");
     EXPECT_TRUE(dialog.SentenceEdited());
     EXPECT_EQ(dialog.IgnoreButton->text(), "Undo Edit");
-    dialog.ChangeAllClick();
+    dialog.changeAll();
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_EQ(answers.Shown().front().text,
               "Change All option is not available because you modified text other than the actual spelling error. "
               "Choose Change to modify only this sentence, or Undo Edit to restore original sentence.");
     EXPECT_EQ(editor.toPlainText(), text);
-    dialog.IgnoreClick(); // Undo Edit
+    dialog.ignore(); // Undo Edit
     EXPECT_FALSE(dialog.SentenceEdited());
     EXPECT_EQ(dialog.NotInDictionary->toPlainText(), "The tset is here.");
     EXPECT_EQ(dialog.IgnoreButton->text(), "Ignore");
@@ -361,12 +398,12 @@ TEST_F(Spelling, SentenceEditedInTheBoxIsChangedOrUndone)
 
     // Change puts the edited sentence in the document and checks it again.
     edit(dialog, "tset is here", "tsst was there");
-    dialog.ChangeClick();
+    dialog.change();
     EXPECT_EQ(editor.toPlainText(), "First one. The tsst was there. Last one.");
     ASSERT_TRUE(dialog.CurrentError());
     EXPECT_EQ(dialog.ShownWord(), "tsst") << "a new misspelling in the edit is found";
     // Undo Last takes the sentence edit back too.
-    dialog.UndoLastClick();
+    dialog.undoLast();
     EXPECT_EQ(editor.toPlainText(), text);
     EXPECT_EQ(dialog.ShownWord(), "tset");
 }
@@ -382,7 +419,7 @@ TEST_F(Spelling, WordEditedInTheBoxIsTheChangeAllReplacement)
     c.setPosition(2);
     c.setPosition(6, QTextCursor::KeepAnchor);
     c.insertText("test");
-    dialog.ChangeAllClick();
+    dialog.changeAll();
     EXPECT_TRUE(answers.Shown().isEmpty()) << "only the word was edited";
     EXPECT_EQ(dialog.ShownWord(), "wrod");
     EXPECT_EQ(editor.toPlainText(), "A test and a test and wrod.");
@@ -403,13 +440,13 @@ TEST_F(Spelling, SelectionFirstThenTheRestWhenAsked)
         ASSERT_TRUE(dialog.Start());
         EXPECT_EQ(dialog.ShownWord(), "Threee");
         answers.Answer(answer);
-        dialog.IgnoreClick();
+        dialog.ignore();
         if (answer == mrYes) {
             ASSERT_TRUE(dialog.CurrentError());
             EXPECT_EQ(dialog.ShownWord(), "Onee");
-            dialog.IgnoreClick(); // "Threee" was ignored once only: it comes again
+            dialog.ignore(); // "Threee" was ignored once only: it comes again
             EXPECT_EQ(dialog.ShownWord(), "Threee");
-            dialog.IgnoreClick();
+            dialog.ignore();
         }
         EXPECT_FALSE(dialog.CurrentError());
         EXPECT_EQ(answers.Shown().front().text,
@@ -462,10 +499,10 @@ TEST_F(Spelling, OptionsDialogAppliesOnOkOnly)
         editor->Text->setPlainText("Quuxinary\n\n  Flurbish  \n");
         editor->accept();
     });
-    dialog.EditClick();
+    dialog.editCustomDictionary();
     EXPECT_EQ(dialog.UserWords, QStringList({"Quuxinary", "Flurbish"}));
     EXPECT_TRUE(checker().IsWordCorrect("Zorblatt")) << "nothing applied before OK";
-    dialog.OKClick();
+    dialog.applyOptions();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(checker().Options().IgnoreUpperCaseWords);
     EXPECT_TRUE(checker().Options().IgnoreRepeatedWords);
@@ -493,7 +530,7 @@ TEST_F(Spelling, AutoCorrectDialogEditsTheListsAndSavesThem)
     dialog.ReplaceEdit->setText("adn");
     dialog.WithEdit->setText("and");
     EXPECT_EQ(dialog.AddButton->text(), "Add");
-    dialog.AddClick();
+    dialog.addReplacement();
     EXPECT_EQ(dialog.Replacements->topLevelItemCount(), 2);
 
     // An existing entry is redefined only when the user agrees.
@@ -501,19 +538,19 @@ TEST_F(Spelling, AutoCorrectDialogEditsTheListsAndSavesThem)
     dialog.WithEdit->setText("TEH");
     EXPECT_EQ(dialog.AddButton->text(), "Replace");
     answers.Answer(mrNo);
-    dialog.AddClick();
+    dialog.addReplacement();
     QString now;
     ASSERT_TRUE(dialog.ReplacementList.Find("teh", &now));
     EXPECT_EQ(now, "the");
     answers.Answer(mrYes);
-    dialog.AddClick();
+    dialog.addReplacement();
     ASSERT_TRUE(dialog.ReplacementList.Find("teh", &now));
     EXPECT_EQ(now, "TEH");
     ASSERT_EQ(answers.Shown().size(), 2);
     EXPECT_EQ(answers.Shown().front().text, "An AutoCorrect entry for teh already exists. Do you want to redefine it?");
 
     dialog.ReplaceEdit->setText("adn");
-    dialog.DeleteClick();
+    dialog.deleteReplacement();
     EXPECT_FALSE(dialog.ReplacementList.Find("adn", nullptr));
 
     onNextModal([](QDialog& d) {
@@ -523,13 +560,13 @@ TEST_F(Spelling, AutoCorrectDialogEditsTheListsAndSavesThem)
         exceptions->Pages[0].add->click();
         exceptions->Pages[1].edit->setText("IDs");
         exceptions->Pages[1].add->click();
-        exceptions->OKClick();
+        exceptions->applyExceptions();
     });
-    dialog.ExceptionsClick();
+    dialog.showExceptions();
     EXPECT_TRUE(checker().FirstLetterExceptions().Words().isEmpty()) << "nothing applied before OK";
     dialog.Active->setChecked(false);
     dialog.DisableCapsLock->setChecked(true);
-    dialog.OKClick();
+    dialog.applyOptions();
 
     EXPECT_FALSE(checker().Options().AutoCorrectionActive);
     EXPECT_TRUE(checker().Options().DisableCapsLock);
@@ -549,7 +586,7 @@ TEST_F(Spelling, AutoCorrectCancelChangesNothing)
     TAutoCorrectOptionsDialog dialog(checker());
     dialog.ReplaceEdit->setText("adn");
     dialog.WithEdit->setText("and");
-    dialog.AddClick();
+    dialog.addReplacement();
     dialog.Active->setChecked(!checker().Options().AutoCorrectionActive);
     dialog.reject();
     EXPECT_EQ(checker().ReplacementList().Items().size(), 1);

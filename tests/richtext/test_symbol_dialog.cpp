@@ -126,10 +126,10 @@ TEST(SymbolTable, CellsAtBlockEdgesHoldOnlyWholeCharacters)
 // The dialog switched to Unicode and a block.
 void ChooseBlock(TSymbolFrm& d, const char* block)
 {
-    d.cxComboBox2->setCurrentIndex(d.cxComboBox2->findData(UnicodeCharset));
-    d.cxComboBox2Click();
-    d.cxComboBox3->setCurrentIndex(BlockRow(block));
-    d.cxComboBox3Click();
+    d.charsetCombo->setCurrentIndex(d.charsetCombo->findData(UnicodeCharset));
+    d.chooseCharset();
+    d.blockCombo->setCurrentIndex(BlockRow(block));
+    d.chooseBlock();
 }
 
 TEST(SymbolDialog, TheGridAtTheEdgesOfBlocks)
@@ -161,20 +161,20 @@ TEST(SymbolDialog, TheGridAtTheEdgesOfBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.block << " cell " << c.column << "," << c.row);
         ChooseBlock(d, c.block);
-        EXPECT_EQ(d.dg->RowCount(), c.rows);
-        EXPECT_EQ(d.dg->Col(), 0) << "a chosen block starts at its first cell";
-        EXPECT_EQ(d.dg->Row(), 0);
-        EXPECT_TRUE(d.cxComboBox3->isVisibleTo(&d));
-        d.dg->SelectCell(c.column, c.row);
+        EXPECT_EQ(d.symbolGrid->RowCount(), c.rows);
+        EXPECT_EQ(d.symbolGrid->Col(), 0) << "a chosen block starts at its first cell";
+        EXPECT_EQ(d.symbolGrid->Row(), 0);
+        EXPECT_TRUE(d.blockCombo->isVisibleTo(&d));
+        d.symbolGrid->SelectCell(c.column, c.row);
         if (c.code >= 0) {
             EXPECT_EQ(d.SelectedCode(), c.code);
         }
-        EXPECT_EQ(d.cxButton1->isEnabled(), c.character);
+        EXPECT_EQ(d.okButton->isEnabled(), c.character);
         EXPECT_EQ(d.ZoomPanel->Text.isEmpty(), !c.character);
         if (c.character)
-            EXPECT_EQ(d.Label4->text(), QStringLiteral("Character Unicode Code: %1").arg(c.code));
+            EXPECT_EQ(d.codeLabel->text(), QStringLiteral("Character Unicode Code: %1").arg(c.code));
         else
-            EXPECT_EQ(d.Label4->text(), QStringLiteral("No Character"));
+            EXPECT_EQ(d.codeLabel->text(), QStringLiteral("No Character"));
     }
 }
 
@@ -183,14 +183,14 @@ TEST(SymbolDialog, ScrollingAwayMovesTheSelectionToTheNearestVisibleRow)
     TSymbolFrm d;
     d.resize(d.sizeHint());
     ChooseBlock(d, "All");
-    d.dg->SelectCell(5, 0);
-    d.dg->verticalScrollBar()->setValue(10);
-    EXPECT_EQ(d.dg->Col(), 5);
-    EXPECT_EQ(d.dg->Row(), 10) << "the first visible row";
-    EXPECT_EQ(d.Label4->text(), QStringLiteral("Character Unicode Code: %1").arg(0x20 + 10 * 28 + 5));
+    d.symbolGrid->SelectCell(5, 0);
+    d.symbolGrid->verticalScrollBar()->setValue(10);
+    EXPECT_EQ(d.symbolGrid->Col(), 5);
+    EXPECT_EQ(d.symbolGrid->Row(), 10) << "the first visible row";
+    EXPECT_EQ(d.codeLabel->text(), QStringLiteral("Character Unicode Code: %1").arg(0x20 + 10 * 28 + 5));
     EXPECT_EQ(d.ZoomPanel->Text, QString(QChar(0x20 + 10 * 28 + 5)));
-    d.dg->verticalScrollBar()->setValue(2);
-    EXPECT_EQ(d.dg->Row(), 2 + TSymbolGrid::VisibleRows - 1) << "the last visible row";
+    d.symbolGrid->verticalScrollBar()->setValue(2);
+    EXPECT_EQ(d.symbolGrid->Row(), 2 + TSymbolGrid::VisibleRows - 1) << "the last visible row";
 }
 
 TEST(SymbolDialog, OtherCharacterSetsShowCodes32To255)
@@ -200,13 +200,13 @@ TEST(SymbolDialog, OtherCharacterSetsShowCodes32To255)
     if (!QFontDatabase::families().contains(font)) GTEST_SKIP() << "no DejaVu Sans";
     d.SelectSymbol(0xC0, font, 204);
     ASSERT_EQ(d.Charset, 204) << "the font offers Cyrillic";
-    EXPECT_EQ(d.dg->RowCount(), 8);
-    EXPECT_EQ(d.dg->Col(), (0xC0 - 32) % 28);
-    EXPECT_EQ(d.dg->Row(), (0xC0 - 32) / 28);
-    EXPECT_EQ(d.Label4->text(), QStringLiteral("Character Code: 192"));
+    EXPECT_EQ(d.symbolGrid->RowCount(), 8);
+    EXPECT_EQ(d.symbolGrid->Col(), (0xC0 - 32) % 28);
+    EXPECT_EQ(d.symbolGrid->Row(), (0xC0 - 32) / 28);
+    EXPECT_EQ(d.codeLabel->text(), QStringLiteral("Character Code: 192"));
     EXPECT_EQ(d.SelectedCharacter(), QString(QChar(0x0410)));
-    EXPECT_FALSE(d.cxComboBox3->isVisibleTo(&d)) << "blocks only under Unicode";
-    EXPECT_EQ(d.cxComboBox2->itemText(d.cxComboBox2->count() - 1), QStringLiteral("Unicode"));
+    EXPECT_FALSE(d.blockCombo->isVisibleTo(&d)) << "blocks only under Unicode";
+    EXPECT_EQ(d.charsetCombo->itemText(d.charsetCombo->count() - 1), QStringLiteral("Unicode"));
     // A character set the font lacks leaves the set as the font chose it.
     d.SelectSymbol(0x41, font, 222);
     EXPECT_EQ(d.Charset, 204);
@@ -237,13 +237,14 @@ TEST(SymbolDialog, OkInsertsTheCharacterInTheChosenFontAndTypingGoesOnAsBefore)
         ASSERT_NE(SymbolFrm, nullptr);
         // The magnifier lies over the selected cell of the laid-out dialog.
         TSymbolFrm& d = *SymbolFrm;
-        const QRect cell = d.dg->GetCellRect(d.dg->Col(), d.dg->Row()).translated(d.dg->viewport()->mapTo(&d, QPoint(0, 0)));
+        const QRect cell = d.symbolGrid->GetCellRect(d.symbolGrid->Col(), d.symbolGrid->Row())
+                               .translated(d.symbolGrid->viewport()->mapTo(&d, QPoint(0, 0)));
         EXPECT_TRUE(d.ZoomPanel->isVisible());
         EXPECT_TRUE(d.ZoomPanel->geometry().contains(cell.center()));
         ChooseBlock(*SymbolFrm, "Combining Diacritical Marks");
-        SymbolFrm->dg->SelectCell(1, 0); // U+0301
+        SymbolFrm->symbolGrid->SelectCell(1, 0); // U+0301
         font = SymbolFrm->FontName;
-        SymbolFrm->cxButton1Click();
+        SymbolFrm->applyAndClose();
     });
     ASSERT_TRUE(ShowSymbolDialog(&editor, nullptr));
     EXPECT_EQ(SymbolFrm, nullptr);
@@ -272,9 +273,9 @@ TEST(SymbolDialog, NoCharacterCellInsertsNothing)
     QTimer::singleShot(0, [] {
         ASSERT_NE(SymbolFrm, nullptr);
         ChooseBlock(*SymbolFrm, "High Surrogates");
-        SymbolFrm->cxButton1Click(); // disabled; even a direct call must not insert half a pair
+        SymbolFrm->applyAndClose(); // disabled; even a direct call must not insert half a pair
         EXPECT_NE(SymbolFrm, nullptr) << "stays open";
-        SymbolFrm->cxButton2Click();
+        SymbolFrm->cancel();
     });
     EXPECT_FALSE(ShowSymbolDialog(&editor, nullptr));
     EXPECT_EQ(editor.toPlainText(), QStringLiteral("ab"));

@@ -82,11 +82,11 @@ TEST(InsertTableDialog, OkInsertsATableOfTheSpinSizesWithTheDefaults)
         TNoteEditor editor;
         editor.setPlainText(QStringLiteral("before"));
         WhenShown<TInsertTableFrm>(InsertTableFrm, [c](TInsertTableFrm& d) {
-            EXPECT_EQ(d.cxSpinEdit1->value(), 3);
-            EXPECT_EQ(d.cxSpinEdit2->value(), 3);
-            if (c.columns >= 0) d.cxSpinEdit1->setValue(c.columns);
-            if (c.rows >= 0) d.cxSpinEdit2->setValue(c.rows);
-            d.cxButton1Click();
+            EXPECT_EQ(d.columnsSpin->value(), 3);
+            EXPECT_EQ(d.rowsSpin->value(), 3);
+            if (c.columns >= 0) d.columnsSpin->setValue(c.columns);
+            if (c.rows >= 0) d.rowsSpin->setValue(c.rows);
+            d.applyAndClose();
         });
         ASSERT_TRUE(ShowInsertTableDialog(&editor, nullptr));
         auto back = RoundTrip(*editor.document());
@@ -114,7 +114,7 @@ TEST(InsertTableDialog, CancelInsertsNothing)
     TNoteEditor editor;
     editor.setPlainText(QStringLiteral("text"));
     const QByteArray before = WriteNoteStream(*editor.document());
-    WhenShown<TInsertTableFrm>(InsertTableFrm, [](TInsertTableFrm& d) { d.cxButton2Click(); });
+    WhenShown<TInsertTableFrm>(InsertTableFrm, [](TInsertTableFrm& d) { d.cancel(); });
     EXPECT_FALSE(ShowInsertTableDialog(&editor, nullptr));
     EXPECT_EQ(WriteNoteStream(*editor.document()), before);
     EXPECT_EQ(InsertTableFrm, nullptr);
@@ -152,11 +152,11 @@ TEST(TablePropertiesDialog, WidthOpensInItsUnitAndOkStoresIt)
         p.BestWidth = c.bestWidth;
         PrepareTable(editor, p);
         WhenShown<TTablePropertiesFrm>(TablePropertiesFrm, [c](TTablePropertiesFrm& d) {
-            EXPECT_EQ(d.cxComboBox1->currentIndex(), c.unit);
-            EXPECT_EQ(d.cxSpinEdit1->value(), c.shownWidth);
-            EXPECT_EQ(d.cxSpinEdit1->maximum(), c.maximum);
-            EXPECT_EQ(d.cxPageControl1->currentIndex(), 0);
-            d.cxButton1Click();
+            EXPECT_EQ(d.widthUnitCombo->currentIndex(), c.unit);
+            EXPECT_EQ(d.tableWidthSpin->value(), c.shownWidth);
+            EXPECT_EQ(d.tableWidthSpin->maximum(), c.maximum);
+            EXPECT_EQ(d.pageTabs->currentIndex(), 0);
+            d.applyAndClose();
         });
         ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
         auto back = RoundTrip(*editor.document());
@@ -165,12 +165,12 @@ TEST(TablePropertiesDialog, WidthOpensInItsUnitAndOkStoresIt)
     }
     // Switching the unit moves the width's maximum.
     TTablePropertiesFrm dialog;
-    dialog.cxComboBox1->setCurrentIndex(1);
-    dialog.cxSpinEdit1->setValue(10000);
-    EXPECT_EQ(dialog.cxSpinEdit1->value(), 10000);
-    dialog.cxComboBox1->setCurrentIndex(0);
-    EXPECT_EQ(dialog.cxSpinEdit1->maximum(), 100);
-    EXPECT_EQ(dialog.cxSpinEdit1->minimum(), 10);
+    dialog.widthUnitCombo->setCurrentIndex(1);
+    dialog.tableWidthSpin->setValue(10000);
+    EXPECT_EQ(dialog.tableWidthSpin->value(), 10000);
+    dialog.widthUnitCombo->setCurrentIndex(0);
+    EXPECT_EQ(dialog.tableWidthSpin->maximum(), 100);
+    EXPECT_EQ(dialog.tableWidthSpin->minimum(), 10);
 }
 
 TEST(TablePropertiesDialog, OkWritesEveryValueAsOneUndoStepAndTheStreamKeepsThem)
@@ -186,21 +186,21 @@ TEST(TablePropertiesDialog, OkWritesEveryValueAsOneUndoStepAndTheStreamKeepsThem
 
     WhenShown<TTablePropertiesFrm>(TablePropertiesFrm, [](TTablePropertiesFrm& d) {
         // What the dialog shows is the table's.
-        EXPECT_EQ(d.cxColorComboBox1->Color(), clWhite);
-        EXPECT_EQ(d.cxColorComboBox2->Color(), clSilver);
-        EXPECT_EQ(d.cxSpinEdit2->value(), 1);
-        d.cxComboBox1->setCurrentIndex(1);
-        d.cxSpinEdit1->setValue(640);
-        d.cxColorComboBox1->CheckButtonClick(); // None: no table colour
-        d.cxColorComboBox2->ColorCellPicked(clRed);
-        d.cxSpinEdit2->setValue(3);
-        d.cxSpinEdit3->setValue(4); // horizontal and vertical spacing differ:
-        d.cxSpinEdit4->setValue(9); // Qt's layout has one value for both
-        d.cxColorComboBox3->ColorCellPicked(clBlue);
-        d.cxSpinEdit5->setValue(2);
-        d.cxSpinEdit6->setValue(5);
-        d.cxSpinEdit7->setValue(7);
-        d.cxButton1Click();
+        EXPECT_EQ(d.tableColorCombo->Color(), clWhite);
+        EXPECT_EQ(d.borderColorCombo->Color(), clSilver);
+        EXPECT_EQ(d.borderWidthSpin->value(), 1);
+        d.widthUnitCombo->setCurrentIndex(1);
+        d.tableWidthSpin->setValue(640);
+        d.tableColorCombo->chooseAutomaticOrNone(); // None: no table colour
+        d.borderColorCombo->chooseCellColor(clRed);
+        d.borderWidthSpin->setValue(3);
+        d.borderHSpacingSpin->setValue(4); // horizontal and vertical spacing differ:
+        d.borderVSpacingSpin->setValue(9); // Qt's layout has one value for both
+        d.cellBorderColorCombo->chooseCellColor(clBlue);
+        d.cellBorderWidthSpin->setValue(2);
+        d.cellHSpacingSpin->setValue(5);
+        d.cellVSpacingSpin->setValue(7);
+        d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
     EXPECT_TRUE(editor.document()->isModified());
@@ -234,9 +234,9 @@ TEST(TablePropertiesDialog, AutomaticBorderIsTheWindowTextColour)
     TNoteEditor editor;
     PrepareTable(editor, TTableProperties{});
     WhenShown<TTablePropertiesFrm>(TablePropertiesFrm, [](TTablePropertiesFrm& d) {
-        d.cxColorComboBox2->CheckButtonClick();
-        EXPECT_EQ(d.cxColorComboBox2->Color(), clWindowText);
-        d.cxButton1Click();
+        d.borderColorCombo->chooseAutomaticOrNone();
+        EXPECT_EQ(d.borderColorCombo->Color(), clWindowText);
+        d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
     auto back = RoundTrip(*editor.document());
@@ -252,9 +252,9 @@ TEST(TablePropertiesDialog, ATableInACellIsTheOneChanged)
     QTextTable* inner = InsertTableOfSize(&editor, 2, 1, TFont{});
     editor.setTextCursor(inner->cellAt(0, 1).firstCursorPosition());
     WhenShown<TTablePropertiesFrm>(TablePropertiesFrm, [](TTablePropertiesFrm& d) {
-        EXPECT_EQ(d.cxColorComboBox1->Color(), clWhite) << "the inner table's values";
-        d.cxSpinEdit2->setValue(6);
-        d.cxButton1Click();
+        EXPECT_EQ(d.tableColorCombo->Color(), clWhite) << "the inner table's values";
+        d.borderWidthSpin->setValue(6);
+        d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
     auto back = RoundTrip(*editor.document());
@@ -276,13 +276,13 @@ TEST(TablePropertiesDialog, ReadOnlyEditorOrCancelChangesNothing)
         editor.setReadOnly(readOnly);
         const QByteArray before = WriteNoteStream(*editor.document());
         WhenShown<TTablePropertiesFrm>(TablePropertiesFrm, [readOnly](TTablePropertiesFrm& d) {
-            d.cxSpinEdit2->setValue(9);
+            d.borderWidthSpin->setValue(9);
             if (readOnly) {
-                EXPECT_EQ(d.cxComboBox1->currentIndex(), 0) << "the designed values stay";
-                EXPECT_EQ(d.cxSpinEdit1->value(), 100);
-                d.cxButton1Click();
+                EXPECT_EQ(d.widthUnitCombo->currentIndex(), 0) << "the designed values stay";
+                EXPECT_EQ(d.tableWidthSpin->value(), 100);
+                d.applyAndClose();
             } else {
-                d.cxButton2Click();
+                d.cancel();
             }
         });
         ShowTablePropertiesDialog(&editor, nullptr);
@@ -316,18 +316,18 @@ TEST(HorizontalLineDialog, OkInsertsTheChosenLineAndCancelNothing)
         {"unchanged", [](THorizontalLineFrm&) {}, true, 1, ToQColor(clWindowText)},
         {"fifth width, picked colour",
          [](THorizontalLineFrm& d) {
-             d.cxComboBox1->setCurrentIndex(4);
-             d.cxColorComboBox1->ColorCellPicked(RGBColor(0x12, 0x34, 0x56));
+             d.widthCombo->setCurrentIndex(4);
+             d.colorCombo->chooseCellColor(RGBColor(0x12, 0x34, 0x56));
          },
          true, 5, QColor(0x12, 0x34, 0x56)},
         {"automatic after a colour",
          [](THorizontalLineFrm& d) {
-             d.cxComboBox1->setCurrentIndex(2);
-             d.cxColorComboBox1->ColorCellPicked(clRed);
-             d.cxColorComboBox1->CheckButtonClick();
+             d.widthCombo->setCurrentIndex(2);
+             d.colorCombo->chooseCellColor(clRed);
+             d.colorCombo->chooseAutomaticOrNone();
          },
          true, 3, ToQColor(clWindowText)},
-        {"cancel", [](THorizontalLineFrm& d) { d.cxComboBox1->setCurrentIndex(4); }, false, 0, {}},
+        {"cancel", [](THorizontalLineFrm& d) { d.widthCombo->setCurrentIndex(4); }, false, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,12 +337,12 @@ TEST(HorizontalLineDialog, OkInsertsTheChosenLineAndCancelNothing)
         caret.setPosition(3);
         editor.setTextCursor(caret);
         WhenShown<THorizontalLineFrm>(HorizontalLineFrm, [&c](THorizontalLineFrm& d) {
-            EXPECT_EQ(d.cxComboBox1->count(), 5);
-            EXPECT_EQ(d.cxComboBox1->currentIndex(), 0);
-            EXPECT_EQ(d.cxColorComboBox1->Color(), clWindowText);
+            EXPECT_EQ(d.widthCombo->count(), 5);
+            EXPECT_EQ(d.widthCombo->currentIndex(), 0);
+            EXPECT_EQ(d.colorCombo->Color(), clWindowText);
             c.choose(d);
-            if (c.ok) d.cxButton1Click();
-            else d.cxButton2Click();
+            if (c.ok) d.applyAndClose();
+            else d.cancel();
         });
         EXPECT_EQ(ShowHorizontalLineDialog(&editor, nullptr), c.ok);
         auto back = RoundTrip(*editor.document());
@@ -362,3 +362,4 @@ TEST(HorizontalLineDialog, OkInsertsTheChosenLineAndCancelNothing)
 }
 
 } // namespace
+

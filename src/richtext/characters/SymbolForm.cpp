@@ -187,59 +187,57 @@ TSymbolFrm::TSymbolFrm(QWidget* parent)
     BindGlobal(SymbolFrm, this);
     setObjectName(QStringLiteral("SymbolFrm"));
     auto* boxes = new QGridLayout;
-    Label1 = new QLabel(Panel1);
-    cxComboBox1 = new QComboBox(Panel1);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setFixedWidth(200);
-    Label2 = new QLabel(Panel1);
-    cxComboBox2 = new QComboBox(Panel1);
-    cxComboBox2->setObjectName(QStringLiteral("cxComboBox2"));
-    cxComboBox2->setFixedWidth(200);
-    Label3 = new QLabel(Panel1);
-    cxComboBox3 = new QComboBox(Panel1);
-    cxComboBox3->setObjectName(QStringLiteral("cxComboBox3"));
-    cxComboBox3->setFixedWidth(215);
-    Label1->setBuddy(cxComboBox1);
-    Label2->setBuddy(cxComboBox2);
-    Label3->setBuddy(cxComboBox3);
-    boxes->addWidget(Label1, 0, 0);
-    boxes->addWidget(cxComboBox1, 0, 1);
-    boxes->addWidget(Label2, 1, 0);
-    boxes->addWidget(cxComboBox2, 1, 1);
-    boxes->addWidget(Label3, 1, 2, Qt::AlignRight);
-    boxes->addWidget(cxComboBox3, 1, 3);
+    fontLabel = new QLabel(contentPanel);
+    fontCombo = new QComboBox(contentPanel);
+    fontCombo->setFixedWidth(200);
+    charsetLabel = new QLabel(contentPanel);
+    charsetCombo = new QComboBox(contentPanel);
+    charsetCombo->setFixedWidth(200);
+    blockLabel = new QLabel(contentPanel);
+    blockCombo = new QComboBox(contentPanel);
+    blockCombo->setFixedWidth(215);
+    fontLabel->setBuddy(fontCombo);
+    charsetLabel->setBuddy(charsetCombo);
+    blockLabel->setBuddy(blockCombo);
+    boxes->addWidget(fontLabel, 0, 0);
+    boxes->addWidget(fontCombo, 0, 1);
+    boxes->addWidget(charsetLabel, 1, 0);
+    boxes->addWidget(charsetCombo, 1, 1);
+    boxes->addWidget(blockLabel, 1, 2, Qt::AlignRight);
+    boxes->addWidget(blockCombo, 1, 3);
     boxes->setColumnStretch(2, 1);
     PanelLayout()->addLayout(boxes);
-    dg = new TSymbolGrid(Panel1);
-    dg->setObjectName(QStringLiteral("dg"));
-    dg->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect, bool selected) { dgDrawCell(p, c, r, rect, selected); };
-    auto* outline = new QFrame(Panel1); // Shape1
+    symbolGrid = new TSymbolGrid(contentPanel);
+    symbolGrid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect, bool selected) {
+        drawSymbolCell(p, c, r, rect, selected);
+    };
+    auto* outline = new QFrame(contentPanel);
     outline->setFrameShape(QFrame::Box);
     auto* outlineLayout = new QVBoxLayout(outline);
     outlineLayout->setContentsMargins(1, 1, 1, 1);
-    outlineLayout->addWidget(dg);
+    outlineLayout->addWidget(symbolGrid);
     PanelLayout()->addWidget(outline);
     QHBoxLayout* row = AddButtonRow();
-    Label4 = new QLabel(Panel1);
-    QFont bold = Label4->font();
+    codeLabel = new QLabel(contentPanel);
+    QFont bold = codeLabel->font();
     bold.setBold(true);
-    Label4->setFont(bold);
-    row->insertWidget(0, Label4, 1);
+    codeLabel->setFont(bold);
+    row->insertWidget(0, codeLabel, 1);
 
-    connect(cxComboBox1, &QComboBox::activated, this, &TSymbolFrm::cxComboBox1Click);
-    connect(cxComboBox2, &QComboBox::activated, this, &TSymbolFrm::cxComboBox2Click);
-    connect(cxComboBox3, &QComboBox::activated, this, &TSymbolFrm::cxComboBox3Click);
-    connect(dg, &TSymbolGrid::CellSelected, this, &TSymbolFrm::dgSelectCell);
-    connect(dg, &TSymbolGrid::TopLeftChanged, this, &TSymbolFrm::dgSelectCell);
+    connect(fontCombo, &QComboBox::activated, this, &TSymbolFrm::chooseFont);
+    connect(charsetCombo, &QComboBox::activated, this, &TSymbolFrm::chooseCharset);
+    connect(blockCombo, &QComboBox::activated, this, &TSymbolFrm::chooseBlock);
+    connect(symbolGrid, &TSymbolGrid::CellSelected, this, &TSymbolFrm::showSelectedCell);
+    connect(symbolGrid, &TSymbolGrid::TopLeftChanged, this, &TSymbolFrm::showSelectedCell);
 
     FormCreate(); // look and texts
     ZoomPanel = new TZoomPanel(this);
     ZoomPanel->hide();
     FirstCode = 32;
     LastCode = 65535;
-    for (const TUnicodeBlock& block : UnicodeBlocks()) cxComboBox3->addItem(QString::fromLatin1(block.Name));
-    cxComboBox3->setCurrentIndex(0);
-    cxComboBox1->addItems(QFontDatabase::families());
+    for (const TUnicodeBlock& block : UnicodeBlocks()) blockCombo->addItem(QString::fromLatin1(block.Name));
+    blockCombo->setCurrentIndex(0);
+    fontCombo->addItems(QFontDatabase::families());
     SelectSymbol(183, QStringLiteral("Symbol"), SymbolCharset);
 }
 
@@ -252,9 +250,9 @@ void TSymbolFrm::Localize()
     NoCharacterCaption = QStringLiteral("No Character");
     UnicodeCodeCaption = QStringLiteral("Character Unicode Code: ");
     setWindowTitle(text("Text Editor Toolbars", "Symbol"));
-    Label1->setText(EnsureColon(text("Text Editor Toolbars", "Font")));
-    Label2->setText(EnsureColon(text("Text Editor Miscellaneous", "Character Set")));
-    Label3->setText(EnsureColon(text("Text Editor Miscellaneous", "Block")));
+    fontLabel->setText(EnsureColon(text("Text Editor Toolbars", "Font")));
+    charsetLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Character Set")));
+    blockLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Block")));
     if (LanguageFile()) {
         CodeCaption = EnsureColon(text("Text Editor Miscellaneous", "Character Code")) + QLatin1Char(' ');
         NoCharacterCaption = text("Text Editor Miscellaneous", "No Character");
@@ -264,68 +262,70 @@ void TSymbolFrm::Localize()
 
 void TSymbolFrm::SelectSymbol(int code, const QString& fontName, int charset)
 {
-    const int font = cxComboBox1->findText(fontName, Qt::MatchFixedString);
-    cxComboBox1->setCurrentIndex(font >= 0 ? font : (cxComboBox1->count() > 0 ? 0 : -1));
-    cxComboBox1Click();
+    const int font = fontCombo->findText(fontName, Qt::MatchFixedString);
+    fontCombo->setCurrentIndex(font >= 0 ? font : (fontCombo->count() > 0 ? 0 : -1));
+    chooseFont();
     for (int i = 0; i < m_charsets.size(); ++i)
-        if (m_charsets[i].Charset == charset) cxComboBox2->setCurrentIndex(i);
-    cmbCharsetClick();
+        if (m_charsets[i].Charset == charset) charsetCombo->setCurrentIndex(i);
+    chooseCharset();
     const int diff = (code == 0 ? 0 : code - FirstCode) & 0xFFFF;
-    dg->SelectCell(diff % SymbolColumns, diff / SymbolColumns);
+    symbolGrid->SelectCell(diff % SymbolColumns, diff / SymbolColumns);
 }
 
-void TSymbolFrm::cxComboBox1Click()
+void TSymbolFrm::chooseFont()
 {
-    if (cxComboBox1->currentIndex() < 0) return;
-    FontName = cxComboBox1->currentText();
+    if (fontCombo->currentIndex() < 0) return;
+    FontName = fontCombo->currentText();
     ZoomPanel->FontName = FontName;
     ZoomPanel->update();
     // The font's character sets: the one chosen before stays when the font
     // has it, else "Unicode".
     const int before = Charset;
     m_charsets = FontCharsets(FontName);
-    cxComboBox2->clear();
+    charsetCombo->clear();
     int selected = int(m_charsets.size()) - 1;
     for (int i = 0; i < m_charsets.size(); ++i) {
-        cxComboBox2->addItem(m_charsets[i].Name, m_charsets[i].Charset);
+        charsetCombo->addItem(m_charsets[i].Name, m_charsets[i].Charset);
         if (m_charsets[i].Charset == before) selected = i;
     }
-    cxComboBox2->setCurrentIndex(selected);
-    cmbCharsetClick();
-    dg->viewport()->update();
+    charsetCombo->setCurrentIndex(selected);
+    chooseCharset();
+    symbolGrid->viewport()->update();
 }
 
-void TSymbolFrm::cmbCharsetClick() { cxComboBox2Click(); }
 
-void TSymbolFrm::cxComboBox2Click()
+void TSymbolFrm::chooseCharset()
 {
-    const int index = cxComboBox2->currentIndex();
-    Charset = index >= 0 ? cxComboBox2->itemData(index).toInt() : UnicodeCharset;
+    const int index = charsetCombo->currentIndex();
+    Charset = index >= 0 ? charsetCombo->itemData(index).toInt() : UnicodeCharset;
     if (Charset == UnicodeCharset) {
         const auto& blocks = UnicodeBlocks();
-        const TUnicodeBlock& block = blocks[size_t(qBound(0, cxComboBox3->currentIndex(), int(blocks.size()) - 1))];
+        const TUnicodeBlock& block = blocks[size_t(qBound(0, blockCombo->currentIndex(), int(blocks.size()) - 1))];
         FirstCode = block.First;
         LastCode = block.Last;
         const int n = LastCode + 1 - FirstCode;
-        dg->SetRowCount(n / SymbolColumns + (n % SymbolColumns > 0 ? 1 : 0));
+        symbolGrid->SetRowCount(n / SymbolColumns + (n % SymbolColumns > 0 ? 1 : 0));
     } else {
         FirstCode = 32;
         LastCode = 65535;
-        dg->SetRowCount(8);
+        symbolGrid->SetRowCount(8);
     }
-    Label3->setVisible(Charset == UnicodeCharset);
-    cxComboBox3->setVisible(Charset == UnicodeCharset);
-    dg->viewport()->update();
-    dgSelectCell();
+    blockLabel->setVisible(Charset == UnicodeCharset);
+    blockCombo->setVisible(Charset == UnicodeCharset);
+    symbolGrid->viewport()->update();
+    showSelectedCell();
 }
 
-void TSymbolFrm::cxComboBox3Click()
+void TSymbolFrm::chooseBlock()
 {
-    if (Charset == UnicodeCharset) dg->SelectCell(0, 0);
-    cmbCharsetClick();
+    if (Charset == UnicodeCharset) symbolGrid->SelectCell(0, 0);
+    chooseCharset();
 }
 
-int TSymbolFrm::SelectedCode() const { return FirstCode + qMax(0, dg->Row()) * SymbolColumns + qMax(0, dg->Col()); }
+int TSymbolFrm::SelectedCode() const
+{
+    return FirstCode + qMax(0, symbolGrid->Row()) * SymbolColumns + qMax(0, symbolGrid->Col());
+}
 
 QString TSymbolFrm::SelectedCharacter() const
 {
@@ -335,31 +335,31 @@ QString TSymbolFrm::SelectedCharacter() const
     return SymbolCharacter(Charset, code);
 }
 
-void TSymbolFrm::dgDrawCell(QPainter& painter, int column, int row, const QRect& rect, bool)
+void TSymbolFrm::drawSymbolCell(QPainter& painter, int column, int row, const QRect& rect, bool)
 {
     painter.fillRect(rect, painter.brush());
     const int code = FirstCode + row * SymbolColumns + column;
     if (code > (Charset == UnicodeCharset ? LastCode : 255)) return;
     QFont font(FontName);
-    font.setPointSize(qMax(1, (qMin(dg->width(), 2 * dg->height()) * 10 + 160) / 320));
+    font.setPointSize(qMax(1, (qMin(symbolGrid->width(), 2 * symbolGrid->height()) * 10 + 160) / 320));
     painter.setFont(font);
     painter.drawText(rect, Qt::AlignCenter, SymbolDisplayText(Charset, code));
 }
 
-void TSymbolFrm::dgSelectCell()
+void TSymbolFrm::showSelectedCell()
 {
     const int code = SelectedCode();
     const QString character = SelectedCharacter();
     if (character.isEmpty())
-        Label4->setText(NoCharacterCaption);
+        codeLabel->setText(NoCharacterCaption);
     else
-        Label4->setText((Charset == UnicodeCharset ? UnicodeCodeCaption : CodeCaption) + QString::number(code));
-    if (cxButton1) cxButton1->setEnabled(!character.isEmpty());
+        codeLabel->setText((Charset == UnicodeCharset ? UnicodeCodeCaption : CodeCaption) + QString::number(code));
+    if (okButton) okButton->setEnabled(!character.isEmpty());
     if (!ZoomPanel) return;
     ZoomPanel->Text = character.isEmpty() ? QString() : SymbolDisplayText(Charset, code);
     // Over the selected cell, 6 pixels larger on every side.
-    const QRect cell = dg->GetCellRect(dg->Col(), dg->Row()).adjusted(-6, -6, 6, 6);
-    const QPoint origin = dg->viewport()->mapTo(this, QPoint(0, 0));
+    const QRect cell = symbolGrid->GetCellRect(symbolGrid->Col(), symbolGrid->Row()).adjusted(-6, -6, 6, 6);
+    const QPoint origin = symbolGrid->viewport()->mapTo(this, QPoint(0, 0));
     ZoomPanel->setGeometry(cell.translated(origin));
     ZoomPanel->fitWidth();
     ZoomPanel->raise();
@@ -369,7 +369,7 @@ void TSymbolFrm::dgSelectCell()
 
 // The dialog is laid out now: the zoom panel goes over the selected cell's
 // final place.
-void TSymbolFrm::FormShow() { dgSelectCell(); }
+void TSymbolFrm::FormShow() { showSelectedCell(); }
 
 bool TSymbolFrm::ApplyToEditor()
 {

@@ -96,14 +96,14 @@ public:
     QString UnicodeCodeCaption = QStringLiteral("Character Unicode Code: ");
     TZoomPanel* ZoomPanel = nullptr;
 
-    QLabel* Label1 = nullptr;
-    QComboBox* cxComboBox1 = nullptr; // font
-    QLabel* Label2 = nullptr;
-    QComboBox* cxComboBox2 = nullptr; // character set
-    QLabel* Label3 = nullptr;
-    QComboBox* cxComboBox3 = nullptr; // block
-    TSymbolGrid* dg = nullptr;
-    QLabel* Label4 = nullptr; // the code
+    QLabel* fontLabel = nullptr;
+    QComboBox* fontCombo = nullptr;
+    QLabel* charsetLabel = nullptr;
+    QComboBox* charsetCombo = nullptr;
+    QLabel* blockLabel = nullptr;
+    QComboBox* blockCombo = nullptr; // the Unicode block, shown for "Unicode" only
+    TSymbolGrid* symbolGrid = nullptr;
+    QLabel* codeLabel = nullptr; // the selected character's code
 
     // Selects font (or the first font when missing), character set (kept
     // from the font's own choice when the font lacks it) and the cell of code
@@ -115,18 +115,17 @@ public:
     QString SelectedCharacter() const;
 
 public Q_SLOTS:
-    void cxComboBox1Click();
-    void cxComboBox2Click();
-    void cxComboBox3Click();
-    void dgSelectCell();
+    void chooseFont();
+    void chooseCharset();
+    void chooseBlock();
+    void showSelectedCell();
 
 protected:
     void FormShow() override;
     bool ApplyToEditor() override;
 
 private:
-    void cmbCharsetClick();
-    void dgDrawCell(QPainter& painter, int column, int row, const QRect& rect, bool selected);
+    void drawSymbolCell(QPainter& painter, int column, int row, const QRect& rect, bool selected);
     QList<TFontCharset> m_charsets; // the font's sets, as the visible box lists them
 };
 

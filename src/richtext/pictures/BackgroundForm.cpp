@@ -82,10 +82,9 @@ QImage PositionPicture(NoteBackgroundPosition position)
     return image;
 }
 
-QSpinBox* paddingSpin(QWidget* parent, const char* name)
+QSpinBox* paddingSpin(QWidget* parent)
 {
     auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
     box->setRange(0, 100);
     box->setFixedWidth(54);
     return box;
@@ -126,88 +125,85 @@ TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookS
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
 
-    cxGroupBox1 = new QGroupBox(Panel1);
-    auto* background = new QVBoxLayout(cxGroupBox1);
+    backgroundGroup = new QGroupBox(contentPanel);
+    auto* background = new QVBoxLayout(backgroundGroup);
     auto* colorRow = new QHBoxLayout;
-    Label2 = new QLabel(cxGroupBox1);
-    cxColorComboBox1 = new TRichTextColorBox(TColorMenuKind::HighlightColor, cxGroupBox1);
-    cxColorComboBox1->setObjectName(QStringLiteral("cxColorComboBox1"));
-    cxColorComboBox1->setFixedWidth(116);
-    Label2->setBuddy(cxColorComboBox1);
-    colorRow->addWidget(Label2);
-    colorRow->addWidget(cxColorComboBox1);
+    backgroundColorLabel = new QLabel(backgroundGroup);
+    backgroundColorCombo = new TRichTextColorBox(TColorMenuKind::HighlightColor, backgroundGroup);
+    backgroundColorCombo->setFixedWidth(116);
+    backgroundColorLabel->setBuddy(backgroundColorCombo);
+    colorRow->addWidget(backgroundColorLabel);
+    colorRow->addWidget(backgroundColorCombo);
     background->addLayout(colorRow);
-    auto* line = new QFrame(cxGroupBox1);
+    auto* line = new QFrame(backgroundGroup);
     line->setFrameShape(QFrame::HLine);
     background->addWidget(line);
-    Label1 = new QLabel(cxGroupBox1);
-    background->addWidget(Label1);
+    picturePositionLabel = new QLabel(backgroundGroup);
+    background->addWidget(picturePositionLabel);
     auto* tileGrid = new QGridLayout;
     Tiles = new TChoiceTiles(this);
     for (int i = 0; i < 8; ++i) {
-        auto* outline = new QFrame(cxGroupBox1); // Shape2 to Shape9
+        auto* outline = new QFrame(backgroundGroup);
         outline->setFrameShape(QFrame::Box);
         auto* inner = new QVBoxLayout(outline);
         inner->setContentsMargins(1, 1, 1, 1);
         auto* tile = new TChoiceTile(PositionPicture(TileTable[i].position), int(TileTable[i].position), outline);
-        tile->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         inner->addWidget(tile);
         Tiles->Add(tile);
         tileGrid->addWidget(outline, i / 4, i % 4);
     }
     background->addLayout(tileGrid);
     auto* pictureRow = new QHBoxLayout;
-    OpenButton = new QPushButton(cxGroupBox1);
-    SaveButton = new QPushButton(cxGroupBox1);
-    ClearButton = new QPushButton(cxGroupBox1);
+    OpenButton = new QPushButton(backgroundGroup);
+    SaveButton = new QPushButton(backgroundGroup);
+    ClearButton = new QPushButton(backgroundGroup);
     for (QPushButton* b : {OpenButton, SaveButton, ClearButton}) {
         b->setFixedSize(80, 25);
         b->setAutoDefault(false);
         pictureRow->addWidget(b);
     }
     background->addLayout(pictureRow);
-    left->addWidget(cxGroupBox1);
+    left->addWidget(backgroundGroup);
 
-    cxGroupBox2 = new QGroupBox(Panel1);
-    auto* padding = new QGridLayout(cxGroupBox2);
-    Label12 = new QLabel(cxGroupBox2);
-    Label13 = new QLabel(cxGroupBox2);
-    Label14 = new QLabel(cxGroupBox2);
-    Label15 = new QLabel(cxGroupBox2);
-    cxSpinEdit8 = paddingSpin(cxGroupBox2, "cxSpinEdit8");
-    cxSpinEdit9 = paddingSpin(cxGroupBox2, "cxSpinEdit9");
-    cxSpinEdit10 = paddingSpin(cxGroupBox2, "cxSpinEdit10");
-    cxSpinEdit11 = paddingSpin(cxGroupBox2, "cxSpinEdit11");
-    padding->addWidget(Label12, 0, 0);
-    padding->addWidget(cxSpinEdit8, 0, 1);
-    padding->addWidget(Label13, 1, 0);
-    padding->addWidget(cxSpinEdit9, 1, 1);
-    padding->addWidget(Label14, 0, 2);
-    padding->addWidget(cxSpinEdit10, 0, 3);
-    padding->addWidget(Label15, 1, 2);
-    padding->addWidget(cxSpinEdit11, 1, 3);
-    left->addWidget(cxGroupBox2);
+    paddingGroup = new QGroupBox(contentPanel);
+    auto* padding = new QGridLayout(paddingGroup);
+    topPaddingLabel = new QLabel(paddingGroup);
+    bottomPaddingLabel = new QLabel(paddingGroup);
+    leftPaddingLabel = new QLabel(paddingGroup);
+    rightPaddingLabel = new QLabel(paddingGroup);
+    topPaddingSpin = paddingSpin(paddingGroup);
+    bottomPaddingSpin = paddingSpin(paddingGroup);
+    leftPaddingSpin = paddingSpin(paddingGroup);
+    rightPaddingSpin = paddingSpin(paddingGroup);
+    padding->addWidget(topPaddingLabel, 0, 0);
+    padding->addWidget(topPaddingSpin, 0, 1);
+    padding->addWidget(bottomPaddingLabel, 1, 0);
+    padding->addWidget(bottomPaddingSpin, 1, 1);
+    padding->addWidget(leftPaddingLabel, 0, 2);
+    padding->addWidget(leftPaddingSpin, 0, 3);
+    padding->addWidget(rightPaddingLabel, 1, 2);
+    padding->addWidget(rightPaddingSpin, 1, 3);
+    left->addWidget(paddingGroup);
     left->addStretch();
     columns->addLayout(left);
 
-    auto* previewOutline = new QFrame(Panel1); // Shape1
+    auto* previewOutline = new QFrame(contentPanel);
     previewOutline->setFrameShape(QFrame::Box);
     auto* previewLayout = new QVBoxLayout(previewOutline);
     previewLayout->setContentsMargins(1, 1, 1, 1);
-    rv = new TBackgroundPreview(previewOutline);
-    rv->setObjectName(QStringLiteral("rv"));
-    previewLayout->addWidget(rv);
+    notePreview = new TBackgroundPreview(previewOutline);
+    previewLayout->addWidget(notePreview);
     columns->addWidget(previewOutline, 0, Qt::AlignTop);
     PanelLayout()->addLayout(columns);
     AddButtonRow();
 
-    connect(Tiles, &TChoiceTiles::Chosen, this, &TBackgroundFrm::ImagePositionClick);
-    connect(cxColorComboBox1, &TRichTextColorBox::ColorChosen, this, &TBackgroundFrm::ColorChosen);
-    connect(OpenButton, &QPushButton::clicked, this, &TBackgroundFrm::OpenClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TBackgroundFrm::SaveClick);
-    connect(ClearButton, &QPushButton::clicked, this, &TBackgroundFrm::ClearClick);
-    for (QSpinBox* box : {cxSpinEdit8, cxSpinEdit9, cxSpinEdit10, cxSpinEdit11})
-        connect(box, &QSpinBox::valueChanged, this, &TBackgroundFrm::cxSpinEditPaddingChange);
+    connect(Tiles, &TChoiceTiles::Chosen, this, &TBackgroundFrm::choosePicturePosition);
+    connect(backgroundColorCombo, &TRichTextColorBox::ColorChosen, this, &TBackgroundFrm::chooseBackgroundColor);
+    connect(OpenButton, &QPushButton::clicked, this, &TBackgroundFrm::openPicture);
+    connect(SaveButton, &QPushButton::clicked, this, &TBackgroundFrm::savePicture);
+    connect(ClearButton, &QPushButton::clicked, this, &TBackgroundFrm::clearPicture);
+    for (QSpinBox* box : {topPaddingSpin, bottomPaddingSpin, leftPaddingSpin, rightPaddingSpin})
+        connect(box, &QSpinBox::valueChanged, this, &TBackgroundFrm::applyPadding);
     Tiles->DrawFrames();
     UpdatePictureButtons();
     FormCreate();
@@ -222,25 +218,25 @@ void TBackgroundFrm::Localize()
     OpenButton->setText(text("Buttons", "Open"));
     SaveButton->setText(text("Text Editor Toolbars", "Save"));
     ClearButton->setText(text("Buttons", "Clear"));
-    cxGroupBox1->setTitle(text("Text Editor Toolbars", "Background"));
-    Label2->setText(EnsureColon(text("Options", "Background Color")));
-    Label1->setText(EnsureColon(text("Text Editor Miscellaneous", "Picture Position")));
+    backgroundGroup->setTitle(text("Text Editor Toolbars", "Background"));
+    backgroundColorLabel->setText(EnsureColon(text("Options", "Background Color")));
+    picturePositionLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Picture Position")));
     for (int i = 0; i < Tiles->Tiles().size(); ++i) Tiles->Tiles()[i]->setToolTip(text("Options", TileTable[i].hint));
-    cxGroupBox2->setTitle(text("Options", "Padding"));
-    Label12->setText(EnsureColon(text("Options", "Top")));
-    Label13->setText(EnsureColon(text("Options", "Bottom")));
-    Label14->setText(EnsureColon(text("Options", "Left")));
-    Label15->setText(EnsureColon(text("Options", "Right")));
-    cxColorComboBox1->Localize();
+    paddingGroup->setTitle(text("Options", "Padding"));
+    topPaddingLabel->setText(EnsureColon(text("Options", "Top")));
+    bottomPaddingLabel->setText(EnsureColon(text("Options", "Bottom")));
+    leftPaddingLabel->setText(EnsureColon(text("Options", "Left")));
+    rightPaddingLabel->setText(EnsureColon(text("Options", "Right")));
+    backgroundColorCombo->Localize();
 }
 
 TColor TBackgroundFrm::PreviewColor() const
 {
-    const QColor c = NoteBackgroundColor(*rv->Document);
+    const QColor c = NoteBackgroundColor(*notePreview->Document);
     return c.isValid() ? FromQColor(c) : clNone;
 }
 
-QString TBackgroundFrm::PreviewPicture() const { return NoteBackgroundPicture(*rv->Document); }
+QString TBackgroundFrm::PreviewPicture() const { return NoteBackgroundPicture(*notePreview->Document); }
 
 void TBackgroundFrm::FormShow() { LoadPreview(); }
 
@@ -248,7 +244,7 @@ void TBackgroundFrm::LoadPreview()
 {
     if (!Editor) return;
     QTextDocument& source = *Editor->document();
-    TNoteDocument& doc = *rv->Document;
+    TNoteDocument& doc = *notePreview->Document;
     doc.clear();
     // Margins, picture and position, colour.
     const QTextFrameFormat sourceRoot = source.rootFrame()->frameFormat();
@@ -259,24 +255,24 @@ void TBackgroundFrm::LoadPreview()
     root.setRightMargin(sourceRoot.rightMargin());
     doc.rootFrame()->setFrameFormat(root);
     const QString picture = NoteBackgroundPicture(source);
-    rv->Position = HasPosition(source) ? int(NoteBackgroundPositionOf(source)) : -1;
+    notePreview->Position = HasPosition(source) ? int(NoteBackgroundPositionOf(source)) : -1;
     if (!picture.isEmpty() && !NotePictureImage(source, picture).isNull()) {
         CopyNotePicture(source, doc, picture);
-        SetNoteBackgroundPicture(doc, picture, NoteBackgroundPosition(qMax(0, rv->Position)));
+        SetNoteBackgroundPicture(doc, picture, NoteBackgroundPosition(qMax(0, notePreview->Position)));
     }
     // No colour of its own: the editor's own background shows, so that is
     // the colour offered.
     QColor color = NoteBackgroundColor(source);
     if (!color.isValid()) color = Editor->palette().color(QPalette::Base);
     SetNoteBackgroundColor(doc, color);
-    Tiles->Select(rv->Position);
+    Tiles->Select(notePreview->Position);
     UpdatePictureButtons();
-    cxColorComboBox1->SetColor(FromQColor(color));
+    backgroundColorCombo->SetColor(FromQColor(color));
     UpdatingSpins = true;
-    cxSpinEdit8->setValue(qRound(root.topMargin()));
-    cxSpinEdit9->setValue(qRound(root.bottomMargin()));
-    cxSpinEdit10->setValue(qRound(root.leftMargin()));
-    cxSpinEdit11->setValue(qRound(root.rightMargin()));
+    topPaddingSpin->setValue(qRound(root.topMargin()));
+    bottomPaddingSpin->setValue(qRound(root.bottomMargin()));
+    leftPaddingSpin->setValue(qRound(root.leftMargin()));
+    rightPaddingSpin->setValue(qRound(root.rightMargin()));
     UpdatingSpins = false;
     // Sample text in the editor's current character format.
     QTextCursor cursor(&doc);
@@ -285,7 +281,7 @@ void TBackgroundFrm::LoadPreview()
         if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
         cursor.insertText(QStringLiteral("Sample Text"), format);
     }
-    rv->update();
+    notePreview->update();
 }
 
 void TBackgroundFrm::UpdatePictureButtons()
@@ -295,22 +291,22 @@ void TBackgroundFrm::UpdatePictureButtons()
     ClearButton->setEnabled(picture);
 }
 
-void TBackgroundFrm::ImagePositionClick(int position)
+void TBackgroundFrm::choosePicturePosition(int position)
 {
     // A position may be chosen without a picture: it is kept and written on OK.
-    rv->Position = position;
+    notePreview->Position = position;
     const QString picture = PreviewPicture();
-    if (!picture.isEmpty()) SetNoteBackgroundPicture(*rv->Document, picture, NoteBackgroundPosition(position));
-    rv->update();
+    if (!picture.isEmpty()) SetNoteBackgroundPicture(*notePreview->Document, picture, NoteBackgroundPosition(position));
+    notePreview->update();
 }
 
-void TBackgroundFrm::ColorChosen(TColor color)
+void TBackgroundFrm::chooseBackgroundColor(TColor color)
 {
-    SetNoteBackgroundColor(*rv->Document, color == clNone ? QColor() : ToQColor(color));
-    rv->update();
+    SetNoteBackgroundColor(*notePreview->Document, color == clNone ? QColor() : ToQColor(color));
+    notePreview->update();
 }
 
-void TBackgroundFrm::OpenClick()
+void TBackgroundFrm::openPicture()
 {
     const QString path = PromptOpenFileName(
         this, QString(), QString(),
@@ -323,15 +319,15 @@ void TBackgroundFrm::OpenClick()
             if (!file.open(QIODevice::ReadOnly))
                 throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
             QString error;
-            const QString name = AddNotePicture(*rv->Document, file.readAll(), &error);
+            const QString name = AddNotePicture(*notePreview->Document, file.readAll(), &error);
             if (name.isEmpty())
                 throw std::runtime_error(QStringLiteral("Cannot load picture \"%1\". %2").arg(path, error).toStdString());
-            if (rv->Position < 0) {
-                rv->Position = int(NoteBackgroundPosition::Tiles);
-                Tiles->Select(rv->Position);
+            if (notePreview->Position < 0) {
+                notePreview->Position = int(NoteBackgroundPosition::Tiles);
+                Tiles->Select(notePreview->Position);
             }
-            SetNoteBackgroundPicture(*rv->Document, name, NoteBackgroundPosition(rv->Position));
-            rv->update();
+            SetNoteBackgroundPicture(*notePreview->Document, name, NoteBackgroundPosition(notePreview->Position));
+            notePreview->update();
         } catch (const std::exception& e) {
             ShowException(e); // the preview keeps its picture
         }
@@ -339,43 +335,43 @@ void TBackgroundFrm::OpenClick()
     UpdatePictureButtons();
 }
 
-void TBackgroundFrm::SaveClick()
+void TBackgroundFrm::savePicture()
 {
     const QString picture = PreviewPicture();
     if (picture.isEmpty()) return;
     const QString path = PromptSaveFileName(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty()) return;
     const QString file = path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".bmp");
-    if (!NotePictureImage(*rv->Document, picture).save(file, "BMP"))
+    if (!NotePictureImage(*notePreview->Document, picture).save(file, "BMP"))
         ShowException(std::runtime_error(QStringLiteral("Cannot create file \"%1\".").arg(file).toStdString()));
 }
 
-void TBackgroundFrm::ClearClick()
+void TBackgroundFrm::clearPicture()
 {
-    ClearNoteBackgroundPicture(*rv->Document);
-    rv->Position = -1;
+    ClearNoteBackgroundPicture(*notePreview->Document);
+    notePreview->Position = -1;
     UpdatePictureButtons();
     Tiles->Select(-1);
-    rv->update();
+    notePreview->update();
 }
 
-void TBackgroundFrm::cxSpinEditPaddingChange()
+void TBackgroundFrm::applyPadding()
 {
     if (UpdatingSpins) return;
-    QTextFrameFormat root = rv->Document->rootFrame()->frameFormat();
-    if (root.topMargin() != cxSpinEdit8->value()) root.setTopMargin(cxSpinEdit8->value());
-    if (root.bottomMargin() != cxSpinEdit9->value()) root.setBottomMargin(cxSpinEdit9->value());
-    if (root.leftMargin() != cxSpinEdit10->value()) root.setLeftMargin(cxSpinEdit10->value());
-    if (root.rightMargin() != cxSpinEdit11->value()) root.setRightMargin(cxSpinEdit11->value());
-    rv->Document->rootFrame()->setFrameFormat(root);
-    rv->update();
+    QTextFrameFormat root = notePreview->Document->rootFrame()->frameFormat();
+    if (root.topMargin() != topPaddingSpin->value()) root.setTopMargin(topPaddingSpin->value());
+    if (root.bottomMargin() != bottomPaddingSpin->value()) root.setBottomMargin(bottomPaddingSpin->value());
+    if (root.leftMargin() != leftPaddingSpin->value()) root.setLeftMargin(leftPaddingSpin->value());
+    if (root.rightMargin() != rightPaddingSpin->value()) root.setRightMargin(rightPaddingSpin->value());
+    notePreview->Document->rootFrame()->setFrameFormat(root);
+    notePreview->update();
 }
 
 bool TBackgroundFrm::ApplyToEditor()
 {
     if (!Editor || Editor->isReadOnly()) return true;
     QTextDocument& target = *Editor->document();
-    const QTextDocument& preview = *rv->Document;
+    const QTextDocument& preview = *notePreview->Document;
     QTextCursor cursor(&target);
     cursor.beginEditBlock(); // one undo step
     QTextFrameFormat root = target.rootFrame()->frameFormat();
@@ -389,7 +385,7 @@ bool TBackgroundFrm::ApplyToEditor()
     } else {
         root.clearProperty(NoteProp::BackgroundPicture);
     }
-    if (rv->Position >= 0) root.setProperty(NoteProp::BackgroundPosition, rv->Position);
+    if (notePreview->Position >= 0) root.setProperty(NoteProp::BackgroundPosition, notePreview->Position);
     else root.clearProperty(NoteProp::BackgroundPosition);
     const QTextFrameFormat margins = preview.rootFrame()->frameFormat();
     if (root.topMargin() != margins.topMargin() || root.bottomMargin() != margins.bottomMargin()

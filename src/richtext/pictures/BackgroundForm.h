@@ -39,24 +39,24 @@ public:
     void Localize() override;
 
     bool UpdatingSpins = false;
-    TBackgroundPreview* rv = nullptr;
-    QGroupBox* cxGroupBox1 = nullptr; // "Background"
-    QLabel* Label2 = nullptr;
-    TRichTextColorBox* cxColorComboBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    TChoiceTiles* Tiles = nullptr; // Image1 to Image8, valued by NoteBackgroundPosition
+    TBackgroundPreview* notePreview = nullptr;
+    QGroupBox* backgroundGroup = nullptr;
+    QLabel* backgroundColorLabel = nullptr;
+    TRichTextColorBox* backgroundColorCombo = nullptr;
+    QLabel* picturePositionLabel = nullptr;
+    TChoiceTiles* Tiles = nullptr; // the picture positions, valued by NoteBackgroundPosition
     QPushButton* OpenButton = nullptr;  // "Open"
     QPushButton* SaveButton = nullptr;  // "Save"
     QPushButton* ClearButton = nullptr; // "Clear"
-    QGroupBox* cxGroupBox2 = nullptr; // "Padding"
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QSpinBox* cxSpinEdit8 = nullptr;  // top
-    QSpinBox* cxSpinEdit9 = nullptr;  // bottom
-    QSpinBox* cxSpinEdit10 = nullptr; // left
-    QSpinBox* cxSpinEdit11 = nullptr; // right
+    QGroupBox* paddingGroup = nullptr;
+    QLabel* topPaddingLabel = nullptr;
+    QLabel* bottomPaddingLabel = nullptr;
+    QLabel* leftPaddingLabel = nullptr;
+    QLabel* rightPaddingLabel = nullptr;
+    QSpinBox* topPaddingSpin = nullptr;
+    QSpinBox* bottomPaddingSpin = nullptr;
+    QSpinBox* leftPaddingSpin = nullptr;
+    QSpinBox* rightPaddingSpin = nullptr;
 
     // The preview's values.
     TColor PreviewColor() const;
@@ -64,12 +64,12 @@ public:
 
     void LoadPreview();
     // The handlers; the picture buttons take the file dialogs' answers.
-    void ImagePositionClick(int position);
-    void ColorChosen(TColor color);
-    void OpenClick();
-    void SaveClick();
-    void ClearClick();
-    void cxSpinEditPaddingChange();
+    void choosePicturePosition(int position);
+    void chooseBackgroundColor(TColor color);
+    void openPicture();
+    void savePicture();
+    void clearPicture();
+    void applyPadding();
 
 protected:
     void FormShow() override;

@@ -37,7 +37,7 @@ void TChoiceTile::mousePressEvent(QMouseEvent* event)
 void TChoiceTiles::Add(TChoiceTile* tile)
 {
     m_tiles.append(tile);
-    connect(tile, &TChoiceTile::Clicked, this, [this, tile] { TileClick(tile); });
+    connect(tile, &TChoiceTile::Clicked, this, [this, tile] { chooseTile(tile); });
 }
 
 void TChoiceTiles::Select(int value)
@@ -61,7 +61,7 @@ void TChoiceTiles::DrawFrames()
     }
 }
 
-void TChoiceTiles::TileClick(TChoiceTile* tile)
+void TChoiceTiles::chooseTile(TChoiceTile* tile)
 {
     if (!tile || tile->Tag == 1) return;
     for (TChoiceTile* t : m_tiles) t->Tag = 0;

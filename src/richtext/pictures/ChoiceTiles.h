@@ -46,7 +46,7 @@ public:
     // The shared click handler: nothing when the tile is selected already;
     // else it becomes the one selected, the frames are drawn and Chosen
     // reports its value.
-    void TileClick(TChoiceTile* tile);
+    void chooseTile(TChoiceTile* tile);
 
 Q_SIGNALS:
     void Chosen(int value);

@@ -68,32 +68,30 @@ THorizontalLineFrm::THorizontalLineFrm(QWidget* parent) : TRichTextDialog(parent
     BindGlobal(HorizontalLineFrm, this);
     setObjectName(QStringLiteral("HorizontalLineFrm"));
     auto* grid = new QGridLayout;
-    auto* icon = new QLabel(Panel1); // Image4
+    auto* icon = new QLabel(contentPanel);
     icon->setPixmap(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(32, 32));
     icon->setFixedSize(32, 32);
     grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
-    Label1 = new QLabel(Panel1);
-    Label1->setWordWrap(true);
-    grid->addWidget(Label1, 0, 1, 1, 2);
-    Label2 = new QLabel(Panel1);
-    cxColorComboBox1 = new TRichTextColorBox(TColorMenuKind::FontColor, Panel1);
-    cxColorComboBox1->setObjectName(QStringLiteral("cxColorComboBox1"));
-    cxColorComboBox1->SetColor(clWindowText);
-    cxColorComboBox1->setFixedWidth(116);
-    Label5 = new QLabel(Panel1);
-    cxComboBox1 = new TLineWidthBox(Panel1);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setFixedWidth(116);
-    cxComboBox1->setCurrentIndex(0);
-    Label2->setBuddy(cxColorComboBox1);
-    Label5->setBuddy(cxComboBox1);
-    grid->addWidget(Label2, 1, 1);
-    grid->addWidget(cxColorComboBox1, 1, 2);
-    grid->addWidget(Label5, 2, 1);
-    grid->addWidget(cxComboBox1, 2, 2);
+    propertiesLabel = new QLabel(contentPanel);
+    propertiesLabel->setWordWrap(true);
+    grid->addWidget(propertiesLabel, 0, 1, 1, 2);
+    colorLabel = new QLabel(contentPanel);
+    colorCombo = new TRichTextColorBox(TColorMenuKind::FontColor, contentPanel);
+    colorCombo->SetColor(clWindowText);
+    colorCombo->setFixedWidth(116);
+    widthLabel = new QLabel(contentPanel);
+    widthCombo = new TLineWidthBox(contentPanel);
+    widthCombo->setFixedWidth(116);
+    widthCombo->setCurrentIndex(0);
+    colorLabel->setBuddy(colorCombo);
+    widthLabel->setBuddy(widthCombo);
+    grid->addWidget(colorLabel, 1, 1);
+    grid->addWidget(colorCombo, 1, 2);
+    grid->addWidget(widthLabel, 2, 1);
+    grid->addWidget(widthCombo, 2, 2);
     grid->setColumnMinimumWidth(1, 80);
     PanelLayout()->addLayout(grid);
-    auto* line = new QFrame(Panel1); // Shape3
+    auto* line = new QFrame(contentPanel);
     line->setFrameShape(QFrame::HLine);
     PanelLayout()->addWidget(line);
     AddButtonRow();
@@ -106,17 +104,17 @@ void THorizontalLineFrm::Localize()
 {
     TRichTextDialog::Localize();
     setWindowTitle(text("Text Editor Toolbars", "Horizontal Line"));
-    Label1->setText(EnsureColon(text("Text Editor Miscellaneous", "Horizontal Line properties")));
-    Label2->setText(EnsureColon(text("Common", "Color")));
-    Label5->setText(EnsureColon(text("Text Editor Miscellaneous", "Width")));
-    cxColorComboBox1->Localize();
+    propertiesLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Horizontal Line properties")));
+    colorLabel->setText(EnsureColon(text("Common", "Color")));
+    widthLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Width")));
+    colorCombo->Localize();
 }
 
 bool THorizontalLineFrm::ApplyToEditor()
 {
     if (!Editor || Editor->isReadOnly()) return true;
     QTextCursor cursor = Editor->textCursor();
-    InsertNoteHorizontalLine(cursor, ToQColor(cxColorComboBox1->Color()), cxComboBox1->currentIndex() + 1); // one edit block
+    InsertNoteHorizontalLine(cursor, ToQColor(colorCombo->Color()), widthCombo->currentIndex() + 1); // one edit block
     Editor->setTextCursor(cursor);
     return true;
 }

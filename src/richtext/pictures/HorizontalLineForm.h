@@ -28,11 +28,11 @@ public:
 
     void Localize() override;
 
-    QLabel* Label1 = nullptr; // "Horizontal Line properties:"
-    QLabel* Label2 = nullptr;
-    TRichTextColorBox* cxColorComboBox1 = nullptr; // automatic at first
-    QLabel* Label5 = nullptr;
-    TLineWidthBox* cxComboBox1 = nullptr; // "1" to "5"
+    QLabel* propertiesLabel = nullptr; // "Horizontal Line properties:"
+    QLabel* colorLabel = nullptr;
+    TRichTextColorBox* colorCombo = nullptr; // automatic at first
+    QLabel* widthLabel = nullptr;
+    TLineWidthBox* widthCombo = nullptr; // "1" to "5"
 
 protected:
     bool ApplyToEditor() override;

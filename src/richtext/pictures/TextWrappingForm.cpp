@@ -78,20 +78,18 @@ TTextWrappingFrm::TTextWrappingFrm(QWidget* parent) : TRichTextDialog(parent, TL
 {
     BindGlobal(TextWrappingFrm, this);
     setObjectName(QStringLiteral("TextWrappingFrm"));
-    cxGroupBox1 = new QGroupBox(Panel1);
-    auto* grid = new QGridLayout(cxGroupBox1);
+    alignmentGroup = new QGroupBox(contentPanel);
+    auto* grid = new QGridLayout(alignmentGroup);
     Tiles = new TChoiceTiles(this);
     for (int i = 0; i < 7; ++i) {
-        auto* outline = new QFrame(cxGroupBox1); // Shape1 to Shape7
+        auto* outline = new QFrame(alignmentGroup);
         outline->setFrameShape(QFrame::Box);
         auto* inner = new QVBoxLayout(outline);
         inner->setContentsMargins(1, 1, 1, 1);
         auto* tile = new TChoiceTile(AlignmentPicture(Choices[i].align), int(Choices[i].align), outline);
-        tile->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         inner->addWidget(tile);
         Tiles->Add(tile);
-        auto* label = new QLabel(cxGroupBox1);
-        label->setObjectName(QStringLiteral("cxLabel%1").arg(i + 1));
+        auto* label = new QLabel(alignmentGroup);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFixedSize(112, 30);
@@ -100,7 +98,7 @@ TTextWrappingFrm::TTextWrappingFrm(QWidget* parent) : TRichTextDialog(parent, TL
         grid->addWidget(outline, row, column, Qt::AlignHCenter);
         grid->addWidget(label, row + 1, column, Qt::AlignHCenter);
     }
-    PanelLayout()->addWidget(cxGroupBox1);
+    PanelLayout()->addWidget(alignmentGroup);
     AddButtonRow();
     FormCreate();
 }
@@ -111,7 +109,7 @@ void TTextWrappingFrm::Localize()
 {
     TRichTextDialog::Localize();
     setWindowTitle(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Text Wrapping"), QStringLiteral("Text Wrapping")));
-    cxGroupBox1->setTitle(Translate(QStringLiteral("Paragraph"), QStringLiteral("Alignment"), QStringLiteral("Alignment")));
+    alignmentGroup->setTitle(Translate(QStringLiteral("Paragraph"), QStringLiteral("Alignment"), QStringLiteral("Alignment")));
     for (int i = 0; i < Labels.size(); ++i) {
         const QString key = QString::fromLatin1(Choices[i].label);
         Labels[i]->setText(Translate(QStringLiteral("Text Editor Miscellaneous"), key, key));

@@ -23,9 +23,9 @@ public:
     void SelectVAlign(NotePictureAlign alignment);
     NotePictureAlign GetSelectedVAlign() const;
 
-    QGroupBox* cxGroupBox1 = nullptr;
-    TChoiceTiles* Tiles = nullptr; // Image1 to Image7, in the order of the labels
-    QList<QLabel*> Labels;         // cxLabel1 to cxLabel7
+    QGroupBox* alignmentGroup = nullptr;
+    TChoiceTiles* Tiles = nullptr; // the alignments' pictures, in the order of the labels
+    QList<QLabel*> Labels;         // the alignments' captions
 };
 
 extern TTextWrappingFrm* TextWrappingFrm;

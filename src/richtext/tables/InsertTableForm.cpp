@@ -25,33 +25,31 @@ TInsertTableFrm::TInsertTableFrm(QWidget* parent) : TRichTextDialog(parent, TLoo
     BindGlobal(InsertTableFrm, this);
     setObjectName(QStringLiteral("InsertTableFrm"));
     auto* grid = new QGridLayout;
-    auto* icon = new QLabel(Panel1); // Image4
+    auto* icon = new QLabel(contentPanel);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(32, 32));
     icon->setFixedSize(32, 32);
     grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
-    Label1 = new QLabel(Panel1);
-    Label1->setWordWrap(true);
-    grid->addWidget(Label1, 0, 1, 1, 2);
-    Label2 = new QLabel(Panel1);
-    cxSpinEdit1 = new QSpinBox(Panel1);
-    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
-    Label5 = new QLabel(Panel1);
-    cxSpinEdit2 = new QSpinBox(Panel1);
-    cxSpinEdit2->setObjectName(QStringLiteral("cxSpinEdit2"));
-    for (QSpinBox* box : {cxSpinEdit1, cxSpinEdit2}) {
+    tableSizeLabel = new QLabel(contentPanel);
+    tableSizeLabel->setWordWrap(true);
+    grid->addWidget(tableSizeLabel, 0, 1, 1, 2);
+    columnsLabel = new QLabel(contentPanel);
+    columnsSpin = new QSpinBox(contentPanel);
+    rowsLabel = new QLabel(contentPanel);
+    rowsSpin = new QSpinBox(contentPanel);
+    for (QSpinBox* box : {columnsSpin, rowsSpin}) {
         box->setRange(1, 100);
         box->setValue(3);
         box->setFixedWidth(54);
     }
-    Label2->setBuddy(cxSpinEdit1);
-    Label5->setBuddy(cxSpinEdit2);
-    grid->addWidget(Label2, 1, 1);
-    grid->addWidget(cxSpinEdit1, 1, 2);
-    grid->addWidget(Label5, 2, 1);
-    grid->addWidget(cxSpinEdit2, 2, 2);
+    columnsLabel->setBuddy(columnsSpin);
+    rowsLabel->setBuddy(rowsSpin);
+    grid->addWidget(columnsLabel, 1, 1);
+    grid->addWidget(columnsSpin, 1, 2);
+    grid->addWidget(rowsLabel, 2, 1);
+    grid->addWidget(rowsSpin, 2, 2);
     grid->setColumnMinimumWidth(1, 140);
     PanelLayout()->addLayout(grid);
-    auto* line = new QFrame(Panel1); // Shape3
+    auto* line = new QFrame(contentPanel);
     line->setFrameShape(QFrame::HLine);
     PanelLayout()->addWidget(line);
     AddButtonRow();
@@ -64,15 +62,15 @@ void TInsertTableFrm::Localize()
 {
     TRichTextDialog::Localize();
     setWindowTitle(text("Text Editor Toolbars", "Insert Table"));
-    Label1->setText(EnsureColon(text("Text Editor Miscellaneous", "Table size")));
-    Label2->setText(EnsureColon(text("Text Editor Miscellaneous", "Number of columns")));
-    Label5->setText(EnsureColon(text("Text Editor Miscellaneous", "Number of rows")));
+    tableSizeLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Table size")));
+    columnsLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Number of columns")));
+    rowsLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Number of rows")));
 }
 
 bool TInsertTableFrm::ApplyToEditor()
 {
     if (Editor && !Editor->isReadOnly()) 
-        InsertTableOfSize(Editor, cxSpinEdit1->value(), cxSpinEdit2->value(), NoteDefaultsFromOptions().TextEditorFont);
+        InsertTableOfSize(Editor, columnsSpin->value(), rowsSpin->value(), NoteDefaultsFromOptions().TextEditorFont);
     return true;
 }
 

@@ -15,11 +15,11 @@ public:
 
     void Localize() override;
 
-    QLabel* Label1 = nullptr; // "Table size:"
-    QLabel* Label2 = nullptr;
-    QSpinBox* cxSpinEdit1 = nullptr; // columns
-    QLabel* Label5 = nullptr;
-    QSpinBox* cxSpinEdit2 = nullptr; // rows
+    QLabel* tableSizeLabel = nullptr; // "Table size:"
+    QLabel* columnsLabel = nullptr;
+    QSpinBox* columnsSpin = nullptr;
+    QLabel* rowsLabel = nullptr;
+    QSpinBox* rowsSpin = nullptr;
 
 protected:
     bool ApplyToEditor() override;

@@ -27,19 +27,17 @@ QString text(const char* section, const char* key)
     return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
 }
 
-QSpinBox* spin(QWidget* parent, const char* name, int maximum)
+QSpinBox* spin(QWidget* parent, int maximum)
 {
     auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
     box->setRange(0, maximum);
     box->setFixedWidth(54);
     return box;
 }
 
-TRichTextColorBox* colorBox(QWidget* parent, const char* name, TColorMenuKind kind, TColor color)
+TRichTextColorBox* colorBox(QWidget* parent, TColorMenuKind kind, TColor color)
 {
     auto* box = new TRichTextColorBox(kind, parent);
-    box->setObjectName(QString::fromLatin1(name));
     box->setFixedWidth(116);
     box->SetColor(color);
     return box;
@@ -56,7 +54,6 @@ template <class Box> struct TRow
 {
     QLabel** label;
     Box** box;
-    const char* name;
 };
 
 // The border rows of the Table and Cells pages: the border colour, a line,
@@ -65,12 +62,12 @@ void addBorderRows(QFormLayout* form, TRow<TRichTextColorBox> color, const std::
 {
     QWidget* page = form->parentWidget();
     *color.label = new QLabel(page);
-    *color.box = colorBox(page, color.name, TColorMenuKind::FontColor, clGray);
+    *color.box = colorBox(page, TColorMenuKind::FontColor, clGray);
     form->addRow(*color.label, *color.box);
     form->addRow(separator(page));
     for (const TRow<QSpinBox>& row : sizes) {
         *row.label = new QLabel(page);
-        *row.box = spin(page, row.name, 100);
+        *row.box = spin(page, 100);
         form->addRow(*row.label, *row.box);
     }
 }
@@ -81,45 +78,44 @@ TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent) : TRichTextDialog(pare
 {
     BindGlobal(TablePropertiesFrm, this);
     setObjectName(QStringLiteral("TablePropertiesFrm"));
-    cxPageControl1 = new QTabWidget(Panel1);
-    cxTabSheet1 = new QWidget;
-    cxTabSheet2 = new QWidget;
-    cxPageControl1->addTab(cxTabSheet1, QString());
-    cxPageControl1->addTab(cxTabSheet2, QString());
+    pageTabs = new QTabWidget(contentPanel);
+    tablePage = new QWidget;
+    cellsPage = new QWidget;
+    pageTabs->addTab(tablePage, QString());
+    pageTabs->addTab(cellsPage, QString());
 
-    auto* table = new QFormLayout(cxTabSheet1);
-    Label9 = new QLabel(cxTabSheet1);
-    cxSpinEdit1 = spin(cxTabSheet1, "cxSpinEdit1", 100);
-    cxSpinEdit1->setMinimum(10);
-    cxComboBox1 = new QComboBox(cxTabSheet1);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->addItems({QStringLiteral("%"), QStringLiteral("Pixels")});
-    cxComboBox1->setFixedWidth(116);
+    auto* table = new QFormLayout(tablePage);
+    tableWidthLabel = new QLabel(tablePage);
+    tableWidthSpin = spin(tablePage, 100);
+    tableWidthSpin->setMinimum(10);
+    widthUnitCombo = new QComboBox(tablePage);
+    widthUnitCombo->addItems({QStringLiteral("%"), QStringLiteral("Pixels")});
+    widthUnitCombo->setFixedWidth(116);
     auto* widthRow = new QHBoxLayout;
-    widthRow->addWidget(cxSpinEdit1);
-    widthRow->addWidget(cxComboBox1);
+    widthRow->addWidget(tableWidthSpin);
+    widthRow->addWidget(widthUnitCombo);
     widthRow->addStretch();
-    table->addRow(Label9, widthRow);
-    table->addRow(separator(cxTabSheet1));
-    Label10 = new QLabel(cxTabSheet1);
-    cxColorComboBox1 = colorBox(cxTabSheet1, "cxColorComboBox1", TColorMenuKind::HighlightColor, clNone);
-    table->addRow(Label10, cxColorComboBox1);
-    addBorderRows(table, {&Label1, &cxColorComboBox2, "cxColorComboBox2"},
-                  {{{&Label2, &cxSpinEdit2, "cxSpinEdit2"},
-                    {&Label3, &cxSpinEdit3, "cxSpinEdit3"},
-                    {&Label4, &cxSpinEdit4, "cxSpinEdit4"}}});
+    table->addRow(tableWidthLabel, widthRow);
+    table->addRow(separator(tablePage));
+    tableColorLabel = new QLabel(tablePage);
+    tableColorCombo = colorBox(tablePage, TColorMenuKind::HighlightColor, clNone);
+    table->addRow(tableColorLabel, tableColorCombo);
+    addBorderRows(table, {&borderColorLabel, &borderColorCombo},
+                  {{{&borderWidthLabel, &borderWidthSpin},
+                    {&borderHSpacingLabel, &borderHSpacingSpin},
+                    {&borderVSpacingLabel, &borderVSpacingSpin}}});
 
-    auto* cells = new QFormLayout(cxTabSheet2);
-    addBorderRows(cells, {&Label5, &cxColorComboBox3, "cxColorComboBox3"},
-                  {{{&Label6, &cxSpinEdit5, "cxSpinEdit5"},
-                    {&Label7, &cxSpinEdit6, "cxSpinEdit6"},
-                    {&Label8, &cxSpinEdit7, "cxSpinEdit7"}}});
-    cxPageControl1->setFixedWidth(377);
-    PanelLayout()->addWidget(cxPageControl1);
+    auto* cells = new QFormLayout(cellsPage);
+    addBorderRows(cells, {&cellBorderColorLabel, &cellBorderColorCombo},
+                  {{{&cellBorderWidthLabel, &cellBorderWidthSpin},
+                    {&cellHSpacingLabel, &cellHSpacingSpin},
+                    {&cellVSpacingLabel, &cellVSpacingSpin}}});
+    pageTabs->setFixedWidth(377);
+    PanelLayout()->addWidget(pageTabs);
     AddButtonRow();
 
-    cxSpinEdit1->setValue(100);
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TTablePropertiesFrm::cxComboBox1PropertiesChange);
+    tableWidthSpin->setValue(100);
+    connect(widthUnitCombo, &QComboBox::currentIndexChanged, this, &TTablePropertiesFrm::applyWidthUnit);
     FormCreate();
 }
 
@@ -129,27 +125,31 @@ void TTablePropertiesFrm::Localize()
 {
     TRichTextDialog::Localize();
     setWindowTitle(text("Text Editor Toolbars", "Table Properties"));
-    cxPageControl1->setTabText(0, text("Text Editor Toolbars", "Table"));
-    cxPageControl1->setTabText(1, text("Text Editor Toolbars", "Cells"));
-    Label9->setText(EnsureColon(text("Table Properties", "Table width")));
-    cxComboBox1->setItemText(1, text("Table Properties", "Pixels"));
-    Label10->setText(EnsureColon(text("Table Properties", "Table color")));
-    for (QLabel* label : {Label1, Label5}) label->setText(EnsureColon(text("Table Properties", "Border color")));
-    for (QLabel* label : {Label2, Label6}) label->setText(EnsureColon(text("Table Properties", "Border width")));
-    for (QLabel* label : {Label3, Label7}) label->setText(EnsureColon(text("Table Properties", "Horizontal spacing")));
-    for (QLabel* label : {Label4, Label8}) label->setText(EnsureColon(text("Table Properties", "Vertical spacing")));
-    for (TRichTextColorBox* box : {cxColorComboBox1, cxColorComboBox2, cxColorComboBox3}) box->Localize();
+    pageTabs->setTabText(0, text("Text Editor Toolbars", "Table"));
+    pageTabs->setTabText(1, text("Text Editor Toolbars", "Cells"));
+    tableWidthLabel->setText(EnsureColon(text("Table Properties", "Table width")));
+    widthUnitCombo->setItemText(1, text("Table Properties", "Pixels"));
+    tableColorLabel->setText(EnsureColon(text("Table Properties", "Table color")));
+    for (QLabel* label : {borderColorLabel, cellBorderColorLabel})
+        label->setText(EnsureColon(text("Table Properties", "Border color")));
+    for (QLabel* label : {borderWidthLabel, cellBorderWidthLabel})
+        label->setText(EnsureColon(text("Table Properties", "Border width")));
+    for (QLabel* label : {borderHSpacingLabel, cellHSpacingLabel})
+        label->setText(EnsureColon(text("Table Properties", "Horizontal spacing")));
+    for (QLabel* label : {borderVSpacingLabel, cellVSpacingLabel})
+        label->setText(EnsureColon(text("Table Properties", "Vertical spacing")));
+    for (TRichTextColorBox* box : {tableColorCombo, borderColorCombo, cellBorderColorCombo}) box->Localize();
 }
 
-void TTablePropertiesFrm::cxComboBox1PropertiesChange()
+void TTablePropertiesFrm::applyWidthUnit()
 {
-    cxSpinEdit1->setMaximum(cxComboBox1->currentIndex() == 1 ? 10000 : 100);
+    tableWidthSpin->setMaximum(widthUnitCombo->currentIndex() == 1 ? 10000 : 100);
 }
 
 void TTablePropertiesFrm::FormShow()
 {
     LoadTableProperties();
-    cxPageControl1->setCurrentIndex(0);
+    pageTabs->setCurrentIndex(0);
 }
 
 void TTablePropertiesFrm::LoadTableProperties()
@@ -160,21 +160,21 @@ void TTablePropertiesFrm::LoadTableProperties()
     const TTableProperties p = ReadTableProperties(*table);
     // The unit first: it sets the width's range.
     if (p.BestWidth > 0) {
-        cxComboBox1->setCurrentIndex(1);
-        cxSpinEdit1->setValue(p.BestWidth);
+        widthUnitCombo->setCurrentIndex(1);
+        tableWidthSpin->setValue(p.BestWidth);
     } else {
-        cxComboBox1->setCurrentIndex(0);
-        cxSpinEdit1->setValue(p.BestWidth == 0 ? 100 : -p.BestWidth);
+        widthUnitCombo->setCurrentIndex(0);
+        tableWidthSpin->setValue(p.BestWidth == 0 ? 100 : -p.BestWidth);
     }
-    cxSpinEdit2->setValue(p.BorderWidth);
-    cxSpinEdit3->setValue(p.BorderHSpacing);
-    cxSpinEdit4->setValue(p.BorderVSpacing);
-    cxColorComboBox1->SetColor(p.Color);
-    cxColorComboBox2->SetColor(p.BorderColor);
-    cxSpinEdit5->setValue(p.CellBorderWidth);
-    cxSpinEdit6->setValue(p.CellHSpacing);
-    cxSpinEdit7->setValue(p.CellVSpacing);
-    cxColorComboBox3->SetColor(p.CellBorderColor);
+    borderWidthSpin->setValue(p.BorderWidth);
+    borderHSpacingSpin->setValue(p.BorderHSpacing);
+    borderVSpacingSpin->setValue(p.BorderVSpacing);
+    tableColorCombo->SetColor(p.Color);
+    borderColorCombo->SetColor(p.BorderColor);
+    cellBorderWidthSpin->setValue(p.CellBorderWidth);
+    cellHSpacingSpin->setValue(p.CellHSpacing);
+    cellVSpacingSpin->setValue(p.CellVSpacing);
+    cellBorderColorCombo->SetColor(p.CellBorderColor);
 }
 
 void TTablePropertiesFrm::ApplyTableProperties()
@@ -183,16 +183,16 @@ void TTablePropertiesFrm::ApplyTableProperties()
     QTextTable* table = TableAtCaret(*Editor);
     if (!table) return;
     TTableProperties p;
-    p.BestWidth = cxComboBox1->currentIndex() == 1 ? cxSpinEdit1->value() : -cxSpinEdit1->value();
-    p.BorderWidth = cxSpinEdit2->value();
-    p.BorderHSpacing = cxSpinEdit3->value();
-    p.BorderVSpacing = cxSpinEdit4->value();
-    p.Color = cxColorComboBox1->Color();
-    p.BorderColor = cxColorComboBox2->Color();
-    p.CellBorderWidth = cxSpinEdit5->value();
-    p.CellHSpacing = cxSpinEdit6->value();
-    p.CellVSpacing = cxSpinEdit7->value();
-    p.CellBorderColor = cxColorComboBox3->Color();
+    p.BestWidth = widthUnitCombo->currentIndex() == 1 ? tableWidthSpin->value() : -tableWidthSpin->value();
+    p.BorderWidth = borderWidthSpin->value();
+    p.BorderHSpacing = borderHSpacingSpin->value();
+    p.BorderVSpacing = borderVSpacingSpin->value();
+    p.Color = tableColorCombo->Color();
+    p.BorderColor = borderColorCombo->Color();
+    p.CellBorderWidth = cellBorderWidthSpin->value();
+    p.CellHSpacing = cellHSpacingSpin->value();
+    p.CellVSpacing = cellVSpacingSpin->value();
+    p.CellBorderColor = cellBorderColorCombo->Color();
     QTextCursor cursor = Editor->textCursor();
     cursor.beginEditBlock(); // one undo step
     WriteTableProperties(*table, p);

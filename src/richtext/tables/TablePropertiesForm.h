@@ -21,33 +21,33 @@ public:
     void LoadTableProperties();
     void ApplyTableProperties();
 
-    QTabWidget* cxPageControl1 = nullptr;
-    QWidget* cxTabSheet1 = nullptr; // "Table"
-    QWidget* cxTabSheet2 = nullptr; // "Cells"
-    QLabel* Label9 = nullptr;
-    QSpinBox* cxSpinEdit1 = nullptr; // width
-    QComboBox* cxComboBox1 = nullptr; // "%" or "Pixels"
-    QLabel* Label10 = nullptr;
-    TRichTextColorBox* cxColorComboBox1 = nullptr; // table colour (None menu)
-    QLabel* Label1 = nullptr;
-    TRichTextColorBox* cxColorComboBox2 = nullptr; // border colour
-    QLabel* Label2 = nullptr;
-    QSpinBox* cxSpinEdit2 = nullptr; // border width
-    QLabel* Label3 = nullptr;
-    QSpinBox* cxSpinEdit3 = nullptr; // border horizontal spacing
-    QLabel* Label4 = nullptr;
-    QSpinBox* cxSpinEdit4 = nullptr; // border vertical spacing
-    QLabel* Label5 = nullptr;
-    TRichTextColorBox* cxColorComboBox3 = nullptr; // cell border colour
-    QLabel* Label6 = nullptr;
-    QSpinBox* cxSpinEdit5 = nullptr; // cell border width
-    QLabel* Label7 = nullptr;
-    QSpinBox* cxSpinEdit6 = nullptr; // cell horizontal spacing
-    QLabel* Label8 = nullptr;
-    QSpinBox* cxSpinEdit7 = nullptr; // cell vertical spacing
+    QTabWidget* pageTabs = nullptr;
+    QWidget* tablePage = nullptr; // "Table"
+    QWidget* cellsPage = nullptr; // "Cells"
+    QLabel* tableWidthLabel = nullptr;
+    QSpinBox* tableWidthSpin = nullptr;
+    QComboBox* widthUnitCombo = nullptr; // "%" or "Pixels"
+    QLabel* tableColorLabel = nullptr;
+    TRichTextColorBox* tableColorCombo = nullptr; // with "None" in its menu
+    QLabel* borderColorLabel = nullptr;
+    TRichTextColorBox* borderColorCombo = nullptr;
+    QLabel* borderWidthLabel = nullptr;
+    QSpinBox* borderWidthSpin = nullptr;
+    QLabel* borderHSpacingLabel = nullptr;
+    QSpinBox* borderHSpacingSpin = nullptr;
+    QLabel* borderVSpacingLabel = nullptr;
+    QSpinBox* borderVSpacingSpin = nullptr;
+    QLabel* cellBorderColorLabel = nullptr;
+    TRichTextColorBox* cellBorderColorCombo = nullptr;
+    QLabel* cellBorderWidthLabel = nullptr;
+    QSpinBox* cellBorderWidthSpin = nullptr;
+    QLabel* cellHSpacingLabel = nullptr;
+    QSpinBox* cellHSpacingSpin = nullptr;
+    QLabel* cellVSpacingLabel = nullptr;
+    QSpinBox* cellVSpacingSpin = nullptr;
 
 public Q_SLOTS:
-    void cxComboBox1PropertiesChange();
+    void applyWidthUnit();
 
 protected:
     void FormShow() override;

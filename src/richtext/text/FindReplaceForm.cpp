@@ -128,87 +128,78 @@ TRVFindFrm::TRVFindFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::RVF
         return true;
     };
 
-    cxPageControl1 = new QTabWidget(Panel1);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    PanelLayout()->addWidget(cxPageControl1);
+    pageTabs = new QTabWidget(contentPanel);
+    PanelLayout()->addWidget(pageTabs);
 
-    auto combo = [](QWidget* parent, const char* name) {
+    auto combo = [](QWidget* parent) {
         auto* box = new QComboBox(parent);
-        box->setObjectName(QString::fromLatin1(name));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumWidth(185);
         return box;
     };
-    auto button = [](QWidget* parent, const char* name) {
+    auto button = [](QWidget* parent) {
         auto* b = new QPushButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(100, 23);
         b->setAutoDefault(false);
         return b;
     };
-    auto check = [](QWidget* parent, const char* name) {
-        auto* c = new QCheckBox(parent);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
+    auto check = [](QWidget* parent) { return new QCheckBox(parent); };
 
     auto* findPage = new QWidget;
-    findPage->setObjectName(QStringLiteral("cxTabSheet1"));
     auto* fg = new QGridLayout(findPage);
-    Label3 = new QLabel(findPage);
-    cxComboBox3 = combo(findPage, "cxComboBox3");
-    Label3->setBuddy(cxComboBox3);
-    cxCheckBox3 = check(findPage, "cxCheckBox3");
-    cxCheckBox4 = check(findPage, "cxCheckBox4");
-    cxButton5 = button(findPage, "cxButton5");
-    cxButton6 = button(findPage, "cxButton6");
-    fg->addWidget(Label3, 0, 0);
-    fg->addWidget(cxComboBox3, 0, 1);
-    fg->addWidget(cxButton5, 0, 2);
-    fg->addWidget(cxCheckBox3, 1, 1);
-    fg->addWidget(cxButton6, 1, 2);
-    fg->addWidget(cxCheckBox4, 2, 1);
+    findTextLabel = new QLabel(findPage);
+    findTextCombo = combo(findPage);
+    findTextLabel->setBuddy(findTextCombo);
+    findWholeWordsCheck = check(findPage);
+    findCaseSensitiveCheck = check(findPage);
+    findNextButton = button(findPage);
+    findCancelButton = button(findPage);
+    fg->addWidget(findTextLabel, 0, 0);
+    fg->addWidget(findTextCombo, 0, 1);
+    fg->addWidget(findNextButton, 0, 2);
+    fg->addWidget(findWholeWordsCheck, 1, 1);
+    fg->addWidget(findCancelButton, 1, 2);
+    fg->addWidget(findCaseSensitiveCheck, 2, 1);
     fg->setRowStretch(3, 1);
 
     auto* replacePage = new QWidget;
-    replacePage->setObjectName(QStringLiteral("cxTabSheet2"));
     auto* rg = new QGridLayout(replacePage);
-    Label1 = new QLabel(replacePage);
-    cxComboBox1 = combo(replacePage, "cxComboBox1");
-    Label1->setBuddy(cxComboBox1);
-    Label2 = new QLabel(replacePage);
-    cxComboBox2 = combo(replacePage, "cxComboBox2");
-    Label2->setBuddy(cxComboBox2);
-    cxCheckBox1 = check(replacePage, "cxCheckBox1");
-    cxCheckBox2 = check(replacePage, "cxCheckBox2");
-    cxButton1Find = button(replacePage, "cxButton1");
-    cxButton2Replace = button(replacePage, "cxButton2");
-    cxButton3 = button(replacePage, "cxButton3");
-    cxButton4 = button(replacePage, "cxButton4");
-    rg->addWidget(Label1, 0, 0);
-    rg->addWidget(cxComboBox1, 0, 1);
-    rg->addWidget(cxButton1Find, 0, 2);
-    rg->addWidget(Label2, 1, 0);
-    rg->addWidget(cxComboBox2, 1, 1);
-    rg->addWidget(cxButton2Replace, 1, 2);
-    rg->addWidget(cxCheckBox1, 2, 1);
-    rg->addWidget(cxButton3, 2, 2);
-    rg->addWidget(cxCheckBox2, 3, 1);
-    rg->addWidget(cxButton4, 3, 2);
+    replaceFindTextLabel = new QLabel(replacePage);
+    replaceFindTextCombo = combo(replacePage);
+    replaceFindTextLabel->setBuddy(replaceFindTextCombo);
+    replaceWithLabel = new QLabel(replacePage);
+    replaceWithCombo = combo(replacePage);
+    replaceWithLabel->setBuddy(replaceWithCombo);
+    replaceWholeWordsCheck = check(replacePage);
+    replaceCaseSensitiveCheck = check(replacePage);
+    replaceFindNextButton = button(replacePage);
+    replaceButton = button(replacePage);
+    replaceAllButton = button(replacePage);
+    replaceCancelButton = button(replacePage);
+    rg->addWidget(replaceFindTextLabel, 0, 0);
+    rg->addWidget(replaceFindTextCombo, 0, 1);
+    rg->addWidget(replaceFindNextButton, 0, 2);
+    rg->addWidget(replaceWithLabel, 1, 0);
+    rg->addWidget(replaceWithCombo, 1, 1);
+    rg->addWidget(replaceButton, 1, 2);
+    rg->addWidget(replaceWholeWordsCheck, 2, 1);
+    rg->addWidget(replaceAllButton, 2, 2);
+    rg->addWidget(replaceCaseSensitiveCheck, 3, 1);
+    rg->addWidget(replaceCancelButton, 3, 2);
 
-    cxPageControl1->addTab(findPage, QString());
-    cxPageControl1->addTab(replacePage, QString());
+    pageTabs->addTab(findPage, QString());
+    pageTabs->addTab(replacePage, QString());
 
-    connect(cxComboBox3, &QComboBox::editTextChanged, this, [this] { UpdateFindButtons(); });
-    connect(cxComboBox1, &QComboBox::editTextChanged, this, [this] { UpdateFindButtons(); });
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TRVFindFrm::PageChanged);
-    connect(cxButton5, &QPushButton::clicked, this, &TRVFindFrm::cxButton5Click);
-    connect(cxButton1Find, &QPushButton::clicked, this, &TRVFindFrm::cxButton1FindClick);
-    connect(cxButton2Replace, &QPushButton::clicked, this, &TRVFindFrm::cxButton2ReplaceClick);
-    connect(cxButton3, &QPushButton::clicked, this, &TRVFindFrm::cxButton3Click);
-    connect(cxButton6, &QPushButton::clicked, this, &TRVFindFrm::cxButton6Click);
-    connect(cxButton4, &QPushButton::clicked, this, &TRVFindFrm::cxButton6Click);
+    connect(findTextCombo, &QComboBox::editTextChanged, this, [this] { UpdateFindButtons(); });
+    connect(replaceFindTextCombo, &QComboBox::editTextChanged, this, [this] { UpdateFindButtons(); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, &TRVFindFrm::carryOverToPage);
+    connect(findNextButton, &QPushButton::clicked, this, &TRVFindFrm::findNext);
+    connect(replaceFindNextButton, &QPushButton::clicked, this, &TRVFindFrm::findNextFromReplacePage);
+    connect(replaceButton, &QPushButton::clicked, this, &TRVFindFrm::replace);
+    connect(replaceAllButton, &QPushButton::clicked, this, &TRVFindFrm::replaceAll);
+    connect(findCancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
+    connect(replaceCancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
     SetPage(0);
     FormCreate();
 }
@@ -219,75 +210,77 @@ void TRVFindFrm::Localize()
 {
     TRichTextDialog::Localize();
     setWindowTitle(tr3("Find and Replace", "Find and Replace"));
-    cxPageControl1->setTabText(0, tr3("Toolbars", "Find"));
-    cxPageControl1->setTabText(1, tr3("Text Editor Toolbars", "Replace"));
-    cxButton2Replace->setText(tr3("Text Editor Toolbars", "Replace"));
-    cxButton5->setText(tr3("Text Editor Toolbars", "Find Next"));
-    cxButton1Find->setText(cxButton5->text());
-    cxButton6->setText(tr3("Buttons", "Cancel"));
-    cxButton4->setText(cxButton6->text());
-    cxButton3->setText(tr3("Find and Replace", "Replace All"));
-    Label3->setText(EnsureColon(tr3("Find and Replace", "Text to find")));
-    Label1->setText(Label3->text());
-    Label2->setText(EnsureColon(tr3("Find and Replace", "Replace with")));
-    cxCheckBox3->setText(tr3("Find and Replace", "Whole words only"));
-    cxCheckBox1->setText(cxCheckBox3->text());
-    cxCheckBox4->setText(tr3("Find and Replace", "Case sensitive"));
-    cxCheckBox2->setText(cxCheckBox4->text());
+    pageTabs->setTabText(0, tr3("Toolbars", "Find"));
+    pageTabs->setTabText(1, tr3("Text Editor Toolbars", "Replace"));
+    replaceButton->setText(tr3("Text Editor Toolbars", "Replace"));
+    findNextButton->setText(tr3("Text Editor Toolbars", "Find Next"));
+    replaceFindNextButton->setText(findNextButton->text());
+    findCancelButton->setText(tr3("Buttons", "Cancel"));
+    replaceCancelButton->setText(findCancelButton->text());
+    replaceAllButton->setText(tr3("Find and Replace", "Replace All"));
+    findTextLabel->setText(EnsureColon(tr3("Find and Replace", "Text to find")));
+    replaceFindTextLabel->setText(findTextLabel->text());
+    replaceWithLabel->setText(EnsureColon(tr3("Find and Replace", "Replace with")));
+    findWholeWordsCheck->setText(tr3("Find and Replace", "Whole words only"));
+    replaceWholeWordsCheck->setText(findWholeWordsCheck->text());
+    findCaseSensitiveCheck->setText(tr3("Find and Replace", "Case sensitive"));
+    replaceCaseSensitiveCheck->setText(findCaseSensitiveCheck->text());
 }
 
 void TRVFindFrm::SetPage(int page)
 {
-    cxPageControl1->setCurrentIndex(page == 1 ? 1 : 0);
-    m_page = cxPageControl1->currentIndex();
-    cxButton5->setDefault(m_page == 0);
-    cxButton1Find->setDefault(m_page == 1);
+    pageTabs->setCurrentIndex(page == 1 ? 1 : 0);
+    m_page = pageTabs->currentIndex();
+    findNextButton->setDefault(m_page == 0);
+    replaceFindNextButton->setDefault(m_page == 1);
 }
 
 void TRVFindFrm::FormShow() { FillFindControls(); }
 
 void TRVFindFrm::FillFindControls()
 {
-    const QSignalBlocker pages(cxPageControl1);
-    if (!Search->SearchStrings.isEmpty()) setItems(cxComboBox3, itemsOf(cxComboBox3) + Search->SearchStrings);
-    cxCheckBox3->setChecked(Search->WholeWords);
-    cxCheckBox4->setChecked(Search->CaseSensitive);
+    const QSignalBlocker pages(pageTabs);
+    if (!Search->SearchStrings.isEmpty()) setItems(findTextCombo, itemsOf(findTextCombo) + Search->SearchStrings);
+    findWholeWordsCheck->setChecked(Search->WholeWords);
+    findCaseSensitiveCheck->setChecked(Search->CaseSensitive);
     QString text = Search->LastFindText;
     if (Editor && Editor->textCursor().hasSelection()) text = firstLine(Editor->textCursor().selectedText());
-    cxComboBox3->setEditText(text);
-    setItems(cxComboBox1, itemsOf(cxComboBox3));
-    cxComboBox1->setEditText(cxComboBox3->currentText());
-    cxCheckBox1->setChecked(Search->WholeWords);
-    cxCheckBox2->setChecked(Search->CaseSensitive);
-    if (!Search->ReplaceStrings.isEmpty()) setItems(cxComboBox2, itemsOf(cxComboBox2) + Search->ReplaceStrings);
-    cxComboBox2->setEditText(Search->LastReplaceText);
+    findTextCombo->setEditText(text);
+    setItems(replaceFindTextCombo, itemsOf(findTextCombo));
+    replaceFindTextCombo->setEditText(findTextCombo->currentText());
+    replaceWholeWordsCheck->setChecked(Search->WholeWords);
+    replaceCaseSensitiveCheck->setChecked(Search->CaseSensitive);
+    if (!Search->ReplaceStrings.isEmpty()) setItems(replaceWithCombo, itemsOf(replaceWithCombo) + Search->ReplaceStrings);
+    replaceWithCombo->setEditText(Search->LastReplaceText);
     UpdateFindButtons();
 }
 
 void TRVFindFrm::UpdateFindButtons()
 {
-    cxButton5->setEnabled(!blank(cxComboBox3->currentText()));
-    cxButton1Find->setEnabled(!blank(cxComboBox1->currentText()));
+    findNextButton->setEnabled(!blank(findTextCombo->currentText()));
+    replaceFindNextButton->setEnabled(!blank(replaceFindTextCombo->currentText()));
     // A note shown read-only can be searched but not changed.
     const bool writable = !Editor || !Editor->isReadOnly();
-    cxButton2Replace->setEnabled(cxButton1Find->isEnabled() && writable);
-    cxButton3->setEnabled(cxButton1Find->isEnabled() && writable);
+    replaceButton->setEnabled(replaceFindNextButton->isEnabled() && writable);
+    replaceAllButton->setEnabled(replaceFindNextButton->isEnabled() && writable);
 }
 
-void TRVFindFrm::PageChanged(int page)
+void TRVFindFrm::carryOverToPage(int page)
 {
     // The page being entered takes the text, list and options of the other.
     if (page == m_page) return;
     m_page = page;
     // Enter is Find Next on either page.
-    cxButton5->setDefault(page == 0);
-    cxButton1Find->setDefault(page == 1);
-    QComboBox* from = page == 1 ? cxComboBox3 : cxComboBox1;
-    QComboBox* to = page == 1 ? cxComboBox1 : cxComboBox3;
+    findNextButton->setDefault(page == 0);
+    replaceFindNextButton->setDefault(page == 1);
+    QComboBox* from = page == 1 ? findTextCombo : replaceFindTextCombo;
+    QComboBox* to = page == 1 ? replaceFindTextCombo : findTextCombo;
     setItems(to, itemsOf(from));
     to->setEditText(from->currentText());
-    (page == 1 ? cxCheckBox1 : cxCheckBox3)->setChecked((page == 1 ? cxCheckBox3 : cxCheckBox1)->isChecked());
-    (page == 1 ? cxCheckBox2 : cxCheckBox4)->setChecked((page == 1 ? cxCheckBox4 : cxCheckBox2)->isChecked());
+    (page == 1 ? replaceWholeWordsCheck : findWholeWordsCheck)
+        ->setChecked((page == 1 ? findWholeWordsCheck : replaceWholeWordsCheck)->isChecked());
+    (page == 1 ? replaceCaseSensitiveCheck : findCaseSensitiveCheck)
+        ->setChecked((page == 1 ? findCaseSensitiveCheck : replaceCaseSensitiveCheck)->isChecked());
     UpdateFindButtons();
 }
 
@@ -301,16 +294,16 @@ void TRVFindFrm::RefreshHistoryCombo(QStringList& history, QComboBox* box)
 
 bool TRVFindFrm::RecordSearch(bool replacePage)
 {
-    QComboBox* findBox = replacePage ? cxComboBox1 : cxComboBox3;
+    QComboBox* findBox = replacePage ? replaceFindTextCombo : findTextCombo;
     if (blank(findBox->currentText())) return false;
     const QString findText = findBox->currentText();
-    const QString replaceText = cxComboBox2->currentText();
+    const QString replaceText = replaceWithCombo->currentText();
     RefreshHistoryCombo(Search->SearchStrings, findBox);
-    if (replacePage && !blank(replaceText)) RefreshHistoryCombo(Search->ReplaceStrings, cxComboBox2);
+    if (replacePage && !blank(replaceText)) RefreshHistoryCombo(Search->ReplaceStrings, replaceWithCombo);
     Search->LastFindText = findText;
     if (replacePage) Search->LastReplaceText = replaceText;
-    Search->CaseSensitive = (replacePage ? cxCheckBox2 : cxCheckBox4)->isChecked();
-    Search->WholeWords = (replacePage ? cxCheckBox1 : cxCheckBox3)->isChecked();
+    Search->CaseSensitive = (replacePage ? replaceCaseSensitiveCheck : findCaseSensitiveCheck)->isChecked();
+    Search->WholeWords = (replacePage ? replaceWholeWordsCheck : findWholeWordsCheck)->isChecked();
     try {
         SaveSearchSettings(*Search);
     } catch (const std::exception& e) {
@@ -319,21 +312,21 @@ bool TRVFindFrm::RecordSearch(bool replacePage)
     return true;
 }
 
-void TRVFindFrm::cxButton5Click()
+void TRVFindFrm::findNext()
 {
     if (!RecordSearch(false) || !Editor) return;
     SearchNext(Editor, Search->LastFindText);
 }
 
-void TRVFindFrm::cxButton1FindClick()
+void TRVFindFrm::findNextFromReplacePage()
 {
     if (!RecordSearch(true) || !Editor) return;
     SearchNext(Editor, Search->LastFindText);
 }
 
-void TRVFindFrm::cxButton2ReplaceClick()
+void TRVFindFrm::replace()
 {
-    if (!cxButton2Replace->isEnabled() || !RecordSearch(true) || !Editor) return;
+    if (!replaceButton->isEnabled() || !RecordSearch(true) || !Editor) return;
     QTextCursor selection = Editor->textCursor();
     // The selection counts as the match under the search's own letter-case
     // option: a match found without regard to case is replaced, not skipped.
@@ -346,9 +339,9 @@ void TRVFindFrm::cxButton2ReplaceClick()
     SearchNext(Editor, Search->LastFindText);
 }
 
-void TRVFindFrm::cxButton3Click()
+void TRVFindFrm::replaceAll()
 {
-    if (!cxButton3->isEnabled() || !RecordSearch(true) || !Editor) return;
+    if (!replaceAllButton->isEnabled() || !RecordSearch(true) || !Editor) return;
     QTextCursor end;
     const int count = ReplaceAllInDocument(*Editor->document(), Search->LastFindText, Search->LastReplaceText,
                                            Search->CaseSensitive, Search->WholeWords, &end);
@@ -360,7 +353,6 @@ void TRVFindFrm::cxButton3Click()
     ShowMessage(text, ProductName, TMsgIcon::Information, mbOK);
 }
 
-void TRVFindFrm::cxButton6Click() { reject(); }
 
 void ShowFindReplaceDialog(QTextEdit* editor, QWidget* owner, int page)
 {

@@ -45,39 +45,39 @@ public:
     // 0 the Find page, 1 the Replace page.
     void SetPage(int page);
 
-    QTabWidget* cxPageControl1 = nullptr;
+    QTabWidget* pageTabs = nullptr;
     // Find page
-    QLabel* Label3 = nullptr;
-    QComboBox* cxComboBox3 = nullptr;
-    QCheckBox* cxCheckBox3 = nullptr; // whole words
-    QCheckBox* cxCheckBox4 = nullptr; // case
-    QPushButton* cxButton5 = nullptr; // Find Next
-    QPushButton* cxButton6 = nullptr; // Cancel
+    QLabel* findTextLabel = nullptr;
+    QComboBox* findTextCombo = nullptr;
+    QCheckBox* findWholeWordsCheck = nullptr;
+    QCheckBox* findCaseSensitiveCheck = nullptr;
+    QPushButton* findNextButton = nullptr;
+    QPushButton* findCancelButton = nullptr;
     // Replace page
-    QLabel* Label1 = nullptr;
-    QComboBox* cxComboBox1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* cxComboBox2 = nullptr;
-    QCheckBox* cxCheckBox1 = nullptr; // whole words
-    QCheckBox* cxCheckBox2 = nullptr; // case
-    QPushButton* cxButton1Find = nullptr; // Find Next
-    QPushButton* cxButton2Replace = nullptr;
-    QPushButton* cxButton3 = nullptr; // Replace All
-    QPushButton* cxButton4 = nullptr; // Cancel
+    QLabel* replaceFindTextLabel = nullptr;
+    QComboBox* replaceFindTextCombo = nullptr;
+    QLabel* replaceWithLabel = nullptr;
+    QComboBox* replaceWithCombo = nullptr;
+    QCheckBox* replaceWholeWordsCheck = nullptr;
+    QCheckBox* replaceCaseSensitiveCheck = nullptr;
+    QPushButton* replaceFindNextButton = nullptr;
+    QPushButton* replaceButton = nullptr;
+    QPushButton* replaceAllButton = nullptr;
+    QPushButton* replaceCancelButton = nullptr;
 
 public Q_SLOTS:
-    void cxButton5Click(); // Find Next, Find page
-    void cxButton1FindClick(); // Find Next, Replace page
-    void cxButton2ReplaceClick(); // Replace
-    void cxButton3Click(); // Replace All
-    void cxButton6Click(); // both Cancel buttons
+    void findNext(); // the Find page's Find Next
+    void findNextFromReplacePage();
+    void replace();
+    void replaceAll();
+    // Both Cancel buttons close the window through the frame's cancel().
 
 protected:
     void FormShow() override;
 
 private:
     void FillFindControls();
-    void PageChanged(int page);
+    void carryOverToPage(int page);
     void UpdateFindButtons();
     // The first steps of every command; false when the text to find is blank.
     bool RecordSearch(bool replacePage);

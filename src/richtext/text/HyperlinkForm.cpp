@@ -93,61 +93,54 @@ THyperlinkFrm::THyperlinkFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     BindGlobal(HyperlinkFrm, this);
     setObjectName(QStringLiteral("HyperlinkFrm"));
     auto* top = new QHBoxLayout;
-    auto* picture = new QLabel(Panel1);
+    auto* picture = new QLabel(contentPanel);
     picture->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(32, 32));
     picture->setAlignment(Qt::AlignTop);
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setFixedWidth(273);
-    Label1->setMinimumHeight(58);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    explanationLabel = new QLabel(contentPanel);
+    explanationLabel->setWordWrap(true);
+    explanationLabel->setFixedWidth(273);
+    explanationLabel->setMinimumHeight(58);
+    explanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     top->addWidget(picture);
-    top->addWidget(Label1);
+    top->addWidget(explanationLabel);
     PanelLayout()->addLayout(top);
 
     auto* grid = new QGridLayout;
-    auto* label2 = new QLabel(Panel1);
-    label2->setObjectName(QStringLiteral("Label2"));
-    auto* label5 = new QLabel(Panel1);
-    label5->setObjectName(QStringLiteral("Label5"));
-    m_labels << label2 << label5;
-    cxTextEdit1 = new QLineEdit(Panel1);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxButtonEdit1 = new QLineEdit(Panel1);
-    cxButtonEdit1->setObjectName(QStringLiteral("cxButtonEdit1"));
-    for (QLineEdit* e : {cxTextEdit1, cxButtonEdit1}) e->setFixedWidth(236);
-    label2->setBuddy(cxTextEdit1);
-    label5->setBuddy(cxButtonEdit1);
-    grid->addWidget(label2, 0, 0);
-    grid->addWidget(cxTextEdit1, 0, 1);
-    grid->addWidget(label5, 1, 0);
-    grid->addWidget(cxButtonEdit1, 1, 1);
+    auto* textLabel = new QLabel(contentPanel);
+    auto* linkLabel = new QLabel(contentPanel);
+    m_labels << textLabel << linkLabel;
+    linkTextEdit = new QLineEdit(contentPanel);
+    linkEdit = new QLineEdit(contentPanel);
+    for (QLineEdit* e : {linkTextEdit, linkEdit}) e->setFixedWidth(236);
+    textLabel->setBuddy(linkTextEdit);
+    linkLabel->setBuddy(linkEdit);
+    grid->addWidget(textLabel, 0, 0);
+    grid->addWidget(linkTextEdit, 0, 1);
+    grid->addWidget(linkLabel, 1, 0);
+    grid->addWidget(linkEdit, 1, 1);
     PanelLayout()->addLayout(grid);
-    auto* shape3 = new QFrame(Panel1);
-    shape3->setObjectName(QStringLiteral("Shape3"));
-    shape3->setFrameShape(QFrame::HLine);
-    PanelLayout()->addWidget(shape3);
+    auto* buttonsLine = new QFrame(contentPanel);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    PanelLayout()->addWidget(buttonsLine);
     AddButtonRow();
 
-    dxBarPopupMenuHyperlink = new QMenu(this);
-    dxBarPopupMenuHyperlink->setObjectName(QStringLiteral("dxBarPopupMenuHyperlink"));
-    dxBarButtonWebAddressLink = dxBarPopupMenuHyperlink->addAction(QString());
-    dxBarButtonEmailAddressLink = dxBarPopupMenuHyperlink->addAction(QString());
-    dxBarButtonFileLink = dxBarPopupMenuHyperlink->addAction(QString());
-    dxBarButtonFolderLink = dxBarPopupMenuHyperlink->addAction(QString());
-    dxBarPopupMenuHyperlink->addSeparator();
-    dxBarButtonRemoveLink = dxBarPopupMenuHyperlink->addAction(QString());
-    QAction* typeButton = cxButtonEdit1->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::LeadingPosition);
+    linkTypeMenu = new QMenu(this);
+    webAddressAction = linkTypeMenu->addAction(QString());
+    emailAddressAction = linkTypeMenu->addAction(QString());
+    fileAction = linkTypeMenu->addAction(QString());
+    folderAction = linkTypeMenu->addAction(QString());
+    linkTypeMenu->addSeparator();
+    removeLinkAction = linkTypeMenu->addAction(QString());
+    QAction* typeButton = linkEdit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::LeadingPosition);
 
-    connect(typeButton, &QAction::triggered, this, &THyperlinkFrm::cxButtonEdit1PropertiesButtonClick);
-    connect(dxBarButtonWebAddressLink, &QAction::triggered, this, &THyperlinkFrm::WebAddressClick);
-    connect(dxBarButtonEmailAddressLink, &QAction::triggered, this, &THyperlinkFrm::EmailAddressClick);
-    connect(dxBarButtonFileLink, &QAction::triggered, this, &THyperlinkFrm::FileClick);
-    connect(dxBarButtonFolderLink, &QAction::triggered, this, &THyperlinkFrm::FolderClick);
-    connect(dxBarButtonRemoveLink, &QAction::triggered, this, &THyperlinkFrm::dxBarButtonRemoveLinkClick);
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, [this](const QString& text) { LastText = text; });
-    connect(cxButtonEdit1, &QLineEdit::textChanged, this, &THyperlinkFrm::linkChanged);
+    connect(typeButton, &QAction::triggered, this, &THyperlinkFrm::openLinkTypeMenu);
+    connect(webAddressAction, &QAction::triggered, this, &THyperlinkFrm::startWebAddress);
+    connect(emailAddressAction, &QAction::triggered, this, &THyperlinkFrm::startEmailAddress);
+    connect(fileAction, &QAction::triggered, this, &THyperlinkFrm::chooseFile);
+    connect(folderAction, &QAction::triggered, this, &THyperlinkFrm::chooseFolder);
+    connect(removeLinkAction, &QAction::triggered, this, &THyperlinkFrm::removeLink);
+    connect(linkTextEdit, &QLineEdit::textChanged, this, [this](const QString& text) { LastText = text; });
+    connect(linkEdit, &QLineEdit::textChanged, this, &THyperlinkFrm::updateTextFromLink);
     FormCreate();
 }
 
@@ -157,25 +150,25 @@ void THyperlinkFrm::Localize()
 {
     TRichTextDialog::Localize();
     setWindowTitle(tr3("Text Editor Toolbars", "Hyperlink"));
-    Label1->setText(Translate(QStringLiteral("Hyperlinks"), QStringLiteral("Hyperlink text"),
+    explanationLabel->setText(Translate(QStringLiteral("Hyperlinks"), QStringLiteral("Hyperlink text"),
                               QStringLiteral("Using this dialog box  you can create a hyperlink to a file, folder, URL, "
                                              "E-mail address or any entry in the program database.")));
     m_labels[0]->setText(EnsureColon(tr3("Page Setup", "Text")));
     m_labels[1]->setText(EnsureColon(tr3("Hyperlinks", "Link")));
-    dxBarButtonWebAddressLink->setText(tr3("Hyperlinks", "Web Address"));
-    dxBarButtonEmailAddressLink->setText(tr3("Hyperlinks", "E-mail Address"));
-    dxBarButtonFileLink->setText(EnsureEllipsis(tr3("Toolbars", "File")));
-    dxBarButtonFolderLink->setText(EnsureEllipsis(tr3("Hyperlinks", "Folder")));
-    dxBarButtonRemoveLink->setText(tr3("Hyperlinks", "Remove Link"));
+    webAddressAction->setText(tr3("Hyperlinks", "Web Address"));
+    emailAddressAction->setText(tr3("Hyperlinks", "E-mail Address"));
+    fileAction->setText(EnsureEllipsis(tr3("Toolbars", "File")));
+    folderAction->setText(EnsureEllipsis(tr3("Hyperlinks", "Folder")));
+    removeLinkAction->setText(tr3("Hyperlinks", "Remove Link"));
 }
 
 void THyperlinkFrm::FormShow()
 {
     ReadLinkFromEditor();
-    LastText = cxTextEdit1->text();
-    LastLink = cxButtonEdit1->text();
+    LastText = linkTextEdit->text();
+    LastLink = linkEdit->text();
     CaretToLinkEnd();
-    dxBarButtonRemoveLink->setEnabled(cxButtonEdit1->text() != WebPrefix);
+    removeLinkAction->setEnabled(linkEdit->text() != WebPrefix);
 }
 
 void THyperlinkFrm::ReadLinkFromEditor()
@@ -199,73 +192,73 @@ void THyperlinkFrm::ReadLinkFromEditor()
     } else {
         text = link = WebPrefix;
     }
-    const QSignalBlocker block(cxButtonEdit1);
-    cxTextEdit1->setText(text);
-    cxButtonEdit1->setText(link);
+    const QSignalBlocker block(linkEdit);
+    linkTextEdit->setText(text);
+    linkEdit->setText(link);
 }
 
-void THyperlinkFrm::linkChanged()
+void THyperlinkFrm::updateTextFromLink()
 {
     // A text the user typed stays; a text that was the link follows it.
-    if (LastText != LastLink && !cxTextEdit1->text().isEmpty()) return;
-    LastLink = cxButtonEdit1->text();
-    cxTextEdit1->setText(LastLink);
+    if (LastText != LastLink && !linkTextEdit->text().isEmpty()) return;
+    LastLink = linkEdit->text();
+    linkTextEdit->setText(LastLink);
 }
 
 void THyperlinkFrm::CaretToLinkEnd()
 {
-    cxButtonEdit1->setFocus();
-    cxButtonEdit1->deselect();
-    cxButtonEdit1->setCursorPosition(int(cxButtonEdit1->text().size()));
+    linkEdit->setFocus();
+    linkEdit->deselect();
+    linkEdit->setCursorPosition(int(linkEdit->text().size()));
 }
 
-void THyperlinkFrm::cxButtonEdit1PropertiesButtonClick()
+void THyperlinkFrm::openLinkTypeMenu()
 {
-    dxBarPopupMenuHyperlink->popup(cxButtonEdit1->mapToGlobal(QPoint(0, cxButtonEdit1->height())));
+    linkTypeMenu->popup(linkEdit->mapToGlobal(QPoint(0, linkEdit->height())));
 }
 
-void THyperlinkFrm::WebAddressClick()
+void THyperlinkFrm::startWebAddress()
 {
-    cxButtonEdit1->setText(WebPrefix);
+    linkEdit->setText(WebPrefix);
     CaretToLinkEnd();
 }
 
-void THyperlinkFrm::EmailAddressClick()
+void THyperlinkFrm::startEmailAddress()
 {
-    cxButtonEdit1->setText(MailPrefix);
+    linkEdit->setText(MailPrefix);
     CaretToLinkEnd();
 }
 
-void THyperlinkFrm::FileClick()
+void THyperlinkFrm::chooseFile()
 {
     const QString file = PromptOpenFileName(this, QString(), QString(),
                                             QStringLiteral("Programs (*.exe *.pif *.bat *.com);;All files (*)"));
-    if (!file.isEmpty()) cxButtonEdit1->setText(file);
+    if (!file.isEmpty()) linkEdit->setText(file);
     CaretToLinkEnd();
 }
 
-void THyperlinkFrm::FolderClick()
+void THyperlinkFrm::chooseFolder()
 {
     const QString folder = PromptFolder(this, QString(), QString());
-    if (!folder.isEmpty()) cxButtonEdit1->setText(folder);
+    if (!folder.isEmpty()) linkEdit->setText(folder);
     CaretToLinkEnd();
 }
 
-void THyperlinkFrm::dxBarButtonRemoveLinkClick()
+void THyperlinkFrm::removeLink()
 {
-    cxButtonEdit1->clear();
+    linkEdit->clear();
     ApplyHyperlink();
     accept();
 }
 
 bool THyperlinkFrm::ApplyToEditor()
 {
-    if (!IsValidLinkTarget(cxButtonEdit1->text())) {
+    if (!IsValidLinkTarget(linkEdit->text())) {
         ShowMessage(MessageText(QStringLiteral("Hyperlink message1"), QStringLiteral("The 'Link' value is not valid.")),
                     ProductName, TMsgIcon::Warning, mbOK);
         return false;
     }
-    if (cxTextEdit1->text().trimmed().isEmpty()) cxTextEdit1->setText(cxButtonEdit1->text());
+    if (linkTextEdit->text().trimmed().isEmpty()) linkTextEdit->setText(linkEdit->text());
     ApplyHyperlink();
     return true;
 }
@@ -274,13 +267,13 @@ void THyperlinkFrm::ApplyHyperlink()
 {
     if (!Editor) return;
     QTextCursor cursor = Editor->textCursor();
-    const QString link = cxButtonEdit1->text();
+    const QString link = linkEdit->text();
     if (!link.isEmpty()) {
         // Typing after the link goes on in the style that was current, never
         // as part of a link.
         const QTextCharFormat remembered = WithoutLink(Editor->currentCharFormat());
         cursor.beginEditBlock();
-        cursor.insertText(cxTextEdit1->text(), NoteLinkFormat(cursor.charFormat(), link));
+        cursor.insertText(linkTextEdit->text(), NoteLinkFormat(cursor.charFormat(), link));
         cursor.endEditBlock();
         Editor->setTextCursor(cursor);
         Editor->setCurrentCharFormat(remembered);

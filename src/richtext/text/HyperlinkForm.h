@@ -42,23 +42,23 @@ public:
     QString LastText;
     QString LastLink;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr;   // text
-    QLineEdit* cxButtonEdit1 = nullptr; // link, with the link-type button
-    QMenu* dxBarPopupMenuHyperlink = nullptr;
-    QAction* dxBarButtonWebAddressLink = nullptr;
-    QAction* dxBarButtonEmailAddressLink = nullptr;
-    QAction* dxBarButtonFileLink = nullptr;
-    QAction* dxBarButtonFolderLink = nullptr;
-    QAction* dxBarButtonRemoveLink = nullptr;
+    QLabel* explanationLabel = nullptr;
+    QLineEdit* linkTextEdit = nullptr; // the text the link shows
+    QLineEdit* linkEdit = nullptr;     // the link, with the link-type button
+    QMenu* linkTypeMenu = nullptr;
+    QAction* webAddressAction = nullptr;
+    QAction* emailAddressAction = nullptr;
+    QAction* fileAction = nullptr;
+    QAction* folderAction = nullptr;
+    QAction* removeLinkAction = nullptr;
 
 public Q_SLOTS:
-    void cxButtonEdit1PropertiesButtonClick(); // opens the link-type menu
-    void WebAddressClick();
-    void EmailAddressClick();
-    void FileClick();
-    void FolderClick();
-    void dxBarButtonRemoveLinkClick();
+    void openLinkTypeMenu();
+    void startWebAddress();
+    void startEmailAddress();
+    void chooseFile();
+    void chooseFolder();
+    void removeLink();
 
 protected:
     void FormShow() override;
@@ -68,7 +68,7 @@ private:
     void ReadLinkFromEditor();
     void CaretToLinkEnd();
     void ApplyHyperlink();
-    void linkChanged();
+    void updateTextFromLink();
 
     QList<QLabel*> m_labels;
 };

@@ -246,22 +246,19 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
 {
     BindGlobal(ParagraphFrm, this);
     setObjectName(QStringLiteral("ParagraphFrm"));
-    cxPageControl1 = new QTabWidget(Panel1);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    PanelLayout()->addWidget(cxPageControl1);
+    pageTabs = new QTabWidget(contentPanel);
+    PanelLayout()->addWidget(pageTabs);
 
-    auto spin = [](QWidget* parent, const char* name, int min, int max) {
+    auto spin = [](QWidget* parent, int min, int max) {
         auto* box = new QSpinBox(parent);
-        box->setObjectName(QString::fromLatin1(name));
         // One step below the range stands for "no value" (mixed), shown empty.
         box->setRange(min - 1, max);
         box->setSpecialValueText(QStringLiteral(" "));
         box->setValue(min);
         return box;
     };
-    auto tool = [](QWidget* parent, const char* name, const char* icon, const char* text) {
+    auto tool = [](QWidget* parent, const char* icon, const char* text) {
         auto* b = new QToolButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(22, 22);
         b->setCheckable(true);
         b->setAutoRaise(true);
@@ -274,131 +271,116 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     };
 
     // Indentations page
-    auto* page1 = new QWidget;
-    page1->setObjectName(QStringLiteral("cxTabSheet1"));
-    auto* g1 = new QGridLayout(page1);
-    BtnLeft = tool(page1, "BtnLeft", "format-justify-left", "L");
-    BtnCenter = tool(page1, "BtnCenter", "format-justify-center", "C");
-    BtnRight = tool(page1, "BtnRight", "format-justify-right", "R");
-    BtnJustify = tool(page1, "BtnJustify", "format-justify-fill", "J");
+    auto* indentsPage = new QWidget;
+    auto* g1 = new QGridLayout(indentsPage);
+    alignLeftButton = tool(indentsPage, "format-justify-left", "L");
+    alignCenterButton = tool(indentsPage, "format-justify-center", "C");
+    alignRightButton = tool(indentsPage, "format-justify-right", "R");
+    justifyButton = tool(indentsPage, "format-justify-fill", "J");
     m_alignGroup = new QButtonGroup(this);
-    for (QToolButton* b : {BtnLeft, BtnCenter, BtnRight, BtnJustify}) m_alignGroup->addButton(b);
-    BtnLeft->setChecked(true);
+    for (QToolButton* b : {alignLeftButton, alignCenterButton, alignRightButton, justifyButton}) m_alignGroup->addButton(b);
+    alignLeftButton->setChecked(true);
     auto* alignRow = new QHBoxLayout;
-    alignRow->addWidget(label("Label1"));
-    for (QToolButton* b : {BtnLeft, BtnCenter, BtnRight, BtnJustify}) alignRow->addWidget(b);
+    alignRow->addWidget(label("alignmentLabel"));
+    for (QToolButton* b : {alignLeftButton, alignCenterButton, alignRightButton, justifyButton}) alignRow->addWidget(b);
     alignRow->addSpacing(16);
-    alignRow->addWidget(label("Label2"));
-    cxColorComboBox1 = new TRichTextColorBox(TColorMenuKind::HighlightColor, page1);
-    cxColorComboBox1->setObjectName(QStringLiteral("cxColorComboBox1"));
-    alignRow->addWidget(cxColorComboBox1);
+    alignRow->addWidget(label("backgroundColorLabel"));
+    backgroundColorCombo = new TRichTextColorBox(TColorMenuKind::HighlightColor, indentsPage);
+    alignRow->addWidget(backgroundColorCombo);
     alignRow->addStretch();
     g1->addLayout(alignRow, 0, 0, 1, 2);
 
-    auto* spacing = new QGroupBox(page1);
-    spacing->setObjectName(QStringLiteral("cxGroupBox1"));
-    auto* sg = new QGridLayout(spacing);
-    cxSpinEdit1 = spin(spacing, "cxSpinEdit1", 0, 100);
-    cxSpinEdit2 = spin(spacing, "cxSpinEdit2", 0, 100);
-    cxSpinEdit3 = new QDoubleSpinBox(spacing);
-    cxSpinEdit3->setObjectName(QStringLiteral("cxSpinEdit3"));
-    cxSpinEdit3->setDecimals(2);
-    cxSpinEdit3->setRange(0.5, 100.0);
-    cxSpinEdit3->setSingleStep(0.5);
-    cxSpinEdit3->setSpecialValueText(QStringLiteral(" "));
-    cxSpinEdit3->setValue(1.0);
-    sg->addWidget(label("Label3"), 0, 0);
-    sg->addWidget(cxSpinEdit1, 0, 1);
-    sg->addWidget(label("Label4"), 1, 0);
-    sg->addWidget(cxSpinEdit2, 1, 1);
-    sg->addWidget(label("Label5"), 2, 0);
-    sg->addWidget(cxSpinEdit3, 2, 1);
-    g1->addWidget(spacing, 1, 0);
+    spacingGroup = new QGroupBox(indentsPage);
+    auto* sg = new QGridLayout(spacingGroup);
+    spaceBeforeSpin = spin(spacingGroup, 0, 100);
+    spaceAfterSpin = spin(spacingGroup, 0, 100);
+    lineSpacingSpin = new QDoubleSpinBox(spacingGroup);
+    lineSpacingSpin->setDecimals(2);
+    lineSpacingSpin->setRange(0.5, 100.0);
+    lineSpacingSpin->setSingleStep(0.5);
+    lineSpacingSpin->setSpecialValueText(QStringLiteral(" "));
+    lineSpacingSpin->setValue(1.0);
+    sg->addWidget(label("spaceBeforeLabel"), 0, 0);
+    sg->addWidget(spaceBeforeSpin, 0, 1);
+    sg->addWidget(label("spaceAfterLabel"), 1, 0);
+    sg->addWidget(spaceAfterSpin, 1, 1);
+    sg->addWidget(label("lineSpacingLabel"), 2, 0);
+    sg->addWidget(lineSpacingSpin, 2, 1);
+    g1->addWidget(spacingGroup, 1, 0);
 
-    auto* indents = new QGroupBox(page1);
-    indents->setObjectName(QStringLiteral("cxGroupBox2"));
-    auto* ig = new QGridLayout(indents);
-    cxSpinEdit4 = spin(indents, "cxSpinEdit4", 0, 100);
-    cxSpinEdit5 = spin(indents, "cxSpinEdit5", 0, 100);
-    cxSpinEdit6 = spin(indents, "cxSpinEdit6", 0, 100);
-    BtnIndented = tool(indents, "BtnIndented", "format-indent-more", ">");
-    BtnHanging = tool(indents, "BtnHanging", "format-indent-less", "<");
-    ig->addWidget(label("Label6"), 0, 0);
-    ig->addWidget(cxSpinEdit4, 0, 1);
-    ig->addWidget(label("Label7"), 1, 0);
-    ig->addWidget(cxSpinEdit5, 1, 1);
-    ig->addWidget(label("Label8"), 2, 0);
-    ig->addWidget(cxSpinEdit6, 2, 1);
-    ig->addWidget(BtnIndented, 2, 2);
-    ig->addWidget(BtnHanging, 2, 3);
-    g1->addWidget(indents, 1, 1);
-    g1->addWidget(label("Label17"), 2, 0, 1, 2);
-    RichView1 = new TParagraphPreview(page1);
-    RichView1->setObjectName(QStringLiteral("RichView1"));
-    g1->addWidget(RichView1, 3, 0, 1, 2);
+    indentsGroup = new QGroupBox(indentsPage);
+    auto* ig = new QGridLayout(indentsGroup);
+    leftIndentSpin = spin(indentsGroup, 0, 100);
+    rightIndentSpin = spin(indentsGroup, 0, 100);
+    firstLineSpin = spin(indentsGroup, 0, 100);
+    indentedButton = tool(indentsGroup, "format-indent-more", ">");
+    hangingButton = tool(indentsGroup, "format-indent-less", "<");
+    ig->addWidget(label("leftIndentLabel"), 0, 0);
+    ig->addWidget(leftIndentSpin, 0, 1);
+    ig->addWidget(label("rightIndentLabel"), 1, 0);
+    ig->addWidget(rightIndentSpin, 1, 1);
+    ig->addWidget(label("firstLineLabel"), 2, 0);
+    ig->addWidget(firstLineSpin, 2, 1);
+    ig->addWidget(indentedButton, 2, 2);
+    ig->addWidget(hangingButton, 2, 3);
+    g1->addWidget(indentsGroup, 1, 1);
+    g1->addWidget(label("indentsPreviewLabel"), 2, 0, 1, 2);
+    indentsPreview = new TParagraphPreview(indentsPage);
+    g1->addWidget(indentsPreview, 3, 0, 1, 2);
 
     // Borders page
-    auto* page2 = new QWidget;
-    page2->setObjectName(QStringLiteral("cxTabSheet2"));
-    auto* g2 = new QGridLayout(page2);
-    cxComboBox1 = new QComboBox(page2);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    for (int i = 0; i < 6; ++i) cxComboBox1->addItem(QString());
-    cxSpinEdit7 = spin(page2, "cxSpinEdit7", 1, 100);
-    cxColorComboBox2 = new TRichTextColorBox(TColorMenuKind::FontColor, page2);
-    cxColorComboBox2->setObjectName(QStringLiteral("cxColorComboBox2"));
-    cxColorComboBox2->SetColor(clGray);
-    g2->addWidget(label("Label9"), 0, 0);
-    g2->addWidget(cxComboBox1, 0, 1);
-    g2->addWidget(label("Label10"), 1, 0);
-    g2->addWidget(cxSpinEdit7, 1, 1);
-    g2->addWidget(label("Label11"), 2, 0);
-    g2->addWidget(cxColorComboBox2, 2, 1);
-    auto* visible = new QGroupBox(page2);
-    visible->setObjectName(QStringLiteral("cxGroupBox3"));
-    auto* vg = new QGridLayout(visible);
-    auto* offsets = new QGroupBox(page2);
-    offsets->setObjectName(QStringLiteral("cxGroupBox4"));
-    auto* og = new QGridLayout(offsets);
-    const char* sideNames[] = {"cxCheckBox1", "cxCheckBox2", "cxCheckBox3", "cxCheckBox4"};
-    const char* offsetNames[] = {"cxSpinEdit8", "cxSpinEdit9", "cxSpinEdit10", "cxSpinEdit11"};
-    const char* offsetLabels[] = {"Label12", "Label13", "Label14", "Label15"};
+    auto* bordersPage = new QWidget;
+    auto* g2 = new QGridLayout(bordersPage);
+    borderTypeCombo = new QComboBox(bordersPage);
+    for (int i = 0; i < 6; ++i) borderTypeCombo->addItem(QString());
+    borderWidthSpin = spin(bordersPage, 1, 100);
+    borderColorCombo = new TRichTextColorBox(TColorMenuKind::FontColor, bordersPage);
+    borderColorCombo->SetColor(clGray);
+    g2->addWidget(label("borderTypeLabel"), 0, 0);
+    g2->addWidget(borderTypeCombo, 0, 1);
+    g2->addWidget(label("borderWidthLabel"), 1, 0);
+    g2->addWidget(borderWidthSpin, 1, 1);
+    g2->addWidget(label("borderColorLabel"), 2, 0);
+    g2->addWidget(borderColorCombo, 2, 1);
+    visibleBordersGroup = new QGroupBox(bordersPage);
+    auto* vg = new QGridLayout(visibleBordersGroup);
+    borderOffsetsGroup = new QGroupBox(bordersPage);
+    auto* og = new QGridLayout(borderOffsetsGroup);
+    const char* offsetLabels[] = {"topOffsetLabel", "bottomOffsetLabel", "leftOffsetLabel", "rightOffsetLabel"};
     for (int i = 0; i < 4; ++i) {
-        SideBoxes[size_t(i)] = new QCheckBox(visible);
-        SideBoxes[size_t(i)]->setObjectName(QString::fromLatin1(sideNames[i]));
+        SideBoxes[size_t(i)] = new QCheckBox(visibleBordersGroup);
         SideBoxes[size_t(i)]->setChecked(true);
         vg->addWidget(SideBoxes[size_t(i)], i / 2, i % 2);
-        OffsetBoxes[size_t(i)] = spin(offsets, offsetNames[i], 0, 100);
+        OffsetBoxes[size_t(i)] = spin(borderOffsetsGroup, 0, 100);
         og->addWidget(label(offsetLabels[i]), i / 2, (i % 2) * 2);
         og->addWidget(OffsetBoxes[size_t(i)], i / 2, (i % 2) * 2 + 1);
     }
-    g2->addWidget(visible, 3, 0, 1, 2);
-    g2->addWidget(offsets, 4, 0, 1, 2);
-    g2->addWidget(label("Label16"), 5, 0, 1, 2);
-    RichView2 = new TParagraphPreview(page2);
-    RichView2->setObjectName(QStringLiteral("RichView2"));
-    g2->addWidget(RichView2, 6, 0, 1, 2);
+    g2->addWidget(visibleBordersGroup, 3, 0, 1, 2);
+    g2->addWidget(borderOffsetsGroup, 4, 0, 1, 2);
+    g2->addWidget(label("bordersPreviewLabel"), 5, 0, 1, 2);
+    bordersPreview = new TParagraphPreview(bordersPage);
+    g2->addWidget(bordersPreview, 6, 0, 1, 2);
 
-    cxPageControl1->addTab(page1, QString());
-    cxPageControl1->addTab(page2, QString());
+    pageTabs->addTab(indentsPage, QString());
+    pageTabs->addTab(bordersPage, QString());
     AddButtonRow();
 
-    for (QToolButton* b : {BtnLeft, BtnCenter, BtnRight, BtnJustify})
-        connect(b, &QToolButton::clicked, this, &TParagraphFrm::BtnLeftClick);
-    for (QToolButton* b : {BtnIndented, BtnHanging})
-        connect(b, &QToolButton::clicked, this, [this, b] { BtnIndentedClick(b); });
-    for (QSpinBox* s : {cxSpinEdit1, cxSpinEdit2, cxSpinEdit4, cxSpinEdit5, cxSpinEdit6, cxSpinEdit7})
-        connect(s, &QSpinBox::valueChanged, this, [this, s] { cxSpinEdit1PropertiesChange(s); });
+    for (QToolButton* b : {alignLeftButton, alignCenterButton, alignRightButton, justifyButton})
+        connect(b, &QToolButton::clicked, this, &TParagraphFrm::previewAlignment);
+    for (QToolButton* b : {indentedButton, hangingButton})
+        connect(b, &QToolButton::clicked, this, [this, b] { toggleFirstLineDirection(b); });
+    for (QSpinBox* s : {spaceBeforeSpin, spaceAfterSpin, leftIndentSpin, rightIndentSpin, firstLineSpin, borderWidthSpin})
+        connect(s, &QSpinBox::valueChanged, this, [this, s] { applyValueChange(s); });
     for (QSpinBox* s : OffsetBoxes)
-        connect(s, &QSpinBox::valueChanged, this, [this, s] { cxSpinEdit1PropertiesChange(s); });
-    connect(cxSpinEdit3, &QDoubleSpinBox::valueChanged, this, [this] { cxSpinEdit1PropertiesChange(cxSpinEdit3); });
+        connect(s, &QSpinBox::valueChanged, this, [this, s] { applyValueChange(s); });
+    connect(lineSpacingSpin, &QDoubleSpinBox::valueChanged, this, [this] { applyValueChange(lineSpacingSpin); });
     for (QCheckBox* c : SideBoxes)
-        connect(c, &QCheckBox::toggled, this, [this, c] { cxSpinEdit1PropertiesChange(c); });
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TParagraphFrm::cxComboBox1PropertiesChange);
-    for (TRichTextColorBox* box : {cxColorComboBox1, cxColorComboBox2})
+        connect(c, &QCheckBox::toggled, this, [this, c] { applyValueChange(c); });
+    connect(borderTypeCombo, &QComboBox::currentIndexChanged, this, &TParagraphFrm::applyBorderType);
+    for (TRichTextColorBox* box : {backgroundColorCombo, borderColorCombo})
         connect(box, &TRichTextColorBox::ColorChosen, this, &TParagraphFrm::UpdatePreview);
 
-    cxPageControl1->setCurrentIndex(0);
+    pageTabs->setCurrentIndex(0);
     FormCreate();
 }
 
@@ -429,46 +411,46 @@ void TParagraphFrm::Localize()
     };
     setWindowTitle(t("Text Editor Toolbars", "Paragraph"));
     const QString indentations = t("Paragraph", "Indentations");
-    cxPageControl1->setTabText(0, indentations);
-    cxPageControl1->setTabText(1, t("Paragraph", "Borders"));
-    findChild<QGroupBox*>(QStringLiteral("cxGroupBox2"))->setTitle(indentations);
-    findChild<QGroupBox*>(QStringLiteral("cxGroupBox4"))->setTitle(indentations);
-    findChild<QGroupBox*>(QStringLiteral("cxGroupBox1"))->setTitle(t("Paragraph", "Spacing"));
-    findChild<QGroupBox*>(QStringLiteral("cxGroupBox3"))->setTitle(t("Paragraph", "Visible borders"));
-    setLabel("Label1", t("Paragraph", "Alignment"));
-    BtnLeft->setToolTip(t("Text Editor Toolbars", "Align Left"));
-    BtnCenter->setToolTip(t("Text Editor Toolbars", "Align Center"));
-    BtnRight->setToolTip(t("Text Editor Toolbars", "Align Right"));
-    BtnJustify->setToolTip(t("Text Editor Toolbars", "Justify"));
-    setLabel("Label2", t("Common", "Color"));
-    setLabel("Label11", t("Common", "Color"));
-    setLabel("Label3", t("Paragraph", "Before"));
-    setLabel("Label4", t("Paragraph", "After"));
-    setLabel("Label5", t("Text Editor Toolbars", "Line Spacing"));
+    pageTabs->setTabText(0, indentations);
+    pageTabs->setTabText(1, t("Paragraph", "Borders"));
+    indentsGroup->setTitle(indentations);
+    borderOffsetsGroup->setTitle(indentations);
+    spacingGroup->setTitle(t("Paragraph", "Spacing"));
+    visibleBordersGroup->setTitle(t("Paragraph", "Visible borders"));
+    setLabel("alignmentLabel", t("Paragraph", "Alignment"));
+    alignLeftButton->setToolTip(t("Text Editor Toolbars", "Align Left"));
+    alignCenterButton->setToolTip(t("Text Editor Toolbars", "Align Center"));
+    alignRightButton->setToolTip(t("Text Editor Toolbars", "Align Right"));
+    justifyButton->setToolTip(t("Text Editor Toolbars", "Justify"));
+    setLabel("backgroundColorLabel", t("Common", "Color"));
+    setLabel("borderColorLabel", t("Common", "Color"));
+    setLabel("spaceBeforeLabel", t("Paragraph", "Before"));
+    setLabel("spaceAfterLabel", t("Paragraph", "After"));
+    setLabel("lineSpacingLabel", t("Text Editor Toolbars", "Line Spacing"));
     const QString left = t("Options", "Left"), right = t("Options", "Right");
     const QString top = t("Options", "Top"), bottom = t("Options", "Bottom");
-    setLabel("Label6", left);
-    setLabel("Label7", right);
-    setLabel("Label14", left);
-    setLabel("Label15", right);
-    setLabel("Label12", top);
-    setLabel("Label13", bottom);
+    setLabel("leftIndentLabel", left);
+    setLabel("rightIndentLabel", right);
+    setLabel("leftOffsetLabel", left);
+    setLabel("rightOffsetLabel", right);
+    setLabel("topOffsetLabel", top);
+    setLabel("bottomOffsetLabel", bottom);
     SideBoxes[0]->setText(top);
     SideBoxes[1]->setText(bottom);
     SideBoxes[2]->setText(left);
     SideBoxes[3]->setText(right);
-    setLabel("Label8", t("Paragraph", "First line"));
-    BtnIndented->setToolTip(t("Paragraph", "Indented"));
-    BtnHanging->setToolTip(t("Paragraph", "Hanging"));
-    setLabel("Label16", t("Buttons", "Preview"));
-    setLabel("Label17", t("Buttons", "Preview"));
-    setLabel("Label9", t("Paragraph", "Type"));
-    setLabel("Label10", t("Table Properties", "Border width"));
+    setLabel("firstLineLabel", t("Paragraph", "First line"));
+    indentedButton->setToolTip(t("Paragraph", "Indented"));
+    hangingButton->setToolTip(t("Paragraph", "Hanging"));
+    setLabel("bordersPreviewLabel", t("Buttons", "Preview"));
+    setLabel("indentsPreviewLabel", t("Buttons", "Preview"));
+    setLabel("borderTypeLabel", t("Paragraph", "Type"));
+    setLabel("borderWidthLabel", t("Table Properties", "Border width"));
     const char* types[] = {"Single", "Double", "Triple", "Thick Inside", "Thick Outside"};
-    cxComboBox1->setItemText(0, t("Buttons", "None"));
-    for (int i = 0; i < 5; ++i) cxComboBox1->setItemText(i + 1, t("Paragraph", types[i]));
-    cxColorComboBox1->Localize();
-    cxColorComboBox2->Localize();
+    borderTypeCombo->setItemText(0, t("Buttons", "None"));
+    for (int i = 0; i < 5; ++i) borderTypeCombo->setItemText(i + 1, t("Paragraph", types[i]));
+    backgroundColorCombo->Localize();
+    borderColorCombo->Localize();
 }
 
 bool TParagraphFrm::IsEmpty(const QSpinBox* box) { return box->value() == box->minimum(); }
@@ -479,7 +461,7 @@ void TParagraphFrm::SetEmpty(QDoubleSpinBox* box) { box->setValue(box->minimum()
 void TParagraphFrm::FormShow()
 {
     ReadParagraphProperties();
-    cxComboBox1PropertiesChange();
+    applyBorderType();
 }
 
 void TParagraphFrm::ReadParagraphProperties()
@@ -491,42 +473,42 @@ void TParagraphFrm::ReadParagraphProperties()
     // A mixed alignment presses no button: it stays as each paragraph has it
     // unless the user picks one.
     if (r.Alignment.Single()) {
-        QToolButton* const buttons[] = {BtnLeft, BtnCenter, BtnRight, BtnJustify};
+        QToolButton* const buttons[] = {alignLeftButton, alignCenterButton, alignRightButton, justifyButton};
         buttons[int(r.Alignment.Value)]->setChecked(true);
     } else if (r.Alignment.Mixed) {
         m_alignGroup->setExclusive(false);
         for (QAbstractButton* b : m_alignGroup->buttons()) b->setChecked(false);
         m_alignGroup->setExclusive(true);
     }
-    showFoldedSpin(cxSpinEdit1, r.SpaceBefore, 0);
-    showFoldedSpin(cxSpinEdit2, r.SpaceAfter, 0);
-    showFoldedSpin(cxSpinEdit4, r.LeftIndent, 0);
-    showFoldedSpin(cxSpinEdit5, r.RightIndent, 0);
+    showFoldedSpin(spaceBeforeSpin, r.SpaceBefore, 0);
+    showFoldedSpin(spaceAfterSpin, r.SpaceAfter, 0);
+    showFoldedSpin(leftIndentSpin, r.LeftIndent, 0);
+    showFoldedSpin(rightIndentSpin, r.RightIndent, 0);
     if (r.LineSpacing.Mixed)
-        SetEmpty(cxSpinEdit3);
+        SetEmpty(lineSpacingSpin);
     else
-        cxSpinEdit3->setValue(r.LineSpacing.Any ? r.LineSpacing.Value / 100.0 : 1.0);
-    BtnIndented->setChecked(false);
-    BtnHanging->setChecked(false);
+        lineSpacingSpin->setValue(r.LineSpacing.Any ? r.LineSpacing.Value / 100.0 : 1.0);
+    indentedButton->setChecked(false);
+    hangingButton->setChecked(false);
     if (r.FirstIndent.Mixed) {
-        SetEmpty(cxSpinEdit6);
+        SetEmpty(firstLineSpin);
     } else {
         const int first = r.FirstIndent.Any ? r.FirstIndent.Value : 0;
-        if (first > 0) BtnIndented->setChecked(true);
-        if (first < 0) BtnHanging->setChecked(true);
-        cxSpinEdit6->setValue(std::abs(first));
+        if (first > 0) indentedButton->setChecked(true);
+        if (first < 0) hangingButton->setChecked(true);
+        firstLineSpin->setValue(std::abs(first));
     }
-    cxColorComboBox1->SetColor(r.Background.Single() ? r.Background.Value : clNone);
-    cxColorComboBox1->SetMixed(r.Background.Mixed);
-    cxColorComboBox2->SetColor(r.BorderColor.Mixed ? clNone : (r.BorderColor.Any ? r.BorderColor.Value : clGray));
-    cxColorComboBox2->SetMixed(r.BorderColor.Mixed);
-    showFoldedSpin(cxSpinEdit7, r.BorderWidth, 1);
+    backgroundColorCombo->SetColor(r.Background.Single() ? r.Background.Value : clNone);
+    backgroundColorCombo->SetMixed(r.Background.Mixed);
+    borderColorCombo->SetColor(r.BorderColor.Mixed ? clNone : (r.BorderColor.Any ? r.BorderColor.Value : clGray));
+    borderColorCombo->SetMixed(r.BorderColor.Mixed);
+    showFoldedSpin(borderWidthSpin, r.BorderWidth, 1);
     for (size_t i = 0; i < 4; ++i) {
         showFoldedSpin(OffsetBoxes[i], r.Offsets[i], 0);
         SideBoxes[i]->setChecked(r.Sides[i].Single() ? r.Sides[i].Value : !r.Sides[i].Mixed);
         m_sideMixed[i] = r.Sides[i].Mixed;
     }
-    cxComboBox1->setCurrentIndex(r.BorderStyle.Single() && r.BorderStyle.Value > 0 ? r.BorderStyle.Value
+    borderTypeCombo->setCurrentIndex(r.BorderStyle.Single() && r.BorderStyle.Value > 0 ? r.BorderStyle.Value
                                  : r.BorderStyle.Single()                           ? 0
                                                                                     : -1);
     m_loading = false;
@@ -535,51 +517,51 @@ void TParagraphFrm::ReadParagraphProperties()
 TParagraphChange TParagraphFrm::CurrentChange() const
 {
     TParagraphChange c;
-    if (BtnCenter->isChecked()) c.Alignment = TParaAlign::Center;
-    else if (BtnRight->isChecked()) c.Alignment = TParaAlign::Right;
-    else if (BtnJustify->isChecked()) c.Alignment = TParaAlign::Justify;
-    else if (BtnLeft->isChecked()) c.Alignment = TParaAlign::Left;
+    if (alignCenterButton->isChecked()) c.Alignment = TParaAlign::Center;
+    else if (alignRightButton->isChecked()) c.Alignment = TParaAlign::Right;
+    else if (justifyButton->isChecked()) c.Alignment = TParaAlign::Justify;
+    else if (alignLeftButton->isChecked()) c.Alignment = TParaAlign::Left;
     auto value = [](const QSpinBox* box) { return IsEmpty(box) ? std::nullopt : std::optional<int>(box->value()); };
-    c.SpaceBefore = value(cxSpinEdit1);
-    c.SpaceAfter = value(cxSpinEdit2);
-    c.LeftIndent = value(cxSpinEdit4);
-    c.RightIndent = value(cxSpinEdit5);
-    if (const std::optional<int> first = value(cxSpinEdit6)) c.FirstIndent = BtnHanging->isChecked() ? -*first : *first;
-    if (!IsEmpty(cxSpinEdit3)) c.LineSpacing = int(std::lround(cxSpinEdit3->value() * 100));
-    if (!cxColorComboBox1->Mixed()) c.Background = cxColorComboBox1->Color();
-    if (cxComboBox1->currentIndex() >= 0) c.BorderStyle = cxComboBox1->currentIndex();
+    c.SpaceBefore = value(spaceBeforeSpin);
+    c.SpaceAfter = value(spaceAfterSpin);
+    c.LeftIndent = value(leftIndentSpin);
+    c.RightIndent = value(rightIndentSpin);
+    if (const std::optional<int> first = value(firstLineSpin)) c.FirstIndent = hangingButton->isChecked() ? -*first : *first;
+    if (!IsEmpty(lineSpacingSpin)) c.LineSpacing = int(std::lround(lineSpacingSpin->value() * 100));
+    if (!backgroundColorCombo->Mixed()) c.Background = backgroundColorCombo->Color();
+    if (borderTypeCombo->currentIndex() >= 0) c.BorderStyle = borderTypeCombo->currentIndex();
     if (c.BorderStyle != 0) {
         for (size_t i = 0; i < 4; ++i) {
             if (!m_sideMixed[i]) c.Sides[i] = SideBoxes[i]->isChecked();
             c.Offsets[i] = value(OffsetBoxes[i]);
         }
-        if (!cxColorComboBox2->Mixed() && cxColorComboBox2->Color() != clNone) c.BorderColor = cxColorComboBox2->Color();
-        c.BorderWidth = value(cxSpinEdit7);
+        if (!borderColorCombo->Mixed() && borderColorCombo->Color() != clNone) c.BorderColor = borderColorCombo->Color();
+        c.BorderWidth = value(borderWidthSpin);
     }
     return c;
 }
 
-void TParagraphFrm::BtnLeftClick() { UpdatePreview(); }
+void TParagraphFrm::previewAlignment() { UpdatePreview(); }
 
-void TParagraphFrm::BtnIndentedClick(QToolButton* button)
+void TParagraphFrm::toggleFirstLineDirection(QToolButton* button)
 {
     // The two buttons: at most one down; raising the pressed one sets no indent.
-    if (button->isChecked()) (button == BtnIndented ? BtnHanging : BtnIndented)->setChecked(false);
-    if (BtnIndented->isChecked() || BtnHanging->isChecked())
+    if (button->isChecked()) (button == indentedButton ? hangingButton : indentedButton)->setChecked(false);
+    if (indentedButton->isChecked() || hangingButton->isChecked())
         UpdatePreview();
     else
-        cxSpinEdit6->setValue(0);
+        firstLineSpin->setValue(0);
 }
 
-void TParagraphFrm::cxSpinEdit1PropertiesChange(QObject* sender)
+void TParagraphFrm::applyValueChange(QObject* sender)
 {
     if (m_loading) return;
-    if (sender == cxSpinEdit6 && !IsEmpty(cxSpinEdit6)) {
-        const bool down = BtnIndented->isChecked() || BtnHanging->isChecked();
-        if (cxSpinEdit6->value() > 0 && !down) BtnIndented->setChecked(true);
-        if (cxSpinEdit6->value() == 0 && down) {
-            BtnIndented->setChecked(false);
-            BtnHanging->setChecked(false);
+    if (sender == firstLineSpin && !IsEmpty(firstLineSpin)) {
+        const bool down = indentedButton->isChecked() || hangingButton->isChecked();
+        if (firstLineSpin->value() > 0 && !down) indentedButton->setChecked(true);
+        if (firstLineSpin->value() == 0 && down) {
+            indentedButton->setChecked(false);
+            hangingButton->setChecked(false);
         }
     }
     for (size_t i = 0; i < 4; ++i)
@@ -587,11 +569,11 @@ void TParagraphFrm::cxSpinEdit1PropertiesChange(QObject* sender)
     UpdatePreview();
 }
 
-void TParagraphFrm::cxComboBox1PropertiesChange()
+void TParagraphFrm::applyBorderType()
 {
-    const bool enabled = cxComboBox1->currentIndex() != 0;
-    cxSpinEdit7->setEnabled(enabled);
-    cxColorComboBox2->setEnabled(enabled);
+    const bool enabled = borderTypeCombo->currentIndex() != 0;
+    borderWidthSpin->setEnabled(enabled);
+    borderColorCombo->setEnabled(enabled);
     for (QCheckBox* c : SideBoxes) c->setEnabled(enabled);
     for (QSpinBox* s : OffsetBoxes) s->setEnabled(enabled);
     UpdatePreview();
@@ -608,10 +590,10 @@ void TParagraphFrm::UpdatePreview()
     for (std::optional<int>& v : c.Offsets)
         if (v) *v /= 2;
     if (c.BorderColor && *c.BorderColor == clNone) c.BorderColor = clWhite;
-    if (cxColorComboBox2->Mixed()) c.BorderColor = clWhite;
+    if (borderColorCombo->Mixed()) c.BorderColor = clWhite;
     const QTextBlockFormat sample = ChangedParagraphFormat(QTextBlockFormat(), c);
-    RichView1->SetSampleFormat(sample);
-    RichView2->SetSampleFormat(sample);
+    indentsPreview->SetSampleFormat(sample);
+    bordersPreview->SetSampleFormat(sample);
 }
 
 bool TParagraphFrm::ApplyToEditor()

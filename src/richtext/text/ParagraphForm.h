@@ -18,6 +18,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
 class QSpinBox;
 class QTabWidget;
@@ -118,23 +119,28 @@ public:
     // The values the dialog's controls stand for now (what OK writes).
     TParagraphChange CurrentChange() const;
 
-    QTabWidget* cxPageControl1 = nullptr;
-    QToolButton *BtnLeft = nullptr, *BtnCenter = nullptr, *BtnRight = nullptr, *BtnJustify = nullptr;
-    QToolButton *BtnIndented = nullptr, *BtnHanging = nullptr;
-    TRichTextColorBox* cxColorComboBox1 = nullptr; // background
-    QSpinBox* cxSpinEdit1 = nullptr;               // before
-    QSpinBox* cxSpinEdit2 = nullptr;               // after
-    QDoubleSpinBox* cxSpinEdit3 = nullptr;         // line spacing, in lines
-    QSpinBox* cxSpinEdit4 = nullptr;               // left
-    QSpinBox* cxSpinEdit5 = nullptr;               // right
-    QSpinBox* cxSpinEdit6 = nullptr;               // first line
-    QComboBox* cxComboBox1 = nullptr;              // border type
-    QSpinBox* cxSpinEdit7 = nullptr;               // border width
-    TRichTextColorBox* cxColorComboBox2 = nullptr; // border colour
-    std::array<QCheckBox*, 4> SideBoxes{};         // cxCheckBox1..4: top, bottom, left, right
-    std::array<QSpinBox*, 4> OffsetBoxes{};        // cxSpinEdit8..11: top, bottom, left, right
-    TParagraphPreview* RichView1 = nullptr;
-    TParagraphPreview* RichView2 = nullptr;
+    QTabWidget* pageTabs = nullptr;
+    QToolButton *alignLeftButton = nullptr, *alignCenterButton = nullptr, *alignRightButton = nullptr,
+                *justifyButton = nullptr;
+    QToolButton *indentedButton = nullptr, *hangingButton = nullptr; // the first line's direction
+    TRichTextColorBox* backgroundColorCombo = nullptr;
+    QGroupBox* spacingGroup = nullptr;
+    QSpinBox* spaceBeforeSpin = nullptr;
+    QSpinBox* spaceAfterSpin = nullptr;
+    QDoubleSpinBox* lineSpacingSpin = nullptr; // in lines
+    QGroupBox* indentsGroup = nullptr;
+    QSpinBox* leftIndentSpin = nullptr;
+    QSpinBox* rightIndentSpin = nullptr;
+    QSpinBox* firstLineSpin = nullptr;
+    QComboBox* borderTypeCombo = nullptr;
+    QSpinBox* borderWidthSpin = nullptr;
+    TRichTextColorBox* borderColorCombo = nullptr;
+    QGroupBox* visibleBordersGroup = nullptr;
+    std::array<QCheckBox*, 4> SideBoxes{}; // top, bottom, left, right
+    QGroupBox* borderOffsetsGroup = nullptr;
+    std::array<QSpinBox*, 4> OffsetBoxes{}; // top, bottom, left, right
+    TParagraphPreview* indentsPreview = nullptr;
+    TParagraphPreview* bordersPreview = nullptr;
 
     // A spin box shows nothing for a mixed value; typing a value sets it.
     static bool IsEmpty(const QSpinBox* box);
@@ -145,10 +151,10 @@ public:
     bool SideMixed(int side) const { return m_sideMixed[size_t(side)]; }
 
 public Q_SLOTS:
-    void BtnLeftClick();
-    void BtnIndentedClick(QToolButton* button);
-    void cxSpinEdit1PropertiesChange(QObject* sender);
-    void cxComboBox1PropertiesChange();
+    void previewAlignment();
+    void toggleFirstLineDirection(QToolButton* button);
+    void applyValueChange(QObject* sender);
+    void applyBorderType();
     void UpdatePreview();
 
 protected:

@@ -194,16 +194,14 @@ TPasteSpecialFrm::TPasteSpecialFrm(QWidget* parent) : TRichTextDialog(parent, TL
 {
     BindGlobal(PasteSpecialFrm, this);
     setObjectName(QStringLiteral("PasteSpecialFrm"));
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    cxListBox1 = new QListWidget(Panel1);
-    cxListBox1->setObjectName(QStringLiteral("cxListBox1"));
-    cxListBox1->setFixedSize(283, 189);
-    Label1->setBuddy(cxListBox1);
-    PanelLayout()->addWidget(Label1);
-    PanelLayout()->addWidget(cxListBox1);
+    pasteAsLabel = new QLabel(contentPanel);
+    formatList = new QListWidget(contentPanel);
+    formatList->setFixedSize(283, 189);
+    pasteAsLabel->setBuddy(formatList);
+    PanelLayout()->addWidget(pasteAsLabel);
+    PanelLayout()->addWidget(formatList);
     AddButtonRow();
-    connect(cxListBox1, &QListWidget::itemDoubleClicked, this, &TPasteSpecialFrm::cxButton1Click);
+    connect(formatList, &QListWidget::itemDoubleClicked, this, &TPasteSpecialFrm::applyAndClose);
     FormCreate();
 }
 
@@ -214,7 +212,7 @@ void TPasteSpecialFrm::Localize()
     TRichTextDialog::Localize();
     setWindowTitle(TranslateRaw(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Paste Special"),
                                 QStringLiteral("Paste Special")));
-    Label1->setText(EnsureColon(TranslateRaw(QStringLiteral("Text Editor Miscellaneous"), QStringLiteral("Paste as"),
+    pasteAsLabel->setText(EnsureColon(TranslateRaw(QStringLiteral("Text Editor Miscellaneous"), QStringLiteral("Paste as"),
                                              QStringLiteral("Paste as"))));
 }
 
@@ -222,18 +220,18 @@ void TPasteSpecialFrm::FormShow() { FillFormatList(); }
 
 void TPasteSpecialFrm::FillFormatList()
 {
-    cxListBox1->clear();
+    formatList->clear();
     for (TPasteKind kind : AvailablePasteKinds(QApplication::clipboard()->mimeData())) {
-        auto* item = new QListWidgetItem(PasteKindCaption(kind), cxListBox1);
+        auto* item = new QListWidgetItem(PasteKindCaption(kind), formatList);
         item->setData(Qt::UserRole, int(kind));
     }
-    if (cxListBox1->count() > 0) cxListBox1->setCurrentRow(0);
+    if (formatList->count() > 0) formatList->setCurrentRow(0);
 }
 
 bool TPasteSpecialFrm::ApplyToEditor()
 {
     // An empty list closes the window without pasting.
-    const QListWidgetItem* item = cxListBox1->currentItem();
+    const QListWidgetItem* item = formatList->currentItem();
     if (!Editor || !item) return true;
     QTextCursor cursor = Editor->textCursor();
     if (PasteAs(cursor, QApplication::clipboard()->mimeData(), TPasteKind(item->data(Qt::UserRole).toInt())))

@@ -47,8 +47,8 @@ public:
     // Fills the list from the clipboard (what showing does).
     void FillFormatList();
 
-    QLabel* Label1 = nullptr;
-    QListWidget* cxListBox1 = nullptr; // each item's data: its kind
+    QLabel* pasteAsLabel = nullptr;
+    QListWidget* formatList = nullptr; // each item's data: its kind
 
 protected:
     void FormShow() override;
