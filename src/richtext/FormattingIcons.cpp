@@ -1,11 +1,9 @@
 #include "richtext/FormattingIcons.h"
 
-#include <QApplication>
-#include <QIconEngine>
+#include "app/look/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
-#include <QPixmap>
 
 #include <functional>
 
@@ -123,54 +121,12 @@ void drawGlyph(QPainter& p, TGlyph glyph, const QColor& ink)
     }
 }
 
-class TGlyphEngine : public QIconEngine
-{
-public:
-    explicit TGlyphEngine(TGlyph glyph) : m_glyph(glyph) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        const QPalette palette = QApplication::palette();
-        const QColor ink = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::ButtonText)
-                                                   : palette.color(QPalette::Active, QPalette::ButtonText);
-        painter->save();
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
-        drawGlyph(*painter, m_glyph, ink);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap pixmap(size * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            paint(&painter, QRect(QPoint(0, 0), size * scale), mode, state);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        return pixmap;
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new TGlyphEngine(m_glyph); }
-    QString key() const override { return QStringLiteral("TGlyphEngine"); }
-
-private:
-    TGlyph m_glyph;
-};
-
 } // namespace
 
 QIcon FormattingIcon(const QString& actionName)
 {
     for (const TIconRow& row : kIcons)
-        if (actionName == QLatin1String(row.action)) return QIcon(new TGlyphEngine(row.glyph));
+        if (actionName == QLatin1String(row.action))
+            return DrawnIcon([glyph = row.glyph](QPainter& p, const QColor& ink) { drawGlyph(p, glyph, ink); });
     return {};
 }
