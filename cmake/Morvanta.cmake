@@ -22,6 +22,11 @@ add_compile_options(-pthread)
 # Warnings for our own code only.
 function(morvanta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Clang asks for braces around every array inside a table row, which the
+  # colour and skin tables leave out on purpose (GCC does not ask).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wno-missing-braces)
+  endif()
 endfunction()
 
 # morvanta_library(<name> [PLATFORM] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])

@@ -5,9 +5,13 @@
 #include "platform/ui/MessageBox.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -69,6 +73,78 @@ TEST(OpenHelp, MissingPageOrFailedOpenShowsTheMessageWithoutTheFlag)
         EXPECT_EQ(ModalActive(), c.flagBefore); // the box does not hold the flag
     }
     SetModalActive(false);
+}
+
+// The desktop's opener is xdg-open; a stand-in on PATH ends as the real one
+// does when a browser or mail program takes the address (0) or none is
+// installed (3). The user learns of the second, with the address.
+class DesktopOpenerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bin.isValid());
+        m_oldPath = qgetenv("PATH");
+        qputenv("PATH", m_bin.path().toUtf8());
+    }
+    void TearDown() override { qputenv("PATH", m_oldPath); }
+
+    void installOpener(int exitCode)
+    {
+        const QString path = m_bin.filePath(QStringLiteral("xdg-open"));
+        ASSERT_TRUE(testsupport::writeFile(path, QStringLiteral("#!/bin/sh\nexit %1\n").arg(exitCode).toUtf8()));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Until the opener has ended and its result was handled.
+    static void waitForOpeners()
+    {
+        QDeadlineTimer deadline(20000);
+        while (!QCoreApplication::instance()->findChildren<QProcess*>().isEmpty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_oldPath;
+};
+
+TEST_F(DesktopOpenerTest, TellsTheUserWithTheAddressWhenNothingOpensIt)
+{
+    const struct { int exitCode; QUrl url; QString shown; } cases[] = {
+        {0, QUrl(QStringLiteral("https://example.org/a b")), QString()},
+        {3, QUrl(QStringLiteral("https://example.org/a b")), QStringLiteral("https://example.org/a b")},
+        {4, QUrl(QStringLiteral("mailto:someone@example.org")), QStringLiteral("mailto:someone@example.org")},
+        {3, QUrl::fromLocalFile(QStringLiteral("/tmp/some page.html")), QStringLiteral("/tmp/some page.html")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        installOpener(c.exitCode);
+        MessageAnswerer answers;
+        EXPECT_TRUE(OpenUrlExternally(c.url));
+        waitForOpeners();
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(answers.Shown().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_TRUE(answers.Shown().first().text.startsWith(QStringLiteral("Cannot open ") + c.shown + ':'))
+            << answers.Shown().first().text.toStdString();
+        EXPECT_EQ(answers.Shown().first().icon, TMsgIcon::Warning);
+    }
+}
+
+TEST_F(DesktopOpenerTest, HelpPageThatNothingOpensIsReportedOnce)
+{
+    testsupport::ScopedTestHome home;
+    ASSERT_TRUE(testsupport::writeFile(home.path("Help/index.html"), "<html/>"));
+    installOpener(3);
+    MessageAnswerer answers;
+    OpenHelp(0);
+    waitForOpeners();
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_TRUE(answers.Shown().first().text.contains(home.path("Help/index.html")));
 }
 
 TEST(OpenHelp, EveryContextInUseHasAShippedPage)

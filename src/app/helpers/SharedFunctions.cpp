@@ -5,9 +5,12 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace {
@@ -32,6 +35,42 @@ bool userAgreesToOpen(const QString& what)
                        TMsgIcon::Question, mbYesNo, nullptr, mrNo) == mrYes;
 }
 
+void reportUnopened(const QUrl& url)
+{
+    const QString address = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    ShowMessage(MessageText(TText::CannotOpenAddress, address), ProductName, TMsgIcon::Warning, mbOK);
+}
+
+// The desktop's opener (xdg-open) runs apart from the program and ends with an
+// error when no program takes the address (no browser or mail program is
+// installed). Nothing else would show then, so the user is told, with the
+// address, to open it another way.
+bool openWithDesktop(const QUrl& url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (QDesktopServices::openUrl(url)) return true;
+        reportUnopened(url);
+        return false;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0) reportUnopened(url);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        process->deleteLater();
+        reportUnopened(url);
+    });
+    process->start();
+    return true;
+}
+
 // Re-attaches the ribbon's after-reset handler however the repair ends.
 struct AfterResetDetached
 {
@@ -52,7 +91,7 @@ TUrlOpener SetUrlOpener(TUrlOpener opener)
 bool OpenUrlExternally(const QUrl& url)
 {
     if (const TUrlOpener& opener = urlOpener()) return opener(url);
-    return QDesktopServices::openUrl(url);
+    return openWithDesktop(url);
 }
 
 QString HelpPagePath(int context)
@@ -64,7 +103,10 @@ QString HelpPagePath(int context)
 void OpenHelp(int context)
 {
     const QString path = HelpPagePath(context);
-    if (QFileInfo(path).isFile() && OpenUrlExternally(QUrl::fromLocalFile(path))) return;
+    if (QFileInfo(path).isFile()) {
+        // The desktop's opener tells the user itself when it cannot open the page.
+        if (OpenUrlExternally(QUrl::fromLocalFile(path)) || !urlOpener()) return;
+    }
     // This box does not hold ModalActive.
     ShowMessage(MessageText(TText::CannotOpenHelpFile),
                 ProductName, TMsgIcon::Warning, mbOK);

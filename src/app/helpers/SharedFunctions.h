@@ -22,7 +22,8 @@ class QWidget;
 // tests replace to see the URL. It returns false when nothing could open it.
 using TUrlOpener = std::function<bool(const QUrl&)>;
 // Installs an opener and returns the previous one; an empty one restores the
-// desktop's (QDesktopServices::openUrl).
+// desktop's (xdg-open), which tells the user, with the address, when nothing
+// on the computer opens it.
 TUrlOpener SetUrlOpener(TUrlOpener opener);
 bool OpenUrlExternally(const QUrl& url);
 

@@ -14,6 +14,8 @@ constexpr TProgramText Table[] = {
 
     {TText::FileNotFound, "Messages", "Application message2", "File not found."},
     {TText::CannotOpenHelpFile, "Messages", "Application message11", "Cannot open Help file."},
+    {TText::CannotOpenAddress, "Messages", "Cannot open address",
+     "Cannot open %s: no program on this computer opens it. Open it in your browser or mail program."},
     {TText::CannotMonitorMouse, "Messages", "Calendar message1",
      "Unable to monitor mouse activity. The Calendar on your desktop won't respond to mouse clicks. Please "
      "configure your antivirus software."},

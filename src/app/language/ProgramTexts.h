@@ -18,6 +18,7 @@ enum class TText : int {
     // [Messages]
     FileNotFound,
     CannotOpenHelpFile,
+    CannotOpenAddress,
     CannotMonitorMouse,
     EndDateBeforeStartDate,
     DatabaseNotFound,
