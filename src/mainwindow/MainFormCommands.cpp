@@ -181,5 +181,8 @@ void TMainFrm::CreateProgramCommands()
         const QList<QAction*> tray = dxBarPopupMenuTray->actions();
         const qsizetype at = tray.indexOf(dxBarButtonGoToTodayTray);
         dxBarPopupMenuTray->insertAction(tray.value(at + 1), dxBarButtonGoToDateTray);
+        // Options has a group of its own after Open, as in the other menus.
+        dxBarPopupMenuTray->insertAction(dxBarButtonGoToTodayTray, dxBarButtonOptions);
+        dxBarPopupMenuTray->insertSeparator(dxBarButtonGoToTodayTray);
     }
 }

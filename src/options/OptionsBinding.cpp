@@ -187,10 +187,11 @@ void TOptionsFrm::BindControls()
                         {italic, &TDesktopFontBoxes::Italic},
                         {underline, &TDesktopFontBoxes::Underline}};
                     for (const auto& [box, member] : styles)
-                        connect(box, &QCheckBox::toggled, this, [this, &v, o, member, n = box->objectName()](bool on) {
-                            (v.*o.Field).*member = on;
-                            ControlChanged(n);
-                        });
+                        connect(box, &QCheckBox::toggled, this,
+                                [this, &v, o, field = member, n = box->objectName()](bool on) {
+                                    (v.*o.Field).*field = on;
+                                    ControlChanged(n);
+                                });
                     toControls = [&v, o, name, size, colour, bold, italic, underline] {
                         const TDesktopFontBoxes& f = v.*o.Field;
                         // Setting the name box must not rename the stored font to

@@ -11,7 +11,7 @@
 
 class QTimer;
 class QWidget;
-struct TOptionValues;
+class TOptionValues;
 
 // The address of the version file: the "VersionsUrl" value under Options when
 // it is set, else DefaultVersionsUrl.

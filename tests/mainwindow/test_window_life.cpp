@@ -248,10 +248,9 @@ TEST_F(WindowLifeTest, ModalWindowsKeepTrayClicksFromOpeningAnything)
     main->HandleTrayClick(TTrayButton::Right);
     EXPECT_TRUE(main->dxBarPopupMenuTray->isVisible());
     QStringList items;
-    for (QAction* a : main->dxBarPopupMenuTray->actions())
-        if (!a->isSeparator()) items << a->objectName();
-    EXPECT_EQ(items, QStringList({"dxBarButtonOpenCalendar", "dxBarButtonGoToTodayTray", "dxBarButtonGoToDateTray",
-                                  "dxBarButtonExit"}));
+    for (QAction* a : main->dxBarPopupMenuTray->actions()) items << (a->isSeparator() ? "|" : a->objectName());
+    EXPECT_EQ(items, QStringList({"dxBarButtonOpenCalendar", "|", "dxBarButtonOptions", "|", "dxBarButtonGoToTodayTray",
+                                  "dxBarButtonGoToDateTray", "|", "dxBarButtonExit"}));
     EXPECT_EQ(main->dxBarButtonOpenCalendar->text(), "Open Morvanta");
     main->dxBarPopupMenuTray->close();
 }
