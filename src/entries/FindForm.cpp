@@ -65,36 +65,36 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     auto* top = new QGridLayout;
     auto* image = new QLabel(this);
     image->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-    Label3 = new QLabel(this);
-    cxComboBox3 = new QComboBox(this);
-    cxComboBox3->setEditable(true);
-    cxComboBox3->setInsertPolicy(QComboBox::NoInsert);
-    Label3->setBuddy(cxComboBox3);
+    findTextLabel = new QLabel(this);
+    findTextCombo = new QComboBox(this);
+    findTextCombo->setEditable(true);
+    findTextCombo->setInsertPolicy(QComboBox::NoInsert);
+    findTextLabel->setBuddy(findTextCombo);
     top->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
-    top->addWidget(Label3, 0, 1);
-    top->addWidget(cxComboBox3, 1, 1);
+    top->addWidget(findTextLabel, 0, 1);
+    top->addWidget(findTextCombo, 1, 1);
     layout->addLayout(top);
 
     auto* options = new QGridLayout;
-    cxCheckBox3 = new QCheckBox(this);
-    cxCheckBox4 = new QCheckBox(this);
-    cxCheckBox1 = new QCheckBox(this);
-    cxCheckBox1->setChecked(true);
-    cxCheckBox5 = new QCheckBox(this);
-    options->addWidget(cxCheckBox3, 0, 0);
-    options->addWidget(cxCheckBox4, 1, 0);
-    options->addWidget(cxCheckBox1, 2, 0);
-    options->addWidget(cxCheckBox5, 3, 0);
+    wholeWordsCheck = new QCheckBox(this);
+    caseSensitiveCheck = new QCheckBox(this);
+    searchNotesCheck = new QCheckBox(this);
+    searchNotesCheck->setChecked(true);
+    showCompletedCheck = new QCheckBox(this);
+    options->addWidget(wholeWordsCheck, 0, 0);
+    options->addWidget(caseSensitiveCheck, 1, 0);
+    options->addWidget(searchNotesCheck, 2, 0);
+    options->addWidget(showCompletedCheck, 3, 0);
     auto* buttons = new QVBoxLayout;
-    cxButton1 = new QPushButton(this);
-    cxButton1->setDefault(true);
-    cxButton3 = new QPushButton(this);
-    cxButton3->setAutoDefault(false);
-    cxButton2 = new QPushButton(this);
-    cxButton2->setAutoDefault(false);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton3);
-    buttons->addWidget(cxButton2);
+    findButton = new QPushButton(this);
+    findButton->setDefault(true);
+    printButton = new QPushButton(this);
+    printButton->setAutoDefault(false);
+    closeButton = new QPushButton(this);
+    closeButton->setAutoDefault(false);
+    buttons->addWidget(findButton);
+    buttons->addWidget(printButton);
+    buttons->addWidget(closeButton);
     buttons->addStretch();
     options->addLayout(buttons, 0, 1, 4, 1);
     options->setColumnStretch(0, 1);
@@ -104,46 +104,46 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     layout->addWidget(line);
 
     auto* results = new QHBoxLayout;
-    Label1 = new QLabel(this);
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setTextVisible(false);
-    results->addWidget(Label1);
-    results->addWidget(cxProgressBar1, 1);
+    resultsLabel = new QLabel(this);
+    searchProgress = new QProgressBar(this);
+    searchProgress->setTextVisible(false);
+    results->addWidget(resultsLabel);
+    results->addWidget(searchProgress, 1);
     layout->addLayout(results);
 
-    cxListView1 = new QTreeWidget(this);
-    cxListView1->setColumnCount(2);
-    cxListView1->setHeaderHidden(true);
-    cxListView1->setRootIsDecorated(false);
-    cxListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxListView1->header()->setStretchLastSection(false);
-    cxListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    cxListView1->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    cxListView1->header()->resizeSection(1, ArrowColumnWidth);
-    cxListView1->setMouseTracking(true);
-    cxListView1->viewport()->installEventFilter(this);
-    cxListView1->installEventFilter(this);
-    layout->addWidget(cxListView1, 1);
+    resultsList = new QTreeWidget(this);
+    resultsList->setColumnCount(2);
+    resultsList->setHeaderHidden(true);
+    resultsList->setRootIsDecorated(false);
+    resultsList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultsList->header()->setStretchLastSection(false);
+    resultsList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    resultsList->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    resultsList->header()->resizeSection(1, ArrowColumnWidth);
+    resultsList->setMouseTracking(true);
+    resultsList->viewport()->installEventFilter(this);
+    resultsList->installEventFilter(this);
+    layout->addWidget(resultsList, 1);
     setMinimumSize(359, 342);
 
-    connect(cxComboBox3, &QComboBox::editTextChanged, this, &TFindFrm::cxComboBox3Change);
-    connect(cxButton1, &QPushButton::clicked, this, &TFindFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::close);
-    connect(cxListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    connect(findTextCombo, &QComboBox::editTextChanged, this, &TFindFrm::updateFindButton);
+    connect(findButton, &QPushButton::clicked, this, &TFindFrm::findEntries);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(resultsList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         OpenFindResult(item->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
     });
 
     ApplyLook();
-    if (!m_search.SearchStrings.isEmpty()) cxComboBox3->addItems(m_search.SearchStrings);
-    cxComboBox3->setEditText(m_search.LastFindText);
-    cxCheckBox3->setChecked(m_search.WholeWords);
-    cxCheckBox4->setChecked(m_search.CaseSensitive);
-    cxCheckBox5->setChecked(showCompleted);
-    connect(cxButton3, &QPushButton::clicked, this, &TFindFrm::cxButton3Click);
-    cxButton3->setEnabled(false);
+    if (!m_search.SearchStrings.isEmpty()) findTextCombo->addItems(m_search.SearchStrings);
+    findTextCombo->setEditText(m_search.LastFindText);
+    wholeWordsCheck->setChecked(m_search.WholeWords);
+    caseSensitiveCheck->setChecked(m_search.CaseSensitive);
+    showCompletedCheck->setChecked(showCompleted);
+    connect(printButton, &QPushButton::clicked, this, &TFindFrm::printResults);
+    printButton->setEnabled(false);
     Localize();
-    cxComboBox3Change();
+    updateFindButton();
 }
 
 TFindFrm::~TFindFrm() = default;
@@ -158,12 +158,12 @@ TFindPrintHandler& findPrintHandler()
 
 void SetFindPrintHandler(TFindPrintHandler handler) { findPrintHandler() = std::move(handler); }
 
-void TFindFrm::cxButton3Click()
+void TFindFrm::printResults()
 {
     if (!findPrintHandler() || ResultCount() == 0) return;
     QList<QPair<QImage, QString>> hits;
     for (int row = 0; row < ResultCount(); ++row) {
-        const QTreeWidgetItem* item = cxListView1->topLevelItem(row);
+        const QTreeWidgetItem* item = resultsList->topLevelItem(row);
         hits.append({item->icon(0).pixmap(16, 16).toImage(), item->text(0)});
     }
     findPrintHandler()(ResultsLabelText, hits);
@@ -178,55 +178,55 @@ void TFindFrm::Localize()
     SearchingText = QStringLiteral("Search...");
     setWindowTitle(QStringLiteral("Find"));
     // Without a language file the English captions stand.
-    Label3->setText(QStringLiteral("Text to find:"));
-    cxCheckBox3->setText(QStringLiteral("Whole words only"));
-    cxCheckBox4->setText(QStringLiteral("Case sensitive"));
-    cxCheckBox1->setText(QStringLiteral("Search in description"));
-    cxCheckBox5->setText(Translate(TText::ShowCompleted));
-    cxButton1->setText(QStringLiteral("Find"));
-    cxButton3->setText(QStringLiteral("Print"));
-    cxButton2->setText(QStringLiteral("Close"));
+    findTextLabel->setText(QStringLiteral("Text to find:"));
+    wholeWordsCheck->setText(QStringLiteral("Whole words only"));
+    caseSensitiveCheck->setText(QStringLiteral("Case sensitive"));
+    searchNotesCheck->setText(QStringLiteral("Search in description"));
+    showCompletedCheck->setText(Translate(TText::ShowCompleted));
+    findButton->setText(QStringLiteral("Find"));
+    printButton->setText(QStringLiteral("Print"));
+    closeButton->setText(QStringLiteral("Close"));
     if (LanguageFile()) {
         setWindowTitle(lang("Toolbars", "Find"));
-        cxButton1->setText(lang("Toolbars", "Find"));
-        cxButton3->setText(lang("Toolbars", "Print"));
-        cxButton2->setText(lang("Buttons", "Close"));
-        Label3->setText(EnsureColon(lang("Find and Replace", "Text to find")));
-        cxCheckBox3->setText(lang("Find and Replace", "Whole words only"));
-        cxCheckBox4->setText(lang("Find and Replace", "Case sensitive"));
-        cxCheckBox1->setText(lang("Find and Replace", "Search in description"));
+        findButton->setText(lang("Toolbars", "Find"));
+        printButton->setText(lang("Toolbars", "Print"));
+        closeButton->setText(lang("Buttons", "Close"));
+        findTextLabel->setText(EnsureColon(lang("Find and Replace", "Text to find")));
+        wholeWordsCheck->setText(lang("Find and Replace", "Whole words only"));
+        caseSensitiveCheck->setText(lang("Find and Replace", "Case sensitive"));
+        searchNotesCheck->setText(lang("Find and Replace", "Search in description"));
         ResultsLabelText = EnsureColon(lang("Find and Replace", "Search results"));
         const QString found = MessageText(QStringLiteral("Application message6"), FoundText);
         if (found.contains(QLatin1String("%s"))) FoundText = found;
         SearchingText = EnsureEllipsis(lang("Toolbars", "Search"));
     }
-    Label1->setText(ResultsLabelText);
+    resultsLabel->setText(ResultsLabelText);
 }
 
-void TFindFrm::SetShowCompleted(bool on) { cxCheckBox5->setChecked(on); }
+void TFindFrm::SetShowCompleted(bool on) { showCompletedCheck->setChecked(on); }
 
-void TFindFrm::cxComboBox3Change() { cxButton1->setEnabled(!cxComboBox3->currentText().trimmed().isEmpty()); }
+void TFindFrm::updateFindButton() { findButton->setEnabled(!findTextCombo->currentText().trimmed().isEmpty()); }
 
 void TFindFrm::UpdateFindHistory()
 {
-    const QString text = cxComboBox3->currentText();
+    const QString text = findTextCombo->currentText();
     if (!AddToHistory(m_search.SearchStrings, text)) return;
-    cxComboBox3->clear();
-    cxComboBox3->addItems(m_search.SearchStrings);
-    if (cxComboBox3->currentText() != text) cxComboBox3->setEditText(text);
+    findTextCombo->clear();
+    findTextCombo->addItems(m_search.SearchStrings);
+    if (findTextCombo->currentText() != text) findTextCombo->setEditText(text);
 }
 
 void TFindFrm::AddResultItem(const QString& title, qint64 id)
 {
-    auto* item = new QTreeWidgetItem(cxListView1, {title, QString()});
+    auto* item = new QTreeWidgetItem(resultsList, {title, QString()});
     item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
     item->setIcon(1, style()->standardIcon(QStyle::SP_ArrowRight));
     item->setData(0, Qt::UserRole, id);
 }
 
-int TFindFrm::ResultCount() const { return cxListView1->topLevelItemCount(); }
+int TFindFrm::ResultCount() const { return resultsList->topLevelItemCount(); }
 
-qint64 TFindFrm::ResultId(int row) const { return cxListView1->topLevelItem(row)->data(0, Qt::UserRole).toLongLong(); }
+qint64 TFindFrm::ResultId(int row) const { return resultsList->topLevelItem(row)->data(0, Qt::UserRole).toLongLong(); }
 
 Database& TFindFrm::Calendar() const { return Connection ? *Connection : EntryDatabase(); }
 
@@ -235,43 +235,43 @@ bool TFindFrm::Matches(const QString& text, QTextDocument::FindFlags flags)
     return !m_matcher.find(text, 0, flags).isNull();
 }
 
-void TFindFrm::cxButton1Click()
+void TFindFrm::findEntries()
 {
-    const QString text = cxComboBox3->currentText();
+    const QString text = findTextCombo->currentText();
     if (text.trimmed().isEmpty()) return;
     m_search.LastFindText = text;
     UpdateFindHistory();
-    m_search.CaseSensitive = cxCheckBox4->isChecked();
-    m_search.WholeWords = cxCheckBox3->isChecked();
+    m_search.CaseSensitive = caseSensitiveCheck->isChecked();
+    m_search.WholeWords = wholeWordsCheck->isChecked();
     try {
         SaveSearchSettings(m_search);
     } catch (const std::exception&) {
         // The search still runs; the history is written again next time.
     }
 
-    cxListView1->clear();
-    cxButton3->setEnabled(false);
-    Label1->setText(SearchingText);
+    resultsList->clear();
+    printButton->setEnabled(false);
+    resultsLabel->setText(SearchingText);
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QTextDocument::FindFlags flags;
     if (m_search.CaseSensitive) flags |= QTextDocument::FindCaseSensitively;
     if (m_search.WholeWords) flags |= QTextDocument::FindWholeWords;
-    const bool inNotes = cxCheckBox1->isChecked();
-    const bool showCompleted = cxCheckBox5->isChecked();
+    const bool inNotes = searchNotesCheck->isChecked();
+    const bool showCompleted = showCompletedCheck->isChecked();
     try {
         Database& db = Calendar();
         Query count = db.Prepare(QStringLiteral("SELECT COUNT(*) FROM Calendar"));
         // A range of 0..0 would show the bar as busy for good.
-        cxProgressBar1->setRange(0, qMax(1, count.Next() ? int(count.Value(0).AsInt64()) : 0));
-        cxProgressBar1->setValue(0);
-        cxListView1->setUpdatesEnabled(false);
+        searchProgress->setRange(0, qMax(1, count.Next() ? int(count.Value(0).AsInt64()) : 0));
+        searchProgress->setValue(0);
+        resultsList->setUpdatesEnabled(false);
         Query rows = db.Prepare(QStringLiteral(
             "SELECT ID, Type, Completion, Title, Description, Repeat, OwnerID, Per_Type, Repeat_Count "
             "FROM Calendar ORDER BY ID"));
         int visited = 0;
         while (rows.Next()) {
-            cxProgressBar1->setValue(++visited);
+            searchProgress->setValue(++visited);
             if (rows.Value(QStringLiteral("Type")).AsString() == QLatin1String("3")) continue;
             if (!showCompleted && rows.Value(QStringLiteral("Completion")).AsInt() == 100) continue;
             const QString title = rows.Value(QStringLiteral("Title")).AsString();
@@ -293,23 +293,23 @@ void TFindFrm::cxButton1Click()
         }
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        cxListView1->setUpdatesEnabled(true);
+        resultsList->setUpdatesEnabled(true);
         GuardedModal modal;
         ShowMessage(QString::fromUtf8(e.what()), QString(), TMsgIcon::Warning, mbOK, this);
         return;
     }
-    cxProgressBar1->setValue(cxProgressBar1->maximum());
-    cxListView1->setUpdatesEnabled(true);
+    searchProgress->setValue(searchProgress->maximum());
+    resultsList->setUpdatesEnabled(true);
     m_matcher.clear();
     QString found = FoundText;
     found.replace(found.indexOf(QLatin1String("%s")), 2, QString::number(ResultCount()));
-    Label1->setText(found);
+    resultsLabel->setText(found);
     QApplication::restoreOverrideCursor();
-    cxProgressBar1->setValue(0);
-    cxButton3->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
+    searchProgress->setValue(0);
+    printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
     if (ResultCount() > 0) {
-        cxListView1->setCurrentItem(cxListView1->topLevelItem(0));
-        cxListView1->setFocus();
+        resultsList->setCurrentItem(resultsList->topLevelItem(0));
+        resultsList->setFocus();
     }
 }
 
@@ -396,8 +396,8 @@ void TFindFrm::OpenFindResult(qint64 id, TResultAction action)
 void TFindFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cxButton3->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
-    cxComboBox3->setFocus(); // the text to find is typed at once
+    printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
+    findTextCombo->setFocus(); // the text to find is typed at once
 }
 
 void TFindFrm::closeEvent(QCloseEvent* event)
@@ -416,25 +416,25 @@ void TFindFrm::keyPressEvent(QKeyEvent* event)
 
 bool TFindFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxListView1) {
+    if (watched == resultsList) {
         // Enter reaches the list while it has the focus, not the Find button.
-        if (event->type() == QEvent::FocusIn) cxButton1->setDefault(false);
-        if (event->type() == QEvent::FocusOut) cxButton1->setDefault(true);
+        if (event->type() == QEvent::FocusIn) findButton->setDefault(false);
+        if (event->type() == QEvent::FocusOut) findButton->setDefault(true);
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && cxListView1->currentItem()) {
-                OpenFindResult(cxListView1->currentItem()->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && resultsList->currentItem()) {
+                OpenFindResult(resultsList->currentItem()->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
                 return true;
             }
         }
-    } else if (watched == cxListView1->viewport()) {
+    } else if (watched == resultsList->viewport()) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QModelIndex index = cxListView1->indexAt(mouse->position().toPoint());
+            const QModelIndex index = resultsList->indexAt(mouse->position().toPoint());
             const bool onArrow = index.isValid() && index.column() == 1;
-            cxListView1->viewport()->setCursor(onArrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            resultsList->viewport()->setCursor(onArrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
             if (onArrow && event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-                OpenFindResult(cxListView1->topLevelItem(index.row())->data(0, Qt::UserRole).toLongLong(),
+                OpenFindResult(resultsList->topLevelItem(index.row())->data(0, Qt::UserRole).toLongLong(),
                                TResultAction::GoTo);
                 return true;
             }

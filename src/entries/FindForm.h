@@ -53,23 +53,23 @@ public:
     int ResultCount() const;
     qint64 ResultId(int row) const;
 
-    QLabel* Label3 = nullptr;
-    QComboBox* cxComboBox3 = nullptr;   // text to find, with history
-    QCheckBox* cxCheckBox3 = nullptr;   // whole words only
-    QCheckBox* cxCheckBox4 = nullptr;   // case sensitive
-    QCheckBox* cxCheckBox1 = nullptr;   // search in description
-    QCheckBox* cxCheckBox5 = nullptr;   // show completed
-    QPushButton* cxButton1 = nullptr;   // Find
-    QPushButton* cxButton3 = nullptr;   // Print
-    QPushButton* cxButton2 = nullptr;   // Close
-    QLabel* Label1 = nullptr;           // results
-    QProgressBar* cxProgressBar1 = nullptr;
-    QTreeWidget* cxListView1 = nullptr; // the hits: title, then the go-to arrow
+    QLabel* findTextLabel = nullptr;
+    QComboBox* findTextCombo = nullptr; // the text to find, with the history
+    QCheckBox* wholeWordsCheck = nullptr;
+    QCheckBox* caseSensitiveCheck = nullptr;
+    QCheckBox* searchNotesCheck = nullptr; // "Search in description"
+    QCheckBox* showCompletedCheck = nullptr;
+    QPushButton* findButton = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QLabel* resultsLabel = nullptr;
+    QProgressBar* searchProgress = nullptr;
+    QTreeWidget* resultsList = nullptr; // the hits: title, then the go-to arrow
 
 public Q_SLOTS:
-    void cxButton1Click();
-    void cxButton3Click(); // Print
-    void cxComboBox3Change();
+    void findEntries();
+    void printResults();
+    void updateFindButton(); // Find only while the text is more than blanks
 
 protected:
     void showEvent(QShowEvent* event) override;

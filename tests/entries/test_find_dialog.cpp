@@ -122,13 +122,13 @@ protected:
     QStringList find(const QString& text, bool wholeWords = false, bool caseSensitive = false, bool notes = true)
     {
         TFindFrm& d = dialog();
-        d.cxComboBox3->setEditText(text);
-        d.cxCheckBox3->setChecked(wholeWords);
-        d.cxCheckBox4->setChecked(caseSensitive);
-        d.cxCheckBox1->setChecked(notes);
-        d.cxButton1Click();
+        d.findTextCombo->setEditText(text);
+        d.wholeWordsCheck->setChecked(wholeWords);
+        d.caseSensitiveCheck->setChecked(caseSensitive);
+        d.searchNotesCheck->setChecked(notes);
+        d.findEntries();
         QStringList titles;
-        for (int i = 0; i < d.ResultCount(); ++i) titles << d.cxListView1->topLevelItem(i)->text(0);
+        for (int i = 0; i < d.ResultCount(); ++i) titles << d.resultsList->topLevelItem(i)->text(0);
         return titles;
     }
 
@@ -164,12 +164,12 @@ TEST_F(FindDialog, TitlesAndNotesWithTheOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(find(c.text, c.wholeWords, c.caseSensitive, c.notes), c.hits);
-        EXPECT_EQ(FindFrm->Label1->text(), QStringLiteral("Found %1 record(s)").arg(c.hits.size()));
+        EXPECT_EQ(FindFrm->resultsLabel->text(), QStringLiteral("Found %1 record(s)").arg(c.hits.size()));
     }
     FindFrm->SetShowCompleted(true);
     EXPECT_EQ(find("Dentist"), QStringList{"Dentist"});
     EXPECT_EQ(search.SearchStrings.first(), "Dentist");
-    EXPECT_FALSE(FindFrm->cxButton3->isEnabled()) << "printing the list needs the print document window";
+    EXPECT_FALSE(FindFrm->printButton->isEnabled()) << "printing the list needs the print document window";
 }
 
 TEST_F(FindDialog, SeriesWithEveryOccurrenceHiddenIsNotListed)
@@ -190,17 +190,17 @@ TEST_F(FindDialog, HistoryAndEmptyText)
     LoadSearchSettings(reloaded);
     EXPECT_EQ(reloaded.SearchStrings, search.SearchStrings) << "saved with each search";
 
-    dialog().cxComboBox3->setEditText("   ");
-    EXPECT_FALSE(dialog().cxButton1->isEnabled());
+    dialog().findTextCombo->setEditText("   ");
+    EXPECT_FALSE(dialog().findButton->isEnabled());
     const int before = dialog().ResultCount();
-    dialog().cxButton1Click();
+    dialog().findEntries();
     EXPECT_EQ(dialog().ResultCount(), before) << "blanks alone do nothing";
 }
 
 TEST_F(FindDialog, OpeningAHit)
 {
     ASSERT_EQ(find("Lunch"), QStringList{"Lunch with Anna"});
-    QTreeWidget* list = dialog().cxListView1;
+    QTreeWidget* list = dialog().resultsList;
     const QRect arrow = list->visualItemRect(list->topLevelItem(0)).adjusted(list->columnWidth(0), 0, 0, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, arrow.center());
     EXPECT_EQ(target.goneTo, QStringList{"Lunch with Anna"});
@@ -232,8 +232,8 @@ TEST_F(FindDialog, EmptyCalendarLeavesTheProgressBarIdle)
 {
     db.Exec(QStringLiteral("DELETE FROM Calendar"));
     EXPECT_EQ(find("anything"), QStringList{});
-    EXPECT_GT(FindFrm->cxProgressBar1->maximum(), FindFrm->cxProgressBar1->minimum());
-    EXPECT_EQ(FindFrm->cxProgressBar1->value(), 0);
+    EXPECT_GT(FindFrm->searchProgress->maximum(), FindFrm->searchProgress->minimum());
+    EXPECT_EQ(FindFrm->searchProgress->value(), 0);
 }
 
 } // namespace
