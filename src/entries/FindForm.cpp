@@ -1,5 +1,7 @@
 #include "entries/FindForm.h"
 
+#include "entries/EntrySearch.h"
+
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
@@ -7,17 +9,18 @@
 #include "app/settings/DialogSettings.h"
 #include "platform/database/Database.h"
 #include "platform/database/Query.h"
-#include "platform/notes/NoteStream.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "store/EntryStoreContext.h"
 #include "store/OpenFoundEntry.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,8 +34,10 @@
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <vector>
 
 TFindFrm* FindFrm = nullptr;
 
@@ -54,6 +59,55 @@ void recordNotFound()
 
 } // namespace
 
+// The hits: the entry's picture and title, then the go-to arrow. The pictures
+// are made once and shared by every row; the rows come in one batch.
+class TFindResultsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Rows out and in rather than a reset: a reset would also reset the
+    // header, which holds the columns' widths.
+    void SetHits(std::vector<TEntryFindHit> hits)
+    {
+        if (!m_hits.empty()) {
+            beginRemoveRows({}, 0, rowCount() - 1);
+            m_hits.clear();
+            endRemoveRows();
+        }
+        if (hits.empty()) return;
+        beginInsertRows({}, 0, int(hits.size()) - 1);
+        m_hits = std::move(hits);
+        endInsertRows();
+    }
+    void SetPictures(const QIcon& entry, const QIcon& goTo)
+    {
+        m_entry = entry;
+        m_goTo = goTo;
+        if (!m_hits.empty()) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 1), {Qt::DecorationRole});
+    }
+    const QIcon& EntryPicture() const { return m_entry; }
+    const TEntryFindHit& Hit(int row) const { return m_hits[size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_hits.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const TEntryFindHit& hit = m_hits[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole: return index.column() == 0 ? hit.Title : QString();
+        case Qt::DecorationRole: return index.column() == 0 ? m_entry : m_goTo;
+        case Qt::UserRole: return hit.Id;
+        default: return {};
+        }
+    }
+
+private:
+    std::vector<TEntryFindHit> m_hits;
+    QIcon m_entry, m_goTo;
+};
+
 TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     : QDialog(parent), m_search(search), m_global(FindFrm, this)
 {
@@ -69,6 +123,12 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     findTextCombo = new QComboBox(this);
     findTextCombo->setEditable(true);
     findTextCombo->setInsertPolicy(QComboBox::NoInsert);
+    // The history is offered in a popup as the text is typed, never written
+    // into the box: the text is searched as typed. The box's own lookup of the
+    // typed text among its items (on Enter and on leaving it) takes the
+    // completer's case: case-sensitive, it finds only the very same text.
+    findTextCombo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    findTextCombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     findTextLabel->setBuddy(findTextCombo);
     top->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
     top->addWidget(findTextLabel, 0, 1);
@@ -111,10 +171,12 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     results->addWidget(searchProgress, 1);
     layout->addLayout(results);
 
-    resultsList = new QTreeWidget(this);
-    resultsList->setColumnCount(2);
+    m_results = new TFindResultsModel(this);
+    resultsList = new QTreeView(this);
+    resultsList->setModel(m_results);
     resultsList->setHeaderHidden(true);
     resultsList->setRootIsDecorated(false);
+    resultsList->setUniformRowHeights(true);
     resultsList->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     resultsList->header()->setStretchLastSection(false);
@@ -130,9 +192,8 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     connect(findTextCombo, &QComboBox::editTextChanged, this, &TFindFrm::updateFindButton);
     connect(findButton, &QPushButton::clicked, this, &TFindFrm::findEntries);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(resultsList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        OpenFindResult(item->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
-    });
+    connect(resultsList, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { openResultAt(index.row(), TResultAction::Open); });
 
     ApplyLook();
     if (!m_search.SearchStrings.isEmpty()) findTextCombo->addItems(m_search.SearchStrings);
@@ -161,15 +222,18 @@ void SetFindPrintHandler(TFindPrintHandler handler) { findPrintHandler() = std::
 void TFindFrm::printResults()
 {
     if (!findPrintHandler() || ResultCount() == 0) return;
+    const QImage picture = m_results->EntryPicture().pixmap(16, 16).toImage();
     QList<QPair<QImage, QString>> hits;
-    for (int row = 0; row < ResultCount(); ++row) {
-        const QTreeWidgetItem* item = resultsList->topLevelItem(row);
-        hits.append({item->icon(0).pixmap(16, 16).toImage(), item->text(0)});
-    }
+    hits.reserve(ResultCount());
+    for (int row = 0; row < ResultCount(); ++row) hits.append({picture, m_results->Hit(row).Title});
     findPrintHandler()(ResultsLabelText, hits);
 }
 
-void TFindFrm::ApplyLook() { ApplyWindowLook(this); }
+void TFindFrm::ApplyLook()
+{
+    ApplyWindowLook(this);
+    m_results->SetPictures(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_ArrowRight));
+}
 
 void TFindFrm::Localize()
 {
@@ -216,24 +280,18 @@ void TFindFrm::UpdateFindHistory()
     if (findTextCombo->currentText() != text) findTextCombo->setEditText(text);
 }
 
-void TFindFrm::AddResultItem(const QString& title, qint64 id)
+int TFindFrm::ResultCount() const { return m_results->rowCount(); }
+
+qint64 TFindFrm::ResultId(int row) const { return m_results->Hit(row).Id; }
+
+QString TFindFrm::ResultTitle(int row) const { return m_results->Hit(row).Title; }
+
+void TFindFrm::openResultAt(int row, TResultAction action)
 {
-    auto* item = new QTreeWidgetItem(resultsList, {title, QString()});
-    item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-    item->setIcon(1, style()->standardIcon(QStyle::SP_ArrowRight));
-    item->setData(0, Qt::UserRole, id);
+    if (row >= 0 && row < ResultCount()) OpenFindResult(ResultId(row), action);
 }
-
-int TFindFrm::ResultCount() const { return resultsList->topLevelItemCount(); }
-
-qint64 TFindFrm::ResultId(int row) const { return resultsList->topLevelItem(row)->data(0, Qt::UserRole).toLongLong(); }
 
 Database& TFindFrm::Calendar() const { return Connection ? *Connection : EntryDatabase(); }
-
-bool TFindFrm::Matches(const QString& text, QTextDocument::FindFlags flags)
-{
-    return !m_matcher.find(text, 0, flags).isNull();
-}
 
 void TFindFrm::findEntries()
 {
@@ -249,58 +307,38 @@ void TFindFrm::findEntries()
         // The search still runs; the history is written again next time.
     }
 
-    resultsList->clear();
+    m_results->SetHits({});
     printButton->setEnabled(false);
     resultsLabel->setText(SearchingText);
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextDocument::FindFlags flags;
-    if (m_search.CaseSensitive) flags |= QTextDocument::FindCaseSensitively;
-    if (m_search.WholeWords) flags |= QTextDocument::FindWholeWords;
-    const bool inNotes = searchNotesCheck->isChecked();
-    const bool showCompleted = showCompletedCheck->isChecked();
+    TEntryFindOptions options;
+    options.Text = text;
+    options.CaseSensitive = m_search.CaseSensitive;
+    options.WholeWords = m_search.WholeWords;
+    options.InNotes = searchNotesCheck->isChecked();
+    options.ShowCompleted = showCompletedCheck->isChecked();
+    std::vector<TEntryFindHit> hits;
     try {
         Database& db = Calendar();
-        Query count = db.Prepare(QStringLiteral("SELECT COUNT(*) FROM Calendar"));
         // A range of 0..0 would show the bar as busy for good.
-        searchProgress->setRange(0, qMax(1, count.Next() ? int(count.Value(0).AsInt64()) : 0));
+        searchProgress->setRange(0, qMax(1, CalendarRowCount(db)));
         searchProgress->setValue(0);
-        resultsList->setUpdatesEnabled(false);
-        Query rows = db.Prepare(QStringLiteral(
-            "SELECT ID, Type, Completion, Title, Description, Repeat, OwnerID, Per_Type, Repeat_Count "
-            "FROM Calendar ORDER BY ID"));
-        int visited = 0;
-        while (rows.Next()) {
-            searchProgress->setValue(++visited);
-            if (rows.Value(QStringLiteral("Type")).AsString() == QLatin1String("3")) continue;
-            if (!showCompleted && rows.Value(QStringLiteral("Completion")).AsInt() == 100) continue;
-            const QString title = rows.Value(QStringLiteral("Title")).AsString();
-            m_matcher.setPlainText(title);
-            bool found = Matches(text, flags);
-            if (!found && inNotes) {
-                const QByteArray note = rows.Value(QStringLiteral("Description")).AsBlob();
-                m_matcher.clear();
-                if (!note.isEmpty() && ReadNoteStream(note, m_matcher)) found = Matches(text, flags);
-            }
-            if (!found) continue;
-            const qint64 id = rows.Value(QStringLiteral("ID")).AsInt64();
-            const bool master = rows.Value(QStringLiteral("Repeat")).AsString() != QLatin1String("0") &&
-                                rows.Value(QStringLiteral("OwnerID")).AsInt64() == 0;
-            if (master && FirstVisibleOccurrence(id, rows.Value(QStringLiteral("Per_Type")).AsString(),
-                                                 rows.Value(QStringLiteral("Repeat_Count")).AsInt()) < 0)
-                continue;
-            AddResultItem(title, id);
-        }
+        hits = FindEntries(
+            db, options,
+            [this](qint64 id, const QString& endType, int repeatCount) {
+                return FirstVisibleOccurrence(id, endType, repeatCount) >= 0;
+            },
+            // The bar repaints itself at once whenever its picture changes.
+            [this](int visited) { searchProgress->setValue(visited); });
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        resultsList->setUpdatesEnabled(true);
         GuardedModal modal;
         ShowMessage(QString::fromUtf8(e.what()), QString(), TMsgIcon::Warning, mbOK, this);
         return;
     }
     searchProgress->setValue(searchProgress->maximum());
-    resultsList->setUpdatesEnabled(true);
-    m_matcher.clear();
+    m_results->SetHits(std::move(hits));
     QString found = FoundText;
     found.replace(found.indexOf(QLatin1String("%s")), 2, QString::number(ResultCount()));
     resultsLabel->setText(found);
@@ -308,7 +346,7 @@ void TFindFrm::findEntries()
     searchProgress->setValue(0);
     printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
     if (ResultCount() > 0) {
-        resultsList->setCurrentItem(resultsList->topLevelItem(0));
+        resultsList->setCurrentIndex(m_results->index(0, 0));
         resultsList->setFocus();
     }
 }
@@ -422,8 +460,8 @@ bool TFindFrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusOut) findButton->setDefault(true);
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && resultsList->currentItem()) {
-                OpenFindResult(resultsList->currentItem()->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && resultsList->currentIndex().isValid()) {
+                openResultAt(resultsList->currentIndex().row(), TResultAction::Open);
                 return true;
             }
         }
@@ -434,8 +472,7 @@ bool TFindFrm::eventFilter(QObject* watched, QEvent* event)
             const bool onArrow = index.isValid() && index.column() == 1;
             resultsList->viewport()->setCursor(onArrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
             if (onArrow && event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-                OpenFindResult(resultsList->topLevelItem(index.row())->data(0, Qt::UserRole).toLongLong(),
-                               TResultAction::GoTo);
+                openResultAt(index.row(), TResultAction::GoTo);
                 return true;
             }
         }

@@ -12,11 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace entrytest;
 
@@ -128,7 +129,7 @@ protected:
         d.searchNotesCheck->setChecked(notes);
         d.findEntries();
         QStringList titles;
-        for (int i = 0; i < d.ResultCount(); ++i) titles << d.resultsList->topLevelItem(i)->text(0);
+        for (int i = 0; i < d.ResultCount(); ++i) titles << d.ResultTitle(i);
         return titles;
     }
 
@@ -197,11 +198,44 @@ TEST_F(FindDialog, HistoryAndEmptyText)
     EXPECT_EQ(dialog().ResultCount(), before) << "blanks alone do nothing";
 }
 
+// The history is offered, never written into the box: a prefix of an earlier
+// search, or the same text in another case, is searched as typed.
+TEST_F(FindDialog, HistoryBoxKeepsTheTextAsTyped)
+{
+    find("insurance");
+    TFindFrm& d = dialog();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QLineEdit* edit = d.findTextCombo->lineEdit();
+    struct Case
+    {
+        QString typed;
+        bool caseSensitive;
+    };
+    const Case cases[] = {{"insur", false}, {"Insurance", true}, {"INSURANCE", false}, {"insurance", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        d.caseSensitiveCheck->setChecked(c.caseSensitive);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(d.findTextCombo->currentText(), c.typed) << "while typing";
+        QTest::keyClick(edit, Qt::Key_Return); // the box's own lookup of the text, and Find
+        EXPECT_EQ(d.findTextCombo->currentText(), c.typed) << "after Enter";
+        d.findButton->click();
+        EXPECT_EQ(search.LastFindText, c.typed);
+        EXPECT_EQ(d.findTextCombo->currentText(), c.typed) << "after the search";
+    }
+    d.caseSensitiveCheck->setChecked(false);
+}
+
 TEST_F(FindDialog, OpeningAHit)
 {
     ASSERT_EQ(find("Lunch"), QStringList{"Lunch with Anna"});
-    QTreeWidget* list = dialog().resultsList;
-    const QRect arrow = list->visualItemRect(list->topLevelItem(0)).adjusted(list->columnWidth(0), 0, 0, 0);
+    QTreeView* list = dialog().resultsList;
+    const QRect arrow = list->visualRect(list->model()->index(0, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, arrow.center());
     EXPECT_EQ(target.goneTo, QStringList{"Lunch with Anna"});
     QTest::keyClick(list, Qt::Key_Return);
