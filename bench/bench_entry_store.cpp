@@ -17,8 +17,8 @@
 // (peak_MB; bytes_per_row). The table printed at the end gives the first run
 // and the median of each side and their ratios.
 //
-// BM_Reload (in one process, heap reused) loads the file again into a storage
-// that holds it, as after an import.
+// BM_Reload loads the file again into a storage that holds it, as after an
+// import (its own fresh process too).
 #include "BenchSupport.h"
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
@@ -315,20 +315,32 @@ BENCHMARK(BM_LoadEntries)->SIZES->Iterations(1)->Repetitions(Repetitions)->UseMa
 BENCHMARK(BM_BareRead)->SIZES->Iterations(1)->Repetitions(Repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRows)->SIZES->Iterations(1)->Repetitions(Repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Loading the file again into a storage that holds it already.
+// Loading the file again into a storage that holds it already. In a child
+// process too: a load in this one would leave its freed heap resident for the
+// children forked after it, and their loads would find their pages made.
 void BM_Reload(benchmark::State& state)
 {
-    Database db = Database::Open(calendarFile(int(state.range(0))));
-    TSchedulerStorage storage;
-    (void)LoadEntriesIntoStorage(db, storage);
+    const QString& file = calendarFile(int(state.range(0)));
     for (auto _ : state) {
-        const TEntryLoadResult result = LoadEntriesIntoStorage(db, storage);
-        if (!result.SkippedRowIds.isEmpty()) state.SkipWithError("rows were skipped");
-        benchmark::DoNotOptimize(storage.Count());
+        const ChildResult run = RunInChild([&](Stopwatch& watch) {
+            Database db = Database::Open(file);
+            TSchedulerStorage storage;
+            (void)LoadEntriesIntoStorage(db, storage);
+            watch.Start();
+            const TEntryLoadResult result = LoadEntriesIntoStorage(db, storage);
+            watch.Stop();
+            if (!result.SkippedRowIds.isEmpty()) throw std::runtime_error("rows were skipped");
+            return double(storage.Count());
+        });
+        if (!run.ok) {
+            state.SkipWithError("the child process failed");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["events"] = run.value;
     }
-    state.counters["events"] = storage.Count();
 }
-BENCHMARK(BM_Reload)->Arg(100'000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Reload)->Arg(100'000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
