@@ -1,11 +1,17 @@
 #pragma once
-// What the backup benchmarks share: the running totals of one side of the
-// comparison and the gcab command-line tool, the yardstick both compare our
-// cabinet writer with.
+// What the benchmarks share: the runs of each side of a comparison (first
+// run, median, ratio to its yardstick), work run in a child process of its
+// own, and for the backup benchmarks the gcab command-line tool, the
+// yardstick they compare our cabinet writer with.
 #include <QString>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace benchsupport {
 
@@ -29,5 +35,72 @@ struct CabinetRuns
 // gcab.cab one folder up. Called at namespace scope below the file's own
 // BENCHMARK lines, it runs after them.
 benchmark::internal::Benchmark* RegisterGcabTool(QString (*database)(), CabinetRuns& totals);
+
+// The timed runs of every side, in the order they ran. Run with
+// --benchmark_enable_random_interleaving (the mains below turn it on) the
+// sides of a comparison take turns, so a machine that gets busier or quieter
+// meanwhile weighs on both alike.
+class RunLog
+{
+public:
+    static RunLog& Instance();
+    // A run's time in seconds, or another measure of it (see Report).
+    void Add(const std::string& side, double value);
+    // Prints, for each pair (side, yardstick), both sides' first run and
+    // median and the ratio of the medians; values times `scale` in `unit`
+    // (by default seconds shown as ms).
+    void Report(const std::vector<std::pair<std::string, std::string>>& pairs, const char* unit = "ms",
+                double scale = 1e3) const;
+    double Median(const std::string& side) const;
+
+private:
+    std::map<std::string, std::vector<double>> m_runs;
+};
+
+// What a child process measured.
+struct ChildResult
+{
+    bool ok = false;
+    double seconds = 0;     // of the timed part
+    double peakGrowthKb = 0; // VmHWM at the end less VmRSS before the timed part
+    double value = 0;       // whatever else the work reports (a count)
+};
+
+// Runs `work` in a child process forked from this one: it starts with the
+// heap of this process as it is now, never with one that an earlier run
+// filled and freed. The work times itself (Stopwatch) and returns a value.
+class Stopwatch
+{
+public:
+    void Start();
+    void Stop();
+    double Seconds() const { return m_seconds; }
+    long RssBeforeKb() const { return m_rssBefore; }
+
+private:
+    double m_seconds = 0;
+    long m_rssBefore = 0;
+    qint64 m_started = 0;
+};
+ChildResult RunInChild(const std::function<double(Stopwatch&)>& work);
+
+// A value in kB from /proc/self/status ("VmRSS", "VmHWM"), or -1.
+long StatusKb(const char* key);
+
+// Adds --benchmark_enable_random_interleaving=true unless the arguments
+// speak of interleaving; the result lives as long as the program.
+void InterleaveByDefault(int& argc, char**& argv);
+
+// Interleaved by default, then Google Benchmark's own start, run and end;
+// false when the arguments hold one it does not know.
+bool RunInterleaved(int& argc, char**& argv);
+
+// A child process writes the file (so that nothing of the writing stays in
+// this process's heap); the program ends when it fails.
+void WriteInChild(const std::function<void()>& write);
+
+// Resets the peak (VmHWM) to the resident size now and returns that size in
+// kB, so that the next peak read is what came after.
+long ResetPeakKb();
 
 } // namespace benchsupport

@@ -1,19 +1,30 @@
-// Loading table Calendar into the scheduler storage: 100,000 master rows (one
-// in ten recurring, a third with a note), 1,000 exception rows on 500
-// recurring entries. Compared with a bare read of the same rows through the
-// SQLite C API in the same process: the same statements, every selected
-// column fetched, nothing built. Both run five times; their medians are what
-// to compare (the load should take at most 1.5 times the bare read).
-// reload:0 loads into an empty storage (as at start-up, each repetition with
-// a storage of its own); reload:1 into a storage that holds the file's
-// entries already (as when the file is loaded again).
+// Loading table Calendar into the scheduler storage at start-up: 10,000,
+// 100,000 and 300,000 master rows (one in ten recurring, a third with a
+// note), one exception row per hundred masters (half deleted, half changed
+// occurrences, two per recurring entry that has them).
 //
-// BM_LoadPeakMemory reports how far the process's resident memory rose during
-// one load (VmHWM reset through /proc/self/clear_refs before it) and what the
-// loaded storage keeps.
+// Every run is a fresh process (RunInChild): it starts with an empty heap, as
+// the program does, never with the heap an earlier load filled and freed.
+// The runs of the sides take turns (random interleaving):
+//  - BM_LoadEntries: LoadEntriesIntoStorage into a new storage;
+//  - BM_BareRead: the yardstick of time, the loader's statements through the
+//    SQLite C API, every selected column fetched, nothing built;
+//  - BM_PlainRows: the yardstick of memory, the same rows read into plain
+//    structs, one per row, each column in its natural type (text as QString,
+//    dates as TDateTime, the recurrence columns in the program's own
+//    TRecurrenceValues), the vectors reserved up front.
+// Each reports its time and how far the process's peak resident memory grew
+// (peak_MB; bytes_per_row). The table printed at the end gives the first run
+// and the median of each side and their ratios.
+//
+// BM_Reload loads the file again into a storage that holds it, as after an
+// import (its own fresh process too).
+#include "BenchSupport.h"
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
+#include "store/CalendarRows.h"
 #include "store/EntryStore.h"
+#include "store/RecurrenceCodec.h"
 #include "store/schema/CalendarSchema.h"
 
 #include <QFile>
@@ -25,19 +36,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
-#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
+
+using namespace benchsupport;
 
 namespace {
 
-constexpr int MasterRows = 100'000;
 constexpr int RecurringEvery = 10;       // one master row in ten is a recurring entry
-constexpr int PatternsWithExceptions = 500;
-constexpr int ExceptionsPerPattern = 2;  // 1,000 exception rows
+constexpr int ExceptionPatternEvery = 200; // one master in 200 gets two exception rows
+constexpr int ExceptionsPerPattern = 2;
 
 // The loader's statements.
 const char* const MasterSql =
@@ -50,11 +60,10 @@ const char* const ExceptionSql =
     "Description IS NOT NULL FROM Calendar WHERE OwnerID = ?1";
 
 std::unique_ptr<QTemporaryDir> workDir;
-QString databasePath;
 
 void bind(Query& q, int index, const QString& text) { q.Bind(index, text); }
 
-void writeCalendarFile(const QString& path)
+void writeCalendarFile(const QString& path, int masterRows)
 {
     Database db = Database::Create(path);
     for (const QString& statement : CalendarSchema::CreateStatements(CalendarSchema::FileKind::Calendar))
@@ -70,8 +79,7 @@ void writeCalendarFile(const QString& path)
     Query exception = db.Prepare(QStringLiteral(
         "INSERT INTO Calendar (OwnerID, Type, RecurrenceIndex, Title, B_Date, End_Date, All_Day, Completion) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)"));
-    int patterns = 0;
-    for (int i = 0; i < MasterRows; ++i) {
+    for (int i = 0; i < masterRows; ++i) {
         const TDateTime start = TDateTime::FromDate(2015, 1, 1)
                                     .AddDays(random.bounded(4000))
                                     .AddMs(qint64(random.bounded(48)) * 30 * TDateTime::MsPerMinute);
@@ -79,7 +87,7 @@ void writeCalendarFile(const QString& path)
         const TDateTime finish = allDay ? start.DateOnly().AddDays(1 + random.bounded(3))
                                         : start.AddMs(qint64(1 + random.bounded(6)) * 30 * TDateTime::MsPerMinute);
         const bool recurring = i % RecurringEvery == 0;
-        const bool withExceptions = recurring && patterns < PatternsWithExceptions;
+        const bool withExceptions = i % ExceptionPatternEvery == 0;
         const char* repeat = recurring ? repeats[(i / RecurringEvery) % 7] : "0";
         bind(insert, 1, QStringLiteral("Entry %1 for the meeting with the team").arg(i));
         insert.Bind(2, start).Bind(3, finish);
@@ -93,14 +101,15 @@ void writeCalendarFile(const QString& path)
         bind(insert, 14, withExceptions ? QStringLiteral("Y") : QStringLiteral("N"));
         insert.Bind(15, random.bounded(4) == 0 ? 100 : 0);
         bind(insert, 16, QStringLiteral("Work\r\n"));
+        // The loader only asks whether there is a note: its bytes only give
+        // the file its shape (rows that spill to overflow pages).
         if (random.bounded(3) == 0)
-            insert.Bind(17, QByteArray(512 + int(random.bounded(4096)), 'n'));
+            insert.Bind(17, QByteArray(256 + int(random.bounded(1024)), 'n'));
         else
             insert.Bind(17, nullptr);
         insert.Bind(18, start);
         insert.Exec();
         if (!withExceptions) continue;
-        ++patterns;
         const qint64 owner = db.LastInsertId();
         for (int e = 0; e < ExceptionsPerPattern; ++e) {
             exception.Bind(1, owner);
@@ -115,47 +124,50 @@ void writeCalendarFile(const QString& path)
     transaction.Commit();
 }
 
-// Written by a child process, so that the memory the writing took is not part
-// of this process when the load's memory is measured.
-const QString& calendarFile()
+// Written by a child process, so that nothing of the writing is in this one.
+const QString& calendarFile(int masterRows)
 {
-    if (!databasePath.isEmpty()) return databasePath;
-    workDir = std::make_unique<QTemporaryDir>();
-    databasePath = workDir->filePath(QStringLiteral("calendar.mrv"));
-    const pid_t child = fork();
-    if (child == 0) {
-        int code = 0;
-        try {
-            writeCalendarFile(databasePath);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "cannot write the calendar: %s\n", e.what());
-            code = 1;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the calendar file was not written\n");
-        std::exit(1);
-    }
-    return databasePath;
+    static std::map<int, QString> files;
+    QString& path = files[masterRows];
+    if (!path.isEmpty()) return path;
+    if (!workDir) workDir = std::make_unique<QTemporaryDir>();
+    path = workDir->filePath(QStringLiteral("calendar-%1.mrv").arg(masterRows));
+    WriteInChild([&] { writeCalendarFile(path, masterRows); });
+    return path;
 }
 
-void BM_LoadEntriesIntoStorage(benchmark::State& state)
+std::string sideName(const char* side, int64_t rows) { return std::string(side) + "/" + std::to_string(rows); }
+
+// Records one fresh-process run of a side.
+void record(benchmark::State& state, const char* side, const ChildResult& run)
 {
-    Database db = Database::Open(calendarFile());
-    TSchedulerStorage storage;
-    if (state.range(0) != 0) (void)LoadEntriesIntoStorage(db, storage);
-    for (auto _ : state) {
-        const TEntryLoadResult result = LoadEntriesIntoStorage(db, storage);
-        if (!result.SkippedRowIds.isEmpty()) state.SkipWithError("rows were skipped");
-        benchmark::DoNotOptimize(storage.Count());
+    if (!run.ok) {
+        state.SkipWithError("the child process failed");
+        return;
     }
-    state.counters["events"] = storage.Count();
-    state.SetItemsProcessed(state.iterations() * (MasterRows + PatternsWithExceptions * ExceptionsPerPattern));
+    state.SetIterationTime(run.seconds);
+    RunLog::Instance().Add(sideName(side, state.range(0)), run.seconds);
+    RunLog::Instance().Add(sideName(side, state.range(0)) + " peak", run.peakGrowthKb / 1024.0);
+    state.counters["peak_MB"] = run.peakGrowthKb / 1024.0;
+    state.counters["bytes_per_row"] = run.peakGrowthKb * 1024.0 / run.value;
+    state.counters["rows"] = run.value;
 }
-BENCHMARK(BM_LoadEntriesIntoStorage)->ArgName("reload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_LoadEntries(benchmark::State& state)
+{
+    const QString& file = calendarFile(int(state.range(0)));
+    for (auto _ : state) {
+        record(state, "load", RunInChild([&](Stopwatch& watch) {
+                   Database db = Database::Open(file);
+                   auto storage = std::make_unique<TSchedulerStorage>();
+                   watch.Start();
+                   const TEntryLoadResult result = LoadEntriesIntoStorage(db, *storage);
+                   watch.Stop();
+                   if (!result.SkippedRowIds.isEmpty()) throw std::runtime_error("rows were skipped");
+                   return double(storage->Count());
+               }));
+    }
+}
 
 // Fetches every column of the current row as the loader would need it.
 uint64_t readRow(sqlite3_stmt* stmt)
@@ -174,86 +186,177 @@ uint64_t readRow(sqlite3_stmt* stmt)
     return sum;
 }
 
-void BM_BareSqliteRead(benchmark::State& state)
+void BM_BareRead(benchmark::State& state)
 {
-    const QByteArray path = QFile::encodeName(calendarFile());
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
-    uint64_t rows = 0;
+    const QByteArray path = QFile::encodeName(calendarFile(int(state.range(0))));
     for (auto _ : state) {
-        uint64_t sum = 0;
-        sqlite3_stmt* masters = nullptr;
-        sqlite3_stmt* exceptions = nullptr;
-        sqlite3_prepare_v2(db, MasterSql, -1, &masters, nullptr);
-        while (sqlite3_step(masters) == SQLITE_ROW) {
-            ++rows;
-            sum += readRow(masters);
-            const int flags = sqlite3_column_int(masters, 4);
-            const auto* repeat = reinterpret_cast<const char*>(sqlite3_column_text(masters, 5));
-            const bool recurring = repeat && std::strcmp(repeat, "0") != 0;
-            if (!recurring || (flags & 2) == 0) continue; // not recurring, or no exceptions
-            if (!exceptions) sqlite3_prepare_v2(db, ExceptionSql, -1, &exceptions, nullptr);
-            sqlite3_bind_int64(exceptions, 1, sqlite3_column_int64(masters, 0));
-            while (sqlite3_step(exceptions) == SQLITE_ROW) {
-                ++rows;
-                sum += readRow(exceptions);
-            }
-            sqlite3_reset(exceptions);
+        record(state, "bare read", RunInChild([&](Stopwatch& watch) {
+                   sqlite3* db = nullptr;
+                   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+                       throw std::runtime_error("cannot open the database");
+                   watch.Start();
+                   uint64_t sum = 0, rows = 0;
+                   sqlite3_stmt* masters = nullptr;
+                   sqlite3_stmt* exceptions = nullptr;
+                   sqlite3_prepare_v2(db, MasterSql, -1, &masters, nullptr);
+                   while (sqlite3_step(masters) == SQLITE_ROW) {
+                       ++rows;
+                       sum += readRow(masters);
+                       const int flags = sqlite3_column_int(masters, 4);
+                       const auto* repeat = reinterpret_cast<const char*>(sqlite3_column_text(masters, 5));
+                       const bool recurring = repeat && std::strcmp(repeat, "0") != 0;
+                       if (!recurring || (flags & 2) == 0) continue; // not recurring, or no exceptions
+                       if (!exceptions) sqlite3_prepare_v2(db, ExceptionSql, -1, &exceptions, nullptr);
+                       sqlite3_bind_int64(exceptions, 1, sqlite3_column_int64(masters, 0));
+                       while (sqlite3_step(exceptions) == SQLITE_ROW) {
+                           ++rows;
+                           sum += readRow(exceptions);
+                       }
+                       sqlite3_reset(exceptions);
+                   }
+                   sqlite3_finalize(exceptions);
+                   sqlite3_finalize(masters);
+                   watch.Stop();
+                   benchmark::DoNotOptimize(sum);
+                   sqlite3_close(db);
+                   return double(rows);
+               }));
+    }
+}
+
+// The rows as plain structs.
+struct PlainMaster
+{
+    int64_t Id = 0;
+    QString Title;
+    TDateTime Start, Finish;
+    bool AllDay = false, HasException = false, HasNote = false, Completed = false;
+    QString Repeat;
+    TRecurrenceValues Recurrence; // recurring rows only
+    TDateTime DismissDate;
+};
+struct PlainException
+{
+    int64_t Id = 0;
+    QString Type, Title;
+    TDateTime Start, Finish;
+    bool AllDay = false, Completed = false, HasNote = false;
+    int RecurrenceIndex = 0;
+};
+
+TDateTime dateAt(const Query& row, int column) { return calendarrows::ReadDateAt(row, column).value; }
+
+void BM_PlainRows(benchmark::State& state)
+{
+    const QString& file = calendarFile(int(state.range(0)));
+    for (auto _ : state) {
+        record(state, "plain rows", RunInChild([&](Stopwatch& watch) {
+                   Database db = Database::Open(file);
+                   watch.Start();
+                   std::vector<PlainMaster> masters;
+                   std::vector<PlainException> exceptions;
+                   {
+                       Query count = db.Prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Calendar'"));
+                       if (count.Next()) masters.reserve(size_t(count.Int64At(0)));
+                   }
+                   Query rows = db.Prepare(QString::fromLatin1(MasterSql));
+                   Query owned = db.Prepare(QString::fromLatin1(ExceptionSql));
+                   while (rows.Next()) {
+                       PlainMaster& m = masters.emplace_back();
+                       m.Id = rows.Int64At(0);
+                       m.Title = rows.StringAt(1);
+                       m.Start = dateAt(rows, 2);
+                       m.Finish = dateAt(rows, 3);
+                       const int flags = int(rows.Int64At(4));
+                       m.AllDay = flags & 1;
+                       m.HasException = flags & 2;
+                       m.HasNote = flags & 4;
+                       m.Completed = flags & 8;
+                       m.Repeat = rows.StringAt(5);
+                       if (m.Repeat == u"0") continue;
+                       TRecurrenceValues& r = m.Recurrence;
+                       r.Repeat = m.Repeat;
+                       r.Per_Type = rows.StringAt(6);
+                       r.Repeat_Count = int32_t(rows.Int64At(7));
+                       r.Per_Date = dateAt(rows, 8);
+                       r.Count_Val = int32_t(rows.Int64At(9));
+                       m.DismissDate = dateAt(rows, 10);
+                       r.Week_Days = rows.StringAt(11);
+                       r.Day_M = int32_t(rows.Int64At(12));
+                       r.DOW = int32_t(rows.Int64At(13));
+                       r.W_NUM = int32_t(rows.Int64At(14));
+                       r.Month_Y = int32_t(rows.Int64At(15));
+                       if (!m.HasException) continue;
+                       owned.Bind(1, m.Id);
+                       while (owned.Next()) {
+                           PlainException& x = exceptions.emplace_back();
+                           x.Id = owned.Int64At(0);
+                           x.Type = owned.StringAt(1);
+                           x.Title = owned.StringAt(2);
+                           x.Start = dateAt(owned, 3);
+                           x.Finish = dateAt(owned, 4);
+                           x.AllDay = owned.Int64At(5) != 0;
+                           x.RecurrenceIndex = int(owned.Int64At(6));
+                           x.Completed = owned.Int64At(7) != 0;
+                           x.HasNote = owned.Int64At(8) != 0;
+                       }
+                       owned.Reset();
+                   }
+                   watch.Stop();
+                   benchmark::DoNotOptimize(masters.data());
+                   return double(masters.size() + exceptions.size());
+               }));
+    }
+}
+
+constexpr int Repetitions = 7;
+#define SIZES Arg(10'000)->Arg(100'000)->Arg(300'000)
+BENCHMARK(BM_LoadEntries)->SIZES->Iterations(1)->Repetitions(Repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRead)->SIZES->Iterations(1)->Repetitions(Repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRows)->SIZES->Iterations(1)->Repetitions(Repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Loading the file again into a storage that holds it already. In a child
+// process too: a load in this one would leave its freed heap resident for the
+// children forked after it, and their loads would find their pages made.
+void BM_Reload(benchmark::State& state)
+{
+    const QString& file = calendarFile(int(state.range(0)));
+    for (auto _ : state) {
+        const ChildResult run = RunInChild([&](Stopwatch& watch) {
+            Database db = Database::Open(file);
+            TSchedulerStorage storage;
+            (void)LoadEntriesIntoStorage(db, storage);
+            watch.Start();
+            const TEntryLoadResult result = LoadEntriesIntoStorage(db, storage);
+            watch.Stop();
+            if (!result.SkippedRowIds.isEmpty()) throw std::runtime_error("rows were skipped");
+            return double(storage.Count());
+        });
+        if (!run.ok) {
+            state.SkipWithError("the child process failed");
+            break;
         }
-        sqlite3_finalize(exceptions);
-        sqlite3_finalize(masters);
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_close(db);
-    state.counters["rows"] = double(rows) / double(state.iterations());
-    state.SetItemsProcessed(int64_t(rows));
-}
-BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// A value in kB from /proc/self/status, or -1.
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-void BM_LoadPeakMemory(benchmark::State& state)
-{
-    Database db = Database::Open(calendarFile());
-    for (auto _ : state) {
-        auto storage = std::make_unique<TSchedulerStorage>();
-        // Resets VmHWM to the current resident size, so the peak is this load's.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKb("VmRSS");
-        const size_t heapBefore = mallinfo2().uordblks;
-        (void)LoadEntriesIntoStorage(db, *storage);
-        const long peak = statusKb("VmHWM");
-        const long after = statusKb("VmRSS");
-        // What stays allocated on the malloc heap: the storage's texts and
-        // indexes, and SQLite's page cache. Events and their value blocks come
-        // from the scheduler's block pools (mapped apart from the heap), so
-        // only the resident size counts them.
-        const double heapMB = double(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
-        state.counters["rss_before_MB"] = before / 1024.0;
-        state.counters["peak_growth_MB"] = (peak - before) / 1024.0;
-        state.counters["retained_MB"] = (after - before) / 1024.0;
-        state.counters["heap_kept_MB"] = heapMB;
-        state.counters["heap_bytes_per_event"] = heapMB * 1024.0 * 1024.0 / storage->Count();
-        std::printf("load peak: VmRSS before %.1f MB, VmHWM during load %.1f MB (+%.1f MB), resident after +%.1f MB, "
-                    "heap kept %.1f MB for %d events\n",
-                    before / 1024.0, peak / 1024.0, (peak - before) / 1024.0, (after - before) / 1024.0, heapMB,
-                    storage->Count());
+        state.SetIterationTime(run.seconds);
+        state.counters["events"] = run.value;
     }
 }
-BENCHMARK(BM_LoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reload)->Arg(100'000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!RunInterleaved(argc, argv)) return 1;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const int rows : {10'000, 100'000, 300'000}) {
+        pairs.emplace_back(sideName("load", rows), sideName("bare read", rows));
+        pairs.emplace_back(sideName("plain rows", rows), sideName("bare read", rows));
+    }
+    RunLog::Instance().Report(pairs);
+    std::vector<std::pair<std::string, std::string>> memory;
+    for (const int rows : {10'000, 100'000, 300'000})
+        memory.emplace_back(sideName("load", rows) + " peak", sideName("plain rows", rows) + " peak");
+    RunLog::Instance().Report(memory, "MB", 1.0);
+    workDir.reset();
+    return 0;
+}

@@ -1,12 +1,17 @@
-// The records grid over a storage of 1,000 and of 100,000 entries (one in
-// ten recurring): selecting a month until the grid's model is filled
-// (RefreshEntriesGrid), and the first paint of the filled grid into an image.
+// The records grid over a storage of 1,000 entries and of 10,000, 100,000
+// and 300,000 (one in ten recurring): selecting a month until the grid's
+// model is filled (RefreshEntriesGrid), and the first paint of the filled
+// grid into an image.
 //
-// Both storages hold the same entries in and around the selected month; the
-// larger one has 99,000 more elsewhere in the years around it, so the two
-// fills list the same rows and differ only in what else is loaded. Run with
-// --benchmark_repetitions=5 for medians; the ratio of the two fills is printed
-// at the end.
+// Every storage holds the same entries in and around the selected month; the
+// larger ones have more elsewhere in the years around it, so every fill lists
+// the same rows and differs only in what else is loaded. A third of those
+// extra recurring entries are yearly patterns that never end (3,300 at
+// 100,000 entries), in every month but the selected one: they never list a
+// row there, but a range query must not walk them all. The repetitions of
+// the sizes take turns (random interleaving); the first run and the median of
+// each, and their ratio to the fill over 1,000 entries, are printed at the end.
+#include "BenchSupport.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStore.h"
@@ -27,6 +32,7 @@ namespace {
 
 constexpr int SmallCount = 1'000;
 constexpr int LargeCount = 100'000;
+constexpr int NeverEndingEvery = 30; // of the extra entries: 3,300 in 99,000
 
 const TDateTime MonthFirst = TDateTime::FromDate(2020, 6, 1);
 const TDateTime MonthEnd = TDateTime::FromDate(2020, 7, 1);
@@ -42,7 +48,9 @@ public:
     }
 };
 
-void addEntry(TSchedulerStorage& storage, int number, TDateTime start, bool recurring, std::mt19937& rng)
+enum class Kind { Single, Recurring, YearlyNeverEnding };
+
+void addEntry(TSchedulerStorage& storage, int number, TDateTime start, Kind kind, std::mt19937& rng)
 {
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto event = storage.CreateEvent();
@@ -52,7 +60,16 @@ void addEntry(TSchedulerStorage& storage, int number, TDateTime start, bool recu
     event->SetResourceID(QString::number(number + 1));
     event->SetCustomField(TCustomField::Completion, pick(0, 3) == 0 ? 100 : 0);
     event->SetCustomField(TCustomField::HasDescription, pick(0, 2) == 0 ? "Y" : "N");
-    if (recurring) {
+    if (kind == Kind::YearlyNeverEnding) {
+        TRecurrenceInfo info;
+        info.Recurrence = TRecurrence::Yearly;
+        info.Periodicity = start.Month();
+        info.DayType = TDayType::Day;
+        info.DayNumber = start.Day();
+        info.Count = -1;
+        event->SetEventType(TEventType::Pattern);
+        event->SetRecurrenceInfo(info);
+    } else if (kind == Kind::Recurring) {
         TRecurrenceInfo info;
         info.Recurrence = TRecurrence(pick(0, 2));
         info.DayType = info.Recurrence == TRecurrence::Daily ? TDayType::EveryDay : TDayType::Day;
@@ -72,7 +89,7 @@ void addShared(TSchedulerStorage& storage, std::mt19937& rng)
     for (int i = 0; i < SmallCount; ++i) {
         const TDateTime start = TDateTime::FromDate(2020, 4, 1).AddDays(pick(0, 121)).AddMs(
             qint64(pick(16, 40)) * 30 * TDateTime::MsPerMinute);
-        addEntry(storage, i, start, i % 10 == 0, rng);
+        addEntry(storage, i, start, i % 10 == 0 ? Kind::Recurring : Kind::Single, rng);
     }
 }
 
@@ -87,26 +104,22 @@ TSchedulerStorage& storageOf(int count)
     std::mt19937 rng(20200601);
     addShared(storage, rng);
     // The rest lies in other years: before 2019 (recurring ones end within
-    // twenty months) or from 2021 on.
+    // twenty months) or from 2021 on. The yearly ones that never end come
+    // back every year, in any month but June.
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int i = SmallCount; i < count; ++i) {
-        const bool recurring = i % 10 == 0;
-        const TDateTime start = pick(0, 1) == 0 ? TDateTime::FromDate(2015, 1, 1).AddDays(pick(0, 1000))
-                                                : TDateTime::FromDate(2021, 1, 1).AddDays(pick(0, 1800));
-        addEntry(storage, i, start.AddMs(qint64(pick(16, 40)) * 30 * TDateTime::MsPerMinute), recurring, rng);
+        const Kind kind = i % NeverEndingEvery == 0 ? Kind::YearlyNeverEnding
+                          : i % 10 == 0             ? Kind::Recurring
+                                                    : Kind::Single;
+        TDateTime start = pick(0, 1) == 0 ? TDateTime::FromDate(2015, 1, 1).AddDays(pick(0, 1000))
+                                          : TDateTime::FromDate(2021, 1, 1).AddDays(pick(0, 1800));
+        if (kind == Kind::YearlyNeverEnding && start.Month() == 6) start = start.AddDays(30);
+        addEntry(storage, i, start.AddMs(qint64(pick(16, 40)) * 30 * TDateTime::MsPerMinute), kind, rng);
     }
     return storage;
 }
 
-struct Side
-{
-    std::vector<double> seconds;
-};
-std::map<int, Side>& fills()
-{
-    static std::map<int, Side> sides;
-    return sides;
-}
+std::string fillName(int count) { return "month fill/" + std::to_string(count); }
 
 void BM_SelectMonth(benchmark::State& state)
 {
@@ -124,14 +137,15 @@ void BM_SelectMonth(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         benchmark::DoNotOptimize(grid.RecordCount());
     }
-    fills()[count].seconds.push_back(total / double(state.iterations()));
+    benchsupport::RunLog::Instance().Add(fillName(count), total / double(state.iterations()));
     state.counters["rows"] = grid.RecordCount();
     state.counters["entries"] = storage.Count();
     EntryViews() = {};
     GridDateRange() = {};
     SetEntryStorage(nullptr);
 }
-BENCHMARK(BM_SelectMonth)->Arg(SmallCount)->Arg(LargeCount)->Unit(benchmark::kMillisecond);
+#define SIZES Arg(SmallCount)->Arg(10'000)->Arg(LargeCount)->Arg(300'000)
+BENCHMARK(BM_SelectMonth)->SIZES->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 // The storage's own part of the fill: the events of the month.
 void BM_StorageMonthQuery(benchmark::State& state)
@@ -146,7 +160,7 @@ void BM_StorageMonthQuery(benchmark::State& state)
     }
     state.counters["events"] = double(events);
 }
-BENCHMARK(BM_StorageMonthQuery)->Arg(SmallCount)->Arg(LargeCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageMonthQuery)->SIZES->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The grid's own part of the fill: the month's events (fetched once) written
 // into the grid the way RefreshEntriesGrid writes them.
@@ -207,27 +221,15 @@ void BM_FirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double small = median(fills()[SmallCount].seconds);
-    const double large = median(fills()[LargeCount].seconds);
-    if (small > 0 && large > 0)
-        std::printf("Month fill, median: %.3f ms over %d entries, %.3f ms over %d entries, ratio %.2f\n",
-                    small * 1e3, SmallCount, large * 1e3, LargeCount, large / small);
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const int count : {10'000, LargeCount, 300'000}) pairs.emplace_back(fillName(count), fillName(SmallCount));
+    benchsupport::RunLog::Instance().Report(pairs);
     return 0;
 }

@@ -9,6 +9,7 @@
 // BM_SetHtmlPlainTable) would mostly measure the look. Each side reports its
 // time (median of the repetitions) and how far the process's resident memory
 // rose while it ran (VmHWM, reset before each run).
+#include "BenchSupport.h"
 #include "platform/database/Database.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePaginator.h"
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -42,22 +42,6 @@ std::unique_ptr<QTemporaryDir> workDir;
 std::unique_ptr<Database> calendar, templates;
 std::unique_ptr<TSchedulerStorage> storage;
 
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-// Resets VmHWM to the resident size now, so the next peak is the run's own.
-long resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKb("VmRSS");
-}
 
 void setUp()
 {
@@ -138,7 +122,7 @@ QString rowsAsHtml(bool sameGrid)
 
 void report(benchmark::State& state, long before, int pages)
 {
-    const long peak = statusKb("VmHWM");
+    const long peak = benchsupport::StatusKb("VmHWM");
     state.counters["peak_growth_MB"] = double(peak - before) / 1024.0;
     state.counters["pages"] = pages;
 }
@@ -148,7 +132,7 @@ void BM_RecordsReport(benchmark::State& state)
     setUp();
     const TRecordsReportSources sources{templates.get(), calendar.get(), storage.get()};
     for (auto _ : state) {
-        const long before = resetPeak();
+        const long before = benchsupport::ResetPeakKb();
         TNoteDocument doc;
         if (!BuildRecordsReport(request(), sources, doc)) state.SkipWithError("no template 1");
         const TNotePaginator pages(doc, TNotePageSetup{});
@@ -163,7 +147,7 @@ void setHtmlAndPaginate(benchmark::State& state, bool sameGrid)
 {
     setUp();
     for (auto _ : state) {
-        const long before = resetPeak();
+        const long before = benchsupport::ResetPeakKb();
         const QString html = rowsAsHtml(sameGrid);
         QTextDocument doc;
         doc.setHtml(html);

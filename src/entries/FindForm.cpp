@@ -1,5 +1,7 @@
 #include "entries/FindForm.h"
 
+#include "entries/EntrySearch.h"
+
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
@@ -7,17 +9,18 @@
 #include "app/settings/DialogSettings.h"
 #include "platform/database/Database.h"
 #include "platform/database/Query.h"
-#include "platform/notes/NoteStream.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "store/EntryStoreContext.h"
 #include "store/OpenFoundEntry.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,8 +34,10 @@
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <vector>
 
 TFindFrm* FindFrm = nullptr;
 
@@ -54,6 +59,55 @@ void recordNotFound()
 
 } // namespace
 
+// The hits: the entry's picture and title, then the go-to arrow. The pictures
+// are made once and shared by every row; the rows come in one batch.
+class TFindResultsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Rows out and in rather than a reset: a reset would also reset the
+    // header, which holds the columns' widths.
+    void SetHits(std::vector<TEntryFindHit> hits)
+    {
+        if (!m_hits.empty()) {
+            beginRemoveRows({}, 0, rowCount() - 1);
+            m_hits.clear();
+            endRemoveRows();
+        }
+        if (hits.empty()) return;
+        beginInsertRows({}, 0, int(hits.size()) - 1);
+        m_hits = std::move(hits);
+        endInsertRows();
+    }
+    void SetPictures(const QIcon& entry, const QIcon& goTo)
+    {
+        m_entry = entry;
+        m_goTo = goTo;
+        if (!m_hits.empty()) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 1), {Qt::DecorationRole});
+    }
+    const QIcon& EntryPicture() const { return m_entry; }
+    const TEntryFindHit& Hit(int row) const { return m_hits[size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_hits.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const TEntryFindHit& hit = m_hits[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole: return index.column() == 0 ? hit.Title : QString();
+        case Qt::DecorationRole: return index.column() == 0 ? m_entry : m_goTo;
+        case Qt::UserRole: return hit.Id;
+        default: return {};
+        }
+    }
+
+private:
+    std::vector<TEntryFindHit> m_hits;
+    QIcon m_entry, m_goTo;
+};
+
 TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     : QDialog(parent), m_search(search), m_global(FindFrm, this)
 {
@@ -65,36 +119,42 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     auto* top = new QGridLayout;
     auto* image = new QLabel(this);
     image->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-    Label3 = new QLabel(this);
-    cxComboBox3 = new QComboBox(this);
-    cxComboBox3->setEditable(true);
-    cxComboBox3->setInsertPolicy(QComboBox::NoInsert);
-    Label3->setBuddy(cxComboBox3);
+    findTextLabel = new QLabel(this);
+    findTextCombo = new QComboBox(this);
+    findTextCombo->setEditable(true);
+    findTextCombo->setInsertPolicy(QComboBox::NoInsert);
+    // The history is offered in a popup as the text is typed, never written
+    // into the box: the text is searched as typed. The box's own lookup of the
+    // typed text among its items (on Enter and on leaving it) takes the
+    // completer's case: case-sensitive, it finds only the very same text.
+    findTextCombo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    findTextCombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    findTextLabel->setBuddy(findTextCombo);
     top->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
-    top->addWidget(Label3, 0, 1);
-    top->addWidget(cxComboBox3, 1, 1);
+    top->addWidget(findTextLabel, 0, 1);
+    top->addWidget(findTextCombo, 1, 1);
     layout->addLayout(top);
 
     auto* options = new QGridLayout;
-    cxCheckBox3 = new QCheckBox(this);
-    cxCheckBox4 = new QCheckBox(this);
-    cxCheckBox1 = new QCheckBox(this);
-    cxCheckBox1->setChecked(true);
-    cxCheckBox5 = new QCheckBox(this);
-    options->addWidget(cxCheckBox3, 0, 0);
-    options->addWidget(cxCheckBox4, 1, 0);
-    options->addWidget(cxCheckBox1, 2, 0);
-    options->addWidget(cxCheckBox5, 3, 0);
+    wholeWordsCheck = new QCheckBox(this);
+    caseSensitiveCheck = new QCheckBox(this);
+    searchNotesCheck = new QCheckBox(this);
+    searchNotesCheck->setChecked(true);
+    showCompletedCheck = new QCheckBox(this);
+    options->addWidget(wholeWordsCheck, 0, 0);
+    options->addWidget(caseSensitiveCheck, 1, 0);
+    options->addWidget(searchNotesCheck, 2, 0);
+    options->addWidget(showCompletedCheck, 3, 0);
     auto* buttons = new QVBoxLayout;
-    cxButton1 = new QPushButton(this);
-    cxButton1->setDefault(true);
-    cxButton3 = new QPushButton(this);
-    cxButton3->setAutoDefault(false);
-    cxButton2 = new QPushButton(this);
-    cxButton2->setAutoDefault(false);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton3);
-    buttons->addWidget(cxButton2);
+    findButton = new QPushButton(this);
+    findButton->setDefault(true);
+    printButton = new QPushButton(this);
+    printButton->setAutoDefault(false);
+    closeButton = new QPushButton(this);
+    closeButton->setAutoDefault(false);
+    buttons->addWidget(findButton);
+    buttons->addWidget(printButton);
+    buttons->addWidget(closeButton);
     buttons->addStretch();
     options->addLayout(buttons, 0, 1, 4, 1);
     options->setColumnStretch(0, 1);
@@ -104,46 +164,47 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     layout->addWidget(line);
 
     auto* results = new QHBoxLayout;
-    Label1 = new QLabel(this);
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setTextVisible(false);
-    results->addWidget(Label1);
-    results->addWidget(cxProgressBar1, 1);
+    resultsLabel = new QLabel(this);
+    searchProgress = new QProgressBar(this);
+    searchProgress->setTextVisible(false);
+    results->addWidget(resultsLabel);
+    results->addWidget(searchProgress, 1);
     layout->addLayout(results);
 
-    cxListView1 = new QTreeWidget(this);
-    cxListView1->setColumnCount(2);
-    cxListView1->setHeaderHidden(true);
-    cxListView1->setRootIsDecorated(false);
-    cxListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxListView1->header()->setStretchLastSection(false);
-    cxListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    cxListView1->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    cxListView1->header()->resizeSection(1, ArrowColumnWidth);
-    cxListView1->setMouseTracking(true);
-    cxListView1->viewport()->installEventFilter(this);
-    cxListView1->installEventFilter(this);
-    layout->addWidget(cxListView1, 1);
+    m_results = new TFindResultsModel(this);
+    resultsList = new QTreeView(this);
+    resultsList->setModel(m_results);
+    resultsList->setHeaderHidden(true);
+    resultsList->setRootIsDecorated(false);
+    resultsList->setUniformRowHeights(true);
+    resultsList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultsList->header()->setStretchLastSection(false);
+    resultsList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    resultsList->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    resultsList->header()->resizeSection(1, ArrowColumnWidth);
+    resultsList->setMouseTracking(true);
+    resultsList->viewport()->installEventFilter(this);
+    resultsList->installEventFilter(this);
+    layout->addWidget(resultsList, 1);
     setMinimumSize(359, 342);
 
-    connect(cxComboBox3, &QComboBox::editTextChanged, this, &TFindFrm::cxComboBox3Change);
-    connect(cxButton1, &QPushButton::clicked, this, &TFindFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::close);
-    connect(cxListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        OpenFindResult(item->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
-    });
+    connect(findTextCombo, &QComboBox::editTextChanged, this, &TFindFrm::updateFindButton);
+    connect(findButton, &QPushButton::clicked, this, &TFindFrm::findEntries);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(resultsList, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { openResultAt(index.row(), TResultAction::Open); });
 
     ApplyLook();
-    if (!m_search.SearchStrings.isEmpty()) cxComboBox3->addItems(m_search.SearchStrings);
-    cxComboBox3->setEditText(m_search.LastFindText);
-    cxCheckBox3->setChecked(m_search.WholeWords);
-    cxCheckBox4->setChecked(m_search.CaseSensitive);
-    cxCheckBox5->setChecked(showCompleted);
-    connect(cxButton3, &QPushButton::clicked, this, &TFindFrm::cxButton3Click);
-    cxButton3->setEnabled(false);
+    if (!m_search.SearchStrings.isEmpty()) findTextCombo->addItems(m_search.SearchStrings);
+    findTextCombo->setEditText(m_search.LastFindText);
+    wholeWordsCheck->setChecked(m_search.WholeWords);
+    caseSensitiveCheck->setChecked(m_search.CaseSensitive);
+    showCompletedCheck->setChecked(showCompleted);
+    connect(printButton, &QPushButton::clicked, this, &TFindFrm::printResults);
+    printButton->setEnabled(false);
     Localize();
-    cxComboBox3Change();
+    updateFindButton();
 }
 
 TFindFrm::~TFindFrm() = default;
@@ -158,18 +219,21 @@ TFindPrintHandler& findPrintHandler()
 
 void SetFindPrintHandler(TFindPrintHandler handler) { findPrintHandler() = std::move(handler); }
 
-void TFindFrm::cxButton3Click()
+void TFindFrm::printResults()
 {
     if (!findPrintHandler() || ResultCount() == 0) return;
+    const QImage picture = m_results->EntryPicture().pixmap(16, 16).toImage();
     QList<QPair<QImage, QString>> hits;
-    for (int row = 0; row < ResultCount(); ++row) {
-        const QTreeWidgetItem* item = cxListView1->topLevelItem(row);
-        hits.append({item->icon(0).pixmap(16, 16).toImage(), item->text(0)});
-    }
+    hits.reserve(ResultCount());
+    for (int row = 0; row < ResultCount(); ++row) hits.append({picture, m_results->Hit(row).Title});
     findPrintHandler()(ResultsLabelText, hits);
 }
 
-void TFindFrm::ApplyLook() { ApplyWindowLook(this); }
+void TFindFrm::ApplyLook()
+{
+    ApplyWindowLook(this);
+    m_results->SetPictures(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_ArrowRight));
+}
 
 void TFindFrm::Localize()
 {
@@ -178,138 +242,112 @@ void TFindFrm::Localize()
     SearchingText = QStringLiteral("Search...");
     setWindowTitle(QStringLiteral("Find"));
     // Without a language file the English captions stand.
-    Label3->setText(QStringLiteral("Text to find:"));
-    cxCheckBox3->setText(QStringLiteral("Whole words only"));
-    cxCheckBox4->setText(QStringLiteral("Case sensitive"));
-    cxCheckBox1->setText(QStringLiteral("Search in description"));
-    cxCheckBox5->setText(Translate(TText::ShowCompleted));
-    cxButton1->setText(QStringLiteral("Find"));
-    cxButton3->setText(QStringLiteral("Print"));
-    cxButton2->setText(QStringLiteral("Close"));
+    findTextLabel->setText(QStringLiteral("Text to find:"));
+    wholeWordsCheck->setText(QStringLiteral("Whole words only"));
+    caseSensitiveCheck->setText(QStringLiteral("Case sensitive"));
+    searchNotesCheck->setText(QStringLiteral("Search in description"));
+    showCompletedCheck->setText(Translate(TText::ShowCompleted));
+    findButton->setText(QStringLiteral("Find"));
+    printButton->setText(QStringLiteral("Print"));
+    closeButton->setText(QStringLiteral("Close"));
     if (LanguageFile()) {
         setWindowTitle(lang("Toolbars", "Find"));
-        cxButton1->setText(lang("Toolbars", "Find"));
-        cxButton3->setText(lang("Toolbars", "Print"));
-        cxButton2->setText(lang("Buttons", "Close"));
-        Label3->setText(EnsureColon(lang("Find and Replace", "Text to find")));
-        cxCheckBox3->setText(lang("Find and Replace", "Whole words only"));
-        cxCheckBox4->setText(lang("Find and Replace", "Case sensitive"));
-        cxCheckBox1->setText(lang("Find and Replace", "Search in description"));
+        findButton->setText(lang("Toolbars", "Find"));
+        printButton->setText(lang("Toolbars", "Print"));
+        closeButton->setText(lang("Buttons", "Close"));
+        findTextLabel->setText(EnsureColon(lang("Find and Replace", "Text to find")));
+        wholeWordsCheck->setText(lang("Find and Replace", "Whole words only"));
+        caseSensitiveCheck->setText(lang("Find and Replace", "Case sensitive"));
+        searchNotesCheck->setText(lang("Find and Replace", "Search in description"));
         ResultsLabelText = EnsureColon(lang("Find and Replace", "Search results"));
         const QString found = MessageText(QStringLiteral("Application message6"), FoundText);
         if (found.contains(QLatin1String("%s"))) FoundText = found;
         SearchingText = EnsureEllipsis(lang("Toolbars", "Search"));
     }
-    Label1->setText(ResultsLabelText);
+    resultsLabel->setText(ResultsLabelText);
 }
 
-void TFindFrm::SetShowCompleted(bool on) { cxCheckBox5->setChecked(on); }
+void TFindFrm::SetShowCompleted(bool on) { showCompletedCheck->setChecked(on); }
 
-void TFindFrm::cxComboBox3Change() { cxButton1->setEnabled(!cxComboBox3->currentText().trimmed().isEmpty()); }
+void TFindFrm::updateFindButton() { findButton->setEnabled(!findTextCombo->currentText().trimmed().isEmpty()); }
 
 void TFindFrm::UpdateFindHistory()
 {
-    const QString text = cxComboBox3->currentText();
+    const QString text = findTextCombo->currentText();
     if (!AddToHistory(m_search.SearchStrings, text)) return;
-    cxComboBox3->clear();
-    cxComboBox3->addItems(m_search.SearchStrings);
-    if (cxComboBox3->currentText() != text) cxComboBox3->setEditText(text);
+    findTextCombo->clear();
+    findTextCombo->addItems(m_search.SearchStrings);
+    if (findTextCombo->currentText() != text) findTextCombo->setEditText(text);
 }
 
-void TFindFrm::AddResultItem(const QString& title, qint64 id)
+int TFindFrm::ResultCount() const { return m_results->rowCount(); }
+
+qint64 TFindFrm::ResultId(int row) const { return m_results->Hit(row).Id; }
+
+QString TFindFrm::ResultTitle(int row) const { return m_results->Hit(row).Title; }
+
+void TFindFrm::openResultAt(int row, TResultAction action)
 {
-    auto* item = new QTreeWidgetItem(cxListView1, {title, QString()});
-    item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-    item->setIcon(1, style()->standardIcon(QStyle::SP_ArrowRight));
-    item->setData(0, Qt::UserRole, id);
+    if (row >= 0 && row < ResultCount()) OpenFindResult(ResultId(row), action);
 }
-
-int TFindFrm::ResultCount() const { return cxListView1->topLevelItemCount(); }
-
-qint64 TFindFrm::ResultId(int row) const { return cxListView1->topLevelItem(row)->data(0, Qt::UserRole).toLongLong(); }
 
 Database& TFindFrm::Calendar() const { return Connection ? *Connection : EntryDatabase(); }
 
-bool TFindFrm::Matches(const QString& text, QTextDocument::FindFlags flags)
+void TFindFrm::findEntries()
 {
-    return !m_matcher.find(text, 0, flags).isNull();
-}
-
-void TFindFrm::cxButton1Click()
-{
-    const QString text = cxComboBox3->currentText();
+    const QString text = findTextCombo->currentText();
     if (text.trimmed().isEmpty()) return;
     m_search.LastFindText = text;
     UpdateFindHistory();
-    m_search.CaseSensitive = cxCheckBox4->isChecked();
-    m_search.WholeWords = cxCheckBox3->isChecked();
+    m_search.CaseSensitive = caseSensitiveCheck->isChecked();
+    m_search.WholeWords = wholeWordsCheck->isChecked();
     try {
         SaveSearchSettings(m_search);
     } catch (const std::exception&) {
         // The search still runs; the history is written again next time.
     }
 
-    cxListView1->clear();
-    cxButton3->setEnabled(false);
-    Label1->setText(SearchingText);
+    m_results->SetHits({});
+    printButton->setEnabled(false);
+    resultsLabel->setText(SearchingText);
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextDocument::FindFlags flags;
-    if (m_search.CaseSensitive) flags |= QTextDocument::FindCaseSensitively;
-    if (m_search.WholeWords) flags |= QTextDocument::FindWholeWords;
-    const bool inNotes = cxCheckBox1->isChecked();
-    const bool showCompleted = cxCheckBox5->isChecked();
+    TEntryFindOptions options;
+    options.Text = text;
+    options.CaseSensitive = m_search.CaseSensitive;
+    options.WholeWords = m_search.WholeWords;
+    options.InNotes = searchNotesCheck->isChecked();
+    options.ShowCompleted = showCompletedCheck->isChecked();
+    std::vector<TEntryFindHit> hits;
     try {
         Database& db = Calendar();
-        Query count = db.Prepare(QStringLiteral("SELECT COUNT(*) FROM Calendar"));
         // A range of 0..0 would show the bar as busy for good.
-        cxProgressBar1->setRange(0, qMax(1, count.Next() ? int(count.Value(0).AsInt64()) : 0));
-        cxProgressBar1->setValue(0);
-        cxListView1->setUpdatesEnabled(false);
-        Query rows = db.Prepare(QStringLiteral(
-            "SELECT ID, Type, Completion, Title, Description, Repeat, OwnerID, Per_Type, Repeat_Count "
-            "FROM Calendar ORDER BY ID"));
-        int visited = 0;
-        while (rows.Next()) {
-            cxProgressBar1->setValue(++visited);
-            if (rows.Value(QStringLiteral("Type")).AsString() == QLatin1String("3")) continue;
-            if (!showCompleted && rows.Value(QStringLiteral("Completion")).AsInt() == 100) continue;
-            const QString title = rows.Value(QStringLiteral("Title")).AsString();
-            m_matcher.setPlainText(title);
-            bool found = Matches(text, flags);
-            if (!found && inNotes) {
-                const QByteArray note = rows.Value(QStringLiteral("Description")).AsBlob();
-                m_matcher.clear();
-                if (!note.isEmpty() && ReadNoteStream(note, m_matcher)) found = Matches(text, flags);
-            }
-            if (!found) continue;
-            const qint64 id = rows.Value(QStringLiteral("ID")).AsInt64();
-            const bool master = rows.Value(QStringLiteral("Repeat")).AsString() != QLatin1String("0") &&
-                                rows.Value(QStringLiteral("OwnerID")).AsInt64() == 0;
-            if (master && FirstVisibleOccurrence(id, rows.Value(QStringLiteral("Per_Type")).AsString(),
-                                                 rows.Value(QStringLiteral("Repeat_Count")).AsInt()) < 0)
-                continue;
-            AddResultItem(title, id);
-        }
+        searchProgress->setRange(0, qMax(1, CalendarRowCount(db)));
+        searchProgress->setValue(0);
+        hits = FindEntries(
+            db, options,
+            [this](qint64 id, const QString& endType, int repeatCount) {
+                return FirstVisibleOccurrence(id, endType, repeatCount) >= 0;
+            },
+            // The bar repaints itself at once whenever its picture changes.
+            [this](int visited) { searchProgress->setValue(visited); });
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        cxListView1->setUpdatesEnabled(true);
         GuardedModal modal;
         ShowMessage(QString::fromUtf8(e.what()), QString(), TMsgIcon::Warning, mbOK, this);
         return;
     }
-    cxProgressBar1->setValue(cxProgressBar1->maximum());
-    cxListView1->setUpdatesEnabled(true);
-    m_matcher.clear();
+    searchProgress->setValue(searchProgress->maximum());
+    m_results->SetHits(std::move(hits));
     QString found = FoundText;
     found.replace(found.indexOf(QLatin1String("%s")), 2, QString::number(ResultCount()));
-    Label1->setText(found);
+    resultsLabel->setText(found);
     QApplication::restoreOverrideCursor();
-    cxProgressBar1->setValue(0);
-    cxButton3->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
+    searchProgress->setValue(0);
+    printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
     if (ResultCount() > 0) {
-        cxListView1->setCurrentItem(cxListView1->topLevelItem(0));
-        cxListView1->setFocus();
+        resultsList->setCurrentIndex(m_results->index(0, 0));
+        resultsList->setFocus();
     }
 }
 
@@ -396,8 +434,8 @@ void TFindFrm::OpenFindResult(qint64 id, TResultAction action)
 void TFindFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cxButton3->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
-    cxComboBox3->setFocus(); // the text to find is typed at once
+    printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
+    findTextCombo->setFocus(); // the text to find is typed at once
 }
 
 void TFindFrm::closeEvent(QCloseEvent* event)
@@ -416,26 +454,25 @@ void TFindFrm::keyPressEvent(QKeyEvent* event)
 
 bool TFindFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxListView1) {
+    if (watched == resultsList) {
         // Enter reaches the list while it has the focus, not the Find button.
-        if (event->type() == QEvent::FocusIn) cxButton1->setDefault(false);
-        if (event->type() == QEvent::FocusOut) cxButton1->setDefault(true);
+        if (event->type() == QEvent::FocusIn) findButton->setDefault(false);
+        if (event->type() == QEvent::FocusOut) findButton->setDefault(true);
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && cxListView1->currentItem()) {
-                OpenFindResult(cxListView1->currentItem()->data(0, Qt::UserRole).toLongLong(), TResultAction::Open);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && resultsList->currentIndex().isValid()) {
+                openResultAt(resultsList->currentIndex().row(), TResultAction::Open);
                 return true;
             }
         }
-    } else if (watched == cxListView1->viewport()) {
+    } else if (watched == resultsList->viewport()) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QModelIndex index = cxListView1->indexAt(mouse->position().toPoint());
+            const QModelIndex index = resultsList->indexAt(mouse->position().toPoint());
             const bool onArrow = index.isValid() && index.column() == 1;
-            cxListView1->viewport()->setCursor(onArrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            resultsList->viewport()->setCursor(onArrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
             if (onArrow && event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-                OpenFindResult(cxListView1->topLevelItem(index.row())->data(0, Qt::UserRole).toLongLong(),
-                               TResultAction::GoTo);
+                openResultAt(index.row(), TResultAction::GoTo);
                 return true;
             }
         }

@@ -1,14 +1,14 @@
 #pragma once
 // The find dialog: searches every entry's title, and optionally its note, for
 // a text, lists the hits, opens a hit in its entry editor or goes to it in the
-// main window. It reads the rows of table Calendar directly and changes
-// nothing; the scheduler storage only serves to check recurring entries and to
-// find the hit that is opened. Modeless, one at a time, gone when closed.
+// main window. The main window's Find command opens it. It reads the rows of
+// table Calendar directly (EntrySearch.h) and changes nothing; the scheduler
+// storage only serves to check recurring entries and to find the hit that is
+// opened. Modeless, one at a time, gone when closed.
 #include "app/frame/GlobalPointer.h"
 #include "app/look/WindowLook.h"
 
 #include <QDialog>
-#include <QTextDocument>
 
 #include <QImage>
 #include <QList>
@@ -22,8 +22,8 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class TFindResultsModel;
 struct TSearchSettings;
 
 class TFindFrm : public QDialog
@@ -43,7 +43,6 @@ public:
     // The main window's Show Completed command keeps the box in step.
     void SetShowCompleted(bool on);
     void UpdateFindHistory();
-    void AddResultItem(const QString& title, qint64 id);
     // For the master row of a recurring entry: the first occurrence index that
     // no changed or deleted occurrence hides, within the pattern's end; -1 when
     // every one is hidden or the entry is not in the storage.
@@ -52,24 +51,25 @@ public:
     void OpenFindResult(qint64 id, TResultAction action);
     int ResultCount() const;
     qint64 ResultId(int row) const;
+    QString ResultTitle(int row) const;
 
-    QLabel* Label3 = nullptr;
-    QComboBox* cxComboBox3 = nullptr;   // text to find, with history
-    QCheckBox* cxCheckBox3 = nullptr;   // whole words only
-    QCheckBox* cxCheckBox4 = nullptr;   // case sensitive
-    QCheckBox* cxCheckBox1 = nullptr;   // search in description
-    QCheckBox* cxCheckBox5 = nullptr;   // show completed
-    QPushButton* cxButton1 = nullptr;   // Find
-    QPushButton* cxButton3 = nullptr;   // Print
-    QPushButton* cxButton2 = nullptr;   // Close
-    QLabel* Label1 = nullptr;           // results
-    QProgressBar* cxProgressBar1 = nullptr;
-    QTreeWidget* cxListView1 = nullptr; // the hits: title, then the go-to arrow
+    QLabel* findTextLabel = nullptr;
+    QComboBox* findTextCombo = nullptr; // the text to find, with the history
+    QCheckBox* wholeWordsCheck = nullptr;
+    QCheckBox* caseSensitiveCheck = nullptr;
+    QCheckBox* searchNotesCheck = nullptr; // "Search in description"
+    QCheckBox* showCompletedCheck = nullptr;
+    QPushButton* findButton = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QLabel* resultsLabel = nullptr;
+    QProgressBar* searchProgress = nullptr;
+    QTreeView* resultsList = nullptr; // the hits: title, then the go-to arrow
 
 public Q_SLOTS:
-    void cxButton1Click();
-    void cxButton3Click(); // Print
-    void cxComboBox3Change();
+    void findEntries();
+    void printResults();
+    void updateFindButton(); // Find only while the text is more than blanks
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,11 +78,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Matches(const QString& text, QTextDocument::FindFlags flags);
     Database& Calendar() const;
+    void openResultAt(int row, TResultAction action);
 
     TSearchSettings& m_search;
-    QTextDocument m_matcher; // one hidden document, cleared for each row
+    TFindResultsModel* m_results = nullptr;
     TGlobalPointer<TFindFrm> m_global;
     LookRegistration m_look{TLookSlot::FindFrm, [this] { ApplyLook(); }};
 };

@@ -8,6 +8,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace calendarrows;
@@ -43,33 +44,41 @@ const QString ChangedOccurrenceSql = QStringLiteral(
     "SELECT ID, B_Date, End_Date, All_Day, Title, Completion IS 100, ifnull(length(Description), 0) > 0 "
     "FROM Calendar WHERE ID = ?1");
 
-// The custom field values every loaded event gets, made once: setting a field
-// then only shares the value.
-struct TLoadedFieldValues
+// The custom fields a loaded event gets: no attachment, normal priority, its
+// completion and whether it has a note. Only four sets exist, made once and
+// shared by every loaded event.
+const TSharedCustomFields& loadedFields(bool completed, bool hasNote)
 {
-    QVariant No = YesNoText(false);
-    QVariant Yes = YesNoText(true);
-    QVariant NormalPriority = 2;
-    QVariant Completed = 100;
-    QVariant NotCompleted = 0;
-};
-const TLoadedFieldValues& loadedFieldValues()
-{
-    static const TLoadedFieldValues values;
-    return values;
+    static const auto sets = [] {
+        std::array<TSharedCustomFields, 4> made;
+        for (int i = 0; i < 4; ++i) {
+            TCustomFieldArray fields;
+            fields[size_t(TCustomField::HasAttachment)] = YesNoText(false);
+            fields[size_t(TCustomField::Priority)] = 2;
+            fields[size_t(TCustomField::Completion)] = (i & 1) ? 100 : 0;
+            fields[size_t(TCustomField::HasDescription)] = YesNoText(i & 2);
+            made[size_t(i)] = std::make_shared<const TCustomFieldArray>(std::move(fields));
+        }
+        return made;
+    }();
+    return sets[size_t((completed ? 1 : 0) | (hasNote ? 2 : 0))];
 }
 
 // The values every loaded event gets from its row and the defaults the
-// program keeps for the others.
+// program keeps for the others. A new event has no category to keep; an
+// event read again keeps its own.
 void setLoadedFields(TSchedulerEvent& event, int64_t id, bool completed, bool hasNote)
 {
-    const TLoadedFieldValues& v = loadedFieldValues();
     event.SetReminder(false);
     event.SetResourceID(QString::number(id));
-    event.SetCustomField(TCustomField::HasAttachment, v.No);
-    event.SetCustomField(TCustomField::Priority, v.NormalPriority);
-    event.SetCustomField(TCustomField::Completion, completed ? v.Completed : v.NotCompleted);
-    event.SetCustomField(TCustomField::HasDescription, hasNote ? v.Yes : v.No);
+    const TCustomFieldArray& loaded = *loadedFields(completed, hasNote);
+    if (event.CustomField(TCustomField::Category).isNull()) {
+        event.SetCustomFields(loadedFields(completed, hasNote));
+        return;
+    }
+    for (const TCustomField field :
+         {TCustomField::HasAttachment, TCustomField::Priority, TCustomField::Completion, TCustomField::HasDescription})
+        event.SetCustomField(field, loaded[size_t(field)]);
 }
 
 bool isNull(const Query& row, int column) { return row.TypeAt(column) == Query::ColumnType::Null; }

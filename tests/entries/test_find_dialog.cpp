@@ -12,11 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace entrytest;
 
@@ -122,13 +123,13 @@ protected:
     QStringList find(const QString& text, bool wholeWords = false, bool caseSensitive = false, bool notes = true)
     {
         TFindFrm& d = dialog();
-        d.cxComboBox3->setEditText(text);
-        d.cxCheckBox3->setChecked(wholeWords);
-        d.cxCheckBox4->setChecked(caseSensitive);
-        d.cxCheckBox1->setChecked(notes);
-        d.cxButton1Click();
+        d.findTextCombo->setEditText(text);
+        d.wholeWordsCheck->setChecked(wholeWords);
+        d.caseSensitiveCheck->setChecked(caseSensitive);
+        d.searchNotesCheck->setChecked(notes);
+        d.findEntries();
         QStringList titles;
-        for (int i = 0; i < d.ResultCount(); ++i) titles << d.cxListView1->topLevelItem(i)->text(0);
+        for (int i = 0; i < d.ResultCount(); ++i) titles << d.ResultTitle(i);
         return titles;
     }
 
@@ -164,12 +165,12 @@ TEST_F(FindDialog, TitlesAndNotesWithTheOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(find(c.text, c.wholeWords, c.caseSensitive, c.notes), c.hits);
-        EXPECT_EQ(FindFrm->Label1->text(), QStringLiteral("Found %1 record(s)").arg(c.hits.size()));
+        EXPECT_EQ(FindFrm->resultsLabel->text(), QStringLiteral("Found %1 record(s)").arg(c.hits.size()));
     }
     FindFrm->SetShowCompleted(true);
     EXPECT_EQ(find("Dentist"), QStringList{"Dentist"});
     EXPECT_EQ(search.SearchStrings.first(), "Dentist");
-    EXPECT_FALSE(FindFrm->cxButton3->isEnabled()) << "printing the list needs the print document window";
+    EXPECT_FALSE(FindFrm->printButton->isEnabled()) << "printing the list needs the print document window";
 }
 
 TEST_F(FindDialog, SeriesWithEveryOccurrenceHiddenIsNotListed)
@@ -190,18 +191,51 @@ TEST_F(FindDialog, HistoryAndEmptyText)
     LoadSearchSettings(reloaded);
     EXPECT_EQ(reloaded.SearchStrings, search.SearchStrings) << "saved with each search";
 
-    dialog().cxComboBox3->setEditText("   ");
-    EXPECT_FALSE(dialog().cxButton1->isEnabled());
+    dialog().findTextCombo->setEditText("   ");
+    EXPECT_FALSE(dialog().findButton->isEnabled());
     const int before = dialog().ResultCount();
-    dialog().cxButton1Click();
+    dialog().findEntries();
     EXPECT_EQ(dialog().ResultCount(), before) << "blanks alone do nothing";
+}
+
+// The history is offered, never written into the box: a prefix of an earlier
+// search, or the same text in another case, is searched as typed.
+TEST_F(FindDialog, HistoryBoxKeepsTheTextAsTyped)
+{
+    find("insurance");
+    TFindFrm& d = dialog();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QLineEdit* edit = d.findTextCombo->lineEdit();
+    struct Case
+    {
+        QString typed;
+        bool caseSensitive;
+    };
+    const Case cases[] = {{"insur", false}, {"Insurance", true}, {"INSURANCE", false}, {"insurance", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        d.caseSensitiveCheck->setChecked(c.caseSensitive);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(d.findTextCombo->currentText(), c.typed) << "while typing";
+        QTest::keyClick(edit, Qt::Key_Return); // the box's own lookup of the text, and Find
+        EXPECT_EQ(d.findTextCombo->currentText(), c.typed) << "after Enter";
+        d.findButton->click();
+        EXPECT_EQ(search.LastFindText, c.typed);
+        EXPECT_EQ(d.findTextCombo->currentText(), c.typed) << "after the search";
+    }
+    d.caseSensitiveCheck->setChecked(false);
 }
 
 TEST_F(FindDialog, OpeningAHit)
 {
     ASSERT_EQ(find("Lunch"), QStringList{"Lunch with Anna"});
-    QTreeWidget* list = dialog().cxListView1;
-    const QRect arrow = list->visualItemRect(list->topLevelItem(0)).adjusted(list->columnWidth(0), 0, 0, 0);
+    QTreeView* list = dialog().resultsList;
+    const QRect arrow = list->visualRect(list->model()->index(0, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, arrow.center());
     EXPECT_EQ(target.goneTo, QStringList{"Lunch with Anna"});
     QTest::keyClick(list, Qt::Key_Return);
@@ -232,8 +266,8 @@ TEST_F(FindDialog, EmptyCalendarLeavesTheProgressBarIdle)
 {
     db.Exec(QStringLiteral("DELETE FROM Calendar"));
     EXPECT_EQ(find("anything"), QStringList{});
-    EXPECT_GT(FindFrm->cxProgressBar1->maximum(), FindFrm->cxProgressBar1->minimum());
-    EXPECT_EQ(FindFrm->cxProgressBar1->value(), 0);
+    EXPECT_GT(FindFrm->searchProgress->maximum(), FindFrm->searchProgress->minimum());
+    EXPECT_EQ(FindFrm->searchProgress->value(), 0);
 }
 
 } // namespace

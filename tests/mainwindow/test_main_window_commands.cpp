@@ -122,7 +122,7 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
     ASSERT_NE(FindFrm, nullptr);
     EXPECT_TRUE(FindFrm->isVisible());
     main->dxBarButtonShowCompleted->trigger();
-    EXPECT_EQ(FindFrm->cxCheckBox5->isChecked(), main->ShowCompleted) << "follows Show Completed";
+    EXPECT_EQ(FindFrm->showCompletedCheck->isChecked(), main->ShowCompleted) << "follows Show Completed";
     main->dxBarButtonTipOfTheDay->trigger();
     ASSERT_NE(TipOfTheDayFrm, nullptr);
     EXPECT_TRUE(TipOfTheDayFrm->isVisible());

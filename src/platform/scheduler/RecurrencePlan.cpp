@@ -271,3 +271,23 @@ int64_t TRecurrencePlan::MinimumGapDays() const
     known.emplace(key, gap);
     return gap + cycles * kCycleDays;
 }
+
+TRecurrencePlan::TCycle TRecurrencePlan::Cycle() const
+{
+    TCycle cycle;
+    switch (m_shape) {
+    case Shape::None: break;
+    case Shape::DayCycle:
+        cycle.Period = m_periodDays;
+        for (int slot = 0; slot < m_slots; ++slot)
+            cycle.Residues[size_t(cycle.Count++)] = civil::FloorMod(m_base + m_offsets[size_t(slot)], m_periodDays);
+        break;
+    case Shape::MonthCycle:
+        cycle.Months = true;
+        cycle.Period = m_periodMonths;
+        cycle.Residues[0] = civil::FloorMod(m_baseMonth, m_periodMonths);
+        cycle.Count = 1;
+        break;
+    }
+    return cycle;
+}

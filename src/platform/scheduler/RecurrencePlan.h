@@ -55,6 +55,19 @@ public:
     // (ends ignored); the duration check of the validity status uses it.
     int64_t MinimumGapDays() const;
 
+    // Where occurrences can start, whatever the pattern's start and end: a
+    // day cycle only on the days whose index modulo Period is one of
+    // Residues, a month cycle only in the months (civil::MonthIndex) whose
+    // index modulo Period is. Range lookups use it to pass over patterns that
+    // cannot occur in a range. Count is 0 for a plan that is not valid.
+    struct TCycle {
+        bool Months = false;
+        int64_t Period = 1;
+        std::array<int64_t, 7> Residues{};
+        int Count = 0;
+    };
+    TCycle Cycle() const;
+
 private:
     enum class Shape { None, DayCycle, MonthCycle };
 

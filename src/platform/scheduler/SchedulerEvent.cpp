@@ -12,6 +12,39 @@ const char* const kCustomFieldNames[kCustomFieldCount] = {"HasAttachment", "Prio
 
 QString CustomFieldName(TCustomField field) { return QString::fromLatin1(kCustomFieldNames[int(field)]); }
 
+namespace {
+const TCustomFieldArray& nullFields()
+{
+    static const TCustomFieldArray fields;
+    return fields;
+}
+
+const TCustomFieldArray& fieldsOf(const TSharedCustomFields& fields) { return fields ? *fields : nullFields(); }
+
+// Same values of the same types: a field set as 100.0 stays a double.
+bool sameFields(const TSharedCustomFields& a, const TSharedCustomFields& b)
+{
+    if (a == b) return true;
+    const TCustomFieldArray &x = fieldsOf(a), &y = fieldsOf(b);
+    for (int i = 0; i < kCustomFieldCount; ++i)
+        if (x[size_t(i)].metaType() != y[size_t(i)].metaType() || x[size_t(i)] != y[size_t(i)]) return false;
+    return true;
+}
+
+bool sameRecurrence(const std::shared_ptr<const TRecurrenceInfo>& a, const std::shared_ptr<const TRecurrenceInfo>& b)
+{
+    return a == b || (a && b && *a == *b);
+}
+} // namespace
+
+bool TSchedulerEvent::Details::operator==(const Details& o) const
+{
+    return Caption == o.Caption && AllDay == o.AllDay && State == o.State && ResourceID == o.ResourceID &&
+           Reminder == o.Reminder && ReminderDate == o.ReminderDate &&
+           ReminderMinutesBeforeStart == o.ReminderMinutesBeforeStart && sameFields(CustomFields, o.CustomFields) &&
+           sameRecurrence(Recurrence, o.Recurrence);
+}
+
 std::optional<TCustomField> CustomFieldByName(const QString& name)
 {
     for (int i = 0; i < kCustomFieldCount; ++i)
@@ -87,9 +120,9 @@ template <class Change> void TSchedulerEvent::change(Change&& apply)
         // Queries see the values of an open edit at once: a moved time or a
         // new recurrence must reach the storage's range index now.
         const Core core = m_core;
-        const std::optional<TRecurrenceInfo> recurrence = m_details->Recurrence;
+        const std::shared_ptr<const TRecurrenceInfo> recurrence = m_details->Recurrence;
         apply();
-        if (!(m_core == core) || m_details->Recurrence != recurrence) m_storage->rangeIndexStale();
+        if (!(m_core == core) || !sameRecurrence(m_details->Recurrence, recurrence)) m_storage->rangeIndexStale();
     } else {
         apply();
     }
@@ -107,11 +140,11 @@ TEventValues TSchedulerEvent::Values() const
     v.AllDay = d.AllDay;
     v.State = d.State;
     v.ResourceID = d.ResourceID;
-    v.CustomFields = d.CustomFields;
+    v.CustomFields = fieldsOf(d.CustomFields);
     v.Reminder = d.Reminder;
     v.ReminderDate = d.ReminderDate;
     v.ReminderMinutesBeforeStart = d.ReminderMinutesBeforeStart;
-    v.Recurrence = d.Recurrence;
+    if (d.Recurrence) v.Recurrence = *d.Recurrence;
     v.PatternID = m_core.PatternID;
     v.RecurrenceIndex = m_core.RecurrenceIndex;
     return v;
@@ -121,9 +154,15 @@ void TSchedulerEvent::SetValues(const TEventValues& v)
 {
     change([&] {
         m_core = {v.EventType, v.Start, v.Finish, v.PatternID, v.RecurrenceIndex};
-        details() = {v.Caption,   v.AllDay,       v.State,
-                     v.ResourceID, v.CustomFields, v.Reminder,
-                     v.ReminderDate, v.ReminderMinutesBeforeStart, v.Recurrence};
+        details() = {v.Caption,
+                     v.AllDay,
+                     v.State,
+                     v.ResourceID,
+                     std::make_shared<const TCustomFieldArray>(v.CustomFields),
+                     v.Reminder,
+                     v.ReminderDate,
+                     v.ReminderMinutesBeforeStart,
+                     v.Recurrence ? std::make_shared<const TRecurrenceInfo>(*v.Recurrence) : nullptr};
     });
 }
 
@@ -168,9 +207,23 @@ void TSchedulerEvent::SetResourceID(const QString& id)
     change([&] { details().ResourceID = id; });
 }
 
+const QVariant& TSchedulerEvent::CustomField(TCustomField field) const
+{
+    return fieldsOf(m_details->CustomFields)[size_t(field)];
+}
+
 void TSchedulerEvent::SetCustomField(TCustomField field, const QVariant& value)
 {
-    change([&] { details().CustomFields[size_t(field)] = value; });
+    change([&] {
+        auto fields = std::make_shared<TCustomFieldArray>(fieldsOf(m_details->CustomFields));
+        (*fields)[size_t(field)] = value;
+        details().CustomFields = std::move(fields);
+    });
+}
+
+void TSchedulerEvent::SetCustomFields(TSharedCustomFields fields)
+{
+    change([&] { details().CustomFields = std::move(fields); });
 }
 
 void TSchedulerEvent::SetReminder(bool on)
@@ -195,7 +248,10 @@ TRecurrenceInfo TSchedulerEvent::RecurrenceInfo() const
 
 void TSchedulerEvent::SetRecurrenceInfo(const TRecurrenceInfo& info)
 {
-    change([&] { details().Recurrence = info; });
+    change([&] {
+        if (!m_details->Recurrence || !(*m_details->Recurrence == info))
+            details().Recurrence = std::make_shared<const TRecurrenceInfo>(info);
+    });
 }
 
 void TSchedulerEvent::SetRecurrenceIndex(int index)

@@ -34,6 +34,10 @@ enum class TCustomField : int { HasAttachment, Priority, Completion, Category, H
 constexpr int kCustomFieldCount = 5;
 QString CustomFieldName(TCustomField field);
 std::optional<TCustomField> CustomFieldByName(const QString& name);
+using TCustomFieldArray = std::array<QVariant, kCustomFieldCount>;
+// A set of custom field values that many events can share (a load gives
+// most of its events one of a few sets); null means every field is null.
+using TSharedCustomFields = std::shared_ptr<const TCustomFieldArray>;
 
 // Everything about an event except its identity.
 struct TEventValues {
@@ -69,17 +73,20 @@ class TSchedulerEvent
         int RecurrenceIndex = 0;
         bool operator==(const Core&) const = default;
     };
+    // The custom fields and the recurrence are held apart and shared: most
+    // events have a custom field set in common with many others and no
+    // recurrence, so each event's own block stays small.
     struct Details {
         QString Caption;
         bool AllDay = false;
         int State = 0;
         QString ResourceID;
-        std::array<QVariant, kCustomFieldCount> CustomFields;
+        TSharedCustomFields CustomFields;
         bool Reminder = false;
         TDateTime ReminderDate;
         int ReminderMinutesBeforeStart = 15;
-        std::optional<TRecurrenceInfo> Recurrence;
-        bool operator==(const Details&) const = default;
+        std::shared_ptr<const TRecurrenceInfo> Recurrence; // null: not set yet
+        bool operator==(const Details& o) const;
     };
     struct Snapshot {
         Core core;
@@ -130,8 +137,10 @@ public:
     const QString& ResourceID() const { return m_details->ResourceID; }
     void SetResourceID(const QString& id);
 
-    const QVariant& CustomField(TCustomField field) const { return m_details->CustomFields[size_t(field)]; }
+    const QVariant& CustomField(TCustomField field) const;
     void SetCustomField(TCustomField field, const QVariant& value);
+    // All five at once, shared with whoever else holds the set.
+    void SetCustomFields(TSharedCustomFields fields);
 
     bool Reminder() const { return m_details->Reminder; }
     void SetReminder(bool on);

@@ -1,11 +1,15 @@
 #include "platform/scheduler/SchedulerStorageIndex.h"
 
+#include "platform/core/CivilCalendar.h"
 #include "platform/scheduler/RecurrencePlan.h"
 #include "platform/scheduler/SchedulerEvent.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -18,10 +22,9 @@ struct Extent {
 
 // Where a pattern's occurrences lie; none when it has none. The end may lie
 // later than the last occurrence's finish, never earlier.
-std::optional<Extent> patternExtent(const TSchedulerEvent& pattern, Qt::DayOfWeek weekStart)
+std::optional<Extent> patternExtent(const TSchedulerEvent& pattern, const TRecurrenceInfo& info,
+                                    const TRecurrencePlan& plan)
 {
-    const TRecurrenceInfo info = pattern.RecurrenceInfo();
-    const TRecurrencePlan plan(info, pattern.Start(), pattern.Finish(), weekStart);
     const auto first = plan.AtIndex(0);
     if (!first) return std::nullopt; // not valid, or it ends before its first occurrence
     // Occurrences start on the pattern's day or later, at its time of day.
@@ -72,10 +75,32 @@ template <class Item> void sortByStart(std::vector<Item>& items)
 
 } // namespace
 
+bool TSchedulerRangeIndex::Cycle::operator<(const Cycle& o) const
+{
+    return std::tie(Months, Period, Residue, DurationClass) < std::tie(o.Months, o.Period, o.Residue, o.DurationClass);
+}
+
 void TSchedulerRangeIndex::Rebuild(std::span<const std::unique_ptr<TSchedulerEvent>> events, Qt::DayOfWeek weekStart)
 {
     m_bounded.clear();
-    m_unbounded.clear();
+    m_cycles.clear();
+    std::map<Cycle, size_t> cycleAt; // by its key: where in m_cycles
+    auto addNeverEnding = [&](const TRecurrencePlan& plan, int64_t start, uint32_t place) {
+        const TRecurrencePlan::TCycle shape = plan.Cycle();
+        Cycle key;
+        key.Months = shape.Months;
+        key.Period = shape.Period;
+        // Occurrences up to a day long, two days, four... go together.
+        key.DurationClass = std::bit_width(uint64_t(civil::CeilDiv(plan.DurationMs(), TDateTime::MsPerDay)));
+        for (int r = 0; r < shape.Count; ++r) {
+            key.Residue = shape.Residues[size_t(r)];
+            const auto [at, added] = cycleAt.try_emplace(key, m_cycles.size());
+            if (added) m_cycles.push_back(key);
+            Cycle& cycle = m_cycles[at->second];
+            cycle.LongestMs = std::max(cycle.LongestMs, plan.DurationMs());
+            cycle.Starts.emplace_back(start, place);
+        }
+    };
     for (size_t place = 0; place < events.size(); ++place) {
         const TSchedulerEvent& event = *events[place];
         Span span;
@@ -87,16 +112,23 @@ void TSchedulerRangeIndex::Rebuild(std::span<const std::unique_ptr<TSchedulerEve
             span.End = std::max(event.Start(), event.Finish()).ms();
             break;
         case TEventType::Pattern: {
-            const auto extent = patternExtent(event, weekStart);
+            const TRecurrenceInfo info = event.RecurrenceInfo();
+            const TRecurrencePlan plan(info, event.Start(), event.Finish(), weekStart);
+            const auto extent = patternExtent(event, info, plan);
             if (!extent) continue;
+            if (extent->End == kNoEnd) {
+                addNeverEnding(plan, extent->Start, span.Place);
+                continue;
+            }
             span.Start = extent->Start;
             span.End = extent->End;
             break;
         }
         default: continue; // deleted occurrences list nothing
         }
-        (span.End == kNoEnd ? m_unbounded : m_bounded).push_back(span);
+        m_bounded.push_back(span);
     }
+    for (Cycle& cycle : m_cycles) std::sort(cycle.Starts.begin(), cycle.Starts.end());
     sortByStart(m_bounded);
     layOut(0, m_bounded.size());
     m_stale = false;
@@ -126,14 +158,49 @@ void TSchedulerRangeIndex::find(size_t begin, size_t end, int64_t start, int64_t
     }
 }
 
+bool TSchedulerRangeIndex::canReach(const Cycle& cycle, int64_t start, int64_t finish)
+{
+    constexpr int64_t Day = TDateTime::MsPerDay;
+    // Beyond the days occurrences are computed for, every range looks alike.
+    constexpr int64_t Far = (TRecurrencePlan::kDayLimit + 2) * Day;
+    start = std::clamp(start, -Far, Far);
+    finish = std::clamp(finish, -Far, Far);
+    // An occurrence on day d starts at d * Day plus a time of day below a
+    // day, and reaches the range when it starts by its finish and lasts
+    // until its start.
+    const int64_t firstDay = civil::CeilDiv(start - cycle.LongestMs - (Day - 1), Day);
+    const int64_t lastDay = civil::FloorDiv(finish, Day);
+    if (firstDay > lastDay) return false;
+    int64_t low = firstDay, high = lastDay;
+    if (cycle.Months) {
+        const auto first = civil::FromDayIndex(firstDay), last = civil::FromDayIndex(lastDay);
+        low = civil::MonthIndex(first.year, first.month);
+        high = civil::MonthIndex(last.year, last.month);
+    }
+    // Some day (or month) from low to high has the cycle's residue.
+    return high - low + 1 >= cycle.Period || civil::FloorMod(cycle.Residue - low, cycle.Period) <= high - low;
+}
+
 void TSchedulerRangeIndex::Find(TDateTime start, TDateTime finish, std::vector<uint32_t>& places) const
 {
     places.clear();
     find(0, m_bounded.size(), start.ms(), finish.ms(), places);
     std::sort(places.begin(), places.end());
-    // Those without end are in storage order already: merged in, not sorted again.
+
+    // Never-ending patterns, of the cycles that can reach the range those
+    // that have started by its end. A pattern with several days a week is in
+    // several cycles.
+    m_found.clear();
+    for (const Cycle& cycle : m_cycles) {
+        if (!canReach(cycle, start.ms(), finish.ms())) continue;
+        const auto end = std::upper_bound(cycle.Starts.begin(), cycle.Starts.end(), finish.ms(),
+                                          [](int64_t moment, const auto& s) { return moment < s.first; });
+        for (auto it = cycle.Starts.begin(); it != end; ++it) m_found.push_back(it->second);
+    }
+    if (m_found.empty()) return;
+    std::sort(m_found.begin(), m_found.end());
+    m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
     const size_t found = places.size();
-    for (const Span& span : m_unbounded)
-        if (span.Start <= finish.ms()) places.push_back(span.Place);
+    places.insert(places.end(), m_found.begin(), m_found.end());
     std::inplace_merge(places.begin(), places.begin() + ptrdiff_t(found), places.end());
 }

@@ -10,7 +10,11 @@
 // and laid out as an implicit balanced tree (each middle element knows the
 // latest end below it), so a lookup costs the depth of the tree plus what it
 // finds. Patterns without end are kept apart: they would make every end
-// maximum the largest and the tree useless.
+// maximum the largest and the tree useless. They are grouped by where their
+// occurrences can start (the days or months of one residue class modulo the
+// pattern's period) and by the length of their occurrences, so that a lookup
+// weighs each group once and looks only at the patterns of the groups that
+// can reach the range, and of those only at the ones that started by then.
 //
 // The index is a snapshot: the storage marks it stale on every change that
 // can move a span or a place and rebuilds it at the next query, so a load
@@ -42,10 +46,22 @@ private:
         int64_t LatestEnd = 0; // of the subtree this element is the middle of
         uint32_t Place = 0;
     };
+    // Never-ending patterns whose occurrences start only on the days (or in
+    // the months) d with d mod Period = Residue and last at most LongestMs.
+    struct Cycle {
+        bool Months = false;
+        int64_t Period = 1, Residue = 0;
+        int DurationClass = 0;
+        int64_t LongestMs = 0;
+        std::vector<std::pair<int64_t, uint32_t>> Starts; // (span start, place), by start
+        bool operator<(const Cycle& o) const;
+    };
     int64_t layOut(size_t begin, size_t end);
     void find(size_t begin, size_t end, int64_t start, int64_t finish, std::vector<uint32_t>& places) const;
+    static bool canReach(const Cycle& cycle, int64_t start, int64_t finish);
 
-    std::vector<Span> m_bounded;   // by start, as a tree
-    std::vector<Span> m_unbounded; // in storage order
+    std::vector<Span> m_bounded; // by start, as a tree
+    std::vector<Cycle> m_cycles;
+    mutable std::vector<uint32_t> m_found; // scratch of Find
     bool m_stale = true;
 };

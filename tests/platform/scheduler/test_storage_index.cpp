@@ -11,6 +11,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <vector>
@@ -23,17 +24,35 @@ using Filter = std::function<bool(const TSchedulerEvent&)>;
 
 const Filter kHideHidden = [](const TSchedulerEvent& e) { return !e.Caption().startsWith(QLatin1String("hidden")); };
 
-QString Describe(TDateTime start, TDateTime finish, TEventType type, int64_t id, int index, const QString& caption)
+// One listed event, compared by its values and written out only when a
+// comparison fails (long ranges list tens of thousands).
+struct Listing {
+    TDateTime start, finish;
+    TEventType type;
+    int64_t id;
+    int index;
+    QString caption;
+    bool operator==(const Listing&) const = default;
+};
+using Listings = std::vector<Listing>;
+
+void PrintTo(const Listing& l, std::ostream* os)
 {
-    return QStringLiteral("%1 - %2 type %3 id %4#%5 \"%6\"")
-        .arg(Text(start), Text(finish))
-        .arg(int(type))
-        .arg(id)
-        .arg(index)
-        .arg(caption);
+    *os << QStringLiteral("%1 - %2 type %3 id %4#%5 \"%6\"")
+               .arg(Text(l.start), Text(l.finish))
+               .arg(int(l.type))
+               .arg(l.id)
+               .arg(l.index)
+               .arg(l.caption)
+               .toStdString();
 }
 
-QString Describe(const TSchedulerEvent& e)
+Listing Describe(TDateTime start, TDateTime finish, TEventType type, int64_t id, int index, const QString& caption)
+{
+    return {start, finish, type, id, index, caption};
+}
+
+Listing Describe(const TSchedulerEvent& e)
 {
     return Describe(e.Start(), e.Finish(), e.EventType(), e.ID(), e.RecurrenceIndex(), e.Caption());
 }
@@ -52,9 +71,9 @@ Taken TakenIndexes(const TSchedulerStorage& storage)
 
 // What GetEvents must list: every stored event in storage order, patterns
 // expanded by the occurrence calculator.
-QStringList Walk(const TSchedulerStorage& storage, const Taken& taken, Range r, const Filter& filter)
+Listings Walk(const TSchedulerStorage& storage, const Taken& taken, Range r, const Filter& filter)
 {
-    QStringList out;
+    Listings out;
     if (r.start > r.finish) return out;
     auto touches = [&](const TSchedulerEvent& e) {
         return e.Start() <= r.finish && std::max(e.Start(), e.Finish()) >= r.start;
@@ -64,18 +83,18 @@ QStringList Walk(const TSchedulerStorage& storage, const Taken& taken, Range r, 
         const TSchedulerEvent& e = *owned;
         switch (e.EventType()) {
         case TEventType::None:
-            if (touches(e) && accepted(e)) out << Describe(e);
+            if (touches(e) && accepted(e)) out.push_back(Describe(e));
             break;
         case TEventType::ChangedOccurrence:
-            if (e.Pattern() && touches(e) && accepted(e)) out << Describe(e);
+            if (e.Pattern() && touches(e) && accepted(e)) out.push_back(Describe(e));
             break;
         case TEventType::Pattern: {
             const auto exceptions = taken.find(e.ID());
             TOccurrenceCalculator calculator(e, r.start, r.finish);
             while (calculator.GetNextOccurrence()) {
                 if (exceptions != taken.end() && exceptions->second.count(calculator.OccurrenceIndex())) continue;
-                out << Describe(calculator.OccurrenceStart(), calculator.OccurrenceFinish(), TEventType::Occurrence,
-                                e.ID(), calculator.OccurrenceIndex(), e.Caption());
+                out.push_back(Describe(calculator.OccurrenceStart(), calculator.OccurrenceFinish(),
+                                       TEventType::Occurrence, e.ID(), calculator.OccurrenceIndex(), e.Caption()));
             }
             break;
         }
@@ -85,10 +104,10 @@ QStringList Walk(const TSchedulerStorage& storage, const Taken& taken, Range r, 
     return out;
 }
 
-QStringList Listed(const TSchedulerEventList& list)
+Listings Listed(const TSchedulerEventList& list)
 {
-    QStringList out;
-    for (const TSchedulerEvent* e : list) out << Describe(*e);
+    Listings out;
+    for (const TSchedulerEvent* e : list) out.push_back(Describe(*e));
     return out;
 }
 
@@ -138,7 +157,7 @@ void ExpectSameAsWalk(TSchedulerStorage& storage, const char* when, Probe probe 
                              .arg(Text(r.start), Text(r.finish))
                              .arg(applyFilter)
                              .toStdString());
-            const QStringList expected = Walk(storage, taken, r, filter);
+            const Listings expected = Walk(storage, taken, r, filter);
             TSchedulerEventList list;
             storage.GetEvents(list, r.start, r.finish, applyFilter);
             ASSERT_EQ(Listed(list), expected);
@@ -148,8 +167,8 @@ void ExpectSameAsWalk(TSchedulerStorage& storage, const char* when, Probe probe 
             std::stable_sort(sorted.begin(), sorted.end(),
                              [](const TSchedulerEvent* a, const TSchedulerEvent* b) { return a->Start() < b->Start(); });
             for (const int maxCount : {1, 5}) {
-                QStringList head;
-                for (size_t i = 0; i < sorted.size() && i < size_t(maxCount); ++i) head << Describe(*sorted[i]);
+                Listings head;
+                for (size_t i = 0; i < sorted.size() && i < size_t(maxCount); ++i) head.push_back(Describe(*sorted[i]));
                 TSchedulerEventList first;
                 storage.GetFirstEvents(first, r.start, r.finish, maxCount, applyFilter);
                 ASSERT_EQ(Listed(first), head) << "first " << maxCount;
@@ -529,6 +548,67 @@ TEST(IndexedQueryLargeTest, ListsWhatAWalkOverEveryEventLists)
     for (TSchedulerEvent* e : AllOfType(storage, TEventType::None))
         if (n++ % 7 == 0) e->SetStart(e->Start().AddDays(n % 3 == 0 ? -200 : 90));
     ExpectSameAsWalk(storage, "after moving every seventh single");
+}
+
+// Patterns that never end are looked at only where their cycle can reach the
+// range: every kind and period, ordinals and week days, occurrences from none
+// to more than a year long, starting from 1890 to 2040, with exceptions, over
+// random ranges from an instant to years.
+TEST(IndexedQueryNeverEndingTest, ListsWhatAWalkOverEveryEventLists)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    std::mt19937 rng(39);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const TDayType ordinalTypes[] = {TDayType::EveryDay, TDayType::Weekday, TDayType::WeekendDay, TDayType::Sunday,
+                                     TDayType::Wednesday, TDayType::Saturday};
+    const int64_t lengthsMinutes[] = {0, 30, 180, 23 * 60, 24 * 60, 3 * 24 * 60, 40 * 24 * 60, 400 * 24 * 60};
+    for (int i = 0; i < 600; ++i) {
+        TRecurrenceInfo info;
+        switch (i % 9) {
+        case 0: info = Daily(pick(0, 3) == 0 ? pick(30, 400) : pick(1, 12)); break;
+        case 1: info = EveryWeekday(); break;
+        case 2: info = Weekly(pick(1, 6), TWeekDays(pick(1, 127))); break;
+        case 3: info = MonthlyDay(pick(1, 14), pick(1, 31)); break;
+        case 4: info = MonthlyNth(pick(1, 14), pick(1, kLastOrdinal), ordinalTypes[pick(0, 5)]); break;
+        case 5: info = YearlyDay(pick(1, 12), pick(1, 28), pick(1, 4)); break;
+        case 6: info = YearlyDay(2, 29, pick(1, 3)); break;
+        case 7: info = YearlyNth(pick(1, 12), pick(1, kLastOrdinal), ordinalTypes[pick(0, 5)]); break;
+        default: info = EndAfter(Weekly(pick(1, 3), TWeekDays(pick(1, 127))), INT_MAX); break; // past the last day
+        }
+        const TDateTime start = At(i % 50 == 0 ? "1890-01-01" : "1995-01-01")
+                                    .AddDays(pick(0, 16000))
+                                    .AddMs(int64_t(pick(0, 95)) * 15 * TDateTime::MsPerMinute);
+        const int64_t length = lengthsMinutes[pick(0, 7)] * TDateTime::MsPerMinute;
+        TSchedulerEvent* pattern = PostPattern(storage, start, start.AddMs(length), info);
+        ASSERT_TRUE(pattern);
+        pattern->SetCaption(QStringLiteral("never %1").arg(i));
+        for (int e = pick(0, 2); e > 0; --e) {
+            auto exception = storage.CreateOccurrenceException(
+                *pattern, pick(0, 40), pick(0, 1) ? TEventType::ChangedOccurrence : TEventType::DeletedOccurrence);
+            if (exception) storage.Post(exception);
+        }
+    }
+    RandomMix(storage, 4, 200); // bounded ones beside them
+    ASSERT_FALSE(HasFatalFailure());
+    const Taken taken = TakenIndexes(storage);
+    const int64_t lengthsHours[] = {0, 1, 24, 7 * 24, 31 * 24, 92 * 24, 400 * 24};
+    for (int round = 0; round < 200; ++round) {
+        const TDateTime start = At("1985-01-01").AddDays(pick(0, 22000)).AddMs(int64_t(pick(0, 1439)) * TDateTime::MsPerMinute);
+        const Range r{start, start.AddMs(lengthsHours[pick(0, 6)] * TDateTime::MsPerHour + pick(0, 1) * TDateTime::MsPerHour)};
+        SCOPED_TRACE(QStringLiteral("%1 .. %2").arg(Text(r.start), Text(r.finish)).toStdString());
+        TSchedulerEventList list;
+        storage.GetEvents(list, r.start, r.finish, false);
+        ASSERT_EQ(Listed(list), Walk(storage, taken, r, Filter()));
+    }
+    // Months as the records grid asks for them, a whole year of them.
+    for (int month = 1; month <= 12; ++month) {
+        const TDateTime first = TDateTime::FromDate(2021, month, 1);
+        const Range r{first.AddMs(1), TDateTime::FromDate(2021 + month / 12, month % 12 + 1, 1).AddMs(-1)};
+        SCOPED_TRACE(Text(first).toStdString());
+        TSchedulerEventList list;
+        storage.GetEvents(list, r.start, r.finish, false);
+        ASSERT_EQ(Listed(list), Walk(storage, taken, r, Filter()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, IndexedQueryTest,
