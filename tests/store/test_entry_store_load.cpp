@@ -392,7 +392,7 @@ QStringList storedRows(Database& db)
 Row changed(Row row, const Row& changes)
 {
     for (const auto& [column, value] : changes) {
-        auto it = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
+        auto it = std::find_if(row.begin(), row.end(), [&column = column](const auto& c) { return c.first == column; });
         if (it != row.end())
             it->second = value;
         else
