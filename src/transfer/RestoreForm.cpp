@@ -50,8 +50,6 @@ private:
 
 TRestoreFrm::TRestoreFrm(QWidget* parent) : TBackupRestoreDialog(RestoreHelpTopic, parent)
 {
-    Label2 = PathLabel;
-    Label3 = ProgressLabel;
     FormCreate();
 }
 
@@ -65,25 +63,25 @@ void TRestoreFrm::FormCreate()
 void TRestoreFrm::Localize()
 {
     QString caption = EnglishText(TText::RestoreTitle);
-    Label1->setText(EnglishText(TText::RestoreText));
-    Label2->setText(EnsureColon(EnglishText(TText::RestoreFromFile)));
-    cxButton1->setText(EnglishText(TText::ButtonOK));
-    cxButton2->setText(EnglishText(TText::ButtonCancel));
+    explanationLabel->setText(EnglishText(TText::RestoreText));
+    PathLabel->setText(EnsureColon(EnglishText(TText::RestoreFromFile)));
+    okButton->setText(EnglishText(TText::ButtonOK));
+    cancelButton->setText(EnglishText(TText::ButtonCancel));
     if (LanguageFile()) {
         caption = TranslateRaw(TText::RestoreTitle);
-        cxButton1->setText(TranslateRaw(TText::ButtonOK));
-        cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-        Label2->setText(EnsureColon(TranslateRaw(TText::RestoreFromFile)));
-        Label1->setText(Translate(TText::RestoreText));
+        okButton->setText(TranslateRaw(TText::ButtonOK));
+        cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+        PathLabel->setText(EnsureColon(TranslateRaw(TText::RestoreFromFile)));
+        explanationLabel->setText(Translate(TText::RestoreText));
     }
     setWindowTitle(caption);
-    Label3->setText(EnsureColon(caption));
+    ProgressLabel->setText(EnsureColon(caption));
 }
 
 void TRestoreFrm::FormShow()
 {
     TBackupRestoreDialog::FormShow();
-    cxButtonEdit1->clear();
+    pathEdit->clear();
 }
 
 void TRestoreFrm::FormClose()
@@ -93,37 +91,37 @@ void TRestoreFrm::FormClose()
     if (RestoreFrm == this) RestoreFrm = nullptr;
 }
 
-bool TRestoreFrm::AbCabExtractor1ConfirmProcessItem(const QString& itemName)
+bool TRestoreFrm::acceptsCabinetItem(const QString& itemName)
 {
     return restore::HasDatabaseExtension(itemName);
 }
 
-void TRestoreFrm::cxButtonEdit1PropertiesButtonClick()
+void TRestoreFrm::browse()
 {
     // With a file named, the picker opens in its folder with that name.
-    QString start = cxButtonEdit1->text();
+    QString start = pathEdit->text();
     if (start.isEmpty()) start = LoadBackupPath();
     if (start.isEmpty() && OptionsFrm) start = OptionsFrm->Values.BackgroundPicturePath;
     const QString chosen = PromptOpenFileName(this, QString(), start, BackupFilter);
-    if (!chosen.isEmpty()) cxButtonEdit1->setText(QFileInfo(chosen).absoluteFilePath());
+    if (!chosen.isEmpty()) pathEdit->setText(QFileInfo(chosen).absoluteFilePath());
 }
 
 void TRestoreFrm::refuseFile(bool focusField)
 {
     ShowMessage(MessageText(TText::NotABackupFile), QString(), TMsgIcon::Warning);
-    if (focusField) cxButtonEdit1->setFocus();
+    if (focusField) pathEdit->setFocus();
 }
 
-void TRestoreFrm::cxButton1Click()
+void TRestoreFrm::runTask()
 {
-    const QString backup = cxButtonEdit1->text();
+    const QString backup = pathEdit->text();
     if (backup.isEmpty()) {
-        cxButtonEdit1PropertiesButtonClick();
+        browse();
         return;
     }
     if (!QFileInfo(backup).isFile()) {
         ShowMessage(MessageText(TText::FileNotFound), QString(), TMsgIcon::Warning);
-        cxButtonEdit1->setFocus();
+        pathEdit->setFocus();
         return;
     }
     if (!restore::IsBackupFileName(backup)) {
@@ -139,7 +137,7 @@ void TRestoreFrm::cxButton1Click()
             refuseFile(false);
             return;
         }
-        if (status && !AbCabExtractor1ConfirmProcessItem(CabinetItemNames.value(0))) {
+        if (status && !acceptsCabinetItem(CabinetItemNames.value(0))) {
             refuseFile(false);
             return;
         }
@@ -162,7 +160,7 @@ void TRestoreFrm::cxButton1Click()
 
     repaint();
     QCoreApplication::processEvents();
-    cxProgressBar1->setRange(0, 3);
+    taskProgress->setRange(0, 3);
     SetProgress(0);
     SetProgress(1);
 

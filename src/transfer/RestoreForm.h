@@ -30,17 +30,13 @@ public:
 
     void Localize();
 
-    // The layout's names of the two labels.
-    QLabel* Label2 = nullptr; // "Restore from file:", the path label
-    QLabel* Label3 = nullptr; // "Restore:", the progress label
-
     // The extractor's question before it extracts an item: only an item whose
     // extension (from the last ".") is exactly ".mrv" is taken.
-    static bool AbCabExtractor1ConfirmProcessItem(const QString& itemName);
+    static bool acceptsCabinetItem(const QString& itemName);
 
 public Q_SLOTS:
-    void cxButton1Click() override;
-    void cxButtonEdit1PropertiesButtonClick() override;
+    void runTask() override;
+    void browse() override;
 
 protected:
     void FormShow() override;
