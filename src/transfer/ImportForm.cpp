@@ -98,7 +98,9 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// The preview: the file's rows as read, a missing cell shown empty.
+// The preview: the file's rows as read, a missing cell shown empty, each cell
+// and caption cut to what can be drawn at once (a single cell may be many
+// megabytes).
 class PreviewModel : public QAbstractTableModel
 {
 public:
@@ -121,12 +123,12 @@ public:
         if (role != Qt::DisplayRole || !index.isValid()) return {};
         const TCsvRow& row = m_table.Rows[size_t(index.row())];
         if (size_t(index.column()) >= row.size() || !row[size_t(index.column())]) return {};
-        return *row[size_t(index.column())];
+        return TImportFrm::ShownText(*row[size_t(index.column())]);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_table.Captions.size())
-            return m_table.Captions[section];
+            return TImportFrm::ShownText(m_table.Captions[section]);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
@@ -370,6 +372,20 @@ TImportFrm::~TImportFrm()
     if (ImportFrm == this) ImportFrm = nullptr;
 }
 
+QString TImportFrm::ShownText(const QString& text)
+{
+    constexpr qsizetype MaxShown = 200;
+    qsizetype end = text.size();
+    for (qsizetype i = 0; i < text.size() && i <= MaxShown; ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            end = i;
+            break;
+        }
+    }
+    if (end <= MaxShown && end == text.size()) return text;
+    return text.left(std::min(end, MaxShown)) + QChar(0x2026); // "..."
+}
+
 void TImportFrm::ApplyLook() { ApplyWindowLook(this); }
 
 void TImportFrm::showEvent(QShowEvent* event)
@@ -397,6 +413,12 @@ void TImportFrm::CentreOver(QWidget* window)
 
 void TImportFrm::done(int result)
 {
+    // Cancel, Esc and the close box while an import runs stop the import;
+    // the wizard closes afterwards, with its Close button.
+    if (m_importing) {
+        m_stopRequested = true;
+        return;
+    }
     FormClose();
     QDialog::done(result);
 }
@@ -515,7 +537,7 @@ void TImportFrm::goForward()
     case 2: {
         ClearFieldMapping();
         ShowStep(3);
-        for (const QString& caption : m_preview.Captions) sourceFieldsList->addItem(caption);
+        for (const QString& caption : m_preview.Captions) addSourceItem(caption);
         for (int i = 0; i < ImportFieldCount; ++i) destinationFieldsList->addItem(DestinationNames[i]);
         if (sourceFieldsList->count() > 0) sourceFieldsList->setCurrentRow(0);
         destinationFieldsList->setCurrentRow(0);
@@ -582,6 +604,14 @@ void TImportFrm::LoadTextPreview()
 
 // --- Mapping -------------------------------------------------------------------
 
+void TImportFrm::addSourceItem(const QString& caption)
+{
+    auto* item = new QListWidgetItem(ShownText(caption), sourceFieldsList);
+    item->setData(Qt::UserRole, caption);
+}
+
+QString TImportFrm::caption(const QListWidgetItem* item) { return item->data(Qt::UserRole).toString(); }
+
 void TImportFrm::updateMappingButtons()
 {
     mapButton->setEnabled(sourceFieldsList->currentItem() && sourceFieldsList->currentItem()->isSelected() &&
@@ -616,7 +646,9 @@ void TImportFrm::setMappingLine(int destination)
         delete line;
         return;
     }
-    const QString text = DestinationNames[destination] + QStringLiteral(" = ") + sources.join(QStringLiteral(", "));
+    QStringList shown;
+    for (const QString& source : sources) shown << ShownText(source);
+    const QString text = DestinationNames[destination] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
     if (!line) {
         line = new QListWidgetItem(text, mappingList);
         line->setData(DestinationRole, destination);
@@ -630,7 +662,7 @@ void TImportFrm::mapField()
     QListWidgetItem* source = sourceFieldsList->currentItem();
     const int destination = destinationFieldsList->currentRow();
     if (!source || !source->isSelected() || destination < 0 || destination >= ImportFieldCount) return;
-    m_mapping[size_t(destination)].append(source->text());
+    m_mapping[size_t(destination)].append(caption(source));
     setMappingLine(destination);
     delete source;
     if (sourceFieldsList->count() > 0) sourceFieldsList->setCurrentRow(0);
@@ -643,7 +675,7 @@ void TImportFrm::deleteMappingLine()
     QListWidgetItem* line = mappingList->currentItem();
     if (!line || !line->isSelected()) return;
     const int destination = line->data(DestinationRole).toInt();
-    sourceFieldsList->addItems(m_mapping[size_t(destination)]);
+    for (const QString& source : m_mapping[size_t(destination)]) addSourceItem(source);
     m_mapping[size_t(destination)].clear();
     delete line;
     if (mappingList->count() > 0) mappingList->setCurrentRow(0);
@@ -658,7 +690,7 @@ void TImportFrm::fillDeleteMenu()
     if (!line || !line->isSelected()) return;
     const int destination = line->data(DestinationRole).toInt();
     for (const QString& source : m_mapping[size_t(destination)]) {
-        QAction* item = ButtonFieldsMenu->addAction(source);
+        QAction* item = ButtonFieldsMenu->addAction(ShownText(source));
         connect(item, &QAction::triggered, this, [this, source] { RemoveMappedSource(source); });
     }
 }
@@ -669,7 +701,7 @@ void TImportFrm::RemoveMappedSource(const QString& source)
     if (!line) return;
     const int destination = line->data(DestinationRole).toInt();
     if (!m_mapping[size_t(destination)].removeOne(source)) return;
-    sourceFieldsList->addItem(source);
+    addSourceItem(source);
     setMappingLine(destination);
     updateMappingButtons();
     refreshDestinations();
@@ -679,7 +711,7 @@ void TImportFrm::unmapAll()
 {
     for (int i = 0; i < mappingList->count(); ++i) {
         const int destination = mappingList->item(i)->data(DestinationRole).toInt();
-        sourceFieldsList->addItems(m_mapping[size_t(destination)]);
+        for (const QString& source : m_mapping[size_t(destination)]) addSourceItem(source);
         m_mapping[size_t(destination)].clear();
     }
     mappingList->clear();
@@ -701,8 +733,11 @@ QList<QPair<QString, QString>> TImportFrm::Results() const { return static_cast<
 
 int TImportFrm::AddResult(const QString& title, const QString& state)
 {
-    const int row = static_cast<ResultsModel*>(m_resultsModel)->Add(title, state);
-    resultsGrid->setCurrentIndex(m_resultsModel->index(row, 0));
+    // The newest row is made current whenever the window answers (and at
+    // the end): moving to each of many thousand rows would cost more than
+    // the import.
+    const int row = static_cast<ResultsModel*>(m_resultsModel)->Add(ShownText(title), state);
+    if (!m_importing) resultsGrid->setCurrentIndex(m_resultsModel->index(row, 0));
     return row;
 }
 
@@ -718,7 +753,39 @@ void TImportFrm::SetMaximum(int maximum)
     importProgress->repaint();
 }
 
-void TImportFrm::SetPosition(int position) { importProgress->setValue(std::min(position, importProgress->maximum())); }
+void TImportFrm::SetPosition(int position)
+{
+    importProgress->setValue(std::min(position, importProgress->maximum()));
+    keepAnswering();
+}
+
+void TImportFrm::keepAnswering()
+{
+    // Often enough to feel at once, seldom enough to cost nothing per row.
+    // The first row answers at once, so a stop can come before much is done.
+    constexpr qint64 AnswerEveryMs = 50;
+    if (!m_importing || (m_sinceAnswered.isValid() && m_sinceAnswered.elapsed() < AnswerEveryMs)) return;
+    if (m_resultsModel->rowCount() > 0)
+        resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
+    QApplication::processEvents();
+    m_sinceAnswered.start();
+}
+
+void TImportFrm::beginImport()
+{
+    m_importing = true;
+    m_stopRequested = false;
+    m_sinceAnswered.invalidate();
+    cancelButton->setText(raw("Buttons", "Cancel", "Cancel"));
+}
+
+void TImportFrm::endImport()
+{
+    m_importing = false;
+    cancelButton->setText(CloseText);
+    if (m_resultsModel->rowCount() > 0)
+        resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
+}
 
 int TImportFrm::Position() const { return importProgress->value(); }
 
@@ -730,12 +797,20 @@ void TImportFrm::reloadAfterImport()
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
 }
 
-void TImportFrm::finishImport()
+void TImportFrm::finishImport(const TImportOutcome& outcome)
 {
     importProgress->setValue(importProgress->maximum());
     importProgress->repaint();
-    ShowMessage(MessageText(QStringLiteral("Application message7"), QStringLiteral("Operation completed successfully.")),
-                QString(), TMsgIcon::Information);
+    // Success is claimed only when every row came in.
+    const QString summary =
+        MessageText(TText::ImportSummary, QString::number(outcome.Imported), QString::number(outcome.Failed));
+    const bool complete = !outcome.Cancelled && outcome.Failed == 0;
+    QString text = summary;
+    if (outcome.Cancelled)
+        text = MessageText(TText::ImportStopped) + QStringLiteral("\n\n") + summary;
+    else if (complete)
+        text = MessageText(TText::OperationCompleted) + QStringLiteral("\n\n") + summary;
+    ShowMessage(text, QString(), complete ? TMsgIcon::Information : TMsgIcon::Warning);
     importProgress->setValue(0);
     importProgress->repaint();
 }
@@ -762,11 +837,13 @@ static TImportTexts importTexts(const TImportFrm& form)
 void TImportFrm::ImportFromText()
 {
     TImportOutcome outcome;
+    beginImport();
     try {
         outcome = ImportTextRows(EntryDatabase(), m_preview, m_mapping, importTexts(*this), this, this);
     } catch (...) {
         outcome.Error = std::current_exception();
     }
+    endImport();
     // The rows committed before a failure are in the calendar: the entry
     // store shows them, but nothing claims success.
     reloadAfterImport();
@@ -774,7 +851,7 @@ void TImportFrm::ImportFromText()
         showFailure(outcome.Error);
         return;
     }
-    finishImport();
+    finishImport(outcome);
 }
 
 void TImportFrm::ImportFromDatabase()
@@ -787,19 +864,21 @@ void TImportFrm::ImportFromDatabase()
     enterResultsStep();
 
     TImportOutcome outcome;
+    beginImport();
     try {
         outcome = ImportDatabaseRows(module->ADOConnectionVMD(), EntryDatabase(), QFileInfo(path).fileName(),
                                      importTexts(*this), this, this);
     } catch (...) {
         outcome.Error = std::current_exception();
     }
+    endImport();
     if (importProgress->maximum() > 0 || outcome.Imported > 0) reloadAfterImport();
     module->CloseExternalDatabase();
     if (outcome.Error) {
         showFailure(outcome.Error);
         return;
     }
-    finishImport();
+    finishImport(outcome);
 }
 
 void RunImportCommand(QWidget* mainWindow)

@@ -11,10 +11,12 @@
 #include "transfer/ImportText.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QAbstractTableModel;
 class QComboBox;
+class QListWidgetItem;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -95,6 +97,11 @@ public:
     const TImportMapping& Mapping() const { return m_mapping; }
     // The rows of the results list: title and state.
     QList<QPair<QString, QString>> Results() const;
+    // An import is running (step 4 until its closing message).
+    bool Importing() const { return m_importing; }
+    // What a list or grid shows of a text from the file: its first line, cut
+    // to a length that draws at once whatever the file holds.
+    static QString ShownText(const QString& text);
 
     // The picker's filter for the chosen format.
     QString OpenDialogFilter() const { return m_filter; }
@@ -114,17 +121,27 @@ private:
     void setForwardAsImport();
     void setForwardAsNext();
     void enterResultsStep();
+    // A source field in the list of unmapped ones: the caption in full as the
+    // item's data, what fits as its text.
+    void addSourceItem(const QString& caption);
+    static QString caption(const QListWidgetItem* item);
     // The end of an import: the entry store, grid and wallpaper reloaded, the
-    // message and the progress bar.
+    // message with what was imported and what failed, and the progress bar.
     void reloadAfterImport();
-    void finishImport();
+    void finishImport(const TImportOutcome& outcome);
     void showFailure(const std::exception_ptr& error);
+    // While an import runs: lets the window answer now and then (the Cancel
+    // button stops the import), and takes it back to plain use afterwards.
+    void beginImport();
+    void endImport();
+    void keepAnswering();
 
     // IExportProgress
     void SetMaximum(int maximum) override;
     void SetPosition(int position) override;
     int Position() const override;
     int Maximum() const override;
+    bool Cancelled() const override { return m_stopRequested; }
     // IImportResults
     int AddResult(const QString& title, const QString& state) override;
     void SetResultState(int row, const QString& state) override;
@@ -134,6 +151,9 @@ private:
     QAbstractTableModel* m_previewModel;
     QAbstractTableModel* m_resultsModel;
     QString m_filter;
+    bool m_importing = false;
+    bool m_stopRequested = false;
+    QElapsedTimer m_sinceAnswered;
     bool m_centre = false;
     QPointer<QWidget> m_centreOver;
     WindowModal m_modal;

@@ -106,9 +106,28 @@ void TRestoreFrm::browse()
     if (!chosen.isEmpty()) pathEdit->setText(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TRestoreFrm::refuseFile(bool focusField)
+namespace {
+
+// The message for a refused file: its reason where the cabinet gives one the
+// user can act on.
+TText refusalText(Cabinet::CabinetFault reason)
 {
-    ShowMessage(MessageText(TText::NotABackupFile), QString(), TMsgIcon::Warning);
+    switch (reason) {
+    case Cabinet::CabinetFault::UnsafeItemName: return TText::BackupItemNameUnsafe;
+    case Cabinet::CabinetFault::ItemLargerThanData: return TText::BackupItemLargerThanData;
+    case Cabinet::CabinetFault::Truncated: return TText::BackupTruncated;
+    default: return TText::NotABackupFile;
+    }
+}
+
+// The cabinet refusals that have a message of their own.
+bool hasOwnMessage(Cabinet::CabinetFault reason) { return refusalText(reason) != TText::NotABackupFile; }
+
+} // namespace
+
+void TRestoreFrm::refuseFile(bool focusField, Cabinet::CabinetFault reason)
+{
+    ShowMessage(MessageText(refusalText(reason)), QString(), TMsgIcon::Warning);
     if (focusField) pathEdit->setFocus();
 }
 
@@ -133,16 +152,21 @@ void TRestoreFrm::runTask()
     restore::TDatabaseRestore restorer(DatabasesDM->DatabasePath, ProgramFolder::TmpFolder());
     try {
         restore::TRestoreStatus status = restorer.CheckBackup(backup, &CabinetItemNames);
-        if (status.fault == restore::TRestoreFault::NotABackup) {
-            refuseFile(false);
+        if (status.fault == restore::TRestoreFault::NotABackup || hasOwnMessage(status.cabinet)) {
+            refuseFile(false, status.cabinet);
             return;
         }
         if (status && !acceptsCabinetItem(CabinetItemNames.value(0))) {
             refuseFile(false);
             return;
         }
-        // A damaged or foreign file with the right name: the standard error box.
+        // A damaged or foreign file with the right name: the standard error box,
+        // unless the damage has a message of its own.
         if (status) status = restorer.Extract(backup);
+        if (hasOwnMessage(status.cabinet)) {
+            refuseFile(false, status.cabinet);
+            return;
+        }
         if (!status) throw DatabaseError(status.error);
 
         // The extracted file must open exclusively, as the program's database does.

@@ -6,6 +6,7 @@
 // the records grid and the desktop calendar are reloaded.
 #include "app/frame/GlobalPointer.h"
 #include "app/look/WindowLook.h"
+#include "platform/cabinet/Cabinet.h"
 #include "transfer/BackupRestoreDialog.h"
 
 #include <QStringList>
@@ -44,8 +45,9 @@ protected:
 
 private:
     void FormCreate();
-    // Says that the chosen file is no backup of this program.
-    void refuseFile(bool focusField);
+    // Says that the chosen file is no backup of this program, or why its
+    // cabinet is refused when that is known.
+    void refuseFile(bool focusField, Cabinet::CabinetFault reason = Cabinet::CabinetFault::None);
 
     // Last, so it goes first: a skin change never reaches a half-destroyed window.
     LookRegistration m_look{TLookSlot::RestoreFrm, [this] { ApplyLook(); }};

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +38,13 @@ namespace {
 using namespace exporttest;
 
 const QString Completed = QStringLiteral("Operation completed successfully.");
+
+// The closing message of an import: success only when nothing failed.
+QString closingMessage(int imported, int failed)
+{
+    const QString counts = QStringLiteral("Imported: %1. Failed: %2.").arg(imported).arg(failed);
+    return failed == 0 ? Completed + "\n\n" + counts : counts;
+}
 
 struct Results : IImportResults
 {
@@ -327,7 +335,9 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
     const QList<QPair<QString, QString>> expected = {
         {"Meeting 4", "Done"}, {"Untitled", "Done"}, {"No date", "Failed"}, {"", "Failed"}};
     EXPECT_EQ(w.Results(), expected);
-    EXPECT_EQ(Messages(), QStringList{Completed});
+    // Two rows failed: the message counts them and claims no success.
+    EXPECT_EQ(Messages(), QStringList{closingMessage(2, 2)});
+    EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
     EXPECT_EQ(w.importProgress->value(), 0) << "set back after the message";
 
     const auto rows = storedRows(db());
@@ -439,6 +449,78 @@ TEST_F(ImportTest, TheSourceFormatSetsTheButtonAndThePicker)
     EXPECT_FALSE(ModalActive());
 }
 
+TEST_F(ImportTest, HugeFieldsAreShownCutWhileTheImportTakesThemWhole)
+{
+    // One cell of several megabytes on one line, and a caption far too long
+    // to draw.
+    const QString longCaption = QString(1000, QChar(u'C'));
+    const QString hugeNote = QString(3 * 1024 * 1024, QChar(u'n'));
+    const QString title = QStringLiteral("Title, with a comma");
+    writeFile(file("huge.csv"), (QStringLiteral("Title,Start,") + longCaption + "\r\n\"" + title +
+                                 "\",5/2/2024 9:00:00 AM," + hugeNote + "\r\n")
+                                    .toUtf8());
+    TImportFrm& w = openWizard();
+    w.fileEdit->setText(file("huge.csv"));
+    w.forwardButton->click();
+    ASSERT_EQ(w.Step(), 2);
+    ASSERT_EQ(w.Preview().Rows.size(), 1u);
+    EXPECT_EQ(w.Preview().Rows[0][2], hugeNote) << "the preview holds the whole field";
+    const QAbstractItemModel* preview = w.previewGrid->model();
+    const QString shownCell = preview->data(preview->index(0, 2)).toString();
+    EXPECT_LE(shownCell.size(), 201);
+    EXPECT_TRUE(hugeNote.startsWith(shownCell.chopped(1)));
+    EXPECT_EQ(preview->data(preview->index(0, 0)).toString(), title) << "short cells are shown whole";
+    EXPECT_LE(preview->headerData(2, Qt::Horizontal).toString().size(), 201);
+
+    w.forwardButton->click();
+    ASSERT_EQ(w.Step(), 3);
+    ASSERT_EQ(w.sourceFieldsList->count(), 3);
+    EXPECT_LE(w.sourceFieldsList->item(2)->text().size(), 201);
+    map("Title", 0);
+    map("Start", 1);
+    w.sourceFieldsList->setCurrentRow(0); // the long caption, shown cut
+    w.destinationFieldsList->setCurrentRow(4);
+    w.mapButton->click();
+    EXPECT_EQ(w.Mapping()[4], QStringList{longCaption}) << "mapped by its whole caption";
+    w.forwardButton->click();
+
+    EXPECT_EQ(Messages(), QStringList{closingMessage(1, 0)});
+    const auto rows = storedRows(db());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, title);
+    EXPECT_EQ(noteLines(rows[0].description), QStringList{hugeNote});
+}
+
+TEST_F(ImportTest, TheCancelButtonStopsAnImportAndTheMessageSaysWhatCameIn)
+{
+    QByteArray text = "Title,Start\r\n";
+    for (int i = 0; i < 50; ++i) text += "Row " + QByteArray::number(i) + ",5/2/2024 9:00:00 AM\r\n";
+    writeFile(file("many.csv"), text);
+    // Pressed as soon as the window answers during the import: after the first row.
+    QTimer press;
+    int presses = 0;
+    QObject::connect(&press, &QTimer::timeout, [this, &presses] {
+        if (!form || !form->Importing() || presses > 0) return;
+        ++presses;
+        form->cancelButton->click();
+    });
+    press.start(0);
+    importText(file("many.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}});
+    press.stop();
+    TImportFrm& w = *form;
+
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(w.Importing());
+    EXPECT_EQ(w.Step(), 4) << "the wizard stays on its results";
+    EXPECT_EQ(Messages(), QStringList{"The import was stopped before its end.\n\nImported: 1. Failed: 0."});
+    EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
+    EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{"Row 0", "Done"}}));
+    EXPECT_EQ(entrytest::RowCount(db()), 1) << "what came in before the stop stays";
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(w.cancelButton->text(), "Close");
+    EXPECT_EQ(storage.Count(), 1);
+}
+
 // --- Database files ----------------------------------------------------------------
 
 struct SourceIds
@@ -536,7 +618,7 @@ TEST_P(DatabaseImportTest, CopiesRecurringEntriesWithTheirExceptions)
         const QStringList told = Messages().mid(shown);
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.size(), c.typed.isEmpty() ? 1 : 2) << told.join(" | ").toStdString();
-        EXPECT_EQ(told.last(), Completed);
+        EXPECT_EQ(told.last(), closingMessage(4, 0));
         EXPECT_EQ(prompts.wrongFlags, c.typed.isEmpty() ? QList<bool>{} : (QList<bool>{false, true}));
         EXPECT_FALSE(DatabasesEx->ADOConnectionVMD().IsOpen()) << "the source is closed";
 
@@ -600,7 +682,8 @@ TEST_F(ImportTest, AnEmptyDatabaseFileIsDoneWithoutReloadingAnything)
     w.forwardButton->click();
     EXPECT_EQ(w.Step(), 4);
     EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{"empty.mrv", "Done"}}));
-    EXPECT_EQ(Messages(), QStringList{Completed});
+    EXPECT_EQ(Messages(), QStringList{closingMessage(0, 0)});
+    EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Information);
     EXPECT_EQ(grid.begins, refills) << "nothing was reloaded";
     EXPECT_EQ(entrytest::RowCount(db()), 0);
 }
@@ -674,7 +757,7 @@ TEST_F(ImportTest, ADamagedDatabaseFileImportsEachWholeEntryBeforeTheDamageOnce)
         EXPECT_EQ(w.Results(), c.results);
         // The failure is told, never success.
         ASSERT_EQ(boxes.Shown().size(), shown + 1);
-        EXPECT_NE(boxes.Shown().back().text, Completed);
+        EXPECT_FALSE(boxes.Shown().back().text.startsWith(Completed)) << boxes.Shown().back().text.toStdString();
         QStringList titles;
         for (const Stored& s : storedRows(db())) titles << s.title;
         EXPECT_EQ(titles, c.titles);

@@ -11,6 +11,7 @@
 #include "desktop/DesktopWallpaper.h"
 #include "desktop/OptionsPreview.h"
 #include "options/OptionsForm.h"
+#include "platform/cabinet/Cabinet.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/TDateTime.h"
 #include "transfer/BackupForm.h"
@@ -32,7 +33,13 @@ namespace {
 
 using namespace restoretest;
 
-const QString NotABackup = QStringLiteral("Selected file is not an Morvanta Backup file.");
+const QString NotABackup = QStringLiteral("Selected file is not a Morvanta Backup file.");
+const QString UnsafeName = QStringLiteral(
+    "Selected file cannot be restored: the database in it is stored under a name that leads out of its folder.");
+const QString LargerThanData =
+    QStringLiteral("Selected file is damaged: the database in it claims to be larger than the data stored for it.");
+const QString Truncated = QStringLiteral("Selected file is incomplete: it is shorter than the size recorded in it. It "
+                                         "may have been cut off while it was copied.");
 const QString Completed = QStringLiteral("Operation completed successfully.");
 
 class RestoreDialogTest : public ProgramFixture
@@ -178,6 +185,7 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
              return MakeCabinetWithGcab(work + "/two.mrv.copy", work, {"a.mrv", "b.mrv"});
          },
          NotABackup, false, {"a.mrv", "b.mrv"}},
+        // Hostile cabinets, each refused with its own reason.
         {"an item leading out",
          [&] {
              MakeCalendarFile(work + "/xyzw.mrv", 2);
@@ -185,7 +193,33 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
              EXPECT_TRUE(ReplaceInFile(backup, "xyzw.mrv", "../x.mrv"));
              return backup;
          },
-         NotABackup, false, {"x.mrv"}},
+         UnsafeName, false, {"x.mrv"}},
+        {"an item under an absolute name",
+         [&] {
+             const QString backup = work + "/abs.mrv.copy";
+             EXPECT_TRUE(Cabinet::WriteSingleFileCabinet(backup, work + "/source.mrv", "abcdef.mrv"));
+             EXPECT_TRUE(ReplaceInFile(backup, "abcdef.mrv", "/abs/x.mrv"));
+             return backup;
+         },
+         UnsafeName, false, {"x.mrv"}},
+        {"an item larger than its data",
+         [&] {
+             const QString backup = MakeBackup(work + "/source.mrv", work + "/larger");
+             QByteArray bytes = testsupport::readFile(backup);
+             constexpr qsizetype FirstItemSize = 44; // the CFFILE entry's size field
+             bytes[FirstItemSize + 2] = char(uchar(bytes[FirstItemSize + 2]) + 1); // 64 KiB more
+             testsupport::writeFile(backup, bytes);
+             return backup;
+         },
+         LargerThanData, false},
+        {"a truncated file",
+         [&] {
+             const QString backup = MakeBackup(work + "/source.mrv", work + "/cut");
+             const QByteArray bytes = testsupport::readFile(backup);
+             testsupport::writeFile(backup, bytes.left(bytes.size() * 2 / 3));
+             return backup;
+         },
+         Truncated, false},
         {"a damaged cabinet",
          [&] {
              const QString backup = MakeBackup(work + "/source.mrv", work + "/damaged");
