@@ -96,15 +96,6 @@ std::vector<Stored> storedRows(Database& db)
     return rows;
 }
 
-QStringList noteLines(const QByteArray& note)
-{
-    if (note.isNull()) return {};
-    QTextDocument doc;
-    QString error;
-    EXPECT_TRUE(ReadNoteStream(note, doc, &error)) << error.toStdString();
-    return doc.toPlainText().split(QChar(0x2029)).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -259,7 +250,7 @@ TEST_F(ImportTest, TheExportsGoldenCsvReadsBackToTheRowsOfItsGoldenXml)
         EXPECT_EQ(s.end, QDateTime::fromString(x.end, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss.zzz"));
         EXPECT_EQ(QString::number(s.completion), x.completion);
         QStringList lines = SplitImportLines(x.description);
-        EXPECT_EQ(noteLines(s.description), lines);
+        EXPECT_EQ(NoteLines(s.description), lines);
         EXPECT_EQ(s.ownerID, 0);
         EXPECT_EQ(s.priority, 2);
         EXPECT_EQ(s.remindCheck, "N");
@@ -345,7 +336,7 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
     EXPECT_EQ(rows[0].title, "Meeting 4");
     EXPECT_EQ(rows[0].completion, 100);
     EXPECT_EQ(rows[0].allDay, "N");
-    EXPECT_EQ(noteLines(rows[0].description), (QStringList{"Agenda", "Items"}));
+    EXPECT_EQ(NoteLines(rows[0].description), (QStringList{"Agenda", "Items"}));
     EXPECT_EQ(rows[1].title, "Untitled");
     EXPECT_EQ(rows[1].begin, Db(2024, 5, 3));
     EXPECT_EQ(rows[1].end, Db(2024, 5, 4));
@@ -488,7 +479,7 @@ TEST_F(ImportTest, HugeFieldsAreShownCutWhileTheImportTakesThemWhole)
     const auto rows = storedRows(db());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, title);
-    EXPECT_EQ(noteLines(rows[0].description), QStringList{hugeNote});
+    EXPECT_EQ(NoteLines(rows[0].description), QStringList{hugeNote});
 }
 
 TEST_F(ImportTest, TheCancelButtonStopsAnImportAndTheMessageSaysWhatCameIn)

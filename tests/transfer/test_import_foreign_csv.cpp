@@ -29,21 +29,12 @@ void PrintTo(const Imported& r, std::ostream* os)
         << r.allDay.toStdString() << " | " << r.note.join(" / ").toStdString();
 }
 
-QStringList noteLines(const QByteArray& note)
-{
-    if (note.isNull()) return {};
-    QTextDocument doc;
-    QString error;
-    EXPECT_TRUE(ReadNoteStream(note, doc, &error)) << error.toStdString();
-    return doc.toPlainText().split(QChar(0x2029)).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-}
-
 std::vector<Imported> importedRows(Database& db)
 {
     std::vector<Imported> rows;
     Query q = db.Prepare("SELECT Title, B_Date, End_Date, All_Day, Description FROM Calendar ORDER BY ID");
     while (q.Next())
-        rows.push_back({q.StringAt(0), q.StringAt(1), q.StringAt(2), q.StringAt(3), noteLines(q.Value(4).AsBlob())});
+        rows.push_back({q.StringAt(0), q.StringAt(1), q.StringAt(2), q.StringAt(3), NoteLines(q.Value(4).AsBlob())});
     return rows;
 }
 
