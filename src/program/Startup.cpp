@@ -161,7 +161,11 @@ StartupResult StartProgram(const QStringList& arguments)
         g_created << QStringLiteral("DatabasesDM");
         // A restore that stopped between its renames left the old database as
         // calendar.mrv.bak and none in its place; the main window opens it.
-        restore::RecoverInterruptedRestore(ProgramFolder::FilePath(QStringLiteral("calendar.mrv")));
+        // What a killed restore or backup left in the scratch folder and beside
+        // the backups goes before the main window empties the folder.
+        restore::RecoverInterruptedRestore(ProgramFolder::FilePath(QStringLiteral("calendar.mrv")),
+                                           ProgramFolder::TmpFolder());
+        TDatabasesDM::RemoveAbandonedBackupWork();
         new TMainFrm();
         g_created << QStringLiteral("MainFrm");
         // The global hot key shows the main window, as message 8033 does.

@@ -7,6 +7,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Compaction.h"
+#include "store/CalendarFileCheck.h"
 #include "store/CalendarRows.h"
 #include "store/DatabaseMessages.h"
 #include "store/PasswordForm.h"
@@ -56,6 +57,33 @@ bool isReadOnlyCalendar(const QString& path)
     return !markedWritable(file.absoluteFilePath()) || !markedWritable(file.absolutePath());
 }
 
+// Where a backup notes its work file while it writes it.
+QString backupWorkRecord() { return ProgramFolder::FilePath(QStringLiteral("TmpFiles/backup-work")); }
+
+// SQLite's findings may run long; the message shows their start.
+QString shortened(const QString& text)
+{
+    constexpr qsizetype Shown = 300;
+    return text.size() <= Shown ? text : text.left(Shown) + QStringLiteral("...");
+}
+
+void showUnusable(const QString& path, const calendarcheck::TFileCheck& check)
+{
+    HideSplashScreen();
+    const QString file = QDir::toNativeSeparators(path);
+    const QString text = check.hasTable ? MessageText(TText::CalendarColumnsMissing, file,
+                                                      check.missingColumns.join(QStringLiteral(", ")))
+                                        : MessageText(TText::CalendarTableMissing, file);
+    ShowMessage(text, QString(), TMsgIcon::Error);
+}
+
+void showDamaged(const QString& path, const QString& damage)
+{
+    HideSplashScreen();
+    ShowMessage(MessageText(TText::CalendarDamaged, QDir::toNativeSeparators(path), shortened(damage)), QString(),
+                TMsgIcon::Warning);
+}
+
 } // namespace
 
 TDatabasesDM::TDatabasesDM(QObject* parent) : QObject(parent) { DataModuleCreate(); }
@@ -96,13 +124,42 @@ void TDatabasesDM::OpenDatabase(const QString& path)
         return;
     }
     DatabasePath = path;
-    // A file without the table cannot serve as the calendar: leave it closed,
-    // so start-up ends as for a file that does not open.
-    if (!OpenCalendarTable()) {
+    m_calendarDamaged = false;
+    // A file without every column the program reads cannot serve as the
+    // calendar: it stays closed, so start-up ends as for a file that does not
+    // open. A damaged one is only looked at: nothing is written into it, but
+    // the user can still see the entries, export them or restore a backup.
+    calendarcheck::TFileCheck check;
+    try {
+        check = calendarcheck::CheckCalendarFile(m_connection1);
+    } catch (const std::exception& e) {
+        HideSplashScreen();
         m_connection1.Close();
+        ShowException(e);
         return;
     }
-    if (readOnly) calendarrows::ShowDatabaseReadOnly();
+    if (!check.Usable()) {
+        m_connection1.Close();
+        showUnusable(path, check);
+        return;
+    }
+    if (!check.Intact()) {
+        m_calendarDamaged = true;
+        if (!readOnly) {
+            m_connection1.Close();
+            try {
+                m_connection1 = Database::Open(path, {.readOnly = true});
+            } catch (const std::exception& e) {
+                HideSplashScreen();
+                m_connection1.Close();
+                ShowException(e);
+                return;
+            }
+        }
+        showDamaged(path, check.damage);
+    } else if (readOnly) {
+        calendarrows::ShowDatabaseReadOnly();
+    }
     ReloadCalendarEntries();
 }
 
@@ -127,8 +184,18 @@ void TDatabasesDM::ReloadCalendarEntries()
 
 void TDatabasesDM::reopenMainDatabase()
 {
+    const bool readOnly = isReadOnlyCalendar(DatabasePath);
     try {
-        m_connection1 = Database::Open(DatabasePath, {.readOnly = isReadOnlyCalendar(DatabasePath)});
+        m_connection1 = Database::Open(DatabasePath, {.readOnly = readOnly || m_calendarDamaged});
+        // A compaction writes a new file from the old one's rows; once that
+        // passes the check, the calendar may be written again.
+        if (m_calendarDamaged && calendarcheck::CheckCalendarFile(m_connection1).Intact()) {
+            m_calendarDamaged = false;
+            if (!readOnly) {
+                m_connection1.Close();
+                m_connection1 = Database::Open(DatabasePath, {.readOnly = false});
+            }
+        }
     } catch (const std::exception& e) {
         ShowException(e);
         return;
@@ -186,7 +253,7 @@ bool TDatabasesDM::PackDatabase(const QString& path)
     // password record travels with the file, so it stays protected.
     bool result = false;
     try {
-        QDir().mkpath(ProgramFolder::TmpFolder());
+        ProgramFolder::MakeTmpFolder();
         CompactInPlace(path, password, ProgramFolder::TmpFolder());
         result = true;
     } catch (const std::exception&) {
@@ -225,15 +292,19 @@ bool TDatabasesDM::BackupDatabase(const QString& path, const QString& folder)
     const bool reopen = m_connection1.IsOpen() && path == DatabasePath;
     if (reopen) m_connection1.Close();
 
-    // The writer claims the first free dated name, writes the cabinet beside it
-    // and renames it into place only when complete; a failed write removes the
-    // claimed name again, so no partial cabinet is ever left.
-    const Cabinet::CabinetStatus written = Cabinet::WriteBackupCabinet(path, folder, Today().Date());
+    // The writer puts the cabinet under a hidden work name beside its final
+    // one and names it only when it is complete; a failed write removes the
+    // work file, a killed one is removed at the next start.
+    ProgramFolder::MakeTmpFolder();
+    const Cabinet::CabinetStatus written =
+        Cabinet::WriteBackupCabinet(path, folder, Today().Date(), nullptr, backupWorkRecord());
     ClearTmpFiles();
 
     if (reopen) reopenMainDatabase();
     return written.ok;
 }
+
+void TDatabasesDM::RemoveAbandonedBackupWork() { Cabinet::RemoveAbandonedBackupWork(backupWorkRecord()); }
 
 bool TDatabasesDM::OpenTemplates()
 {

@@ -34,8 +34,15 @@ public:
     // it. The caller learns success from ADOConnection1().IsOpen(). A file
     // that cannot be changed (no write permission bit, or not writable by
     // this user, on the file or its folder) is opened read-only, and the user
-    // is told so once, before the entries load.
+    // is told so once, before the entries load. The file is checked first: a
+    // table Calendar without a column the program reads leaves it closed, and
+    // a file that fails SQLite's quick check is opened read-only, so nothing
+    // is written into it; either way one message names the file and the
+    // problem.
     void OpenDatabase(const QString& path);
+    // The open calendar database failed its check at opening and is held
+    // read-only.
+    bool CalendarDamaged() const { return m_calendarDamaged; }
     // Checks that table Calendar is there; reports through the standard
     // exception box and returns false when it is not.
     bool OpenCalendarTable();
@@ -47,8 +54,13 @@ public:
     [[nodiscard]] bool PackDatabase(const QString& path);
     // True when the file exists and opens exclusively without a password.
     [[nodiscard]] bool TestDatabase(const QString& path);
-    // Writes the dated backup cabinet of a database file into a folder.
+    // Writes the dated backup cabinet of a database file into a folder. The
+    // cabinet gets the database's mode; it is written under a hidden work
+    // name and takes its own name only when complete.
     [[nodiscard]] bool BackupDatabase(const QString& path, const QString& folder);
+    // At start, before anything else uses the scratch folder: removes the work
+    // file of a backup that was killed while it wrote.
+    static void RemoveAbandonedBackupWork();
     // Opens Templates/PrintTemplates.prt exclusively; true when open.
     [[nodiscard]] bool OpenTemplates();
     // Closes the print-template database and compacts it in place; does
@@ -92,6 +104,7 @@ private:
     Database m_connection1;
     Database m_connectionTemplates;
     Database m_connectionPack;
+    bool m_calendarDamaged = false;
 };
 
 extern TDatabasesDM* DatabasesDM;

@@ -30,46 +30,46 @@ TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
 
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
+    contentPanel = new QWidget(this);
+    contentPanel->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
 
-    Image4 = new QLabel(Panel1);
-    Image4->setGeometry(8, 8, 32, 32);
-    Image4->setAlignment(Qt::AlignCenter);
+    keyPicture = new QLabel(contentPanel);
+    keyPicture->setGeometry(8, 8, 32, 32);
+    keyPicture->setAlignment(Qt::AlignCenter);
     const QIcon key = QIcon::fromTheme(QStringLiteral("dialog-password"),
                                        style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    Image4->setPixmap(key.pixmap(32, 32));
+    keyPicture->setPixmap(key.pixmap(32, 32));
 
-    Label2 = new QLabel(Panel1);
-    Label2->move(50, 8);
-    Label1 = new QLabel(Panel1);
-    Label1->move(50, 29);
+    explanationLabel = new QLabel(contentPanel);
+    explanationLabel->move(50, 8);
+    passwordLabel = new QLabel(contentPanel);
+    passwordLabel->move(50, 29);
 
-    cxTextEdit1 = new QLineEdit(Panel1);
-    cxTextEdit1->setGeometry(50, 49, 223, 21);
-    cxTextEdit1->setEchoMode(QLineEdit::Password);
-    cxTextEdit1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
-    Label1->setBuddy(cxTextEdit1);
+    passwordEdit = new QLineEdit(contentPanel);
+    passwordEdit->setGeometry(50, 49, 223, 21);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
+    passwordLabel->setBuddy(passwordEdit);
 
-    Shape1 = new QFrame(Panel1);
-    Shape1->setFrameShape(QFrame::HLine);
-    Shape1->setGeometry(50, 77, 223, 1);
+    buttonsLine = new QFrame(contentPanel);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    buttonsLine->setGeometry(50, 77, 223, 1);
 
-    cxButton1 = new QPushButton(Panel1);
-    cxButton1->setGeometry(83, 87, 92, 25);
-    cxButton1->setDefault(true); // Enter presses it
-    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cxButton2 = new QPushButton(Panel1);
-    cxButton2->setGeometry(181, 87, 92, 25);
-    cxButton2->setAutoDefault(false);
-    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    okButton = new QPushButton(contentPanel);
+    okButton->setGeometry(83, 87, 92, 25);
+    okButton->setDefault(true); // Enter presses it
+    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cancelButton = new QPushButton(contentPanel);
+    cancelButton->setGeometry(181, 87, 92, 25);
+    cancelButton->setAutoDefault(false);
+    cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     // Esc rejects the dialog as the Cancel button does.
-    connect(cxButton1, &QPushButton::clicked, this, &TPasswordFrm::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &TPasswordFrm::acceptPassword);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    setTabOrder(cxTextEdit1, cxButton1);
-    setTabOrder(cxButton1, cxButton2);
-    cxTextEdit1->setFocus();
+    setTabOrder(passwordEdit, okButton);
+    setTabOrder(okButton, cancelButton);
+    passwordEdit->setFocus();
     setCaptions();
 
     FormCreate();
@@ -86,12 +86,12 @@ void TPasswordFrm::ApplyLook()
 {
     // Dialogs never show the ribbon strip here; the first time it goes, the
     // window gives up its height.
-    if (Panel1->y() != 0 && !isVisible()) {
+    if (contentPanel->y() != 0 && !isVisible()) {
         setFixedSize(ClientWidth, height() - RibbonStripHeight);
-        Panel1->move(0, 0);
+        contentPanel->move(0, 0);
     }
-    // The window and Panel1 (which inherits it) in the palette's form colour,
-    // the line Shape1 in its frame colour.
+    // The window and its panel (which inherits it) in the palette's form
+    // colour, the line above the buttons in its frame colour.
     ApplyWindowLook(this);
 }
 
@@ -103,17 +103,17 @@ void TPasswordFrm::Localize()
 // The captions from the text table: English while no language file is loaded.
 void TPasswordFrm::setCaptions()
 {
-    cxButton1->setText(TranslateRaw(TText::ButtonOK));
-    cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-    Label2->setText(Translate(TText::PasswordProtectedText));
-    Label1->setText(EnsureColon(TranslateRaw(TText::EnterPassword)));
-    Label2->adjustSize();
-    Label1->adjustSize();
+    okButton->setText(TranslateRaw(TText::ButtonOK));
+    cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+    explanationLabel->setText(Translate(TText::PasswordProtectedText));
+    passwordLabel->setText(EnsureColon(TranslateRaw(TText::EnterPassword)));
+    explanationLabel->adjustSize();
+    passwordLabel->adjustSize();
 }
 
-QString TPasswordFrm::Password() const { return cxTextEdit1->text(); }
+QString TPasswordFrm::Password() const { return passwordEdit->text(); }
 
-void TPasswordFrm::ClearPassword() { cxTextEdit1->clear(); }
+void TPasswordFrm::ClearPassword() { passwordEdit->clear(); }
 
 void TPasswordFrm::showEvent(QShowEvent* event)
 {
@@ -123,8 +123,8 @@ void TPasswordFrm::showEvent(QShowEvent* event)
 
 void TPasswordFrm::FormShow()
 {
-    cxTextEdit1->clear();
-    cxTextEdit1->setFocus();
+    passwordEdit->clear();
+    passwordEdit->setFocus();
     ModalTaken = !ModalActive();
     if (ModalTaken) SetModalActive(true);
     // Without a parent the prompt has its own taskbar entry, also while the
@@ -135,15 +135,15 @@ void TPasswordFrm::FormShow()
         ShowMessage(MessageText(TText::PasswordIncorrect), QString(), TMsgIcon::Warning);
 }
 
-void TPasswordFrm::cxButton1Click()
+void TPasswordFrm::acceptPassword()
 {
     // Any text counts, blanks included: it is handed over unchanged.
-    if (!cxTextEdit1->text().isEmpty()) {
+    if (!passwordEdit->text().isEmpty()) {
         done(mrOk);
         return;
     }
     ShowMessage(MessageText(TText::PasswordEmpty), QString(), TMsgIcon::Warning);
-    cxTextEdit1->setFocus();
+    passwordEdit->setFocus();
 }
 
 void TPasswordFrm::done(int result)

@@ -29,18 +29,18 @@ public:
     void Localize();
     void ApplyLook();
 
-    // The controls, named after the layout's components.
-    QWidget* Panel1 = nullptr;
-    QLabel* Image4 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr;
-    QFrame* Shape1 = nullptr;
-    QPushButton* cxButton1 = nullptr;
-    QPushButton* cxButton2 = nullptr;
+    // The controls.
+    QWidget* contentPanel = nullptr;
+    QLabel* keyPicture = nullptr;
+    QLabel* explanationLabel = nullptr; // "Database is password protected."
+    QLabel* passwordLabel = nullptr;    // "Enter password:"
+    QLineEdit* passwordEdit = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 public Q_SLOTS:
-    void cxButton1Click();
+    void acceptPassword();
     void done(int result) override;
 
 protected:

@@ -24,8 +24,6 @@ constexpr int BackupHelpTopic = 16;
 
 TBackupFrm::TBackupFrm(QWidget* parent) : TBackupRestoreDialog(BackupHelpTopic, parent)
 {
-    Label8 = PathLabel;
-    Label2 = ProgressLabel;
     FormCreate();
 }
 
@@ -38,18 +36,18 @@ void TBackupFrm::FormCreate()
 void TBackupFrm::Localize()
 {
     TitleText = EnglishText(TText::BackupTitle);
-    Label1->setText(EnglishText(TText::BackupText));
-    Label8->setText(EnsureColon(EnglishText(TText::BackupFileDestination)));
-    cxButton1->setText(EnglishText(TText::ButtonOK));
-    cxButton2->setText(EnglishText(TText::ButtonCancel));
+    explanationLabel->setText(EnglishText(TText::BackupText));
+    PathLabel->setText(EnsureColon(EnglishText(TText::BackupFileDestination)));
+    okButton->setText(EnglishText(TText::ButtonOK));
+    cancelButton->setText(EnglishText(TText::ButtonCancel));
     if (LanguageFile()) {
         TitleText = TranslateRaw(TText::BackupTitle);
-        cxButton1->setText(TranslateRaw(TText::ButtonOK));
-        cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-        Label8->setText(EnsureColon(TranslateRaw(TText::BackupFileDestination)));
-        Label1->setText(Translate(TText::BackupText));
+        okButton->setText(TranslateRaw(TText::ButtonOK));
+        cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+        PathLabel->setText(EnsureColon(TranslateRaw(TText::BackupFileDestination)));
+        explanationLabel->setText(Translate(TText::BackupText));
     }
-    Label2->setText(EnsureColon(TitleText));
+    ProgressLabel->setText(EnsureColon(TitleText));
     setWindowTitle(TitleText);
 }
 
@@ -57,7 +55,7 @@ void TBackupFrm::FormShow()
 {
     TBackupRestoreDialog::FormShow();
     setWindowTitle(TitleText);
-    cxButtonEdit1->setText(LoadBackupPath());
+    pathEdit->setText(LoadBackupPath());
 }
 
 void TBackupFrm::FormClose()
@@ -78,31 +76,31 @@ QString TBackupFrm::cannotCreateBackupText(const QString& path)
     return text.left(at) + path + text.mid(at + 2);
 }
 
-void TBackupFrm::cxButtonEdit1PropertiesButtonClick()
+void TBackupFrm::browse()
 {
-    const QString folder = PromptFolder(this, QString(), cxButtonEdit1->text());
-    if (!folder.isEmpty()) cxButtonEdit1->setText(folder);
-    cxButtonEdit1->setFocus();
-    cxButtonEdit1->deselect();
-    cxButtonEdit1->setCursorPosition(cxButtonEdit1->text().size());
+    const QString folder = PromptFolder(this, QString(), pathEdit->text());
+    if (!folder.isEmpty()) pathEdit->setText(folder);
+    pathEdit->setFocus();
+    pathEdit->deselect();
+    pathEdit->setCursorPosition(pathEdit->text().size());
 }
 
-void TBackupFrm::cxButton1Click()
+void TBackupFrm::runTask()
 {
-    const QString folder = cxButtonEdit1->text();
+    const QString folder = pathEdit->text();
     if (folder.isEmpty()) {
-        cxButtonEdit1PropertiesButtonClick();
+        browse();
         return;
     }
     if (!QFileInfo(folder).isDir()) {
         ShowMessage(MessageText(TText::BackupPathNotFound), QString(), TMsgIcon::Warning);
-        cxButtonEdit1->setFocus();
+        pathEdit->setFocus();
         return;
     }
     if (!DatabasesDM) return;
     const QStringList databases{DatabasesDM->DatabasePath};
 
-    cxProgressBar1->setRange(0, int(databases.size()));
+    taskProgress->setRange(0, int(databases.size()));
     SetProgress(0);
     bool failed = false;
     try {
@@ -114,14 +112,14 @@ void TBackupFrm::cxButton1Click()
                 ShowMessage(cannotCreateBackupText(path), QString(), TMsgIcon::Warning);
                 failed = true;
             }
-            SetProgress(cxProgressBar1->value() + 1);
+            SetProgress(taskProgress->value() + 1);
         }
     } catch (const std::exception& e) {
         // Neither service caught it: the dialog stays open, nothing is saved.
         ShowException(e);
         return;
     }
-    SetProgress(cxProgressBar1->maximum());
+    SetProgress(taskProgress->maximum());
     QCoreApplication::processEvents();
     if (!failed) ShowMessage(MessageText(TText::OperationCompleted), QString(), TMsgIcon::Information);
     SaveBackupPath(folder);

@@ -27,13 +27,9 @@ public:
 
     void Localize();
 
-    // The layout's names of the two labels.
-    QLabel* Label8 = nullptr; // "Backup file destination:", the path label
-    QLabel* Label2 = nullptr; // "Backup:", the progress label
-
 public Q_SLOTS:
-    void cxButton1Click() override;
-    void cxButtonEdit1PropertiesButtonClick() override;
+    void runTask() override;
+    void browse() override;
 
 protected:
     void FormShow() override;

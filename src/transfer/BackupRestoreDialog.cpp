@@ -35,82 +35,82 @@ TBackupRestoreDialog::TBackupRestoreDialog(int helpTopic, QWidget* parent)
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
 
-    dxRibbon1 = new QWidget(this);
-    dxRibbon1->setGeometry(0, 0, ClientWidth, RibbonStripHeight);
-    dxRibbon1->hide();
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
+    ribbonPanel = new QWidget(this);
+    ribbonPanel->setGeometry(0, 0, ClientWidth, RibbonStripHeight);
+    ribbonPanel->hide();
+    contentPanel = new QWidget(this);
+    contentPanel->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
 
-    Image7 = new QLabel(Panel1);
-    Image7->setGeometry(8, 8, 32, 32);
-    Image7->setAlignment(Qt::AlignCenter);
-    Image7->setPixmap(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DriveHDIcon))
+    symbolPicture = new QLabel(contentPanel);
+    symbolPicture->setGeometry(8, 8, 32, 32);
+    symbolPicture->setAlignment(Qt::AlignCenter);
+    symbolPicture->setPixmap(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DriveHDIcon))
                           .pixmap(32, 32));
 
-    Label1 = new QLabel(Panel1);
-    Label1->setGeometry(50, 8, ClientWidth - 58, 34);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    explanationLabel = new QLabel(contentPanel);
+    explanationLabel->setGeometry(50, 8, ClientWidth - 58, 34);
+    explanationLabel->setWordWrap(true);
+    explanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    PathLabel = new QLabel(Panel1);
+    PathLabel = new QLabel(contentPanel);
     PathLabel->setGeometry(50, 48, ClientWidth - 58, 16);
-    cxButtonEdit1 = new QLineEdit(Panel1);
-    cxButtonEdit1->setGeometry(50, 66, ClientWidth - 58, 22);
-    cxButtonEdit1Button = cxButtonEdit1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+    pathEdit = new QLineEdit(contentPanel);
+    pathEdit->setGeometry(50, 66, ClientWidth - 58, 22);
+    browseAction = pathEdit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                                    QLineEdit::TrailingPosition);
-    cxButtonEdit1Button->setText(QStringLiteral("..."));
-    PathLabel->setBuddy(cxButtonEdit1);
+    browseAction->setText(QStringLiteral("..."));
+    PathLabel->setBuddy(pathEdit);
 
-    Shape3 = new QFrame(Panel1);
-    Shape3->setFrameShape(QFrame::HLine);
-    Shape3->setGeometry(50, 96, ClientWidth - 58, 1);
-    ProgressLabel = new QLabel(Panel1);
+    progressLine = new QFrame(contentPanel);
+    progressLine->setFrameShape(QFrame::HLine);
+    progressLine->setGeometry(50, 96, ClientWidth - 58, 1);
+    ProgressLabel = new QLabel(contentPanel);
     ProgressLabel->setGeometry(50, 102, ClientWidth - 58, 16);
-    cxProgressBar1 = new QProgressBar(Panel1);
-    cxProgressBar1->setGeometry(50, 120, ClientWidth - 58, 16);
-    cxProgressBar1->setTextVisible(false);
-    cxProgressBar1->setRange(0, 1);
-    cxProgressBar1->setValue(0);
+    taskProgress = new QProgressBar(contentPanel);
+    taskProgress->setGeometry(50, 120, ClientWidth - 58, 16);
+    taskProgress->setTextVisible(false);
+    taskProgress->setRange(0, 1);
+    taskProgress->setValue(0);
 
-    Shape1 = new QFrame(Panel1);
-    Shape1->setFrameShape(QFrame::HLine);
-    Shape1->setGeometry(50, 144, ClientWidth - 58, 1);
-    cxButton1 = new QPushButton(Panel1);
-    cxButton1->setGeometry(ClientWidth - 8 - 92 - 6 - 92, 154, 92, 25);
-    cxButton1->setDefault(true); // Enter presses it
-    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cxButton2 = new QPushButton(Panel1);
-    cxButton2->setGeometry(ClientWidth - 8 - 92, 154, 92, 25);
-    cxButton2->setAutoDefault(false);
-    cxButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    buttonsLine = new QFrame(contentPanel);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    buttonsLine->setGeometry(50, 144, ClientWidth - 58, 1);
+    okButton = new QPushButton(contentPanel);
+    okButton->setGeometry(ClientWidth - 8 - 92 - 6 - 92, 154, 92, 25);
+    okButton->setDefault(true); // Enter presses it
+    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cancelButton = new QPushButton(contentPanel);
+    cancelButton->setGeometry(ClientWidth - 8 - 92, 154, 92, 25);
+    cancelButton->setAutoDefault(false);
+    cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, &TBackupRestoreDialog::cxButton2Click);
-    connect(cxButtonEdit1Button, &QAction::triggered, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { runTask(); });
+    connect(cancelButton, &QPushButton::clicked, this, &TBackupRestoreDialog::cancel);
+    connect(browseAction, &QAction::triggered, this, [this] { browse(); });
 
-    setTabOrder(cxButtonEdit1, cxButton1);
-    setTabOrder(cxButton1, cxButton2);
-    cxButtonEdit1->setFocus();
+    setTabOrder(pathEdit, okButton);
+    setTabOrder(okButton, cancelButton);
+    pathEdit->setFocus();
 }
 
 void TBackupRestoreDialog::ApplyLook()
 {
     // Dialogs never show the ribbon strip here; the first time, while the
     // window has not been shown, it gives up the strip's height.
-    if (Panel1->y() != 0 && !isVisible()) {
+    if (contentPanel->y() != 0 && !isVisible()) {
         setFixedSize(ClientWidth, height() - RibbonStripHeight);
-        Panel1->move(0, 0);
+        contentPanel->move(0, 0);
     }
-    ApplyWindowLook(this, dxRibbon1);
+    ApplyWindowLook(this, ribbonPanel);
 }
 
 void TBackupRestoreDialog::SetProgress(int position)
 {
-    cxProgressBar1->setValue(position);
-    cxProgressBar1->repaint();
+    taskProgress->setValue(position);
+    taskProgress->repaint();
 }
 
-void TBackupRestoreDialog::cxButton2Click() { reject(); }
+void TBackupRestoreDialog::cancel() { reject(); }
 
 void TBackupRestoreDialog::showEvent(QShowEvent* event)
 {

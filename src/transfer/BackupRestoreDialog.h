@@ -20,31 +20,32 @@ class TBackupRestoreDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The controls, named after the layout's components (the path label is
-    // Label8 in the backup dialog and Label2 in the restore dialog; the
-    // progress label the other way round).
-    QWidget* dxRibbon1 = nullptr; // the strip dialogs never show here
-    QWidget* Panel1 = nullptr;
-    QLabel* Image7 = nullptr;
-    QLabel* Label1 = nullptr;
+    // The controls. The path label reads "Backup file destination:" or
+    // "Restore from file:", the progress label "Backup:" or "Restore:".
+    QWidget* ribbonPanel = nullptr; // the strip dialogs never show here
+    QWidget* contentPanel = nullptr;
+    QLabel* symbolPicture = nullptr;
+    QLabel* explanationLabel = nullptr;
     QLabel* PathLabel = nullptr;
-    QLineEdit* cxButtonEdit1 = nullptr;
-    QAction* cxButtonEdit1Button = nullptr; // the ellipsis button
+    QLineEdit* pathEdit = nullptr;
+    QAction* browseAction = nullptr; // the ellipsis button
     QLabel* ProgressLabel = nullptr;
-    QProgressBar* cxProgressBar1 = nullptr;
-    QFrame* Shape1 = nullptr;
-    QFrame* Shape3 = nullptr;
-    QPushButton* cxButton1 = nullptr; // OK
-    QPushButton* cxButton2 = nullptr; // Cancel
+    QProgressBar* taskProgress = nullptr;
+    QFrame* progressLine = nullptr; // above the progress label
+    QFrame* buttonsLine = nullptr;  // above OK and Cancel
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     void ApplyLook();
     // Sets the progress bar and repaints it at once.
     void SetProgress(int position);
 
 public Q_SLOTS:
-    virtual void cxButton1Click() = 0;
-    void cxButton2Click();
-    virtual void cxButtonEdit1PropertiesButtonClick() = 0;
+    // OK: the dialog's work (the backup or the restore).
+    virtual void runTask() = 0;
+    void cancel();
+    // The ellipsis button: picks the folder or the file.
+    virtual void browse() = 0;
     void done(int result) override;
 
 protected:

@@ -105,57 +105,57 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
     auto* form = new QGridLayout;
     outer->addLayout(form);
 
-    Label4 = new QLabel(QStringLiteral("Data format:"), this);
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setEditable(false);
-    for (const FormatRow& row : kFormats) cxComboBox1->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
-    cxComboBox1->setCurrentIndex(0);
-    Label4->setBuddy(cxComboBox1);
-    form->addWidget(Label4, 0, 0);
-    form->addWidget(cxComboBox1, 0, 1);
+    formatLabel = new QLabel(QStringLiteral("Data format:"), this);
+    formatCombo = new QComboBox(this);
+    formatCombo->setEditable(false);
+    for (const FormatRow& row : kFormats) formatCombo->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
+    formatCombo->setCurrentIndex(0);
+    formatLabel->setBuddy(formatCombo);
+    form->addWidget(formatLabel, 0, 0);
+    form->addWidget(formatCombo, 0, 1);
 
-    Label1 = new QLabel(QStringLiteral("Data file:"), this);
+    fileLabel = new QLabel(QStringLiteral("Data file:"), this);
     const TFileBox fileBox = MakeFileBox(this, 320);
-    cxButtonEdit1 = fileBox.Edit;
-    cxButtonEdit1Button = fileBox.Button;
-    Label1->setBuddy(cxButtonEdit1);
-    form->addWidget(Label1, 1, 0);
+    fileEdit = fileBox.Edit;
+    browseButton = fileBox.Button;
+    fileLabel->setBuddy(fileEdit);
+    form->addWidget(fileLabel, 1, 0);
     form->addLayout(fileBox.Layout, 1, 1);
 
-    Shape1 = separatorLine(this);
-    outer->addWidget(Shape1);
+    fileLine = separatorLine(this);
+    outer->addWidget(fileLine);
 
-    Label2 = new QLabel(QStringLiteral("Export range:"), this);
-    outer->addWidget(Label2);
+    rangeLabel = new QLabel(QStringLiteral("Export range:"), this);
+    outer->addWidget(rangeLabel);
     DateRange = new TDateRangeBox(this);
     outer->addWidget(DateRange);
 
-    Shape2 = separatorLine(this);
-    outer->addWidget(Shape2);
+    rangeLine = separatorLine(this);
+    outer->addWidget(rangeLine);
 
     auto* progressRow = new QHBoxLayout;
-    Label5 = new QLabel(QStringLiteral("Export:"), this);
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setTextVisible(false);
-    cxProgressBar1->setRange(0, 100);
-    cxProgressBar1->setValue(0);
-    progressRow->addWidget(Label5);
-    progressRow->addWidget(cxProgressBar1, 1);
+    progressLabel = new QLabel(QStringLiteral("Export:"), this);
+    exportProgress = new QProgressBar(this);
+    exportProgress->setTextVisible(false);
+    exportProgress->setRange(0, 100);
+    exportProgress->setValue(0);
+    progressRow->addWidget(progressLabel);
+    progressRow->addWidget(exportProgress, 1);
     outer->addLayout(progressRow);
 
-    Shape3 = separatorLine(this);
-    outer->addWidget(Shape3);
+    buttonsLine = separatorLine(this);
+    outer->addWidget(buttonsLine);
 
     const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("Export"), TRowIcons::Both,
                                                  QStyle::SP_DialogSaveButton);
-    cxButton1 = buttons.Ok;
-    cxButton2 = buttons.Cancel;
+    exportButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
     outer->addLayout(buttons.Layout);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TExportFrm::cxComboBox1PropertiesChange);
-    connect(cxButtonEdit1Button, &QToolButton::clicked, this, &TExportFrm::cxButtonEdit1PropertiesButtonClick);
-    connect(cxButton1, &QPushButton::clicked, this, &TExportFrm::cxButton1Click);
+    connect(formatCombo, &QComboBox::currentIndexChanged, this, &TExportFrm::applyFormat);
+    connect(browseButton, &QToolButton::clicked, this, &TExportFrm::browseFile);
+    connect(exportButton, &QPushButton::clicked, this, &TExportFrm::acceptExport);
 
     // FormCreate
     ApplyLook();
@@ -221,20 +221,20 @@ void TExportFrm::Localize()
     if (!LanguageFile()) return;
 
     setWindowTitle(raw("Toolbars", "Export", "Export") + QStringLiteral(" - ") + raw("Toolbars", "Calendar", "Calendar"));
-    cxButton1->setText(raw("Toolbars", "Export", "Export"));
-    cxButton2->setText(raw("Buttons", "Cancel", "Cancel"));
-    Label4->setText(EnsureColon(raw("Import and Export", "Data format", "Data format")));
-    Label1->setText(EnsureColon(raw("Import and Export", "Data file", "Data file")));
+    exportButton->setText(raw("Toolbars", "Export", "Export"));
+    cancelButton->setText(raw("Buttons", "Cancel", "Cancel"));
+    formatLabel->setText(EnsureColon(raw("Import and Export", "Data format", "Data format")));
+    fileLabel->setText(EnsureColon(raw("Import and Export", "Data file", "Data file")));
     {
-        const QSignalBlocker block(cxComboBox1); // the chosen item stays chosen
-        for (int i = 0; i < cxComboBox1->count(); ++i)
-            cxComboBox1->setItemText(i, raw("Import and Export", kFormats[i].key, kFormats[i].englishName) +
+        const QSignalBlocker block(formatCombo); // the chosen item stays chosen
+        for (int i = 0; i < formatCombo->count(); ++i)
+            formatCombo->setItemText(i, raw("Import and Export", kFormats[i].key, kFormats[i].englishName) +
                                             QLatin1String(kFormats[i].suffix));
     }
-    Label2->setText(EnsureColon(raw("Import and Export", "Export range", "Export range")));
+    rangeLabel->setText(EnsureColon(raw("Import and Export", "Export range", "Export range")));
     DateRange->StartLabel()->setText(EnsureColon(raw("Common", "Start", "Start")));
     DateRange->EndLabel()->setText(EnsureColon(raw("Common", "End", "End")));
-    Label5->setText(EnsureColon(raw("Toolbars", "Export", "Export")));
+    progressLabel->setText(EnsureColon(raw("Toolbars", "Export", "Export")));
 
     RecurrenceTexts.Daily = raw("Recurrence", "Daily", "Daily");
     RecurrenceTexts.Weekly = raw("Recurrence", "Weekly", "Weekly");
@@ -254,19 +254,19 @@ void TExportFrm::fillRangeFromNavigator()
 void TExportFrm::InitExportRange()
 {
     fillRangeFromNavigator();
-    cxComboBox1PropertiesChange();
+    applyFormat();
 }
 
-void TExportFrm::cxComboBox1PropertiesChange()
+void TExportFrm::applyFormat()
 {
-    const int index = std::clamp(cxComboBox1->currentIndex(), 0, 3);
+    const int index = std::clamp(formatCombo->currentIndex(), 0, 3);
     const FormatRow& row = kFormats[index];
     const QString folder = ProgramFolder::FilePath(QStringLiteral("Export/"));
-    const QString name = cxComboBox1->itemText(index);
+    const QString name = formatCombo->itemText(index);
     // The list text names the files; the pattern is the format's extension.
     m_filter = name.left(name.size() - qsizetype(qstrlen(row.suffix))) + QStringLiteral(" (*") +
                QLatin1String(row.extension) + QLatin1Char(')');
-    cxButtonEdit1->setText(folder + QStringLiteral("Calendar") + QLatin1String(row.extension));
+    fileEdit->setText(folder + QStringLiteral("Calendar") + QLatin1String(row.extension));
 
     const bool wasDisabled = !DateRange->StartBox()->isEnabled();
     const bool ranged = index <= 1;
@@ -282,18 +282,18 @@ void TExportFrm::cxComboBox1PropertiesChange()
 
 QString TExportFrm::SaveDialogFilter() const { return m_filter; }
 
-void TExportFrm::cxButtonEdit1PropertiesButtonClick()
+void TExportFrm::browseFile()
 {
-    const QString current = cxButtonEdit1->text();
+    const QString current = fileEdit->text();
     const QString start = !current.isEmpty() && !fileNamePart(current).isEmpty() ? current : QString();
     QString path = PromptSaveFileName(this, QString(), start, m_filter);
     if (path.isEmpty()) return;
-    const int index = std::clamp(cxComboBox1->currentIndex(), 0, 3);
+    const int index = std::clamp(formatCombo->currentIndex(), 0, 3);
     path = withExtension(path, QLatin1String(kFormats[index].extension));
-    cxButtonEdit1->setText(path);
+    fileEdit->setText(path);
 }
 
-void TExportFrm::cxButton1Click()
+void TExportFrm::acceptExport()
 {
     if (runExport()) {
         ShowMessage(MessageText(QStringLiteral("Application message7"), QStringLiteral("Operation completed successfully.")),
@@ -305,22 +305,22 @@ void TExportFrm::cxButton1Click()
 bool TExportFrm::runExport()
 {
     DateRange->CommitTypedText();
-    const QString target = cxButtonEdit1->text();
-    const int index = std::clamp(cxComboBox1->currentIndex(), 0, 3);
+    const QString target = fileEdit->text();
+    const int index = std::clamp(formatCombo->currentIndex(), 0, 3);
     const auto format = TExportFormat(index);
 
     if (target.isEmpty()) {
-        cxButtonEdit1PropertiesButtonClick();
+        browseFile();
         return false;
     }
     const QString folder = folderPart(target);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         warn("Export message1", "Cannot find specified path.");
-        cxButtonEdit1->setFocus();
+        fileEdit->setFocus();
         return false;
     }
     if (fileNamePart(target).isEmpty()) {
-        cxButtonEdit1PropertiesButtonClick();
+        browseFile();
         return false;
     }
     // Never onto the open calendar or a template, in any format and however
@@ -329,7 +329,7 @@ bool TExportFrm::runExport()
                         IsProtectedExportTarget(target);
     if (itself) {
         warn("Export message2", "Cannot export database to itself.");
-        cxButtonEdit1->setFocus();
+        fileEdit->setFocus();
         return false;
     }
     if (format != TExportFormat::OwnDatabase && !CheckDateOrder(DateRange->Start(), DateRange->End())) return false;
@@ -368,9 +368,9 @@ bool TExportFrm::runExport()
 
 void TExportFrm::SetMaximum(int maximum)
 {
-    cxProgressBar1->setRange(0, std::max(maximum, 0));
-    cxProgressBar1->setValue(0);
-    cxProgressBar1->repaint();
+    exportProgress->setRange(0, std::max(maximum, 0));
+    exportProgress->setValue(0);
+    exportProgress->repaint();
 }
 
 void TExportFrm::SetPosition(int position)
@@ -378,12 +378,12 @@ void TExportFrm::SetPosition(int position)
     // setValue repaints at once whenever the bar visibly moves; forcing a
     // repaint for every one of many thousand entries would cost more than
     // the export.
-    cxProgressBar1->setValue(std::min(position, cxProgressBar1->maximum()));
+    exportProgress->setValue(std::min(position, exportProgress->maximum()));
 }
 
-int TExportFrm::Position() const { return cxProgressBar1->value(); }
+int TExportFrm::Position() const { return exportProgress->value(); }
 
-int TExportFrm::Maximum() const { return cxProgressBar1->maximum(); }
+int TExportFrm::Maximum() const { return exportProgress->maximum(); }
 
 void RunExportCommand(QWidget* mainWindow)
 {

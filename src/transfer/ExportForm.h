@@ -30,28 +30,31 @@ public:
     // The recurrence names the CSV and XML rows get (section "Recurrence").
     TExportRecurrenceTexts RecurrenceTexts;
 
-    // Controls, named as in the window layout.
-    QLabel* Label4;        // "Data format:"
-    QComboBox* cxComboBox1; // the four formats
-    QLabel* Label1;        // "Data file:"
-    QLineEdit* cxButtonEdit1; // the target path
-    QToolButton* cxButtonEdit1Button; // its ellipsis button
-    QLabel* Label2;        // "Export range:"
-    TDateRangeBox* DateRange; // Label6/cxDateEdit1 and Label3/cxDateEdit2
-    QLabel* Label5;        // "Export:"
-    QProgressBar* cxProgressBar1;
-    QPushButton* cxButton1; // Export
-    QPushButton* cxButton2; // Cancel
-    QFrame* Shape1;
-    QFrame* Shape2;
-    QFrame* Shape3;
+    // Controls.
+    QLabel* formatLabel;          // "Data format:"
+    QComboBox* formatCombo;       // the four formats
+    QLabel* fileLabel;            // "Data file:"
+    QLineEdit* fileEdit;          // the target path
+    QToolButton* browseButton;    // its ellipsis button
+    QLabel* rangeLabel;           // "Export range:"
+    TDateRangeBox* DateRange;     // "Start:" and "End:" with their date boxes
+    QLabel* progressLabel;        // "Export:"
+    QProgressBar* exportProgress;
+    QPushButton* exportButton;
+    QPushButton* cancelButton;
+    QFrame* fileLine;             // below the file row
+    QFrame* rangeLine;            // below the range
+    QFrame* buttonsLine;          // above the buttons
 
     void ApplyLook();
     void Localize();
     void InitExportRange();
-    void cxComboBox1PropertiesChange();
-    void cxButtonEdit1PropertiesButtonClick();
-    void cxButton1Click();
+    // The format's file name in the Export folder, and the range enabled for
+    // CSV and XML only.
+    void applyFormat();
+    void browseFile();
+    // Export: runs the export, then says so and closes.
+    void acceptExport();
 
     // Centres the window over `window` (the screen when null) when it shows.
     void CentreOver(QWidget* window);

@@ -50,22 +50,14 @@ void emptyExportTable(Database& db)
     if (hasRows(db)) db.Exec(QStringLiteral("DELETE FROM CalendarExp"));
 }
 
-QString nonNullText(const Field& field)
+// A text column: the stored value as it is (type and bytes), a missing one
+// as empty text.
+void bindText(Query& target, int index, const Query& source, int column)
 {
-    QString text = field.AsString();
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-// Copies one value with its stored type (text, number or blob).
-void bindWhole(Query& target, int index, const Query& source, int column)
-{
-    switch (source.TypeAt(column)) {
-    case Query::ColumnType::Null: target.Bind(index, nullptr); break;
-    case Query::ColumnType::Integer: target.Bind(index, source.Int64At(column)); break;
-    case Query::ColumnType::Float: target.Bind(index, source.DoubleAt(column)); break;
-    case Query::ColumnType::Text: target.Bind(index, nonNullText(source.Value(column))); break;
-    case Query::ColumnType::Blob: target.Bind(index, source.Value(column).AsBlob()); break;
-    }
+    if (source.TypeAt(column) == Query::ColumnType::Null)
+        target.Bind(index, QStringLiteral(""));
+    else
+        target.BindColumn(index, source, column);
 }
 
 // Notes up to this length fit in a table page beside their row (notes with
@@ -151,11 +143,11 @@ int64_t appendRow(Database& target, const Query& source, bool master, int64_t ow
     int index = 2;
     for (const Pending& v : values) {
         switch (v.copy) {
-        case Copy::Text: insert.Bind(index, nonNullText(source.Value(v.column))); break;
+        case Copy::Text: bindText(insert, index, source, v.column); break;
         case Copy::Number: insert.Bind(index, source.Value(v.column).AsInt64()); break;
         case Copy::DateWhenSet: insert.Bind(index, *source.Value(v.column).AsDateTime()); break;
         case Copy::Whole:
-        case Copy::WholeWhenNotEmpty: bindWhole(insert, index, source, v.column); break;
+        case Copy::WholeWhenNotEmpty: insert.BindColumn(index, source, v.column); break;
         case Copy::Fixed:
             if (v.name == u"HasAttachment")
                 insert.Bind(index, QStringLiteral("N"));
@@ -361,7 +353,7 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
     const QByteArray emptyDatabase = templateFile.readAll();
     templateFile.close();
 
-    QDir().mkpath(ProgramFolder::TmpFolder());
+    ProgramFolder::MakeTmpFolder();
     QTemporaryFile scratch(ProgramFolder::TmpFolder() + QStringLiteral("/export-XXXXXX") +
                            QLatin1String(format == TExportFormat::SiblingDatabase ? ".vmd" : ".mrv"));
     if (!scratch.open() || scratch.write(emptyDatabase) != emptyDatabase.size() || !scratch.flush())

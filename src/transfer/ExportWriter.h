@@ -21,6 +21,9 @@ public:
     virtual void SetPosition(int position) = 0;
     virtual int Position() const = 0;
     virtual int Maximum() const = 0;
+    // True once the user asked to stop; the work that asks ends at the next
+    // row and keeps what it has written.
+    virtual bool Cancelled() const { return false; }
 };
 
 // The dialog's formats, in the order of its list.

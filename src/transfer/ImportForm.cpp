@@ -98,7 +98,9 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// The preview: the file's rows as read, a missing cell shown empty.
+// The preview: the file's rows as read, a missing cell shown empty, each cell
+// and caption cut to what can be drawn at once (a single cell may be many
+// megabytes).
 class PreviewModel : public QAbstractTableModel
 {
 public:
@@ -121,12 +123,12 @@ public:
         if (role != Qt::DisplayRole || !index.isValid()) return {};
         const TCsvRow& row = m_table.Rows[size_t(index.row())];
         if (size_t(index.column()) >= row.size() || !row[size_t(index.column())]) return {};
-        return *row[size_t(index.column())];
+        return TImportFrm::ShownText(*row[size_t(index.column())]);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_table.Captions.size())
-            return m_table.Captions[section];
+            return TImportFrm::ShownText(m_table.Captions[section]);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
@@ -226,136 +228,136 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < ImportFieldCount; ++i) DestinationNames[i] = QLatin1String(kDestinations[i].english);
 
     auto* outer = new QVBoxLayout(this);
-    cxPageControl1 = new QStackedWidget(this);
-    outer->addWidget(cxPageControl1, 1);
+    stepPages = new QStackedWidget(this);
+    outer->addWidget(stepPages, 1);
 
     // Step 1
-    auto* page1 = new QWidget(cxPageControl1);
-    auto* grid1 = new QGridLayout(page1);
-    Label4 = boldLabel(QStringLiteral("Source options:"), page1);
-    grid1->addWidget(Label4, 0, 0, 1, 2);
-    Label1 = new QLabel(QStringLiteral("Source format:"), page1);
-    cxComboBox1 = new QComboBox(page1);
-    cxComboBox1->setEditable(false);
-    for (const FormatRow& row : kFormats) cxComboBox1->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
-    cxComboBox1->setCurrentIndex(0);
-    Label1->setBuddy(cxComboBox1);
-    grid1->addWidget(Label1, 1, 0);
-    grid1->addWidget(cxComboBox1, 1, 1);
-    Label2 = new QLabel(QStringLiteral("Source file:"), page1);
-    const TFileBox fileBox = MakeFileBox(page1, 360);
-    cxButtonEdit1 = fileBox.Edit;
-    cxButtonEdit1Button = fileBox.Button;
-    Label2->setBuddy(cxButtonEdit1);
-    grid1->addWidget(Label2, 2, 0);
+    auto* sourcePage = new QWidget(stepPages);
+    auto* grid1 = new QGridLayout(sourcePage);
+    sourceOptionsLabel = boldLabel(QStringLiteral("Source options:"), sourcePage);
+    grid1->addWidget(sourceOptionsLabel, 0, 0, 1, 2);
+    formatLabel = new QLabel(QStringLiteral("Source format:"), sourcePage);
+    formatCombo = new QComboBox(sourcePage);
+    formatCombo->setEditable(false);
+    for (const FormatRow& row : kFormats) formatCombo->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
+    formatCombo->setCurrentIndex(0);
+    formatLabel->setBuddy(formatCombo);
+    grid1->addWidget(formatLabel, 1, 0);
+    grid1->addWidget(formatCombo, 1, 1);
+    fileLabel = new QLabel(QStringLiteral("Source file:"), sourcePage);
+    const TFileBox fileBox = MakeFileBox(sourcePage, 360);
+    fileEdit = fileBox.Edit;
+    browseButton = fileBox.Button;
+    fileLabel->setBuddy(fileEdit);
+    grid1->addWidget(fileLabel, 2, 0);
     grid1->addLayout(fileBox.Layout, 2, 1);
     grid1->setRowStretch(3, 1);
-    grid1->addWidget(infoBox(StepTitles[0], StepTexts[0], kSteps[0], page1), 4, 0, 1, 2);
+    grid1->addWidget(infoBox(StepTitles[0], StepTexts[0], kSteps[0], sourcePage), 4, 0, 1, 2);
     StepTexts[0]->setText(QStringLiteral("Please select source format, source file and destination database."));
-    cxPageControl1->addWidget(page1);
+    stepPages->addWidget(sourcePage);
 
     // Step 2
-    auto* page2 = new QWidget(cxPageControl1);
-    auto* layout2 = new QVBoxLayout(page2);
-    Label10 = boldLabel(QStringLiteral("Source file preview:"), page2);
-    layout2->addWidget(Label10);
+    auto* previewPage = new QWidget(stepPages);
+    auto* layout2 = new QVBoxLayout(previewPage);
+    previewLabel = boldLabel(QStringLiteral("Source file preview:"), previewPage);
+    layout2->addWidget(previewLabel);
     auto* separatorRow = new QHBoxLayout;
-    Label11 = new QLabel(QStringLiteral("Fields separator:"), page2);
-    cxComboBox3 = new QComboBox(page2);
-    cxComboBox3->setEditable(false);
-    cxComboBox3->addItems({QStringLiteral("  ,  "), QStringLiteral("  ;  "), QStringLiteral("Tab")});
-    cxComboBox3->setCurrentIndex(0);
-    separatorRow->addWidget(Label11);
-    separatorRow->addWidget(cxComboBox3);
+    separatorLabel = new QLabel(QStringLiteral("Fields separator:"), previewPage);
+    separatorCombo = new QComboBox(previewPage);
+    separatorCombo->setEditable(false);
+    separatorCombo->addItems({QStringLiteral("  ,  "), QStringLiteral("  ;  "), QStringLiteral("Tab")});
+    separatorCombo->setCurrentIndex(0);
+    separatorRow->addWidget(separatorLabel);
+    separatorRow->addWidget(separatorCombo);
     separatorRow->addStretch(1);
     layout2->addLayout(separatorRow);
-    tvRecords = new QTableView(page2);
-    setUpGrid(tvRecords);
-    tvRecords->horizontalHeader()->setDefaultSectionSize(100);
+    previewGrid = new QTableView(previewPage);
+    setUpGrid(previewGrid);
+    previewGrid->horizontalHeader()->setDefaultSectionSize(100);
     m_previewModel = new PreviewModel(m_preview, this);
-    tvRecords->setModel(m_previewModel);
-    layout2->addWidget(tvRecords, 1);
-    layout2->addWidget(infoBox(StepTitles[1], StepTexts[1], kSteps[1], page2));
-    cxPageControl1->addWidget(page2);
+    previewGrid->setModel(m_previewModel);
+    layout2->addWidget(previewGrid, 1);
+    layout2->addWidget(infoBox(StepTitles[1], StepTexts[1], kSteps[1], previewPage));
+    stepPages->addWidget(previewPage);
 
     // Step 3
-    auto* page3 = new QWidget(cxPageControl1);
-    auto* grid3 = new QGridLayout(page3);
-    Label14 = boldLabel(QStringLiteral("Source fields:"), page3);
-    Label15 = boldLabel(QStringLiteral("Destination fields:"), page3);
-    cxListBox1 = new QListWidget(page3);
-    cxListBox2 = new QListWidget(page3);
-    cxButton7 = new QPushButton(QStringLiteral("< Map >"), page3);
-    cxListBox3 = new QListWidget(page3);
-    cxButton4 = new QToolButton(page3);
-    cxButton4->setText(QStringLiteral("Delete"));
-    cxButton4->setPopupMode(QToolButton::MenuButtonPopup);
-    ButtonFieldsMenu = new QMenu(cxButton4);
+    auto* mappingPage = new QWidget(stepPages);
+    auto* grid3 = new QGridLayout(mappingPage);
+    sourceFieldsLabel = boldLabel(QStringLiteral("Source fields:"), mappingPage);
+    destinationFieldsLabel = boldLabel(QStringLiteral("Destination fields:"), mappingPage);
+    sourceFieldsList = new QListWidget(mappingPage);
+    destinationFieldsList = new QListWidget(mappingPage);
+    mapButton = new QPushButton(QStringLiteral("< Map >"), mappingPage);
+    mappingList = new QListWidget(mappingPage);
+    deleteButton = new QToolButton(mappingPage);
+    deleteButton->setText(QStringLiteral("Delete"));
+    deleteButton->setPopupMode(QToolButton::MenuButtonPopup);
+    ButtonFieldsMenu = new QMenu(deleteButton);
     ButtonFieldsMenu->setObjectName(QStringLiteral("ButtonFieldsMenu"));
-    cxButton4->setMenu(ButtonFieldsMenu);
-    cxButton5 = new QPushButton(QStringLiteral("Clear"), page3);
-    grid3->addWidget(Label14, 0, 0);
-    grid3->addWidget(Label15, 0, 2);
-    grid3->addWidget(cxListBox1, 1, 0);
-    grid3->addWidget(cxButton7, 1, 1, Qt::AlignVCenter);
-    grid3->addWidget(cxListBox2, 1, 2);
-    grid3->addWidget(cxListBox3, 2, 0, 1, 3);
+    deleteButton->setMenu(ButtonFieldsMenu);
+    clearButton = new QPushButton(QStringLiteral("Clear"), mappingPage);
+    grid3->addWidget(sourceFieldsLabel, 0, 0);
+    grid3->addWidget(destinationFieldsLabel, 0, 2);
+    grid3->addWidget(sourceFieldsList, 1, 0);
+    grid3->addWidget(mapButton, 1, 1, Qt::AlignVCenter);
+    grid3->addWidget(destinationFieldsList, 1, 2);
+    grid3->addWidget(mappingList, 2, 0, 1, 3);
     auto* mappingButtons = new QHBoxLayout;
     mappingButtons->addStretch(1);
-    mappingButtons->addWidget(cxButton4);
-    mappingButtons->addWidget(cxButton5);
+    mappingButtons->addWidget(deleteButton);
+    mappingButtons->addWidget(clearButton);
     grid3->addLayout(mappingButtons, 3, 0, 1, 3);
-    grid3->addWidget(infoBox(StepTitles[2], StepTexts[2], kSteps[2], page3), 4, 0, 1, 3);
-    cxPageControl1->addWidget(page3);
+    grid3->addWidget(infoBox(StepTitles[2], StepTexts[2], kSteps[2], mappingPage), 4, 0, 1, 3);
+    stepPages->addWidget(mappingPage);
 
     // Step 4
-    auto* page4 = new QWidget(cxPageControl1);
-    auto* layout4 = new QVBoxLayout(page4);
-    Label17 = boldLabel(QStringLiteral("Results:"), page4);
-    layout4->addWidget(Label17);
-    tvResults = new QTableView(page4);
-    setUpGrid(tvResults);
+    auto* resultsPage = new QWidget(stepPages);
+    auto* layout4 = new QVBoxLayout(resultsPage);
+    resultsLabel = boldLabel(QStringLiteral("Results:"), resultsPage);
+    layout4->addWidget(resultsLabel);
+    resultsGrid = new QTableView(resultsPage);
+    setUpGrid(resultsGrid);
     m_resultsModel = new ResultsModel(this);
-    tvResults->setModel(m_resultsModel);
-    tvResults->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    tvResults->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    tvResults->horizontalHeader()->resizeSection(1, 80);
-    tvResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout4->addWidget(tvResults, 1);
+    resultsGrid->setModel(m_resultsModel);
+    resultsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    resultsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    resultsGrid->horizontalHeader()->resizeSection(1, 80);
+    resultsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout4->addWidget(resultsGrid, 1);
     auto* progressRow = new QHBoxLayout;
-    Label18 = new QLabel(QStringLiteral("Import:"), page4);
-    cxProgressBar1 = new QProgressBar(page4);
-    cxProgressBar1->setTextVisible(false);
-    cxProgressBar1->setRange(0, 100);
-    cxProgressBar1->setValue(0);
-    progressRow->addWidget(Label18);
-    progressRow->addWidget(cxProgressBar1, 1);
+    progressLabel = new QLabel(QStringLiteral("Import:"), resultsPage);
+    importProgress = new QProgressBar(resultsPage);
+    importProgress->setTextVisible(false);
+    importProgress->setRange(0, 100);
+    importProgress->setValue(0);
+    progressRow->addWidget(progressLabel);
+    progressRow->addWidget(importProgress, 1);
     layout4->addLayout(progressRow);
-    cxPageControl1->addWidget(page4);
+    stepPages->addWidget(resultsPage);
 
-    cxButton3 = new QPushButton(QStringLiteral("<<  Back"), this);
-    cxButton3->setAutoDefault(false);
-    cxButton3->setVisible(false);
+    backButton = new QPushButton(QStringLiteral("<<  Back"), this);
+    backButton->setAutoDefault(false);
+    backButton->setVisible(false);
     // The step's button (Next, Import, Close) takes its text and icon from the step.
     const TOkCancelRow buttons = MakeOkCancelRow(this, QString(), TRowIcons::CancelOnly);
-    cxButton1 = buttons.Ok;
-    cxButton2 = buttons.Cancel;
-    buttons.Layout->insertWidget(1, cxButton3); // after the stretch, before the step's button
+    forwardButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
+    buttons.Layout->insertWidget(1, backButton); // after the stretch, before the step's button
     outer->addLayout(buttons.Layout);
     resize(560, 440);
 
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TImportFrm::cxComboBox1PropertiesChange);
-    connect(cxButtonEdit1Button, &QToolButton::clicked, this, &TImportFrm::cxButtonEdit1PropertiesButtonClick);
-    connect(cxComboBox3, &QComboBox::currentIndexChanged, this, &TImportFrm::cxComboBox3PropertiesChange);
-    connect(cxButton1, &QPushButton::clicked, this, &TImportFrm::cxButton1Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TImportFrm::cxButton3Click);
-    connect(cxListBox1, &QListWidget::itemSelectionChanged, this, &TImportFrm::cxListBox1Click);
-    connect(cxListBox2, &QListWidget::itemSelectionChanged, this, &TImportFrm::cxListBox1Click);
-    connect(cxListBox3, &QListWidget::itemSelectionChanged, this, &TImportFrm::cxListBox3Click);
-    connect(cxButton7, &QPushButton::clicked, this, &TImportFrm::cxButton7Click);
-    connect(cxButton4, &QToolButton::clicked, this, &TImportFrm::cxButton4Click);
-    connect(ButtonFieldsMenu, &QMenu::aboutToShow, this, &TImportFrm::cxButton4DropDownMenuPopup);
-    connect(cxButton5, &QPushButton::clicked, this, &TImportFrm::cxButton5Click);
+    connect(formatCombo, &QComboBox::currentIndexChanged, this, &TImportFrm::applyFormat);
+    connect(browseButton, &QToolButton::clicked, this, &TImportFrm::browseFile);
+    connect(separatorCombo, &QComboBox::currentIndexChanged, this, &TImportFrm::applySeparator);
+    connect(forwardButton, &QPushButton::clicked, this, &TImportFrm::goForward);
+    connect(backButton, &QPushButton::clicked, this, &TImportFrm::goBack);
+    connect(sourceFieldsList, &QListWidget::itemSelectionChanged, this, &TImportFrm::selectField);
+    connect(destinationFieldsList, &QListWidget::itemSelectionChanged, this, &TImportFrm::selectField);
+    connect(mappingList, &QListWidget::itemSelectionChanged, this, &TImportFrm::selectMappingLine);
+    connect(mapButton, &QPushButton::clicked, this, &TImportFrm::mapField);
+    connect(deleteButton, &QToolButton::clicked, this, &TImportFrm::deleteMappingLine);
+    connect(ButtonFieldsMenu, &QMenu::aboutToShow, this, &TImportFrm::fillDeleteMenu);
+    connect(clearButton, &QPushButton::clicked, this, &TImportFrm::unmapAll);
 
     // FormCreate
     ApplyLook();
@@ -370,6 +372,20 @@ TImportFrm::~TImportFrm()
     if (ImportFrm == this) ImportFrm = nullptr;
 }
 
+QString TImportFrm::ShownText(const QString& text)
+{
+    constexpr qsizetype MaxShown = 200;
+    qsizetype end = text.size();
+    for (qsizetype i = 0; i < text.size() && i <= MaxShown; ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            end = i;
+            break;
+        }
+    }
+    if (end <= MaxShown && end == text.size()) return text;
+    return text.left(std::min(end, MaxShown)) + QChar(0x2026); // "..."
+}
+
 void TImportFrm::ApplyLook() { ApplyWindowLook(this); }
 
 void TImportFrm::showEvent(QShowEvent* event)
@@ -381,7 +397,7 @@ void TImportFrm::showEvent(QShowEvent* event)
 void TImportFrm::FormShow()
 {
     m_modal.Set();
-    cxComboBox1PropertiesChange();
+    applyFormat();
     if (m_centre) {
         m_centre = false;
         layout()->activate();
@@ -397,6 +413,12 @@ void TImportFrm::CentreOver(QWidget* window)
 
 void TImportFrm::done(int result)
 {
+    // Cancel, Esc and the close box while an import runs stop the import;
+    // the wizard closes afterwards, with its Close button.
+    if (m_importing) {
+        m_stopRequested = true;
+        return;
+    }
     FormClose();
     QDialog::done(result);
 }
@@ -428,79 +450,79 @@ void TImportFrm::Localize()
     FailedText = raw("Import and Export", "Failed", "Failed");
     for (int i = 0; i < ImportFieldCount; ++i)
         DestinationNames[i] = raw(kDestinations[i].section, kDestinations[i].english, kDestinations[i].english);
-    cxButton3->setText(QStringLiteral("<<  ") + raw("Buttons", "Back", "Back"));
-    cxButton2->setText(Step() == 4 ? CloseText : raw("Buttons", "Cancel", "Cancel"));
-    Label4->setText(EnsureColon(raw("Import and Export", "Source options", "Source options")));
-    Label1->setText(EnsureColon(raw("Import and Export", "Source format", "Source format")));
-    Label2->setText(EnsureColon(raw("Import and Export", "Source file", "Source file")));
-    Label10->setText(EnsureColon(raw("Import and Export", "Source file preview", "Source file preview")));
-    Label14->setText(EnsureColon(raw("Import and Export", "Source fields", "Source fields")));
-    Label15->setText(EnsureColon(raw("Import and Export", "Destination fields", "Destination fields")));
-    Label17->setText(EnsureColon(raw("Import and Export", "Results", "Results")));
-    Label11->setText(EnsureColon(raw("Contacts Fields Tools", "Fields separator", "Fields separator")));
+    backButton->setText(QStringLiteral("<<  ") + raw("Buttons", "Back", "Back"));
+    cancelButton->setText(Step() == 4 ? CloseText : raw("Buttons", "Cancel", "Cancel"));
+    sourceOptionsLabel->setText(EnsureColon(raw("Import and Export", "Source options", "Source options")));
+    formatLabel->setText(EnsureColon(raw("Import and Export", "Source format", "Source format")));
+    fileLabel->setText(EnsureColon(raw("Import and Export", "Source file", "Source file")));
+    previewLabel->setText(EnsureColon(raw("Import and Export", "Source file preview", "Source file preview")));
+    sourceFieldsLabel->setText(EnsureColon(raw("Import and Export", "Source fields", "Source fields")));
+    destinationFieldsLabel->setText(EnsureColon(raw("Import and Export", "Destination fields", "Destination fields")));
+    resultsLabel->setText(EnsureColon(raw("Import and Export", "Results", "Results")));
+    separatorLabel->setText(EnsureColon(raw("Contacts Fields Tools", "Fields separator", "Fields separator")));
     {
-        const QSignalBlocker block(cxComboBox1); // the chosen item stays chosen
-        for (int i = 0; i < cxComboBox1->count(); ++i)
-            cxComboBox1->setItemText(i, raw("Import and Export", kFormats[i].key, kFormats[i].englishName) +
+        const QSignalBlocker block(formatCombo); // the chosen item stays chosen
+        for (int i = 0; i < formatCombo->count(); ++i)
+            formatCombo->setItemText(i, raw("Import and Export", kFormats[i].key, kFormats[i].englishName) +
                                             QLatin1String(kFormats[i].suffix));
     }
     for (int i = 0; i < 3; ++i) {
         StepTitles[i]->setText(raw("Import and Export", kSteps[i].title, kSteps[i].title));
         StepTexts[i]->setText(raw("Import and Export", kSteps[i].key, kSteps[i].english));
     }
-    cxButton7->setText(QStringLiteral("< ") + raw("Buttons", "Map", "Map") + QStringLiteral(" >"));
-    cxButton4->setText(raw("Toolbars", "Delete", "Delete"));
-    cxButton5->setText(raw("Buttons", "Clear", "Clear"));
+    mapButton->setText(QStringLiteral("< ") + raw("Buttons", "Map", "Map") + QStringLiteral(" >"));
+    deleteButton->setText(raw("Toolbars", "Delete", "Delete"));
+    clearButton->setText(raw("Buttons", "Clear", "Clear"));
     static_cast<ResultsModel*>(m_resultsModel)
         ->SetHeaders(raw("Toolbars", "Title", "Title"), raw("Databases", "State", "State"));
-    Label18->setText(EnsureColon(ImportText));
+    progressLabel->setText(EnsureColon(ImportText));
     if (Step() == 3) refreshDestinations();
 }
 
-void TImportFrm::ShowStep(int step) { cxPageControl1->setCurrentIndex(std::clamp(step, 1, 4) - 1); }
+void TImportFrm::ShowStep(int step) { stepPages->setCurrentIndex(std::clamp(step, 1, 4) - 1); }
 
-int TImportFrm::Step() const { return cxPageControl1->currentIndex() + 1; }
+int TImportFrm::Step() const { return stepPages->currentIndex() + 1; }
 
 void TImportFrm::setForwardAsNext()
 {
-    cxButton1->setIcon(QIcon());
-    cxButton1->setText(NextText + QStringLiteral("  >>"));
+    forwardButton->setIcon(QIcon());
+    forwardButton->setText(NextText + QStringLiteral("  >>"));
 }
 
 void TImportFrm::setForwardAsImport()
 {
-    cxButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    cxButton1->setText(ImportText);
+    forwardButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    forwardButton->setText(ImportText);
 }
 
-void TImportFrm::cxComboBox1PropertiesChange()
+void TImportFrm::applyFormat()
 {
-    const int format = std::clamp(cxComboBox1->currentIndex(), 0, 2);
+    const int format = std::clamp(formatCombo->currentIndex(), 0, 2);
     if (format == TextFiles)
         setForwardAsNext();
     else
         setForwardAsImport();
-    m_filter = cxComboBox1->itemText(format) + QStringLiteral(" (") + QLatin1String(kFormats[format].pattern) +
+    m_filter = formatCombo->itemText(format) + QStringLiteral(" (") + QLatin1String(kFormats[format].pattern) +
                QLatin1Char(')');
-    cxButtonEdit1->clear();
+    fileEdit->clear();
 }
 
-void TImportFrm::cxButtonEdit1PropertiesButtonClick()
+void TImportFrm::browseFile()
 {
     // The picker does not close on a name that does not exist.
-    const QString path = PromptOpenFileName(this, QString(), cxButtonEdit1->text(), m_filter);
+    const QString path = PromptOpenFileName(this, QString(), fileEdit->text(), m_filter);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    cxButtonEdit1->setText(path);
+    fileEdit->setText(path);
 }
 
-void TImportFrm::cxButton1Click()
+void TImportFrm::goForward()
 {
-    const QString path = cxButtonEdit1->text();
+    const QString path = fileEdit->text();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        cxButtonEdit1PropertiesButtonClick();
+        browseFile();
         return;
     }
-    const int format = std::clamp(cxComboBox1->currentIndex(), 0, 2);
+    const int format = std::clamp(formatCombo->currentIndex(), 0, 2);
     if (format != TextFiles) {
         ImportFromDatabase();
         return;
@@ -508,17 +530,17 @@ void TImportFrm::cxButton1Click()
     switch (Step()) {
     case 1:
         ShowStep(2);
-        cxButton3->setVisible(true);
+        backButton->setVisible(true);
         QApplication::processEvents();
         LoadTextPreview();
         break;
     case 2: {
         ClearFieldMapping();
         ShowStep(3);
-        for (const QString& caption : m_preview.Captions) cxListBox1->addItem(caption);
-        for (int i = 0; i < ImportFieldCount; ++i) cxListBox2->addItem(DestinationNames[i]);
-        if (cxListBox1->count() > 0) cxListBox1->setCurrentRow(0);
-        cxListBox2->setCurrentRow(0);
+        for (const QString& caption : m_preview.Captions) addSourceItem(caption);
+        for (int i = 0; i < ImportFieldCount; ++i) destinationFieldsList->addItem(DestinationNames[i]);
+        if (sourceFieldsList->count() > 0) sourceFieldsList->setCurrentRow(0);
+        destinationFieldsList->setCurrentRow(0);
         updateMappingButtons();
         setForwardAsImport();
         break;
@@ -538,11 +560,11 @@ void TImportFrm::cxButton1Click()
     }
 }
 
-void TImportFrm::cxButton3Click()
+void TImportFrm::goBack()
 {
     if (Step() == 2) {
         ShowStep(1);
-        cxButton3->setVisible(false);
+        backButton->setVisible(false);
     } else if (Step() == 3) {
         ShowStep(2);
         setForwardAsNext();
@@ -552,13 +574,13 @@ void TImportFrm::cxButton3Click()
 void TImportFrm::enterResultsStep()
 {
     ShowStep(4);
-    cxButton1->setVisible(false);
-    cxButton3->setVisible(false);
-    cxButton2->setText(CloseText);
+    forwardButton->setVisible(false);
+    backButton->setVisible(false);
+    cancelButton->setText(CloseText);
     QApplication::processEvents();
 }
 
-void TImportFrm::cxComboBox3PropertiesChange()
+void TImportFrm::applySeparator()
 {
     if (Step() == 2) LoadTextPreview();
 }
@@ -566,11 +588,11 @@ void TImportFrm::cxComboBox3PropertiesChange()
 void TImportFrm::LoadTextPreview()
 {
     static const QChar separators[] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
-    const QChar separator = separators[std::clamp(cxComboBox3->currentIndex(), 0, 2)];
+    const QChar separator = separators[std::clamp(separatorCombo->currentIndex(), 0, 2)];
     m_preview = {};
     static_cast<PreviewModel*>(m_previewModel)->Reset();
     try {
-        m_preview = ReadCsvFile(cxButtonEdit1->text(), separator, AnsiCodePage());
+        m_preview = ReadCsvFile(fileEdit->text(), separator, AnsiCodePage());
     } catch (const std::exception& e) {
         m_preview = {};
         static_cast<PreviewModel*>(m_previewModel)->Reset();
@@ -582,24 +604,32 @@ void TImportFrm::LoadTextPreview()
 
 // --- Mapping -------------------------------------------------------------------
 
-void TImportFrm::updateMappingButtons()
+void TImportFrm::addSourceItem(const QString& caption)
 {
-    cxButton7->setEnabled(cxListBox1->currentItem() && cxListBox1->currentItem()->isSelected() &&
-                          cxListBox2->currentItem() && cxListBox2->currentItem()->isSelected());
-    cxButton4->setEnabled(cxListBox3->currentItem() && cxListBox3->currentItem()->isSelected());
-    cxButton5->setEnabled(cxListBox3->count() > 0);
+    auto* item = new QListWidgetItem(ShownText(caption), sourceFieldsList);
+    item->setData(Qt::UserRole, caption);
 }
 
-void TImportFrm::cxListBox1Click() { updateMappingButtons(); }
+QString TImportFrm::caption(const QListWidgetItem* item) { return item->data(Qt::UserRole).toString(); }
 
-void TImportFrm::cxListBox3Click() { updateMappingButtons(); }
+void TImportFrm::updateMappingButtons()
+{
+    mapButton->setEnabled(sourceFieldsList->currentItem() && sourceFieldsList->currentItem()->isSelected() &&
+                          destinationFieldsList->currentItem() && destinationFieldsList->currentItem()->isSelected());
+    deleteButton->setEnabled(mappingList->currentItem() && mappingList->currentItem()->isSelected());
+    clearButton->setEnabled(mappingList->count() > 0);
+}
+
+void TImportFrm::selectField() { updateMappingButtons(); }
+
+void TImportFrm::selectMappingLine() { updateMappingButtons(); }
 
 // A destination with a source mapped shows bold.
 void TImportFrm::refreshDestinations()
 {
-    for (int i = 0; i < cxListBox2->count() && i < ImportFieldCount; ++i) {
-        QListWidgetItem* item = cxListBox2->item(i);
-        QFont font = cxListBox2->font();
+    for (int i = 0; i < destinationFieldsList->count() && i < ImportFieldCount; ++i) {
+        QListWidgetItem* item = destinationFieldsList->item(i);
+        QFont font = destinationFieldsList->font();
         font.setBold(!m_mapping[size_t(i)].isEmpty());
         item->setFont(font);
         item->setText(DestinationNames[i]);
@@ -610,88 +640,90 @@ void TImportFrm::setMappingLine(int destination)
 {
     const QStringList& sources = m_mapping[size_t(destination)];
     QListWidgetItem* line = nullptr;
-    for (int i = 0; i < cxListBox3->count(); ++i)
-        if (cxListBox3->item(i)->data(DestinationRole).toInt() == destination) line = cxListBox3->item(i);
+    for (int i = 0; i < mappingList->count(); ++i)
+        if (mappingList->item(i)->data(DestinationRole).toInt() == destination) line = mappingList->item(i);
     if (sources.isEmpty()) {
         delete line;
         return;
     }
-    const QString text = DestinationNames[destination] + QStringLiteral(" = ") + sources.join(QStringLiteral(", "));
+    QStringList shown;
+    for (const QString& source : sources) shown << ShownText(source);
+    const QString text = DestinationNames[destination] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
     if (!line) {
-        line = new QListWidgetItem(text, cxListBox3);
+        line = new QListWidgetItem(text, mappingList);
         line->setData(DestinationRole, destination);
     } else {
         line->setText(text);
     }
 }
 
-void TImportFrm::cxButton7Click()
+void TImportFrm::mapField()
 {
-    QListWidgetItem* source = cxListBox1->currentItem();
-    const int destination = cxListBox2->currentRow();
+    QListWidgetItem* source = sourceFieldsList->currentItem();
+    const int destination = destinationFieldsList->currentRow();
     if (!source || !source->isSelected() || destination < 0 || destination >= ImportFieldCount) return;
-    m_mapping[size_t(destination)].append(source->text());
+    m_mapping[size_t(destination)].append(caption(source));
     setMappingLine(destination);
     delete source;
-    if (cxListBox1->count() > 0) cxListBox1->setCurrentRow(0);
+    if (sourceFieldsList->count() > 0) sourceFieldsList->setCurrentRow(0);
     updateMappingButtons();
     refreshDestinations();
 }
 
-void TImportFrm::cxButton4Click()
+void TImportFrm::deleteMappingLine()
 {
-    QListWidgetItem* line = cxListBox3->currentItem();
+    QListWidgetItem* line = mappingList->currentItem();
     if (!line || !line->isSelected()) return;
     const int destination = line->data(DestinationRole).toInt();
-    cxListBox1->addItems(m_mapping[size_t(destination)]);
+    for (const QString& source : m_mapping[size_t(destination)]) addSourceItem(source);
     m_mapping[size_t(destination)].clear();
     delete line;
-    if (cxListBox3->count() > 0) cxListBox3->setCurrentRow(0);
+    if (mappingList->count() > 0) mappingList->setCurrentRow(0);
     updateMappingButtons();
     refreshDestinations();
 }
 
-void TImportFrm::cxButton4DropDownMenuPopup()
+void TImportFrm::fillDeleteMenu()
 {
     ButtonFieldsMenu->clear();
-    QListWidgetItem* line = cxListBox3->currentItem();
+    QListWidgetItem* line = mappingList->currentItem();
     if (!line || !line->isSelected()) return;
     const int destination = line->data(DestinationRole).toInt();
     for (const QString& source : m_mapping[size_t(destination)]) {
-        QAction* item = ButtonFieldsMenu->addAction(source);
+        QAction* item = ButtonFieldsMenu->addAction(ShownText(source));
         connect(item, &QAction::triggered, this, [this, source] { RemoveMappedSource(source); });
     }
 }
 
 void TImportFrm::RemoveMappedSource(const QString& source)
 {
-    QListWidgetItem* line = cxListBox3->currentItem();
+    QListWidgetItem* line = mappingList->currentItem();
     if (!line) return;
     const int destination = line->data(DestinationRole).toInt();
     if (!m_mapping[size_t(destination)].removeOne(source)) return;
-    cxListBox1->addItem(source);
+    addSourceItem(source);
     setMappingLine(destination);
     updateMappingButtons();
     refreshDestinations();
 }
 
-void TImportFrm::cxButton5Click()
+void TImportFrm::unmapAll()
 {
-    for (int i = 0; i < cxListBox3->count(); ++i) {
-        const int destination = cxListBox3->item(i)->data(DestinationRole).toInt();
-        cxListBox1->addItems(m_mapping[size_t(destination)]);
+    for (int i = 0; i < mappingList->count(); ++i) {
+        const int destination = mappingList->item(i)->data(DestinationRole).toInt();
+        for (const QString& source : m_mapping[size_t(destination)]) addSourceItem(source);
         m_mapping[size_t(destination)].clear();
     }
-    cxListBox3->clear();
+    mappingList->clear();
     updateMappingButtons();
     refreshDestinations();
 }
 
 void TImportFrm::ClearFieldMapping()
 {
-    cxListBox1->clear();
-    cxListBox3->clear();
-    cxListBox2->clear();
+    sourceFieldsList->clear();
+    mappingList->clear();
+    destinationFieldsList->clear();
     for (QStringList& sources : m_mapping) sources.clear();
 }
 
@@ -701,8 +733,11 @@ QList<QPair<QString, QString>> TImportFrm::Results() const { return static_cast<
 
 int TImportFrm::AddResult(const QString& title, const QString& state)
 {
-    const int row = static_cast<ResultsModel*>(m_resultsModel)->Add(title, state);
-    tvResults->setCurrentIndex(m_resultsModel->index(row, 0));
+    // The newest row is made current whenever the window answers (and at
+    // the end): moving to each of many thousand rows would cost more than
+    // the import.
+    const int row = static_cast<ResultsModel*>(m_resultsModel)->Add(ShownText(title), state);
+    if (!m_importing) resultsGrid->setCurrentIndex(m_resultsModel->index(row, 0));
     return row;
 }
 
@@ -713,16 +748,48 @@ void TImportFrm::SetResultState(int row, const QString& state)
 
 void TImportFrm::SetMaximum(int maximum)
 {
-    cxProgressBar1->setRange(0, std::max(maximum, 0));
-    cxProgressBar1->setValue(0);
-    cxProgressBar1->repaint();
+    importProgress->setRange(0, std::max(maximum, 0));
+    importProgress->setValue(0);
+    importProgress->repaint();
 }
 
-void TImportFrm::SetPosition(int position) { cxProgressBar1->setValue(std::min(position, cxProgressBar1->maximum())); }
+void TImportFrm::SetPosition(int position)
+{
+    importProgress->setValue(std::min(position, importProgress->maximum()));
+    keepAnswering();
+}
 
-int TImportFrm::Position() const { return cxProgressBar1->value(); }
+void TImportFrm::keepAnswering()
+{
+    // Often enough to feel at once, seldom enough to cost nothing per row.
+    // The first row answers at once, so a stop can come before much is done.
+    constexpr qint64 AnswerEveryMs = 50;
+    if (!m_importing || (m_sinceAnswered.isValid() && m_sinceAnswered.elapsed() < AnswerEveryMs)) return;
+    if (m_resultsModel->rowCount() > 0)
+        resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
+    QApplication::processEvents();
+    m_sinceAnswered.start();
+}
 
-int TImportFrm::Maximum() const { return cxProgressBar1->maximum(); }
+void TImportFrm::beginImport()
+{
+    m_importing = true;
+    m_stopRequested = false;
+    m_sinceAnswered.invalidate();
+    cancelButton->setText(raw("Buttons", "Cancel", "Cancel"));
+}
+
+void TImportFrm::endImport()
+{
+    m_importing = false;
+    cancelButton->setText(CloseText);
+    if (m_resultsModel->rowCount() > 0)
+        resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
+}
+
+int TImportFrm::Position() const { return importProgress->value(); }
+
+int TImportFrm::Maximum() const { return importProgress->maximum(); }
 
 void TImportFrm::reloadAfterImport()
 {
@@ -730,14 +797,22 @@ void TImportFrm::reloadAfterImport()
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
 }
 
-void TImportFrm::finishImport()
+void TImportFrm::finishImport(const TImportOutcome& outcome)
 {
-    cxProgressBar1->setValue(cxProgressBar1->maximum());
-    cxProgressBar1->repaint();
-    ShowMessage(MessageText(QStringLiteral("Application message7"), QStringLiteral("Operation completed successfully.")),
-                QString(), TMsgIcon::Information);
-    cxProgressBar1->setValue(0);
-    cxProgressBar1->repaint();
+    importProgress->setValue(importProgress->maximum());
+    importProgress->repaint();
+    // Success is claimed only when every row came in.
+    const QString summary =
+        MessageText(TText::ImportSummary, QString::number(outcome.Imported), QString::number(outcome.Failed));
+    const bool complete = !outcome.Cancelled && outcome.Failed == 0;
+    QString text = summary;
+    if (outcome.Cancelled)
+        text = MessageText(TText::ImportStopped) + QStringLiteral("\n\n") + summary;
+    else if (complete)
+        text = MessageText(TText::OperationCompleted) + QStringLiteral("\n\n") + summary;
+    ShowMessage(text, QString(), complete ? TMsgIcon::Information : TMsgIcon::Warning);
+    importProgress->setValue(0);
+    importProgress->repaint();
 }
 
 void TImportFrm::showFailure(const std::exception_ptr& error)
@@ -762,11 +837,13 @@ static TImportTexts importTexts(const TImportFrm& form)
 void TImportFrm::ImportFromText()
 {
     TImportOutcome outcome;
+    beginImport();
     try {
         outcome = ImportTextRows(EntryDatabase(), m_preview, m_mapping, importTexts(*this), this, this);
     } catch (...) {
         outcome.Error = std::current_exception();
     }
+    endImport();
     // The rows committed before a failure are in the calendar: the entry
     // store shows them, but nothing claims success.
     reloadAfterImport();
@@ -774,32 +851,34 @@ void TImportFrm::ImportFromText()
         showFailure(outcome.Error);
         return;
     }
-    finishImport();
+    finishImport(outcome);
 }
 
 void TImportFrm::ImportFromDatabase()
 {
     TDatabasesEx* module = CreateDatabasesEx();
-    const QString path = cxButtonEdit1->text();
-    const bool opened = cxComboBox1->currentIndex() == SiblingDatabases ? module->OpenExternalDatabaseWithPassword(path)
+    const QString path = fileEdit->text();
+    const bool opened = formatCombo->currentIndex() == SiblingDatabases ? module->OpenExternalDatabaseWithPassword(path)
                                                                          : module->OpenExternalDatabase(path);
     if (!opened) return;
     enterResultsStep();
 
     TImportOutcome outcome;
+    beginImport();
     try {
         outcome = ImportDatabaseRows(module->ADOConnectionVMD(), EntryDatabase(), QFileInfo(path).fileName(),
                                      importTexts(*this), this, this);
     } catch (...) {
         outcome.Error = std::current_exception();
     }
-    if (cxProgressBar1->maximum() > 0 || outcome.Imported > 0) reloadAfterImport();
+    endImport();
+    if (importProgress->maximum() > 0 || outcome.Imported > 0) reloadAfterImport();
     module->CloseExternalDatabase();
     if (outcome.Error) {
         showFailure(outcome.Error);
         return;
     }
-    finishImport();
+    finishImport(outcome);
 }
 
 void RunImportCommand(QWidget* mainWindow)

@@ -11,10 +11,12 @@
 #include "transfer/ImportText.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QAbstractTableModel;
 class QComboBox;
+class QListWidgetItem;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -36,54 +38,54 @@ public:
     QString NextText, ImportText, CloseText, DoneText, FailedText;
     QString DestinationNames[ImportFieldCount]; // Title, Start, End, Completion, Description
 
-    // Controls, named as in the window layout.
-    QStackedWidget* cxPageControl1; // steps 1 to 4
-    QPushButton* cxButton3;         // <<  Back
-    QPushButton* cxButton1;         // Next  >> / Import
-    QPushButton* cxButton2;         // Cancel / Close
-    QLabel* Label4;                 // Source options:
-    QLabel* Label1;                 // Source format:
-    QComboBox* cxComboBox1;         // the three formats
-    QLabel* Label2;                 // Source file:
-    QLineEdit* cxButtonEdit1;       // the source path
-    QToolButton* cxButtonEdit1Button;
-    QLabel* Label10;                // Source file preview:
-    QLabel* Label11;                // Fields separator:
-    QComboBox* cxComboBox3;         // "  ,  ", "  ;  ", "Tab"
-    QTableView* tvRecords;          // the preview
-    QLabel* Label14;                // Source fields:
-    QListWidget* cxListBox1;        // unmapped source fields
-    QLabel* Label15;                // Destination fields:
-    QListWidget* cxListBox2;        // the five destinations
-    QPushButton* cxButton7;         // < Map >
-    QListWidget* cxListBox3;        // the mapping lines
-    QToolButton* cxButton4;         // Delete, with the menu of the line's sources
+    // Controls.
+    QStackedWidget* stepPages;            // steps 1 to 4
+    QPushButton* backButton;              // <<  Back
+    QPushButton* forwardButton;           // Next  >> / Import
+    QPushButton* cancelButton;            // Cancel / Close
+    QLabel* sourceOptionsLabel;           // Source options:
+    QLabel* formatLabel;                  // Source format:
+    QComboBox* formatCombo;               // the three formats
+    QLabel* fileLabel;                    // Source file:
+    QLineEdit* fileEdit;                  // the source path
+    QToolButton* browseButton;
+    QLabel* previewLabel;                 // Source file preview:
+    QLabel* separatorLabel;               // Fields separator:
+    QComboBox* separatorCombo;            // "  ,  ", "  ;  ", "Tab"
+    QTableView* previewGrid;              // the preview
+    QLabel* sourceFieldsLabel;            // Source fields:
+    QListWidget* sourceFieldsList;        // unmapped source fields
+    QLabel* destinationFieldsLabel;       // Destination fields:
+    QListWidget* destinationFieldsList;   // the five destinations
+    QPushButton* mapButton;               // < Map >
+    QListWidget* mappingList;             // the mapping lines
+    QToolButton* deleteButton;            // Delete, with the menu of the line's sources
     QMenu* ButtonFieldsMenu;
-    QPushButton* cxButton5;         // Clear
-    QLabel* Label17;                // Results:
-    QTableView* tvResults;
-    QLabel* Label18;                // Import:
-    QProgressBar* cxProgressBar1;
-    QLabel* StepTitles[3];          // Label6, Label8, Label12
-    QLabel* StepTexts[3];           // Label7, Label9, Label13
+    QPushButton* clearButton;             // Clear
+    QLabel* resultsLabel;                 // Results:
+    QTableView* resultsGrid;
+    QLabel* progressLabel;                // Import:
+    QProgressBar* importProgress;
+    QLabel* StepTitles[3];                // the info boxes of steps 1 to 3
+    QLabel* StepTexts[3];
 
     void ApplyLook();
     void Localize();
     void ShowStep(int step); // 1..4
     int Step() const;
 
-    void cxButton1Click();
-    void cxButton3Click();
-    void cxComboBox1PropertiesChange();
-    void cxButtonEdit1PropertiesButtonClick();
-    void cxComboBox3PropertiesChange();
-    void cxListBox1Click();
-    void cxListBox3Click();
-    void cxButton7Click();
-    void cxButton4Click();
-    void cxButton4DropDownMenuPopup();
+    void goForward(); // Next  >> / Import
+    void goBack();
+    void applyFormat();    // the forward button and the picker's filter
+    void browseFile();
+    void applySeparator(); // reloads the preview
+    void selectField();    // a source or destination chosen
+    void selectMappingLine();
+    void mapField();          // < Map >
+    void deleteMappingLine(); // Delete: the whole line back to the sources
+    void fillDeleteMenu();    // the Delete menu: one item per source of the line
     void RemoveMappedSource(const QString& source); // one item of the Delete menu
-    void cxButton5Click();
+    void unmapAll();          // Clear
     void ClearFieldMapping();
 
     void LoadTextPreview();
@@ -95,6 +97,11 @@ public:
     const TImportMapping& Mapping() const { return m_mapping; }
     // The rows of the results list: title and state.
     QList<QPair<QString, QString>> Results() const;
+    // An import is running (step 4 until its closing message).
+    bool Importing() const { return m_importing; }
+    // What a list or grid shows of a text from the file: its first line, cut
+    // to a length that draws at once whatever the file holds.
+    static QString ShownText(const QString& text);
 
     // The picker's filter for the chosen format.
     QString OpenDialogFilter() const { return m_filter; }
@@ -114,17 +121,27 @@ private:
     void setForwardAsImport();
     void setForwardAsNext();
     void enterResultsStep();
+    // A source field in the list of unmapped ones: the caption in full as the
+    // item's data, what fits as its text.
+    void addSourceItem(const QString& caption);
+    static QString caption(const QListWidgetItem* item);
     // The end of an import: the entry store, grid and wallpaper reloaded, the
-    // message and the progress bar.
+    // message with what was imported and what failed, and the progress bar.
     void reloadAfterImport();
-    void finishImport();
+    void finishImport(const TImportOutcome& outcome);
     void showFailure(const std::exception_ptr& error);
+    // While an import runs: lets the window answer now and then (the Cancel
+    // button stops the import), and takes it back to plain use afterwards.
+    void beginImport();
+    void endImport();
+    void keepAnswering();
 
     // IExportProgress
     void SetMaximum(int maximum) override;
     void SetPosition(int position) override;
     int Position() const override;
     int Maximum() const override;
+    bool Cancelled() const override { return m_stopRequested; }
     // IImportResults
     int AddResult(const QString& title, const QString& state) override;
     void SetResultState(int row, const QString& state) override;
@@ -134,6 +151,9 @@ private:
     QAbstractTableModel* m_previewModel;
     QAbstractTableModel* m_resultsModel;
     QString m_filter;
+    bool m_importing = false;
+    bool m_stopRequested = false;
+    QElapsedTimer m_sinceAnswered;
     bool m_centre = false;
     QPointer<QWidget> m_centreOver;
     WindowModal m_modal;

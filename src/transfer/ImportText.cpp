@@ -229,40 +229,63 @@ bool TImportDateParser::match(const std::vector<Token>& tokens, QStringView text
     return true;
 }
 
-std::optional<TDateTime> TImportDateParser::Parse(QStringView text) const
+bool TImportDateParser::matchTime(QStringView text, qsizetype pos, Parts& parts) const
 {
+    for (const auto& tokens : m_times) {
+        Parts withTime = parts;
+        qsizetype at = pos;
+        if (match(tokens, text, at, withTime) && at == text.size()) {
+            parts = withTime;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The hour of a 12-hour clock made a 24-hour one, and the ranges checked;
+// false for a time that does not exist.
+template <typename Parts>
+bool normaliseTime(Parts& parts)
+{
+    if (parts.ampm >= 0) {
+        if (parts.hour < 1 || parts.hour > 12) return false;
+        parts.hour = parts.hour % 12 + (parts.ampm == 1 ? 12 : 0);
+    }
+    return parts.hour <= 23 && parts.minute <= 59 && parts.second <= 59;
+}
+
+template <typename Parts>
+int64_t timeOfDayMs(const Parts& parts)
+{
+    return ((int64_t(parts.hour) * 60 + parts.minute) * 60 + parts.second) * 1000 + parts.msec;
+}
+
+} // namespace
+
+std::optional<TDateTime> TImportDateParser::Parse(QStringView text, bool* hasTime) const
+{
+    if (hasTime) *hasTime = false;
     text = text.trimmed();
     if (text.isEmpty()) return std::nullopt;
 
     std::optional<TDateTime> result;
+    bool timed = false;
     if (m_numeric) {
         Parts parts;
         qsizetype pos = 0;
         if (!match(m_date, text, pos, parts)) return std::nullopt;
-        bool timed = false;
         if (pos < text.size()) {
             if (!isBlankChar(text[pos])) return std::nullopt;
             while (pos < text.size() && isBlankChar(text[pos])) ++pos;
-            const qsizetype timeStart = pos;
-            for (const auto& tokens : m_times) {
-                Parts withTime = parts;
-                pos = timeStart;
-                if (match(tokens, text, pos, withTime) && pos == text.size()) {
-                    parts = withTime;
-                    timed = true;
-                    break;
-                }
-            }
-            if (!timed) return std::nullopt;
+            if (!matchTime(text, pos, parts)) return std::nullopt;
+            timed = true;
         }
-        if (parts.ampm >= 0) {
-            if (parts.hour < 1 || parts.hour > 12) return std::nullopt;
-            parts.hour = parts.hour % 12 + (parts.ampm == 1 ? 12 : 0);
-        }
-        if (parts.hour > 23 || parts.minute > 59 || parts.second > 59) return std::nullopt;
+        if (!normaliseTime(parts)) return std::nullopt;
         const std::optional<TDateTime> day = TDateTime::TryFromDate(parts.year, parts.month, parts.day);
         if (!day) return std::nullopt;
-        result = day->AddMs(((int64_t(parts.hour) * 60 + parts.minute) * 60 + parts.second) * 1000 + parts.msec);
+        result = day->AddMs(timeOfDayMs(parts));
     } else {
         // Month or day names: the locale reads them.
         const QString whole = text.toString();
@@ -274,6 +297,7 @@ std::optional<TDateTime> TImportDateParser::Parse(QStringView text) const
                 if (both.isValid()) {
                     date = both.date();
                     time = both.time();
+                    timed = true;
                     break;
                 }
             }
@@ -284,7 +308,26 @@ std::optional<TDateTime> TImportDateParser::Parse(QStringView text) const
         result = day->AddMs(time.msecsSinceStartOfDay());
     }
     if (result->DayIndex() <= TDateTime::MinDay) return std::nullopt; // the "no date" value
+    if (hasTime) *hasTime = timed;
     return result;
+}
+
+std::optional<int64_t> TImportDateParser::ParseTime(QStringView text) const
+{
+    text = text.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    Parts parts;
+    if (matchTime(text, 0, parts)) {
+        if (!normaliseTime(parts)) return std::nullopt;
+        return timeOfDayMs(parts);
+    }
+    if (m_numeric) return std::nullopt;
+    // Formats with names the parser does not read: the locale does.
+    for (const QString& format : m_timeFormats) {
+        const QTime time = m_locale.toTime(text.toString(), format);
+        if (time.isValid()) return time.msecsSinceStartOfDay();
+    }
+    return std::nullopt;
 }
 
 // --- Rows ------------------------------------------------------------------------
@@ -309,10 +352,16 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
         if (!value.isEmpty()) appendLines(entry.Title, value);
     }
     auto firstDate = [&](TImportField field) -> std::optional<TDateTime> {
-        for (const int column : columns(field)) {
-            const QString& value = cell(row, column);
+        const std::vector<int>& sources = columns(field);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const QString& value = cell(row, sources[i]);
             if (value.isEmpty()) continue;
-            if (const auto date = m_dates.Parse(value)) return date;
+            bool hasTime = false;
+            const auto date = m_dates.Parse(value, &hasTime);
+            if (!date) continue;
+            if (!hasTime && i + 1 < sources.size())
+                if (const auto time = m_dates.ParseTime(cell(row, sources[i + 1]))) return date->AddMs(*time);
+            return date;
         }
         return std::nullopt;
     };
@@ -372,6 +421,10 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
     constexpr int RemindBeforeMinutes = 0;
 
     for (const TCsvRow& row : table.Rows) {
+        if (progress && progress->Cancelled()) {
+            outcome.Cancelled = true;
+            break;
+        }
         const TImportEntry entry = reader.Read(row);
         if (!entry.Valid) {
             if (results) results->AddResult(entry.Title, texts.Failed);
@@ -410,7 +463,7 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
         return outcome;
     }
     finish(transaction, outcome);
-    if (!outcome.Error && progress) progress->SetPosition(progress->Maximum());
+    if (!outcome.Error && !outcome.Cancelled && progress) progress->SetPosition(progress->Maximum());
     return outcome;
 }
 
@@ -465,10 +518,14 @@ bool isEmptyValue(const Query& row, int column)
     return (type == Query::ColumnType::Text || type == Query::ColumnType::Blob) && row.TextAt(column).isEmpty();
 }
 
-QString nonNullText(const Query& row, int column)
+// A text column: the stored value as it is (type and bytes), a missing one
+// as empty text.
+void bindText(Query& target, int parameter, const Query& row, int column)
 {
-    const QString text = row.StringAt(column);
-    return text.isNull() ? QStringLiteral("") : text;
+    if (row.TypeAt(column) == Query::ColumnType::Null)
+        target.Bind(parameter, QStringLiteral(""));
+    else
+        target.BindColumn(parameter, row, column);
 }
 
 // Appends rows to the target's table Calendar. A column left unset keeps the
@@ -528,24 +585,18 @@ public:
             if (key[qsizetype(i)] == '0') continue;
             const int column = m_sourceColumns[i];
             switch (kCopied[i].copy) {
-            case Copy::Text: insert.Bind(parameter, nonNullText(source, column)); break;
+            case Copy::Text: bindText(insert, parameter, source, column); break;
             case Copy::Number: insert.Bind(parameter, source.Value(column).AsInt64()); break;
             case Copy::DateWhenSet: insert.Bind(parameter, *source.Value(column).AsDateTime()); break;
-            case Copy::Title: {
-                const QString title = source.StringAt(column);
-                insert.Bind(parameter, title.isEmpty() ? m_texts.Untitled : title);
+            case Copy::Title:
+                if (isEmptyValue(source, column))
+                    insert.Bind(parameter, m_texts.Untitled);
+                else
+                    insert.BindColumn(parameter, source, column);
                 break;
-            }
             case Copy::Completion: insert.Bind(parameter, source.Value(column).AsDouble() == 100.0 ? 100 : 0); break;
             case Copy::Whole:
-            case Copy::WholeWhenNotEmpty:
-                switch (source.TypeAt(column)) {
-                case Query::ColumnType::Integer: insert.Bind(parameter, source.Int64At(column)); break;
-                case Query::ColumnType::Float: insert.Bind(parameter, source.DoubleAt(column)); break;
-                case Query::ColumnType::Text: insert.Bind(parameter, nonNullText(source, column)); break;
-                default: insert.Bind(parameter, source.Value(column).AsBlob()); break;
-                }
-                break;
+            case Copy::WholeWhenNotEmpty: insert.BindColumn(parameter, source, column); break;
             }
             ++parameter;
         }
@@ -584,6 +635,10 @@ TImportOutcome ImportDatabaseRows(Database& source, Database& target, const QStr
     while (true) {
         QString title;
         int rows = 0;
+        if (progress && progress->Cancelled()) {
+            outcome.Cancelled = true;
+            break;
+        }
         try {
             if (!masters.Next()) break;
             title = masters.StringAt(titleColumn);
@@ -616,6 +671,6 @@ TImportOutcome ImportDatabaseRows(Database& source, Database& target, const QStr
         return outcome;
     }
     finish(transaction, outcome);
-    if (results && !outcome.Error) results->SetResultState(fileRow, texts.Done);
+    if (results && !outcome.Error && !outcome.Cancelled) results->SetResultState(fileRow, texts.Done);
     return outcome;
 }

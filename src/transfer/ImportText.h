@@ -29,8 +29,12 @@ class TImportDateParser
 public:
     explicit TImportDateParser(const QLocale& locale = QLocale());
     // None for a text that is no date in these forms (or lies before the
-    // first day a date can hold).
-    std::optional<TDateTime> Parse(QStringView text) const;
+    // first day a date can hold). *hasTime, when given, tells whether the
+    // text held a time after the date.
+    std::optional<TDateTime> Parse(QStringView text, bool* hasTime = nullptr) const;
+    // A time alone in the locale's long or short form: its milliseconds
+    // since midnight; none for anything else.
+    std::optional<int64_t> ParseTime(QStringView text) const;
 
     struct Token
     {
@@ -47,6 +51,8 @@ private:
         int ampm = -1; // 0 am, 1 pm
     };
     bool match(const std::vector<Token>& tokens, QStringView text, qsizetype& pos, Parts& parts) const;
+    // The time formats matched at `pos` up to the end of the text.
+    bool matchTime(QStringView text, qsizetype pos, Parts& parts) const;
 
     QLocale m_locale;
     QString m_dateFormat;
@@ -87,6 +93,7 @@ struct TImportOutcome
 {
     int Imported = 0; // entries committed
     int Failed = 0;   // rows reported as failed
+    bool Cancelled = false; // the user stopped it; what was imported before stays
     // The database error that ended the import early; null when it ran to
     // its end.
     std::exception_ptr Error;
@@ -105,6 +112,9 @@ struct TImportEntry
 
 // Reads one row: finds the mapped columns by caption (without regard to
 // letter case) and applies the rules of the title, dates and completion.
+// Among the sources of Start (and of End), a date alone followed at once by
+// a time alone give that date at that time, as mail programs export them in
+// separate date and time columns.
 class TImportRowReader
 {
 public:

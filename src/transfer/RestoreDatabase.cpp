@@ -1,8 +1,9 @@
 #include "transfer/RestoreDatabase.h"
 
 #include "platform/cabinet/Cabinet.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/database/Database.h"
-#include "store/schema/CalendarSchema.h"
+#include "store/CalendarFileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@ namespace restore {
 namespace {
 
 const QString ExtractedName = QStringLiteral("restore.mrv");
-const QString CalendarTable = QStringLiteral("Calendar");
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -92,17 +92,20 @@ TRestoreStatus TDatabaseRestore::CheckBackup(const QString& backupPath, QStringL
 {
     if (itemNames) itemNames->clear();
     const Cabinet::CabinetListing listing = Cabinet::ListItems(backupPath);
-    if (!listing.status) return TRestoreStatus::Failed(TRestoreFault::CabinetError, listing.status.error);
+    if (!listing.status)
+        return TRestoreStatus::Failed(TRestoreFault::CabinetError, listing.status.error, listing.status.fault);
     for (const Cabinet::CabinetItem& item : listing.items)
         if (itemNames) itemNames->append(Cabinet::ItemFileName(item.name));
     if (listing.items.size() != 1)
         return TRestoreStatus::Failed(TRestoreFault::NotABackup,
-                                      QStringLiteral("The backup holds %1 items instead of one.").arg(listing.items.size()));
+                                      QStringLiteral("The backup holds %1 items instead of one.").arg(listing.items.size()),
+                                      Cabinet::CabinetFault::ItemCount);
     // The writer stores the database under its path less the root; a name
     // that could lead out of a folder was not written by it.
     const QString name = listing.items.front().name;
     if (!Cabinet::IsSafeItemName(name, Cabinet::ItemNameRule::RelativePath))
-        return TRestoreStatus::Failed(TRestoreFault::NotABackup, QStringLiteral("The item name is not allowed."));
+        return TRestoreStatus::Failed(TRestoreFault::NotABackup, QStringLiteral("The item name is not allowed."),
+                                      Cabinet::CabinetFault::UnsafeItemName);
     if (!IsDatabaseItemName(Cabinet::ItemFileName(name)))
         return TRestoreStatus::Failed(TRestoreFault::NotABackup, QStringLiteral("The item is not a database file."));
     return {};
@@ -111,7 +114,7 @@ TRestoreStatus TDatabaseRestore::CheckBackup(const QString& backupPath, QStringL
 TRestoreStatus TDatabaseRestore::Extract(const QString& backupPath)
 {
     const QString target = ExtractedPath();
-    if (!QDir().mkpath(m_scratchFolder))
+    if (!PrivateFiles::MakeOwnFolder(m_scratchFolder))
         return TRestoreStatus::Failed(TRestoreFault::CabinetError,
                                       QStringLiteral("Cannot create the folder \"%1\".").arg(m_scratchFolder));
     // A journal left by an earlier run would be rolled into the new file.
@@ -119,7 +122,7 @@ TRestoreStatus TDatabaseRestore::Extract(const QString& backupPath)
     RemoveJournalFiles(target);
     const Cabinet::CabinetStatus extracted =
         Cabinet::ExtractSingleItem(backupPath, target, Cabinet::ItemNameRule::RelativePath);
-    if (!extracted) return TRestoreStatus::Failed(TRestoreFault::CabinetError, extracted.error);
+    if (!extracted) return TRestoreStatus::Failed(TRestoreFault::CabinetError, extracted.error, extracted.fault);
     sync(target, false);
     step(TRestoreStep::Extracted);
     return {};
@@ -130,23 +133,18 @@ TRestoreStatus TDatabaseRestore::CheckExtracted() const
     const QString path = ExtractedPath();
     try {
         Database db = Database::Open(path);
-        QStringList findings;
-        Query check = db.Prepare(QStringLiteral("PRAGMA quick_check"));
-        while (check.Next()) findings << check.Value(0).AsString();
-        if (findings != QStringList{QStringLiteral("ok")})
-            return TRestoreStatus::Failed(
-                TRestoreFault::DatabaseError,
-                QStringLiteral("The database in the backup is damaged: %1").arg(findings.join(QStringLiteral("; "))));
-        if (!db.TableExists(CalendarTable))
+        // The same check as every opening of the calendar.
+        const calendarcheck::TFileCheck check = calendarcheck::CheckCalendarFile(db);
+        if (!check.Intact())
+            return TRestoreStatus::Failed(TRestoreFault::DatabaseError,
+                                          QStringLiteral("The database in the backup is damaged: %1").arg(check.damage));
+        if (!check.hasTable)
             return TRestoreStatus::Failed(TRestoreFault::NotABackup,
                                           QStringLiteral("The database in the backup has no table \"Calendar\"."));
-        QStringList columns = db.TableColumns(CalendarTable);
-        for (QString& column : columns) column = column.toCaseFolded();
-        for (const QString& column : CalendarSchema::CalendarColumns())
-            if (!columns.contains(column.toCaseFolded()))
-                return TRestoreStatus::Failed(
-                    TRestoreFault::NotABackup,
-                    QStringLiteral("The table \"Calendar\" in the backup has no column \"%1\".").arg(column));
+        if (!check.missingColumns.isEmpty())
+            return TRestoreStatus::Failed(TRestoreFault::NotABackup,
+                                          QStringLiteral("The table \"Calendar\" in the backup has no column \"%1\".")
+                                              .arg(check.missingColumns.front()));
     } catch (const std::exception& e) {
         return TRestoreStatus::Failed(TRestoreFault::DatabaseError, QString::fromUtf8(e.what()));
     }
@@ -168,6 +166,12 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     if (!QFileInfo(extracted).isFile())
         return TRestoreStatus::Failed(TRestoreFault::ReplaceFailed,
                                       QStringLiteral("The extracted database \"%1\" is missing.").arg(extracted));
+
+    // The new file takes the old one's mode: a private calendar stays private.
+    const std::optional<unsigned> oldMode = PrivateFiles::ModeOf(m_databasePath);
+    if (!PrivateFiles::SetMode(extracted, oldMode ? *oldMode : PrivateFiles::FileMode))
+        return TRestoreStatus::Failed(TRestoreFault::ReplaceFailed,
+                                      QStringLiteral("Cannot set the permissions of \"%1\": %2").arg(extracted, systemError()));
 
     target.CloseDatabase();
     QString error;
@@ -206,10 +210,50 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     return TRestoreStatus::Failed(TRestoreFault::OpenFailed, error);
 }
 
-bool RecoverInterruptedRestore(const QString& databasePath)
+namespace {
+
+// The restored file took its place and is one the program can use.
+bool usableCalendar(const QString& path)
 {
+    try {
+        Database db = Database::Open(path, {.exclusive = true, .readOnly = true});
+        const calendarcheck::TFileCheck check = calendarcheck::CheckCalendarFile(db);
+        return check.Usable() && check.Intact();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The extracted file and what extracting it may have left in the folder.
+void removeWorkFiles(const QString& scratchFolder)
+{
+    const QString extracted = QDir(scratchFolder).filePath(ExtractedName);
+    if (exists(extracted)) QFile::remove(extracted);
+    RemoveJournalFiles(extracted);
+    // The extractor's private folders: "." + the name + "." + six characters.
+    const QString prefix = QStringLiteral(".") + ExtractedName + QStringLiteral(".");
+    QDir folder(scratchFolder);
+    for (const QFileInfo& entry : folder.entryInfoList({prefix + QStringLiteral("??????")},
+                                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!entry.isSymLink()) QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
+} // namespace
+
+bool RecoverInterruptedRestore(const QString& databasePath, const QString& scratchFolder)
+{
+    if (!scratchFolder.isEmpty()) removeWorkFiles(scratchFolder);
     const QString kept = KeptDatabasePath(databasePath);
-    if (exists(databasePath) || !QFileInfo(kept).isFile()) return false;
+    if (!QFileInfo(kept).isFile()) return false;
+    if (exists(databasePath)) {
+        // The new file stood in place when the restore stopped.
+        if (usableCalendar(databasePath)) {
+            QFile::remove(kept);
+            RemoveJournalFiles(kept);
+            return false;
+        }
+    }
     RemoveJournalFiles(databasePath);
     return renameFile(kept, databasePath, nullptr);
 }

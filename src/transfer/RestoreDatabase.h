@@ -11,8 +11,11 @@
 //   TmpFiles/restore.mrv  -> calendar.mrv
 // A crash between the renames leaves calendar.mrv.bak without calendar.mrv;
 // the next start puts it back (RecoverInterruptedRestore). After the second
-// rename the new file stands. So the program always starts with either the
-// old or the new database, never with none.
+// rename the new file stands, and the next start removes the kept one. So the
+// program always starts with either the old or the new database, never with
+// none, and nothing of a killed restore stays behind.
+#include "platform/cabinet/Cabinet.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,9 +36,16 @@ struct TRestoreStatus
 {
     TRestoreFault fault = TRestoreFault::None;
     QString error; // English detail; empty when it worked
+    // For a refused cabinet, why (an item name leading out of its folder, an
+    // item larger than its data, a truncated file, ...).
+    Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None;
 
     explicit operator bool() const { return fault == TRestoreFault::None; }
-    static TRestoreStatus Failed(TRestoreFault fault, const QString& error) { return {fault, error}; }
+    static TRestoreStatus Failed(TRestoreFault fault, const QString& error,
+                                 Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None)
+    {
+        return {fault, error, cabinet};
+    }
 };
 
 // The points a restore passes, reported through TDatabaseRestore::OnStep as
@@ -82,16 +92,18 @@ public:
     // Refused as NotABackup unless there is exactly one item, whose stored
     // name cannot lead out of a folder and whose file name ends in ".mrv".
     TRestoreStatus CheckBackup(const QString& backupPath, QStringList* itemNames = nullptr) const;
-    // Extracts the one item to ExtractedPath, replacing what a former run
-    // left there (and its journal files), and flushes it to disk.
+    // Extracts the one item to ExtractedPath (this user's alone), replacing
+    // what a former run left there (and its journal files), and flushes it
+    // to disk.
     TRestoreStatus Extract(const QString& backupPath);
     // The extracted file opens exclusively, passes SQLite's quick check and
     // holds table Calendar with every column of the program's own
     // (DatabaseError for the first two, NotABackup for the table).
     TRestoreStatus CheckExtracted() const;
-    // Closes the target, swaps the extracted file in and opens it. On any
-    // failure the old file is put back and opened again (ReplaceFailed,
-    // OpenFailed), and the extracted file stays at ExtractedPath.
+    // Closes the target, swaps the extracted file in (with the old file's
+    // mode, so a private calendar stays private) and opens it. On any failure
+    // the old file is put back and opened again (ReplaceFailed, OpenFailed),
+    // and the extracted file stays at ExtractedPath.
     TRestoreStatus Replace(IRestoreTarget& target);
 
     // Called at each point of TRestoreStep as it is reached.
@@ -111,9 +123,14 @@ private:
 // journal of the other would be rolled into it at the next open.
 void RemoveJournalFiles(const QString& path);
 
-// At start, before the calendar database opens: a restore that stopped
-// between its renames left "<database>.bak" and no database; the kept file is
-// put back. True when it was.
-bool RecoverInterruptedRestore(const QString& databasePath);
+// At start, before the calendar database opens, what a killed restore left:
+// - "<database>.bak" and no database (stopped between its renames): the kept
+//   file is put back;
+// - both (stopped after the new file took its place): the new file stays when
+//   it opens and passes the check, else the kept one is put back over it;
+// - in `scratchFolder` (when given), the extracted work file, its journals
+//   and the extractor's private folders are removed.
+// True when the kept file was put back.
+bool RecoverInterruptedRestore(const QString& databasePath, const QString& scratchFolder = {});
 
 } // namespace restore

@@ -50,8 +50,6 @@ private:
 
 TRestoreFrm::TRestoreFrm(QWidget* parent) : TBackupRestoreDialog(RestoreHelpTopic, parent)
 {
-    Label2 = PathLabel;
-    Label3 = ProgressLabel;
     FormCreate();
 }
 
@@ -65,25 +63,25 @@ void TRestoreFrm::FormCreate()
 void TRestoreFrm::Localize()
 {
     QString caption = EnglishText(TText::RestoreTitle);
-    Label1->setText(EnglishText(TText::RestoreText));
-    Label2->setText(EnsureColon(EnglishText(TText::RestoreFromFile)));
-    cxButton1->setText(EnglishText(TText::ButtonOK));
-    cxButton2->setText(EnglishText(TText::ButtonCancel));
+    explanationLabel->setText(EnglishText(TText::RestoreText));
+    PathLabel->setText(EnsureColon(EnglishText(TText::RestoreFromFile)));
+    okButton->setText(EnglishText(TText::ButtonOK));
+    cancelButton->setText(EnglishText(TText::ButtonCancel));
     if (LanguageFile()) {
         caption = TranslateRaw(TText::RestoreTitle);
-        cxButton1->setText(TranslateRaw(TText::ButtonOK));
-        cxButton2->setText(TranslateRaw(TText::ButtonCancel));
-        Label2->setText(EnsureColon(TranslateRaw(TText::RestoreFromFile)));
-        Label1->setText(Translate(TText::RestoreText));
+        okButton->setText(TranslateRaw(TText::ButtonOK));
+        cancelButton->setText(TranslateRaw(TText::ButtonCancel));
+        PathLabel->setText(EnsureColon(TranslateRaw(TText::RestoreFromFile)));
+        explanationLabel->setText(Translate(TText::RestoreText));
     }
     setWindowTitle(caption);
-    Label3->setText(EnsureColon(caption));
+    ProgressLabel->setText(EnsureColon(caption));
 }
 
 void TRestoreFrm::FormShow()
 {
     TBackupRestoreDialog::FormShow();
-    cxButtonEdit1->clear();
+    pathEdit->clear();
 }
 
 void TRestoreFrm::FormClose()
@@ -93,37 +91,56 @@ void TRestoreFrm::FormClose()
     if (RestoreFrm == this) RestoreFrm = nullptr;
 }
 
-bool TRestoreFrm::AbCabExtractor1ConfirmProcessItem(const QString& itemName)
+bool TRestoreFrm::acceptsCabinetItem(const QString& itemName)
 {
     return restore::HasDatabaseExtension(itemName);
 }
 
-void TRestoreFrm::cxButtonEdit1PropertiesButtonClick()
+void TRestoreFrm::browse()
 {
     // With a file named, the picker opens in its folder with that name.
-    QString start = cxButtonEdit1->text();
+    QString start = pathEdit->text();
     if (start.isEmpty()) start = LoadBackupPath();
     if (start.isEmpty() && OptionsFrm) start = OptionsFrm->Values.BackgroundPicturePath;
     const QString chosen = PromptOpenFileName(this, QString(), start, BackupFilter);
-    if (!chosen.isEmpty()) cxButtonEdit1->setText(QFileInfo(chosen).absoluteFilePath());
+    if (!chosen.isEmpty()) pathEdit->setText(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TRestoreFrm::refuseFile(bool focusField)
+namespace {
+
+// The message for a refused file: its reason where the cabinet gives one the
+// user can act on.
+TText refusalText(Cabinet::CabinetFault reason)
 {
-    ShowMessage(MessageText(TText::NotABackupFile), QString(), TMsgIcon::Warning);
-    if (focusField) cxButtonEdit1->setFocus();
+    switch (reason) {
+    case Cabinet::CabinetFault::UnsafeItemName: return TText::BackupItemNameUnsafe;
+    case Cabinet::CabinetFault::ItemLargerThanData: return TText::BackupItemLargerThanData;
+    case Cabinet::CabinetFault::Truncated: return TText::BackupTruncated;
+    default: return TText::NotABackupFile;
+    }
 }
 
-void TRestoreFrm::cxButton1Click()
+// The cabinet refusals that have a message of their own.
+bool hasOwnMessage(Cabinet::CabinetFault reason) { return refusalText(reason) != TText::NotABackupFile; }
+
+} // namespace
+
+void TRestoreFrm::refuseFile(bool focusField, Cabinet::CabinetFault reason)
 {
-    const QString backup = cxButtonEdit1->text();
+    ShowMessage(MessageText(refusalText(reason)), QString(), TMsgIcon::Warning);
+    if (focusField) pathEdit->setFocus();
+}
+
+void TRestoreFrm::runTask()
+{
+    const QString backup = pathEdit->text();
     if (backup.isEmpty()) {
-        cxButtonEdit1PropertiesButtonClick();
+        browse();
         return;
     }
     if (!QFileInfo(backup).isFile()) {
         ShowMessage(MessageText(TText::FileNotFound), QString(), TMsgIcon::Warning);
-        cxButtonEdit1->setFocus();
+        pathEdit->setFocus();
         return;
     }
     if (!restore::IsBackupFileName(backup)) {
@@ -135,16 +152,21 @@ void TRestoreFrm::cxButton1Click()
     restore::TDatabaseRestore restorer(DatabasesDM->DatabasePath, ProgramFolder::TmpFolder());
     try {
         restore::TRestoreStatus status = restorer.CheckBackup(backup, &CabinetItemNames);
-        if (status.fault == restore::TRestoreFault::NotABackup) {
+        if (status.fault == restore::TRestoreFault::NotABackup || hasOwnMessage(status.cabinet)) {
+            refuseFile(false, status.cabinet);
+            return;
+        }
+        if (status && !acceptsCabinetItem(CabinetItemNames.value(0))) {
             refuseFile(false);
             return;
         }
-        if (status && !AbCabExtractor1ConfirmProcessItem(CabinetItemNames.value(0))) {
-            refuseFile(false);
-            return;
-        }
-        // A damaged or foreign file with the right name: the standard error box.
+        // A damaged or foreign file with the right name: the standard error box,
+        // unless the damage has a message of its own.
         if (status) status = restorer.Extract(backup);
+        if (hasOwnMessage(status.cabinet)) {
+            refuseFile(false, status.cabinet);
+            return;
+        }
         if (!status) throw DatabaseError(status.error);
 
         // The extracted file must open exclusively, as the program's database does.
@@ -162,7 +184,7 @@ void TRestoreFrm::cxButton1Click()
 
     repaint();
     QCoreApplication::processEvents();
-    cxProgressBar1->setRange(0, 3);
+    taskProgress->setRange(0, 3);
     SetProgress(0);
     SetProgress(1);
 

@@ -6,6 +6,7 @@
 // the records grid and the desktop calendar are reloaded.
 #include "app/frame/GlobalPointer.h"
 #include "app/look/WindowLook.h"
+#include "platform/cabinet/Cabinet.h"
 #include "transfer/BackupRestoreDialog.h"
 
 #include <QStringList>
@@ -30,17 +31,13 @@ public:
 
     void Localize();
 
-    // The layout's names of the two labels.
-    QLabel* Label2 = nullptr; // "Restore from file:", the path label
-    QLabel* Label3 = nullptr; // "Restore:", the progress label
-
     // The extractor's question before it extracts an item: only an item whose
     // extension (from the last ".") is exactly ".mrv" is taken.
-    static bool AbCabExtractor1ConfirmProcessItem(const QString& itemName);
+    static bool acceptsCabinetItem(const QString& itemName);
 
 public Q_SLOTS:
-    void cxButton1Click() override;
-    void cxButtonEdit1PropertiesButtonClick() override;
+    void runTask() override;
+    void browse() override;
 
 protected:
     void FormShow() override;
@@ -48,8 +45,9 @@ protected:
 
 private:
     void FormCreate();
-    // Says that the chosen file is no backup of this program.
-    void refuseFile(bool focusField);
+    // Says that the chosen file is no backup of this program, or why its
+    // cabinet is refused when that is known.
+    void refuseFile(bool focusField, Cabinet::CabinetFault reason = Cabinet::CabinetFault::None);
 
     // Last, so it goes first: a skin change never reaches a half-destroyed window.
     LookRegistration m_look{TLookSlot::RestoreFrm, [this] { ApplyLook(); }};

@@ -57,6 +57,15 @@ TEST(Translate, MessageTextReplacesTheFirstPlaceholderLiterally)
     EXPECT_EQ(MessageText("Other message", "No placeholder.", "x"), "No placeholder.");
 }
 
+TEST(Translate, MessageTextWithTwoValuesFillsThePlaceholdersInTurn)
+{
+    // The first value's own "%s" is not taken for the second placeholder.
+    EXPECT_EQ(MessageText(TText::ImportSummary, "1%s", "2"), "Imported: 1%s. Failed: 2.");
+    LanguageFileScope file("[Messages]\nImport summary=%s importiert, %s fehlgeschlagen, %s.\n");
+    EXPECT_EQ(MessageText(TText::ImportSummary, "3", "4"), "3 importiert, 4 fehlgeschlagen, %s.");
+    EXPECT_EQ(MessageText(TText::ImportStopped, "x", "y"), "The import was stopped before its end.");
+}
+
 TEST(Translate, ColonAndEllipsis)
 {
     EXPECT_EQ(EnsureColon("Name"), "Name:");

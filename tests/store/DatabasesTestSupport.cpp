@@ -162,7 +162,7 @@ void PasswordPrompts::poll()
 
     Seen seen;
     seen.passwordWrong = prompt->PasswordWrong;
-    seen.editWasEmpty = prompt->cxTextEdit1->text().isEmpty();
+    seen.editWasEmpty = prompt->passwordEdit->text().isEmpty();
     seen.modalActive = ModalActive();
     if (m_answers.isEmpty()) {
         ++m_unexpected;
@@ -172,16 +172,16 @@ void PasswordPrompts::poll()
     }
     const Answer answer = m_answers.takeFirst();
     if (answer.emptyOkFirst) {
-        QTest::mouseClick(prompt->cxButton1, Qt::LeftButton);
+        QTest::mouseClick(prompt->okButton, Qt::LeftButton);
         seen.stayedOpenOnEmpty = prompt->isVisible() && prompt->result() == 0;
     }
     m_seen.append(seen);
-    typeText(prompt->cxTextEdit1, answer.text);
+    typeText(prompt->passwordEdit, answer.text);
     switch (answer.action) {
-    case Action::Ok: QTest::mouseClick(prompt->cxButton1, Qt::LeftButton); break;
-    case Action::Enter: QTest::keyClick(prompt->cxTextEdit1, Qt::Key_Return); break;
-    case Action::Cancel: QTest::mouseClick(prompt->cxButton2, Qt::LeftButton); break;
-    case Action::Escape: QTest::keyClick(prompt->cxTextEdit1, Qt::Key_Escape); break;
+    case Action::Ok: QTest::mouseClick(prompt->okButton, Qt::LeftButton); break;
+    case Action::Enter: QTest::keyClick(prompt->passwordEdit, Qt::Key_Return); break;
+    case Action::Cancel: QTest::mouseClick(prompt->cancelButton, Qt::LeftButton); break;
+    case Action::Escape: QTest::keyClick(prompt->passwordEdit, Qt::Key_Escape); break;
     case Action::CloseBox: prompt->close(); break;
     }
 }

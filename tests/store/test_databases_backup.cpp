@@ -174,8 +174,8 @@ TEST_F(BackupTest, NothingIsWrittenWithoutAFileOrAFolder)
 
 TEST_F(BackupTest, AFailedCabinetLeavesNoFileUnderTheBackupName)
 {
-    // Larger than one cabinet folder can hold: the name is claimed, then the
-    // write fails. The file is sparse, so it takes no disk space.
+    // Larger than one cabinet folder can hold: the write fails before any
+    // name is taken. The file is sparse, so it takes no disk space.
     const QString huge = home.path("huge.mrv");
     {
         QFile file(huge);
@@ -190,6 +190,29 @@ TEST_F(BackupTest, AFailedCabinetLeavesNoFileUnderTheBackupName)
     EXPECT_TRUE(folderEntries(backups()).isEmpty());
     EXPECT_TRUE(folderEntries(home.path("TmpFiles")).isEmpty());
     EXPECT_TRUE(boxes.Shown().isEmpty()) << "the backup dialog reports it";
+}
+
+TEST_F(BackupTest, TheWorkFileOfAKilledBackupIsRemovedAtTheNextStart)
+{
+    // What a backup killed while it wrote leaves: a hidden work file beside
+    // the backups (never anything under a backup's name) and the record of
+    // it in the scratch folder.
+    QDir().mkpath(backups());
+    ASSERT_TRUE(OpenMain());
+    ASSERT_TRUE(dm->BackupDatabase(home.calendar(), backups()));
+    const QStringList done = folderEntries(backups());
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(home.path("TmpFiles/backup-work"))) << "a finished backup leaves no record";
+
+    const QString work = backups() + "/." + done.front() + ".4242-0badcafe.tmp";
+    ASSERT_TRUE(testsupport::writeFile(work, "half a cabinet"));
+    ASSERT_TRUE(testsupport::writeFile(home.path("TmpFiles/backup-work"), QFile::encodeName(work)));
+
+    TDatabasesDM::RemoveAbandonedBackupWork();
+
+    EXPECT_EQ(folderEntries(backups()), done);
+    EXPECT_FALSE(QFileInfo::exists(home.path("TmpFiles/backup-work")));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "store/schema/CalendarSchema.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <memory>
 
@@ -197,6 +199,88 @@ TEST_F(OpenDatabaseTest, AFileThatCannotBeChangedOpensReadOnlyAndSaysSoOnce)
             }
             dm->ADOConnection1().Close();
         }
+    }
+}
+
+TEST_F(OpenDatabaseTest, AMissingColumnOrADamagedIndexIsSaidOnceAndTheFileStaysAsItWas)
+{
+    const auto sha256 = [](const QString& path) {
+        return QCryptographicHash::hash(testsupport::readFile(path), QCryptographicHash::Sha256);
+    };
+    const QString shown = QDir::toNativeSeparators(home.calendar());
+
+    {
+        SCOPED_TRACE("a column missing");
+        dm->ADOConnection1().Close();
+        MakeCalendarFile(home.calendar(), 5);
+        {
+            Database db = Database::Open(home.calendar());
+            db.Exec("ALTER TABLE Calendar DROP COLUMN B_Date");
+        }
+        const QByteArray before = sha256(home.calendar());
+        const qsizetype shownBefore = boxes.Shown().size();
+        const int reloadsBefore = reloads;
+
+        dm->OpenDatabase(home.calendar());
+
+        EXPECT_FALSE(dm->ADOConnection1().IsOpen()) << "the program cannot read its entries from it";
+        EXPECT_EQ(reloads, reloadsBefore);
+        const QList<MessageAnswerer::Record> told = boxes.Shown().mid(shownBefore);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].text, "The calendar database " + shown +
+                                    " cannot be used: its table Calendar lacks these columns: B_Date.");
+        EXPECT_EQ(told[0].icon, TMsgIcon::Error);
+        EXPECT_EQ(sha256(home.calendar()), before);
+    }
+    {
+        SCOPED_TRACE("a damaged index");
+        dm->ADOConnection1().Close();
+        MakeCalendarFile(home.calendar(), 40);
+        qint64 rootPage = 0, pageSize = 0;
+        {
+            Database db = Database::Open(home.calendar());
+            db.Exec("CREATE INDEX Calendar_Title ON Calendar (Title)");
+            Query root = db.Prepare("SELECT rootpage FROM sqlite_master WHERE name = 'Calendar_Title'");
+            ASSERT_TRUE(root.Next());
+            rootPage = root.Int64At(0);
+            Query size = db.Prepare("PRAGMA page_size");
+            ASSERT_TRUE(size.Next());
+            pageSize = size.Int64At(0);
+        }
+        {
+            // The index's page gets a type no b-tree page has; the table is intact.
+            QFile file(home.calendar());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+            ASSERT_EQ(file.write(QByteArray(1, '\x7f')), 1);
+        }
+        const QByteArray before = sha256(home.calendar());
+        const qsizetype shownBefore = boxes.Shown().size();
+        const int reloadsBefore = reloads;
+
+        dm->OpenDatabase(home.calendar());
+
+        ASSERT_TRUE(dm->ADOConnection1().IsOpen()) << "it can still be looked at";
+        EXPECT_TRUE(dm->ADOConnection1().IsReadOnly());
+        EXPECT_TRUE(dm->CalendarDamaged());
+        EXPECT_EQ(reloads - reloadsBefore, 1) << "the entries load";
+        EXPECT_EQ(ReadRows(dm->ADOConnection1()).size(), 40);
+        const QList<MessageAnswerer::Record> told = boxes.Shown().mid(shownBefore);
+        ASSERT_EQ(told.size(), 1) << "one message, not also the read-only one";
+        EXPECT_TRUE(told[0].text.startsWith("The calendar database " + shown + " is damaged (")) << told[0].text.toStdString();
+        EXPECT_TRUE(told[0].text.endsWith("It has been opened read-only: you can look at the entries, export them or "
+                                          "restore a backup, but changes cannot be saved."))
+            << told[0].text.toStdString();
+        EXPECT_EQ(told[0].icon, TMsgIcon::Warning);
+        EXPECT_THROW(dm->ADOConnection1().Exec("UPDATE Calendar SET Title = 'changed'"), DatabaseError);
+        dm->ADOConnection1().Close();
+        EXPECT_EQ(sha256(home.calendar()), before) << "nothing was written into it";
+
+        // The intact file opens for writing again.
+        MakeCalendarFile(home.calendar(), 3);
+        dm->OpenDatabase(home.calendar());
+        EXPECT_FALSE(dm->ADOConnection1().IsReadOnly());
+        EXPECT_FALSE(dm->CalendarDamaged());
     }
 }
 

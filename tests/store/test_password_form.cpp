@@ -34,15 +34,15 @@ TEST_F(PasswordFormTest, LayoutWithoutRibbonStrip)
     TPasswordFrm form;
     EXPECT_EQ(form.windowTitle(), "Morvanta");
     EXPECT_EQ(form.size(), QSize(280, 119)) << "the 24 pixel strip is not shown";
-    EXPECT_EQ(form.cxTextEdit1->geometry(), QRect(50, 49, 223, 21));
-    EXPECT_EQ(form.cxTextEdit1->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.cxButton1->geometry(), QRect(83, 87, 92, 25));
-    EXPECT_EQ(form.cxButton2->geometry(), QRect(181, 87, 92, 25));
-    EXPECT_TRUE(form.cxButton1->isDefault());
-    EXPECT_EQ(form.Label2->text(), "Database is password protected.");
-    EXPECT_EQ(form.Label1->text(), "Enter password:");
-    EXPECT_EQ(form.cxButton1->text(), "OK");
-    EXPECT_EQ(form.cxButton2->text(), "Cancel");
+    EXPECT_EQ(form.passwordEdit->geometry(), QRect(50, 49, 223, 21));
+    EXPECT_EQ(form.passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.okButton->geometry(), QRect(83, 87, 92, 25));
+    EXPECT_EQ(form.cancelButton->geometry(), QRect(181, 87, 92, 25));
+    EXPECT_TRUE(form.okButton->isDefault());
+    EXPECT_EQ(form.explanationLabel->text(), "Database is password protected.");
+    EXPECT_EQ(form.passwordLabel->text(), "Enter password:");
+    EXPECT_EQ(form.okButton->text(), "OK");
+    EXPECT_EQ(form.cancelButton->text(), "Cancel");
     EXPECT_FALSE(form.PasswordWrong);
 
     form.ApplyLook(); // again, as a skin change does: the height stays
@@ -57,7 +57,7 @@ struct Painted
 Painted painted(TPasswordFrm& form)
 {
     const QImage image = form.grab().toImage();
-    const QPoint line = form.Shape1->mapTo(&form, QPoint(10, 0));
+    const QPoint line = form.buttonsLine->mapTo(&form, QPoint(10, 0));
     return {image.pixelColor(20, 100), image.pixelColor(line)};
 }
 
@@ -98,10 +98,10 @@ TEST_F(PasswordFormTest, LocalizeTakesRawOrTranslatedTexts)
                                                                    "Enter password=Kennwort\n",
                                                                    "UTF-8")));
     TPasswordFrm form;
-    EXPECT_EQ(form.cxButton1->text(), "Gut#n#r") << "button captions are raw values";
-    EXPECT_EQ(form.cxButton2->text(), "Abbrechen");
-    EXPECT_EQ(form.Label2->text(), "Datenbank\r\ngeschützt");
-    EXPECT_EQ(form.Label1->text(), "Kennwort:");
+    EXPECT_EQ(form.okButton->text(), "Gut#n#r") << "button captions are raw values";
+    EXPECT_EQ(form.cancelButton->text(), "Abbrechen");
+    EXPECT_EQ(form.explanationLabel->text(), "Datenbank\r\ngeschützt");
+    EXPECT_EQ(form.passwordLabel->text(), "Kennwort:");
 }
 
 TEST_F(PasswordFormTest, AnswersReachTheCallerUnchanged)
@@ -158,7 +158,7 @@ TEST_F(PasswordFormTest, ThePromptIsReleasedAndLeavesAHeldModalFlagAlone)
 
     ASSERT_EQ(prompts.Windows().size(), 1);
     EXPECT_TRUE(ModalActive()) << "the prompt did not take the flag, so it does not clear it";
-    EXPECT_TRUE(prompts.Windows()[0]->cxTextEdit1->text().isEmpty()) << "the typed text is gone at once";
+    EXPECT_TRUE(prompts.Windows()[0]->passwordEdit->text().isEmpty()) << "the typed text is gone at once";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(prompts.Windows()[0].isNull()) << "released";
 }

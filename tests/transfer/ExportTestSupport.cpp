@@ -5,12 +5,23 @@
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
 #include "transfer/ExportNoteText.h"
+#include "platform/notes/NoteStream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTextDocument>
 
 namespace exporttest {
+
+QStringList NoteLines(const QByteArray& note)
+{
+    if (note.isNull()) return {};
+    QTextDocument doc;
+    QString error;
+    EXPECT_TRUE(ReadNoteStream(note, doc, &error)) << error.toStdString();
+    return doc.toPlainText().split(QChar(0x2029)).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+}
 
 QString DataFile(const QString& name) { return QStringLiteral(MORVANTA_TRANSFER_DATA "/") + name; }
 

@@ -25,6 +25,8 @@ using entrytest::Value;
 
 // The fixture files written by hand in tests/data/transfer.
 QString DataFile(const QString& name);
+// The plain lines of a stored note (none for a missing one).
+QStringList NoteLines(const QByteArray& note);
 
 // Runs a program with arguments; its standard output, or a failure.
 struct RunResult

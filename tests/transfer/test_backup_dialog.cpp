@@ -66,19 +66,19 @@ TEST_F(BackupDialogTest, OkWritesTheDatedCabinetSaysSoAndRemembersTheFolder)
     EXPECT_EQ(BackupFrm, form.data());
     EXPECT_TRUE(ModalActive());
     EXPECT_EQ(form->windowTitle(), "Backup");
-    EXPECT_EQ(form->Label8->text(), "Backup file destination:");
-    EXPECT_EQ(form->Label2->text(), "Backup:");
-    EXPECT_EQ(form->Label1->text(), "Using this dialog box you can create a backup copy of the databases.");
-    EXPECT_TRUE(form->cxButtonEdit1->text().isEmpty()) << "no folder remembered yet";
-    form->cxButtonEdit1->setText(backups());
+    EXPECT_EQ(form->PathLabel->text(), "Backup file destination:");
+    EXPECT_EQ(form->ProgressLabel->text(), "Backup:");
+    EXPECT_EQ(form->explanationLabel->text(), "Using this dialog box you can create a backup copy of the databases.");
+    EXPECT_TRUE(form->pathEdit->text().isEmpty()) << "no folder remembered yet";
+    form->pathEdit->setText(backups());
 
-    form->cxButton1Click();
+    form->runTask();
 
     EXPECT_EQ(Texts(), QStringList{"Operation completed successfully."});
     EXPECT_EQ(boxes.Shown().value(0).icon, TMsgIcon::Information);
     EXPECT_EQ(FolderEntries(backups()), QStringList{"calendar2024-03-05.mrv.copy"});
-    EXPECT_EQ(form->cxProgressBar1->maximum(), 1) << "one database";
-    EXPECT_EQ(form->cxProgressBar1->value(), 1);
+    EXPECT_EQ(form->taskProgress->maximum(), 1) << "one database";
+    EXPECT_EQ(form->taskProgress->value(), 1);
     EXPECT_EQ(LoadBackupPath(), backups());
     EXPECT_TRUE(Closed());
     EXPECT_FALSE(ModalActive());
@@ -88,8 +88,8 @@ TEST_F(BackupDialogTest, OkWritesTheDatedCabinetSaysSoAndRemembersTheFolder)
 
     // The next opening offers the folder, and a second backup that day is numbered.
     Open();
-    EXPECT_EQ(form->cxButtonEdit1->text(), backups());
-    form->cxButton1Click();
+    EXPECT_EQ(form->pathEdit->text(), backups());
+    form->runTask();
     EXPECT_EQ(FolderEntries(backups()),
               (QStringList{"calendar2024-03-05(1).mrv.copy", "calendar2024-03-05.mrv.copy"}));
     EXPECT_TRUE(Closed());
@@ -101,26 +101,26 @@ TEST_F(BackupDialogTest, AnEmptyFieldOnlyOpensTheFolderPicker)
     Open();
     dialogs.AnswerPath(backups());
 
-    form->cxButton1Click();
+    form->runTask();
 
     ASSERT_EQ(dialogs.Requests().size(), 1);
     EXPECT_EQ(dialogs.Requests()[0].kind, FileDialogAnswerer::Kind::Folder);
-    EXPECT_EQ(form->cxButtonEdit1->text(), backups());
-    EXPECT_EQ(form->cxButtonEdit1->cursorPosition(), backups().size());
-    EXPECT_FALSE(form->cxButtonEdit1->hasSelectedText());
+    EXPECT_EQ(form->pathEdit->text(), backups());
+    EXPECT_EQ(form->pathEdit->cursorPosition(), backups().size());
+    EXPECT_FALSE(form->pathEdit->hasSelectedText());
     EXPECT_TRUE(FolderEntries(backups()).isEmpty());
     EXPECT_TRUE(boxes.Shown().isEmpty());
     EXPECT_EQ(LoadBackupPath(), "");
     EXPECT_FALSE(Closed());
 
     // A cancelled picker leaves the field as it was.
-    form->cxButtonEdit1PropertiesButtonClick();
+    form->browse();
     EXPECT_EQ(dialogs.Requests().size(), 2);
     EXPECT_EQ(dialogs.Requests()[1].dir, backups()) << "it opens at the field's folder";
-    EXPECT_EQ(form->cxButtonEdit1->text(), backups());
+    EXPECT_EQ(form->pathEdit->text(), backups());
 
     // The second OK runs the backup.
-    form->cxButton1Click();
+    form->runTask();
     EXPECT_EQ(FolderEntries(backups()).size(), 1);
     EXPECT_TRUE(Closed());
 }
@@ -129,9 +129,9 @@ TEST_F(BackupDialogTest, AMissingFolderIsSaidAndNotRemembered)
 {
     SaveBackupPath(home.path("earlier"));
     Open();
-    form->cxButtonEdit1->setText(home.path("no such folder"));
+    form->pathEdit->setText(home.path("no such folder"));
 
-    form->cxButton1Click();
+    form->runTask();
 
     EXPECT_EQ(Texts(), QStringList{"Cannot find specified path for Backup."});
     EXPECT_EQ(boxes.Shown().value(0).icon, TMsgIcon::Warning);
@@ -162,10 +162,10 @@ TEST_F(BackupDialogTest, AFailedBackupNamesTheDatabaseAndStillRemembersTheFolder
         if (!c.languageFile.isEmpty()) language = std::make_unique<LanguageFileScope>(c.languageFile);
         dm->DatabasePath = missing;
         Open();
-        form->cxButtonEdit1->setText(backups());
+        form->pathEdit->setText(backups());
         const qsizetype shown = boxes.Shown().size();
 
-        form->cxButton1Click();
+        form->runTask();
 
         const QStringList texts = Texts().mid(shown);
         ASSERT_EQ(texts.size(), 2);
@@ -182,14 +182,14 @@ TEST_F(BackupDialogTest, CancelEscapeAndTheCloseBoxSaveNothing)
 {
     SaveBackupPath(home.path("earlier"));
     const std::function<void(TBackupFrm&)> closers[] = {
-        [](TBackupFrm& f) { f.cxButton2->click(); },
+        [](TBackupFrm& f) { f.cancelButton->click(); },
         [](TBackupFrm& f) { f.reject(); },
         [](TBackupFrm& f) { f.close(); },
     };
     for (const auto& closeIt : closers) {
         Open();
         QDir().mkpath(backups());
-        form->cxButtonEdit1->setText(backups());
+        form->pathEdit->setText(backups());
         closeIt(*form);
         EXPECT_TRUE(Closed());
         EXPECT_FALSE(ModalActive());
@@ -207,11 +207,11 @@ TEST_F(BackupDialogTest, TextsComeFromTheLanguageFile)
     Open();
     EXPECT_EQ(form->TitleText, "Sicherung");
     EXPECT_EQ(form->windowTitle(), "Sicherung");
-    EXPECT_EQ(form->Label2->text(), "Sicherung:");
-    EXPECT_EQ(form->Label8->text(), "Ziel:");
-    EXPECT_EQ(form->Label1->text(), "Zeile 1\r\nZeile 2");
-    EXPECT_EQ(form->cxButton1->text(), "Gut");
-    EXPECT_EQ(form->cxButton2->text(), "Abbrechen");
+    EXPECT_EQ(form->ProgressLabel->text(), "Sicherung:");
+    EXPECT_EQ(form->PathLabel->text(), "Ziel:");
+    EXPECT_EQ(form->explanationLabel->text(), "Zeile 1\r\nZeile 2");
+    EXPECT_EQ(form->okButton->text(), "Gut");
+    EXPECT_EQ(form->cancelButton->text(), "Abbrechen");
 }
 
 } // namespace

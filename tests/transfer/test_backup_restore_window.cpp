@@ -51,12 +51,12 @@ TEST_F(BackupRestoreWindowTest, F1OpensTheDialogsHelpTopicFromAnyControl)
         QPointer<TBackupRestoreDialog> form = kind.create();
         form->show();
         opened.clear();
-        QTest::keyClick(form->cxButtonEdit1, Qt::Key_F1);
-        QTest::keyClick(form->cxButton2, Qt::Key_F1);
+        QTest::keyClick(form->pathEdit, Qt::Key_F1);
+        QTest::keyClick(form->cancelButton, Qt::Key_F1);
         EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(HelpPagePath(kind.helpTopic)),
                                         QUrl::fromLocalFile(HelpPagePath(kind.helpTopic))}));
         // Escape closes it like Cancel.
-        QTest::keyClick(form->cxButtonEdit1, Qt::Key_Escape);
+        QTest::keyClick(form->pathEdit, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull());
         EXPECT_FALSE(ModalActive());
@@ -81,7 +81,7 @@ TEST_F(BackupRestoreWindowTest, TheCommandShowsTheDialogModallyOverTheMainWindow
                 seen = dialog->frameGeometry();
                 modal = dialog->isModal();
                 flag = ModalActive();
-                dialog->cxButton2->click();
+                dialog->cancelButton->click();
             });
             kind.show(&main);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

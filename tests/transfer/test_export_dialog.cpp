@@ -40,9 +40,9 @@ protected:
     }
     ~ExportDialogTest() override { dialog.reset(); }
 
-    void Choose(int format) { dialog->cxComboBox1->setCurrentIndex(format); }
-    QString FileBox() const { return dialog->cxButtonEdit1->text(); }
-    void SetFileBox(const QString& text) { dialog->cxButtonEdit1->setText(text); }
+    void Choose(int format) { dialog->formatCombo->setCurrentIndex(format); }
+    QString FileBox() const { return dialog->fileEdit->text(); }
+    void SetFileBox(const QString& text) { dialog->fileEdit->setText(text); }
     TDateBox* Start() const { return dialog->DateRange->StartBox(); }
     TDateBox* End() const { return dialog->DateRange->EndBox(); }
     QString LastMessage() const { return Messages().isEmpty() ? QString() : Messages().back(); }
@@ -55,9 +55,9 @@ protected:
 TEST_F(ExportDialogTest, OpensAtCsvWithTheDefaultNameAndTheNavigatorsDays)
 {
     EXPECT_TRUE(ModalActive());
-    EXPECT_EQ(dialog->cxComboBox1->currentIndex(), 0);
-    EXPECT_EQ(dialog->cxComboBox1->count(), 4);
-    EXPECT_EQ(dialog->cxComboBox1->itemText(3), "Pellmarch databases (*.VMD)");
+    EXPECT_EQ(dialog->formatCombo->currentIndex(), 0);
+    EXPECT_EQ(dialog->formatCombo->count(), 4);
+    EXPECT_EQ(dialog->formatCombo->itemText(3), "Pellmarch databases (*.VMD)");
     EXPECT_EQ(FileBox(), home.path("Export/Calendar.csv"));
     EXPECT_EQ(Start()->Date(), At(2024, 5, 6));
     EXPECT_EQ(End()->Date(), At(2024, 5, 10));
@@ -116,12 +116,12 @@ TEST_F(ExportDialogTest, ThePickerCorrectsTheExtensionCaseSensitively)
     for (const Case& c : cases) {
         Choose(c.format);
         pickers.AnswerPath(c.picked);
-        dialog->cxButtonEdit1PropertiesButtonClick();
+        dialog->browseFile();
         EXPECT_EQ(FileBox(), c.expected);
     }
     // The picker starts at the box's path; Cancel changes nothing.
     pickers.AnswerCancel();
-    dialog->cxButtonEdit1PropertiesButtonClick();
+    dialog->browseFile();
     EXPECT_EQ(FileBox(), "/data.d/noext.vmd");
     EXPECT_EQ(pickers.Requests().back().dir, "/data.d/noext.vmd");
 }
@@ -156,7 +156,7 @@ TEST_F(ExportDialogTest, ExportChecksThePathAndTheDateOrder)
         const qsizetype shown = boxes.Shown().size();
         const qsizetype asked = pickers.Requests().size();
         if (c.message.isEmpty()) pickers.AnswerCancel();
-        dialog->cxButton1Click();
+        dialog->acceptExport();
         EXPECT_TRUE(dialog->isVisible());
         if (c.message.isEmpty()) {
             EXPECT_EQ(boxes.Shown().size(), shown);
@@ -170,14 +170,14 @@ TEST_F(ExportDialogTest, ExportChecksThePathAndTheDateOrder)
     // The database formats never look at the dates.
     Choose(2);
     SetFileBox(home.path("Export/out.mrv"));
-    dialog->cxButton1Click();
+    dialog->acceptExport();
     EXPECT_EQ(LastMessage(), "Operation completed successfully.");
 }
 
 TEST_F(ExportDialogTest, TheProgramNeverCreatesTheExportFolder)
 {
     QDir(home.path("Export")).removeRecursively();
-    dialog->cxButton1Click();
+    dialog->acceptExport();
     EXPECT_EQ(Messages(), QStringList({"Cannot find specified path."}));
     EXPECT_FALSE(QFileInfo::exists(home.path("Export")));
 }
@@ -209,7 +209,7 @@ TEST_F(ExportDialogTest, ExportOntoTheCalendarOrATemplateIsRefusedHoweverItIsNam
         SCOPED_TRACE(c.target.toStdString());
         Choose(c.format);
         SetFileBox(c.target);
-        dialog->cxButton1Click();
+        dialog->acceptExport();
         EXPECT_EQ(LastMessage(), "Cannot export database to itself.");
         EXPECT_EQ(boxes.Shown().back().icon, TMsgIcon::Warning);
         EXPECT_TRUE(dialog->isVisible());
@@ -224,13 +224,13 @@ TEST_F(ExportDialogTest, AMissingSiblingTemplateRefusesOnlyThatFormat)
 {
     ASSERT_TRUE(QFile::remove(home.path("Templates/pm_bases.tdb")));
     Choose(3);
-    dialog->cxButton1Click();
+    dialog->acceptExport();
     EXPECT_EQ(Messages(), QStringList({"Cannot create a new database."}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFileInfo::exists(home.path("Export/Calendar.vmd")));
 
     Choose(0);
-    dialog->cxButton1Click();
+    dialog->acceptExport();
     EXPECT_EQ(LastMessage(), "Operation completed successfully.");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(QFileInfo::exists(home.path("Export/Calendar.csv")));
@@ -244,7 +244,7 @@ TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
     const QString blocked = home.path("Export/Taken.csv");
     ASSERT_TRUE(QDir().mkpath(blocked));
     SetFileBox(blocked);
-    dialog->cxButton1Click();
+    dialog->acceptExport();
     ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
     EXPECT_TRUE(LastMessage().contains("Taken.csv")) << LastMessage().toStdString();
@@ -253,13 +253,13 @@ TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
 
     const QString target = home.path("Export/Calendar.csv");
     SetFileBox(target);
-    dialog->cxButton1Click();
+    dialog->acceptExport();
     EXPECT_EQ(LastMessage(), "Operation completed successfully.");
     EXPECT_EQ(boxes.Shown().back().icon, TMsgIcon::Information);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(testsupport::readFile(target).contains("\"Entry\",\"5/7/2024 9:00:00 AM\""));
-    EXPECT_EQ(dialog->cxProgressBar1->value(), dialog->cxProgressBar1->maximum());
+    EXPECT_EQ(dialog->exportProgress->value(), dialog->exportProgress->maximum());
 }
 
 TEST_F(ExportDialogTest, ALanguageFileTranslatesTheWindowAndTheRecurrenceNames)
@@ -275,13 +275,13 @@ TEST_F(ExportDialogTest, ALanguageFileTranslatesTheWindowAndTheRecurrenceNames)
     Choose(2);
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), "Exportieren - Kalender");
-    EXPECT_EQ(dialog->cxButton2->text(), "Abbrechen");
-    EXPECT_EQ(dialog->Label4->text(), "Datenformat:");
-    EXPECT_EQ(dialog->Label1->text(), "Datei:");
+    EXPECT_EQ(dialog->cancelButton->text(), "Abbrechen");
+    EXPECT_EQ(dialog->formatLabel->text(), "Datenformat:");
+    EXPECT_EQ(dialog->fileLabel->text(), "Datei:");
     EXPECT_EQ(dialog->DateRange->StartLabel()->text(), "Beginn:");
     EXPECT_EQ(dialog->DateRange->EndLabel()->text(), "End:"); // missing key: the English text
-    EXPECT_EQ(dialog->cxComboBox1->itemText(2), "Morvanta-Datenbanken (*.MRV)");
-    EXPECT_EQ(dialog->cxComboBox1->itemText(3), "Pellmarch-Datenbanken (*.VMD)");
+    EXPECT_EQ(dialog->formatCombo->itemText(2), "Morvanta-Datenbanken (*.MRV)");
+    EXPECT_EQ(dialog->formatCombo->itemText(3), "Pellmarch-Datenbanken (*.VMD)");
     EXPECT_EQ(dialog->RecurrenceTexts.Weekly, QStringLiteral("W\u00f6chentlich"));
     EXPECT_EQ(dialog->RecurrenceTexts.OneTime, "Einmal#n#r"); // read as the file holds it
     EXPECT_EQ(dialog->RecurrenceTexts.Daily, "Daily");
@@ -296,8 +296,8 @@ TEST_F(ExportDialogTest, F1OpensTheExportHelpTopic)
         return true;
     });
     ASSERT_TRUE(testsupport::writeFile(HelpPagePath(19), "<html></html>"));
-    dialog->cxButtonEdit1->setFocus();
-    QTest::keyClick(dialog->cxButtonEdit1, Qt::Key_F1);
+    dialog->fileEdit->setFocus();
+    QTest::keyClick(dialog->fileEdit, Qt::Key_F1);
     SetUrlOpener(previous);
     EXPECT_EQ(opened, QUrl::fromLocalFile(HelpPagePath(19)));
 }

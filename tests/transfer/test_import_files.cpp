@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +38,13 @@ namespace {
 using namespace exporttest;
 
 const QString Completed = QStringLiteral("Operation completed successfully.");
+
+// The closing message of an import: success only when nothing failed.
+QString closingMessage(int imported, int failed)
+{
+    const QString counts = QStringLiteral("Imported: %1. Failed: %2.").arg(imported).arg(failed);
+    return failed == 0 ? Completed + "\n\n" + counts : counts;
+}
 
 struct Results : IImportResults
 {
@@ -88,15 +96,6 @@ std::vector<Stored> storedRows(Database& db)
     return rows;
 }
 
-QStringList noteLines(const QByteArray& note)
-{
-    if (note.isNull()) return {};
-    QTextDocument doc;
-    QString error;
-    EXPECT_TRUE(ReadNoteStream(note, doc, &error)) << error.toStdString();
-    return doc.toPlainText().split(QChar(0x2029)).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -125,8 +124,8 @@ public:
                 prompt->reject();
                 return;
             }
-            prompt->cxTextEdit1->setText(m_answers.takeFirst());
-            prompt->cxButton1->click();
+            prompt->passwordEdit->setText(m_answers.takeFirst());
+            prompt->okButton->click();
         });
         m_timer.start(20);
     }
@@ -164,25 +163,25 @@ protected:
     void importText(const QString& path, const TImportMapping& mapping, int separator = 0)
     {
         TImportFrm& w = openWizard();
-        w.cxComboBox1->setCurrentIndex(0);
-        w.cxButtonEdit1->setText(path);
-        w.cxComboBox3->setCurrentIndex(separator);
-        w.cxButton1->click();
+        w.formatCombo->setCurrentIndex(0);
+        w.fileEdit->setText(path);
+        w.separatorCombo->setCurrentIndex(separator);
+        w.forwardButton->click();
         ASSERT_EQ(w.Step(), 2);
-        w.cxButton1->click();
+        w.forwardButton->click();
         ASSERT_EQ(w.Step(), 3);
         for (int destination = 0; destination < ImportFieldCount; ++destination)
             for (const QString& source : mapping[size_t(destination)]) map(source, destination);
-        w.cxButton1->click();
+        w.forwardButton->click();
     }
 
     void map(const QString& source, int destination)
     {
-        const auto found = form->cxListBox1->findItems(source, Qt::MatchExactly);
+        const auto found = form->sourceFieldsList->findItems(source, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << source.toStdString();
-        form->cxListBox1->setCurrentItem(found.front());
-        form->cxListBox2->setCurrentRow(destination);
-        form->cxButton7->click();
+        form->sourceFieldsList->setCurrentItem(found.front());
+        form->destinationFieldsList->setCurrentRow(destination);
+        form->mapButton->click();
     }
 
     QStringList listTexts(QListWidget* list) const
@@ -251,7 +250,7 @@ TEST_F(ImportTest, TheExportsGoldenCsvReadsBackToTheRowsOfItsGoldenXml)
         EXPECT_EQ(s.end, QDateTime::fromString(x.end, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss.zzz"));
         EXPECT_EQ(QString::number(s.completion), x.completion);
         QStringList lines = SplitImportLines(x.description);
-        EXPECT_EQ(noteLines(s.description), lines);
+        EXPECT_EQ(NoteLines(s.description), lines);
         EXPECT_EQ(s.ownerID, 0);
         EXPECT_EQ(s.priority, 2);
         EXPECT_EQ(s.remindCheck, "N");
@@ -322,20 +321,22 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
                                   QStringList{"Done"}, QStringList{"Note"}});
     TImportFrm& w = *form;
     EXPECT_EQ(w.Step(), 4);
-    EXPECT_FALSE(w.cxButton1->isVisible() && w.cxButton1->isVisibleTo(&w));
-    EXPECT_EQ(w.cxButton2->text(), "Close");
+    EXPECT_FALSE(w.forwardButton->isVisible() && w.forwardButton->isVisibleTo(&w));
+    EXPECT_EQ(w.cancelButton->text(), "Close");
     const QList<QPair<QString, QString>> expected = {
         {"Meeting 4", "Done"}, {"Untitled", "Done"}, {"No date", "Failed"}, {"", "Failed"}};
     EXPECT_EQ(w.Results(), expected);
-    EXPECT_EQ(Messages(), QStringList{Completed});
-    EXPECT_EQ(w.cxProgressBar1->value(), 0) << "set back after the message";
+    // Two rows failed: the message counts them and claims no success.
+    EXPECT_EQ(Messages(), QStringList{closingMessage(2, 2)});
+    EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
+    EXPECT_EQ(w.importProgress->value(), 0) << "set back after the message";
 
     const auto rows = storedRows(db());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].title, "Meeting 4");
     EXPECT_EQ(rows[0].completion, 100);
     EXPECT_EQ(rows[0].allDay, "N");
-    EXPECT_EQ(noteLines(rows[0].description), (QStringList{"Agenda", "Items"}));
+    EXPECT_EQ(NoteLines(rows[0].description), (QStringList{"Agenda", "Items"}));
     EXPECT_EQ(rows[1].title, "Untitled");
     EXPECT_EQ(rows[1].begin, Db(2024, 5, 3));
     EXPECT_EQ(rows[1].end, Db(2024, 5, 4));
@@ -350,62 +351,62 @@ TEST_F(ImportTest, TheMappingListsMoveSourcesAsTheUserMapsThem)
 {
     writeFile(file("m.csv"), "A,B,C\r\n1,2,3\r\n");
     TImportFrm& w = openWizard();
-    w.cxButtonEdit1->setText(file("m.csv"));
-    w.cxButton1->click();
-    w.cxButton1->click();
+    w.fileEdit->setText(file("m.csv"));
+    w.forwardButton->click();
+    w.forwardButton->click();
     ASSERT_EQ(w.Step(), 3);
-    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(listTexts(w.cxListBox2), (QStringList{"Title", "Start", "End", "Completion", "Description"}));
-    EXPECT_FALSE(w.cxButton5->isEnabled());
+    EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(listTexts(w.destinationFieldsList), (QStringList{"Title", "Start", "End", "Completion", "Description"}));
+    EXPECT_FALSE(w.clearButton->isEnabled());
 
     // Two sources on Title make one line.
     map("A", 0);
     map("B", 0);
-    EXPECT_EQ(listTexts(w.cxListBox3), QStringList{"Title = A, B"});
-    EXPECT_EQ(listTexts(w.cxListBox1), QStringList{"C"});
-    EXPECT_TRUE(w.cxListBox2->item(0)->font().bold());
-    EXPECT_FALSE(w.cxListBox2->item(1)->font().bold());
-    EXPECT_TRUE(w.cxButton5->isEnabled());
+    EXPECT_EQ(listTexts(w.mappingList), QStringList{"Title = A, B"});
+    EXPECT_EQ(listTexts(w.sourceFieldsList), QStringList{"C"});
+    EXPECT_TRUE(w.destinationFieldsList->item(0)->font().bold());
+    EXPECT_FALSE(w.destinationFieldsList->item(1)->font().bold());
+    EXPECT_TRUE(w.clearButton->isEnabled());
 
     // One source off the line through the Delete arrow, then the other.
-    w.cxListBox3->setCurrentRow(0);
-    EXPECT_TRUE(w.cxButton4->isEnabled());
-    w.cxButton4DropDownMenuPopup();
+    w.mappingList->setCurrentRow(0);
+    EXPECT_TRUE(w.deleteButton->isEnabled());
+    w.fillDeleteMenu();
     ASSERT_EQ(w.ButtonFieldsMenu->actions().size(), 2);
     w.ButtonFieldsMenu->actions().at(0)->trigger();
-    EXPECT_EQ(listTexts(w.cxListBox3), QStringList{"Title = B"});
-    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"C", "A"}));
-    w.cxButton4DropDownMenuPopup();
+    EXPECT_EQ(listTexts(w.mappingList), QStringList{"Title = B"});
+    EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"C", "A"}));
+    w.fillDeleteMenu();
     w.ButtonFieldsMenu->actions().at(0)->trigger();
-    EXPECT_TRUE(listTexts(w.cxListBox3).isEmpty());
-    EXPECT_FALSE(w.cxListBox2->item(0)->font().bold());
+    EXPECT_TRUE(listTexts(w.mappingList).isEmpty());
+    EXPECT_FALSE(w.destinationFieldsList->item(0)->font().bold());
 
     // Delete gives a line's sources back in their mapped order.
     map("C", 2);
     map("A", 2);
-    w.cxListBox3->setCurrentRow(0);
-    w.cxButton4->click();
-    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"B", "C", "A"}));
+    w.mappingList->setCurrentRow(0);
+    w.deleteButton->click();
+    EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"B", "C", "A"}));
 
     // Neither Start nor End: the warning, and the wizard stays.
     map("B", 0);
-    w.cxButton1->click();
+    w.forwardButton->click();
     EXPECT_EQ(w.Step(), 3);
     EXPECT_EQ(Messages(), QStringList{"\"Start\" and \"End\" fields are required and cannot be empty. Please map these fields."});
     EXPECT_EQ(entrytest::RowCount(db()), 0);
 
     // Clear; then Back and Next again start from an empty mapping.
     map("C", 2);
-    w.cxButton5->click();
-    EXPECT_TRUE(listTexts(w.cxListBox3).isEmpty());
-    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"A", "B", "C"}));
+    w.clearButton->click();
+    EXPECT_TRUE(listTexts(w.mappingList).isEmpty());
+    EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"A", "B", "C"}));
     map("A", 1);
-    w.cxButton3->click();
+    w.backButton->click();
     EXPECT_EQ(w.Step(), 2);
-    w.cxButton1->click();
+    w.forwardButton->click();
     EXPECT_EQ(w.Step(), 3);
-    EXPECT_EQ(listTexts(w.cxListBox1), (QStringList{"A", "B", "C"}));
-    EXPECT_TRUE(listTexts(w.cxListBox3).isEmpty());
+    EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(listTexts(w.mappingList).isEmpty());
     EXPECT_TRUE(w.Mapping()[1].isEmpty());
 }
 
@@ -414,29 +415,101 @@ TEST_F(ImportTest, TheSourceFormatSetsTheButtonAndThePicker)
     TImportFrm& w = openWizard();
     w.show();
     EXPECT_TRUE(ModalActive());
-    EXPECT_EQ(w.cxButton1->text(), "Next  >>");
-    w.cxButtonEdit1->setText("/somewhere/file.csv");
-    w.cxComboBox1->setCurrentIndex(2);
-    EXPECT_TRUE(w.cxButtonEdit1->text().isEmpty());
-    EXPECT_EQ(w.cxButton1->text(), "Import");
-    EXPECT_FALSE(w.cxButton1->icon().isNull());
+    EXPECT_EQ(w.forwardButton->text(), "Next  >>");
+    w.fileEdit->setText("/somewhere/file.csv");
+    w.formatCombo->setCurrentIndex(2);
+    EXPECT_TRUE(w.fileEdit->text().isEmpty());
+    EXPECT_EQ(w.forwardButton->text(), "Import");
+    EXPECT_FALSE(w.forwardButton->icon().isNull());
     EXPECT_EQ(w.OpenDialogFilter(), "Pellmarch databases (*.VMD) (*.vmd)");
-    w.cxComboBox1->setCurrentIndex(0);
-    EXPECT_EQ(w.cxButton1->text(), "Next  >>");
-    EXPECT_TRUE(w.cxButton1->icon().isNull());
+    w.formatCombo->setCurrentIndex(0);
+    EXPECT_EQ(w.forwardButton->text(), "Next  >>");
+    EXPECT_TRUE(w.forwardButton->icon().isNull());
     EXPECT_EQ(w.OpenDialogFilter(), "Text files (*.CSV, *.TXT) (*.txt *.csv)");
 
     // No file yet: the picker opens; cancelled, nothing changes.
-    w.cxButton1->click();
+    w.forwardButton->click();
     ASSERT_EQ(pickers.Requests().size(), 1);
     EXPECT_EQ(w.Step(), 1);
     // A picked file goes into the path box.
     writeFile(file("x.csv"), "a\r\n");
     pickers.AnswerPath(file("x.csv"));
-    w.cxButtonEdit1Button->click();
-    EXPECT_EQ(w.cxButtonEdit1->text(), file("x.csv"));
+    w.browseButton->click();
+    EXPECT_EQ(w.fileEdit->text(), file("x.csv"));
     w.reject();
     EXPECT_FALSE(ModalActive());
+}
+
+TEST_F(ImportTest, HugeFieldsAreShownCutWhileTheImportTakesThemWhole)
+{
+    // One cell of several megabytes on one line, and a caption far too long
+    // to draw.
+    const QString longCaption = QString(1000, QChar(u'C'));
+    const QString hugeNote = QString(3 * 1024 * 1024, QChar(u'n'));
+    const QString title = QStringLiteral("Title, with a comma");
+    writeFile(file("huge.csv"), (QStringLiteral("Title,Start,") + longCaption + "\r\n\"" + title +
+                                 "\",5/2/2024 9:00:00 AM," + hugeNote + "\r\n")
+                                    .toUtf8());
+    TImportFrm& w = openWizard();
+    w.fileEdit->setText(file("huge.csv"));
+    w.forwardButton->click();
+    ASSERT_EQ(w.Step(), 2);
+    ASSERT_EQ(w.Preview().Rows.size(), 1u);
+    EXPECT_EQ(w.Preview().Rows[0][2], hugeNote) << "the preview holds the whole field";
+    const QAbstractItemModel* preview = w.previewGrid->model();
+    const QString shownCell = preview->data(preview->index(0, 2)).toString();
+    EXPECT_LE(shownCell.size(), 201);
+    EXPECT_TRUE(hugeNote.startsWith(shownCell.chopped(1)));
+    EXPECT_EQ(preview->data(preview->index(0, 0)).toString(), title) << "short cells are shown whole";
+    EXPECT_LE(preview->headerData(2, Qt::Horizontal).toString().size(), 201);
+
+    w.forwardButton->click();
+    ASSERT_EQ(w.Step(), 3);
+    ASSERT_EQ(w.sourceFieldsList->count(), 3);
+    EXPECT_LE(w.sourceFieldsList->item(2)->text().size(), 201);
+    map("Title", 0);
+    map("Start", 1);
+    w.sourceFieldsList->setCurrentRow(0); // the long caption, shown cut
+    w.destinationFieldsList->setCurrentRow(4);
+    w.mapButton->click();
+    EXPECT_EQ(w.Mapping()[4], QStringList{longCaption}) << "mapped by its whole caption";
+    w.forwardButton->click();
+
+    EXPECT_EQ(Messages(), QStringList{closingMessage(1, 0)});
+    const auto rows = storedRows(db());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, title);
+    EXPECT_EQ(NoteLines(rows[0].description), QStringList{hugeNote});
+}
+
+TEST_F(ImportTest, TheCancelButtonStopsAnImportAndTheMessageSaysWhatCameIn)
+{
+    QByteArray text = "Title,Start\r\n";
+    for (int i = 0; i < 50; ++i) text += "Row " + QByteArray::number(i) + ",5/2/2024 9:00:00 AM\r\n";
+    writeFile(file("many.csv"), text);
+    // Pressed as soon as the window answers during the import: after the first row.
+    QTimer press;
+    int presses = 0;
+    QObject::connect(&press, &QTimer::timeout, [this, &presses] {
+        if (!form || !form->Importing() || presses > 0) return;
+        ++presses;
+        form->cancelButton->click();
+    });
+    press.start(0);
+    importText(file("many.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}});
+    press.stop();
+    TImportFrm& w = *form;
+
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(w.Importing());
+    EXPECT_EQ(w.Step(), 4) << "the wizard stays on its results";
+    EXPECT_EQ(Messages(), QStringList{"The import was stopped before its end.\n\nImported: 1. Failed: 0."});
+    EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
+    EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{"Row 0", "Done"}}));
+    EXPECT_EQ(entrytest::RowCount(db()), 1) << "what came in before the stop stays";
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(w.cancelButton->text(), "Close");
+    EXPECT_EQ(storage.Count(), 1);
 }
 
 // --- Database files ----------------------------------------------------------------
@@ -526,9 +599,9 @@ TEST_P(DatabaseImportTest, CopiesRecurringEntriesWithTheirExceptions)
         desktop->calls.clear();
         PasswordAnswers prompts(c.typed);
         TImportFrm& w = openWizard();
-        w.cxComboBox1->setCurrentIndex(c.format);
-        w.cxButtonEdit1->setText(file(c.file));
-        w.cxButton1->click();
+        w.formatCombo->setCurrentIndex(c.format);
+        w.fileEdit->setText(file(c.file));
+        w.forwardButton->click();
 
         EXPECT_EQ(w.Step(), 4);
         EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{c.file, "Done"}}));
@@ -536,7 +609,7 @@ TEST_P(DatabaseImportTest, CopiesRecurringEntriesWithTheirExceptions)
         const QStringList told = Messages().mid(shown);
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.size(), c.typed.isEmpty() ? 1 : 2) << told.join(" | ").toStdString();
-        EXPECT_EQ(told.last(), Completed);
+        EXPECT_EQ(told.last(), closingMessage(4, 0));
         EXPECT_EQ(prompts.wrongFlags, c.typed.isEmpty() ? QList<bool>{} : (QList<bool>{false, true}));
         EXPECT_FALSE(DatabasesEx->ADOConnectionVMD().IsOpen()) << "the source is closed";
 
@@ -594,13 +667,14 @@ TEST_F(ImportTest, AnEmptyDatabaseFileIsDoneWithoutReloadingAnything)
 {
     { Database source = makeSource(file("empty.mrv"), false); }
     TImportFrm& w = openWizard();
-    w.cxComboBox1->setCurrentIndex(1);
-    w.cxButtonEdit1->setText(file("empty.mrv"));
+    w.formatCombo->setCurrentIndex(1);
+    w.fileEdit->setText(file("empty.mrv"));
     const int refills = grid.begins;
-    w.cxButton1->click();
+    w.forwardButton->click();
     EXPECT_EQ(w.Step(), 4);
     EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{"empty.mrv", "Done"}}));
-    EXPECT_EQ(Messages(), QStringList{Completed});
+    EXPECT_EQ(Messages(), QStringList{closingMessage(0, 0)});
+    EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Information);
     EXPECT_EQ(grid.begins, refills) << "nothing was reloaded";
     EXPECT_EQ(entrytest::RowCount(db()), 0);
 }
@@ -610,9 +684,9 @@ TEST_F(ImportTest, ACancelledPasswordLeavesTheWizardOnItsFirstStep)
     { Database source = makeSource(file("locked.vmd"), true, "secret"); fillSource(source); }
     PasswordAnswers prompts({});
     TImportFrm& w = openWizard();
-    w.cxComboBox1->setCurrentIndex(2);
-    w.cxButtonEdit1->setText(file("locked.vmd"));
-    w.cxButton1->click();
+    w.formatCombo->setCurrentIndex(2);
+    w.fileEdit->setText(file("locked.vmd"));
+    w.forwardButton->click();
     EXPECT_EQ(w.Step(), 1);
     EXPECT_EQ(prompts.wrongFlags, QList<bool>{false});
     EXPECT_TRUE(Messages().isEmpty());
@@ -666,15 +740,15 @@ TEST_F(ImportTest, ADamagedDatabaseFileImportsEachWholeEntryBeforeTheDamageOnce)
         const qsizetype shown = boxes.Shown().size();
         c.make(file("bad.mrv"));
         TImportFrm& w = openWizard();
-        w.cxComboBox1->setCurrentIndex(1);
-        w.cxButtonEdit1->setText(file("bad.mrv"));
-        w.cxButton1->click();
+        w.formatCombo->setCurrentIndex(1);
+        w.fileEdit->setText(file("bad.mrv"));
+        w.forwardButton->click();
 
         EXPECT_EQ(w.Step(), c.step);
         EXPECT_EQ(w.Results(), c.results);
         // The failure is told, never success.
         ASSERT_EQ(boxes.Shown().size(), shown + 1);
-        EXPECT_NE(boxes.Shown().back().text, Completed);
+        EXPECT_FALSE(boxes.Shown().back().text.startsWith(Completed)) << boxes.Shown().back().text.toStdString();
         QStringList titles;
         for (const Stored& s : storedRows(db())) titles << s.title;
         EXPECT_EQ(titles, c.titles);

@@ -1,6 +1,6 @@
 // A restore killed with SIGKILL at each of its steps, then the program
 // started again: the calendar opens and holds the old rows or the new ones,
-// never neither. The restore runs in a helper process that holds the
+// never neither, and nothing the restore worked with is left behind. The restore runs in a helper process that holds the
 // database as the program does.
 #include "RestoreTestSupport.h"
 
@@ -22,7 +22,7 @@ protected:
     bool StartAsTheProgramDoes()
     {
         FreeDatabasesDM();
-        restore::RecoverInterruptedRestore(calendar());
+        restore::RecoverInterruptedRestore(calendar(), tmpFiles());
         dm = CreateDatabasesDM();
         dm->OnReloadEntries = [this] { ++reloads; };
         dm->OpenDatabase(calendar());
@@ -76,8 +76,9 @@ TEST_F(RestoreCrashTest, AKillAtAnyStepLeavesTheOldOrTheNewDatabase)
         ASSERT_TRUE(StartAsTheProgramDoes());
         EXPECT_EQ(ReadRows(dm->ADOConnection1()), c.newRows ? newRows : oldRows);
         EXPECT_TRUE(boxes.Shown().isEmpty()) << Texts().join("\n").toStdString();
-        QFile::remove(home.path("TmpFiles/restore.mrv"));
-        QFile::remove(calendar() + ".bak");
+        // Nothing of the killed restore is left behind.
+        EXPECT_TRUE(FolderEntries(tmpFiles()).isEmpty()) << FolderEntries(tmpFiles()).join(", ").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(calendar() + ".bak"));
     }
 }
 

@@ -118,6 +118,7 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
         std::function<QString()> make; // the backup file
         TRestoreFault fault;
         bool extracted; // whether it got as far as the scratch folder
+        Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None; // the reason told to the user
     };
     const QString source = home.path("source/other.mrv");
     const Case cases[] = {
@@ -129,27 +130,27 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
              testsupport::writeFile(backup, bytes);
              return backup;
          },
-         TRestoreFault::CabinetError, false},
+         TRestoreFault::CabinetError, false, Cabinet::CabinetFault::Damaged},
         {"cut short",
          [&] {
              const QString backup = MakeBackup(source, work + "/short");
              testsupport::writeFile(backup, testsupport::readFile(backup).left(200));
              return backup;
          },
-         TRestoreFault::CabinetError, false},
+         TRestoreFault::CabinetError, false, Cabinet::CabinetFault::Truncated},
         {"no cabinet at all",
          [&] {
              testsupport::writeFile(work + "/text.mrv.copy", "calendar entries, but plain text\n");
              return work + "/text.mrv.copy";
          },
-         TRestoreFault::CabinetError, false},
+         TRestoreFault::CabinetError, false, Cabinet::CabinetFault::NotACabinet},
         {"two items",
          [&] {
              MakeCalendarFile(work + "/a.mrv", 3);
              MakeCalendarFile(work + "/b.mrv", 3);
              return MakeCabinetWithGcab(work + "/two.mrv.copy", work, {"a.mrv", "b.mrv"});
          },
-         TRestoreFault::NotABackup, false},
+         TRestoreFault::NotABackup, false, Cabinet::CabinetFault::ItemCount},
         {"an item leading out of the folder",
          [&] {
              MakeCalendarFile(work + "/xyzw.mrv", 3);
@@ -157,7 +158,21 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
              EXPECT_TRUE(ReplaceInFile(backup, "xyzw.mrv", "../x.mrv"));
              return backup;
          },
-         TRestoreFault::NotABackup, false},
+         TRestoreFault::NotABackup, false, Cabinet::CabinetFault::UnsafeItemName},
+        {"an item larger than its data",
+         [&] {
+             const QString backup = MakeBackup(source, work + "/larger");
+             QByteArray bytes = testsupport::readFile(backup);
+             constexpr qsizetype FirstItemSize = 44; // the CFFILE entry's size field
+             const quint32 size = quint32(uchar(bytes[FirstItemSize])) | quint32(uchar(bytes[FirstItemSize + 1])) << 8 |
+                                  quint32(uchar(bytes[FirstItemSize + 2])) << 16 |
+                                  quint32(uchar(bytes[FirstItemSize + 3])) << 24;
+             const quint32 larger = size + 4096;
+             for (int i = 0; i < 4; ++i) bytes[FirstItemSize + i] = char((larger >> (8 * i)) & 0xFF);
+             testsupport::writeFile(backup, bytes);
+             return backup;
+         },
+         TRestoreFault::CabinetError, false, Cabinet::CabinetFault::ItemLargerThanData},
         {"an item in capitals",
          [&] {
              MakeCalendarFile(work + "/CAL.MRV", 3);
@@ -204,6 +219,7 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
         const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
 
         EXPECT_EQ(status.fault, c.fault) << status.error.toStdString();
+        EXPECT_EQ(status.cabinet, c.cabinet) << status.error.toStdString();
         EXPECT_FALSE(status.error.isEmpty());
         EXPECT_EQ(QFileInfo(restorer.ExtractedPath()).isFile(), c.extracted);
         EXPECT_TRUE(target.db.IsOpen());
@@ -307,43 +323,68 @@ TEST_F(RestoreDatabaseTest, AFailedSwapPutsTheOldFileBackAndOpensIt)
     }
 }
 
-TEST_F(RestoreDatabaseTest, AtStartAKeptFileWithoutDatabaseIsPutBack)
+TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
 {
     const QList<Row> oldRows = ReadRows(calendar());
+    const QByteArray otherBytes = testsupport::readFile(home.path("source/other.mrv"));
+    const QList<Row> otherRows = ReadRows(home.path("source/other.mrv"));
+    enum class Left { None, Restored, Damaged };
     struct Case
     {
         const char* name;
-        bool database, keptFile, keptFolder;
-        bool recovered;
+        Left database;
+        bool keptFile, keptFolder;
+        bool recovered;         // the kept file was put back
+        QList<Row> rows;        // what the database holds afterwards; empty: no database
     };
     const Case cases[] = {
-        {"only the kept file", false, true, false, true},
-        {"both files", true, true, false, false},
-        {"only the database", true, false, false, false},
-        {"neither", false, false, false, false},
-        {"a folder under the kept name", false, false, true, false},
+        {"only the kept file", Left::None, true, false, true, oldRows},
+        // The restore stopped after the new file took its place: it stays.
+        {"the restored file and the kept one", Left::Restored, true, false, false, otherRows},
+        // ... unless it is not one the program can use.
+        {"a damaged file and the kept one", Left::Damaged, true, false, true, oldRows},
+        {"only the database", Left::Restored, false, false, false, otherRows},
+        {"neither", Left::None, false, false, false, {}},
+        {"a folder under the kept name", Left::None, false, true, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(calendar());
         QFile::remove(kept());
         QDir(kept()).removeRecursively();
-        if (c.database) testsupport::writeFile(calendar(), oldBytes);
+        if (c.database == Left::Restored) testsupport::writeFile(calendar(), otherBytes);
+        if (c.database == Left::Damaged) testsupport::writeFile(calendar(), otherBytes.left(otherBytes.size() / 2));
         if (c.keptFile) testsupport::writeFile(kept(), oldBytes);
         if (c.keptFolder) QDir().mkpath(kept());
         // A journal under the database's name is stale once its file is gone.
-        if (!c.database) testsupport::writeFile(calendar() + "-journal", QByteArray(4096, '\x22'));
+        if (c.database == Left::None) testsupport::writeFile(calendar() + "-journal", QByteArray(4096, '\x22'));
 
         EXPECT_EQ(restore::RecoverInterruptedRestore(calendar()), c.recovered);
 
-        if (c.recovered) {
-            EXPECT_EQ(ReadRows(calendar()), oldRows);
-            EXPECT_FALSE(QFileInfo::exists(kept()));
+        EXPECT_EQ(QFileInfo::exists(calendar()), !c.rows.isEmpty());
+        if (!c.rows.isEmpty()) {
+            EXPECT_EQ(ReadRows(calendar()), c.rows);
             EXPECT_FALSE(QFileInfo::exists(calendar() + "-journal"));
         }
-        EXPECT_EQ(QFileInfo::exists(calendar()), c.database || c.recovered);
+        EXPECT_FALSE(QFileInfo(kept()).isFile()) << "no kept file stays behind";
         QFile::remove(calendar() + "-journal");
     }
+}
+
+TEST_F(RestoreDatabaseTest, AtStartTheWorkFilesOfAKilledRestoreAreRemoved)
+{
+    restore::TDatabaseRestore restorer(calendar(), scratch());
+    ASSERT_TRUE(testsupport::writeFile(restorer.ExtractedPath(), "extracted"));
+    ASSERT_TRUE(testsupport::writeFile(restorer.ExtractedPath() + "-journal", "journal"));
+    // The extractor's private folder, as a kill in the middle leaves it.
+    ASSERT_TRUE(testsupport::writeFile(scratch() + "/.restore.mrv.Ab12Cd/item", "half an item"));
+    // What is not the restore's stays.
+    ASSERT_TRUE(testsupport::writeFile(scratch() + "/other.txt", "other"));
+    ASSERT_TRUE(testsupport::writeFile(scratch() + "/.restore.mrv.keep/item", "not the extractor's"));
+
+    EXPECT_FALSE(restore::RecoverInterruptedRestore(calendar(), scratch()));
+    EXPECT_EQ(FolderEntries(scratch()), (QStringList{".restore.mrv.keep", "other.txt"}));
+    EXPECT_EQ(testsupport::readFile(calendar()), oldBytes);
 }
 
 TEST(RestoreNames, BackupAndItemNamesAreJudgedExactly)

@@ -11,6 +11,7 @@
 #include "desktop/DesktopWallpaper.h"
 #include "desktop/OptionsPreview.h"
 #include "options/OptionsForm.h"
+#include "platform/cabinet/Cabinet.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/TDateTime.h"
 #include "transfer/BackupForm.h"
@@ -32,7 +33,13 @@ namespace {
 
 using namespace restoretest;
 
-const QString NotABackup = QStringLiteral("Selected file is not an Morvanta Backup file.");
+const QString NotABackup = QStringLiteral("Selected file is not a Morvanta Backup file.");
+const QString UnsafeName = QStringLiteral(
+    "Selected file cannot be restored: the database in it is stored under a name that leads out of its folder.");
+const QString LargerThanData =
+    QStringLiteral("Selected file is damaged: the database in it claims to be larger than the data stored for it.");
+const QString Truncated = QStringLiteral("Selected file is incomplete: it is shorter than the size recorded in it. It "
+                                         "may have been cut off while it was copied.");
 const QString Completed = QStringLiteral("Operation completed successfully.");
 
 class RestoreDialogTest : public ProgramFixture
@@ -69,8 +76,8 @@ TEST_F(RestoreDialogTest, ABackupFromTheBackupDialogBringsBackEveryRowAndNote)
     {
         auto* backup = new TBackupFrm();
         backup->show();
-        backup->cxButtonEdit1->setText(home.path("Backups"));
-        backup->cxButton1Click();
+        backup->pathEdit->setText(home.path("Backups"));
+        backup->runTask();
     }
     const QString cabinet = home.path("Backups/calendar2024-03-05.mrv.copy");
     ASSERT_TRUE(QFileInfo(cabinet).isFile()) << Texts().join("\n").toStdString();
@@ -83,14 +90,14 @@ TEST_F(RestoreDialogTest, ABackupFromTheBackupDialogBringsBackEveryRowAndNote)
 
     Open();
     EXPECT_TRUE(ModalActive());
-    EXPECT_TRUE(form->cxButtonEdit1->text().isEmpty());
-    form->cxButtonEdit1->setText(cabinet);
-    form->cxButton1Click();
+    EXPECT_TRUE(form->pathEdit->text().isEmpty());
+    form->pathEdit->setText(cabinet);
+    form->runTask();
 
     EXPECT_EQ(Texts().mid(shown), QStringList{Completed});
     EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Information);
-    EXPECT_EQ(form->cxProgressBar1->maximum(), 3);
-    EXPECT_EQ(form->cxProgressBar1->value(), 3);
+    EXPECT_EQ(form->taskProgress->maximum(), 3);
+    EXPECT_EQ(form->taskProgress->value(), 3);
     ASSERT_TRUE(dm->ADOConnection1().IsOpen());
     EXPECT_EQ(ReadRows(dm->ADOConnection1()), atBackup);
     EXPECT_EQ(reloads, reloadsBefore + 1) << "the entries and the grid are reloaded once";
@@ -124,10 +131,10 @@ TEST_F(RestoreDialogTest, TheDesktopCalendarIsRedrawnFromTheSavedBackground)
         TOptionsFrm options;
         const QString backup = MakeBackup(calendar(), home.path("Backups"));
         Open();
-        form->cxButtonEdit1->setText(backup);
+        form->pathEdit->setText(backup);
         desktop->calls.clear();
         QFile::remove(ProgramWallpaperPath());
-        form->cxButton1Click();
+        form->runTask();
 
         EXPECT_EQ(Texts(), QStringList{Completed});
         ASSERT_FALSE(desktop->calls.isEmpty());
@@ -178,6 +185,7 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
              return MakeCabinetWithGcab(work + "/two.mrv.copy", work, {"a.mrv", "b.mrv"});
          },
          NotABackup, false, {"a.mrv", "b.mrv"}},
+        // Hostile cabinets, each refused with its own reason.
         {"an item leading out",
          [&] {
              MakeCalendarFile(work + "/xyzw.mrv", 2);
@@ -185,7 +193,33 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
              EXPECT_TRUE(ReplaceInFile(backup, "xyzw.mrv", "../x.mrv"));
              return backup;
          },
-         NotABackup, false, {"x.mrv"}},
+         UnsafeName, false, {"x.mrv"}},
+        {"an item under an absolute name",
+         [&] {
+             const QString backup = work + "/abs.mrv.copy";
+             EXPECT_TRUE(Cabinet::WriteSingleFileCabinet(backup, work + "/source.mrv", "abcdef.mrv"));
+             EXPECT_TRUE(ReplaceInFile(backup, "abcdef.mrv", "/abs/x.mrv"));
+             return backup;
+         },
+         UnsafeName, false, {"x.mrv"}},
+        {"an item larger than its data",
+         [&] {
+             const QString backup = MakeBackup(work + "/source.mrv", work + "/larger");
+             QByteArray bytes = testsupport::readFile(backup);
+             constexpr qsizetype FirstItemSize = 44; // the CFFILE entry's size field
+             bytes[FirstItemSize + 2] = char(uchar(bytes[FirstItemSize + 2]) + 1); // 64 KiB more
+             testsupport::writeFile(backup, bytes);
+             return backup;
+         },
+         LargerThanData, false},
+        {"a truncated file",
+         [&] {
+             const QString backup = MakeBackup(work + "/source.mrv", work + "/cut");
+             const QByteArray bytes = testsupport::readFile(backup);
+             testsupport::writeFile(backup, bytes.left(bytes.size() * 2 / 3));
+             return backup;
+         },
+         Truncated, false},
         {"a damaged cabinet",
          [&] {
              const QString backup = MakeBackup(work + "/source.mrv", work + "/damaged");
@@ -222,11 +256,11 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
         SCOPED_TRACE(c.name);
         const QString path = c.make();
         ASSERT_FALSE(path.isEmpty());
-        form->cxButtonEdit1->setText(path);
-        form->cxButton2->setFocus();
+        form->pathEdit->setText(path);
+        form->cancelButton->setFocus();
         const qsizetype shown = boxes.Shown().size();
 
-        form->cxButton1Click();
+        form->runTask();
 
         ASSERT_EQ(boxes.Shown().size(), shown + 1) << Texts().mid(shown).join("\n").toStdString();
         const MessageAnswerer::Record& box = boxes.Shown().last();
@@ -237,7 +271,7 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
             EXPECT_EQ(box.icon, TMsgIcon::Warning);
         }
         if (c.focusField) {
-            EXPECT_EQ(form->focusWidget(), form->cxButtonEdit1);
+            EXPECT_EQ(form->focusWidget(), form->pathEdit);
         }
         if (!c.items.isEmpty()) {
             EXPECT_EQ(form->CabinetItemNames, c.items);
@@ -263,9 +297,9 @@ TEST_F(RestoreDialogTest, ASwapThatFailsKeepsTheOpenCalendarAndSaysSo)
     const QByteArray before = LiveBytes();
     const QList<Row> rows = ReadRows(dm->ADOConnection1());
     Open();
-    form->cxButtonEdit1->setText(backup);
+    form->pathEdit->setText(backup);
 
-    form->cxButton1Click();
+    form->runTask();
 
     ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_TRUE(boxes.Shown()[0].text.startsWith(
@@ -276,7 +310,7 @@ TEST_F(RestoreDialogTest, ASwapThatFailsKeepsTheOpenCalendarAndSaysSo)
     EXPECT_EQ(ReadRows(dm->ADOConnection1()), rows);
     EXPECT_EQ(LiveBytes(), before);
     EXPECT_EQ(RestoreFrm, form.data()) << "the dialog stays open";
-    EXPECT_EQ(form->cxProgressBar1->value(), 0);
+    EXPECT_EQ(form->taskProgress->value(), 0);
 }
 
 TEST_F(RestoreDialogTest, ThePickerStartsAtTheFieldsFileOrTheBackupFolder)
@@ -284,23 +318,23 @@ TEST_F(RestoreDialogTest, ThePickerStartsAtTheFieldsFileOrTheBackupFolder)
     Open();
     // Empty field, nothing remembered: no folder; the picker's pick is taken.
     dialogs.AnswerPath(home.path("Backups/calendar2024-03-05.mrv.copy"));
-    form->cxButton1Click();
+    form->runTask();
     ASSERT_EQ(dialogs.Requests().size(), 1);
     EXPECT_EQ(dialogs.Requests()[0].kind, FileDialogAnswerer::Kind::Open);
     EXPECT_EQ(dialogs.Requests()[0].filter, "Morvanta backup (*mrv.copy)");
     EXPECT_EQ(dialogs.Requests()[0].dir, "");
-    EXPECT_EQ(form->cxButtonEdit1->text(), home.path("Backups/calendar2024-03-05.mrv.copy"));
+    EXPECT_EQ(form->pathEdit->text(), home.path("Backups/calendar2024-03-05.mrv.copy"));
     EXPECT_TRUE(boxes.Shown().isEmpty()) << "the empty field only opened the picker";
 
     // A named file: the picker opens at it; a cancel leaves the field.
-    form->cxButtonEdit1PropertiesButtonClick();
+    form->browse();
     EXPECT_EQ(dialogs.Requests()[1].dir, home.path("Backups/calendar2024-03-05.mrv.copy"));
-    EXPECT_EQ(form->cxButtonEdit1->text(), home.path("Backups/calendar2024-03-05.mrv.copy"));
+    EXPECT_EQ(form->pathEdit->text(), home.path("Backups/calendar2024-03-05.mrv.copy"));
 
     // Empty again, with a remembered backup folder.
     SaveBackupPath(home.path("Backups"));
-    form->cxButtonEdit1->clear();
-    form->cxButtonEdit1PropertiesButtonClick();
+    form->pathEdit->clear();
+    form->browse();
     EXPECT_EQ(dialogs.Requests()[2].dir, home.path("Backups"));
     EXPECT_EQ(reloads, 1);
 }
@@ -309,9 +343,9 @@ TEST_F(RestoreDialogTest, TextsComeFromTheLanguageFileOrStayEnglish)
 {
     Open();
     EXPECT_EQ(form->windowTitle(), "Restore");
-    EXPECT_EQ(form->Label2->text(), "Restore from file:");
-    EXPECT_EQ(form->Label3->text(), "Restore:");
-    EXPECT_EQ(form->Label1->text(), "Using this dialog box you can restore the current database from the backup copy.");
+    EXPECT_EQ(form->PathLabel->text(), "Restore from file:");
+    EXPECT_EQ(form->ProgressLabel->text(), "Restore:");
+    EXPECT_EQ(form->explanationLabel->text(), "Using this dialog box you can restore the current database from the backup copy.");
     delete form.data();
 
     SetLanguageFile(std::make_unique<TIniFile>(TIniFile::FromBytes(
@@ -319,10 +353,10 @@ TEST_F(RestoreDialogTest, TextsComeFromTheLanguageFileOrStayEnglish)
         "Restore text=Eins#n#rZwei\n")));
     Open();
     EXPECT_EQ(form->windowTitle(), "Wiederherstellen");
-    EXPECT_EQ(form->Label2->text(), "Aus Datei:");
-    EXPECT_EQ(form->Label3->text(), "Wiederherstellen:");
-    EXPECT_EQ(form->Label1->text(), "Eins\r\nZwei");
-    EXPECT_EQ(form->cxButton1->text(), "OK");
+    EXPECT_EQ(form->PathLabel->text(), "Aus Datei:");
+    EXPECT_EQ(form->ProgressLabel->text(), "Wiederherstellen:");
+    EXPECT_EQ(form->explanationLabel->text(), "Eins\r\nZwei");
+    EXPECT_EQ(form->okButton->text(), "OK");
     SetLanguageFile(nullptr);
 }
 

@@ -52,12 +52,20 @@ QString EnsureEllipsis(const QString& text) { return text.endsWith(QStringLitera
 
 namespace {
 
+// Puts arg in place of the first "%s" at or after `from`; returns where the
+// text after the inserted value starts.
+qsizetype insertArgument(QString& text, const QString& arg, qsizetype from = 0)
+{
+    if (arg.isNull()) return from;
+    const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
+    if (at < 0) return text.size();
+    text.replace(at, 2, arg);
+    return at + arg.size();
+}
+
 QString withArgument(QString text, const QString& arg)
 {
-    if (!arg.isNull()) {
-        const qsizetype at = text.indexOf(QStringLiteral("%s"));
-        if (at >= 0) text.replace(at, 2, arg);
-    }
+    insertArgument(text, arg);
     return text;
 }
 
@@ -83,3 +91,10 @@ QString TranslateRaw(TText text)
 }
 
 QString MessageText(TText text, const QString& arg) { return withArgument(Translate(text), arg); }
+
+QString MessageText(TText text, const QString& arg, const QString& arg2)
+{
+    QString message = Translate(text);
+    insertArgument(message, arg2, insertArgument(message, arg));
+    return message;
+}

@@ -36,5 +36,7 @@ QString MessageText(const QString& key, const QString& englishText, const QStrin
 QString Translate(TText text);
 QString TranslateRaw(TText text);
 QString MessageText(TText text, const QString& arg = QString());
+// With two values: the first "%s" gets arg, the next one arg2, both literally.
+QString MessageText(TText text, const QString& arg, const QString& arg2);
 // The row's English text.
 QString EnglishText(TText text);

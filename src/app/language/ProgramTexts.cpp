@@ -43,6 +43,13 @@ constexpr TProgramText Table[] = {
      "file. Row IDs: %s"},
     {TText::DatabaseReadOnly, "Messages", "Database read-only",
      "The calendar database is read-only. Changes cannot be saved."},
+    {TText::CalendarTableMissing, "Messages", "Database no table",
+     "The calendar database %s cannot be used: it has no table Calendar."},
+    {TText::CalendarColumnsMissing, "Messages", "Database missing columns",
+     "The calendar database %s cannot be used: its table Calendar lacks these columns: %s."},
+    {TText::CalendarDamaged, "Messages", "Database damaged",
+     "The calendar database %s is damaged (%s). It has been opened read-only: you can look at the entries, export "
+     "them or restore a backup, but changes cannot be saved."},
 
     {TText::InsertTable, "Text Editor Toolbars", "Insert Table", "Insert Table"},
     {TText::Table, "Text Editor Toolbars", "Table", "Table"},
@@ -91,9 +98,18 @@ constexpr TProgramText Table[] = {
     {TText::OperationCompleted, "Messages", "Application message7", "Operation completed successfully."},
     {TText::BackupPathNotFound, "Messages", "Options message3", "Cannot find specified path for Backup."},
     {TText::CannotCreateBackupCopy, "Messages", "Backup message1", "Cannot create a backup copy of %s file."},
-    {TText::NotABackupFile, "Messages", "Backup message4", "Selected file is not an Morvanta Backup file."},
+    {TText::NotABackupFile, "Messages", "Backup message4", "Selected file is not a Morvanta Backup file."},
     {TText::RestoreFailed, "Messages", "Restore failed",
      "Cannot restore the database from the backup copy. The current database has been kept."},
+    {TText::BackupItemNameUnsafe, "Messages", "Backup item name",
+     "Selected file cannot be restored: the database in it is stored under a name that leads out of its folder."},
+    {TText::BackupItemLargerThanData, "Messages", "Backup item size",
+     "Selected file is damaged: the database in it claims to be larger than the data stored for it."},
+    {TText::BackupTruncated, "Messages", "Backup truncated",
+     "Selected file is incomplete: it is shorter than the size recorded in it. It may have been cut off while it "
+     "was copied."},
+    {TText::ImportSummary, "Messages", "Import summary", "Imported: %s. Failed: %s."},
+    {TText::ImportStopped, "Messages", "Import stopped", "The import was stopped before its end."},
 
     {TText::MinimizeToTray, "Toolbars", "Minimize to system tray", "Minimize to system tray"},
     {TText::OpenProgram, "Toolbars", "Open Program", "Open %s"},

@@ -35,6 +35,9 @@ enum class TText : int {
     HotKeyTaken,
     EntryRowsSkipped,
     DatabaseReadOnly,
+    CalendarTableMissing,
+    CalendarColumnsMissing,
+    CalendarDamaged,
     // [Text Editor Toolbars]
     InsertTable,
     Table,
@@ -83,6 +86,12 @@ enum class TText : int {
     CannotCreateBackupCopy,
     NotABackupFile,
     RestoreFailed,
+    BackupItemNameUnsafe,
+    BackupItemLargerThanData,
+    BackupTruncated,
+    // The import wizard's closing message
+    ImportSummary,
+    ImportStopped,
     // The tray commands
     MinimizeToTray,
     OpenProgram,

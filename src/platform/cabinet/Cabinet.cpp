@@ -1,12 +1,14 @@
 #include "platform/cabinet/Cabinet.h"
 
 #include "platform/cabinet/GcabBackend.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <limits>
+#include <optional>
 #include <sys/statvfs.h>
 
 namespace Cabinet {
@@ -18,6 +20,22 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 QString text(const std::string& s) { return QString::fromLocal8Bit(s.data(), qsizetype(s.size())); }
 
 bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
+
+CabinetFault faultOf(gcabbackend::Fault fault)
+{
+    switch (fault) {
+    case gcabbackend::Fault::None: return CabinetFault::None;
+    case gcabbackend::Fault::Unreadable: return CabinetFault::Unreadable;
+    case gcabbackend::Fault::NotACabinet: return CabinetFault::NotACabinet;
+    case gcabbackend::Fault::Truncated: return CabinetFault::Truncated;
+    case gcabbackend::Fault::Damaged: return CabinetFault::Damaged;
+    case gcabbackend::Fault::ItemLargerThanData: return CabinetFault::ItemLargerThanData;
+    case gcabbackend::Fault::DataLargerThanItem: return CabinetFault::DataLargerThanItem;
+    case gcabbackend::Fault::NoSuchItem: return CabinetFault::ItemCount;
+    case gcabbackend::Fault::WriteFailed: return CabinetFault::WriteFailed;
+    }
+    return CabinetFault::Damaged;
+}
 
 // A stored name as it can appear in a message: control characters shown as "?".
 QString printable(QString name)
@@ -66,15 +84,35 @@ QString ItemNameForPath(const QString& filePath)
     return path;
 }
 
-CabinetStatus WriteSingleFileCabinet(const QString& cabinetPath, const QString& sourcePath, const QString& itemName)
+namespace {
+
+CabinetStatus writeCabinet(const QString& cabinetPath, const QString& sourcePath, const QString& itemName,
+                           bool replace)
 {
     const QString context = QStringLiteral("Cannot write the cabinet file \"%1\": ").arg(cabinetPath);
     if (!IsSafeItemName(itemName, ItemNameRule::RelativePath))
-        return CabinetStatus::Failed(context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(itemName)));
+        return CabinetStatus::Failed(
+            context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(itemName)),
+            CabinetFault::UnsafeItemName);
+    const std::optional<unsigned> mode = PrivateFiles::ModeOf(sourcePath);
     const gcabbackend::Status status =
-        gcabbackend::WriteSingle(localPath(cabinetPath), localPath(sourcePath), itemName.toStdString());
-    if (!status.ok) return CabinetStatus::Failed(context + text(status.error));
+        replace ? gcabbackend::WriteSingle(localPath(cabinetPath), localPath(sourcePath), itemName.toStdString(),
+                                           mode ? *mode : PrivateFiles::FileMode)
+                : gcabbackend::WriteNew(localPath(cabinetPath), localPath(sourcePath), itemName.toStdString());
+    if (!status.ok) return CabinetStatus::Failed(context + text(status.error), faultOf(status.fault));
     return {};
+}
+
+} // namespace
+
+CabinetStatus WriteSingleFileCabinet(const QString& cabinetPath, const QString& sourcePath, const QString& itemName)
+{
+    return writeCabinet(cabinetPath, sourcePath, itemName, true);
+}
+
+CabinetStatus WriteSingleFileCabinetNew(const QString& path, const QString& sourcePath, const QString& itemName)
+{
+    return writeCabinet(path, sourcePath, itemName, false);
 }
 
 CabinetListing ListItems(const QString& cabinetPath)
@@ -84,7 +122,8 @@ CabinetListing ListItems(const QString& cabinetPath)
     const gcabbackend::Status status = gcabbackend::List(localPath(cabinetPath), entries);
     if (!status.ok) {
         listing.status = CabinetStatus::Failed(
-            QStringLiteral("Cannot read the cabinet file \"%1\": %2").arg(cabinetPath, text(status.error)));
+            QStringLiteral("Cannot read the cabinet file \"%1\": %2").arg(cabinetPath, text(status.error)),
+            faultOf(status.fault));
         return listing;
     }
     for (const gcabbackend::Entry& entry : entries)
@@ -109,10 +148,13 @@ CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& desti
     const QString context = QStringLiteral("Cannot extract from the cabinet file \"%1\": ").arg(cabinetPath);
     if (listing.items.size() != 1)
         return CabinetStatus::Failed(
-            context + QStringLiteral("it holds %1 items instead of one").arg(listing.items.size()));
+            context + QStringLiteral("it holds %1 items instead of one").arg(listing.items.size()),
+            CabinetFault::ItemCount);
     const CabinetItem& only = listing.items.front();
     if (!IsSafeItemName(only.name, rule))
-        return CabinetStatus::Failed(context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(only.name)));
+        return CabinetStatus::Failed(
+            context + QStringLiteral("the item name \"%1\" is not allowed").arg(printable(only.name)),
+            CabinetFault::UnsafeItemName);
     // The item is written whole into a scratch folder beside the destination
     // before it takes its place: it must fit there, judged before writing.
     const QString folder = QFileInfo(destination).absolutePath();
@@ -122,9 +164,10 @@ CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& desti
             context + QStringLiteral("the item needs %1 bytes, but the folder %2 has only %3 bytes free")
                           .arg(only.size)
                           .arg(folder)
-                          .arg(available));
+                          .arg(available),
+            CabinetFault::NoSpace);
     const gcabbackend::Status status = gcabbackend::ExtractOne(localPath(cabinetPath), 0, localPath(destination));
-    if (!status.ok) return CabinetStatus::Failed(context + text(status.error));
+    if (!status.ok) return CabinetStatus::Failed(context + text(status.error), faultOf(status.fault));
     if (item) *item = only;
     return {};
 }

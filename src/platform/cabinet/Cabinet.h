@@ -13,13 +13,30 @@
 
 namespace Cabinet {
 
+// Why a cabinet was refused or could not be written: the restore tells the
+// user the reason, not only the English detail.
+enum class CabinetFault {
+    None,
+    Unreadable,         // cannot be opened or read
+    NotACabinet,        // not a cabinet file at all
+    Truncated,          // shorter than the size its header records
+    Damaged,            // a file table or data that cannot be decoded
+    ItemLargerThanData, // the item states more bytes than its data holds
+    DataLargerThanItem, // the data expands beyond the item's stated size
+    UnsafeItemName,     // an item name that leads out of the folder
+    ItemCount,          // not exactly the one item expected
+    NoSpace,            // the item does not fit where it would be extracted
+    WriteFailed,        // the writing side: source, target folder, disk
+};
+
 struct CabinetStatus
 {
     bool ok = true;
     QString error; // empty when ok
+    CabinetFault fault = CabinetFault::None;
 
     explicit operator bool() const { return ok; }
-    static CabinetStatus Failed(const QString& message) { return {false, message}; }
+    static CabinetStatus Failed(const QString& message, CabinetFault fault) { return {false, message, fault}; }
 };
 
 struct CabinetItem
@@ -60,9 +77,14 @@ QString ItemNameForPath(const QString& filePath);
 
 // Writes `cabinetPath` as a cabinet holding `sourcePath` under `itemName`
 // (which must pass IsSafeItemName(RelativePath)). The cabinet is written to a
-// temporary file in the same folder and renamed over `cabinetPath` only when
-// complete, so an existing file there is replaced only by a whole cabinet.
+// temporary file in the same folder, private while it is written, given the
+// source's mode and renamed over `cabinetPath` only when complete, so an
+// existing file there is replaced only by a whole cabinet.
 CabinetStatus WriteSingleFileCabinet(const QString& cabinetPath, const QString& sourcePath, const QString& itemName);
+
+// Writes the cabinet into the new file `path` (never over an existing one),
+// for this user alone (0600), flushed to disk; removed again on failure.
+CabinetStatus WriteSingleFileCabinetNew(const QString& path, const QString& sourcePath, const QString& itemName);
 
 // The items of a cabinet file. Fails for a missing, foreign or truncated file
 // and a damaged file table.
@@ -79,7 +101,8 @@ using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
 // fails IsSafeItemName(rule), an item whose stated size is more than
 // `freeSpace` says the destination's folder has free (a few hundred bytes of
 // cabinet may claim gigabytes), damaged data (checksum, size, truncation).
-// Never more than the stated size is written.
+// Never more than the stated size is written. The extracted file is this
+// user's alone (0600).
 // On success *item, when given, receives the item's name and size.
 CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& destination, ItemNameRule rule,
                                 CabinetItem* item = nullptr, const FreeSpaceProbe& freeSpace = FreeSpace);

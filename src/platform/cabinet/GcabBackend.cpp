@@ -40,7 +40,7 @@ private:
     GError* m_error = nullptr;
 };
 
-Status fail(std::string message) { return Status{false, std::move(message)}; }
+Status fail(std::string message, Fault fault) { return Status{false, std::move(message), fault}; }
 
 std::string dirName(const std::string& path)
 {
@@ -92,27 +92,18 @@ void removeTree(const std::string& path)
     ::nftw(path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
 }
 
-// Creates a new, empty file beside `target` for writing, never reusing an
-// existing name.
-GObj<GFileOutputStream> createTemporary(const std::string& target, std::string& path, Status& status)
+// Creates the new, empty file `path` for writing, for this user alone; never
+// an existing name. *exists tells a name that is taken from other failures.
+GObj<GFileOutputStream> createNew(const std::string& path, Status& status, bool* exists = nullptr)
 {
-    const std::string prefix = dirName(target) + "/." + baseName(target) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%ld-%08x.tmp", static_cast<long>(::getpid()), g_random_int());
-        path = prefix + suffix;
-        GObj<GFile> file(g_file_new_for_path(path.c_str()));
-        Error error;
-        GObj<GFileOutputStream> out(g_file_create(file.get(), G_FILE_CREATE_NONE, nullptr, error.out()));
-        if (out) return out;
-        if (!g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_EXISTS)) {
-            status = fail("cannot create a file in the folder " + dirName(target) + ": " +
-                          error.message("unknown error"));
-            return nullptr;
-        }
-    }
-    status = fail("cannot find a free temporary file name in the folder " + dirName(target));
-    return nullptr;
+    GObj<GFile> file(g_file_new_for_path(path.c_str()));
+    Error error;
+    GObj<GFileOutputStream> out(g_file_create(file.get(), G_FILE_CREATE_PRIVATE, nullptr, error.out()));
+    if (exists) *exists = !out && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_EXISTS);
+    if (!out)
+        status = fail("cannot create a file in the folder " + dirName(path) + ": " + error.message("unknown error"),
+                      Fault::WriteFailed);
+    return out;
 }
 
 // A cabinet loaded from a file: header and file table read, data not yet.
@@ -129,20 +120,21 @@ Status checkHeader(const std::string& path)
 {
     // Non-blocking, so a FIFO given as the backup file cannot hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(systemError("cannot open the file", errno));
+    if (fd < 0) return fail(systemError("cannot open the file", errno), Fault::Unreadable);
     struct stat info{};
     unsigned char header[12] = {};
     const bool stated = ::fstat(fd, &info) == 0;
     const ssize_t got = stated && S_ISREG(info.st_mode) ? ::pread(fd, header, sizeof header, 0) : -1;
     ::close(fd);
-    if (!stated || !S_ISREG(info.st_mode)) return fail("not a regular file");
+    if (!stated || !S_ISREG(info.st_mode)) return fail("not a regular file", Fault::NotACabinet);
     // 36 bytes is the smallest header (signature to the cabinet number).
     if (got != static_cast<ssize_t>(sizeof header) || info.st_size < 36 || std::memcmp(header, "MSCF", 4) != 0)
-        return fail("not a cabinet file");
+        return fail("not a cabinet file", Fault::NotACabinet);
     const std::uint32_t recorded = header[8] | header[9] << 8 | header[10] << 16 | std::uint32_t(header[11]) << 24;
     if (static_cast<std::uint64_t>(info.st_size) < recorded)
         return fail("the cabinet file is truncated (" + std::to_string(info.st_size) + " of " +
-                    std::to_string(recorded) + " bytes)");
+                        std::to_string(recorded) + " bytes)",
+                    Fault::Truncated);
     return {};
 }
 
@@ -193,10 +185,10 @@ Status load(const std::string& path, Loaded& loaded)
     GObj<GFile> file(g_file_new_for_path(path.c_str()));
     Error error;
     loaded.stream.reset(g_file_read(file.get(), nullptr, error.out()));
-    if (!loaded.stream) return fail("cannot open the file: " + error.message("unknown error"));
+    if (!loaded.stream) return fail("cannot open the file: " + error.message("unknown error"), Fault::Unreadable);
     loaded.cabinet.reset(gcab_cabinet_new());
     if (!gcab_cabinet_load(loaded.cabinet.get(), G_INPUT_STREAM(loaded.stream.get()), nullptr, error.out()))
-        return fail("the cabinet is damaged: " + error.message("unreadable file table"));
+        return fail("the cabinet is damaged: " + error.message("unreadable file table"), Fault::Damaged);
     GPtrArray* folders = gcab_cabinet_get_folders(loaded.cabinet.get());
     for (guint i = 0; i < folders->len; ++i) {
         GSList* files = gcab_folder_get_files(GCAB_FOLDER(g_ptr_array_index(folders, i)));
@@ -210,13 +202,17 @@ gboolean acceptOnly(GCabFile* file, gpointer chosen) { return file == chosen; }
 
 } // namespace
 
-Status WriteSingle(const std::string& target, const std::string& source, const std::string& itemName)
+namespace {
+
+// WriteNew; *exists tells that `path` was taken already.
+Status writeNew(const std::string& path, const std::string& source, const std::string& itemName, bool* exists)
 {
+    *exists = false;
     struct stat info{};
-    if (::stat(source.c_str(), &info) != 0) return fail(systemError("cannot read " + source, errno));
-    if (!S_ISREG(info.st_mode)) return fail(source + " is not a file");
+    if (::stat(source.c_str(), &info) != 0) return fail(systemError("cannot read " + source, errno), Fault::WriteFailed);
+    if (!S_ISREG(info.st_mode)) return fail(source + " is not a file", Fault::WriteFailed);
     if (static_cast<std::uint64_t>(info.st_size) > MaxItemSize)
-        return fail(source + " is too large for a cabinet (2 GB at most)");
+        return fail(source + " is too large for a cabinet (2 GB at most)", Fault::WriteFailed);
 
     GObj<GFile> input(g_file_new_for_path(source.c_str()));
     GObj<GCabFile> item(gcab_file_new_with_file(itemName.c_str(), input.get()));
@@ -224,24 +220,23 @@ Status WriteSingle(const std::string& target, const std::string& source, const s
     GObj<GCabCabinet> cabinet(gcab_cabinet_new());
     Error error;
     if (!gcab_folder_add_file(folder.get(), item.get(), FALSE, nullptr, error.out()))
-        return fail("cannot add " + source + " to the cabinet: " + error.message("unknown error"));
-    if (gcab_folder_get_nfiles(folder.get()) != 1) return fail(source + " is not a file");
+        return fail("cannot add " + source + " to the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
+    if (gcab_folder_get_nfiles(folder.get()) != 1) return fail(source + " is not a file", Fault::WriteFailed);
     if (!gcab_cabinet_add_folder(cabinet.get(), folder.get(), error.out()))
-        return fail("cannot build the cabinet: " + error.message("unknown error"));
+        return fail("cannot build the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
     const std::uint32_t storedSize = gcab_file_get_size(item.get());
 
     Status status;
-    std::string temporary;
-    GObj<GFileOutputStream> out = createTemporary(target, temporary, status);
+    GObj<GFileOutputStream> out = createNew(path, status, exists);
     if (!out) return status;
 
     const bool written =
         gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(out.get()), nullptr, nullptr, nullptr, error.out());
     if (!written) {
-        status = fail("cannot write the cabinet: " + error.message("unknown error"));
+        status = fail("cannot write the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
     } else if (!g_output_stream_is_closed(G_OUTPUT_STREAM(out.get())) &&
                !g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, error.out())) {
-        status = fail("cannot write the cabinet: " + error.message("unknown error"));
+        status = fail("cannot write the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
     }
     out.reset();
     int code = 0;
@@ -250,12 +245,42 @@ Status WriteSingle(const std::string& target, const std::string& source, const s
         // changed in between would make a cabinet that cannot be extracted.
         struct stat after{};
         if (::stat(source.c_str(), &after) != 0 || static_cast<std::uint64_t>(after.st_size) != storedSize)
-            status = fail(source + " changed while it was being copied");
-        else if (!syncFile(temporary, &code))
-            status = fail(systemError("cannot write the cabinet", code));
-        else if (::rename(temporary.c_str(), target.c_str()) != 0)
-            status = fail(systemError("cannot replace " + target, errno));
+            status = fail(source + " changed while it was being copied", Fault::WriteFailed);
+        else if (!syncFile(path, &code))
+            status = fail(systemError("cannot write the cabinet", code), Fault::WriteFailed);
     }
+    if (!status.ok) ::unlink(path.c_str());
+    return status;
+}
+
+} // namespace
+
+Status WriteNew(const std::string& path, const std::string& source, const std::string& itemName)
+{
+    bool exists = false;
+    return writeNew(path, source, itemName, &exists);
+}
+
+Status WriteSingle(const std::string& target, const std::string& source, const std::string& itemName,
+                   unsigned mode)
+{
+    // A new name beside the target, never one that exists.
+    const std::string prefix = dirName(target) + "/." + baseName(target) + ".";
+    std::string temporary;
+    Status status = fail("cannot find a free temporary file name in the folder " + dirName(target), Fault::WriteFailed);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%ld-%08x.tmp", static_cast<long>(::getpid()), g_random_int());
+        temporary = prefix + suffix;
+        bool exists = false;
+        status = writeNew(temporary, source, itemName, &exists);
+        if (!exists) break;
+    }
+    if (!status.ok) return status;
+    if (::chmod(temporary.c_str(), mode_t(mode & 07777)) != 0)
+        status = fail(systemError("cannot set the permissions of " + temporary, errno), Fault::WriteFailed);
+    else if (::rename(temporary.c_str(), target.c_str()) != 0)
+        status = fail(systemError("cannot replace " + target, errno), Fault::WriteFailed);
     if (!status.ok) {
         ::unlink(temporary.c_str());
         return status;
@@ -280,20 +305,30 @@ Status ExtractOne(const std::string& cabinet, std::size_t index, const std::stri
 {
     Loaded loaded;
     if (Status status = load(cabinet, loaded); !status.ok) return status;
-    if (index >= loaded.files.size()) return fail("the cabinet has no such item");
+    if (index >= loaded.files.size()) return fail("the cabinet has no such item", Fault::NoSuchItem);
     GCabFile* chosen = loaded.files[index];
     // libgcab writes the stated size and no more. When the only item's data
     // expands beyond that, the size was altered: the item would come out cut.
+    // When it states more, its data is missing: it would come out cut too.
     std::uint64_t dataSize = 0;
     if (loaded.files.size() == 1 && gcab_cabinet_get_folders(loaded.cabinet.get())->len == 1 &&
-        firstFolderDataSize(cabinet, dataSize) && dataSize > gcab_file_get_size(chosen))
-        return fail("the cabinet is damaged: its data holds " + std::to_string(dataSize) + " bytes for an item of " +
-                    std::to_string(gcab_file_get_size(chosen)) + " bytes");
+        firstFolderDataSize(cabinet, dataSize)) {
+        const std::uint64_t stated = gcab_file_get_size(chosen);
+        if (dataSize > stated)
+            return fail("the cabinet is damaged: its data holds " + std::to_string(dataSize) + " bytes for an item of " +
+                            std::to_string(stated) + " bytes",
+                        Fault::DataLargerThanItem);
+        if (dataSize < stated)
+            return fail("the cabinet is damaged: the item states " + std::to_string(stated) +
+                            " bytes, more than the " + std::to_string(dataSize) + " bytes of its data",
+                        Fault::ItemLargerThanData);
+    }
 
     // libgcab writes items by name below a folder; a private folder and a
     // fixed name there keep the stored name away from the file system.
     std::string scratch = dirName(destination) + "/." + baseName(destination) + ".XXXXXX";
-    if (!::mkdtemp(scratch.data())) return fail(systemError("cannot write to the folder " + dirName(destination), errno));
+    if (!::mkdtemp(scratch.data()))
+        return fail(systemError("cannot write to the folder " + dirName(destination), errno), Fault::WriteFailed);
     const std::string extracted = scratch + "/item";
     gcab_file_set_extract_name(chosen, "item");
 
@@ -302,17 +337,17 @@ Status ExtractOne(const std::string& cabinet, std::size_t index, const std::stri
     Error error;
     if (!gcab_cabinet_extract_simple(loaded.cabinet.get(), folder.get(), acceptOnly, chosen, nullptr, error.out())) {
         // Damaged data and a failed write both end here; libgcab's message tells which.
-        status = fail("cannot extract the item: " + error.message("damaged data block"));
+        status = fail("cannot extract the item: " + error.message("damaged data block"), Fault::Damaged);
     } else {
         struct stat info{};
         int code = 0;
         if (::stat(extracted.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
             static_cast<std::uint64_t>(info.st_size) != gcab_file_get_size(chosen))
-            status = fail("the cabinet is damaged: the extracted item has the wrong size");
-        else if (!syncFile(extracted, &code))
-            status = fail(systemError("cannot write " + destination, code));
+            status = fail("the cabinet is damaged: the extracted item has the wrong size", Fault::Damaged);
+        else if (::chmod(extracted.c_str(), 0600) != 0 || !syncFile(extracted, &code))
+            status = fail(systemError("cannot write " + destination, code != 0 ? code : errno), Fault::WriteFailed);
         else if (::rename(extracted.c_str(), destination.c_str()) != 0)
-            status = fail(systemError("cannot write " + destination, errno));
+            status = fail(systemError("cannot write " + destination, errno), Fault::WriteFailed);
     }
     removeTree(scratch);
     if (status.ok) syncFolder(dirName(destination));

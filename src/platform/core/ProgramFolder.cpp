@@ -1,5 +1,7 @@
 #include "platform/core/ProgramFolder.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -26,6 +28,12 @@ QString Path()
 QString FilePath(const QString& relative) { return Path() + "/" + relative; }
 
 QString TmpFolder() { return FilePath("TmpFiles"); }
+
+QString MakeTmpFolder()
+{
+    const QString folder = TmpFolder();
+    return PrivateFiles::MakeOwnFolder(folder) ? folder : QString();
+}
 
 QString ShareDir()
 {
@@ -137,13 +145,16 @@ SeedResult EnsureExists(QString* error)
     }
     const QString staging = target + ".new-" + QString::number(QCoreApplication::applicationPid());
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging) || !copyTree(ShareDir(), staging, error)) {
+    // The folder holds the user's calendar: it is theirs alone, as is the
+    // calendar itself.
+    if (!PrivateFiles::MakeFolder(staging) || !copyTree(ShareDir(), staging, error)) {
         if (error && error->isEmpty()) *error = QStringLiteral("Cannot create the folder %1.").arg(staging);
         QDir(staging).removeRecursively();
         return SeedResult::Failed;
     }
     copyDictionaries(staging);
-    QDir().mkpath(staging + "/TmpFiles");
+    PrivateFiles::SetMode(staging + "/calendar.mrv", PrivateFiles::FileMode);
+    PrivateFiles::MakeFolder(staging + "/TmpFiles");
     if (!QDir().rename(staging, target)) {
         QDir(staging).removeRecursively();
         // Another start may have created it meanwhile; that folder is as good as ours.

@@ -16,6 +16,10 @@ QString Path();
 QString FilePath(const QString& relative);
 // The scratch folder "TmpFiles" inside the program folder.
 QString TmpFolder();
+// Creates the scratch folder when it is missing, for this user alone (0700,
+// whatever the umask; a looser existing one is narrowed). Its path, or empty
+// when it cannot be made.
+QString MakeTmpFolder();
 // The shipped read-only data folder.
 QString ShareDir();
 // Where the system keeps Hunspell dictionaries ($MORVANTA_HUNSPELL_DIR overrides).

@@ -3,7 +3,10 @@
 #include "platform/core/CivilCalendar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <limits>
 #include <mutex>
 
@@ -246,13 +249,35 @@ std::optional<TDateTime> TDateTime::FromDbText(QStringView text)
     return FromMs(*dayIndex * MsPerDay + *hour * MsPerHour + *minute * MsPerMinute + second * MsPerSecond + msec);
 }
 
+namespace {
+
+// The wall-clock time from the system clock and the zone rules the C library
+// holds. QDateTime::currentDateTime has the library look at the zone file
+// again on every call (a file-system lookup each time), which an import pays
+// once per row; here the rules are looked at again at most once a second, so
+// a changed zone is still taken up.
+TDateTime systemNow()
+{
+    static std::atomic<std::int64_t> zoneReadAt{-1};
+    timespec wall{}, steady{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &steady);
+    if (zoneReadAt.exchange(steady.tv_sec) != steady.tv_sec) ::tzset();
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    std::tm local{};
+    if (!::localtime_r(&wall.tv_sec, &local)) return TDateTime::FromQDateTime(QDateTime::currentDateTime());
+    return TDateTime::FromDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                   std::min(local.tm_sec, 59), int(wall.tv_nsec / 1'000'000));
+}
+
+} // namespace
+
 TDateTime Now()
 {
     {
         std::lock_guard lock(g_clockMutex);
         if (g_fixedClock) return *g_fixedClock;
     }
-    return TDateTime::FromQDateTime(QDateTime::currentDateTime());
+    return systemNow();
 }
 
 TDateTime Today() { return Now().DateOnly(); }

@@ -2,6 +2,7 @@
 
 #include "platform/database/Database.h"
 #include "platform/database/FileLock.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,10 @@ public:
         for (int attempt = 0; attempt < 20; ++attempt) {
             m_path = QStringLiteral("%1/.%2.compact-%3")
                          .arg(folder, baseName, QString::number(QRandomGenerator::system()->generate64(), 16));
-            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            // For this user alone while it is a work file; it takes the
+            // source's mode just before it takes the target's name.
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  PrivateFiles::FileMode);
             if (fd >= 0) {
                 ::close(fd);
                 return;
@@ -109,6 +113,12 @@ void compact(const QString& source, const QString& target, const QString& passwo
         if (verdict != QLatin1String("ok"))
             throw DatabaseError(QStringLiteral("The compacted copy failed its check: %1").arg(verdict.left(200)));
     }
+    // The copy stands in for the source, so it gets the source's mode: a
+    // private calendar stays private.
+    const std::optional<unsigned> sourceMode = PrivateFiles::ModeOf(source);
+    const unsigned mode = sourceMode ? *sourceMode : PrivateFiles::FileMode;
+    if (!PrivateFiles::SetMode(copy.Path(), mode))
+        fail(QStringLiteral("Cannot set the permissions of \"%1\"").arg(copy.Path()), errno);
     syncPath(copy.Path(), false);
 
     // Keep our own openers off the new file from the moment it takes the name
@@ -124,6 +134,8 @@ void compact(const QString& source, const QString& target, const QString& passwo
         // the rename must stay atomic.
         moved.emplace(targetFolder, baseName);
         copyContents(copy.Path(), moved->Path());
+        if (!PrivateFiles::SetMode(moved->Path(), mode))
+            fail(QStringLiteral("Cannot set the permissions of \"%1\"").arg(moved->Path()), errno);
         syncPath(moved->Path(), false);
         newFileLock = FileLock::Acquire(moved->Path(), FileLock::Mode::Exclusive);
         placed = &*moved;

@@ -173,13 +173,22 @@ int Database::UserVersion()
 
 void Database::SetUserVersion(int version) { Exec(QStringLiteral("PRAGMA user_version = %1").arg(version)); }
 
-QString Database::IntegrityCheck()
+namespace {
+
+// The findings of a check pragma, one per line ("ok" alone for none).
+QString checkFindings(Database& db, const QString& pragma)
 {
-    Query q = Prepare(QStringLiteral("PRAGMA integrity_check"));
+    Query q = db.Prepare(pragma);
     QStringList lines;
     while (q.Next()) lines << q.Value(0).AsString();
     return lines.join('\n');
 }
+
+} // namespace
+
+QString Database::IntegrityCheck() { return checkFindings(*this, QStringLiteral("PRAGMA integrity_check")); }
+
+QString Database::QuickCheck() { return checkFindings(*this, QStringLiteral("PRAGMA quick_check")); }
 
 bool Database::HasPassword() { return dbpassword::ReadVerifier(*this).has_value(); }
 

@@ -74,6 +74,9 @@ public:
     void SetUserVersion(int version);
     // "ok" for an intact file, otherwise SQLite's findings one per line.
     QString IntegrityCheck();
+    // The same with PRAGMA quick_check: every page and record, without
+    // comparing the indexes with their tables; fast enough for every open.
+    QString QuickCheck();
 
     // The access check. SetPassword stores a salted verifier (never the
     // password); an empty password removes the protection.

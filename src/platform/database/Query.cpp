@@ -179,6 +179,14 @@ Query& Query::Bind(int index, const QByteArray& blob)
 
 Query& Query::Bind(int index, const TDateTime& value) { return Bind(index, value.ToDbText()); }
 
+Query& Query::BindColumn(int index, const Query& source, int column)
+{
+    sqlite3_stmt* from = source.rowAt(column);
+    resetIfRun();
+    check(sqlite3_bind_value(live(), index, sqlite3_column_value(from, column)), bindContext(index));
+    return *this;
+}
+
 int Query::ParameterCount() const { return sqlite3_bind_parameter_count(live()); }
 
 int Query::ParameterIndex(const QString& name) const
@@ -283,6 +291,13 @@ double Query::DoubleAt(int column) const { return sqlite3_column_double(rowAt(co
 QByteArrayView Query::TextAt(int column) const
 {
     sqlite3_stmt* stmt = rowAt(column);
+    // Asking SQLite for a blob's text would turn the value into text in
+    // place: a later TypeAt would say Text, and a copy of the row would store
+    // a note's bytes as (mangled) text.
+    if (sqlite3_column_type(stmt, column) == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QByteArrayView(bytes ? bytes : "", sqlite3_column_bytes(stmt, column));
+    }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
 }

@@ -74,6 +74,9 @@ public:
     Query& Bind(int index, const char* utf8) { return Bind(index, QString::fromUtf8(utf8)); }
     Query& Bind(int index, const QByteArray& blob);
     Query& Bind(int index, const TDateTime& value);
+    // The current value of `column` in `source`'s row exactly as stored: its
+    // type and its bytes (a blob stays a blob, text is not re-encoded).
+    Query& BindColumn(int index, const Query& source, int column);
     // By name, with or without its ":" (or "@", "$") prefix.
     template <typename T>
     Query& Bind(const QString& name, T&& value)
@@ -106,7 +109,9 @@ public:
 
     // The current row's values read in place, without the copy Value makes:
     // for loops over many rows. Same checks and conversions as Value; the
-    // bytes of TextAt (UTF-8) are valid until the query moves on.
+    // bytes of TextAt (UTF-8) are valid until the query moves on. A blob is
+    // never converted: TextAt gives its bytes as they are and StringAt reads
+    // them as UTF-8, so TypeAt still says Blob afterwards.
     enum class ColumnType { Null, Integer, Float, Text, Blob };
     ColumnType TypeAt(int column) const;
     int64_t Int64At(int column) const;

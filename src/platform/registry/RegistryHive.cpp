@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryHive.h"
 
 #include "platform/registry/RegistryError.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,7 +252,7 @@ std::unique_ptr<RegistryHive::FileLock> RegistryHive::LockFile()
     std::unique_ptr<FileLock> fileLock;
     try {
         const QString folder = QFileInfo(m_path).absolutePath();
-        if (!QDir().mkpath(folder))
+        if (!PrivateFiles::MakeFolder(folder))
             Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot create the settings folder \"%1\".").arg(folder));
         fileLock = std::make_unique<FileLock>(m_path + QLatin1String(".lock"), m_path);
     } catch (const ERegistryException&) {
@@ -472,10 +473,14 @@ void RegistryHive::Save()
     if (m_damaged) KeepDamagedCopy();
     const QByteArray bytes = RegFile::Serialise(m_root);
     QSaveFile file(m_path);
+    // A new settings file is this user's alone whatever the umask; an existing
+    // one keeps its mode (QSaveFile carries it over).
+    const bool created = !QFileInfo::exists(m_path);
     // The flush is checked on its own: commit() does not fail for a write error
     // met only while flushing (a full disk, a file-size limit), and would put a
     // cut-off file in place of the settings.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+    if (!file.open(QIODevice::WriteOnly) || (created && !PrivateFiles::SetMode(file.handle(), PrivateFiles::FileMode))
+        || file.write(bytes) != bytes.size() || !file.flush()
         || file.error() != QFileDevice::NoError || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();

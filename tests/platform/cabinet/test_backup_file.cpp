@@ -1,5 +1,6 @@
 // Backup file names and the backup cabinet: the name rule over a day of
-// backups, claiming a name without racing, and what the cabinet holds.
+// backups, taking a name without racing, the work file, and what the
+// cabinet holds.
 #include "platform/cabinet/BackupFile.h"
 #include "CabinetTestSupport.h"
 #include "support/TestEnv.h"
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,6 +22,7 @@ namespace {
 using namespace Cabinet;
 using namespace cabtest;
 using testsupport::readFile;
+using testsupport::ScopedUmask;
 using testsupport::writeFile;
 
 const QDate March5(2024, 3, 5);
@@ -121,44 +125,109 @@ TEST_F(BackupFileTest, CabinetHoldsTheDatabaseUnderItsPathLessTheRoot)
     EXPECT_EQ(folderEntries(path("backups")), QStringList{"calendar2024-03-05.mrv.copy"});
 }
 
-TEST_F(BackupFileTest, ClaimSkipsANameTakenAfterTheCheck)
+TEST_F(BackupFileTest, PlacingSkipsANameTakenAfterTheCheck)
 {
     const QString plain = path("calendar2024-03-05.mrv.copy");
     ASSERT_EQ(BackupFileName(dir.path(), "calendar.mrv", March5), plain);
-    // Another process takes that name between our check and our create...
+    // Another process takes that name between our check and our placing...
     ASSERT_TRUE(writeFile(plain, "someone else's backup"));
     // ...and a dangling link holds the next one.
     ASSERT_TRUE(QFile::link(path("elsewhere/target"), path("calendar2024-03-05(1).mrv.copy")));
+    ASSERT_TRUE(writeFile(path(".work.tmp"), "the whole cabinet"));
 
-    QString claimed;
-    const CabinetStatus status = CreateBackupFile(dir.path(), "calendar.mrv", March5, &claimed);
+    QString placed;
+    const CabinetStatus status = PlaceBackupFile(path(".work.tmp"), dir.path(), "calendar.mrv", March5, &placed);
     ASSERT_TRUE(status.ok) << status.error.toStdString();
-    EXPECT_EQ(claimed, path("calendar2024-03-05(2).mrv.copy"));
-    EXPECT_EQ(QFileInfo(claimed).size(), 0);
+    EXPECT_EQ(placed, path("calendar2024-03-05(2).mrv.copy"));
+    EXPECT_EQ(readFile(placed), "the whole cabinet");
+    EXPECT_FALSE(QFileInfo::exists(path(".work.tmp")));
     EXPECT_EQ(readFile(plain), "someone else's backup");
     EXPECT_FALSE(QFileInfo::exists(path("elsewhere")));
 }
 
-TEST_F(BackupFileTest, ConcurrentClaimsGetDistinctNames)
+TEST_F(BackupFileTest, ConcurrentPlacingsGetDistinctNames)
 {
-    constexpr int Threads = 8, ClaimsPerThread = 8;
-    std::vector<QStringList> claimed(Threads);
+    constexpr int Threads = 8, PlacingsPerThread = 8;
+    std::vector<QStringList> placed(Threads);
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < ClaimsPerThread; ++i) {
+            for (int i = 0; i < PlacingsPerThread; ++i) {
+                const QString work = path(QStringLiteral(".work-%1-%2.tmp").arg(t).arg(i));
+                if (!writeFile(work, QByteArray::number(t * 100 + i))) continue;
                 QString name;
-                if (CreateBackupFile(dir.path(), "calendar.mrv", March5, &name).ok) claimed[t].append(name);
+                if (PlaceBackupFile(work, dir.path(), "calendar.mrv", March5, &name).ok) placed[t].append(name);
             }
         });
     for (std::thread& thread : threads) thread.join();
 
     QSet<QString> all, expected;
-    for (const QStringList& names : claimed)
+    for (const QStringList& names : placed)
         for (const QString& name : names) all.insert(name);
-    for (int number = 0; number < Threads * ClaimsPerThread; ++number)
+    for (int number = 0; number < Threads * PlacingsPerThread; ++number)
         expected.insert(BackupFileCandidate(dir.path(), "calendar.mrv", March5, number));
     EXPECT_EQ(all, expected);
+    // Each name holds the file placed under it, and no work file is left.
+    for (int t = 0; t < Threads; ++t)
+        for (int i = 0; i < placed[t].size(); ++i) EXPECT_EQ(readFile(placed[t][i]), QByteArray::number(t * 100 + i));
+    EXPECT_EQ(folderEntries(dir.path()).size(), Threads * PlacingsPerThread);
+}
+
+TEST_F(BackupFileTest, TheBackupHasTheDatabasesModeAndItsWorkFileIsAccountedFor)
+{
+    ASSERT_TRUE(writeFile(path("db/calendar.mrv"), mixedContent(200 * 1024, 3)));
+    ASSERT_TRUE(QDir().mkpath(path("backups")));
+    const QString record = path("db/backup-work");
+    for (const unsigned mode : {0600u, 0640u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(path("db/calendar.mrv")).constData(), mode), 0);
+        QString written;
+        {
+            ScopedUmask umask(0);
+            const CabinetStatus status = WriteBackupCabinet(path("db/calendar.mrv"), path("backups"), March5,
+                                                            &written, record);
+            ASSERT_TRUE(status.ok) << status.error.toStdString();
+        }
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_FALSE(QFileInfo::exists(record)) << "the record goes with the work file";
+    }
+    EXPECT_EQ(folderEntries(path("backups")),
+              (QStringList{"calendar2024-03-05(1).mrv.copy", "calendar2024-03-05.mrv.copy"}));
+
+    // A backup killed while it wrote: its work file and the record of it.
+    const QString work = BackupWorkFileName(path("backups"), "calendar.mrv", March5);
+    EXPECT_TRUE(IsBackupWorkFile(work)) << work.toStdString();
+    EXPECT_TRUE(QFileInfo(work).fileName().startsWith(".calendar2024-03-05.mrv.copy.")) << work.toStdString();
+    ASSERT_TRUE(writeFile(work, "half a cabinet"));
+    ASSERT_TRUE(writeFile(record, QFile::encodeName(work)));
+    EXPECT_TRUE(RemoveAbandonedBackupWork(record));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_FALSE(RemoveAbandonedBackupWork(record)) << "nothing left to do";
+
+    // Killed after the backup took its name, before the work name was let
+    // go: both names are one file, and the backup stays whole.
+    ASSERT_TRUE(writeFile(work, "the whole cabinet"));
+    ASSERT_EQ(::link(QFile::encodeName(work).constData(),
+                     QFile::encodeName(path("backups/calendar2024-03-05(2).mrv.copy")).constData()),
+              0);
+    ASSERT_TRUE(writeFile(record, QFile::encodeName(work)));
+    EXPECT_TRUE(RemoveAbandonedBackupWork(record));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(readFile(path("backups/calendar2024-03-05(2).mrv.copy")), "the whole cabinet");
+    QFile::remove(path("backups/calendar2024-03-05(2).mrv.copy"));
+
+    // A record that names anything but a work file removes only itself.
+    for (const QString& named : {path("backups/calendar2024-03-05.mrv.copy"), path("db/calendar.mrv")}) {
+        ASSERT_TRUE(writeFile(record, QFile::encodeName(named)));
+        EXPECT_FALSE(RemoveAbandonedBackupWork(record));
+        EXPECT_TRUE(QFileInfo::exists(named));
+        EXPECT_FALSE(QFileInfo::exists(record));
+    }
+    EXPECT_FALSE(IsBackupWorkFile(path("backups/calendar2024-03-05.mrv.copy")));
+    EXPECT_FALSE(IsBackupWorkFile(path("db/calendar.mrv")));
 }
 
 TEST_F(BackupFileTest, FailedBackupWritesNothing)
@@ -191,7 +260,7 @@ TEST_F(BackupFileTest, FailedBackupWritesNothing)
         EXPECT_FALSE(status.ok);
         EXPECT_FALSE(status.error.isEmpty());
     }
-    // The claimed "(1)" is gone again, the earlier backup untouched.
+    // No work file is left, the earlier backup untouched.
     EXPECT_EQ(folderEntries(path("backups")), QStringList{"calendar2024-03-05.mrv.copy"});
     EXPECT_EQ(readFile(path("backups/calendar2024-03-05.mrv.copy")), "earlier backup");
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{"backups", "db"}));

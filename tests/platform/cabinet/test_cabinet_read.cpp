@@ -1,6 +1,7 @@
 // The cabinet reader: a backup file may be damaged or hostile. Every refusal
 // must leave the chosen destination exactly as it was and no stray files.
 #include "platform/cabinet/Cabinet.h"
+#include "platform/core/PrivateFiles.h"
 #include "CabinetTestSupport.h"
 #include "support/TestEnv.h"
 
@@ -15,6 +16,7 @@ namespace {
 using namespace Cabinet;
 using namespace cabtest;
 using testsupport::readFile;
+using testsupport::ScopedUmask;
 using testsupport::writeFile;
 
 class CabinetReadTest : public ::testing::Test
@@ -52,9 +54,13 @@ TEST_F(CabinetReadTest, ExtractsToTheChosenPathWhateverTheItemName)
     EXPECT_EQ(readFile(path("restore/tmp.mrv")), "previous");
 
     CabinetItem item;
-    const CabinetStatus status =
-        ExtractSingleItem(path("backup.cab"), path("restore/tmp.mrv"), ItemNameRule::RelativePath, &item);
+    CabinetStatus status;
+    {
+        ScopedUmask umask(0); // the extracted database is this user's alone anyway
+        status = ExtractSingleItem(path("backup.cab"), path("restore/tmp.mrv"), ItemNameRule::RelativePath, &item);
+    }
     ASSERT_TRUE(status.ok) << status.error.toStdString();
+    EXPECT_EQ(PrivateFiles::ModeOf(path("restore/tmp.mrv")), 0600u);
     EXPECT_EQ(item.name, "home\\ann\\calendar.mrv");
     EXPECT_EQ(item.size, content.size());
     EXPECT_TRUE(readFile(path("restore/tmp.mrv")) == content);
@@ -120,27 +126,33 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
         const char* label;
         QByteArray image;
         const char* reason;
+        CabinetFault fault;
     };
     const Case cases[] = {
-        {"truncated in the header", good.left(10), "not a cabinet file"},
-        {"truncated in the folder entry", good.left(40), "truncated"},
-        {"truncated in the item name", good.left(layout::FirstFile + 16 + 4), "truncated"},
-        {"truncated after the file table", good.left(data), "truncated"},
-        {"truncated inside the data", good.left(data + 1000), "truncated"},
-        {"one byte short", good.left(good.size() - 1), "truncated"},
-        {"cut in the item name, size patched", cutAndPatched(layout::FirstFile + 16 + 4), "cannot extract the item"},
-        {"cut inside the data, size patched", cutAndPatched(data + 1000), "cannot extract the item"},
-        {"last byte cut, size patched", cutAndPatched(good.size() - 1), "cannot extract the item"},
-        {"flipped byte in compressed data", flipped, "checksum"},
-        {"item larger than its data", oversized, "cannot extract the item"},
-        {"item smaller than its data", undersized, "its data holds"},
-        {"item smaller than its data, reserve fields", withReserveFields(undersized), "its data holds"},
-        {"no items", noItems, "0 items"},
-        {"two items", readFile(path("two.cab")), "2 items"},
-        {"item named ../x.mrv", escaping, "not allowed"},
-        {"control character in the name", control, "not allowed"},
-        {"plain text file", "calendar2024-03-05.mrv.copy is just text\n", "not a cabinet file"},
-        {"empty file", QByteArray(), "not a cabinet file"},
+        {"truncated in the header", good.left(10), "not a cabinet file", CabinetFault::NotACabinet},
+        {"truncated in the folder entry", good.left(40), "truncated", CabinetFault::Truncated},
+        {"truncated in the item name", good.left(layout::FirstFile + 16 + 4), "truncated", CabinetFault::Truncated},
+        {"truncated after the file table", good.left(data), "truncated", CabinetFault::Truncated},
+        {"truncated inside the data", good.left(data + 1000), "truncated", CabinetFault::Truncated},
+        {"one byte short", good.left(good.size() - 1), "truncated", CabinetFault::Truncated},
+        {"cut in the item name, size patched", cutAndPatched(layout::FirstFile + 16 + 4), "cannot extract the item",
+         CabinetFault::Damaged},
+        {"cut inside the data, size patched", cutAndPatched(data + 1000), "cannot extract the item",
+         CabinetFault::Damaged},
+        {"last byte cut, size patched", cutAndPatched(good.size() - 1), "cannot extract the item",
+         CabinetFault::Damaged},
+        {"flipped byte in compressed data", flipped, "checksum", CabinetFault::Damaged},
+        {"item larger than its data", oversized, "more than the", CabinetFault::ItemLargerThanData},
+        {"item smaller than its data", undersized, "its data holds", CabinetFault::DataLargerThanItem},
+        {"item smaller than its data, reserve fields", withReserveFields(undersized), "its data holds",
+         CabinetFault::DataLargerThanItem},
+        {"no items", noItems, "0 items", CabinetFault::ItemCount},
+        {"two items", readFile(path("two.cab")), "2 items", CabinetFault::ItemCount},
+        {"item named ../x.mrv", escaping, "not allowed", CabinetFault::UnsafeItemName},
+        {"control character in the name", control, "not allowed", CabinetFault::UnsafeItemName},
+        {"plain text file", "calendar2024-03-05.mrv.copy is just text\n", "not a cabinet file",
+         CabinetFault::NotACabinet},
+        {"empty file", QByteArray(), "not a cabinet file", CabinetFault::NotACabinet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -156,6 +168,7 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
                 ExtractSingleItem(path("damaged.cab"), path("restore/tmp.mrv"), ItemNameRule::RelativePath);
             EXPECT_FALSE(status.ok);
             EXPECT_TRUE(status.error.contains(c.reason)) << status.error.toStdString();
+            EXPECT_EQ(status.fault, c.fault) << status.error.toStdString();
             EXPECT_EQ(folderEntries(path("restore")), before);
             if (destinationExists) {
                 EXPECT_EQ(readFile(path("restore/tmp.mrv")), "previous");
@@ -234,6 +247,7 @@ TEST_F(CabinetReadTest, ItemLargerThanTheFreeSpaceIsRefusedBeforeWriting)
         EXPECT_FALSE(status.ok);
         EXPECT_TRUE(status.error.startsWith("Cannot extract from the cabinet file")) << status.error.toStdString();
         EXPECT_TRUE(status.error.contains("bytes free")) << status.error.toStdString();
+        EXPECT_EQ(status.fault, CabinetFault::NoSpace);
         EXPECT_EQ(asked, QStringList {path("restore")}); // the folder it is written in
         EXPECT_EQ(folderEntries(path("restore")), QStringList {"tmp.mrv"});
         EXPECT_EQ(readFile(path("restore/tmp.mrv")), "previous");

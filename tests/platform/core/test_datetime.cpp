@@ -1,8 +1,12 @@
 #include "platform/core/TDateTime.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -289,6 +293,42 @@ TEST(Clock, CanBePinnedAndReleased)
         EXPECT_EQ(Today(), TDateTime::FromDate(2026, 12, 14));
     }
     EXPECT_NE(Now(), pinned);
+}
+
+// Between two readings of Qt's clock, in the same zone.
+void expectWallClockNow()
+{
+    const TDateTime before = TDateTime::FromQDateTime(QDateTime::currentDateTime());
+    const TDateTime now = Now();
+    const TDateTime after = TDateTime::FromQDateTime(QDateTime::currentDateTime());
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
+
+TEST(Clock, RunsOnTheLocalWallClockAndFollowsAChangedZone)
+{
+    expectWallClockNow();
+
+    // Another zone is taken up within a second or so: the rules are not read
+    // again for every reading, but they are not kept for good either.
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    ::tzset();
+    QElapsedTimer waited;
+    waited.start();
+    TDateTime now;
+    while (waited.elapsed() < 5000) {
+        now = Now();
+        if (std::llabs(now.ms() - TDateTime::FromQDateTime(QDateTime::currentDateTime()).ms()) < 60'000) break;
+        QThread::msleep(50);
+    }
+    expectWallClockNow();
+    qputenv("TZ", savedZone);
+    ::tzset();
+    while (waited.elapsed() < 10000 &&
+           std::llabs(Now().ms() - TDateTime::FromQDateTime(QDateTime::currentDateTime()).ms()) >= 60'000)
+        QThread::msleep(50);
+    expectWallClockNow();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "platform/core/ProgramFolder.h"
+#include "platform/core/PrivateFiles.h"
+#include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -56,6 +58,31 @@ TEST_F(ProgramFolderTest, FirstStartSeedsFromShippedData)
     EXPECT_TRUE(QFileInfo(ProgramFolder::FilePath("calendar.mrv")).isWritable());
     // No staging folder is left beside it.
     EXPECT_EQ(QDir(home.home()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Morvanta"});
+}
+
+TEST_F(ProgramFolderTest, TheSeededFolderAndCalendarAreThisUsersAloneWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        QDir(ProgramFolder::Path()).removeRecursively();
+        {
+            testsupport::ScopedUmask umask(mask);
+            ASSERT_EQ(ProgramFolder::EnsureExists(), ProgramFolder::SeedResult::Seeded);
+        }
+        EXPECT_EQ(PrivateFiles::ModeOf(ProgramFolder::Path()), 0700u);
+        EXPECT_EQ(PrivateFiles::ModeOf(ProgramFolder::TmpFolder()), 0700u);
+        EXPECT_EQ(PrivateFiles::ModeOf(ProgramFolder::FilePath("calendar.mrv")), 0600u);
+    }
+    // The scratch folder as the program makes it again: a looser one is narrowed.
+    ASSERT_TRUE(PrivateFiles::SetMode(ProgramFolder::TmpFolder(), 0777));
+    EXPECT_EQ(ProgramFolder::MakeTmpFolder(), ProgramFolder::TmpFolder());
+    EXPECT_EQ(PrivateFiles::ModeOf(ProgramFolder::TmpFolder()), 0700u);
+    QDir(ProgramFolder::TmpFolder()).removeRecursively();
+    {
+        testsupport::ScopedUmask umask(0);
+        EXPECT_EQ(ProgramFolder::MakeTmpFolder(), ProgramFolder::TmpFolder());
+    }
+    EXPECT_EQ(PrivateFiles::ModeOf(ProgramFolder::TmpFolder()), 0700u);
 }
 
 TEST_F(ProgramFolderTest, ExistingFolderIsNeverTouched)

@@ -2,6 +2,8 @@
 // unreadable files, and other processes changing it.
 #include "RegistryTestSupport.h"
 #include "platform/registry/RegFile.h"
+#include "platform/core/PrivateFiles.h"
+#include "support/FailureInjection.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,6 +402,33 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndChangesNothing)
     EXPECT_FALSE(reg.OpenKey(kKey, true));
     EXPECT_FALSE(reg.KeyExists(kKey));
     EXPECT_EQ(reports.size(), 1) << "OpenKey tells why it failed";
+}
+
+TEST_F(RegistryFixture, ANewSettingsFileIsThisUsersAloneWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        QDir(home.configDir() + "/Velmora").removeRecursively();
+        {
+            testsupport::ScopedUmask umask(mask);
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kKey, true));
+            reg.WriteString(QStringLiteral("Language"), QStringLiteral("Russian"));
+        }
+        EXPECT_EQ(PrivateFiles::ModeOf(home.configDir() + "/Velmora"), 0700u);
+        EXPECT_EQ(PrivateFiles::ModeOf(hivePath()), 0600u);
+        EXPECT_EQ(PrivateFiles::ModeOf(hivePath() + ".lock"), 0600u);
+    }
+    // A file the user opened up keeps its mode through later saves.
+    ASSERT_TRUE(PrivateFiles::SetMode(hivePath(), 0644));
+    {
+        testsupport::ScopedUmask umask(0);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteString(QStringLiteral("Language"), QStringLiteral("English"));
+    }
+    EXPECT_EQ(PrivateFiles::ModeOf(hivePath()), 0644u);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
 }
 
 // ---- other processes ------------------------------------------------------------

@@ -1,0 +1,27 @@
+#pragma once
+// What a file must offer to serve as the calendar database: table Calendar
+// with every column the program reads, and pages that pass SQLite's quick
+// check. Opening the calendar and restoring a backup judge a file by it.
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+namespace calendarcheck {
+
+struct TFileCheck
+{
+    bool hasTable = true;       // table Calendar is there
+    QStringList missingColumns; // of table Calendar, in table order
+    QString damage;             // the quick check's findings joined by "; "; empty when intact
+
+    // The program can read its entries from the file.
+    bool Usable() const { return hasTable && missingColumns.isEmpty(); }
+    bool Intact() const { return damage.isEmpty(); }
+};
+
+// Looks at an open file; reads only. Throws DatabaseError when the file
+// cannot be read at all.
+TFileCheck CheckCalendarFile(Database& db);
+
+} // namespace calendarcheck
