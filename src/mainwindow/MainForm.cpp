@@ -15,6 +15,8 @@
 #include "app/look/WindowLook.h"
 #include "app/look/SkinPalette.h"
 #include "app/settings/RegistryFunctions.h"
+#include "desktop/DesktopMonth.h"
+#include "platform/core/CalendarNames.h"
 #include "desktop/DesktopWallpaper.h"
 #include "mainwindow/GridColumnOptions.h"
 #include "mainwindow/MainWindowSettings.h"
@@ -558,6 +560,11 @@ void TMainFrm::Localize()
     // Every menu item gets a free letter once a language is loaded.
     if (LanguageFile()) AssignAccelerators(menuBar());
     UpdateDateTimeLabels();
+    // The desktop calendar names its days in the language from its next drawing
+    // on; the week keeps its first day.
+    QStringList& dayNames = DesktopCalendar().Shown.DayNames;
+    dayNames.clear();
+    for (const QString& name : CalendarDayNames(QLocale(), QLocale::ShortFormat)) dayNames << name.left(19);
     PaintBox1->update();
     PaintBox2->update();
 }
