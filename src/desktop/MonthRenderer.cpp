@@ -497,7 +497,9 @@ void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, const TDesktop
 void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, bool fromDialog)
 {
     if (!OptionsFrm) return;
-    const TDesktopCalendarView view =
-        DesktopCalendarView(OptionsFrm->Values, fromDialog, OptionsPreview().PreviewWidth);
+    TDesktopCalendarView view = DesktopCalendarView(OptionsFrm->Values, fromDialog, OptionsPreview().PreviewWidth);
+    // The sample's texts in the dialog's language.
+    view.SampleHeaderText = OptionsFrm->SampleCaptionText;
+    view.SampleRecordText = OptionsFrm->SampleCellText;
     RenderDesktopCalendar(bitmap, mode, view, DesktopCalendar(), &EntryStorage());
 }
