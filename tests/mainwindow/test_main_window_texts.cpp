@@ -9,6 +9,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "mainwindow/MainWindowTexts.h"
+#include "platform/ui/DateNavigator.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/PaintBox.h"
