@@ -1,6 +1,7 @@
 #include "desktop/DesktopMonth.h"
 
 #include "options/OptionsForm.h"
+#include "platform/core/CalendarNames.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -55,7 +56,7 @@ void TDesktopMonthState::LoadLocaleWeek(const QLocale& locale)
 {
     WeekStartsOnSunday = locale.firstDayOfWeek() != Qt::Monday;
     DayNames.clear();
-    for (int day = 1; day <= 7; ++day) DayNames << locale.dayName(day, QLocale::ShortFormat).left(19);
+    for (const QString& name : CalendarDayNames(locale, QLocale::ShortFormat)) DayNames << name.left(19);
 }
 
 TDateTime TDesktopMonthState::CellDate(int column, int row) const

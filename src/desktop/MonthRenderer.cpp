@@ -5,6 +5,7 @@
 #include "desktop/DesktopMonth.h"
 #include "desktop/OptionsPreview.h"
 #include "options/OptionsForm.h"
+#include "platform/core/CalendarNames.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStoreContext.h"
 
@@ -150,7 +151,7 @@ QRect ScaleCalendarArea(const TAreaBox& area, int monitorWidth, int previewWidth
 
 QString MonthHeaderText(const QDate& date)
 {
-    return QLocale().standaloneMonthName(date.month(), QLocale::LongFormat) + QStringLiteral(", ") +
+    return CalendarName(QLocale().standaloneMonthName(date.month(), QLocale::LongFormat)) + QStringLiteral(", ") +
            QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
@@ -496,7 +497,9 @@ void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, const TDesktop
 void RenderDesktopCalendar(QImage& bitmap, TMonthRenderMode mode, bool fromDialog)
 {
     if (!OptionsFrm) return;
-    const TDesktopCalendarView view =
-        DesktopCalendarView(OptionsFrm->Values, fromDialog, OptionsPreview().PreviewWidth);
+    TDesktopCalendarView view = DesktopCalendarView(OptionsFrm->Values, fromDialog, OptionsPreview().PreviewWidth);
+    // The sample's texts in the dialog's language.
+    view.SampleHeaderText = OptionsFrm->SampleCaptionText;
+    view.SampleRecordText = OptionsFrm->SampleCellText;
     RenderDesktopCalendar(bitmap, mode, view, DesktopCalendar(), &EntryStorage());
 }

@@ -176,6 +176,11 @@ void TEntriesListFrm::Localize()
     dxBarButtonDelete->setText(Translate(toolbars, QStringLiteral("Delete"), QStringLiteral("Delete")));
     dxBarButtonMarkCompleted->setText(
         Translate(toolbars, QStringLiteral("Mark as Completed"), QStringLiteral("Mark as Completed")));
+    // The list's headers, as the main window's grid has them.
+    cxGrid1->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
+    cxGrid1->Model().SetCaption(TRecordsGridModel::BeginColumn, Translate(TText::GridStart));
+    cxGrid1->Model().SetCaption(TRecordsGridModel::EndColumn, Translate(TText::GridEnd));
+    m_frame.Caption = windowTitle();
     update();
 }
 

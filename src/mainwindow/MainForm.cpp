@@ -15,6 +15,8 @@
 #include "app/look/WindowLook.h"
 #include "app/look/SkinPalette.h"
 #include "app/settings/RegistryFunctions.h"
+#include "desktop/DesktopMonth.h"
+#include "platform/core/CalendarNames.h"
 #include "desktop/DesktopWallpaper.h"
 #include "mainwindow/GridColumnOptions.h"
 #include "mainwindow/MainWindowSettings.h"
@@ -558,6 +560,16 @@ void TMainFrm::Localize()
     // Every menu item gets a free letter once a language is loaded.
     if (LanguageFile()) AssignAccelerators(menuBar());
     UpdateDateTimeLabels();
+    // The desktop calendar, once it has its week, names its month and days in
+    // the language, redrawn when the language changed them; the week keeps its
+    // first day.
+    TDesktopMonthState& shown = DesktopCalendar().Shown;
+    QStringList dayNames;
+    for (const QString& name : CalendarDayNames(QLocale(), QLocale::ShortFormat)) dayNames << name.left(19);
+    if (shown.DayNames.size() == 7 && shown.DayNames != dayNames) {
+        shown.DayNames = dayNames;
+        DesktopCalendar().RebuildWallpaper();
+    }
     PaintBox1->update();
     PaintBox2->update();
 }

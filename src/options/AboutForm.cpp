@@ -84,10 +84,14 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent), m_global(AboutFrm, this
     noticeLabel->setFont(bold);
     layout->addWidget(noticeLabel);
     auto* links = new QGridLayout;
-    links->addWidget(new QLabel(QStringLiteral("E-Mail:"), this), 0, 0);
+    auto* emailCaption = new QLabel(QStringLiteral("E-Mail:"), this);
+    emailCaption->setObjectName(QStringLiteral("EmailCaption"));
+    links->addWidget(emailCaption, 0, 0);
     emailLabel = new QLabel(SupportEmail, this);
     links->addWidget(emailLabel, 0, 1);
-    links->addWidget(new QLabel(QStringLiteral("Web:"), this), 1, 0);
+    auto* webCaption = new QLabel(QStringLiteral("Web:"), this);
+    webCaption->setObjectName(QStringLiteral("WebCaption"));
+    links->addWidget(webCaption, 1, 0);
     homePageLabel = new QLabel(MakerHomePage, this);
     links->addWidget(homePageLabel, 1, 1);
     links->setColumnStretch(1, 1);
@@ -129,6 +133,14 @@ void TAboutFrm::Localize()
     if (const qsizetype at = caption.indexOf(QLatin1String("%s")); at >= 0) caption.replace(at, 2, ProgramName);
     setWindowTitle(caption);
     okButton->setText(TranslateRaw(TText::ButtonOK));
+    const QString misc = QStringLiteral("Miscellaneous");
+    QString copyright = TranslateRaw(misc, QStringLiteral("Copyright"), QStringLiteral("\u00A9 2026 %s. All rights reserved."));
+    if (const qsizetype at = copyright.indexOf(QLatin1String("%s")); at >= 0) copyright.replace(at, 2, MakerName);
+    noticeLabel->setText(copyright);
+    findChild<QLabel*>(QStringLiteral("EmailCaption"))
+        ->setText(EnsureColon(TranslateRaw(misc, QStringLiteral("E-Mail"), QStringLiteral("E-Mail"))));
+    findChild<QLabel*>(QStringLiteral("WebCaption"))
+        ->setText(EnsureColon(TranslateRaw(misc, QStringLiteral("Web"), QStringLiteral("Web"))));
     const QString label = TranslateRaw(QStringLiteral("Miscellaneous"), QStringLiteral("Interface translation"),
                                        QStringLiteral("Interface translation"));
     const QString translator = LanguageName() == QLatin1String("English")

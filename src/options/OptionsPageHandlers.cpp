@@ -10,6 +10,7 @@
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPreviewPanel.h"
 #include "options/OptionsWidgets.h"
+#include "platform/core/CalendarNames.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -347,7 +348,7 @@ void TOptionsFrm::SetWorkWeekDayNames()
     // Qt numbers the days Monday 1 to Sunday 7.
     for (int i = 0; i < 7; ++i) {
         const int day = Values.WeekStartsOnSunday ? (i == 0 ? 7 : i) : i + 1;
-        Control<QCheckBox>(QStringLiteral("cxCheckBox%1").arg(19 + i))->setText(locale.dayName(day, QLocale::LongFormat));
+        Control<QCheckBox>(QStringLiteral("cxCheckBox%1").arg(19 + i))->setText(CalendarName(locale.dayName(day, QLocale::LongFormat)));
     }
 }
 

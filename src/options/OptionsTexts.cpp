@@ -242,6 +242,7 @@ void TOptionsFrm::Localize()
 {
     SampleCaptionText = QStringLiteral("Sample Cells");
     SampleCellText = QStringLiteral("Cell text");
+    SetWorkWeekDayNames(); // the language's own day names
     if (!LanguageFile()) return;
     SampleCaptionText = TranslateRaw(QStringLiteral("Options"), QStringLiteral("Sample Cells"), SampleCaptionText);
     SampleCellText = TranslateRaw(QStringLiteral("Options"), QStringLiteral("Cell text"), SampleCellText);

@@ -6,6 +6,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopMonth.h"
+#include "platform/core/CalendarNames.h"
 #include "platform/database/Query.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/MessageBox.h"
@@ -264,14 +265,14 @@ void TCalendarPrintFrm2::Localize()
     ReportTitle = ProductName;
     FieldCaptions = DefaultFieldCaptions();
 
-    // The month names follow the user's locale whatever the language file.
+    // The month names are the default locale's, which follows the language.
     {
         const QSignalBlocker block(cxComboBox6);
         const int index = cxComboBox6->currentIndex();
         cxComboBox6->clear();
         const QLocale locale;
         for (int month = 1; month <= 12; ++month)
-            cxComboBox6->addItem(locale.standaloneMonthName(month, QLocale::LongFormat));
+            cxComboBox6->addItem(CalendarName(locale.standaloneMonthName(month, QLocale::LongFormat)));
         cxComboBox6->setCurrentIndex(index);
     }
 

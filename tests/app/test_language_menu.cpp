@@ -1,4 +1,5 @@
 #include "app/settings/DialogSettings.h"
+#include "app/language/LanguageLocale.h"
 #include "app/language/LanguageMenu.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
@@ -7,16 +8,23 @@
 #include "app/language/RulerTexts.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/ui/DateNavigator.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PaintBox.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -38,6 +46,7 @@ class LanguageTest : public ::testing::Test
 protected:
     void TearDown() override
     {
+        UseLanguageLocale(QStringLiteral("English")); // the user's locale, no Qt translation
         SetLanguageFile(nullptr);
         SetLanguageName(QStringLiteral("English"));
         SetModalActive(false);
@@ -439,6 +448,60 @@ TEST_F(SeededFolderTest, LanguageMenuOffersEnglishAndRussianAndRussianLocalizesT
     menu.actions().at(0)->trigger();
     EXPECT_EQ(popupPanels.InsertTableText, "Insert Table");
     EXPECT_EQ(MessageText(TText::DatabaseNotFound), "Database not found.");
+    EXPECT_TRUE(answers.Shown().isEmpty());
+}
+
+// The month heading and weekday row of the navigator's first month.
+QImage firstMonthPicture(TDateNavigator& navigator) { return navigator.grab(navigator.MonthRect(0)).toImage(); }
+
+// Russian brings its dates and Qt's own texts to the widgets already open and
+// to those made afterwards; English takes them back.
+TEST_F(SeededFolderTest, RussianBringsItsDatesAndQtsOwnTextsAndEnglishTakesThemBack)
+{
+    MessageAnswerer answers;
+    QMenu menu;
+    BuildLanguageMenu(&menu);
+    ASSERT_EQ(captions(menu), (QStringList{"English", "Russian"}));
+    const QDate day(2026, 12, 15);
+    const QLocale userLocale;
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    TDateTimeEdit edit;
+    edit.SetKind(TDateTimeEdit::TKind::Date);
+    edit.SetValue(TDateTime::FromQDate(day));
+    TDateNavigator navigator;
+    navigator.SetDate(day);
+    navigator.resize(navigator.sizeHint());
+    const auto shown = [&] {
+        return QStringList{buttons.button(QDialogButtonBox::Cancel)->text(), edit.Text(),
+                           QLocale().toString(day, QLocale::ShortFormat), QLocale().standaloneMonthName(12)};
+    };
+    const QStringList english{"Cancel", "15 Dec 2026", "15 Dec 2026", "December"};
+    EXPECT_EQ(shown(), english);
+    const QImage englishMonth = firstMonthPicture(navigator);
+
+    menu.actions().at(1)->trigger();
+    ASSERT_EQ(LanguageName(), "Russian");
+    EXPECT_EQ(QLocale(), QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("Отмена"), "15.12.2026", "15.12.2026",
+                                    QString::fromUtf8("декабрь")}));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QString::fromUtf8("&Нет"));
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    ASSERT_NE(files.findChild<QLabel*>("lookInLabel"), nullptr);
+    EXPECT_EQ(files.findChild<QLabel*>("lookInLabel")->text(), QString::fromUtf8("Перейти к:"));
+    // The open navigator heads its month and days as one made in Russian does.
+    TDateNavigator madeInRussian;
+    madeInRussian.SetDate(day);
+    madeInRussian.resize(navigator.size());
+    EXPECT_EQ(firstMonthPicture(navigator), firstMonthPicture(madeInRussian));
+    EXPECT_NE(firstMonthPicture(navigator), englishMonth);
+
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(QLocale(), userLocale);
+    EXPECT_EQ(shown(), english);
+    EXPECT_EQ(firstMonthPicture(navigator), englishMonth);
     EXPECT_TRUE(answers.Shown().isEmpty());
 }
 

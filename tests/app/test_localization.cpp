@@ -1,4 +1,5 @@
 #include "app/language/LanguageCodePage.h"
+#include "app/language/LanguageLocale.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/ProgramTexts.h"
 #include "app/frame/ModalActive.h"
@@ -107,7 +108,7 @@ TEST(ProgramTexts, EveryRowIsUniqueAndReadThroughTheLanguageFile)
         const QString id = sectionOf(row).toCaseFolded() + '\n' + keyOf(row).toCaseFolded();
         EXPECT_FALSE(seen.contains(id)) << row.section << " / " << row.key << " is given twice";
         seen.insert(id);
-        EXPECT_EQ(&ProgramText(row.id), &row);
+        if (row.id != TText::Count) EXPECT_EQ(&ProgramText(row.id), &row); // Count: a row read by key
     }
     // Without a language file every text is its English one.
     EXPECT_EQ(Translate(TText::DatabaseNotFound), "Database not found.");
@@ -140,13 +141,19 @@ TEST(ShippedLanguageFiles, EnglishHoldsExactlyTheTextTable)
     for (const TProgramText& row : ProgramTexts()) {
         EXPECT_EQ(english.ReadString(sectionOf(row), keyOf(row), "(missing)"), QString::fromUtf8(row.english))
             << row.key;
-        EXPECT_EQ(Translate(row.id), EnglishText(row.id)) << row.key;
+        EXPECT_EQ(Translate(sectionOf(row), keyOf(row), "(missing)"), QString::fromUtf8(row.english)) << row.key;
     }
     SetLanguageFile(nullptr);
 }
 
-TEST(ShippedLanguageFiles, RussianTranslatesEveryTextAndNothingElse)
+// Texts that Russian keeps as English has them: names and signs, no words.
+const QSet<QString> RussianKeepsAsTheyAre = {
+};
+
+TEST(ShippedLanguageFiles, RussianTranslatesEveryTextOfTheEnglishFileAndNothingElse)
 {
+    const TIniFile english(shippedLanguageFile("English"), "windows-1252");
+    ASSERT_TRUE(english.IsValid()) << english.ErrorText().toStdString();
     const QString path = shippedLanguageFile("Russian");
     ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
     // UTF-8 without a mark: read the same whatever the code page.
@@ -154,30 +161,35 @@ TEST(ShippedLanguageFiles, RussianTranslatesEveryTextAndNothingElse)
     ASSERT_TRUE(russian.IsValid()) << russian.ErrorText().toStdString();
 
     // The same sections and keys, in any order.
-    QStringList sections;
-    for (auto [section, keys] : tableLayout()) {
-        sections << section;
-        QStringList translated = russian.ReadSection(section);
-        translated.sort();
-        keys.sort();
-        EXPECT_EQ(translated, keys) << section.toStdString();
-    }
-    QStringList translatedSections = russian.ReadSections();
-    translatedSections.sort();
-    sections.sort();
-    EXPECT_EQ(translatedSections, sections);
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(sorted(russian.ReadSections()), sorted(english.ReadSections()));
     const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
-    for (const TProgramText& row : ProgramTexts()) {
-        const QString english = EnglishText(row.id);
-        const QString text = russian.ReadString(sectionOf(row), keyOf(row), QString());
-        SCOPED_TRACE(row.key);
-        EXPECT_TRUE(text.contains(cyrillic)) << text.toStdString();
-        // The places the program fills in and the line breaks stay.
-        EXPECT_EQ(text.count(QStringLiteral("%s")), english.count(QStringLiteral("%s")));
-        EXPECT_EQ(text.count(QStringLiteral("#n#r")), english.count(QStringLiteral("\n")));
-        EXPECT_EQ(text.endsWith(':'), english.endsWith(':'));
-        EXPECT_EQ(text.endsWith(QStringLiteral("...")), english.endsWith(QStringLiteral("...")));
+    QSet<QString> kept;
+    for (const QString& section : english.ReadSections()) {
+        EXPECT_EQ(sorted(russian.ReadSection(section)), sorted(english.ReadSection(section))) << section.toStdString();
+        for (const QString& key : english.ReadSection(section)) {
+            const QString name = section + '/' + key;
+            const QString source = english.ReadString(section, key, QString());
+            const QString text = russian.ReadString(section, key, QString());
+            SCOPED_TRACE(name.toStdString());
+            if (RussianKeepsAsTheyAre.contains(name)) {
+                EXPECT_EQ(text, source) << "listed as kept, but translated";
+                kept.insert(name);
+            } else {
+                EXPECT_TRUE(text.contains(cyrillic) && text != source) << "not translated: " << text.toStdString();
+            }
+            // The places the program fills in, the line breaks and accelerators stay.
+            for (const QString& mark : {QStringLiteral("%s"), QStringLiteral("#n#r"), QStringLiteral("&")})
+                EXPECT_EQ(text.count(mark), source.count(mark)) << mark.toStdString() << " in " << text.toStdString();
+            EXPECT_EQ(text.endsWith(':'), source.endsWith(':')) << text.toStdString();
+            EXPECT_EQ(text.endsWith(QStringLiteral("...")), source.endsWith(QStringLiteral("..."))) << text.toStdString();
+            EXPECT_EQ(text.trimmed(), text);
+        }
     }
+    EXPECT_EQ(kept, RussianKeepsAsTheyAre) << "a kept text the English file does not have";
 }
 
 TEST(LanguageFileCodePage, FollowsTheLocaleAsWindowsWould)
@@ -201,6 +213,38 @@ TEST(LanguageFileCodePage, FollowsTheLocaleAsWindowsWould)
         EXPECT_EQ(LanguageFileCodePage(c.locale), QByteArray(c.codePage)) << c.locale.name().toStdString();
         // Every name is one the reader knows.
         EXPECT_TRUE(TIniFile::FromBytes("[S]\nK=\x80\n", c.codePage).IsValid()) << c.codePage;
+    }
+}
+
+TEST(LanguageLocale, TheLanguageOfTheFileNameInTheUsersTerritory)
+{
+    const QLocale plain = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany), russian(QLocale::Russian, QLocale::Russia);
+    const QLocale american(QLocale::English, QLocale::UnitedStates), kazakh(QLocale::Kazakh, QLocale::Kazakhstan);
+    const struct { const char* name; QLocale user; const char* expected; } cases[] = {
+        // English or native names, in any case.
+        {"Russian", plain, "ru_RU"},
+        {"RUSSIAN", plain, "ru_RU"},
+        {"Русский", plain, "ru_RU"},
+        {"Deutsch", plain, "de_DE"},
+        {"German", russian, "de_DE"},
+        // The user's territory where the language is spoken there.
+        {"Russian", kazakh, "ru_KZ"},
+        {"Russian", german, "ru_RU"},
+        {"English", german, "en_DE"},
+        {"English", russian, "en_US"},
+        // English under English (or C), and the user's own language: the user's locale.
+        {"English", plain, "C"},
+        {"English", american, "en_US"},
+        {"Russian", russian, "ru_RU"},
+        // Names of no language.
+        {"Klingon", german, "de_DE"},
+        {"Marked one", plain, "C"},
+        {"", russian, "ru_RU"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(LanguageLocale(QString::fromUtf8(t.name), t.user).name(), QString::fromLatin1(t.expected));
     }
 }
 

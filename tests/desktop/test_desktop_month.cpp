@@ -4,6 +4,7 @@
 // transparency weights.
 #include "desktop/DesktopMonth.h"
 #include "desktop/MonthLook.h"
+#include "platform/core/CalendarNames.h"
 #include "desktop/DesktopTestSupport.h"
 
 #include <QLocale>
@@ -211,9 +212,11 @@ TEST_F(DesktopMonthState, LocaleWeekStartAndDayNames)
         shown.LoadLocaleWeek();
         EXPECT_EQ(shown.WeekStartsOnSunday, c.sundayFirst) << c.locale.name().toStdString();
         ASSERT_EQ(shown.DayNames.size(), 7);
-        EXPECT_EQ(shown.DayNames[0], c.locale.dayName(1, QLocale::ShortFormat)); // Monday first
-        EXPECT_EQ(shown.DayNames[6], c.locale.dayName(7, QLocale::ShortFormat));
+        // Monday first; as headings, with a capital first letter.
+        EXPECT_EQ(shown.DayNames[0], CalendarName(c.locale.dayName(1, QLocale::ShortFormat)));
+        EXPECT_EQ(shown.DayNames[6], CalendarName(c.locale.dayName(7, QLocale::ShortFormat)));
     }
+    EXPECT_EQ(shown.DayNames[0], QString::fromUtf8("Пн"));
     EXPECT_EQ(QLocale(QLocale::Arabic, QLocale::Egypt).firstDayOfWeek(), Qt::Saturday);
 }
 

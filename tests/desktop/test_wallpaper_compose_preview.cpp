@@ -169,6 +169,15 @@ TEST_F(Preview, PicturesOfThePages)
     EXPECT_NE(sample, QImage());
     RenderOptionsPreview(QString(), TOptionsPage::Fonts);
     EXPECT_EQ(p.PreviewImage, sample);
+    // The sample's heading and cell texts are the dialog's, in its language.
+    form->SampleCaptionText = QString::fromUtf8("Образец ячеек");
+    form->SampleCellText = QString::fromUtf8("Текст ячейки");
+    RenderOptionsPreview(QString(), TOptionsPage::Calendar);
+    EXPECT_NE(p.PreviewImage, sample);
+    form->SampleCaptionText = QStringLiteral("Sample Cells");
+    form->SampleCellText = QStringLiteral("Cell text");
+    RenderOptionsPreview(QString(), TOptionsPage::Calendar);
+    EXPECT_EQ(p.PreviewImage, sample);
 
     // The dialog's secondary monitor: its proportions and its picture.
     monitors = {Monitor(QRect(0, 0, 1920, 1200), true), Monitor(QRect(1920, 0, 1280, 1024), false)};

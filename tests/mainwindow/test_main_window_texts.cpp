@@ -4,10 +4,12 @@
 // the menu accelerators given after the texts.
 #include "MainWindowTestSupport.h"
 
+#include "app/language/LanguageLocale.h"
 #include "app/language/LanguageMenu.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "mainwindow/MainWindowTexts.h"
+#include "platform/ui/DateNavigator.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/PaintBox.h"
@@ -133,7 +135,11 @@ class WindowTexts : public MainWindowTest
 {
 protected:
     void SetUp() override { Open(); }
-    void TearDown() override { SetLanguageFile(nullptr); }
+    void TearDown() override
+    {
+        UseLanguageLocale(QStringLiteral("English"));
+        SetLanguageFile(nullptr);
+    }
 
     // Writes a language file into the program folder and loads it, as the
     // Language menu does.
@@ -245,6 +251,20 @@ TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
     EXPECT_EQ(main->DateLabelText, "Heute:");
     EXPECT_EQ(main->TimeLabelText, "Zeit:");
     EXPECT_TRUE(main->cxLabel2->text().startsWith("Zeit: "));
+}
+
+// The date under the side panel's heading and the navigator take the chosen
+// language's form and names, and English takes its own back.
+TEST_F(WindowTexts, TheDateShownFollowsTheLanguage)
+{
+    EXPECT_EQ(main->cxLabel1->text(), "Today: 15 May 2024");
+    const QLocale userLocale = main->cxDateNavigator1->locale();
+    Load("Russian", QString::fromUtf8("[Toolbars]\nToday=Сегодня\n").toUtf8());
+    EXPECT_EQ(main->cxLabel1->text(), QString::fromUtf8("Сегодня: 15.05.2024"));
+    EXPECT_EQ(main->cxDateNavigator1->locale().language(), QLocale::Russian);
+    Load("English", "[Toolbars]\n");
+    EXPECT_EQ(main->cxLabel1->text(), "Today: 15 May 2024");
+    EXPECT_EQ(main->cxDateNavigator1->locale(), userLocale);
 }
 
 TEST_F(WindowTexts, MenuItemsGetTheirAcceleratorsAfterTheirTexts)

@@ -3,6 +3,7 @@
 // the validation, the pickers and the picture-folder list.
 #include "DialogTestSupport.h"
 
+#include "app/language/LanguageLocale.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/look/PopupPanels.h"
 #include "app/settings/RegistryFunctions.h"
@@ -612,4 +613,36 @@ TEST_F(OptionsDialogTest, LocalizeReadsTheLanguageFile)
     EXPECT_FALSE(f.ApplyEnabled());
     EXPECT_EQ(f.Values.BackgroundPicturePosition, 4);
     SetLanguageFile(nullptr);
+}
+
+// The work-week boxes are named in the chosen language, which the dialog made
+// before the language was loaded takes at its next texts routine.
+TEST_F(OptionsDialogTest, TheWorkWeekBoxesTakeTheDayNamesOfTheLanguage)
+{
+    struct BackToEnglish
+    {
+        ~BackToEnglish() { UseLanguageLocale(QStringLiteral("English")); }
+    } backToEnglish;
+    TOptionsFrm& f = open();
+    const auto dayNames = [&] {
+        QStringList names;
+        for (int i = 19; i <= 25; ++i) names << f.Control<QCheckBox>(QStringLiteral("cxCheckBox%1").arg(i))->text();
+        return names;
+    };
+    const QStringList english = dayNames();
+    ASSERT_TRUE(english.contains("Wednesday")) << english.join(' ').toStdString();
+
+    UseLanguageLocale(QStringLiteral("Russian"));
+    f.Localize();
+    QStringList russian = english;
+    const QStringList names{"Monday",   "Tuesday", "Wednesday",  "Thursday",
+                            "Friday",   "Saturday", "Sunday"};
+    const QStringList translated = QString::fromUtf8("Понедельник Вторник Среда Четверг Пятница Суббота Воскресенье")
+                                       .split(' ');
+    for (QString& name : russian) name = translated.at(names.indexOf(name));
+    EXPECT_EQ(dayNames(), russian);
+
+    UseLanguageLocale(QStringLiteral("English"));
+    f.Localize();
+    EXPECT_EQ(dayNames(), english);
 }

@@ -5,6 +5,7 @@
 #include "WallCalendarTestSupport.h"
 
 #include "app/frame/ModalActive.h"
+#include "app/language/LanguageLocale.h"
 #include "desktop/MonthRenderer.h"
 #include "printing/MonthSheet.h"
 #include "printing/PageSetupForm.h"
@@ -300,6 +301,21 @@ TEST_F(WallCalendarTest, EachTitleIsPrintedAsTextInsideItsDaysCell)
     EXPECT_TRUE(texts.contains("2026"));
     EXPECT_TRUE(texts.contains("Sun"));
     EXPECT_TRUE(texts.contains("Sat"));
+}
+
+TEST_F(WallCalendarTest, TheMonthAndItsDaysAreNamedInTheChosenLanguage)
+{
+    struct BackToEnglish
+    {
+        ~BackToEnglish() { UseLanguageLocale(QStringLiteral("English")); }
+    } backToEnglish;
+    UseLanguageLocale(QStringLiteral("Russian"));
+    QStringList texts;
+    for (const PdfWord& w : PdfWords(PrintToPdf(Job(3, 2026)))) texts << w.text;
+    for (const char* word : {"Март,", "2026", "Пн", "Вс"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(word))) << word << " in " << texts.join(' ').toStdString();
+    EXPECT_FALSE(texts.contains("March,"));
+    EXPECT_FALSE(texts.contains("Sun"));
 }
 
 TEST_F(WallCalendarTest, ABlankCalendarPrintsNumbersButNoTitles)

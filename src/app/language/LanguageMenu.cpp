@@ -2,6 +2,7 @@
 
 #include "app/settings/DialogSettings.h"
 #include "app/language/LanguageCodePage.h"
+#include "app/language/LanguageLocale.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/frame/ModalActive.h"
@@ -139,6 +140,10 @@ void LoadLanguage(const QString& path)
 {
     // The reader opens without waiting and reads only a regular file: a FIFO
     // or device under the name reads as an empty file.
-    SetLanguageFile(std::make_unique<TIniFile>(path, LanguageFileCodePage()));
+    // Files without Unicode are in the code page of the user's own locale,
+    // whichever language was chosen before.
+    SetLanguageFile(std::make_unique<TIniFile>(path, LanguageFileCodePage(UserLocale())));
+    // Dates and Qt's own texts take the language before the windows take its texts.
+    UseLanguageLocale(QFileInfo(path).completeBaseName());
     LocalizeOpenWindows();
 }

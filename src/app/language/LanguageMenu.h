@@ -32,7 +32,8 @@ QMenu* LanguageMenu();
 void LanguageItemClick(QAction* item);
 
 // Replaces LanguageFile by a reader of path (a missing file, or one that is not
-// a regular file, reads as empty; the reader never waits on a FIFO or device)
-// and runs Localize of the open windows in their fixed order. A file that is
-// neither Unicode nor valid UTF-8 is read in LanguageFileCodePage().
+// a regular file, reads as empty; the reader never waits on a FIFO or device),
+// makes the locale of the file's language the default (UseLanguageLocale), and
+// runs Localize of the open windows in their fixed order. A file that is
+// neither Unicode nor valid UTF-8 is read in the code page of UserLocale().
 void LoadLanguage(const QString& path);

@@ -1,5 +1,6 @@
 #include "platform/ui/DateNavigator.h"
 
+#include "platform/core/CalendarNames.h"
 #include "platform/core/TDateTime.h"
 
 #include <QContextMenuEvent>
@@ -27,7 +28,7 @@ int MonthIndex(QDate d) { return d.year() * 12 + d.month() - 1; }
 // ("Mo", "Tu"), which tells Tuesday from Thursday where one letter would not.
 QString DayHeading(const QLocale& locale, int weekday)
 {
-    return locale.standaloneDayName(weekday, QLocale::ShortFormat).left(2);
+    return CalendarName(locale.standaloneDayName(weekday, QLocale::ShortFormat)).left(2);
 }
 
 } // namespace
@@ -393,7 +394,7 @@ void TDateNavigator::paintEvent(QPaintEvent*)
         p.fillRect(caption, pal.color(QPalette::Button));
         p.setPen(pal.color(QPalette::ButtonText));
         p.setFont(captionFont);
-        p.drawText(caption, Qt::AlignCenter, locale().standaloneMonthName(month.month()) + QLatin1Char(' ') + QString::number(month.year()));
+        p.drawText(caption, Qt::AlignCenter, CalendarName(locale().standaloneMonthName(month.month())) + QLatin1Char(' ') + QString::number(month.year()));
 
         // Scroll arrows: small filled triangles.
         p.setRenderHint(QPainter::Antialiasing, true);

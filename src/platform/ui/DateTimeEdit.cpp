@@ -193,6 +193,7 @@ bool TDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
 void TDateTimeEdit::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) m_button->setEnabled(isEnabled());
+    if (event->type() == QEvent::LocaleChange) showValue(); // the new default locale's date form
     QWidget::changeEvent(event);
 }
 
