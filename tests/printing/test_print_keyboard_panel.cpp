@@ -65,7 +65,7 @@ protected:
     }
     static TKeyboardStatePanel* VisiblePanel(const TPrintPreviewFrm1& w)
     {
-        return PanelOf(w.dxStatusBar1->isVisible() ? w.dxStatusBar1 : w.dxRibbonStatusBar1);
+        return PanelOf(w.standardStatusBar->isVisible() ? w.standardStatusBar : w.ribbonStatusBar);
     }
     // A key as the platform delivers it, through the window.
     static void Press(TPrintPreviewFrm1& w, Qt::Key key) { QTest::keyClick(w.windowHandle(), key); }
@@ -86,7 +86,7 @@ TEST_F(PrintKeyboardPanel, BothStatusBarsHaveItAfterTheDocumentState)
     const auto restore = qScopeGuard([&] { PaletteFormColor = savedFormColor; });
     locks.Set({true, false, true});
     TPrintPreviewFrm1& w = Open();
-    for (const QStatusBar* bar : {w.dxStatusBar1, w.dxRibbonStatusBar1}) {
+    for (const QStatusBar* bar : {w.standardStatusBar, w.ribbonStatusBar}) {
         SCOPED_TRACE(bar->objectName().toStdString());
         const TKeyboardStatePanel* keysPanel = PanelOf(bar);
         const auto* statePanel = bar->findChild<QLabel*>(bar->objectName() + QStringLiteral("Panel0"));
@@ -124,8 +124,8 @@ TEST_F(PrintKeyboardPanel, TheBarAStyleChangeShowsCarriesTheCurrentLocks)
         locks.Set(s.locks);
         look.Style = s.style;
         ApplySkinToOpenForms();
-        EXPECT_EQ(w.dxRibbonStatusBar1->isVisible(), s.ribbonBar);
-        EXPECT_EQ(w.dxStatusBar1->isVisible(), !s.ribbonBar);
+        EXPECT_EQ(w.ribbonStatusBar->isVisible(), s.ribbonBar);
+        EXPECT_EQ(w.standardStatusBar->isVisible(), !s.ribbonBar);
         // Shown again: read at once, not at the next tick of its timer.
         EXPECT_EQ(ShownBy(VisiblePanel(w)), Expected(s.locks, false));
     }
