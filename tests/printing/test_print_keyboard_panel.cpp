@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using keyboardtest::DarkestLightness;
@@ -59,9 +61,16 @@ protected:
         QCoreApplication::processEvents();
         return w;
     }
+    // The names of a status bar's document state label and keyboard panel.
+    static std::pair<QString, QString> PartNamesOf(const QStatusBar* bar)
+    {
+        if (bar->objectName() == QLatin1String("ribbonStatusBar"))
+            return {QStringLiteral("ribbonStateLabel"), QStringLiteral("ribbonKeysPanel")};
+        return {QStringLiteral("stateLabel"), QStringLiteral("keysPanel")};
+    }
     static TKeyboardStatePanel* PanelOf(const QStatusBar* bar)
     {
-        return bar->findChild<TKeyboardStatePanel*>(bar->objectName() + QStringLiteral("Panel1"));
+        return bar->findChild<TKeyboardStatePanel*>(PartNamesOf(bar).second);
     }
     static TKeyboardStatePanel* VisiblePanel(const TPrintPreviewFrm1& w)
     {
@@ -89,7 +98,7 @@ TEST_F(PrintKeyboardPanel, BothStatusBarsHaveItAfterTheDocumentState)
     for (const QStatusBar* bar : {w.standardStatusBar, w.ribbonStatusBar}) {
         SCOPED_TRACE(bar->objectName().toStdString());
         const TKeyboardStatePanel* keysPanel = PanelOf(bar);
-        const auto* statePanel = bar->findChild<QLabel*>(bar->objectName() + QStringLiteral("Panel0"));
+        const auto* statePanel = bar->findChild<QLabel*>(PartNamesOf(bar).first);
         ASSERT_TRUE(keysPanel);
         ASSERT_TRUE(statePanel);
         EXPECT_EQ(keysPanel->parentWidget(), bar);
