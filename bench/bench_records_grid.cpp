@@ -204,7 +204,7 @@ void BM_FirstPaint(benchmark::State& state)
         EntryViews() = {grid.get(), &navigator, nullptr, nullptr, nullptr};
         GridDateRange() = {};
         RefreshEntriesGrid(true);
-        grid->cxGrid1Resize();
+        grid->fitColumnsToWidth();
         rows = grid->RecordCount();
         QImage image(grid->size(), QImage::Format_ARGB32_Premultiplied);
         state.ResumeTiming();

@@ -78,52 +78,52 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    dxBarButtonNew = command("dxBarButtonNew");
-    dxBarButtonEdit = command("dxBarButtonEdit");
-    dxBarButtonDelete = command("dxBarButtonDelete");
-    dxBarButtonMarkCompleted = command("dxBarButtonMarkCompleted");
-    connect(dxBarButtonNew, &QAction::triggered, this, &TEntriesListFrm::dxBarButtonNewClick);
-    connect(dxBarButtonEdit, &QAction::triggered, this, &TEntriesListFrm::dxBarButtonEditClick);
-    connect(dxBarButtonDelete, &QAction::triggered, this, &TEntriesListFrm::dxBarButtonDeleteClick);
-    connect(dxBarButtonMarkCompleted, &QAction::triggered, this, &TEntriesListFrm::dxBarButtonMarkCompletedClick);
+    newAction = command("dxBarButtonNew");
+    editAction = command("dxBarButtonEdit");
+    deleteAction = command("dxBarButtonDelete");
+    markCompletedAction = command("dxBarButtonMarkCompleted");
+    connect(newAction, &QAction::triggered, this, &TEntriesListFrm::newEntry);
+    connect(editAction, &QAction::triggered, this, &TEntriesListFrm::editEntries);
+    connect(deleteAction, &QAction::triggered, this, &TEntriesListFrm::deleteEntries);
+    connect(markCompletedAction, &QAction::triggered, this, &TEntriesListFrm::markEntriesCompleted);
 
-    dxBarDockControl1 = new QToolBar(this);
-    dxBarDockControl1->setObjectName(QStringLiteral("dxBarDockControl1"));
-    dxBarDockControl1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    dxBarDockControl1->addAction(dxBarButtonNew);
-    dxBarDockControl1->addAction(dxBarButtonEdit);
-    dxBarDockControl1->addAction(dxBarButtonDelete);
-    dxBarDockControl1->addSeparator();
-    dxBarDockControl1->addAction(dxBarButtonMarkCompleted);
+    commandsBar = new QToolBar(this);
+    commandsBar->setObjectName(QStringLiteral("commandsBar"));
+    commandsBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    commandsBar->addAction(newAction);
+    commandsBar->addAction(editAction);
+    commandsBar->addAction(deleteAction);
+    commandsBar->addSeparator();
+    commandsBar->addAction(markCompletedAction);
 
-    cxGrid1 = new TRecordsGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    recordsGrid = new TRecordsGrid(this);
+    recordsGrid->setObjectName(QStringLiteral("recordsGrid"));
     // The day popup's grid has no new-item row.
-    auto hideNewItemRow = [this] { cxGrid1->setRowHidden(TRecordsGridModel::NewItemRow, true); };
-    connect(&cxGrid1->Model(), &QAbstractItemModel::modelReset, this, hideNewItemRow);
-    connect(&cxGrid1->Model(), &QAbstractItemModel::layoutChanged, this, hideNewItemRow);
-    connect(&cxGrid1->Model(), &QAbstractItemModel::rowsInserted, this, hideNewItemRow);
+    auto hideNewItemRow = [this] { recordsGrid->setRowHidden(TRecordsGridModel::NewItemRow, true); };
+    connect(&recordsGrid->Model(), &QAbstractItemModel::modelReset, this, hideNewItemRow);
+    connect(&recordsGrid->Model(), &QAbstractItemModel::layoutChanged, this, hideNewItemRow);
+    connect(&recordsGrid->Model(), &QAbstractItemModel::rowsInserted, this, hideNewItemRow);
     hideNewItemRow();
-    connect(cxGrid1, &TRecordsGrid::SelectionChanged, this, [] { UpdateEntriesListButtons(); });
-    connect(cxGrid1, &TRecordsGrid::RecordActivated, this, &TEntriesListFrm::dxBarButtonEditClick);
-    connect(cxGrid1, &TRecordsGrid::NewEntryRequested, this, &TEntriesListFrm::dxBarButtonNewClick);
-    cxGrid1->EnterEditsEntries = true;
-    connect(cxGrid1, &TRecordsGrid::EditRequested, this, [this] {
-        if (dxBarButtonEdit->isEnabled()) dxBarButtonEditClick();
+    connect(recordsGrid, &TRecordsGrid::SelectionChanged, this, [] { UpdateEntriesListButtons(); });
+    connect(recordsGrid, &TRecordsGrid::RecordActivated, this, &TEntriesListFrm::editEntries);
+    connect(recordsGrid, &TRecordsGrid::NewEntryRequested, this, &TEntriesListFrm::newEntry);
+    recordsGrid->EnterEditsEntries = true;
+    connect(recordsGrid, &TRecordsGrid::EditRequested, this, [this] {
+        if (editAction->isEnabled()) editEntries();
     });
-    connect(cxGrid1, &TRecordsGrid::DeleteRequested, this, [this] {
-        if (dxBarButtonDelete->isEnabled()) dxBarButtonDeleteClick();
+    connect(recordsGrid, &TRecordsGrid::DeleteRequested, this, [this] {
+        if (deleteAction->isEnabled()) deleteEntries();
     });
-    connect(cxGrid1, &TRecordsGrid::InfoCellClicked, this, [this](int record, QPoint screenPos, int width) {
-        ShowEntryDescriptionPreview(cxGrid1->Record(record).DatabaseID, screenPos, width);
+    connect(recordsGrid, &TRecordsGrid::InfoCellClicked, this, [this](int record, QPoint screenPos, int width) {
+        ShowEntryDescriptionPreview(recordsGrid->Record(record).DatabaseID, screenPos, width);
     });
 
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->setFixedSize(15, 15);
-    PaintBox1->OnPaint = [this](TPaintBox& box, QPainter& canvas) {
+    closePaintBox = new TPaintBox(this);
+    closePaintBox->setFixedSize(15, 15);
+    closePaintBox->OnPaint = [this](TPaintBox& box, QPainter& canvas) {
         DrawEntriesListCloseButton(canvas, box, &m_frame, box.underMouse(), false);
     };
-    PaintBox1->installEventFilter(this);
+    closePaintBox->installEventFilter(this);
     FormCreate();
 }
 
@@ -143,14 +143,14 @@ void TEntriesListFrm::FormCreate()
     }
     if (OptionsFrm) {
         const auto& values = OptionsFrm->Values;
-        cxGrid1->SetColumnVisible(TRecordsGridModel::BeginColumn, values.Column1);
-        cxGrid1->SetColumnVisible(TRecordsGridModel::EndColumn, values.Column2);
-        cxGrid1->SetColumnVisible(TRecordsGridModel::CompletionColumn, values.Column3);
-        cxGrid1->SetColumnModes(values.Column1Mode.ItemIndex(), values.Column2Mode.ItemIndex());
+        recordsGrid->SetColumnVisible(TRecordsGridModel::BeginColumn, values.Column1);
+        recordsGrid->SetColumnVisible(TRecordsGridModel::EndColumn, values.Column2);
+        recordsGrid->SetColumnVisible(TRecordsGridModel::CompletionColumn, values.Column3);
+        recordsGrid->SetColumnModes(values.Column1Mode.ItemIndex(), values.Column2Mode.ItemIndex());
     }
     LoadGridColumns(false);
 
-    EntryViews().DayPopupGrid = cxGrid1;
+    EntryViews().DayPopupGrid = recordsGrid;
     EntryViews().DayPopupCommands = this;
     EntryViews().DayPopup = this;
     EntriesListFrm = this;
@@ -171,10 +171,10 @@ void TEntriesListFrm::Localize()
 {
     const QString toolbars = QStringLiteral("Toolbars");
     setWindowTitle(Translate(QStringLiteral("Options"), QStringLiteral("Records list"), QStringLiteral("Records list")));
-    dxBarButtonNew->setText(Translate(toolbars, QStringLiteral("New"), QStringLiteral("New")));
-    dxBarButtonEdit->setText(Translate(toolbars, QStringLiteral("Edit"), QStringLiteral("Edit")));
-    dxBarButtonDelete->setText(Translate(toolbars, QStringLiteral("Delete"), QStringLiteral("Delete")));
-    dxBarButtonMarkCompleted->setText(
+    newAction->setText(Translate(toolbars, QStringLiteral("New"), QStringLiteral("New")));
+    editAction->setText(Translate(toolbars, QStringLiteral("Edit"), QStringLiteral("Edit")));
+    deleteAction->setText(Translate(toolbars, QStringLiteral("Delete"), QStringLiteral("Delete")));
+    markCompletedAction->setText(
         Translate(toolbars, QStringLiteral("Mark as Completed"), QStringLiteral("Mark as Completed")));
     // The list's headers, as the main window's grid has them.
     cxGrid1->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
@@ -192,25 +192,25 @@ void TEntriesListFrm::layoutControls()
     const int mL = m_frame.GridMargins.left() > 0 ? m_frame.GridMargins.left() : Margin;
     const int mR = m_frame.GridMargins.right() > 0 ? m_frame.GridMargins.right() : Margin;
     const int mB = m_frame.GridMargins.bottom() > 0 ? m_frame.GridMargins.bottom() : Margin;
-    const int barHeight = dxBarDockControl1->sizeHint().height();
-    dxBarDockControl1->setGeometry(mL, CaptionBand, width() - mL - mR, barHeight);
-    cxGrid1->setGeometry(mL, CaptionBand + barHeight, width() - mL - mR, height() - CaptionBand - barHeight - mB);
-    PaintBox1->move(width() - mR - PaintBox1->width(), (CaptionBand - PaintBox1->height()) / 2 + 1);
-    PaintBox1->raise();
+    const int barHeight = commandsBar->sizeHint().height();
+    commandsBar->setGeometry(mL, CaptionBand, width() - mL - mR, barHeight);
+    recordsGrid->setGeometry(mL, CaptionBand + barHeight, width() - mL - mR, height() - CaptionBand - barHeight - mB);
+    closePaintBox->move(width() - mR - closePaintBox->width(), (CaptionBand - closePaintBox->height()) / 2 + 1);
+    closePaintBox->raise();
 }
 
 void TEntriesListFrm::Fill(TDateTime day, const QList<TSchedulerEvent*>& events)
 {
     m_shownDay = day.DateOnly();
-    cxGrid1->BeginUpdate();
-    cxGrid1->DeleteAllRecords();
-    for (TSchedulerEvent* event : events) AddEntryGridRow(cxGrid1->AppendRecord(), *event, true);
-    cxGrid1->EndUpdate();
-    cxGrid1->setRowHidden(TRecordsGridModel::NewItemRow, true);
-    if (cxGrid1->RecordCount() > 0) {
-        cxGrid1->ClearSelection();
-        cxGrid1->SelectFirstRow();
-        cxGrid1->setFocus();
+    recordsGrid->BeginUpdate();
+    recordsGrid->DeleteAllRecords();
+    for (TSchedulerEvent* event : events) AddEntryGridRow(recordsGrid->AppendRecord(), *event, true);
+    recordsGrid->EndUpdate();
+    recordsGrid->setRowHidden(TRecordsGridModel::NewItemRow, true);
+    if (recordsGrid->RecordCount() > 0) {
+        recordsGrid->ClearSelection();
+        recordsGrid->SelectFirstRow();
+        recordsGrid->setFocus();
     }
     UpdateEntriesListButtons();
 }
@@ -255,25 +255,25 @@ void TEntriesListFrm::closeEvent(QCloseEvent* event)
 
 void TEntriesListFrm::SetRecordCommandsEnabled(bool enabled)
 {
-    dxBarButtonEdit->setEnabled(enabled);
-    dxBarButtonDelete->setEnabled(enabled);
-    dxBarButtonMarkCompleted->setEnabled(enabled);
+    editAction->setEnabled(enabled);
+    deleteAction->setEnabled(enabled);
+    markCompletedAction->setEnabled(enabled);
 }
 
-const IGridView& TEntriesListFrm::GridView() const { return *cxGrid1; }
+const IGridView& TEntriesListFrm::GridView() const { return *recordsGrid; }
 int TEntriesListFrm::InfoColumn() const { return TRecordsGridModel::InfoColumn; }
-int TEntriesListFrm::GridTop() const { return cxGrid1->y(); }
+int TEntriesListFrm::GridTop() const { return recordsGrid->y(); }
 
 QList<TGridEventInfo> TEntriesListFrm::selectedRows() const
 {
     QList<TGridEventInfo> rows;
-    for (int record : cxGrid1->SelectedRecords()) rows << GridEventInfoOf(cxGrid1->Record(record));
+    for (int record : recordsGrid->SelectedRecords()) rows << GridEventInfoOf(recordsGrid->Record(record));
     return rows;
 }
 
 // --- Commands ------------------------------------------------------------------------
 
-void TEntriesListFrm::dxBarButtonNewClick()
+void TEntriesListFrm::newEntry()
 {
     if (m_closed) return;
     const TDateTime day = m_shownDay;
@@ -281,12 +281,12 @@ void TEntriesListFrm::dxBarButtonNewClick()
     NewEntryForDate(day);
 }
 
-void TEntriesListFrm::dxBarButtonEditClick()
+void TEntriesListFrm::editEntries()
 {
     if (m_closed) return;
     const QList<TGridEventInfo> rows = selectedRows();
     if (rows.isEmpty()) {
-        dxBarButtonNewClick();
+        newEntry();
         return;
     }
     const TDateTime day = m_shownDay;
@@ -297,7 +297,7 @@ void TEntriesListFrm::dxBarButtonEditClick()
     }
 }
 
-void TEntriesListFrm::dxBarButtonDeleteClick()
+void TEntriesListFrm::deleteEntries()
 {
     if (m_closed) return;
     const QList<TGridEventInfo> rows = selectedRows();
@@ -312,18 +312,18 @@ void TEntriesListFrm::dxBarButtonDeleteClick()
         if (!self) return;
     }
     if (!m_closed) {
-        if (cxGrid1->RecordCount() == 0) {
+        if (recordsGrid->RecordCount() == 0) {
             ClosePopup();
         } else {
-            cxGrid1->ClearSelection();
-            cxGrid1->SelectFirstRow();
-            cxGrid1->setFocus();
+            recordsGrid->ClearSelection();
+            recordsGrid->SelectFirstRow();
+            recordsGrid->setFocus();
         }
     }
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
 }
 
-void TEntriesListFrm::dxBarButtonMarkCompletedClick()
+void TEntriesListFrm::markEntriesCompleted()
 {
     if (m_closed) return;
     const QList<TGridEventInfo> rows = selectedRows();
@@ -434,10 +434,10 @@ void TEntriesListFrm::mouseReleaseEvent(QMouseEvent*) { m_resizeMode.clear(); }
 
 bool TEntriesListFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PaintBox1) {
+    if (watched == closePaintBox) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-            PaintBox1->setCursor(Qt::ArrowCursor);
-            PaintBox1->update();
+            closePaintBox->setCursor(Qt::ArrowCursor);
+            closePaintBox->update();
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             ClosePopup();

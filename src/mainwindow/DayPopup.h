@@ -60,19 +60,19 @@ public:
     void Localize();
     void ApplyLook();
 
-    TRecordsGrid* cxGrid1 = nullptr;
-    QToolBar* dxBarDockControl1 = nullptr;
-    QAction* dxBarButtonNew = nullptr;
-    QAction* dxBarButtonEdit = nullptr;
-    QAction* dxBarButtonDelete = nullptr;
-    QAction* dxBarButtonMarkCompleted = nullptr;
-    TPaintBox* PaintBox1 = nullptr; // close button
+    TRecordsGrid* recordsGrid = nullptr;
+    QToolBar* commandsBar = nullptr;
+    QAction* newAction = nullptr;
+    QAction* editAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* markCompletedAction = nullptr;
+    TPaintBox* closePaintBox = nullptr; // the close button
 
 public Q_SLOTS:
-    void dxBarButtonNewClick();
-    void dxBarButtonEditClick();
-    void dxBarButtonDeleteClick();
-    void dxBarButtonMarkCompletedClick();
+    void newEntry();
+    void editEntries();
+    void deleteEntries();
+    void markEntriesCompleted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -43,39 +43,39 @@ QList<TSchedulerEvent*> eventsOfDay(TSchedulerEventList& list, TDateTime day)
 
 TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
 {
-    TRecordsGrid* grid = m_main.cxGrid1;
-    connect(grid, &TRecordsGrid::RecordActivated, this, [this] { m_main.dxBarButtonEdit->trigger(); });
+    TRecordsGrid* grid = m_main.recordsGrid;
+    connect(grid, &TRecordsGrid::RecordActivated, this, [this] { m_main.editAction->trigger(); });
     connect(grid, &TRecordsGrid::NewEntryRequested, this, [this] { New(); });
     connect(grid, &TRecordsGrid::DeleteRequested, this, [this] {
-        if (m_main.dxBarButtonDelete->isEnabled()) Delete(true);
+        if (m_main.deleteAction->isEnabled()) Delete(true);
     });
     connect(grid, &TRecordsGrid::InfoCellClicked, this, [grid](int record, QPoint screenPos, int width) {
         ShowEntryDescriptionPreview(grid->Record(record).DatabaseID, screenPos, width);
     });
 
-    connect(m_main.dxBarButtonNew, &QAction::triggered, this, [this] { New(); });
-    connect(m_main.dxBarButtonEdit, &QAction::triggered, this, [this] { Edit(); });
-    connect(m_main.dxBarButtonDelete, &QAction::triggered, this, [this] { Delete(true); });
-    connect(m_main.dxBarButtonRCut, &QAction::triggered, this, [this] { Cut(); });
-    connect(m_main.dxBarButtonRCopy, &QAction::triggered, this, [this] { Copy(); });
-    connect(m_main.dxBarButtonRPaste, &QAction::triggered, this, [this] { Paste(); });
-    connect(m_main.dxBarButtonMarkCompleted, &QAction::triggered, this, [this] { MarkCompleted(); });
+    connect(m_main.newAction, &QAction::triggered, this, [this] { New(); });
+    connect(m_main.editAction, &QAction::triggered, this, [this] { Edit(); });
+    connect(m_main.deleteAction, &QAction::triggered, this, [this] { Delete(true); });
+    connect(m_main.cutAction, &QAction::triggered, this, [this] { Cut(); });
+    connect(m_main.copyAction, &QAction::triggered, this, [this] { Copy(); });
+    connect(m_main.pasteAction, &QAction::triggered, this, [this] { Paste(); });
+    connect(m_main.markCompletedAction, &QAction::triggered, this, [this] { MarkCompleted(); });
     // After the main window's own handler has refilled the grid.
-    connect(m_main.dxBarButtonShowCompleted, &QAction::triggered, this, [this] { ShowCompletedChanged(); });
+    connect(m_main.showCompletedAction, &QAction::triggered, this, [this] { ShowCompletedChanged(); });
 
     m_gridMenu = new QMenu(grid);
     m_gridMenu->setObjectName(QStringLiteral("dxBarPopupMenuRecords"));
-    for (QAction* action : {m_main.dxBarButtonNew, m_main.dxBarButtonEdit, m_main.dxBarButtonDelete})
+    for (QAction* action : {m_main.newAction, m_main.editAction, m_main.deleteAction})
         m_gridMenu->addAction(action);
     m_gridMenu->addSeparator();
-    for (QAction* action : {m_main.dxBarButtonRCut, m_main.dxBarButtonRCopy, m_main.dxBarButtonRPaste})
+    for (QAction* action : {m_main.cutAction, m_main.copyAction, m_main.pasteAction})
         m_gridMenu->addAction(action);
     grid->setRecordsMenu(m_gridMenu);
 
-    connect(m_main.cxDateNavigator1, &TDateNavigator::DragOverDay, this, [this](QDragMoveEvent* event, QDate day) {
+    connect(m_main.dateNavigator, &TDateNavigator::DragOverDay, this, [this](QDragMoveEvent* event, QDate day) {
         if (AcceptsDrag(event->source(), event->mimeData(), day)) event->acceptProposedAction();
     });
-    connect(m_main.cxDateNavigator1, &TDateNavigator::DroppedOnDay, this, [this](QDropEvent* event, QDate day) {
+    connect(m_main.dateNavigator, &TDateNavigator::DroppedOnDay, this, [this](QDropEvent* event, QDate day) {
         // Ctrl as it is at the drop, not as it was when the drag began.
         const bool copy = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
         if (DropOnDay(event->source(), event->mimeData(), day, copy)) event->acceptProposedAction();
@@ -126,14 +126,15 @@ QString TEntryOperations::DragFormat() { return QStringLiteral("application/x-mo
 
 TDateTime TEntryOperations::FirstSelectedDay() const
 {
-    const QDate first = m_main.cxDateNavigator1->FirstDate();
+    const QDate first = m_main.dateNavigator->FirstDate();
     return first.isValid() ? TDateTime::FromQDate(first) : TDateTime::MinSentinel();
 }
 
 QList<TGridEventInfo> TEntryOperations::SelectedRows() const
 {
     QList<TGridEventInfo> rows;
-    for (int record : m_main.cxGrid1->SelectedRecords()) rows << GridEventInfoOf(m_main.cxGrid1->Record(record));
+    for (int record : m_main.recordsGrid->SelectedRecords())
+        rows << GridEventInfoOf(m_main.recordsGrid->Record(record));
     return rows;
 }
 
@@ -145,20 +146,20 @@ void TEntryOperations::OpenEntryEditor(TSchedulerEvent& event) { ::OpenEntryEdit
 
 void TEntryOperations::GoToEntry(TSchedulerEvent& event)
 {
-    if (!m_main.isVisible()) m_main.dxBarButtonOpenCalendar->trigger();
+    if (!m_main.isVisible()) m_main.openProgramAction->trigger();
     const TDateTime start = event.Start();
     TDateTime last = event.Finish();
     if (event.AllDay() && last.AddDays(-1) >= start) last = last.AddDays(-1);
-    const QList<QDate> selected = m_main.cxDateNavigator1->SelectedDates();
+    const QList<QDate> selected = m_main.dateNavigator->SelectedDates();
     if (!selected.contains(start.Date()) && !selected.contains(last.Date())) {
         m_main.NavigatingByProgram = true;
-        m_main.cxDateNavigator1->SetDate(start.Date());
+        m_main.dateNavigator->SetDate(start.Date());
         ::RefreshEntriesGrid(false);
         m_main.NavigatingByProgram = false;
     }
-    const TSchedulerEvent* stored = m_main.cxSchedulerStorage1.FindByID(event.ID());
+    const TSchedulerEvent* stored = m_main.schedulerStorage.FindByID(event.ID());
     if (stored && !m_main.ShowCompleted && stored->CustomField(TCustomField::Completion).toInt() == 100)
-        m_main.dxBarButtonShowCompleted->trigger();
+        m_main.showCompletedAction->trigger();
     const bool recurring = stored && stored->IsRecurring();
     focusFirstRow([&](const TEntryGridRow& row) {
         if (row.ID != event.ID()) return false;
@@ -176,7 +177,7 @@ void TEntryOperations::FocusEntryRow(const TSchedulerEvent& event)
 
 void TEntryOperations::focusFirstRow(const std::function<bool(const TEntryGridRow&)>& matches)
 {
-    TRecordsGrid* grid = m_main.cxGrid1;
+    TRecordsGrid* grid = m_main.recordsGrid;
     for (int record = 0; record < grid->RecordCount(); ++record) {
         if (!matches(grid->Record(record))) continue;
         grid->FocusRecord(record);
@@ -186,7 +187,7 @@ void TEntryOperations::focusFirstRow(const std::function<bool(const TEntryGridRo
 
 void TEntryOperations::selectFirstRowAfterChange()
 {
-    TRecordsGrid* grid = m_main.cxGrid1;
+    TRecordsGrid* grid = m_main.recordsGrid;
     if (grid->RecordCount() == 0) return;
     grid->ClearSelection();
     grid->SelectFirstRow();
@@ -237,7 +238,7 @@ void TEntryOperations::Copy()
 
 void TEntryOperations::Cut()
 {
-    if (m_main.dxBarButtonRCopy->isEnabled()) Copy();
+    if (m_main.copyAction->isEnabled()) Copy();
     Delete(false);
     UpdateRecordButtons(false, true);
 }
@@ -259,14 +260,14 @@ void TEntryOperations::ShowCompletedChanged()
     TSchedulerEventList list;
     const QList<TSchedulerEvent*> events = eventsOfDay(list, EntriesListFrm->ShownDay());
     EntriesListFrm->Fill(EntriesListFrm->ShownDay(), events);
-    if (EntriesListFrm->cxGrid1->RecordCount() == 0) EntriesListFrm->ClosePopup();
+    if (EntriesListFrm->recordsGrid->RecordCount() == 0) EntriesListFrm->ClosePopup();
 }
 
 // --- Dragging rows onto the navigator ---------------------------------------------------
 
 bool TEntryOperations::AcceptsDrag(const QObject* source, const QMimeData* data, QDate day) const
 {
-    const bool fromMainGrid = source && (source == m_main.cxGrid1 || source == m_main.cxGrid1->viewport());
+    const bool fromMainGrid = source && (source == m_main.recordsGrid || source == m_main.recordsGrid->viewport());
     return fromMainGrid && data && data->hasFormat(DragFormat()) && day.isValid();
 }
 
@@ -292,7 +293,7 @@ bool TEntryOperations::DropOnDay(const QObject* source, const QMimeData* data, Q
 
 void TEntryOperations::startRowDrag()
 {
-    auto* drag = new QDrag(m_main.cxGrid1);
+    auto* drag = new QDrag(m_main.recordsGrid);
     auto* data = new QMimeData;
     data->setData(DragFormat(), QByteArray());
     drag->setMimeData(data);
@@ -301,8 +302,8 @@ void TEntryOperations::startRowDrag()
 
 bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_main.cxGrid1->viewport()) return QObject::eventFilter(watched, event);
-    TRecordsGrid* grid = m_main.cxGrid1;
+    if (watched != m_main.recordsGrid->viewport()) return QObject::eventFilter(watched, event);
+    TRecordsGrid* grid = m_main.recordsGrid;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -378,4 +379,4 @@ void TEntryOperations::ShowDayEntriesList(int column, int row, TDateTime day)
     popup->activateWindow();
 }
 
-void TEntryOperations::BringToFront() { m_main.dxBarButtonOpenCalendarClick(); }
+void TEntryOperations::BringToFront() { m_main.showMainWindow(); }

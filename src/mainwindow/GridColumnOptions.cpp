@@ -10,7 +10,7 @@ void ApplyGridColumns(bool mainGrid, bool dayPopup)
     (void)dayPopup;
     if (!mainGrid || !MainFrm || !OptionsFrm) return;
     const auto& values = OptionsFrm->Values;
-    TRecordsGrid& grid = *MainFrm->cxGrid1;
+    TRecordsGrid& grid = *MainFrm->recordsGrid;
     grid.SetColumnVisible(TRecordsGridModel::TitleColumn, true);
     grid.SetColumnVisible(TRecordsGridModel::BeginColumn, values.Column1);
     grid.SetColumnVisible(TRecordsGridModel::EndColumn, values.Column2);

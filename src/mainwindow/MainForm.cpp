@@ -88,7 +88,7 @@ TMainFrm::~TMainFrm()
     EntryViews().Navigator = nullptr;
     EntryViews().MainCommands = nullptr;
     SetMainGridLayout(nullptr);
-    cxSchedulerStorage1.SetFilter(nullptr);
+    schedulerStorage.SetFilter(nullptr);
     m_storageHandlers.reset();
     SetEntryStorage(nullptr);
 }
@@ -103,32 +103,32 @@ void TMainFrm::CreateCommands()
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    dxBarButtonExit = command("dxBarButtonExit");
-    connect(dxBarButtonExit, &QAction::triggered, this, &TMainFrm::dxBarButtonExitClick);
+    exitAction = command("dxBarButtonExit");
+    connect(exitAction, &QAction::triggered, this, &TMainFrm::exitProgram);
 
-    dxBarButtonShowCompleted = command("dxBarButtonShowCompleted");
-    dxBarButtonShowCompleted->setCheckable(true);
-    connect(dxBarButtonShowCompleted, &QAction::triggered, this, &TMainFrm::dxBarButtonShowCompletedClick);
+    showCompletedAction = command("dxBarButtonShowCompleted");
+    showCompletedAction->setCheckable(true);
+    connect(showCompletedAction, &QAction::triggered, this, &TMainFrm::toggleShowCompleted);
 
-    dxBarButtonLeftAlign = command("dxBarButtonLeftAlign");
-    dxBarButtonRightAlign = command("dxBarButtonRightAlign");
-    dxBarButtonLeftAlign->setCheckable(true);
-    dxBarButtonRightAlign->setCheckable(true);
+    panelLeftAction = command("dxBarButtonLeftAlign");
+    panelRightAction = command("dxBarButtonRightAlign");
+    panelLeftAction->setCheckable(true);
+    panelRightAction->setCheckable(true);
     auto* sides = new QActionGroup(this);
-    sides->addAction(dxBarButtonLeftAlign);
-    sides->addAction(dxBarButtonRightAlign);
-    dxBarButtonLeftAlign->setChecked(true);
-    connect(dxBarButtonLeftAlign, &QAction::triggered, this, &TMainFrm::dxBarButtonLeftAlignClick);
-    connect(dxBarButtonRightAlign, &QAction::triggered, this, &TMainFrm::dxBarButtonRightAlignClick);
+    sides->addAction(panelLeftAction);
+    sides->addAction(panelRightAction);
+    panelLeftAction->setChecked(true);
+    connect(panelLeftAction, &QAction::triggered, this, &TMainFrm::dockPanelLeft);
+    connect(panelRightAction, &QAction::triggered, this, &TMainFrm::dockPanelRight);
 
-    dxBarButtonGoToToday = command("dxBarButtonGoToToday");
+    goToTodayAction = command("dxBarButtonGoToToday");
 
     // The entry commands follow the grid selection; what they do arrives with
     // the entry operations.
-    for (auto [member, name] : {std::pair{&dxBarButtonNew, "dxBarButtonNew"}, {&dxBarButtonEdit, "dxBarButtonEdit"},
-                                {&dxBarButtonDelete, "dxBarButtonDelete"}, {&dxBarButtonRCut, "dxBarButtonRCut"},
-                                {&dxBarButtonRCopy, "dxBarButtonRCopy"}, {&dxBarButtonRPaste, "dxBarButtonRPaste"},
-                                {&dxBarButtonMarkCompleted, "dxBarButtonMarkCompleted"}}) {
+    for (auto [member, name] : {std::pair{&newAction, "dxBarButtonNew"}, {&editAction, "dxBarButtonEdit"},
+                                {&deleteAction, "dxBarButtonDelete"}, {&cutAction, "dxBarButtonRCut"},
+                                {&copyAction, "dxBarButtonRCopy"}, {&pasteAction, "dxBarButtonRPaste"},
+                                {&markCompletedAction, "dxBarButtonMarkCompleted"}}) {
         *member = new QAction(this);
         (*member)->setObjectName(QString::fromLatin1(name));
         (*member)->setEnabled(false);
@@ -138,175 +138,175 @@ void TMainFrm::CreateCommands()
 void TMainFrm::CreateLayout()
 {
     // Menus: only commands that work are offered.
-    dxBarSubItemFile = menuBar()->addMenu(QString());
-    dxBarSubItemFile->setObjectName(QStringLiteral("dxBarSubItemFile"));
-    dxBarSubItemFile->addAction(dxBarButtonExit);
-    dxBarSubItemView = menuBar()->addMenu(QString());
-    dxBarSubItemView->setObjectName(QStringLiteral("dxBarSubItemView"));
-    dxBarSubItemNavigation = dxBarSubItemView->addMenu(QString());
-    dxBarSubItemNavigation->setObjectName(QStringLiteral("dxBarSubItemNavigation"));
-    dxBarSubItemNavigation->addAction(dxBarButtonLeftAlign);
-    dxBarSubItemNavigation->addAction(dxBarButtonRightAlign);
-    dxBarSubItemView->addSeparator();
-    dxBarSubItemLanguage = dxBarSubItemView->addMenu(QString());
-    dxBarSubItemLanguage->setObjectName(QStringLiteral("dxBarSubItemLanguage"));
-    dxBarSubItemRecords = menuBar()->addMenu(QString());
-    dxBarSubItemRecords->setObjectName(QStringLiteral("dxBarSubItemRecords"));
+    fileMenu = menuBar()->addMenu(QString());
+    fileMenu->setObjectName(QStringLiteral("dxBarSubItemFile"));
+    fileMenu->addAction(exitAction);
+    viewMenu = menuBar()->addMenu(QString());
+    viewMenu->setObjectName(QStringLiteral("dxBarSubItemView"));
+    navigationPanelMenu = viewMenu->addMenu(QString());
+    navigationPanelMenu->setObjectName(QStringLiteral("dxBarSubItemNavigation"));
+    navigationPanelMenu->addAction(panelLeftAction);
+    navigationPanelMenu->addAction(panelRightAction);
+    viewMenu->addSeparator();
+    languageMenu = viewMenu->addMenu(QString());
+    languageMenu->setObjectName(QStringLiteral("dxBarSubItemLanguage"));
+    recordsMenu = menuBar()->addMenu(QString());
+    recordsMenu->setObjectName(QStringLiteral("dxBarSubItemRecords"));
     // The Records menu and toolbar: the entry commands, then Show Completed.
-    const QList<QAction*> records = {dxBarButtonNew,  dxBarButtonEdit,  dxBarButtonDelete,        nullptr,
-                                     dxBarButtonRCut, dxBarButtonRCopy, dxBarButtonRPaste,        nullptr,
-                                     dxBarButtonMarkCompleted,          nullptr, dxBarButtonShowCompleted};
+    const QList<QAction*> records = {newAction, editAction, deleteAction, nullptr,
+                                     cutAction, copyAction, pasteAction, nullptr,
+                                     markCompletedAction, nullptr, showCompletedAction};
     for (QAction* a : records) {
-        if (a) dxBarSubItemRecords->addAction(a);
-        else dxBarSubItemRecords->addSeparator();
+        if (a) recordsMenu->addAction(a);
+        else recordsMenu->addSeparator();
     }
 
     // Main area: the records toolbar above the grid.
-    dxDockPanel1 = new QWidget(this);
-    dxDockPanel1->setObjectName(QStringLiteral("dxDockPanel1"));
-    dxDockPanel1->setMinimumWidth(kMainAreaMinimumWidth);
-    auto* mainLayout = new QVBoxLayout(dxDockPanel1);
+    mainAreaPanel = new QWidget(this);
+    mainAreaPanel->setObjectName(QStringLiteral("mainAreaPanel"));
+    mainAreaPanel->setMinimumWidth(kMainAreaMinimumWidth);
+    auto* mainLayout = new QVBoxLayout(mainAreaPanel);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
-    dxBarManagerMainRecordsToolbar = new QToolBar(dxDockPanel1);
-    dxBarManagerMainRecordsToolbar->setObjectName(QStringLiteral("dxBarManagerMainRecordsToolbar"));
-    dxBarManagerMainRecordsToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    recordsBar = new QToolBar(mainAreaPanel);
+    recordsBar->setObjectName(QStringLiteral("dxBarManagerMainRecordsToolbar"));
+    recordsBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction* a : records) {
-        if (a) dxBarManagerMainRecordsToolbar->addAction(a);
-        else dxBarManagerMainRecordsToolbar->addSeparator();
+        if (a) recordsBar->addAction(a);
+        else recordsBar->addSeparator();
     }
-    mainLayout->addWidget(dxBarManagerMainRecordsToolbar);
-    cxGrid1 = new TRecordsGrid(dxDockPanel1);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    mainLayout->addWidget(cxGrid1, 1);
-    setCentralWidget(dxDockPanel1);
+    mainLayout->addWidget(recordsBar);
+    recordsGrid = new TRecordsGrid(mainAreaPanel);
+    recordsGrid->setObjectName(QStringLiteral("recordsGrid"));
+    mainLayout->addWidget(recordsGrid, 1);
+    setCentralWidget(mainAreaPanel);
 
     // Side panel: caption strip, navigator, date and time box.
-    dxDockPanel2 = new QDockWidget(this);
-    dxDockPanel2->setObjectName(QStringLiteral("dxDockPanel2"));
-    dxDockPanel2->setTitleBarWidget(new QWidget(dxDockPanel2)); // the caption strip stands in for it
-    dxDockPanel2->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    dxDockPanel2->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    MyDrawPanel2 = new TMyDrawPanel(dxDockPanel2);
-    MyDrawPanel2->setObjectName(QStringLiteral("MyDrawPanel2"));
-    MyDrawPanel2->SetBorders(false);
-    auto* side = new QVBoxLayout(MyDrawPanel2);
+    sidePanelDock = new QDockWidget(this);
+    sidePanelDock->setObjectName(QStringLiteral("sidePanelDock"));
+    sidePanelDock->setTitleBarWidget(new QWidget(sidePanelDock)); // the caption strip stands in for it
+    sidePanelDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    sidePanelDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    sidePanel = new TMyDrawPanel(sidePanelDock);
+    sidePanel->setObjectName(QStringLiteral("sidePanel"));
+    sidePanel->SetBorders(false);
+    auto* side = new QVBoxLayout(sidePanel);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(0);
 
-    MyDrawPanel7 = new TMyDrawPanel(MyDrawPanel2);
-    MyDrawPanel7->setObjectName(QStringLiteral("MyDrawPanel7"));
-    MyDrawPanel7->SetBorders(false);
-    MyDrawPanel7->setFixedHeight(kCaptionStripHeight);
-    PaintBox1 = new TPaintBox(MyDrawPanel7);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawCaptionBar(canvas, box); };
-    MyDrawPanelButton = new TMyDrawPanel(MyDrawPanel7);
-    MyDrawPanelButton->setObjectName(QStringLiteral("MyDrawPanelButton"));
-    MyDrawPanelButton->setFixedSize(kCollapseButtonSize, kCollapseButtonSize);
-    MyDrawPanelButton->SetBorders(false);
-    MyDrawPanelButton->OnDraw = [this](TMyDrawPanel& sender, QPainter& canvas) {
-        DrawCollapseButton(canvas, MyDrawPanel7->size(), sender.size(), m_collapseHot, m_collapsePressed,
+    captionStripPanel = new TMyDrawPanel(sidePanel);
+    captionStripPanel->setObjectName(QStringLiteral("captionStripPanel"));
+    captionStripPanel->SetBorders(false);
+    captionStripPanel->setFixedHeight(kCaptionStripHeight);
+    captionPaintBox = new TPaintBox(captionStripPanel);
+    captionPaintBox->setObjectName(QStringLiteral("captionPaintBox"));
+    captionPaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawCaptionBar(canvas, box); };
+    collapseButton = new TMyDrawPanel(captionStripPanel);
+    collapseButton->setObjectName(QStringLiteral("collapseButton"));
+    collapseButton->setFixedSize(kCollapseButtonSize, kCollapseButtonSize);
+    collapseButton->SetBorders(false);
+    collapseButton->OnDraw = [this](TMyDrawPanel& sender, QPainter& canvas) {
+        DrawCollapseButton(canvas, captionStripPanel->size(), sender.size(), m_collapseHot, m_collapsePressed,
                            SidePanelAutoHide);
     };
-    MyDrawPanelButton->installEventFilter(this);
-    MyDrawPanel7->installEventFilter(this); // keeps the paint box and the button placed
-    side->addWidget(MyDrawPanel7);
+    collapseButton->installEventFilter(this);
+    captionStripPanel->installEventFilter(this); // keeps the paint box and the button placed
+    side->addWidget(captionStripPanel);
 
-    cxDateNavigator1 = new TDateNavigator(MyDrawPanel2);
-    cxDateNavigator1->setObjectName(QStringLiteral("cxDateNavigator1"));
-    side->addWidget(cxDateNavigator1, 1);
+    dateNavigator = new TDateNavigator(sidePanel);
+    dateNavigator->setObjectName(QStringLiteral("dateNavigator"));
+    side->addWidget(dateNavigator, 1);
 
-    MyDrawPanel1 = new TMyDrawPanel(MyDrawPanel2);
-    MyDrawPanel1->setObjectName(QStringLiteral("MyDrawPanel1"));
-    MyDrawPanel1->SetBorders(false);
-    MyDrawPanel1->SetColor(clWhite);
-    MyDrawPanel1->setFixedHeight(kDateBoxDesignHeight);
-    PaintBox2 = new TPaintBox(MyDrawPanel1);
-    PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
-    PaintBox2->setMouseTracking(true);
-    PaintBox2->OnPaint = [this](TPaintBox& box, QPainter& canvas) {
+    dateTimeBoxPanel = new TMyDrawPanel(sidePanel);
+    dateTimeBoxPanel->setObjectName(QStringLiteral("dateTimeBoxPanel"));
+    dateTimeBoxPanel->SetBorders(false);
+    dateTimeBoxPanel->SetColor(clWhite);
+    dateTimeBoxPanel->setFixedHeight(kDateBoxDesignHeight);
+    dateHeaderPaintBox = new TPaintBox(dateTimeBoxPanel);
+    dateHeaderPaintBox->setObjectName(QStringLiteral("dateHeaderPaintBox"));
+    dateHeaderPaintBox->setMouseTracking(true);
+    dateHeaderPaintBox->OnPaint = [this](TPaintBox& box, QPainter& canvas) {
         const bool collapsed = DateBoxCollapsed();
         const QString text = collapsed ? DateLabelText + QLatin1Char(' ') + shortDate(Today().Date())
                                        : PanelTitleText;
         QRect r = box.rect();
         DrawDateHeader(canvas, r, box.underMouse(), text, m_dateLinkHot, true, collapsed);
     };
-    PaintBox2->OnMouseLeave = [this](TPaintBox& box) {
+    dateHeaderPaintBox->OnMouseLeave = [this](TPaintBox& box) {
         m_dateLinkHot = false;
         box.Tag = 0;
         box.unsetCursor();
         box.setToolTip(QString());
         box.update();
     };
-    PaintBox2->OnMouseEnter = [](TPaintBox& box) { box.update(); };
-    PaintBox2->installEventFilter(this);
-    cxLabel1 = new QLabel(MyDrawPanel1);
-    cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
-    cxLabel1->move(10, 25);
-    cxLabel1->setCursor(Qt::PointingHandCursor);
-    cxLabel1->installEventFilter(this);
-    cxLabel2 = new QLabel(MyDrawPanel1);
-    cxLabel2->setObjectName(QStringLiteral("cxLabel2"));
-    cxLabel2->move(10, 44);
-    MyDrawPanel1->installEventFilter(this);
-    side->addWidget(MyDrawPanel1);
+    dateHeaderPaintBox->OnMouseEnter = [](TPaintBox& box) { box.update(); };
+    dateHeaderPaintBox->installEventFilter(this);
+    dateLabel = new QLabel(dateTimeBoxPanel);
+    dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    dateLabel->move(10, 25);
+    dateLabel->setCursor(Qt::PointingHandCursor);
+    dateLabel->installEventFilter(this);
+    timeLabel = new QLabel(dateTimeBoxPanel);
+    timeLabel->setObjectName(QStringLiteral("timeLabel"));
+    timeLabel->move(10, 44);
+    dateTimeBoxPanel->installEventFilter(this);
+    side->addWidget(dateTimeBoxPanel);
 
-    dxDockPanel2->setWidget(MyDrawPanel2);
-    addDockWidget(Qt::LeftDockWidgetArea, dxDockPanel2);
-    resizeDocks({dxDockPanel2}, {kSidePanelDesignWidth}, Qt::Horizontal);
+    sidePanelDock->setWidget(sidePanel);
+    addDockWidget(Qt::LeftDockWidgetArea, sidePanelDock);
+    resizeDocks({sidePanelDock}, {kSidePanelDesignWidth}, Qt::Horizontal);
 
     // Keyboard: the navigator, then the grid.
-    setTabOrder(cxDateNavigator1, cxGrid1);
+    setTabOrder(dateNavigator, recordsGrid);
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == MyDrawPanel7 && event->type() == QEvent::Resize) {
+    if (watched == captionStripPanel && event->type() == QEvent::Resize) {
         // The caption fills the strip; the button sits at its right end,
         // vertically centred.
-        PaintBox1->setGeometry(MyDrawPanel7->rect());
-        MyDrawPanelButton->move(MyDrawPanel7->width() - kCollapseButtonSize - 3,
-                                (kCaptionStripHeight - kCollapseButtonSize) / 2);
-        MyDrawPanelButton->raise();
-    } else if (watched == MyDrawPanel1 && event->type() == QEvent::Resize) {
-        PaintBox2->setGeometry(0, 0, MyDrawPanel1->width(), kDateHeaderHeight);
-        cxLabel1->adjustSize();
-        cxLabel2->adjustSize();
-    } else if (watched == MyDrawPanelButton) {
+        captionPaintBox->setGeometry(captionStripPanel->rect());
+        collapseButton->move(captionStripPanel->width() - kCollapseButtonSize - 3,
+                             (kCaptionStripHeight - kCollapseButtonSize) / 2);
+        collapseButton->raise();
+    } else if (watched == dateTimeBoxPanel && event->type() == QEvent::Resize) {
+        dateHeaderPaintBox->setGeometry(0, 0, dateTimeBoxPanel->width(), kDateHeaderHeight);
+        dateLabel->adjustSize();
+        timeLabel->adjustSize();
+    } else if (watched == collapseButton) {
         switch (event->type()) {
         case QEvent::Enter:
             m_collapseHot = true;
-            MyDrawPanelButton->update();
+            collapseButton->update();
             break;
         case QEvent::Leave:
             m_collapseHot = m_collapsePressed = false;
-            MyDrawPanelButton->update();
+            collapseButton->update();
             break;
         case QEvent::MouseButtonPress:
             m_collapsePressed = true;
             m_collapseHot = false;
-            MyDrawPanelButton->update();
+            collapseButton->update();
             break;
         case QEvent::MouseButtonRelease:
             m_collapsePressed = false;
             m_collapseHot = true;
-            MyDrawPanelButton->update();
+            collapseButton->update();
             break;
         default:
             break;
         }
-    } else if (watched == PaintBox2) {
+    } else if (watched == dateHeaderPaintBox) {
         if (event->type() == QEvent::MouseMove)
-            PaintBox2MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+            trackDateLink(static_cast<QMouseEvent*>(event)->position().toPoint());
         else if (event->type() == QEvent::MouseButtonRelease &&
                  static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            PaintBox2Click();
-    } else if (watched == cxLabel1) {
+            activateDateHeader();
+    } else if (watched == dateLabel) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-            QFont f = cxLabel1->font();
+            QFont f = dateLabel->font();
             f.setUnderline(event->type() == QEvent::Enter);
-            cxLabel1->setFont(f);
+            dateLabel->setFont(f);
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             GoToDate(this, Today());
@@ -327,22 +327,22 @@ void TMainFrm::FormCreate()
 
     // The storage is the model every view reads; the grid, the navigator and
     // the entry commands are what the entry store fills and enables.
-    SetEntryStorage(&cxSchedulerStorage1);
-    cxSchedulerStorage1.SetFilter([this](const TSchedulerEvent& event) { return FilterEvent(event); });
-    m_navigator = std::make_unique<TNavigatorAdapter>(*cxDateNavigator1, cxSchedulerStorage1);
-    EntryViews().MainGrid = cxGrid1;
+    SetEntryStorage(&schedulerStorage);
+    schedulerStorage.SetFilter([this](const TSchedulerEvent& event) { return FilterEvent(event); });
+    m_navigator = std::make_unique<TNavigatorAdapter>(*dateNavigator, schedulerStorage);
+    EntryViews().MainGrid = recordsGrid;
     EntryViews().Navigator = m_navigator.get();
     EntryViews().MainCommands = this;
-    SetMainGridLayout(cxGrid1);
-    cxGrid1->SetGridFitPending(true);
-    m_storageHandlers = std::make_unique<TStorageHandlers>(cxSchedulerStorage1, OpenEditors);
+    SetMainGridLayout(recordsGrid);
+    recordsGrid->SetGridFitPending(true);
+    m_storageHandlers = std::make_unique<TStorageHandlers>(schedulerStorage, OpenEditors);
     if (OptionsFrm) {
-        cxDateNavigator1->SetFirstDayOfWeek(OptionsFrm->Values.WeekStartsOnSunday ? Qt::Sunday : Qt::Monday);
-        cxDateNavigator1->SetShowWeekNumbers(OptionsFrm->Values.ShowWeekNumbers);
+        dateNavigator->SetFirstDayOfWeek(OptionsFrm->Values.WeekStartsOnSunday ? Qt::Sunday : Qt::Monday);
+        dateNavigator->SetShowWeekNumbers(OptionsFrm->Values.ShowWeekNumbers);
     }
-    cxDateNavigator1->SetDate(Today().Date());
-    connect(cxDateNavigator1, &TDateNavigator::SelectionChanged, this, &TMainFrm::cxDateNavigator1SelectionChanged);
-    connect(cxGrid1, &TRecordsGrid::SelectionChanged, this, [] { UpdateRecordButtons(true, false); });
+    dateNavigator->SetDate(Today().Date());
+    connect(dateNavigator, &TDateNavigator::SelectionChanged, this, &TMainFrm::showSelectedDays);
+    connect(recordsGrid, &TRecordsGrid::SelectionChanged, this, [] { UpdateRecordButtons(true, false); });
     CreateProgramCommands();
     CreateEntryOperations(); // Entry operations
 
@@ -354,11 +354,11 @@ void TMainFrm::FormCreate()
     LoadToolbarSettings();
     Localize(); // every command, menu and ribbon part is made by now
     LoadMainWindowSettings(*this);
-    dxBarSubItemLanguage->clear();
-    BuildLanguageMenu(dxBarSubItemLanguage); // localizes every open window
+    languageMenu->clear();
+    BuildLanguageMenu(languageMenu); // localizes every open window
     OpenCalendarDatabase();
     LoadViewSettings(*this);
-    dxBarButtonShowCompleted->setChecked(ShowCompleted);
+    showCompletedAction->setChecked(ShowCompleted);
     Initializing = false;
     SavedHeight = height();
     RegisterSettingsSaver(TSettingsSaver::MainWindowSettings, [this] { SaveMainWindowSettings(*this); });
@@ -371,8 +371,8 @@ void TMainFrm::FormShow()
         ApplyListFonts(this, OptionsFrm->Values.CalendarFont, OptionsFrm->Values.RecordsListFont, true, false);
     UpdateDateTimeLabels();
     // The columns are fitted once, when the window is first shown.
-    if (cxGrid1->GridFitPending()) {
-        cxGrid1->SetGridFitPending(false);
+    if (recordsGrid->GridFitPending()) {
+        recordsGrid->SetGridFitPending(false);
         GridResized();
     }
     UpdateRecordButtons(true, true);
@@ -417,7 +417,7 @@ void TMainFrm::OpenCalendarDatabase()
     if (!DatabasesDM->ADOConnection1().IsOpen()) throw EAbort();
 }
 
-void TMainFrm::dxBarButtonOpenCalendarClick()
+void TMainFrm::showMainWindow()
 {
     if (ModalActive()) {
         // A modal box or dialog is up: only bring the program to the front.
@@ -436,7 +436,7 @@ void TMainFrm::dxBarButtonOpenCalendarClick()
     activateWindow();
 }
 
-void TMainFrm::dxBarButtonExitClick()
+void TMainFrm::exitProgram()
 {
     SaveAllSettings();
     EndProgram(); // Window life: tests see the request
@@ -465,7 +465,7 @@ void TMainFrm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized() || !isVisible()) return;
     if (OptionsFrm && MinimizeGoesToTray(OptionsFrm->Values.MinimizeToTray2, TTrayIcon::TrayAvailable()))
-        QMetaObject::invokeMethod(this, &TMainFrm::dxBarButtonHideClick, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TMainFrm::hideToTray, Qt::QueuedConnection);
 }
 
 // --- Commands ----------------------------------------------------------------
@@ -477,26 +477,26 @@ bool TMainFrm::FilterEvent(const TSchedulerEvent& event) const
     return v.isNull() || v.toInt() != 100;
 }
 
-void TMainFrm::dxBarButtonShowCompletedClick()
+void TMainFrm::toggleShowCompleted()
 {
-    ShowCompleted = dxBarButtonShowCompleted->isChecked();
-    cxSchedulerStorage1.FullRefresh();
+    ShowCompleted = showCompletedAction->isChecked();
+    schedulerStorage.FullRefresh();
     ::RefreshEntriesGrid(true);
-    cxDateNavigator1->RefreshBoldDays();
+    dateNavigator->RefreshBoldDays();
     if (!Initializing) BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
 }
 
-bool TMainFrm::DateBoxCollapsed() const { return MyDrawPanel1->height() == kDateHeaderHeight; }
+bool TMainFrm::DateBoxCollapsed() const { return dateTimeBoxPanel->height() == kDateHeaderHeight; }
 
-void TMainFrm::PaintBox2MouseMove(QPoint pos)
+void TMainFrm::trackDateLink(QPoint pos)
 {
     bool hot = false;
     if (DateBoxCollapsed()) {
         // The today link is the date text itself, not the whole header.
-        QRect textArea = PaintBox2->rect();
+        QRect textArea = dateHeaderPaintBox->rect();
         textArea.setLeft(textArea.left() + 5);
-        textArea.setRight(textArea.right() - PaintBox2->height());
-        QFont bold = PaintBox2->font();
+        textArea.setRight(textArea.right() - dateHeaderPaintBox->height());
+        QFont bold = dateHeaderPaintBox->font();
         bold.setBold(true);
         const QFontMetrics fm(bold);
         const QString text = FitTextWithEllipsis(
@@ -508,46 +508,45 @@ void TMainFrm::PaintBox2MouseMove(QPoint pos)
     }
     if (hot == m_dateLinkHot) return;
     m_dateLinkHot = hot;
-    PaintBox2->Tag = hot ? 1 : 0;
+    dateHeaderPaintBox->Tag = hot ? 1 : 0;
     if (hot) {
-        PaintBox2->setCursor(Qt::PointingHandCursor);
-        PaintBox2->setToolTip(dxBarButtonGoToToday->text());
+        dateHeaderPaintBox->setCursor(Qt::PointingHandCursor);
+        dateHeaderPaintBox->setToolTip(goToTodayAction->text());
     } else {
-        PaintBox2->unsetCursor();
-        PaintBox2->setToolTip(QString());
+        dateHeaderPaintBox->unsetCursor();
+        dateHeaderPaintBox->setToolTip(QString());
     }
-    PaintBox2->update();
+    dateHeaderPaintBox->update();
 }
 
-void TMainFrm::PaintBox2Click()
+void TMainFrm::activateDateHeader()
 {
-    if (PaintBox2->Tag == 1) {
+    if (dateHeaderPaintBox->Tag == 1) {
         GoToDate(this, Today());
         return;
     }
     if (DateBoxCollapsed()) {
-        MyDrawPanel1->setFixedHeight(kDateHeaderHeight + cxLabel2->y() + 2);
+        dateTimeBoxPanel->setFixedHeight(kDateHeaderHeight + timeLabel->y() + 2);
     } else {
-        MyDrawPanel1->setFixedHeight(kDateHeaderHeight);
+        dateTimeBoxPanel->setFixedHeight(kDateHeaderHeight);
     }
-    PaintBox2->update();
+    dateHeaderPaintBox->update();
 }
 
-void TMainFrm::cxDateNavigator1SelectionChanged()
+void TMainFrm::showSelectedDays()
 {
-    cxSchedulerStorage1.FullRefresh();
+    schedulerStorage.FullRefresh();
     if (!NavigatingByProgram) ::RefreshEntriesGrid(false);
 }
 
 void TMainFrm::UpdateDateTimeLabels()
 {
     const TDateTime now = Now();
-    cxLabel1->setText(DateLabelText + QLatin1Char(' ') + shortDate(now.Date()));
-    cxLabel2->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(),
-                                                                              QLocale::ShortFormat));
-    cxLabel1->adjustSize();
-    cxLabel2->adjustSize();
-    if (DateBoxCollapsed()) PaintBox2->update();
+    dateLabel->setText(DateLabelText + QLatin1Char(' ') + shortDate(now.Date()));
+    timeLabel->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
+    dateLabel->adjustSize();
+    timeLabel->adjustSize();
+    if (DateBoxCollapsed()) dateHeaderPaintBox->update();
 }
 
 void TMainFrm::Localize()
@@ -570,31 +569,31 @@ void TMainFrm::Localize()
         shown.DayNames = dayNames;
         DesktopCalendar().RebuildWallpaper();
     }
-    PaintBox1->update();
-    PaintBox2->update();
+    captionPaintBox->update();
+    dateHeaderPaintBox->update();
 }
 
 // --- What the shared helpers and the entry store use --------------------------
 
 IDateNavigator& TMainFrm::DateNavigator() { return *m_navigator; }
-IGridView& TMainFrm::RecordsView() { return *cxGrid1; }
-const IGridView& TMainFrm::RecordsView() const { return *cxGrid1; }
-int TMainFrm::GridClientWidth() const { return cxGrid1->GridClientWidth(); }
+IGridView& TMainFrm::RecordsView() { return *recordsGrid; }
+const IGridView& TMainFrm::RecordsView() const { return *recordsGrid; }
+int TMainFrm::GridClientWidth() const { return recordsGrid->GridClientWidth(); }
 
 TMainGridLayout TMainFrm::GridLayout() const
 {
     TMainGridLayout layout;
-    layout.GridTop = cxGrid1->y();
-    layout.MainPanelTop = dxDockPanel1->y();
+    layout.GridTop = recordsGrid->y();
+    layout.MainPanelTop = mainAreaPanel->y();
     layout.DockSiteTop = 0;
     layout.SidePanelLeft = !SidePanelAtRight();
     layout.ClientWidth = width();
-    layout.MainPanelWidth = dxDockPanel1->width();
+    layout.MainPanelWidth = mainAreaPanel->width();
     return layout;
 }
 
-void TMainFrm::SetGridFont(const TFont& font) { cxGrid1->SetRowFont(font.ToQFont()); }
-void TMainFrm::GridResized() { cxGrid1->cxGrid1Resize(); }
+void TMainFrm::SetGridFont(const TFont& font) { recordsGrid->SetRowFont(font.ToQFont()); }
+void TMainFrm::GridResized() { recordsGrid->fitColumnsToWidth(); }
 
 void TMainFrm::WidenSidePanel(int pixels)
 {
@@ -602,12 +601,12 @@ void TMainFrm::WidenSidePanel(int pixels)
 }
 
 void TMainFrm::RefreshEntriesGrid(bool force) { ::RefreshEntriesGrid(force); }
-void TMainFrm::FullRefreshStorage() { cxSchedulerStorage1.FullRefresh(); }
+void TMainFrm::FullRefreshStorage() { schedulerStorage.FullRefresh(); }
 
 void TMainFrm::SetRecordCommandsEnabled(bool enabled)
 {
-    for (QAction* a : {dxBarButtonEdit, dxBarButtonDelete, dxBarButtonRCut, dxBarButtonRCopy, dxBarButtonMarkCompleted})
+    for (QAction* a : {editAction, deleteAction, cutAction, copyAction, markCompletedAction})
         a->setEnabled(enabled);
 }
 
-void TMainFrm::SetPasteEnabled(bool enabled) { dxBarButtonRPaste->setEnabled(enabled); }
+void TMainFrm::SetPasteEnabled(bool enabled) { pasteAction->setEnabled(enabled); }

@@ -83,18 +83,18 @@ public:
 public Q_SLOTS:
     // Show: while ModalActive is set only brings the program to the front;
     // otherwise restores, shows and activates the window.
-    void dxBarButtonOpenCalendarClick();
+    void showMainWindow();
     // Exit: saves the settings and ends the program.
-    void dxBarButtonExitClick();
+    void exitProgram();
     // Show Completed: the storage filter lets completed entries through while
     // the button is down; the grid and the desktop calendar follow.
-    void dxBarButtonShowCompletedClick();
-    void dxBarButtonLeftAlignClick();
-    void dxBarButtonRightAlignClick();
+    void toggleShowCompleted();
+    void dockPanelLeft();
+    void dockPanelRight();
     // The date and time box header: the today link when it is hot, else
     // collapse or expand the box.
-    void PaintBox2Click();
-    void cxDateNavigator1SelectionChanged();
+    void activateDateHeader();
+    void showSelectedDays();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,78 +112,78 @@ private:
     void Localize();
     void UpdateDateTimeLabels();
     void DockSidePanel(Qt::DockWidgetArea area);
-    void PaintBox2MouseMove(QPoint pos);
+    void trackDateLink(QPoint pos);
     bool FilterEvent(const TSchedulerEvent& event) const;
 
     TGlobalPointer<TMainFrm> m_global; // first: set before anything else runs
 
 public:
     // --- Commands (one QAction each; menus and bars show the same action) ---
-    QAction* dxBarButtonExit = nullptr;
-    QAction* dxBarButtonShowCompleted = nullptr;
-    QAction* dxBarButtonLeftAlign = nullptr;
-    QAction* dxBarButtonRightAlign = nullptr;
-    QAction* dxBarButtonGoToToday = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* showCompletedAction = nullptr;
+    QAction* panelLeftAction = nullptr;
+    QAction* panelRightAction = nullptr;
+    QAction* goToTodayAction = nullptr;
     // Entry commands, enabled for the grid selection by UpdateRecordButtons.
-    QAction* dxBarButtonNew = nullptr;
-    QAction* dxBarButtonEdit = nullptr;
-    QAction* dxBarButtonDelete = nullptr;
-    QAction* dxBarButtonRCut = nullptr;
-    QAction* dxBarButtonRCopy = nullptr;
-    QAction* dxBarButtonRPaste = nullptr;
-    QAction* dxBarButtonMarkCompleted = nullptr;
+    QAction* newAction = nullptr;
+    QAction* editAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* markCompletedAction = nullptr;
 
-    QMenu* dxBarSubItemFile = nullptr;
-    QMenu* dxBarSubItemView = nullptr;
-    QMenu* dxBarSubItemNavigation = nullptr;
-    QMenu* dxBarSubItemRecords = nullptr;
-    QMenu* dxBarSubItemLanguage = nullptr;
-    QToolBar* dxBarManagerMainRecordsToolbar = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* navigationPanelMenu = nullptr;
+    QMenu* recordsMenu = nullptr;
+    QMenu* languageMenu = nullptr;
+    QToolBar* recordsBar = nullptr;
 
     // Program commands: the other windows and the services of the menus.
-    QAction* dxBarButtonOptions = nullptr;
-    QAction* dxBarButtonFind = nullptr;
-    QAction* dxBarButtonPrint = nullptr;
-    QAction* dxBarButtonBackup = nullptr;
-    QAction* dxBarButtonRestore = nullptr;
-    QAction* dxBarButtonImport = nullptr;
-    QAction* dxBarButtonExport = nullptr;
-    QAction* dxBarButtonCheckUpdates = nullptr;
-    QAction* dxBarButtonUpdates = nullptr;
-    QAction* dxBarButtonHomepage = nullptr;
-    QAction* dxBarButtonPellmarch = nullptr;
-    QAction* dxBarButtonDunmarrow = nullptr;
-    QAction* dxBarButtonContents = nullptr;
-    QAction* dxBarButtonTipOfTheDay = nullptr;
-    QAction* dxBarButtonAbout = nullptr;
-    QAction* dxBarButtonColorScheme = nullptr;
-    QAction* dxBarButtonGoToDate = nullptr;
-    QAction* dxBarButtonGoToDateTray = nullptr;
-    QAction* dxBarButtonAutoSpell = nullptr;
-    QAction* dxBarButtonSpellingOptions = nullptr;
-    QAction* dxBarButtonAutoCorrectOptions = nullptr;
-    QAction* dxBarButtonAddDictionary = nullptr;
-    QMenu* dxBarSubItemGo = nullptr;
-    QMenu* dxBarSubItemTools = nullptr;
-    QMenu* dxBarSubItemHelp = nullptr;
+    QAction* optionsAction = nullptr;
+    QAction* findAction = nullptr;
+    QAction* printAction = nullptr;
+    QAction* backupAction = nullptr;
+    QAction* restoreAction = nullptr;
+    QAction* importAction = nullptr;
+    QAction* exportAction = nullptr;
+    QAction* checkUpdatesAction = nullptr;
+    QAction* updatesInfoAction = nullptr;
+    QAction* homepageAction = nullptr;
+    QAction* pellmarchAction = nullptr;
+    QAction* dunmarrowAction = nullptr;
+    QAction* helpContentsAction = nullptr;
+    QAction* tipOfTheDayAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* colorSchemeAction = nullptr;
+    QAction* goToDateAction = nullptr;
+    QAction* trayGoToDateAction = nullptr;
+    QAction* autoSpellAction = nullptr;
+    QAction* spellingOptionsAction = nullptr;
+    QAction* autoCorrectOptionsAction = nullptr;
+    QAction* addDictionaryAction = nullptr;
+    QMenu* goMenu = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QMenu* helpMenu = nullptr;
     void CreateProgramCommands();
 
     // --- Layout ---
-    QWidget* dxDockPanel1 = nullptr;     // "Main Area"
-    TRecordsGrid* cxGrid1 = nullptr;     // its view is tvAppointments
-    QDockWidget* dxDockPanel2 = nullptr; // "Calendar", the side panel
-    TMyDrawPanel* MyDrawPanel2 = nullptr;
-    TMyDrawPanel* MyDrawPanel7 = nullptr; // caption strip
-    TPaintBox* PaintBox1 = nullptr;
-    TMyDrawPanel* MyDrawPanelButton = nullptr; // collapse button
-    TDateNavigator* cxDateNavigator1 = nullptr;
-    TMyDrawPanel* MyDrawPanel1 = nullptr; // date and time box
-    TPaintBox* PaintBox2 = nullptr;       // its header
-    QLabel* cxLabel1 = nullptr;           // date
-    QLabel* cxLabel2 = nullptr;           // time
+    QWidget* mainAreaPanel = nullptr;      // "Main Area"
+    TRecordsGrid* recordsGrid = nullptr;   // its view is tvAppointments
+    QDockWidget* sidePanelDock = nullptr;  // "Calendar"
+    TMyDrawPanel* sidePanel = nullptr;     // what the dock shows
+    TMyDrawPanel* captionStripPanel = nullptr;
+    TPaintBox* captionPaintBox = nullptr;
+    TMyDrawPanel* collapseButton = nullptr;
+    TDateNavigator* dateNavigator = nullptr;
+    TMyDrawPanel* dateTimeBoxPanel = nullptr;
+    TPaintBox* dateHeaderPaintBox = nullptr;
+    QLabel* dateLabel = nullptr;
+    QLabel* timeLabel = nullptr;
 
     // Every entry of the calendar, loaded when the database opens.
-    TSchedulerStorage cxSchedulerStorage1;
+    TSchedulerStorage schedulerStorage;
     // The open entry editors, in the order they opened.
     TOpenEditors OpenEditors;
 
@@ -203,9 +203,9 @@ public:
 public Q_SLOTS:
     // Minimize to system tray: hides the window to the notification area
     // (minimises it where the desktop has none).
-    void dxBarButtonHideClick();
+    void hideToTray();
     // Go to Today of the tray menu: the desktop calendar shows this month.
-    void dxBarButtonGoToTodayTrayClick();
+    void showTodayOnDesktop();
 
 public:
     // Start-up, once the desktop calendar is up: the housekeeping timer and
@@ -221,10 +221,10 @@ public:
     bool ExitOnRequest(TExitRequest request);
     TWindowShowState ShowState() const;
 
-    QAction* dxBarButtonHide = nullptr;
-    QAction* dxBarButtonOpenCalendar = nullptr;
-    QAction* dxBarButtonGoToTodayTray = nullptr;
-    QMenu* dxBarPopupMenuTray = nullptr;
+    QAction* hideToTrayAction = nullptr;
+    QAction* openProgramAction = nullptr;
+    QAction* trayGoToTodayAction = nullptr;
+    QMenu* trayMenu = nullptr;
     TTrayIcon* TrayIcon = nullptr;
     bool TrayCommandRunning = false;
     QDate CurrentDay;
@@ -237,7 +237,7 @@ public:
 private:
     void CreateWindowLife();
     void ArmCheckUpdateTimer();
-    bool m_hideTag = false; // the close comes from dxBarButtonHide
+    bool m_hideTag = false; // the close comes from the hide command
     int m_housekeepingTicks = 0;
     // End of window life.
 
@@ -255,30 +255,30 @@ public:
     // a second later.
     void ThemeChanged();
     void ThemeTimerTimer();
-    void dxRibbon1Resize();
-    void dxBarLargeButtonMinimizedRibbonClick();
-    void dxBarButtonVisibleClick();
-    void dxBarButtonAboveRibbonClick();
-    void dxBarButtonBelowRibbonClick();
-    void dxBarButtonFloatingPanelClick();
-    void MyDrawPanelButtonClick();
+    void syncRibbonButtons();
+    void toggleMinimizedRibbon();
+    void toggleQuickAccess();
+    void moveQuickAccessAbove();
+    void moveQuickAccessBelow();
+    void toggleFloatingPanel();
+    void toggleSidePanelAutoHide();
     void SetSidePanelAutoHide(bool on);
     // The auto-hidden panel is out over the main area.
     bool SidePanelSlidOut() const;
     void SlideOutSidePanel(bool show);
 
-    QAction* dxBarButtonStandard = nullptr;
-    QAction* dxBarButtonRibbon = nullptr;
-    QAction* dxBarButtonMixed = nullptr;
-    QAction* dxBarLargeButtonMinimizedRibbon = nullptr;
-    QAction* dxBarButtonVisible = nullptr;
-    QAction* dxBarButtonAboveRibbon = nullptr;
-    QAction* dxBarButtonBelowRibbon = nullptr;
-    QAction* dxBarButtonFloatingPanel = nullptr;
-    TRibbonBar* dxRibbon1 = nullptr;
-    QMenu* dxBarApplicationMenuMain = nullptr;
-    QStatusBar* dxRibbonStatusBar1 = nullptr;
-    QToolBar* dxBarManagerMainStandardToolbar = nullptr;
+    QAction* standardStyleAction = nullptr;
+    QAction* ribbonStyleAction = nullptr;
+    QAction* mixedStyleAction = nullptr;
+    QAction* minimizedRibbonAction = nullptr;
+    QAction* quickAccessVisibleAction = nullptr;
+    QAction* quickAccessAboveAction = nullptr;
+    QAction* quickAccessBelowAction = nullptr;
+    QAction* floatingPanelAction = nullptr;
+    TRibbonBar* ribbon = nullptr;
+    QMenu* applicationMenu = nullptr;
+    QStatusBar* ribbonStatusBar = nullptr;
+    QToolBar* standardBar = nullptr;
     QTimer ThemeTimer; // 1000 ms, single shot
     // The style in force, as stored.
     int InterfaceStyle = isStandard;

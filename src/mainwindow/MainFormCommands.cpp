@@ -52,64 +52,64 @@ void TMainFrm::CreateProgramCommands()
         return action;
     };
     // Working commands.
-    dxBarButtonOptions = command("dxBarButtonOptions", QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(dxBarButtonOptions, &QAction::triggered, this, [this] {
+    optionsAction = command("dxBarButtonOptions", QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(optionsAction, &QAction::triggered, this, [this] {
         if (OptionsFrm) OptionsFrm->Execute(this);
     });
-    dxBarButtonFind = command("dxBarButtonFind", QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(dxBarButtonFind, &QAction::triggered, this, [this] {
+    findAction = command("dxBarButtonFind", QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(findAction, &QAction::triggered, this, [this] {
         if (RichTextActionsDM) ShowFindDialog(RichTextActionsDM->SearchSettings, ShowCompleted, this);
     });
     // The find dialog's Show Completed box follows the main window's.
-    connect(dxBarButtonShowCompleted, &QAction::triggered, this, [this] {
+    connect(showCompletedAction, &QAction::triggered, this, [this] {
         if (FindFrm) FindFrm->SetShowCompleted(ShowCompleted);
     });
-    dxBarButtonBackup = command("dxBarButtonBackup");
-    connect(dxBarButtonBackup, &QAction::triggered, this, [this] {
+    backupAction = command("dxBarButtonBackup");
+    connect(backupAction, &QAction::triggered, this, [this] {
         closeDayPopup();
         ShowBackupDialog(this);
     });
-    dxBarButtonRestore = command("dxBarButtonRestore");
-    connect(dxBarButtonRestore, &QAction::triggered, this, [this] {
+    restoreAction = command("dxBarButtonRestore");
+    connect(restoreAction, &QAction::triggered, this, [this] {
         closeDayPopup();
         ShowRestoreDialog(this);
     });
-    dxBarButtonExport = command("dxBarButtonExport");
-    connect(dxBarButtonExport, &QAction::triggered, this, [this] { RunExportCommand(this); });
-    dxBarButtonHomepage = command("dxBarButtonHomepage");
-    connect(dxBarButtonHomepage, &QAction::triggered, this, [] { OpenUrlExternally(QUrl(MakerHomePage)); });
-    dxBarButtonPellmarch = command("dxBarButtonPellmarch", QKeySequence(Qt::CTRL | Qt::Key_1));
-    dxBarButtonPellmarch->setText(SiblingProgramName(TSiblingProgram::Pellmarch));
-    connect(dxBarButtonPellmarch, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Pellmarch); });
-    dxBarButtonDunmarrow = command("dxBarButtonDunmarrow", QKeySequence(Qt::CTRL | Qt::Key_2));
-    dxBarButtonDunmarrow->setText(SiblingProgramName(TSiblingProgram::Dunmarrow));
-    connect(dxBarButtonDunmarrow, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Dunmarrow); });
-    dxBarButtonContents = command("dxBarButtonContents");
-    connect(dxBarButtonContents, &QAction::triggered, this, [] { OpenHelp(0); });
-    dxBarButtonTipOfTheDay = command("dxBarButtonTipOfTheDay");
-    connect(dxBarButtonTipOfTheDay, &QAction::triggered, this, [this] { ShowTipOfTheDay(this); });
-    dxBarButtonAbout = command("dxBarButtonAbout");
-    connect(dxBarButtonAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
-    connect(dxBarButtonGoToToday, &QAction::triggered, this, [this] { GoToDate(this, Today()); });
-    dxBarButtonGoToDate = command("dxBarButtonGoToDate", QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(dxBarButtonGoToDate, &QAction::triggered, this, [this] { ShowGoToDateDialog(0); });
-    dxBarButtonGoToDateTray = command("dxBarButtonGoToDateTray");
-    connect(dxBarButtonGoToDateTray, &QAction::triggered, this, [this] { ShowGoToDate(1, this, nullptr); });
-    dxBarButtonAutoSpell = command("dxBarButtonAutoSpell");
-    dxBarButtonAutoSpell->setCheckable(true);
-    connect(dxBarButtonAutoSpell, &QAction::triggered, this, [this](bool on) {
+    exportAction = command("dxBarButtonExport");
+    connect(exportAction, &QAction::triggered, this, [this] { RunExportCommand(this); });
+    homepageAction = command("dxBarButtonHomepage");
+    connect(homepageAction, &QAction::triggered, this, [] { OpenUrlExternally(QUrl(MakerHomePage)); });
+    pellmarchAction = command("dxBarButtonPellmarch", QKeySequence(Qt::CTRL | Qt::Key_1));
+    pellmarchAction->setText(SiblingProgramName(TSiblingProgram::Pellmarch));
+    connect(pellmarchAction, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Pellmarch); });
+    dunmarrowAction = command("dxBarButtonDunmarrow", QKeySequence(Qt::CTRL | Qt::Key_2));
+    dunmarrowAction->setText(SiblingProgramName(TSiblingProgram::Dunmarrow));
+    connect(dunmarrowAction, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Dunmarrow); });
+    helpContentsAction = command("dxBarButtonContents");
+    connect(helpContentsAction, &QAction::triggered, this, [] { OpenHelp(0); });
+    tipOfTheDayAction = command("dxBarButtonTipOfTheDay");
+    connect(tipOfTheDayAction, &QAction::triggered, this, [this] { ShowTipOfTheDay(this); });
+    aboutAction = command("dxBarButtonAbout");
+    connect(aboutAction, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    connect(goToTodayAction, &QAction::triggered, this, [this] { GoToDate(this, Today()); });
+    goToDateAction = command("dxBarButtonGoToDate", QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(goToDateAction, &QAction::triggered, this, [this] { ShowGoToDateDialog(0); });
+    trayGoToDateAction = command("dxBarButtonGoToDateTray");
+    connect(trayGoToDateAction, &QAction::triggered, this, [this] { ShowGoToDate(1, this, nullptr); });
+    autoSpellAction = command("dxBarButtonAutoSpell");
+    autoSpellAction->setCheckable(true);
+    connect(autoSpellAction, &QAction::triggered, this, [this](bool on) {
         if (!RichTextActionsDM) return;
         RichTextActionsDM->spellChecker.Options().CheckAsYouType = on;
         RichTextActionsDM->AutomaticSpellChecking = on;
         ApplyAutomaticSpellChecking();
         SaveAutoSpellCheck(RichTextActionsDM->spellChecker);
     });
-    dxBarButtonSpellingOptions = command("dxBarButtonSpellingOptions");
-    connect(dxBarButtonSpellingOptions, &QAction::triggered, this, [this] {
+    spellingOptionsAction = command("dxBarButtonSpellingOptions");
+    connect(spellingOptionsAction, &QAction::triggered, this, [this] {
         if (RichTextActionsDM) ShowSpellingOptions(RichTextActionsDM->spellChecker, this);
     });
-    dxBarButtonAutoCorrectOptions = command("dxBarButtonAutoCorrectOptions");
-    connect(dxBarButtonAutoCorrectOptions, &QAction::triggered, this, [this] {
+    autoCorrectOptionsAction = command("dxBarButtonAutoCorrectOptions");
+    connect(autoCorrectOptionsAction, &QAction::triggered, this, [this] {
         if (RichTextActionsDM) ShowAutoCorrectOptions(RichTextActionsDM->spellChecker, this);
     });
     // F1 anywhere in the main window, whatever control has the focus.
@@ -117,72 +117,72 @@ void TMainFrm::CreateProgramCommands()
     help->setShortcutContext(Qt::WindowShortcut);
     addAction(help);
     connect(help, &QAction::triggered, this, [] { OpenHelp(1); });
-    dxBarButtonAddDictionary = command("dxBarButtonAddDictionary");
-    connect(dxBarButtonAddDictionary, &QAction::triggered, this, [this] {
+    addDictionaryAction = command("dxBarButtonAddDictionary");
+    connect(addDictionaryAction, &QAction::triggered, this, [this] {
         if (RichTextActionsDM) ShowAddDictionary(RichTextActionsDM->spellChecker, this);
     });
 
-    dxBarButtonPrint = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(dxBarButtonPrint, &QAction::triggered, this, [this] { RunPrintCommand(this); });
-    dxBarButtonImport = command("dxBarButtonImport");
-    connect(dxBarButtonImport, &QAction::triggered, this, [this] { RunImportCommand(this); });
-    dxBarButtonCheckUpdates = command("dxBarButtonCheckUpdates");
-    connect(dxBarButtonCheckUpdates, &QAction::triggered, this,
+    printAction = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(printAction, &QAction::triggered, this, [this] { RunPrintCommand(this); });
+    importAction = command("dxBarButtonImport");
+    connect(importAction, &QAction::triggered, this, [this] { RunImportCommand(this); });
+    checkUpdatesAction = command("dxBarButtonCheckUpdates");
+    connect(checkUpdatesAction, &QAction::triggered, this,
             [this] { StartUpdateCheck({this, &CheckUpdateTimer}, false); });
-    dxBarButtonUpdates = command("dxBarButtonUpdates");
-    connect(dxBarButtonUpdates, &QAction::triggered, this, [this] { ShowNewsletterWindow(this); });
-    dxBarButtonColorScheme = command("dxBarButtonColorScheme");
-    connect(dxBarButtonColorScheme, &QAction::triggered, this, [this] {
+    updatesInfoAction = command("dxBarButtonUpdates");
+    connect(updatesInfoAction, &QAction::triggered, this, [this] { ShowNewsletterWindow(this); });
+    colorSchemeAction = command("dxBarButtonColorScheme");
+    connect(colorSchemeAction, &QAction::triggered, this, [this] {
         ShowColorSchemeDialog(this, {[this](bool save) { SetWindowColor(save); },
-                                     [this] { return dxBarButtonStandard && dxBarButtonStandard->isChecked(); }});
+                                     [this] { return standardStyleAction && standardStyleAction->isChecked(); }});
     });
 
     // Menus: File gets its commands ahead of Hide and Exit; Go comes before
     // Records; Tools and Help close the bar.
-    QAction* firstOfFile = dxBarSubItemFile->actions().value(0);
-    auto insertInFile = [&](QAction* action) { dxBarSubItemFile->insertAction(firstOfFile, action); };
-    for (QAction* a : {dxBarButtonFind, (QAction*)nullptr, dxBarButtonBackup, dxBarButtonRestore, (QAction*)nullptr,
-                       dxBarButtonImport, dxBarButtonExport, (QAction*)nullptr, dxBarButtonPrint, (QAction*)nullptr}) {
+    QAction* firstOfFile = fileMenu->actions().value(0);
+    auto insertInFile = [&](QAction* action) { fileMenu->insertAction(firstOfFile, action); };
+    for (QAction* a : {findAction, (QAction*)nullptr, backupAction, restoreAction, (QAction*)nullptr,
+                       importAction, exportAction, (QAction*)nullptr, printAction, (QAction*)nullptr}) {
         if (a) insertInFile(a);
-        else dxBarSubItemFile->insertSeparator(firstOfFile);
+        else fileMenu->insertSeparator(firstOfFile);
     }
-    dxBarSubItemGo = new QMenu(this);
-    dxBarSubItemGo->setObjectName(QStringLiteral("dxBarSubItemGo"));
-    menuBar()->insertMenu(dxBarSubItemRecords->menuAction(), dxBarSubItemGo);
-    dxBarSubItemGo->addAction(dxBarButtonGoToToday);
-    dxBarSubItemGo->addAction(dxBarButtonGoToDate);
-    dxBarSubItemGo->addSeparator();
-    dxBarSubItemGo->addAction(dxBarButtonPellmarch);
-    dxBarSubItemGo->addAction(dxBarButtonDunmarrow);
-    dxBarSubItemTools = menuBar()->addMenu(QString());
-    dxBarSubItemTools->setObjectName(QStringLiteral("dxBarSubItemTools"));
-    dxBarSubItemTools->addAction(dxBarButtonOptions);
-    dxBarSubItemTools->addSeparator();
-    dxBarSubItemTools->addAction(dxBarButtonAutoSpell);
-    dxBarSubItemTools->addSeparator();
-    dxBarSubItemTools->addAction(dxBarButtonSpellingOptions);
-    dxBarSubItemTools->addAction(dxBarButtonAutoCorrectOptions);
-    dxBarSubItemTools->addAction(dxBarButtonAddDictionary);
+    goMenu = new QMenu(this);
+    goMenu->setObjectName(QStringLiteral("dxBarSubItemGo"));
+    menuBar()->insertMenu(recordsMenu->menuAction(), goMenu);
+    goMenu->addAction(goToTodayAction);
+    goMenu->addAction(goToDateAction);
+    goMenu->addSeparator();
+    goMenu->addAction(pellmarchAction);
+    goMenu->addAction(dunmarrowAction);
+    toolsMenu = menuBar()->addMenu(QString());
+    toolsMenu->setObjectName(QStringLiteral("dxBarSubItemTools"));
+    toolsMenu->addAction(optionsAction);
+    toolsMenu->addSeparator();
+    toolsMenu->addAction(autoSpellAction);
+    toolsMenu->addSeparator();
+    toolsMenu->addAction(spellingOptionsAction);
+    toolsMenu->addAction(autoCorrectOptionsAction);
+    toolsMenu->addAction(addDictionaryAction);
     // The spelling switch shows the checker's state whenever the Tools menu opens.
-    connect(dxBarSubItemTools, &QMenu::aboutToShow, this, [this] {
-        if (RichTextActionsDM) dxBarButtonAutoSpell->setChecked(RichTextActionsDM->spellChecker.Options().CheckAsYouType);
+    connect(toolsMenu, &QMenu::aboutToShow, this, [this] {
+        if (RichTextActionsDM) autoSpellAction->setChecked(RichTextActionsDM->spellChecker.Options().CheckAsYouType);
     });
-    dxBarSubItemHelp = menuBar()->addMenu(QString());
-    dxBarSubItemHelp->setObjectName(QStringLiteral("dxBarSubItemHelp"));
-    dxBarSubItemHelp->addAction(dxBarButtonContents);
-    dxBarSubItemHelp->addAction(dxBarButtonTipOfTheDay);
-    dxBarSubItemHelp->addSeparator();
-    dxBarSubItemHelp->addAction(dxBarButtonCheckUpdates);
-    dxBarSubItemHelp->addAction(dxBarButtonUpdates);
-    dxBarSubItemHelp->addAction(dxBarButtonHomepage);
-    dxBarSubItemHelp->addSeparator();
-    dxBarSubItemHelp->addAction(dxBarButtonAbout);
-    if (dxBarPopupMenuTray && dxBarButtonGoToTodayTray) {
-        const QList<QAction*> tray = dxBarPopupMenuTray->actions();
-        const qsizetype at = tray.indexOf(dxBarButtonGoToTodayTray);
-        dxBarPopupMenuTray->insertAction(tray.value(at + 1), dxBarButtonGoToDateTray);
+    helpMenu = menuBar()->addMenu(QString());
+    helpMenu->setObjectName(QStringLiteral("dxBarSubItemHelp"));
+    helpMenu->addAction(helpContentsAction);
+    helpMenu->addAction(tipOfTheDayAction);
+    helpMenu->addSeparator();
+    helpMenu->addAction(checkUpdatesAction);
+    helpMenu->addAction(updatesInfoAction);
+    helpMenu->addAction(homepageAction);
+    helpMenu->addSeparator();
+    helpMenu->addAction(aboutAction);
+    if (trayMenu && trayGoToTodayAction) {
+        const QList<QAction*> tray = trayMenu->actions();
+        const qsizetype at = tray.indexOf(trayGoToTodayAction);
+        trayMenu->insertAction(tray.value(at + 1), trayGoToDateAction);
         // Options has a group of its own after Open, as in the other menus.
-        dxBarPopupMenuTray->insertAction(dxBarButtonGoToTodayTray, dxBarButtonOptions);
-        dxBarPopupMenuTray->insertSeparator(dxBarButtonGoToTodayTray);
+        trayMenu->insertAction(trayGoToTodayAction, optionsAction);
+        trayMenu->insertSeparator(trayGoToTodayAction);
     }
 }

@@ -24,13 +24,13 @@ struct TEntryCommandKey
 void TMainFrm::CreateEntryOperations()
 {
     const TEntryCommandKey commands[] = {
-        {&TMainFrm::dxBarButtonNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {&TMainFrm::dxBarButtonEdit, QKeySequence(Qt::CTRL | Qt::Key_Return)},
-        {&TMainFrm::dxBarButtonDelete, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {&TMainFrm::dxBarButtonRCut, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_X)},
-        {&TMainFrm::dxBarButtonRCopy, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C)},
-        {&TMainFrm::dxBarButtonRPaste, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
-        {&TMainFrm::dxBarButtonMarkCompleted, QKeySequence()},
+        {&TMainFrm::newAction, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {&TMainFrm::editAction, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {&TMainFrm::deleteAction, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {&TMainFrm::cutAction, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_X)},
+        {&TMainFrm::copyAction, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C)},
+        {&TMainFrm::pasteAction, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
+        {&TMainFrm::markCompletedAction, QKeySequence()},
     };
     for (const TEntryCommandKey& c : commands) {
         QAction* action = this->*c.action;
@@ -41,7 +41,7 @@ void TMainFrm::CreateEntryOperations()
         }
     }
     // New is never disabled.
-    dxBarButtonNew->setEnabled(true);
+    newAction->setEnabled(true);
     m_entryOperations = std::make_unique<TEntryOperations>(*this);
     // In-grid edits arrive through the application's queue.
     if (GridEdits && !GridEdits->Applier)

@@ -44,37 +44,37 @@ void TMainFrm::CreateWindowLife()
     HousekeepingSources.Cursor = &DesktopCursorPosition;
 
     // The captions come from the main window's text table (Localize).
-    dxBarButtonHide = new QAction(this);
-    dxBarButtonHide->setObjectName(QStringLiteral("dxBarButtonHide"));
-    dxBarButtonHide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    hideToTrayAction = new QAction(this);
+    hideToTrayAction->setObjectName(QStringLiteral("dxBarButtonHide"));
+    hideToTrayAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     // The shortcut works whatever bars the interface style shows.
-    addAction(dxBarButtonHide);
-    connect(dxBarButtonHide, &QAction::triggered, this, &TMainFrm::dxBarButtonHideClick);
-    dxBarSubItemFile->insertAction(dxBarButtonExit, dxBarButtonHide);
-    dxBarSubItemFile->insertSeparator(dxBarButtonExit);
+    addAction(hideToTrayAction);
+    connect(hideToTrayAction, &QAction::triggered, this, &TMainFrm::hideToTray);
+    fileMenu->insertAction(exitAction, hideToTrayAction);
+    fileMenu->insertSeparator(exitAction);
 
-    dxBarButtonOpenCalendar = new QAction(this);
-    dxBarButtonOpenCalendar->setObjectName(QStringLiteral("dxBarButtonOpenCalendar"));
-    connect(dxBarButtonOpenCalendar, &QAction::triggered, this, [this] {
+    openProgramAction = new QAction(this);
+    openProgramAction->setObjectName(QStringLiteral("dxBarButtonOpenCalendar"));
+    connect(openProgramAction, &QAction::triggered, this, [this] {
         if (ModalActive()) {
-            dxBarButtonOpenCalendarClick(); // only brings the program to the front
+            showMainWindow(); // only brings the program to the front
             return;
         }
         QScopedValueRollback running(TrayCommandRunning, true);
-        dxBarButtonOpenCalendarClick();
+        showMainWindow();
     });
-    dxBarButtonGoToTodayTray = new QAction(this);
-    dxBarButtonGoToTodayTray->setObjectName(QStringLiteral("dxBarButtonGoToTodayTray"));
-    connect(dxBarButtonGoToTodayTray, &QAction::triggered, this, &TMainFrm::dxBarButtonGoToTodayTrayClick);
+    trayGoToTodayAction = new QAction(this);
+    trayGoToTodayAction->setObjectName(QStringLiteral("dxBarButtonGoToTodayTray"));
+    connect(trayGoToTodayAction, &QAction::triggered, this, &TMainFrm::showTodayOnDesktop);
 
     // One tray menu serves every interface style.
-    dxBarPopupMenuTray = new QMenu(this);
-    dxBarPopupMenuTray->setObjectName(QStringLiteral("dxBarPopupMenuTray"));
-    dxBarPopupMenuTray->addAction(dxBarButtonOpenCalendar);
-    dxBarPopupMenuTray->addSeparator();
-    dxBarPopupMenuTray->addAction(dxBarButtonGoToTodayTray);
-    dxBarPopupMenuTray->addSeparator();
-    dxBarPopupMenuTray->addAction(dxBarButtonExit);
+    trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("dxBarPopupMenuTray"));
+    trayMenu->addAction(openProgramAction);
+    trayMenu->addSeparator();
+    trayMenu->addAction(trayGoToTodayAction);
+    trayMenu->addSeparator();
+    trayMenu->addAction(exitAction);
 
     TrayIcon = new TTrayIcon(this);
     connect(TrayIcon, &TTrayIcon::Clicked, this, &TMainFrm::HandleTrayClick);
@@ -112,18 +112,18 @@ void TMainFrm::HandleTrayClick(TTrayButton button)
         break;
     case TTrayAction::BringToFront:
     case TTrayAction::Open:
-        dxBarButtonOpenCalendar->trigger();
+        openProgramAction->trigger();
         break;
     case TTrayAction::Hide:
-        dxBarButtonHide->trigger();
+        hideToTrayAction->trigger();
         break;
     case TTrayAction::PopupMenu:
-        dxBarPopupMenuTray->popup(QCursor::pos());
+        trayMenu->popup(QCursor::pos());
         break;
     }
 }
 
-void TMainFrm::dxBarButtonHideClick()
+void TMainFrm::hideToTray()
 {
     QScopedValueRollback running(TrayCommandRunning, true);
     if (HideCommandAction(TTrayIcon::TrayAvailable()) == THideAction::Minimize) {
@@ -141,7 +141,7 @@ void TMainFrm::dxBarButtonHideClick()
     if (minimized && !isVisible()) setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
-void TMainFrm::dxBarButtonGoToTodayTrayClick() { DesktopCalendar().SetMonth(Today()); }
+void TMainFrm::showTodayOnDesktop() { DesktopCalendar().SetMonth(Today()); }
 
 void TMainFrm::SwitchOnHousekeeping()
 {
@@ -182,7 +182,7 @@ void TMainFrm::ReminderTimerTimer()
 
     const THousekeepingSteps steps = HousekeepingTick(in);
     if (steps.UpdateClock)
-        cxLabel2->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
+        timeLabel->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
     if (steps.ChangePicture) ChangeToNextFolderPicture();
     if (steps.DayChanged) {
         CurrentDay = now.Date();
@@ -208,11 +208,11 @@ void TMainFrm::DayChanged()
     // Today's frame moves on the desktop calendar; its month stays.
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
     RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);
-    cxLabel1->setText(DateLabelText + QLatin1Char(' ') + QLocale().toString(CurrentDay, QLocale::ShortFormat));
-    cxLabel1->adjustSize();
-    PaintBox2->update();
-    cxGrid1->viewport()->update(); // overdue colouring depends on today
-    cxDateNavigator1->update();    // its today frame
+    dateLabel->setText(DateLabelText + QLatin1Char(' ') + QLocale().toString(CurrentDay, QLocale::ShortFormat));
+    dateLabel->adjustSize();
+    dateHeaderPaintBox->update();
+    recordsGrid->viewport()->update(); // overdue colouring depends on today
+    dateNavigator->update();           // its today frame
     TrayIcon->UpdateTrayIcon(TTrayIcon::Change);
     ArmCheckUpdateTimer();
 }
@@ -220,6 +220,6 @@ void TMainFrm::DayChanged()
 bool TMainFrm::ExitOnRequest(TExitRequest request)
 {
     if (!SettleOpenEditorsBeforeExit(OpenEditors, request)) return false;
-    dxBarButtonExitClick();
+    exitProgram();
     return true;
 }

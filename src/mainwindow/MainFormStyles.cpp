@@ -199,7 +199,7 @@ public:
         m_strip->installEventFilter(this);
 
         m_overlay = new QFrame(&main);
-        m_overlay->setObjectName(QStringLiteral("dxDockPanel2SlideOut"));
+        m_overlay->setObjectName(QStringLiteral("sidePanelSlideOut"));
         m_overlay->setFrameShape(QFrame::StyledPanel);
         auto* layout = new QVBoxLayout(m_overlay);
         layout->setContentsMargins(1, 1, 1, 1);
@@ -287,7 +287,7 @@ protected:
             if (event->type() == QEvent::MouseButtonRelease) {
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 if (mouse->button() == Qt::LeftButton && m_button->rect().contains(mouse->position().toPoint()))
-                    QMetaObject::invokeMethod(&m_main, &TMainFrm::MyDrawPanelButtonClick, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(&m_main, &TMainFrm::toggleSidePanelAutoHide, Qt::QueuedConnection);
             }
         } else if (watched == m_overlay) {
             if (event->type() == QEvent::Enter)
@@ -334,53 +334,53 @@ void TMainFrm::CreateInterfaceStyles()
         return action;
     };
     // The style commands: exactly one is down.
-    dxBarButtonStandard = command("dxBarButtonStandard", TText::StandardStyle, true);
-    dxBarButtonRibbon = command("dxBarButtonRibbon", TText::RibbonStyle, true);
-    dxBarButtonMixed = command("dxBarButtonMixed", TText::MixedStyle, true);
+    standardStyleAction = command("dxBarButtonStandard", TText::StandardStyle, true);
+    ribbonStyleAction = command("dxBarButtonRibbon", TText::RibbonStyle, true);
+    mixedStyleAction = command("dxBarButtonMixed", TText::MixedStyle, true);
     auto* styles = new QActionGroup(this);
-    for (QAction* a : {dxBarButtonStandard, dxBarButtonRibbon, dxBarButtonMixed}) {
+    for (QAction* a : {standardStyleAction, ribbonStyleAction, mixedStyleAction}) {
         styles->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] { SetWindowStyle(a); });
     }
-    dxBarButtonStandard->setChecked(true);
+    standardStyleAction->setChecked(true);
 
-    dxBarLargeButtonMinimizedRibbon = command("dxBarLargeButtonMinimizedRibbon", TText::MinimizedRibbon, true);
-    connect(dxBarLargeButtonMinimizedRibbon, &QAction::triggered, this, &TMainFrm::dxBarLargeButtonMinimizedRibbonClick);
-    dxBarButtonVisible = command("dxBarButtonVisible", TText::QATVisible, true);
-    connect(dxBarButtonVisible, &QAction::triggered, this, &TMainFrm::dxBarButtonVisibleClick);
-    dxBarButtonAboveRibbon = command("dxBarButtonAboveRibbon", TText::AboveTheRibbon, true);
-    dxBarButtonBelowRibbon = command("dxBarButtonBelowRibbon", TText::BelowTheRibbon, true);
+    minimizedRibbonAction = command("dxBarLargeButtonMinimizedRibbon", TText::MinimizedRibbon, true);
+    connect(minimizedRibbonAction, &QAction::triggered, this, &TMainFrm::toggleMinimizedRibbon);
+    quickAccessVisibleAction = command("dxBarButtonVisible", TText::QATVisible, true);
+    connect(quickAccessVisibleAction, &QAction::triggered, this, &TMainFrm::toggleQuickAccess);
+    quickAccessAboveAction = command("dxBarButtonAboveRibbon", TText::AboveTheRibbon, true);
+    quickAccessBelowAction = command("dxBarButtonBelowRibbon", TText::BelowTheRibbon, true);
     auto* positions = new QActionGroup(this);
-    positions->addAction(dxBarButtonAboveRibbon);
-    positions->addAction(dxBarButtonBelowRibbon);
-    connect(dxBarButtonAboveRibbon, &QAction::triggered, this, &TMainFrm::dxBarButtonAboveRibbonClick);
-    connect(dxBarButtonBelowRibbon, &QAction::triggered, this, &TMainFrm::dxBarButtonBelowRibbonClick);
-    dxBarButtonFloatingPanel = command("dxBarButtonFloatingPanel", TText::FloatingPanel, true);
-    connect(dxBarButtonFloatingPanel, &QAction::triggered, this, &TMainFrm::dxBarButtonFloatingPanelClick);
+    positions->addAction(quickAccessAboveAction);
+    positions->addAction(quickAccessBelowAction);
+    connect(quickAccessAboveAction, &QAction::triggered, this, &TMainFrm::moveQuickAccessAbove);
+    connect(quickAccessBelowAction, &QAction::triggered, this, &TMainFrm::moveQuickAccessBelow);
+    floatingPanelAction = command("dxBarButtonFloatingPanel", TText::FloatingPanel, true);
+    connect(floatingPanelAction, &QAction::triggered, this, &TMainFrm::toggleFloatingPanel);
 
     // View menu: the styles first, then the navigation panel and language.
-    QAction* navigation = dxBarSubItemNavigation->menuAction();
-    dxBarSubItemView->insertActions(navigation, {dxBarButtonStandard, dxBarButtonRibbon, dxBarButtonMixed});
+    QAction* navigation = navigationPanelMenu->menuAction();
+    viewMenu->insertActions(navigation, {standardStyleAction, ribbonStyleAction, mixedStyleAction});
     if (auto* colorScheme = findChild<QAction*>(QStringLiteral("dxBarButtonColorScheme")))
-        dxBarSubItemView->insertAction(navigation, colorScheme);
-    dxBarSubItemView->insertSeparator(navigation);
-    dxBarSubItemNavigation->addSeparator();
-    dxBarSubItemNavigation->addAction(dxBarButtonFloatingPanel);
+        viewMenu->insertAction(navigation, colorScheme);
+    viewMenu->insertSeparator(navigation);
+    navigationPanelMenu->addSeparator();
+    navigationPanelMenu->addAction(floatingPanelAction);
 
     // The Standard toolbar at the top of the side panel.
-    dxBarManagerMainStandardToolbar = new QToolBar(MyDrawPanel2);
-    dxBarManagerMainStandardToolbar->setObjectName(QStringLiteral("dxBarManagerMainStandardToolbar"));
-    dxBarManagerMainStandardToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    fillBar(dxBarManagerMainStandardToolbar, *this, kStandardToolbarItems);
-    static_cast<QVBoxLayout*>(MyDrawPanel2->layout())->insertWidget(0, dxBarManagerMainStandardToolbar);
+    standardBar = new QToolBar(sidePanel);
+    standardBar->setObjectName(QStringLiteral("dxBarManagerMainStandardToolbar"));
+    standardBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    fillBar(standardBar, *this, kStandardToolbarItems);
+    static_cast<QVBoxLayout*>(sidePanel->layout())->insertWidget(0, standardBar);
 
     // The ribbon sits in a fixed bar above the dock areas, where the menu bar
     // would be.
-    dxRibbon1 = new TRibbonBar(this);
-    dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
-    dxRibbon1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ribbon = new TRibbonBar(this);
+    ribbon->setObjectName(QStringLiteral("ribbon"));
+    ribbon->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (const TTabRow& tabRow : kRibbonTabs) {
-        TRibbonTab* tab = dxRibbon1->AddTab(QString::fromLatin1(tabRow.name), Translate(tabRow.caption));
+        TRibbonTab* tab = ribbon->AddTab(QString::fromLatin1(tabRow.name), Translate(tabRow.caption));
         for (const TGroupRow& groupRow : tabRow.groups) {
             TRibbonGroup* group = tab->AddGroup(QString::fromLatin1(groupRow.name), Translate(groupRow.caption));
             group->AddItems(
@@ -390,15 +390,15 @@ void TMainFrm::CreateInterfaceStyles()
                 });
         }
     }
-    dxRibbon1->UpdateTabs();
-    dxBarApplicationMenuMain = new QMenu(this);
-    dxBarApplicationMenuMain->setObjectName(QStringLiteral("dxBarApplicationMenuMain"));
-    fillBar(dxBarApplicationMenuMain, *this, kApplicationMenu);
-    dxRibbon1->SetApplicationMenu(dxBarApplicationMenuMain->isEmpty() ? nullptr : dxBarApplicationMenuMain);
-    fillBar(dxRibbon1->QuickAccessToolbar(), *this, kQuickAccessItems);
-    connect(dxRibbon1, &TRibbonBar::MinimizedChanged, this, &TMainFrm::dxRibbon1Resize);
-    connect(dxRibbon1, &TRibbonBar::QuickAccessChanged, this, &TMainFrm::dxRibbon1Resize);
-    connect(dxRibbon1, &TRibbonBar::HelpButtonClicked, this, [this] {
+    ribbon->UpdateTabs();
+    applicationMenu = new QMenu(this);
+    applicationMenu->setObjectName(QStringLiteral("dxBarApplicationMenuMain"));
+    fillBar(applicationMenu, *this, kApplicationMenu);
+    ribbon->SetApplicationMenu(applicationMenu->isEmpty() ? nullptr : applicationMenu);
+    fillBar(ribbon->QuickAccessToolbar(), *this, kQuickAccessItems);
+    connect(ribbon, &TRibbonBar::MinimizedChanged, this, &TMainFrm::syncRibbonButtons);
+    connect(ribbon, &TRibbonBar::QuickAccessChanged, this, &TMainFrm::syncRibbonButtons);
+    connect(ribbon, &TRibbonBar::HelpButtonClicked, this, [this] {
         if (auto* contents = findChild<QAction*>(QStringLiteral("dxBarButtonContents")))
             contents->trigger();
         else
@@ -411,18 +411,18 @@ void TMainFrm::CreateInterfaceStyles()
     m_ribbonHost->setContextMenuPolicy(Qt::PreventContextMenu);
     m_ribbonHost->toggleViewAction()->setVisible(false);
     m_ribbonHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_ribbonHost->addWidget(dxRibbon1);
+    m_ribbonHost->addWidget(ribbon);
     addToolBar(Qt::TopToolBarArea, m_ribbonHost);
     m_ribbonHost->hide();
 
-    dxRibbonStatusBar1 = new QStatusBar(this);
-    dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
-    setStatusBar(dxRibbonStatusBar1);
-    dxRibbonStatusBar1->hide();
+    ribbonStatusBar = new QStatusBar(this);
+    ribbonStatusBar->setObjectName(QStringLiteral("ribbonStatusBar"));
+    setStatusBar(ribbonStatusBar);
+    ribbonStatusBar->hide();
 
     // The side panel's auto-hide, and its collapse button that switches it.
-    m_sidePanelHider = new TSidePanelHider(*this, *dxDockPanel2, *MyDrawPanel2);
-    m_sidePanelHider->WatchCollapseButton(MyDrawPanelButton);
+    m_sidePanelHider = new TSidePanelHider(*this, *sidePanelDock, *sidePanel);
+    m_sidePanelHider->WatchCollapseButton(collapseButton);
 
     ThemeTimer.setInterval(1000);
     ThemeTimer.setSingleShot(true);
@@ -433,13 +433,13 @@ void TMainFrm::CreateInterfaceStyles()
 
     m_stylesLocalize = LocalizeRegistration(TLocalizeSlot::MainWindow, [this] { LocalizeStyles(); });
     LocalizeStyles();
-    dxRibbon1Resize();
+    syncRibbonButtons();
 
     // The print document window follows this window's style and ribbon colours.
     TPrintPreviewFrm1::MainWindowLook = [this] {
         static constexpr TPrintWindowStyle styles[] = {TPrintWindowStyle::Standard, TPrintWindowStyle::Ribbon,
                                                        TPrintWindowStyle::Mixed};
-        return TPrintWindowLook{styles[CurrentInterfaceStyle()], dxRibbon1->ColorSchemeName()};
+        return TPrintWindowLook{styles[CurrentInterfaceStyle()], ribbon->ColorSchemeName()};
     };
 }
 
@@ -458,8 +458,8 @@ void TMainFrm::LocalizeStyles()
 
 TInterfaceStyle TMainFrm::CurrentInterfaceStyle() const
 {
-    if (dxBarButtonRibbon->isChecked()) return isRibbon;
-    if (dxBarButtonMixed->isChecked()) return isMixed;
+    if (ribbonStyleAction->isChecked()) return isRibbon;
+    if (mixedStyleAction->isChecked()) return isMixed;
     return isStandard;
 }
 
@@ -469,7 +469,7 @@ void TMainFrm::SetWindowStyle(QAction* sender)
     const QString caption = windowTitle();
     TcxLookAndFeelController& look = LookAndFeelController();
     // The ribbon is drawn in a skin: native colours give way to the blue one.
-    const bool toRibbon = sender == dxBarButtonRibbon || sender == dxBarButtonMixed;
+    const bool toRibbon = sender == ribbonStyleAction || sender == mixedStyleAction;
     const bool skinForced = toRibbon && look.NativeStyle;
     if (skinForced) {
         look.SkinName = kRibbonSkinForNativeColors;
@@ -481,38 +481,38 @@ void TMainFrm::SetWindowStyle(QAction* sender)
     const TStyleLayout layout = StyleLayout(style);
 
     setUpdatesEnabled(false);
-    dxRibbon1->CloseDropDown();
+    ribbon->CloseDropDown();
     m_ribbonHost->setVisible(layout.Ribbon);
-    dxRibbonStatusBar1->setVisible(layout.StatusBar);
-    dxRibbon1->SetMinimized(!layout.TabGroups);
+    ribbonStatusBar->setVisible(layout.StatusBar);
+    ribbon->SetMinimized(!layout.TabGroups);
     menuBar()->setVisible(layout.MenuBar);
     // While the window is not up yet (the style of the last run being
     // restored) the bars keep the visibility of their stored layout; the
     // Ribbon style always hides them.
     if (isVisible() || style == isRibbon) {
         for (QToolBar* bar : OwnerToolbars(Toolbars->Owner())) {
-            if (bar == dxRibbon1->QuickAccessToolbar()) continue;
-            const bool empty = bar == dxBarManagerMainStandardToolbar && bar->actions().isEmpty();
+            if (bar == ribbon->QuickAccessToolbar()) continue;
+            const bool empty = bar == standardBar && bar->actions().isEmpty();
             bar->setVisible(layout.Toolbars && !empty);
         }
     }
-    dxRibbon1->SetMinimizeOffered(layout.MinimizeOffered);
-    dxBarLargeButtonMinimizedRibbon->setEnabled(layout.MinimizeOffered);
+    ribbon->SetMinimizeOffered(layout.MinimizeOffered);
+    minimizedRibbonAction->setEnabled(layout.MinimizeOffered);
     if (layout.Ribbon) {
-        dxRibbon1->SetColorSchemeName(look.SkinName);
-        if (style == isRibbon) dxRibbon1->SetActiveTab(0);
+        ribbon->SetColorSchemeName(look.SkinName);
+        if (style == isRibbon) ribbon->SetActiveTab(0);
     }
-    dxRibbon1->UpdateTabs(); // the first tab may be one without commands
+    ribbon->UpdateTabs(); // the first tab may be one without commands
     Toolbars->ApplyStyle(style);
     setWindowTitle(caption);
     setUpdatesEnabled(true);
     if (skinForced) SetWindowColor(false);
     ApplySkinToOpenForms();
-    dxRibbon1Resize();
+    syncRibbonButtons();
 
     // The navigator keeps room for one month.
     if (isVisible()) {
-        const int missing = cxDateNavigator1->minimumSizeHint().height() - cxDateNavigator1->height();
+        const int missing = dateNavigator->minimumSizeHint().height() - dateNavigator->height();
         if (missing > 0) resize(width(), height() + missing);
     }
     // At start-up the style comes from the settings, and the window is not
@@ -520,38 +520,38 @@ void TMainFrm::SetWindowStyle(QAction* sender)
     if (!Initializing) SaveMainWindowSettings(*this);
 }
 
-void TMainFrm::dxRibbon1Resize()
+void TMainFrm::syncRibbonButtons()
 {
     // The buttons follow the ribbon, whichever way it changed.
-    dxBarLargeButtonMinimizedRibbon->setChecked(dxRibbon1->Minimized());
-    dxBarButtonVisible->setChecked(dxRibbon1->QuickAccessVisible());
-    (dxRibbon1->QuickAccessAbove() ? dxBarButtonAboveRibbon : dxBarButtonBelowRibbon)->setChecked(true);
-    dxBarButtonAboveRibbon->setEnabled(dxRibbon1->QuickAccessVisible());
-    dxBarButtonBelowRibbon->setEnabled(dxRibbon1->QuickAccessVisible());
+    minimizedRibbonAction->setChecked(ribbon->Minimized());
+    quickAccessVisibleAction->setChecked(ribbon->QuickAccessVisible());
+    (ribbon->QuickAccessAbove() ? quickAccessAboveAction : quickAccessBelowAction)->setChecked(true);
+    quickAccessAboveAction->setEnabled(ribbon->QuickAccessVisible());
+    quickAccessBelowAction->setEnabled(ribbon->QuickAccessVisible());
 }
 
-void TMainFrm::dxBarLargeButtonMinimizedRibbonClick()
+void TMainFrm::toggleMinimizedRibbon()
 {
-    dxRibbon1->SetMinimized(dxBarLargeButtonMinimizedRibbon->isChecked());
-    dxRibbon1Resize();
+    ribbon->SetMinimized(minimizedRibbonAction->isChecked());
+    syncRibbonButtons();
 }
 
-void TMainFrm::dxBarButtonVisibleClick()
+void TMainFrm::toggleQuickAccess()
 {
-    dxRibbon1->SetQuickAccessVisible(dxBarButtonVisible->isChecked());
-    dxRibbon1Resize();
+    ribbon->SetQuickAccessVisible(quickAccessVisibleAction->isChecked());
+    syncRibbonButtons();
 }
 
-void TMainFrm::dxBarButtonAboveRibbonClick()
+void TMainFrm::moveQuickAccessAbove()
 {
-    dxRibbon1->SetQuickAccessAbove(true);
-    dxRibbon1Resize();
+    ribbon->SetQuickAccessAbove(true);
+    syncRibbonButtons();
 }
 
-void TMainFrm::dxBarButtonBelowRibbonClick()
+void TMainFrm::moveQuickAccessBelow()
 {
-    dxRibbon1->SetQuickAccessAbove(false);
-    dxRibbon1Resize();
+    ribbon->SetQuickAccessAbove(false);
+    syncRibbonButtons();
 }
 
 void TMainFrm::ApplyRibbonState(const TRibbonState& state)
@@ -560,8 +560,8 @@ void TMainFrm::ApplyRibbonState(const TRibbonState& state)
     // folded whatever was stored.
     TRibbonState s = state;
     if (CurrentInterfaceStyle() != isRibbon) s.Minimized = true;
-    dxRibbon1->SetState(s);
-    dxRibbon1Resize();
+    ribbon->SetState(s);
+    syncRibbonButtons();
 }
 
 // --- Colours -----------------------------------------------------------------
@@ -569,19 +569,19 @@ void TMainFrm::ApplyRibbonState(const TRibbonState& state)
 void TMainFrm::SetWindowColor(bool save)
 {
     const bool native = LookAndFeelController().NativeStyle;
-    dxRibbon1->SetColorSchemeName(native ? NativePaintingSkinName : LookAndFeelController().SkinName);
+    ribbon->SetColorSchemeName(native ? NativePaintingSkinName : LookAndFeelController().SkinName);
     // Native colours keep the grid's own border; a skin draws without one.
-    cxGrid1->setFrameShape(native ? QFrame::StyledPanel : QFrame::NoFrame);
+    recordsGrid->setFrameShape(native ? QFrame::StyledPanel : QFrame::NoFrame);
     UpdateSkinColors(native);
     QPalette p = palette();
     p.setColor(QPalette::Window, ToQColor(PaletteFormColor));
     setPalette(p);
     const TColor panels = native ? clWindow : PaletteEditorColor;
-    MyDrawPanel2->SetColor(panels);
-    MyDrawPanel7->SetColor(panels);
-    MyDrawPanel1->SetColor(panels);
-    PaintBox1->update();
-    PaintBox2->update();
+    sidePanel->SetColor(panels);
+    captionStripPanel->SetColor(panels);
+    dateTimeBoxPanel->SetColor(panels);
+    captionPaintBox->update();
+    dateHeaderPaintBox->update();
     ApplySkinToOpenForms();
     // Cells drawn in the program's skin change with it.
     if (!Initializing && OptionsFrm && OptionsFrm->Values.CellMode == 0)
@@ -604,36 +604,36 @@ void TMainFrm::ThemeTimerTimer()
 
 void TMainFrm::DockSidePanel(Qt::DockWidgetArea area)
 {
-    if (dockWidgetArea(dxDockPanel2) == area) return;
+    if (dockWidgetArea(sidePanelDock) == area) return;
     // The panel keeps its width, the window its width and the panel its
     // auto-hide across the move.
     const bool autoHide = SidePanelAutoHide;
     const int panelWidth = SidePanelWidth();
     const int windowWidth = width();
     SetSidePanelAutoHide(false);
-    removeDockWidget(dxDockPanel2);
-    addDockWidget(area, dxDockPanel2);
-    dxDockPanel2->show();
+    removeDockWidget(sidePanelDock);
+    addDockWidget(area, sidePanelDock);
+    sidePanelDock->show();
     resize(windowWidth, height());
     SetSidePanelWidth(panelWidth);
     SetSidePanelAutoHide(autoHide);
 }
 
-void TMainFrm::dxBarButtonLeftAlignClick()
+void TMainFrm::dockPanelLeft()
 {
-    dxBarButtonLeftAlign->setChecked(true);
+    panelLeftAction->setChecked(true);
     DockSidePanel(Qt::LeftDockWidgetArea);
 }
 
-void TMainFrm::dxBarButtonRightAlignClick()
+void TMainFrm::dockPanelRight()
 {
-    dxBarButtonRightAlign->setChecked(true);
+    panelRightAction->setChecked(true);
     DockSidePanel(Qt::RightDockWidgetArea);
 }
 
-bool TMainFrm::SidePanelAtRight() const { return dockWidgetArea(dxDockPanel2) == Qt::RightDockWidgetArea; }
+bool TMainFrm::SidePanelAtRight() const { return dockWidgetArea(sidePanelDock) == Qt::RightDockWidgetArea; }
 
-int TMainFrm::SidePanelWidth() const { return m_sidePanelHider ? m_sidePanelHider->Width() : dxDockPanel2->width(); }
+int TMainFrm::SidePanelWidth() const { return m_sidePanelHider ? m_sidePanelHider->Width() : sidePanelDock->width(); }
 
 void TMainFrm::SetSidePanelWidth(int width)
 {
@@ -642,21 +642,21 @@ void TMainFrm::SetSidePanelWidth(int width)
         m_sidePanelHider->SetWidth(width);
         return;
     }
-    resizeDocks({dxDockPanel2}, {width}, Qt::Horizontal);
-    dxDockPanel2->resize(width, dxDockPanel2->height());
+    resizeDocks({sidePanelDock}, {width}, Qt::Horizontal);
+    sidePanelDock->resize(width, sidePanelDock->height());
 }
 
 void TMainFrm::SetSidePanelAutoHide(bool on)
 {
     SidePanelAutoHide = on;
     if (m_sidePanelHider) m_sidePanelHider->SetActive(on);
-    if (dxBarButtonFloatingPanel) dxBarButtonFloatingPanel->setChecked(on);
-    MyDrawPanelButton->update();
+    if (floatingPanelAction) floatingPanelAction->setChecked(on);
+    collapseButton->update();
 }
 
 bool TMainFrm::SidePanelSlidOut() const { return m_sidePanelHider && m_sidePanelHider->SlidOut(); }
 void TMainFrm::SlideOutSidePanel(bool show) { m_sidePanelHider->SlideOut(show); }
 
-void TMainFrm::dxBarButtonFloatingPanelClick() { SetSidePanelAutoHide(dxBarButtonFloatingPanel->isChecked()); }
+void TMainFrm::toggleFloatingPanel() { SetSidePanelAutoHide(floatingPanelAction->isChecked()); }
 
-void TMainFrm::MyDrawPanelButtonClick() { SetSidePanelAutoHide(!SidePanelAutoHide); }
+void TMainFrm::toggleSidePanelAutoHide() { SetSidePanelAutoHide(!SidePanelAutoHide); }

@@ -95,7 +95,7 @@ void LoadMainWindowSettings(TMainFrm& main)
     main.SetWindowColor(false);
     // The style's command runs the whole switch; the ribbon's own state
     // follows, as far as the style lets it.
-    QAction* const styleCommands[] = {main.dxBarButtonStandard, main.dxBarButtonRibbon, main.dxBarButtonMixed};
+    QAction* const styleCommands[] = {main.standardStyleAction, main.ribbonStyleAction, main.mixedStyleAction};
     main.SetWindowStyle(styleCommands[InterfaceStyleFromStored(style)]);
     main.ApplyRibbonState(ribbon);
 
@@ -111,7 +111,7 @@ void SaveMainWindowSettings(TMainFrm& main)
     if (!normal.isValid()) normal = main.geometry();
     const Qt::WindowStates state = main.windowState();
     const bool maximized = state.testFlag(Qt::WindowMaximized);
-    const TRibbonState ribbon = main.dxRibbon1 ? main.dxRibbon1->State() : TRibbonState();
+    const TRibbonState ribbon = main.ribbon ? main.ribbon->State() : TRibbonState();
     RunSettingsSaver([&] {
         TRegistry reg;
         OpenSettingsKey(reg, kMainFormKey);
@@ -141,7 +141,7 @@ void LoadViewSettings(TMainFrm& main)
         }
     }
     main.ShowCompleted = showCompleted;
-    if (!dateVisible && !main.DateBoxCollapsed()) main.PaintBox2Click();
+    if (!dateVisible && !main.DateBoxCollapsed()) main.activateDateHeader();
     LoadGridColumns(true);
     LoadSideBarSettings(main);
 }
@@ -176,9 +176,9 @@ void LoadSideBarSettings(TMainFrm& main)
     // for when it slides out.
     main.SetSidePanelAutoHide(false);
     if (align == 1)
-        main.dxBarButtonRightAlignClick();
+        main.dockPanelRight();
     else
-        main.dxBarButtonLeftAlignClick();
+        main.dockPanelLeft();
     if (width != main.SidePanelWidth()) main.SetSidePanelWidth(width);
     main.SetSidePanelAutoHide(autoHide);
 }

@@ -167,15 +167,15 @@ void ApplyMainWindowTexts(TMainFrm& window)
             if (auto* menu = window.findChild<QMenu*>(name)) menu->setTitle(text);
             break;
         case T::RibbonTab:
-            if (window.dxRibbon1)
-                for (TRibbonTab* tab : window.dxRibbon1->Tabs())
-                    if (tab->objectName() == name) window.dxRibbon1->SetTabCaption(tab, text);
+            if (window.ribbon)
+                for (TRibbonTab* tab : window.ribbon->Tabs())
+                    if (tab->objectName() == name) window.ribbon->SetTabCaption(tab, text);
             break;
         case T::RibbonGroup:
             if (auto* group = window.findChild<TRibbonGroup*>(name)) group->SetCaption(text);
             break;
         case T::GridColumn:
-            if (window.cxGrid1) window.cxGrid1->Model().SetCaption(TRecordsGridModel::ColumnOfName(name), text);
+            if (window.recordsGrid) window.recordsGrid->Model().SetCaption(TRecordsGridModel::ColumnOfName(name), text);
             break;
         case T::Window:
             if (name == QLatin1String("PanelTitleText")) {
@@ -186,10 +186,10 @@ void ApplyMainWindowTexts(TMainFrm& window)
                 window.TimeLabelText = text;
             } else if (name == QLatin1String("dxDockPanel2")) {
                 // The side panel's caption is also the hint of its caption strip.
-                if (window.dxDockPanel2) window.dxDockPanel2->setWindowTitle(text);
-                if (window.PaintBox1) window.PaintBox1->SetHint(text);
+                if (window.sidePanelDock) window.sidePanelDock->setWindowTitle(text);
+                if (window.captionPaintBox) window.captionPaintBox->SetHint(text);
             } else if (name == QLatin1String("NewItemRow")) {
-                if (window.cxGrid1) window.cxGrid1->Model().SetNewItemRowText(text);
+                if (window.recordsGrid) window.recordsGrid->Model().SetNewItemRowText(text);
             } else if (name == QLatin1String("RibbonApplicationButton")) {
                 applicationButton = text;
             } else if (name == QLatin1String("RibbonShowBelow")) {
@@ -204,8 +204,8 @@ void ApplyMainWindowTexts(TMainFrm& window)
             break;
         }
     }
-    if (window.dxRibbon1) {
-        window.dxRibbon1->SetTexts(ribbonTexts);
-        window.dxRibbon1->SetApplicationButtonText(applicationButton);
+    if (window.ribbon) {
+        window.ribbon->SetTexts(ribbonTexts);
+        window.ribbon->SetApplicationButtonText(applicationButton);
     }
 }

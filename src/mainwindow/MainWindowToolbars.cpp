@@ -61,27 +61,27 @@ TMainWindowToolbars::TMainWindowToolbars(TMainFrm& main) : QObject(&main), m_mai
     connect(m_customize, &QAction::triggered, this, [this] { RunCustomizing(); });
 
     SetToolbarCustomizable(m_main.findChild<QToolBar*>(QStringLiteral("dxRibbon1Host")), false);
-    for (QToolBar* bar : {m_main.dxBarManagerMainStandardToolbar, m_main.dxBarManagerMainRecordsToolbar}) {
+    for (QToolBar* bar : {m_main.standardBar, m_main.recordsBar}) {
         watchBar(bar);
         ApplyToolbarOptions(bar);
     }
-    ApplyToolbarOptions(m_main.dxRibbon1->QuickAccessToolbar());
+    ApplyToolbarOptions(m_main.ribbon->QuickAccessToolbar());
 
     // The grid's menu of the entry commands ends with Print.
     m_gridBarMenu = m_main.EntryOperations().GridMenu();
-    if (m_gridBarMenu && m_main.dxBarButtonPrint && !m_gridBarMenu->actions().contains(m_main.dxBarButtonPrint)) {
+    if (m_gridBarMenu && m_main.printAction && !m_gridBarMenu->actions().contains(m_main.printAction)) {
         m_gridBarMenu->addSeparator();
-        m_gridBarMenu->addAction(m_main.dxBarButtonPrint);
+        m_gridBarMenu->addAction(m_main.printAction);
     }
     if (m_gridBarMenu)
-        m_gridRibbonMenu = ribbonTwin(m_gridBarMenu, QStringLiteral("dxRibbonPopupMenuRecords"), m_main.dxRibbon1,
-                                      m_main.cxGrid1);
-    m_navigatorBarMenu = new QMenu(m_main.cxDateNavigator1);
+        m_gridRibbonMenu = ribbonTwin(m_gridBarMenu, QStringLiteral("dxRibbonPopupMenuRecords"), m_main.ribbon,
+                                      m_main.recordsGrid);
+    m_navigatorBarMenu = new QMenu(m_main.dateNavigator);
     m_navigatorBarMenu->setObjectName(QStringLiteral("dxBarPopupMenuDateNavigator"));
-    for (QAction* action : {m_main.dxBarButtonGoToToday, m_main.dxBarButtonGoToDate})
+    for (QAction* action : {m_main.goToTodayAction, m_main.goToDateAction})
         if (action) m_navigatorBarMenu->addAction(action);
     m_navigatorRibbonMenu = ribbonTwin(m_navigatorBarMenu, QStringLiteral("dxRibbonPopupMenuDateNavigator"),
-                                       m_main.dxRibbon1, m_main.cxDateNavigator1);
+                                       m_main.ribbon, m_main.dateNavigator);
 
     TToolbarLayoutStore store;
     store.Load = [this](const QString& path) {
@@ -109,17 +109,17 @@ TToolbarOwner TMainWindowToolbars::Owner()
 {
     TToolbarOwner owner;
     owner.Window = &m_main;
-    QToolBar* quickAccess = m_main.dxRibbon1->QuickAccessToolbar();
-    owner.Bars = {m_main.dxBarManagerMainStandardToolbar, m_main.dxBarManagerMainRecordsToolbar, quickAccess};
+    QToolBar* quickAccess = m_main.ribbon->QuickAccessToolbar();
+    owner.Bars = {m_main.standardBar, m_main.recordsBar, quickAccess};
     owner.ContentsOnly = {quickAccess};
     // The user's bars go into the main area, under the Records toolbar and
     // the bars made before them.
     owner.AddBar = [this](const QString& caption) {
-        auto* area = qobject_cast<QVBoxLayout*>(m_main.dxDockPanel1->layout());
-        auto* bar = new QToolBar(caption, m_main.dxDockPanel1);
+        auto* area = qobject_cast<QVBoxLayout*>(m_main.mainAreaPanel->layout());
+        auto* bar = new QToolBar(caption, m_main.mainAreaPanel);
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->setMovable(false);
-        const int gridAt = area ? area->indexOf(m_main.cxGrid1) : -1;
+        const int gridAt = area ? area->indexOf(m_main.recordsGrid) : -1;
         if (area) area->insertWidget(gridAt < 0 ? area->count() : gridAt, bar);
         watchBar(bar);
         return bar;
@@ -151,7 +151,7 @@ int TMainWindowToolbars::RunCustomizing()
     Localize();
     TToolbarCustomizingHooks hooks;
     const bool mixed = m_main.CurrentInterfaceStyle() == isMixed;
-    TRibbonBar* ribbon = m_main.dxRibbon1;
+    TRibbonBar* ribbon = m_main.ribbon;
     hooks.Shown = [this, mixed, ribbon] {
         SetModalActive(true);
         if (!mixed) return;
@@ -188,10 +188,10 @@ void TMainWindowToolbars::watchBar(QToolBar* bar)
 
 void TMainWindowToolbars::ApplyStyle(TInterfaceStyle style)
 {
-    m_main.cxGrid1->setRecordsMenu(GridMenu(style));
-    m_main.cxDateNavigator1->setContextMenu(NavigatorMenu(style));
+    m_main.recordsGrid->setRecordsMenu(GridMenu(style));
+    m_main.dateNavigator->setContextMenu(NavigatorMenu(style));
     // The ribbon's menu offers the quick access entries in both ribbon styles.
-    m_main.dxRibbon1->SetQuickAccessAddRemoveOffered(style != isStandard);
+    m_main.ribbon->SetQuickAccessAddRemoveOffered(style != isStandard);
 }
 
 QMenu* TMainWindowToolbars::GridMenu(TInterfaceStyle style) const
@@ -208,11 +208,10 @@ void TMainWindowToolbars::Localize()
 {
     m_customize->setText(EnsureEllipsis(Translate(QStringLiteral("Buttons"), QStringLiteral("Customize"),
                                                   QStringLiteral("Customize"))));
-    m_main.dxBarManagerMainStandardToolbar->setWindowTitle(
-        Translate(kToolbars, QStringLiteral("Standard"), QStringLiteral("Standard")));
-    m_main.dxBarManagerMainRecordsToolbar->setWindowTitle(withoutAccelerator(Translate(TText::MenuRecords)));
-    m_main.dxRibbon1->QuickAccessToolbar()->setWindowTitle(Translate(TText::QuickAccessToolbar));
-    m_main.dxRibbon1->SetQuickAccessEntryTexts(
+    m_main.standardBar->setWindowTitle(Translate(kToolbars, QStringLiteral("Standard"), QStringLiteral("Standard")));
+    m_main.recordsBar->setWindowTitle(withoutAccelerator(Translate(TText::MenuRecords)));
+    m_main.ribbon->QuickAccessToolbar()->setWindowTitle(Translate(TText::QuickAccessToolbar));
+    m_main.ribbon->SetQuickAccessEntryTexts(
         Translate(kToolbars, QStringLiteral("Add to Quick Access Toolbar"), QStringLiteral("Add to Quick Access Toolbar")),
         Translate(kToolbars, QStringLiteral("Remove from Quick Access Toolbar"),
                   QStringLiteral("Remove from Quick Access Toolbar")));

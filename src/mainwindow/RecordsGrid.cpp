@@ -91,7 +91,7 @@ TRecordsGrid::TRecordsGrid(QWidget* parent)
     : QTableView(parent), m_model(new TRecordsGridModel(this)), m_delegate(new TRecordsGridDelegate(this)),
       m_header(new TRecordsGridHeader(this)), m_style(new TGridLineStyle)
 {
-    setObjectName(QStringLiteral("cxGrid1"));
+    setObjectName(QStringLiteral("recordsGrid"));
     m_style->setParent(this);
     setStyle(m_style);
     setHorizontalHeader(m_header);
@@ -152,8 +152,8 @@ TRecordsGrid::TRecordsGrid(QWidget* parent)
     m_columnTimer.setSingleShot(true);
     connect(&m_columnTimer, &QTimer::timeout, this, &TRecordsGrid::ColumnTimerTimer);
 
-    connect(m_header, &QHeaderView::sectionResized, this, &TRecordsGrid::tvAppointmentsColumnSizeChanged);
-    connect(m_header, &QHeaderView::sectionMoved, this, &TRecordsGrid::tvAppointmentsColumnPosChanged);
+    connect(m_header, &QHeaderView::sectionResized, this, &TRecordsGrid::handleColumnResize);
+    connect(m_header, &QHeaderView::sectionMoved, this, &TRecordsGrid::handleColumnMove);
     connect(m_header, &QHeaderView::sectionClicked, this, &TRecordsGrid::HeaderClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Q_EMIT SelectionChanged(); });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &TRecordsGrid::UpdateSortIndicator);
@@ -239,7 +239,7 @@ TGridResizeStep GridResizeStep(bool fitPending, bool minimisedOrMaximised, bool 
     return timerArmed ? TGridResizeStep::BackgroundOnly : TGridResizeStep::BackgroundAndArmTimer;
 }
 
-void TRecordsGrid::cxGrid1Resize()
+void TRecordsGrid::fitColumnsToWidth()
 {
     const QWidget* frame = window();
     const bool minimisedOrMaximised = frame->isMinimized() || frame->isMaximized();
@@ -272,17 +272,17 @@ void TRecordsGrid::cxGrid1Resize()
 void TRecordsGrid::GridTimerTimer()
 {
     m_gridTimer.stop();
-    if (!window()->isMinimized()) cxGrid1Resize();
+    if (!window()->isMinimized()) fitColumnsToWidth();
     m_gridTimerTag = 0;
 }
 
 void TRecordsGrid::ColumnTimerTimer()
 {
     m_columnTimer.stop();
-    cxGrid1Resize();
+    fitColumnsToWidth();
 }
 
-void TRecordsGrid::tvAppointmentsColumnSizeChanged(int column, int /*oldSize*/, int newSize)
+void TRecordsGrid::handleColumnResize(int column, int /*oldSize*/, int newSize)
 {
     if (m_programChange) return;
     // A column is never narrower than its minimum.
@@ -302,7 +302,7 @@ void TRecordsGrid::tvAppointmentsColumnSizeChanged(int column, int /*oldSize*/, 
     m_columnTimer.start();
 }
 
-void TRecordsGrid::tvAppointmentsColumnPosChanged(int column, int oldVisual, int newVisual)
+void TRecordsGrid::handleColumnMove(int column, int oldVisual, int newVisual)
 {
     if (!m_programChange && column == C::IconColumn) {
         // The icon column stays where it is.
@@ -429,7 +429,7 @@ void TRecordsGrid::paintEvent(QPaintEvent* event)
 void TRecordsGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    cxGrid1Resize();
+    fitColumnsToWidth();
     // Before the first fit the ruled picture still follows the grid's size.
     if (m_gridFitPending) DrawGridBackground();
 }

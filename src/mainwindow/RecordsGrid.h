@@ -1,5 +1,5 @@
 #pragma once
-// The main window's records grid (cxGrid1 with its view tvAppointments): a
+// The main window's records grid (the grid with its view tvAppointments): a
 // table of the entries of the days selected in the date navigator, filled by
 // the entry store (RefreshEntriesGrid) through IEntriesGrid, sorted by start
 // below the new-item row.
@@ -7,8 +7,8 @@
 // Rows are selected whole, several at a time; only the vertical scroll bar
 // shows; the key columns are hidden; every column but the icon column can be
 // moved, and Title, Start and End resized. The free width goes to Title (or
-// Start, or End) when the grid is resized (cxGrid1Resize). Under the last row
-// the empty part of the grid is ruled like empty rows.
+// Start, or End) when the grid is resized (fitColumnsToWidth). Under the last
+// row the empty part of the grid is ruled like empty rows.
 #include "app/frame/MainWindowParts.h"
 #include "app/settings/GridLayoutSettings.h"
 #include "mainwindow/RecordsGridModel.h"
@@ -43,7 +43,7 @@ private:
     int m_height = 24;
 };
 
-// What a resize of the grid does (cxGrid1Resize). While the window is
+// What a resize of the grid does (fitColumnsToWidth). While the window is
 // minimised or maximised its final size is not known: only the background is
 // redrawn and the fit is deferred to GridTimer, armed once; the timer's own
 // run (a deferred fit running) fits whatever the window's state.
@@ -62,11 +62,11 @@ public:
     TRecordsGridDelegate& Delegate() { return *m_delegate; }
 
     // --- The main window's hooks --------------------------------------------
-    // Column fitting (cxGrid1Resize): nothing while GridFitPending is set;
+    // Column fitting (fitColumnsToWidth): nothing while GridFitPending is set;
     // in a minimised or maximised window only the background is redrawn and
     // the fit follows 500 ms later (GridTimer) unless the window is then
     // minimised.
-    void cxGrid1Resize();
+    void fitColumnsToWidth();
     // The deferred fit's one run (GridTimer): stops the timer and fits unless
     // the window is minimised.
     void GridTimerTimer();
@@ -154,7 +154,7 @@ public:
     QList<TGridSortItem> SortColumns() const override;
     void SetSortColumns(const QList<TGridSortItem>& sort) override;
     bool HasRows() const override { return RecordCount() > 0; }
-    void FitColumns() override { cxGrid1Resize(); }
+    void FitColumns() override { fitColumnsToWidth(); }
 
     // The smallest width of a column (Title, Start, End 30; Completion 40;
     // the fixed Icon and Info columns 20).
@@ -187,8 +187,8 @@ protected:
 
 private:
     void ColumnTimerTimer();
-    void tvAppointmentsColumnSizeChanged(int column, int oldSize, int newSize);
-    void tvAppointmentsColumnPosChanged(int column, int oldVisual, int newVisual);
+    void handleColumnResize(int column, int oldSize, int newSize);
+    void handleColumnMove(int column, int oldVisual, int newVisual);
     void HeaderClicked(int column);
     void ShowInfoPreview();
     void UpdateSortIndicator();

@@ -61,13 +61,13 @@ TStorageHandlers::TStorageHandlers(TSchedulerStorage& storage, TOpenEditors& edi
 {
     if (!m_database) m_database = []() -> Database& { return EntryDatabase(); };
     m_storage.SetOnEventInserted([this](TSchedulerStorage& s, TSchedulerEvent& e, bool& handled) {
-        cxSchedulerStorage1EventInserted(s, e, handled);
+        handleInsertedEvent(s, e, handled);
     });
     m_storage.SetOnEventModified([this](TSchedulerStorage& s, TSchedulerEvent& e, bool& handled) {
-        cxSchedulerStorage1EventModified(s, e, handled);
+        handleModifiedEvent(s, e, handled);
     });
     m_storage.SetOnEventDeleted([this](TSchedulerStorage& s, TSchedulerEvent& e, bool& handled) {
-        cxSchedulerStorage1EventDeleted(s, e, handled);
+        handleDeletedEvent(s, e, handled);
     });
 }
 
@@ -78,7 +78,7 @@ TStorageHandlers::~TStorageHandlers()
     m_storage.SetOnEventDeleted({});
 }
 
-void TStorageHandlers::cxSchedulerStorage1EventInserted(TSchedulerStorage&, TSchedulerEvent&, bool&)
+void TStorageHandlers::handleInsertedEvent(TSchedulerStorage&, TSchedulerEvent&, bool&)
 {
     if (!StorageUpdating()) m_entryInserted = true;
 }
@@ -100,7 +100,7 @@ IOpenEntryEditor* TStorageHandlers::editorOf(const TSchedulerEvent& event) const
     return match;
 }
 
-void TStorageHandlers::cxSchedulerStorage1EventModified(TSchedulerStorage&, TSchedulerEvent& event, bool& handled)
+void TStorageHandlers::handleModifiedEvent(TSchedulerStorage&, TSchedulerEvent& event, bool& handled)
 {
     if (StorageUpdating()) return;
 
@@ -177,7 +177,7 @@ void TStorageHandlers::cxSchedulerStorage1EventModified(TSchedulerStorage&, TSch
     handled = !saved;
 }
 
-void TStorageHandlers::cxSchedulerStorage1EventDeleted(TSchedulerStorage&, TSchedulerEvent& event, bool& handled)
+void TStorageHandlers::handleDeletedEvent(TSchedulerStorage&, TSchedulerEvent& event, bool& handled)
 {
     if (StorageUpdating()) return;
 

@@ -41,9 +41,9 @@ public:
     // writers, until the modified notification that follows has been handled.
     bool EntryInserted() const { return m_entryInserted; }
 
-    void cxSchedulerStorage1EventInserted(TSchedulerStorage& storage, TSchedulerEvent& event, bool& handled);
-    void cxSchedulerStorage1EventModified(TSchedulerStorage& storage, TSchedulerEvent& event, bool& handled);
-    void cxSchedulerStorage1EventDeleted(TSchedulerStorage& storage, TSchedulerEvent& event, bool& handled);
+    void handleInsertedEvent(TSchedulerStorage& storage, TSchedulerEvent& event, bool& handled);
+    void handleModifiedEvent(TSchedulerStorage& storage, TSchedulerEvent& event, bool& handled);
+    void handleDeletedEvent(TSchedulerStorage& storage, TSchedulerEvent& event, bool& handled);
 
 private:
     IOpenEntryEditor* editorOf(const TSchedulerEvent& event) const;

@@ -36,12 +36,12 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
 
     m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
-    m_preview->setObjectName(QStringLiteral("RVPrintPreview1"));
+    m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setStyleSheet(QStringLiteral("background: #9099AE")); // 0xAE9990 as a Windows colour
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         if (m_paginator) m_paginator->Print(*printer);
     });
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TPrintPreviewFrm2::RVPrintPreview1ZoomChanged);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TPrintPreviewFrm2::followPreviewZoom);
 
     auto* bar = new QToolBar(QStringLiteral("Standard"), this);
     bar->setObjectName(QStringLiteral("dxBarManagerStandardBar"));
@@ -87,12 +87,12 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     if (auto* closeButton = bar->widgetForAction(m_close))
         if (auto* tb = qobject_cast<QToolButton*>(closeButton)) tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonPrintClick);
+    connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::printPages);
     connect(m_pageSetup, &QAction::triggered, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
-    connect(m_first, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonFirstClick);
-    connect(m_previous, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonPreviousClick);
-    connect(m_next, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonNextClick);
-    connect(m_last, &QAction::triggered, this, &TPrintPreviewFrm2::dxBarButtonLastClick);
+    connect(m_first, &QAction::triggered, this, &TPrintPreviewFrm2::showFirstPage);
+    connect(m_previous, &QAction::triggered, this, &TPrintPreviewFrm2::showPreviousPage);
+    connect(m_next, &QAction::triggered, this, &TPrintPreviewFrm2::showNextPage);
+    connect(m_last, &QAction::triggered, this, &TPrintPreviewFrm2::showLastPage);
     connect(m_close, &QAction::triggered, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -100,7 +100,7 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("MyDrawPanel1"));
+    frame->setObjectName(QStringLiteral("previewFrame"));
     auto* fl = new QVBoxLayout(frame);
     fl->setContentsMargins(4, 4, 4, 4);
     fl->addWidget(m_preview);
@@ -203,7 +203,7 @@ void TPrintPreviewFrm2::ApplyZoom()
     ShowMessage(message, QString(), TMsgIcon::Warning, mbOK, this);
 }
 
-void TPrintPreviewFrm2::RVPrintPreview1ZoomChanged()
+void TPrintPreviewFrm2::followPreviewZoom()
 {
     if (ZoomUpdating) return;
     ZoomUpdating = true;
@@ -225,31 +225,31 @@ void TPrintPreviewFrm2::UpdatePageInfo()
     m_last->setEnabled(current != count);
 }
 
-void TPrintPreviewFrm2::dxBarButtonFirstClick()
+void TPrintPreviewFrm2::showFirstPage()
 {
     m_preview->setCurrentPage(1);
     UpdatePageInfo();
 }
 
-void TPrintPreviewFrm2::dxBarButtonPreviousClick()
+void TPrintPreviewFrm2::showPreviousPage()
 {
     m_preview->setCurrentPage(std::max(1, m_preview->currentPage() - 1));
     UpdatePageInfo();
 }
 
-void TPrintPreviewFrm2::dxBarButtonNextClick()
+void TPrintPreviewFrm2::showNextPage()
 {
     m_preview->setCurrentPage(std::min(PageCount(), m_preview->currentPage() + 1));
     UpdatePageInfo();
 }
 
-void TPrintPreviewFrm2::dxBarButtonLastClick()
+void TPrintPreviewFrm2::showLastPage()
 {
     m_preview->setCurrentPage(PageCount());
     UpdatePageInfo();
 }
 
-void TPrintPreviewFrm2::dxBarButtonPrintClick()
+void TPrintPreviewFrm2::printPages()
 {
     reject();
     // The preview goes first; then the document window prints, as its own
@@ -278,7 +278,7 @@ void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const T
     CentreWindowOver(preview, documentWindow);
     if (preview->AssignSource(doc, setup) <= 0) return; // stays created and hidden
     GuardedModal modal;
-    preview->dxBarButtonFirstClick();
+    preview->showFirstPage();
     preview->exec();
     delete preview;
 }

@@ -33,11 +33,11 @@ public:
     void ApplyZoom();      // the zoom box's text to the preview
     void UpdatePageInfo(); // the page counter and the navigation buttons
 
-    void dxBarButtonFirstClick();
-    void dxBarButtonPreviousClick();
-    void dxBarButtonNextClick();
-    void dxBarButtonLastClick();
-    void dxBarButtonPrintClick();
+    void showFirstPage();
+    void showPreviousPage();
+    void showNextPage();
+    void showLastPage();
+    void printPages();
 
     QComboBox* ZoomBox() const { return m_zoom; }
     QLabel* PageNumber() const { return m_pageNumber; }
@@ -59,7 +59,7 @@ protected:
 
 private:
     void Localize();
-    void RVPrintPreview1ZoomChanged();
+    void followPreviewZoom();
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<TNotePaginator> m_paginator;

@@ -100,7 +100,7 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     margins->setObjectName(QStringLiteral("cxGroupBox1"));
     auto* mg = new QGridLayout(margins);
     const char* labels[4] = {"Top:", "Bottom:", "Left:", "Right:"};
-    const char* names[4] = {"cxSpinEdit8", "cxSpinEdit9", "cxSpinEdit10", "cxSpinEdit11"};
+    const char* names[4] = {"topMarginSpin", "bottomMarginSpin", "leftMarginSpin", "rightMarginSpin"};
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = new QSpinBox;
         m_margins[i]->setObjectName(QLatin1String(names[i]));
@@ -123,16 +123,17 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
         box->setObjectName(g == 0 ? QStringLiteral("cxGroupBox2") : QStringLiteral("cxGroupBox3"));
         auto* grid = new QGridLayout(box);
         m_text[g] = new QLineEdit;
-        m_text[g]->setObjectName(g == 0 ? QStringLiteral("cxTextEdit1") : QStringLiteral("cxTextEdit2"));
+        m_text[g]->setObjectName(g == 0 ? QStringLiteral("headerTextEdit") : QStringLiteral("footerTextEdit"));
         grid->addWidget(new QLabel(QStringLiteral("Text:")), 0, 0);
         grid->addWidget(m_text[g], 0, 1, 1, 5);
         m_first[g] = new QCheckBox(QStringLiteral("Print on the first page"));
-        m_first[g]->setObjectName(g == 0 ? QStringLiteral("cxCheckBox1") : QStringLiteral("cxCheckBox2"));
+        m_first[g]->setObjectName(g == 0 ? QStringLiteral("headerFirstPageCheck")
+                                         : QStringLiteral("footerFirstPageCheck"));
         m_first[g]->setChecked(true);
         grid->addWidget(m_first[g], 1, 0, 1, 2);
         auto* font = new QPushButton(QStringLiteral("Font"));
         font->setObjectName(g == 0 ? QStringLiteral("cxButton1") : QStringLiteral("cxButton2"));
-        connect(font, &QPushButton::clicked, this, [this, g] { cxButtonFontClick(g); });
+        connect(font, &QPushButton::clicked, this, [this, g] { chooseFont(g); });
         grid->addWidget(font, 1, 2);
         auto* group = new QButtonGroup(box);
         group->setExclusive(true);
@@ -141,8 +142,9 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
             b->setCheckable(true);
             b->setIcon(alignIcons[a]);
             b->setToolTip(QLatin1String(hints[a]));
-            b->setObjectName(QStringLiteral("Btn%1%2").arg(QLatin1String(AlignmentNames[a]),
-                                                           g == 0 ? QString() : QStringLiteral("1")));
+            b->setObjectName(QStringLiteral("%1Align%2Button")
+                                 .arg(g == 0 ? QStringLiteral("header") : QStringLiteral("footer"),
+                                      QLatin1String(AlignmentNames[a])));
             group->addButton(b, a);
             m_align[g][a] = b;
             grid->addWidget(b, 1, 3 + a);
@@ -152,7 +154,7 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     }
 
     auto* hintBox = new QFrame;
-    hintBox->setObjectName(QStringLiteral("Shape5"));
+    hintBox->setObjectName(QStringLiteral("specialCharactersFrame"));
     hintBox->setFrameShape(QFrame::Box);
     auto* hl = new QVBoxLayout(hintBox);
     auto* hintTitle = new QLabel(QStringLiteral("Special character combinations:"));
@@ -173,8 +175,8 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cxButton4"));
-    connect(paper, &QPushButton::clicked, this, &TPageSetupFrm::cxButton5Click);
-    connect(ok, &QPushButton::clicked, this, &TPageSetupFrm::cxButton3Click);
+    connect(paper, &QPushButton::clicked, this, &TPageSetupFrm::choosePaper);
+    connect(ok, &QPushButton::clicked, this, &TPageSetupFrm::acceptPageSetup);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(paper);
@@ -249,14 +251,14 @@ void TPageSetupFrm::StorePageSetupValues()
     if (PrintPreviewFrm1) PrintPreviewFrm1->Repaginate();
 }
 
-void TPageSetupFrm::cxButton3Click()
+void TPageSetupFrm::acceptPageSetup()
 {
     StorePageSetupValues();
     SavePrintSettings(SharedPrintSettings());
     accept();
 }
 
-void TPageSetupFrm::cxButton5Click()
+void TPageSetupFrm::choosePaper()
 {
     bool confirmed = false;
     if (PaperDialogHook) {
@@ -268,7 +270,7 @@ void TPageSetupFrm::cxButton5Click()
     if (confirmed && PrintPreviewFrm1) PrintPreviewFrm1->Repaginate();
 }
 
-void TPageSetupFrm::cxButtonFontClick(int group)
+void TPageSetupFrm::chooseFont(int group)
 {
     std::optional<QFont> chosen;
     if (FontDialogHook) {

@@ -2,6 +2,8 @@
 // Page setup of printed documents: the four margins in whole millimetres, a
 // header and a footer line (text, font, alignment, printed on the first page
 // or not) and, through the printer set-up dialog, the printer and paper.
+// Opened by the Page Setup command of the print document window and of the
+// page preview.
 //
 // The values belong to the program, not to the dialog: SharedPrintSettings()
 // holds them (read from the registry key "Print" on first use), the dialog
@@ -50,9 +52,9 @@ public:
     QToolButton* AlignButton(int group, int index) const { return m_align[group][index]; }
     QFont WorkFont(int group) const { return m_workFont[group]; }
 
-    void cxButton3Click();              // OK
-    void cxButton5Click();              // Paper...
-    void cxButtonFontClick(int group);  // Font of the header (0) or footer (1)
+    void acceptPageSetup();     // OK
+    void choosePaper();         // Paper...
+    void chooseFont(int group); // Font of the header (0) or footer (1)
 
     // Font dialog hook for tests: returns the chosen font, or nothing for
     // Cancel. Unset: the real dialog.

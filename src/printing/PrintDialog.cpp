@@ -77,118 +77,118 @@ TCalendarPrintFrm2::TCalendarPrintFrm2(QWidget* parent) : QDialog(parent)
     FieldCaptions = DefaultFieldCaptions();
 
     auto* outer = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("What do you want to print:"), this);
-    outer->addWidget(Label1);
+    whatToPrintLabel = new QLabel(QStringLiteral("What do you want to print:"), this);
+    outer->addWidget(whatToPrintLabel);
     auto* choice = new QHBoxLayout;
-    cxRadioButton1 = new QRadioButton(QStringLiteral("Monthly wall calendar"), this);
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Records list"), this);
-    cxRadioButton1->setChecked(true);
-    choice->addWidget(cxRadioButton1);
-    choice->addWidget(cxRadioButton2);
+    wallCalendarRadio = new QRadioButton(QStringLiteral("Monthly wall calendar"), this);
+    recordsListRadio = new QRadioButton(QStringLiteral("Records list"), this);
+    wallCalendarRadio->setChecked(true);
+    choice->addWidget(wallCalendarRadio);
+    choice->addWidget(recordsListRadio);
     choice->addStretch(1);
     outer->addLayout(choice);
     outer->addWidget(separatorLine(this, SeparatorLines));
 
-    cxPageControl1 = new QStackedWidget(this);
-    outer->addWidget(cxPageControl1);
+    settingsStack = new QStackedWidget(this);
+    outer->addWidget(settingsStack);
 
     // The wall calendar's page.
-    cxTabSheet1 = new QWidget;
-    auto* wall = new QGridLayout(cxTabSheet1);
+    wallCalendarPage = new QWidget;
+    auto* wall = new QGridLayout(wallCalendarPage);
     wall->setContentsMargins(0, 0, 0, 0);
-    Label6 = new QLabel(QStringLiteral("Month and Year:"), cxTabSheet1);
-    cxComboBox6 = new QComboBox(cxTabSheet1);
-    cxComboBox6->setEditable(false);
-    cxSpinEdit5 = new QSpinBox(cxTabSheet1);
-    cxSpinEdit5->setRange(1900, 2100);
-    Label6->setBuddy(cxComboBox6);
+    monthYearLabel = new QLabel(QStringLiteral("Month and Year:"), wallCalendarPage);
+    monthCombo = new QComboBox(wallCalendarPage);
+    monthCombo->setEditable(false);
+    yearSpin = new QSpinBox(wallCalendarPage);
+    yearSpin->setRange(1900, 2100);
+    monthYearLabel->setBuddy(monthCombo);
     auto* monthRow = new QHBoxLayout;
-    monthRow->addWidget(cxComboBox6, 1);
-    monthRow->addWidget(cxSpinEdit5);
-    wall->addWidget(Label6, 0, 0);
+    monthRow->addWidget(monthCombo, 1);
+    monthRow->addWidget(yearSpin);
+    wall->addWidget(monthYearLabel, 0, 0);
     wall->addLayout(monthRow, 0, 1, 1, 3);
-    cxCheckBox2 = new QCheckBox(QStringLiteral("Full size calendar"), cxTabSheet1);
-    cxCheckBox2->setChecked(true);
-    cxCheckBox3 = new QCheckBox(QStringLiteral("Print background"), cxTabSheet1);
-    cxCheckBox3->setChecked(true);
-    cxCheckBox4 = new QCheckBox(QStringLiteral("Blank calendar"), cxTabSheet1);
-    cxCheckBox5 = new QCheckBox(QStringLiteral("Black font"), cxTabSheet1);
-    wall->addWidget(cxCheckBox2, 1, 0, 1, 2);
-    wall->addWidget(cxCheckBox3, 1, 2, 1, 2);
-    wall->addWidget(cxCheckBox4, 2, 0, 1, 2);
-    wall->addWidget(cxCheckBox5, 2, 2, 1, 2);
-    wall->addWidget(separatorLine(cxTabSheet1, SeparatorLines), 3, 0, 1, 4);
-    Label7 = new QLabel(QStringLiteral("Margins (millimeters):"), cxTabSheet1);
-    wall->addWidget(Label7, 4, 0, 1, 4);
+    fullSizeCheck = new QCheckBox(QStringLiteral("Full size calendar"), wallCalendarPage);
+    fullSizeCheck->setChecked(true);
+    printBackgroundCheck = new QCheckBox(QStringLiteral("Print background"), wallCalendarPage);
+    printBackgroundCheck->setChecked(true);
+    blankCalendarCheck = new QCheckBox(QStringLiteral("Blank calendar"), wallCalendarPage);
+    blackFontCheck = new QCheckBox(QStringLiteral("Black font"), wallCalendarPage);
+    wall->addWidget(fullSizeCheck, 1, 0, 1, 2);
+    wall->addWidget(printBackgroundCheck, 1, 2, 1, 2);
+    wall->addWidget(blankCalendarCheck, 2, 0, 1, 2);
+    wall->addWidget(blackFontCheck, 2, 2, 1, 2);
+    wall->addWidget(separatorLine(wallCalendarPage, SeparatorLines), 3, 0, 1, 4);
+    marginsLabel = new QLabel(QStringLiteral("Margins (millimeters):"), wallCalendarPage);
+    wall->addWidget(marginsLabel, 4, 0, 1, 4);
     // The margins every printout shares, as the page setup keeps them.
     const TPrintSettings& shared = SharedPrintSettings();
-    Label12 = new QLabel(QStringLiteral("Top:"), cxTabSheet1);
-    cxSpinEdit8 = marginBox(cxTabSheet1, shared.TopMarginMM);
-    Label13 = new QLabel(QStringLiteral("Bottom:"), cxTabSheet1);
-    cxSpinEdit9 = marginBox(cxTabSheet1, shared.BottomMarginMM);
-    Label14 = new QLabel(QStringLiteral("Left:"), cxTabSheet1);
-    cxSpinEdit10 = marginBox(cxTabSheet1, shared.LeftMarginMM);
-    Label15 = new QLabel(QStringLiteral("Right:"), cxTabSheet1);
-    cxSpinEdit11 = marginBox(cxTabSheet1, shared.RightMarginMM);
-    wall->addWidget(Label12, 5, 0);
-    wall->addWidget(cxSpinEdit8, 5, 1);
-    wall->addWidget(Label14, 5, 2);
-    wall->addWidget(cxSpinEdit10, 5, 3);
-    wall->addWidget(Label13, 6, 0);
-    wall->addWidget(cxSpinEdit9, 6, 1);
-    wall->addWidget(Label15, 6, 2);
-    wall->addWidget(cxSpinEdit11, 6, 3);
+    topMarginLabel = new QLabel(QStringLiteral("Top:"), wallCalendarPage);
+    topMarginSpin = marginBox(wallCalendarPage, shared.TopMarginMM);
+    bottomMarginLabel = new QLabel(QStringLiteral("Bottom:"), wallCalendarPage);
+    bottomMarginSpin = marginBox(wallCalendarPage, shared.BottomMarginMM);
+    leftMarginLabel = new QLabel(QStringLiteral("Left:"), wallCalendarPage);
+    leftMarginSpin = marginBox(wallCalendarPage, shared.LeftMarginMM);
+    rightMarginLabel = new QLabel(QStringLiteral("Right:"), wallCalendarPage);
+    rightMarginSpin = marginBox(wallCalendarPage, shared.RightMarginMM);
+    wall->addWidget(topMarginLabel, 5, 0);
+    wall->addWidget(topMarginSpin, 5, 1);
+    wall->addWidget(leftMarginLabel, 5, 2);
+    wall->addWidget(leftMarginSpin, 5, 3);
+    wall->addWidget(bottomMarginLabel, 6, 0);
+    wall->addWidget(bottomMarginSpin, 6, 1);
+    wall->addWidget(rightMarginLabel, 6, 2);
+    wall->addWidget(rightMarginSpin, 6, 3);
     wall->setRowStretch(7, 1);
-    cxPageControl1->addWidget(cxTabSheet1);
+    settingsStack->addWidget(wallCalendarPage);
 
     // The records list's page.
-    cxTabSheet2 = new QWidget;
-    auto* list = new QGridLayout(cxTabSheet2);
+    recordsListPage = new QWidget;
+    auto* list = new QGridLayout(recordsListPage);
     list->setContentsMargins(0, 0, 0, 0);
-    Label2 = new QLabel(QStringLiteral("Print From:"), cxTabSheet2);
-    cxDateEdit1 = new TDateBox(cxTabSheet2);
-    Label3 = new QLabel(QStringLiteral("To:"), cxTabSheet2);
-    cxDateEdit2 = new TDateBox(cxTabSheet2);
-    Label2->setBuddy(cxDateEdit1);
-    Label3->setBuddy(cxDateEdit2);
-    list->addWidget(Label2, 0, 0);
-    list->addWidget(cxDateEdit1, 0, 1);
-    list->addWidget(Label3, 0, 2);
-    list->addWidget(cxDateEdit2, 0, 3);
-    cxCheckBox1 = new QCheckBox(QStringLiteral("Group by date"), cxTabSheet2);
-    cxCheckBox1->setChecked(true);
-    list->addWidget(cxCheckBox1, 1, 0, 1, 4);
-    Label4 = new QLabel(QStringLiteral("Report template:"), cxTabSheet2);
-    cxComboBox1 = new QComboBox(cxTabSheet2);
-    cxComboBox1->setEditable(false);
-    Label4->setBuddy(cxComboBox1);
-    list->addWidget(Label4, 2, 0);
-    list->addWidget(cxComboBox1, 2, 1, 1, 3);
+    printFromLabel = new QLabel(QStringLiteral("Print From:"), recordsListPage);
+    printFromDateBox = new TDateBox(recordsListPage);
+    printToLabel = new QLabel(QStringLiteral("To:"), recordsListPage);
+    printToDateBox = new TDateBox(recordsListPage);
+    printFromLabel->setBuddy(printFromDateBox);
+    printToLabel->setBuddy(printToDateBox);
+    list->addWidget(printFromLabel, 0, 0);
+    list->addWidget(printFromDateBox, 0, 1);
+    list->addWidget(printToLabel, 0, 2);
+    list->addWidget(printToDateBox, 0, 3);
+    groupByDateCheck = new QCheckBox(QStringLiteral("Group by date"), recordsListPage);
+    groupByDateCheck->setChecked(true);
+    list->addWidget(groupByDateCheck, 1, 0, 1, 4);
+    templateLabel = new QLabel(QStringLiteral("Report template:"), recordsListPage);
+    templateCombo = new QComboBox(recordsListPage);
+    templateCombo->setEditable(false);
+    templateLabel->setBuddy(templateCombo);
+    list->addWidget(templateLabel, 2, 0);
+    list->addWidget(templateCombo, 2, 1, 1, 3);
     list->setRowStretch(3, 1);
-    cxPageControl1->addWidget(cxTabSheet2);
+    settingsStack->addWidget(recordsListPage);
 
     outer->addWidget(separatorLine(this, SeparatorLines));
     auto* progressRow = new QHBoxLayout;
-    Label5 = new QLabel(QStringLiteral("Print:"), this);
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setTextVisible(false);
-    cxProgressBar1->setRange(0, 100);
-    cxProgressBar1->setValue(0);
-    progressRow->addWidget(Label5);
-    progressRow->addWidget(cxProgressBar1, 1);
+    progressLabel = new QLabel(QStringLiteral("Print:"), this);
+    printProgress = new QProgressBar(this);
+    printProgress->setTextVisible(false);
+    printProgress->setRange(0, 100);
+    printProgress->setValue(0);
+    progressRow->addWidget(progressLabel);
+    progressRow->addWidget(printProgress, 1);
     outer->addLayout(progressRow);
     outer->addWidget(separatorLine(this, SeparatorLines));
 
     const TOkCancelRow buttons = MakeOkCancelRow(this);
-    cxButton1 = buttons.Ok;
-    cxButton2 = buttons.Cancel;
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
     outer->addLayout(buttons.Layout);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cxRadioButton1, &QRadioButton::toggled, this, &TCalendarPrintFrm2::cxRadioButton1Click);
-    connect(cxRadioButton2, &QRadioButton::toggled, this, &TCalendarPrintFrm2::cxRadioButton1Click);
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TCalendarPrintFrm2::cxComboBox1PropertiesChange);
-    connect(cxButton1, &QPushButton::clicked, this, &TCalendarPrintFrm2::cxButton1Click);
+    connect(wallCalendarRadio, &QRadioButton::toggled, this, &TCalendarPrintFrm2::showChosenPage);
+    connect(recordsListRadio, &QRadioButton::toggled, this, &TCalendarPrintFrm2::showChosenPage);
+    connect(templateCombo, &QComboBox::currentIndexChanged, this, &TCalendarPrintFrm2::updateOkButton);
+    connect(okButton, &QPushButton::clicked, this, &TCalendarPrintFrm2::startPrint);
 
     FormCreate();
     m_look = LookRegistration(TLookSlot::CalendarPrintFrm2, [this] { ApplyLook(); });
@@ -215,8 +215,8 @@ void TCalendarPrintFrm2::showEvent(QShowEvent* event)
 void TCalendarPrintFrm2::FormShow()
 {
     m_modal.Set();
-    cxRadioButton1->setChecked(true);
-    cxRadioButton1Click();
+    wallCalendarRadio->setChecked(true);
+    showChosenPage();
     Localize();
     LoadPrintDefaults();
     if (m_centre) {
@@ -249,15 +249,15 @@ void TCalendarPrintFrm2::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TCalendarPrintFrm2::cxRadioButton1Click()
+void TCalendarPrintFrm2::showChosenPage()
 {
-    cxPageControl1->setCurrentWidget(cxRadioButton1->isChecked() ? cxTabSheet1 : cxTabSheet2);
+    settingsStack->setCurrentWidget(wallCalendarRadio->isChecked() ? wallCalendarPage : recordsListPage);
 }
 
-void TCalendarPrintFrm2::cxComboBox1PropertiesChange()
+void TCalendarPrintFrm2::updateOkButton()
 {
-    if (!cxRadioButton2->isChecked()) return;
-    cxButton1->setEnabled(cxComboBox1->currentIndex() >= 0);
+    if (!recordsListRadio->isChecked()) return;
+    okButton->setEnabled(templateCombo->currentIndex() >= 0);
 }
 
 void TCalendarPrintFrm2::Localize()
@@ -267,37 +267,37 @@ void TCalendarPrintFrm2::Localize()
 
     // The month names are the default locale's, which follows the language.
     {
-        const QSignalBlocker block(cxComboBox6);
-        const int index = cxComboBox6->currentIndex();
-        cxComboBox6->clear();
+        const QSignalBlocker block(monthCombo);
+        const int index = monthCombo->currentIndex();
+        monthCombo->clear();
         const QLocale locale;
         for (int month = 1; month <= 12; ++month)
-            cxComboBox6->addItem(CalendarName(locale.standaloneMonthName(month, QLocale::LongFormat)));
-        cxComboBox6->setCurrentIndex(index);
+            monthCombo->addItem(CalendarName(locale.standaloneMonthName(month, QLocale::LongFormat)));
+        monthCombo->setCurrentIndex(index);
     }
 
     if (!LanguageFile()) return;
     setWindowTitle(raw("Toolbars", "Calendar") + QStringLiteral(" - ") + raw("Toolbars", "Print"));
-    cxButton1->setText(raw("Buttons", "OK"));
-    cxButton2->setText(raw("Buttons", "Cancel"));
-    Label1->setText(labelText("Print", "What do you want to print"));
-    cxRadioButton1->setText(raw("Print", "Monthly wall calendar"));
-    cxRadioButton2->setText(raw("Options", "Records list"));
-    Label5->setText(labelText("Toolbars", "Print"));
-    Label6->setText(labelText("Print", "Month and Year"));
-    cxCheckBox2->setText(raw("Print", "Full size calendar"));
-    cxCheckBox3->setText(raw("Print", "Print background"));
-    cxCheckBox4->setText(raw("Print", "Blank calendar"));
-    cxCheckBox5->setText(raw("Print", "Black font"));
-    Label7->setText(raw("Page Setup", "Margins (millimeters)"));
-    Label12->setText(labelText("Options", "Top"));
-    Label14->setText(labelText("Options", "Left"));
-    Label13->setText(labelText("Options", "Bottom"));
-    Label15->setText(labelText("Options", "Right"));
-    Label2->setText(labelText("Print", "Print From"));
-    Label3->setText(labelText("Print", "To"));
-    cxCheckBox1->setText(raw("Print", "Group by date"));
-    Label4->setText(labelText("Print", "Report template"));
+    okButton->setText(raw("Buttons", "OK"));
+    cancelButton->setText(raw("Buttons", "Cancel"));
+    whatToPrintLabel->setText(labelText("Print", "What do you want to print"));
+    wallCalendarRadio->setText(raw("Print", "Monthly wall calendar"));
+    recordsListRadio->setText(raw("Options", "Records list"));
+    progressLabel->setText(labelText("Toolbars", "Print"));
+    monthYearLabel->setText(labelText("Print", "Month and Year"));
+    fullSizeCheck->setText(raw("Print", "Full size calendar"));
+    printBackgroundCheck->setText(raw("Print", "Print background"));
+    blankCalendarCheck->setText(raw("Print", "Blank calendar"));
+    blackFontCheck->setText(raw("Print", "Black font"));
+    marginsLabel->setText(raw("Page Setup", "Margins (millimeters)"));
+    topMarginLabel->setText(labelText("Options", "Top"));
+    leftMarginLabel->setText(labelText("Options", "Left"));
+    bottomMarginLabel->setText(labelText("Options", "Bottom"));
+    rightMarginLabel->setText(labelText("Options", "Right"));
+    printFromLabel->setText(labelText("Print", "Print From"));
+    printToLabel->setText(labelText("Print", "To"));
+    groupByDateCheck->setText(raw("Print", "Group by date"));
+    templateLabel->setText(labelText("Print", "Report template"));
     FieldCaptions = {raw("Toolbars", "Title"),  raw("Common", "Start Date"), raw("Common", "Start Time"),
                      raw("Common", "End Date"), raw("Common", "End Time"),   raw("Common", "Recurrence"),
                      raw("Common", "Completion"), raw("Common", "Description")};
@@ -308,12 +308,12 @@ void TCalendarPrintFrm2::LoadPrintDefaults()
     QList<TDateTime> days;
     if (IDateSelection* navigator = EntryViews().Navigator) days = navigator->SelectedDays();
     if (days.isEmpty()) days << Today();
-    cxDateEdit1->SetDate(days.front());
-    cxDateEdit2->SetDate(days.back());
+    printFromDateBox->SetDate(days.front());
+    printToDateBox->SetDate(days.back());
 
     const QDate shown = DesktopCalendar().Shown.FirstDay();
-    cxComboBox6->setCurrentIndex(shown.month() - 1);
-    cxSpinEdit5->setValue(shown.year());
+    monthCombo->setCurrentIndex(shown.month() - 1);
+    yearSpin->setValue(shown.year());
 
     LoadTemplateList(0);
 }
@@ -321,8 +321,8 @@ void TCalendarPrintFrm2::LoadPrintDefaults()
 void TCalendarPrintFrm2::LoadTemplateList(int templateID)
 {
     {
-        const QSignalBlocker block(cxComboBox1);
-        cxComboBox1->clear();
+        const QSignalBlocker block(templateCombo);
+        templateCombo->clear();
         int position = 0;
         if (DatabasesDM && DatabasesDM->ADOConnectionTemplates().IsOpen()) {
             try {
@@ -331,21 +331,21 @@ void TCalendarPrintFrm2::LoadTemplateList(int templateID)
                 query.Bind(1, 0);
                 while (query.Next()) {
                     const int id = query.Value(0).AsInt();
-                    if (id == templateID) position = cxComboBox1->count();
-                    cxComboBox1->addItem(query.Value(1).AsString(), id);
+                    if (id == templateID) position = templateCombo->count();
+                    templateCombo->addItem(query.Value(1).AsString(), id);
                 }
             } catch (const std::exception& e) {
                 ShowException(e);
             }
         }
-        if (cxComboBox1->count() > 0) cxComboBox1->setCurrentIndex(position);
+        if (templateCombo->count() > 0) templateCombo->setCurrentIndex(position);
     }
-    cxComboBox1PropertiesChange();
+    updateOkButton();
 }
 
-void TCalendarPrintFrm2::cxButton1Click()
+void TCalendarPrintFrm2::startPrint()
 {
-    if (cxRadioButton1->isChecked()) {
+    if (wallCalendarRadio->isChecked()) {
         if (PrintWallCalendar(*this)) accept();
         return;
     }
@@ -355,10 +355,10 @@ void TCalendarPrintFrm2::cxButton1Click()
 void TCalendarPrintFrm2::printRecordsList()
 {
     if (auto* box = qobject_cast<TDateBox*>(focusWidget())) box->CommitTypedText();
-    if (cxComboBox1->currentIndex() < 0) return;
-    if (!CheckDateOrder(cxDateEdit1->Date(), cxDateEdit2->Date())) return;
+    if (templateCombo->currentIndex() < 0) return;
+    if (!CheckDateOrder(printFromDateBox->Date(), printToDateBox->Date())) return;
 
-    const int templateID = cxComboBox1->currentData().toInt();
+    const int templateID = templateCombo->currentData().toInt();
     // The chosen template may have gone since the list was filled.
     try {
         if (!DatabasesDM || !DatabasesDM->ADOConnectionTemplates().IsOpen()) return;
@@ -372,13 +372,13 @@ void TCalendarPrintFrm2::printRecordsList()
     }
 
     TRecordsListRequest request;
-    request.FirstDay = cxDateEdit1->Date().Date();
-    request.LastDay = cxDateEdit2->Date().Date();
-    request.GroupByDate = cxCheckBox1->isChecked();
+    request.FirstDay = printFromDateBox->Date().Date();
+    request.LastDay = printToDateBox->Date().Date();
+    request.GroupByDate = groupByDateCheck->isChecked();
     request.TemplateID = templateID;
     request.ReportTitle = ReportTitle;
     request.FieldCaptions = FieldCaptions;
-    request.Progress = cxProgressBar1;
+    request.Progress = printProgress;
     request.Owner = parentWidget();
     if (PrintRecordsList(request)) accept();
 }

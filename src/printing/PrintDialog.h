@@ -35,40 +35,40 @@ public:
     QString ReportTitle;
     QStringList FieldCaptions;
 
-    // Controls, named as in the window layout.
-    QLabel* Label1;              // "What do you want to print:"
-    QRadioButton* cxRadioButton1; // "Monthly wall calendar"
-    QRadioButton* cxRadioButton2; // "Records list"
-    QStackedWidget* cxPageControl1;
-    QWidget* cxTabSheet1;        // the wall calendar's settings
-    QWidget* cxTabSheet2;        // the records list's settings
-    QLabel* Label6;              // "Month and Year:"
-    QComboBox* cxComboBox6;      // the twelve month names, January first
-    QSpinBox* cxSpinEdit5;       // the year, 1900 to 2100
-    QCheckBox* cxCheckBox2;      // "Full size calendar"
-    QCheckBox* cxCheckBox3;      // "Print background"
-    QCheckBox* cxCheckBox4;      // "Blank calendar"
-    QCheckBox* cxCheckBox5;      // "Black font"
-    QLabel* Label7;              // "Margins (millimeters):"
-    QLabel* Label12;             // "Top:"
-    QSpinBox* cxSpinEdit8;
-    QLabel* Label13;             // "Bottom:"
-    QSpinBox* cxSpinEdit9;
-    QLabel* Label14;             // "Left:"
-    QSpinBox* cxSpinEdit10;
-    QLabel* Label15;             // "Right:"
-    QSpinBox* cxSpinEdit11;
-    QLabel* Label2;              // "Print From:"
-    TDateBox* cxDateEdit1;
-    QLabel* Label3;              // "To:"
-    TDateBox* cxDateEdit2;
-    QCheckBox* cxCheckBox1;      // "Group by date"
-    QLabel* Label4;              // "Report template:"
-    QComboBox* cxComboBox1;      // template names, each item's data its ID
-    QLabel* Label5;              // "Print:"
-    QProgressBar* cxProgressBar1;
-    QPushButton* cxButton1;      // OK
-    QPushButton* cxButton2;      // Cancel
+    // Controls.
+    QLabel* whatToPrintLabel;          // "What do you want to print:"
+    QRadioButton* wallCalendarRadio;   // "Monthly wall calendar"
+    QRadioButton* recordsListRadio;    // "Records list"
+    QStackedWidget* settingsStack;
+    QWidget* wallCalendarPage;         // the wall calendar's settings
+    QWidget* recordsListPage;          // the records list's settings
+    QLabel* monthYearLabel;            // "Month and Year:"
+    QComboBox* monthCombo;             // the twelve month names, January first
+    QSpinBox* yearSpin;                // the year, 1900 to 2100
+    QCheckBox* fullSizeCheck;          // "Full size calendar"
+    QCheckBox* printBackgroundCheck;   // "Print background"
+    QCheckBox* blankCalendarCheck;     // "Blank calendar"
+    QCheckBox* blackFontCheck;         // "Black font"
+    QLabel* marginsLabel;              // "Margins (millimeters):"
+    QLabel* topMarginLabel;            // "Top:"
+    QSpinBox* topMarginSpin;
+    QLabel* bottomMarginLabel;         // "Bottom:"
+    QSpinBox* bottomMarginSpin;
+    QLabel* leftMarginLabel;           // "Left:"
+    QSpinBox* leftMarginSpin;
+    QLabel* rightMarginLabel;          // "Right:"
+    QSpinBox* rightMarginSpin;
+    QLabel* printFromLabel;            // "Print From:"
+    TDateBox* printFromDateBox;
+    QLabel* printToLabel;              // "To:"
+    TDateBox* printToDateBox;
+    QCheckBox* groupByDateCheck;       // "Group by date"
+    QLabel* templateLabel;             // "Report template:"
+    QComboBox* templateCombo;          // template names, each item's data its ID
+    QLabel* progressLabel;             // "Print:"
+    QProgressBar* printProgress;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
     QList<QFrame*> SeparatorLines;
 
     void ApplyLook();
@@ -78,9 +78,9 @@ public:
     // with the ID (the first one when none has it).
     void LoadTemplateList(int templateID);
 
-    void cxRadioButton1Click();
-    void cxComboBox1PropertiesChange();
-    void cxButton1Click(); // OK
+    void showChosenPage();
+    void updateOkButton();
+    void startPrint(); // OK
 
     // Centres the window over `window` (the screen when null) when it shows.
     void CentreOver(QWidget* window);

@@ -129,12 +129,12 @@ void TPrintPreviewFrm1::FormCreate()
     resize(800, 600);
 
     m_editor = new TNoteEditor(this);
-    m_editor->setObjectName(QStringLiteral("cxRichViewEdit1"));
+    m_editor->setObjectName(QStringLiteral("editor"));
     m_editor->setLineWrapMode(QTextEdit::WidgetWidth);
     m_editor->document()->setDocumentMargin(5);
     FollowAutomaticSpellChecking(m_editor);
     connect(m_editor->document(), &QTextDocument::modificationChanged, this,
-            [this](bool) { RichViewEdit1Change(); });
+            [this](bool) { updateModifiedState(); });
     m_breakMarks = new TSoftPageBreakMarks(m_editor, &m_softBreaks);
     // Any change lays the text out anew, so the marked breaks no longer hold.
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
@@ -144,13 +144,13 @@ void TPrintPreviewFrm1::FormCreate()
     });
 
     m_stateLabel = new QLabel;
-    m_stateLabel->setObjectName(QStringLiteral("dxStatusBar1Panel0"));
+    m_stateLabel->setObjectName(QStringLiteral("stateLabel"));
     m_keysPanel = new TKeyboardStatePanel;
-    m_keysPanel->setObjectName(QStringLiteral("dxStatusBar1Panel1"));
-    dxStatusBar1 = statusBar();
-    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
-    dxStatusBar1->addWidget(m_stateLabel, 1);
-    dxStatusBar1->addPermanentWidget(m_keysPanel);
+    m_keysPanel->setObjectName(QStringLiteral("keysPanel"));
+    standardStatusBar = statusBar();
+    standardStatusBar->setObjectName(QStringLiteral("standardStatusBar"));
+    standardStatusBar->addWidget(m_stateLabel, 1);
+    standardStatusBar->addPermanentWidget(m_keysPanel);
     // The editor types over the text exactly while the panel says "OVR".
     KeyboardState& keys = KeyboardState::Instance();
     m_editor->setOverwriteMode(keys.Overwrite());
@@ -183,7 +183,7 @@ void TPrintPreviewFrm1::FinishFilling()
 
 QString TPrintPreviewFrm1::StatusText() const { return m_stateLabel->text(); }
 
-void TPrintPreviewFrm1::RichViewEdit1Change()
+void TPrintPreviewFrm1::updateModifiedState()
 {
     const bool modified = Document()->isModified();
     m_save->setEnabled(DocumentFileName.isEmpty() || modified);
@@ -222,7 +222,7 @@ bool TPrintPreviewFrm1::SaveTo(const QString& fileName, NoteFileFormat format)
         return false;
     }
     Document()->setModified(false);
-    RichViewEdit1Change();
+    updateModifiedState();
     return true;
 }
 

@@ -57,7 +57,7 @@ public:
     explicit TPrintPreviewFrm1(QWidget* parent = nullptr); // runs FormCreate
     ~TPrintPreviewFrm1() override;
 
-    TNoteEditor* Editor() const { return m_editor; }  // cxRichViewEdit1
+    TNoteEditor* Editor() const { return m_editor; }
     TNoteDocument* Document() const;                   // the editor's document
 
     // What the rich-text module uses of it. DocumentFileName and
@@ -121,20 +121,20 @@ public:
     void CustomizeToolbars();
 
     // The bars, the ruler and the editor's right-click menu.
-    QToolBar* dxBarManagerRTFStandardBar = nullptr;
-    QToolBar* dxBarManagerRTFFormatBar = nullptr;
-    QFontComboBox* cxBarEditItemFont = nullptr;
-    QComboBox* dxBarComboSize = nullptr;
-    QToolButton* dxBarButtonFontColor = nullptr;
-    QToolButton* dxBarButtonHighlight = nullptr;
-    QToolButton* dxBarButtonCellColor = nullptr;
-    QToolButton* dxBarButtonTable = nullptr;
-    QMenu* dxBarPopupMenuRVF = nullptr;
-    TNoteRuler* RVRuler1 = nullptr;
-    TRibbonBar* dxRibbon1 = nullptr;
-    QMenu* dxBarApplicationMenuMain = nullptr;
-    QStatusBar* dxStatusBar1 = nullptr;       // the standard style's status bar
-    QStatusBar* dxRibbonStatusBar1 = nullptr; // the ribbon's status bar
+    QToolBar* standardBar = nullptr;
+    QToolBar* formatBar = nullptr;
+    QFontComboBox* fontCombo = nullptr;
+    QComboBox* fontSizeCombo = nullptr;
+    QToolButton* fontColorButton = nullptr;
+    QToolButton* highlightButton = nullptr;
+    QToolButton* cellColorButton = nullptr;
+    QToolButton* insertTableButton = nullptr;
+    QMenu* editorMenu = nullptr;
+    TNoteRuler* ruler = nullptr;
+    TRibbonBar* ribbon = nullptr;
+    QMenu* applicationMenu = nullptr;
+    QStatusBar* standardStatusBar = nullptr; // the standard style's status bar
+    QStatusBar* ribbonStatusBar = nullptr;   // the ribbon's status bar
 
     // The current colour of a colour button (clNone: no highlight or no cell
     // colour), and its drop-down.
@@ -167,7 +167,7 @@ private:
     QToolButton* makeColorButton(const char* objectName, const char* actionName, bool automatic, TColor* color);
     void UpdateColorButtons();
     void StoreLastColors();
-    void RichViewEdit1Change();
+    void updateModifiedState();
     void updateCaption();
     QToolBar* newToolbar(const QString& caption);
     void assignCommandCategories() const;

@@ -306,8 +306,8 @@ void TPrintPreviewFrm1::buildMenus()
     connect(close, &QAction::triggered, this, &QWidget::close);
 
     // The cell colour drop-down is also the Table menus' Cell Color.
-    dxBarButtonCellColor = makeColorButton("dxBarButtonCellColor", "rvActionCellColor1", false, &m_cellColor);
-    QMenu* cellColorMenu = dxBarButtonCellColor->menu();
+    cellColorButton = makeColorButton("dxBarButtonCellColor", "rvActionCellColor1", false, &m_cellColor);
+    QMenu* cellColorMenu = cellColorButton->menu();
     cellColorMenu->setObjectName(QStringLiteral("dxBarPopupMenuCellColor"));
 
     const std::pair<const char*, TLayout> menus[] = {{"dxBarSubItemEdit", kEditMenu},
@@ -322,56 +322,56 @@ void TPrintPreviewFrm1::buildMenus()
         if (menu->isEmpty()) menu->menuAction()->setVisible(false);
     }
 
-    dxBarManagerRTFStandardBar = addToolBar(QStringLiteral("Standard"));
-    dxBarManagerRTFStandardBar->setObjectName(QStringLiteral("dxBarManagerRTFStandardBar"));
-    dxBarManagerRTFStandardBar->setIconSize(QSize(16, 16));
-    dxBarManagerRTFStandardBar->addActions({m_save, pageSetup, preview, print});
-    fillBar(dxBarManagerRTFStandardBar, kStandardBarEdit);
+    standardBar = addToolBar(QStringLiteral("Standard"));
+    standardBar->setObjectName(QStringLiteral("dxBarManagerRTFStandardBar"));
+    standardBar->setIconSize(QSize(16, 16));
+    standardBar->addActions({m_save, pageSetup, preview, print});
+    fillBar(standardBar, kStandardBarEdit);
     // The table button: its drop-down grid inserts a table of the chosen size.
-    dxBarButtonTable = MakeInsertTableButton(dxBarManagerRTFStandardBar);
-    dxBarButtonTable->setObjectName(QStringLiteral("dxBarButtonTable"));
-    addBarWidget(dxBarManagerRTFStandardBar, dxBarButtonTable);
-    addBarWidget(dxBarManagerRTFStandardBar, dxBarButtonCellColor);
-    fillBar(dxBarManagerRTFStandardBar, kStandardBarEnd);
+    insertTableButton = MakeInsertTableButton(standardBar);
+    insertTableButton->setObjectName(QStringLiteral("dxBarButtonTable"));
+    addBarWidget(standardBar, insertTableButton);
+    addBarWidget(standardBar, cellColorButton);
+    fillBar(standardBar, kStandardBarEnd);
 
     addToolBarBreak();
     buildFormatBar();
-    for (QToolBar* bar : {dxBarManagerRTFStandardBar, dxBarManagerRTFFormatBar}) ApplyToolbarOptions(bar);
+    for (QToolBar* bar : {standardBar, formatBar}) ApplyToolbarOptions(bar);
     buildContextMenu();
 
     // The ruler above the editor.
     auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("MyDrawPanel1"));
+    panel->setObjectName(QStringLiteral("editorPanel"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    RVRuler1 = new TNoteRuler(panel);
-    RVRuler1->setObjectName(QStringLiteral("RVRuler1"));
-    layout->addWidget(RVRuler1);
+    ruler = new TNoteRuler(panel);
+    ruler->setObjectName(QStringLiteral("ruler"));
+    layout->addWidget(ruler);
     layout->addWidget(m_editor, 1);
     setCentralWidget(panel);
-    RVRuler1->SetEditor(m_editor);
+    ruler->SetEditor(m_editor);
 
     m_localize = std::make_unique<LocalizeRegistration>(TLocalizeSlot::PrintDocument, [this] { Localize(); });
 }
 
 void TPrintPreviewFrm1::buildFormatBar()
 {
-    dxBarManagerRTFFormatBar = addToolBar(QStringLiteral("Format"));
-    dxBarManagerRTFFormatBar->setObjectName(QStringLiteral("dxBarManagerRTFFormatBar"));
-    dxBarManagerRTFFormatBar->setIconSize(QSize(16, 16));
-    QToolBar* bar = dxBarManagerRTFFormatBar;
-    cxBarEditItemFont = new QFontComboBox(bar);
-    cxBarEditItemFont->setObjectName(QStringLiteral("cxBarEditItemFont"));
-    addBarWidget(bar, cxBarEditItemFont);
-    dxBarComboSize = NewFontSizeBox(QStringLiteral("dxBarComboSize"), bar);
-    addBarWidget(bar, dxBarComboSize);
+    formatBar = addToolBar(QStringLiteral("Format"));
+    formatBar->setObjectName(QStringLiteral("dxBarManagerRTFFormatBar"));
+    formatBar->setIconSize(QSize(16, 16));
+    QToolBar* bar = formatBar;
+    fontCombo = new QFontComboBox(bar);
+    fontCombo->setObjectName(QStringLiteral("cxBarEditItemFont"));
+    addBarWidget(bar, fontCombo);
+    fontSizeCombo = NewFontSizeBox(QStringLiteral("dxBarComboSize"), bar);
+    addBarWidget(bar, fontSizeCombo);
     fillBar(bar, kFormatBarChars);
     bar->addSeparator();
-    dxBarButtonFontColor = makeColorButton("dxBarButtonFontColor", "rvActionFontColor1", true, &m_fontColor);
-    addBarWidget(bar, dxBarButtonFontColor);
-    dxBarButtonHighlight = makeColorButton("dxBarButtonHighlight", "rvActionHighlight1", false, &m_highlightColor);
-    addBarWidget(bar, dxBarButtonHighlight);
+    fontColorButton = makeColorButton("dxBarButtonFontColor", "rvActionFontColor1", true, &m_fontColor);
+    addBarWidget(bar, fontColorButton);
+    highlightButton = makeColorButton("dxBarButtonHighlight", "rvActionHighlight1", false, &m_highlightColor);
+    addBarWidget(bar, highlightButton);
     fillBar(bar, kFormatBarAlign);
     if (QAction* spacing = moduleAction("rvActionLineSpacing100Main")) {
         auto* button = new QToolButton(bar);
@@ -386,7 +386,7 @@ void TPrintPreviewFrm1::buildFormatBar()
     }
     fillBar(bar, kFormatBarLists);
 
-    connectFontBoxes(cxBarEditItemFont, dxBarComboSize);
+    connectFontBoxes(fontCombo, fontSizeCombo);
 }
 
 // A font-name and a size box show the caret's font; only the user's changes
@@ -452,40 +452,40 @@ QToolButton* TPrintPreviewFrm1::makeColorButton(const char* objectName, const ch
 
 void TPrintPreviewFrm1::buildContextMenu()
 {
-    dxBarPopupMenuRVF = new QMenu(this);
-    dxBarPopupMenuRVF->setObjectName(QStringLiteral("dxBarPopupMenuRVF"));
-    fillMenu(dxBarPopupMenuRVF, {"rvActionUndo1", "|", "rvActionCut1", "rvActionCopy1", "rvActionPaste1",
-                                 "rvActionPasteSpecial1", "rvActionSelectAll1"});
+    editorMenu = new QMenu(this);
+    editorMenu->setObjectName(QStringLiteral("dxBarPopupMenuRVF"));
+    fillMenu(editorMenu, {"rvActionUndo1", "|", "rvActionCut1", "rvActionCopy1", "rvActionPaste1",
+                          "rvActionPasteSpecial1", "rvActionSelectAll1"});
     const std::pair<const char*, TLayout> subMenus[] = {
         {"dxBarSubItemFormat", kFormatMenu}, {"dxBarSubItemInsert", kInsertMenu}, {"dxBarSubItemTable", kTableMenu}};
     for (const auto& [name, layout] : subMenus) {
-        auto* menu = new QMenu(dxBarPopupMenuRVF);
+        auto* menu = new QMenu(editorMenu);
         menu->setObjectName(QString::fromLatin1(name));
-        fillMenu(menu, layout, dxBarButtonCellColor->menu());
+        fillMenu(menu, layout, cellColorButton->menu());
         if (menu->isEmpty()) {
             delete menu;
             continue;
         }
-        dxBarPopupMenuRVF->addSeparator();
-        dxBarPopupMenuRVF->addMenu(menu);
+        editorMenu->addSeparator();
+        editorMenu->addMenu(menu);
     }
     if (QAction* spelling = moduleAction("rvActionSpellChecking1")) {
-        dxBarPopupMenuRVF->addSeparator();
-        dxBarPopupMenuRVF->addAction(spelling);
+        editorMenu->addSeparator();
+        editorMenu->addAction(spelling);
     }
-    if (dxBarPopupMenuRVF->isEmpty()) return; // without the module: the editor's own menu
+    if (editorMenu->isEmpty()) return; // without the module: the editor's own menu
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_editor, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) {
                 if (m_editor->ShowMisspeltWordMenu(pos)) return;
-                dxBarPopupMenuRVF->popup(m_editor->viewport()->mapToGlobal(pos)); });
+                editorMenu->popup(m_editor->viewport()->mapToGlobal(pos)); });
 }
 
 TColor TPrintPreviewFrm1::ButtonColor(const QToolButton* button) const
 {
-    if (button == dxBarButtonFontColor) return m_fontColor;
-    if (button == dxBarButtonHighlight) return m_highlightColor;
-    if (button == dxBarButtonCellColor) return m_cellColor;
+    if (button == fontColorButton) return m_fontColor;
+    if (button == highlightButton) return m_highlightColor;
+    if (button == cellColorButton) return m_cellColor;
     return clNone;
 }
 
@@ -496,13 +496,13 @@ TColorPopup* TPrintPreviewFrm1::ColorPopupOf(const QToolButton* button) const
 
 void TPrintPreviewFrm1::ChooseColor(QToolButton* button, TColor color)
 {
-    if (button == dxBarButtonFontColor) {
+    if (button == fontColorButton) {
         m_fontColor = color;
         ApplyFontColor(m_editor, color);
-    } else if (button == dxBarButtonHighlight) {
+    } else if (button == highlightButton) {
         m_highlightColor = color;
         ApplyHighlightColor(m_editor, color);
-    } else if (button == dxBarButtonCellColor) {
+    } else if (button == cellColorButton) {
         m_cellColor = color;
         SetSelectedCellsColor(m_editor, color);
     } else {
@@ -528,9 +528,9 @@ void TPrintPreviewFrm1::UpdateColorButtons()
         button->setIcon(colorIcon(action ? action->icon() : QIcon(), color));
         button->menu()->setIcon(button->icon()); // the ribbon's drop-down of the same colour
     };
-    paint(dxBarButtonFontColor, "rvActionFontColor1", m_fontColor);
-    paint(dxBarButtonHighlight, "rvActionHighlight1", m_highlightColor);
-    paint(dxBarButtonCellColor, "rvActionCellColor1", m_cellColor);
+    paint(fontColorButton, "rvActionFontColor1", m_fontColor);
+    paint(highlightButton, "rvActionHighlight1", m_highlightColor);
+    paint(cellColorButton, "rvActionCellColor1", m_cellColor);
 }
 
 void TPrintPreviewFrm1::StoreLastColors()
@@ -555,9 +555,9 @@ void TPrintPreviewFrm1::Localize()
     const QString automatic = languageText("Text Editor Toolbars", "Automatic");
     const QString none = languageText("Buttons", "None");
     const QString more = languageText("Text Editor Toolbars", "More Colors", true);
-    for (QToolButton* button : {dxBarButtonFontColor, dxBarButtonHighlight, dxBarButtonCellColor})
+    for (QToolButton* button : {fontColorButton, highlightButton, cellColorButton})
         if (TColorPopup* popup = ColorPopupOf(button))
-            popup->SetTexts(button == dxBarButtonFontColor ? automatic : none, more);
+            popup->SetTexts(button == fontColorButton ? automatic : none, more);
     for (const auto& [widget, command] : kBarWidgetCommands) {
         auto* item = findChild<QWidgetAction*>(QLatin1String(widget));
         const QAction* action = moduleAction(command);
@@ -566,9 +566,9 @@ void TPrintPreviewFrm1::Localize()
         item->setIcon(action->icon());
     }
     UpdateColorButtons();
-    RVRuler1->ApplyTexts();
+    ruler->ApplyTexts();
     localizeRibbon();
-    RichViewEdit1Change(); // "Ready" or "Modified" in the new language
+    updateModifiedState(); // "Ready" or "Modified" in the new language
     // Translations carry no accelerators of their own.
     if (LanguageFile()) AssignAccelerators(menuBar());
 }
@@ -577,7 +577,7 @@ TToolbarOwner TPrintPreviewFrm1::Toolbars()
 {
     TToolbarOwner owner;
     owner.Window = this;
-    owner.Bars = {dxBarManagerRTFStandardBar, dxBarManagerRTFFormatBar};
+    owner.Bars = {standardBar, formatBar};
     owner.AddBar = [this](const QString& caption) { return newToolbar(caption); };
     return owner;
 }
@@ -587,7 +587,7 @@ QToolBar* TPrintPreviewFrm1::newToolbar(const QString& caption)
     // A bar the user makes is docked on a row of its own under the others,
     // which it fills; it does not float.
     auto* bar = new QToolBar(caption, this);
-    bar->setIconSize(dxBarManagerRTFStandardBar->iconSize());
+    bar->setIconSize(standardBar->iconSize());
     bar->setFloatable(false);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, bar);
@@ -643,12 +643,12 @@ void TPrintPreviewFrm1::CustomizeToolbars()
     hooks.Shown = [this, mixed] {
         SetModalActive(true);
         if (!mixed) return;
-        m_quickAccessWasVisible = dxRibbon1->QuickAccessVisible();
-        dxRibbon1->SetQuickAccessVisible(false);
+        m_quickAccessWasVisible = ribbon->QuickAccessVisible();
+        ribbon->SetQuickAccessVisible(false);
     };
     hooks.Hidden = [this, mixed] {
         SetModalActive(false);
-        if (mixed) dxRibbon1->SetQuickAccessVisible(m_quickAccessWasVisible);
+        if (mixed) ribbon->SetQuickAccessVisible(m_quickAccessWasVisible);
     };
     RunToolbarCustomizing(Toolbars(), ToolbarCommands(), this, hooks);
 }

@@ -119,11 +119,11 @@ void TPrintPreviewFrm1::buildRibbon()
         return nullptr;
     };
 
-    dxRibbon1 = new TRibbonBar(this);
-    dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
-    dxRibbon1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ribbon = new TRibbonBar(this);
+    ribbon->setObjectName(QStringLiteral("ribbon"));
+    ribbon->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (const TRibbonTabRow& tabRow : kRibbonTabs) {
-        TRibbonTab* tab = dxRibbon1->AddTab(QString::fromLatin1(tabRow.name), QString::fromLatin1(tabRow.caption));
+        TRibbonTab* tab = ribbon->AddTab(QString::fromLatin1(tabRow.name), QString::fromLatin1(tabRow.caption));
         for (const TRibbonGroupRow& groupRow : tabRow.groups) {
             TRibbonGroup* group =
                 tab->AddGroup(QString::fromLatin1(groupRow.name), QString::fromLatin1(groupRow.caption));
@@ -137,26 +137,26 @@ void TPrintPreviewFrm1::buildRibbon()
             if (groupRow.captionCommand) group->SetCaptionButton(command(QString::fromLatin1(groupRow.captionCommand)));
         }
     }
-    dxRibbon1->UpdateTabs();
-    dxRibbon1->SetActiveTab(0);
+    ribbon->UpdateTabs();
+    ribbon->SetActiveTab(0);
 
-    dxBarApplicationMenuMain = new QMenu(this);
-    dxBarApplicationMenuMain->setObjectName(QStringLiteral("dxBarApplicationMenuMain"));
+    applicationMenu = new QMenu(this);
+    applicationMenu->setObjectName(QStringLiteral("dxBarApplicationMenuMain"));
     bool pendingSeparator = false;
     for (const QString& token : tokens(kApplicationMenu)) {
         if (token == QLatin1String("|")) {
-            pendingSeparator = !dxBarApplicationMenuMain->isEmpty();
+            pendingSeparator = !applicationMenu->isEmpty();
         } else if (auto* action = findChild<QAction*>(token)) {
-            if (pendingSeparator) dxBarApplicationMenuMain->addSeparator();
+            if (pendingSeparator) applicationMenu->addSeparator();
             pendingSeparator = false;
-            dxBarApplicationMenuMain->addAction(action);
+            applicationMenu->addAction(action);
         }
     }
-    dxRibbon1->SetApplicationMenu(dxBarApplicationMenuMain);
+    ribbon->SetApplicationMenu(applicationMenu);
     for (const QString& token : tokens(kQuickAccessItems))
-        if (auto* action = findChild<QAction*>(token)) dxRibbon1->QuickAccessToolbar()->addAction(action);
-    dxRibbon1->SetQuickAccessAddRemoveOffered(true);
-    connect(dxRibbon1, &TRibbonBar::HelpButtonClicked, this, [] { OpenHelp(13); });
+        if (auto* action = findChild<QAction*>(token)) ribbon->QuickAccessToolbar()->addAction(action);
+    ribbon->SetQuickAccessAddRemoveOffered(true);
+    connect(ribbon, &TRibbonBar::HelpButtonClicked, this, [] { OpenHelp(13); });
 
     // The ribbon sits in a fixed bar above the Standard and Format toolbars.
     auto* host = new QToolBar(this);
@@ -166,24 +166,24 @@ void TPrintPreviewFrm1::buildRibbon()
     host->setContextMenuPolicy(Qt::PreventContextMenu);
     host->toggleViewAction()->setVisible(false);
     host->layout()->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(dxRibbon1);
-    insertToolBar(dxBarManagerRTFStandardBar, host);
-    insertToolBarBreak(dxBarManagerRTFStandardBar);
+    host->addWidget(ribbon);
+    insertToolBar(standardBar, host);
+    insertToolBarBreak(standardBar);
     m_ribbonHost = host;
 
     // The ribbon's status bar, with the same panels, under the editor.
-    dxRibbonStatusBar1 = new QStatusBar(this);
-    dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
-    dxRibbonStatusBar1->setSizeGripEnabled(false);
-    m_ribbonStateLabel = new QLabel(dxRibbonStatusBar1);
-    m_ribbonStateLabel->setObjectName(QStringLiteral("dxRibbonStatusBar1Panel0"));
+    ribbonStatusBar = new QStatusBar(this);
+    ribbonStatusBar->setObjectName(QStringLiteral("ribbonStatusBar"));
+    ribbonStatusBar->setSizeGripEnabled(false);
+    m_ribbonStateLabel = new QLabel(ribbonStatusBar);
+    m_ribbonStateLabel->setObjectName(QStringLiteral("ribbonStateLabel"));
     m_ribbonStateLabel->setText(m_stateLabel->text());
-    dxRibbonStatusBar1->addWidget(m_ribbonStateLabel, 1);
-    auto* keysPanel = new TKeyboardStatePanel(dxRibbonStatusBar1);
-    keysPanel->setObjectName(QStringLiteral("dxRibbonStatusBar1Panel1"));
-    dxRibbonStatusBar1->addPermanentWidget(keysPanel);
+    ribbonStatusBar->addWidget(m_ribbonStateLabel, 1);
+    auto* keysPanel = new TKeyboardStatePanel(ribbonStatusBar);
+    keysPanel->setObjectName(QStringLiteral("ribbonKeysPanel"));
+    ribbonStatusBar->addPermanentWidget(keysPanel);
     if (auto* panel = qobject_cast<QVBoxLayout*>(centralWidget() ? centralWidget()->layout() : nullptr))
-        panel->addWidget(dxRibbonStatusBar1);
+        panel->addWidget(ribbonStatusBar);
 }
 
 // The ribbon's Font group shows the font-name and size boxes of the Format
@@ -203,20 +203,20 @@ void TPrintPreviewFrm1::buildRibbonFontBoxes()
 
 void TPrintPreviewFrm1::localizeRibbon()
 {
-    if (!dxRibbon1) return;
-    m_ribbonFont->setToolTip(cxBarEditItemFont->toolTip());
-    m_ribbonSize->setToolTip(dxBarComboSize->toolTip());
+    if (!ribbon) return;
+    m_ribbonFont->setToolTip(fontCombo->toolTip());
+    m_ribbonSize->setToolTip(fontSizeCombo->toolTip());
     for (const TRibbonTabRow& tabRow : kRibbonTabs) {
-        auto* tab = dxRibbon1->findChild<TRibbonTab*>(QLatin1String(tabRow.name));
+        auto* tab = ribbon->findChild<TRibbonTab*>(QLatin1String(tabRow.name));
         if (!tab) continue;
-        dxRibbon1->SetTabCaption(tab, captionText(tabRow.section, tabRow.caption));
+        ribbon->SetTabCaption(tab, captionText(tabRow.section, tabRow.caption));
         for (const TRibbonGroupRow& groupRow : tabRow.groups)
             if (auto* group = tab->findChild<TRibbonGroup*>(QLatin1String(groupRow.name)))
                 group->SetCaption(captionText(groupRow.section, groupRow.caption));
     }
     // The colour drop-downs are named after their commands.
-    const std::pair<QToolButton*, const char*> colors[] = {{dxBarButtonFontColor, "rvActionFontColor1"},
-                                                           {dxBarButtonHighlight, "rvActionHighlight1"}};
+    const std::pair<QToolButton*, const char*> colors[] = {{fontColorButton, "rvActionFontColor1"},
+                                                           {highlightButton, "rvActionHighlight1"}};
     for (const auto& [button, name] : colors) {
         QAction* action = RichTextActionsDM ? RichTextActionsDM->Action(QString::fromLatin1(name)) : nullptr;
         if (button && button->menu() && action) button->menu()->setTitle(action->text());
@@ -227,7 +227,7 @@ void TPrintPreviewFrm1::ApplyLook()
 {
     const TPrintWindowLook look = MainWindowLook ? MainWindowLook() : TPrintWindowLook{};
     const bool standard = look.Style == TPrintWindowStyle::Standard;
-    const bool ribbon = look.Style == TPrintWindowStyle::Ribbon;
+    const bool ribbonStyle = look.Style == TPrintWindowStyle::Ribbon;
 
     setUpdatesEnabled(false);
     // The bars follow a change of style only: a new colour scheme leaves a
@@ -235,18 +235,18 @@ void TPrintPreviewFrm1::ApplyLook()
     // ones.
     if (!m_appliedStyle || *m_appliedStyle != look.Style) {
         menuBar()->setVisible(standard);
-        for (QToolBar* bar : OwnerToolbars(Toolbars())) bar->setVisible(!ribbon);
+        for (QToolBar* bar : OwnerToolbars(Toolbars())) bar->setVisible(!ribbonStyle);
         m_appliedStyle = look.Style;
     }
-    dxRibbon1->CloseDropDown();
+    ribbon->CloseDropDown();
     m_ribbonHost->setVisible(!standard);
     // Only the ribbon style shows the groups in place; in the mixed style
     // they drop down on a tab click and cannot be pinned.
-    dxRibbon1->SetMinimized(!ribbon);
-    dxRibbon1->SetMinimizeOffered(ribbon);
-    if (!standard) dxRibbon1->SetColorSchemeName(look.RibbonColorScheme);
-    dxRibbonStatusBar1->setVisible(!standard);
-    dxStatusBar1->setVisible(standard);
+    ribbon->SetMinimized(!ribbonStyle);
+    ribbon->SetMinimizeOffered(ribbonStyle);
+    if (!standard) ribbon->SetColorSchemeName(look.RibbonColorScheme);
+    ribbonStatusBar->setVisible(!standard);
+    standardStatusBar->setVisible(standard);
     setUpdatesEnabled(true);
 
     ApplyWindowLook(this);

@@ -23,9 +23,9 @@ class TNoteDocument;
 // What the records-list job reads from the print dialog.
 struct TRecordsListRequest
 {
-    QDate FirstDay;          // cxDateEdit1
-    QDate LastDay;           // cxDateEdit2
-    bool GroupByDate = true; // cxCheckBox1
+    QDate FirstDay;          // "Print From"
+    QDate LastDay;           // "To"
+    bool GroupByDate = true; // "Group by date"
     int TemplateID = 0;      // the ID of the chosen PrintTemplates row
 
     // The product name, never translated.
@@ -34,7 +34,7 @@ struct TRecordsListRequest
     // "Recurrence", "Completion", "Description", or their translations.
     QStringList FieldCaptions;
 
-    // Progress of the job: a bar the engine drives (cxProgressBar1), or a
+    // Progress of the job: a bar the engine drives (the dialog's), or a
     // callback given (position, maximum) after each step; either may be null.
     QProgressBar* Progress = nullptr;
     std::function<void(int position, int maximum)> OnProgress;

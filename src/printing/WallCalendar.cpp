@@ -124,15 +124,15 @@ QString SavedBackgroundPicturePath(const TCalendarSettings& s)
 TWallCalendarJob WallCalendarJobFrom(const TCalendarPrintFrm2& dialog)
 {
     TWallCalendarJob job;
-    job.Month = dialog.cxComboBox6->currentIndex() + 1;
-    job.Year = dialog.cxSpinEdit5->value();
-    job.FullSize = dialog.cxCheckBox2->isChecked();
-    job.PrintBackground = dialog.cxCheckBox3->isChecked();
-    job.Blank = dialog.cxCheckBox4->isChecked();
-    job.BlackFont = dialog.cxCheckBox5->isChecked();
-    job.MarginsMm = QMargins(dialog.cxSpinEdit10->value(), dialog.cxSpinEdit8->value(), dialog.cxSpinEdit11->value(),
-                             dialog.cxSpinEdit9->value());
-    job.Progress = dialog.cxProgressBar1;
+    job.Month = dialog.monthCombo->currentIndex() + 1;
+    job.Year = dialog.yearSpin->value();
+    job.FullSize = dialog.fullSizeCheck->isChecked();
+    job.PrintBackground = dialog.printBackgroundCheck->isChecked();
+    job.Blank = dialog.blankCalendarCheck->isChecked();
+    job.BlackFont = dialog.blackFontCheck->isChecked();
+    job.MarginsMm = QMargins(dialog.leftMarginSpin->value(), dialog.topMarginSpin->value(),
+                             dialog.rightMarginSpin->value(), dialog.bottomMarginSpin->value());
+    job.Progress = dialog.printProgress;
     job.Owner = const_cast<TCalendarPrintFrm2*>(&dialog);
     return job;
 }

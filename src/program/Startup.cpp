@@ -88,7 +88,7 @@ void listenForEndRequests()
         // event loop from inside its request is not allowed, so the exit is queued.
         if (!MainFrm) return;
         SettleOpenEditorsBeforeExit(MainFrm->OpenEditors, TExitRequest::SessionEnd);
-        QMetaObject::invokeMethod(MainFrm, [] { if (MainFrm) MainFrm->dxBarButtonExitClick(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(MainFrm, [] { if (MainFrm) MainFrm->exitProgram(); }, Qt::QueuedConnection);
     });
 }
 
@@ -169,7 +169,7 @@ StartupResult StartProgram(const QStringList& arguments)
         new TMainFrm();
         g_created << QStringLiteral("MainFrm");
         // The global hot key shows the main window, as message 8033 does.
-        QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm->dxBarButtonOpenCalendar, &QAction::trigger);
+        QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm->openProgramAction, &QAction::trigger);
         new TRichTextActionsDM();
         InstallRichTextDialogLaunchers(*RichTextActionsDM);
         g_created << QStringLiteral("RichTextActionsDM");
@@ -249,7 +249,7 @@ void HandleInstanceMessage(quint32 message)
     logMessageForTests(message);
     if (!MainFrm) return;
     if (message == ShowMainWindowMessage)
-        MainFrm->dxBarButtonOpenCalendar->trigger();
+        MainFrm->openProgramAction->trigger();
     else
         MainFrm->ExitOnRequest(TExitRequest::Message);
 }

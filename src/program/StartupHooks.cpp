@@ -35,11 +35,11 @@ void OpenFirstRunOptions()
         QTimer::singleShot(0, OptionsFrm, [] {
             if (OptionsFrm && OptionsFrm->isVisible()) OptionsFrm->cancel();
         });
-    MainFrm->dxBarButtonOptions->trigger();
+    MainFrm->optionsAction->trigger();
 }
 
 // The tip window opens without waiting for it.
 void OpenTipOfTheDayAtStart()
 {
-    if (OptionsFrm && MainFrm && OptionsFrm->Values.ShowTips) MainFrm->dxBarButtonTipOfTheDay->trigger();
+    if (OptionsFrm && MainFrm && OptionsFrm->Values.ShowTips) MainFrm->tipOfTheDayAction->trigger();
 }

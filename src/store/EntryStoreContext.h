@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide state the entry store works with: the scheduler storage
-// (cxSchedulerStorage1, owned by the main window), the windows that show
+// (owned by the main window), the windows that show
 // entries, the flag StorageUpdating, the date range the records grid shows,
 // and the word for an untitled entry. The main window hands its parts over
 // when it is created and takes them back when it goes. Main thread only.
@@ -29,7 +29,7 @@ Database& EntryDatabase();
 struct TEntryViews
 {
     IEntriesGrid* MainGrid = nullptr;        // tvAppointments of the main window
-    IDateSelection* Navigator = nullptr;     // cxDateNavigator1
+    IDateSelection* Navigator = nullptr;     // the main window's date navigator
     IEntryCommands* MainCommands = nullptr;  // the main window's entry commands
     IEntriesGrid* DayPopupGrid = nullptr;    // tvAppointments of the day popup
     IEntryCommands* DayPopupCommands = nullptr;

@@ -74,14 +74,14 @@ protected:
         SetOccurrenceQuestion([this](const TSchedulerEvent& event, bool deleteMode) {
             return editors.AskOnlyOccurrence(event, deleteMode);
         });
-        main->cxDateNavigator1->SetDate(day);
+        main->dateNavigator->SetDate(day);
     }
 
     // Selects the grid rows with these titles (each title's first row unless
     // it names an occurrence as "Title#index").
     void Select(const QStringList& titles)
     {
-        TRecordsGrid& grid = *main->cxGrid1;
+        TRecordsGrid& grid = *main->recordsGrid;
         grid.clearSelection();
         for (const QString& wanted : titles) {
             const QString title = wanted.section('#', 0, 0);

@@ -103,7 +103,7 @@ protected:
     QStringList Titles() const
     {
         QStringList titles;
-        for (int record : main->cxGrid1->ShownRecords()) titles << main->cxGrid1->Record(record).Title;
+        for (int record : main->recordsGrid->ShownRecords()) titles << main->recordsGrid->Record(record).Title;
         return titles;
     }
 

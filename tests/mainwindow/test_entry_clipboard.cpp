@@ -39,7 +39,7 @@ protected:
     {
         QMimeData data;
         data.setData(TEntryOperations::DragFormat(), QByteArray());
-        return main->EntryOperations().DropOnDay(source ? source : main->cxGrid1, &data, day, copy);
+        return main->EntryOperations().DropOnDay(source ? source : main->recordsGrid, &data, day, copy);
     }
 };
 
@@ -54,11 +54,11 @@ TEST_F(EntryClipboardTest, PasteShiftsByWholeDaysAcrossMonthEndAndDaylightSaving
         single(file, "Night", Db(2024, 5, 14, 23), Db(2024, 5, 15, 1));
     }
     Open();
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 14), QDate(2024, 5, 16));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 14), QDate(2024, 5, 16));
     Select({"Night", "Dentist", "Holiday"});
-    main->dxBarButtonRCopy->trigger();
+    main->copyAction->trigger();
     ASSERT_EQ(EntryClipboardCount(), 3);
-    ASSERT_TRUE(main->dxBarButtonRPaste->isEnabled());
+    ASSERT_TRUE(main->pasteAction->isEnabled());
 
     struct Case
     {
@@ -75,8 +75,8 @@ TEST_F(EntryClipboardTest, PasteShiftsByWholeDaysAcrossMonthEndAndDaylightSaving
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.toString(Qt::ISODate).toStdString());
-        main->cxDateNavigator1->SetDate(c.target);
-        main->dxBarButtonRPaste->trigger();
+        main->dateNavigator->SetDate(c.target);
+        main->pasteAction->trigger();
         EXPECT_EQ(Spans("Night").last(), c.night);
         EXPECT_EQ(Spans("Dentist").last(), c.dentist);
         EXPECT_EQ(Spans("Holiday").last(), c.holiday);
@@ -92,12 +92,12 @@ TEST_F(EntryClipboardTest, CopiesSurviveTheirSourceAndKeepTheNote)
     const QByteArray note("MVNT note bytes\0\1\2", 19);
     AddNote("Dentist", note);
     Select({"Dentist", "Run"});
-    main->dxBarButtonRCut->trigger(); // copies, then deletes (the occurrence only)
+    main->cutAction->trigger(); // copies, then deletes (the occurrence only)
     EXPECT_FALSE(Titles().contains("Dentist"));
     EXPECT_EQ(Count("Title = 'Dentist'"), 0);
 
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 20));
-    main->dxBarButtonRPaste->trigger();
+    main->dateNavigator->SetDate(QDate(2024, 5, 20));
+    main->pasteAction->trigger();
     EXPECT_EQ(Spans("Dentist"), QStringList({Span(2024, 5, 20, 9, 0, 2024, 5, 20, 10, 0)}));
     // The occurrence pastes as a single entry.
     EXPECT_EQ(Spans("Run").last(), Span(2024, 5, 20, 7, 0, 2024, 5, 20, 8, 0));
@@ -112,12 +112,12 @@ TEST_F(EntryClipboardTest, PasteStopsAtTheFirstRowThatCannotBeWritten)
 {
     OpenOn(QDate(2024, 5, 15));
     Select({"Dentist", "Lunch", "Note 15"});
-    main->dxBarButtonRCopy->trigger();
+    main->copyAction->trigger();
     // The file refuses new rows titled "Lunch".
     db().Exec("CREATE TRIGGER refuse_lunch BEFORE INSERT ON Calendar WHEN NEW.Title = 'Lunch' "
               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 21));
-    main->dxBarButtonRPaste->trigger();
+    main->dateNavigator->SetDate(QDate(2024, 5, 21));
+    main->pasteAction->trigger();
 
     ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_TRUE(boxes.Shown().first().text.startsWith("Cannot save entry.")) << boxes.Shown().first().text.toStdString();
@@ -130,23 +130,23 @@ TEST_F(EntryClipboardTest, PasteStopsAtTheFirstRowThatCannotBeWritten)
 TEST_F(EntryClipboardTest, CopyOfAGoneRowIsToldAndEmptyClipboardDisablesPaste)
 {
     OpenOn(QDate(2024, 5, 15));
-    EXPECT_FALSE(main->dxBarButtonRPaste->isEnabled());
-    main->dxBarButtonRPaste->trigger();
+    EXPECT_FALSE(main->pasteAction->isEnabled());
+    main->pasteAction->trigger();
     EXPECT_EQ(Count("Title = 'Dentist'"), 1);
 
     db().Exec(QStringLiteral("DELETE FROM Calendar WHERE Title = 'Dentist'"));
     Select({"Dentist"});
-    main->dxBarButtonRCopy->trigger();
+    main->copyAction->trigger();
     ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_EQ(boxes.Shown().first().text, "This record has been deleted by another user.");
     EXPECT_EQ(EntryClipboardCount(), 0);
-    EXPECT_FALSE(main->dxBarButtonRPaste->isEnabled());
+    EXPECT_FALSE(main->pasteAction->isEnabled());
 }
 
 TEST_F(EntryClipboardTest, DropMovesAndCtrlDropCopies)
 {
     OpenOn(QDate(2024, 5, 15));
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 15), QDate(2024, 5, 16));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 15), QDate(2024, 5, 16));
     AddNote("Dentist", QByteArray("note"));
 
     struct Case
@@ -191,7 +191,7 @@ TEST_F(EntryClipboardTest, DroppedOccurrenceBecomesAChangedOccurrence)
     EXPECT_EQ(q.Value(0).AsString(), "4");
     EXPECT_EQ(q.Value(1).AsString(), Db(2024, 5, 19, 7));
     EXPECT_FALSE(Titles().contains("Run"));
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 19));
+    main->dateNavigator->SetDate(QDate(2024, 5, 19));
     EXPECT_TRUE(Titles().contains("Run"));
 }
 
@@ -206,9 +206,9 @@ TEST_F(EntryClipboardTest, DropsFromElsewhereOrOffTheDaysAreRefused)
     text.setText("Dentist");
     TEntryOperations& ops = main->EntryOperations();
     EXPECT_FALSE(ops.AcceptsDrag(&other, &rows, QDate(2024, 5, 20)));
-    EXPECT_FALSE(ops.AcceptsDrag(main->cxGrid1, &text, QDate(2024, 5, 20)));
-    EXPECT_FALSE(ops.AcceptsDrag(main->cxGrid1, &rows, QDate()));
-    EXPECT_TRUE(ops.AcceptsDrag(main->cxGrid1, &rows, QDate(2024, 5, 20)));
+    EXPECT_FALSE(ops.AcceptsDrag(main->recordsGrid, &text, QDate(2024, 5, 20)));
+    EXPECT_FALSE(ops.AcceptsDrag(main->recordsGrid, &rows, QDate()));
+    EXPECT_TRUE(ops.AcceptsDrag(main->recordsGrid, &rows, QDate(2024, 5, 20)));
     EXPECT_FALSE(Drop(QDate(2024, 5, 20), false, &other));
     EXPECT_FALSE(Drop(QDate(), true));
     EXPECT_EQ(Spans("Dentist"), QStringList({Span(2024, 5, 15, 9, 0, 2024, 5, 15, 10, 0)}));

@@ -26,18 +26,18 @@ using namespace mainwindowtest;
 TEST_F(EntryOperationsTest, NewAndEditReachTheEditorService)
 {
     OpenOn(QDate(2024, 5, 15));
-    main->dxBarButtonNew->trigger();
+    main->newAction->trigger();
     ASSERT_EQ(editors.newEntries.size(), 1);
     EXPECT_EQ(editors.newEntries.first(), TDateTime::FromDate(2024, 5, 15));
 
     // Every selected row gets its own editor, top down; an occurrence by its index.
     Select({"Run", "Lunch"});
-    main->dxBarButtonEdit->trigger();
+    main->editAction->trigger();
     EXPECT_EQ(editors.opened, QStringList({QString("%1/2").arg(IdOf("Run")), QString("%1/0").arg(IdOf("Lunch"))}));
 
     // Edit without a selection is New, even while New is disabled.
-    main->cxGrid1->clearSelection();
-    main->dxBarButtonNew->setEnabled(false);
+    main->recordsGrid->clearSelection();
+    main->newAction->setEnabled(false);
     main->EntryOperations().Edit();
     EXPECT_EQ(editors.newEntries.size(), 2);
     EXPECT_TRUE(boxes.Shown().isEmpty());
@@ -47,13 +47,13 @@ TEST_F(EntryOperationsTest, CommandsFollowTheSelection)
 {
     OpenOn(QDate(2024, 5, 15));
     Select({"Dentist"});
-    EXPECT_TRUE(main->dxBarButtonDelete->isEnabled());
-    EXPECT_TRUE(main->dxBarButtonMarkCompleted->isEnabled());
-    main->cxGrid1->clearSelection();
-    for (QAction* a : {main->dxBarButtonEdit, main->dxBarButtonDelete, main->dxBarButtonRCut,
-                       main->dxBarButtonRCopy, main->dxBarButtonMarkCompleted})
+    EXPECT_TRUE(main->deleteAction->isEnabled());
+    EXPECT_TRUE(main->markCompletedAction->isEnabled());
+    main->recordsGrid->clearSelection();
+    for (QAction* a : {main->editAction, main->deleteAction, main->cutAction,
+                       main->copyAction, main->markCompletedAction})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_TRUE(main->dxBarButtonNew->isEnabled());
+    EXPECT_TRUE(main->newAction->isEnabled());
 }
 
 TEST_F(EntryOperationsTest, DeleteTakesEachKindOfRowOutOfStorageFileAndGrid)
@@ -85,7 +85,7 @@ TEST_F(EntryOperationsTest, DeleteTakesEachKindOfRowOutOfStorageFileAndGrid)
         editors.answers = {c.answer};
         OpenOn(QDate(2024, 5, 15));
         Select({c.row});
-        main->dxBarButtonDelete->trigger();
+        main->deleteAction->trigger();
         EXPECT_EQ(Titles(), c.titlesAfter);
         EXPECT_EQ(Count(c.check), Count()) << "condition does not hold";
         // The storage says the same as the file after a reload.
@@ -98,23 +98,23 @@ TEST_F(EntryOperationsTest, DeleteTakesEachKindOfRowOutOfStorageFileAndGrid)
 TEST_F(EntryOperationsTest, DeleteWorksFromTheLastSelectedRowToTheFirst)
 {
     OpenOn(QDate(2024, 5, 13));
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 13), QDate(2024, 5, 17));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 13), QDate(2024, 5, 17));
     Select({"Run#0", "Run#2", "Run#4"});
     editors.answers = {true, true, true};
-    main->dxBarButtonDelete->trigger();
+    main->deleteAction->trigger();
     EXPECT_EQ(editors.asked, QStringList({"Run/4/1", "Run/2/1", "Run/0/1"}));
     EXPECT_EQ(Count("Type = '3'"), 4); // the one of the fixture and three new ones
     EXPECT_FALSE(Titles().contains("Run"));
     EXPECT_TRUE(Titles().contains("Late run"));
     // The first row is selected afterwards.
-    EXPECT_EQ(main->cxGrid1->SelectedRowCount(), 1);
+    EXPECT_EQ(main->recordsGrid->SelectedRowCount(), 1);
 }
 
 TEST_F(EntryOperationsTest, DeleteOfAnOccurrenceAsksTheOccurrenceOrSeriesQuestion)
 {
     AddFixture();
     Open(); // the window's own question, not the fake
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 15));
+    main->dateNavigator->SetDate(QDate(2024, 5, 15));
     Select({"Run"});
     bool seen = false;
     QTimer::singleShot(0, [&seen] {
@@ -125,7 +125,7 @@ TEST_F(EntryOperationsTest, DeleteOfAnOccurrenceAsksTheOccurrenceOrSeriesQuestio
         dialog->seriesRadio->setChecked(true); // the series
         dialog->okButton->click();
     });
-    main->dxBarButtonDelete->trigger();
+    main->deleteAction->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(Count("Title IN ('Run', 'Late run') OR OwnerID <> 0"), 0);
     EXPECT_FALSE(Titles().contains("Run"));
@@ -154,7 +154,7 @@ TEST_F(EntryOperationsTest, DeleteConfirmationCancelsOrSwitchesItselfOff)
 
     bool seen = false;
     answerConfirmation(false, false, &seen);
-    main->dxBarButtonDelete->trigger();
+    main->deleteAction->trigger();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(Titles().contains("Dentist"));
     EXPECT_FALSE(ModalActive());
@@ -162,7 +162,7 @@ TEST_F(EntryOperationsTest, DeleteConfirmationCancelsOrSwitchesItselfOff)
     // Checked and cancelled: nothing deleted, the question is off anyway.
     seen = false;
     answerConfirmation(false, true, &seen);
-    main->dxBarButtonDelete->trigger();
+    main->deleteAction->trigger();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(Titles().contains("Dentist"));
     EXPECT_FALSE(options->Values.DeleteConfirmation);
@@ -172,7 +172,7 @@ TEST_F(EntryOperationsTest, DeleteConfirmationCancelsOrSwitchesItselfOff)
         EXPECT_EQ(reg.TryReadBool("DeleteConfirmation"), false);
     }
     // Now it deletes at once.
-    main->dxBarButtonDelete->trigger();
+    main->deleteAction->trigger();
     EXPECT_FALSE(Titles().contains("Dentist"));
     EXPECT_EQ(DeleteConfirmationFrm, nullptr);
 }
@@ -182,19 +182,19 @@ TEST_F(EntryOperationsTest, CutNeitherConfirmsNorAsks)
     OpenOn(QDate(2024, 5, 15));
     options->Values.DeleteConfirmation = true;
     Select({"Run", "Dentist"});
-    main->dxBarButtonRCut->trigger();
+    main->cutAction->trigger();
     EXPECT_TRUE(editors.asked.isEmpty());
     EXPECT_EQ(Titles(), QStringList({"Lunch", "Done already", "Note 15"}));
     EXPECT_EQ(Count("Type = '3' AND RecurrenceIndex = 2"), 1); // only that occurrence
     EXPECT_EQ(Count("Title = 'Run' AND OwnerID = 0"), 1);
-    EXPECT_TRUE(main->dxBarButtonRPaste->isEnabled());
+    EXPECT_TRUE(main->pasteAction->isEnabled());
 }
 
 TEST_F(EntryOperationsTest, MarkAsCompletedTogglesEachRowByItsStoredValue)
 {
     OpenOn(QDate(2024, 5, 15));
     Select({"Dentist", "Done already", "Run"});
-    main->dxBarButtonMarkCompleted->trigger();
+    main->markCompletedAction->trigger();
 
     EXPECT_EQ(Column("Completion", "Title", "Dentist"), QStringList({"100"}));
     EXPECT_EQ(Column("Remind_Check", "Title", "Dentist"), QStringList({"N"}));
@@ -211,8 +211,8 @@ TEST_F(EntryOperationsTest, MarkAsCompletedTogglesEachRowByItsStoredValue)
     EXPECT_EQ(exception.Value(2).AsString(), Db(2024, 5, 15, 7));
 
     // The grid shows it, and hides it with the completed entries.
-    for (int record : main->cxGrid1->ShownRecords()) {
-        const TEntryGridRow row = main->cxGrid1->Record(record);
+    for (int record : main->recordsGrid->ShownRecords()) {
+        const TEntryGridRow row = main->recordsGrid->Record(record);
         if (row.Title == "Dentist" || row.Title == "Run") {
             EXPECT_EQ(row.Completion, 100) << row.Title.toStdString();
         }
@@ -220,13 +220,13 @@ TEST_F(EntryOperationsTest, MarkAsCompletedTogglesEachRowByItsStoredValue)
             EXPECT_EQ(row.Completion, 0);
         }
     }
-    main->dxBarButtonShowCompleted->trigger();
+    main->showCompletedAction->trigger();
     EXPECT_EQ(Titles(), QStringList({"Lunch", "Done already", "Note 15"}));
 
     // A completed entry toggled again comes back once shown.
-    main->dxBarButtonShowCompleted->trigger();
+    main->showCompletedAction->trigger();
     Select({"Dentist"});
-    main->dxBarButtonMarkCompleted->trigger();
+    main->markCompletedAction->trigger();
     EXPECT_EQ(Column("Completion", "Title", "Dentist"), QStringList({"0"}));
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
@@ -237,7 +237,7 @@ TEST_F(EntryOperationsTest, RowDeletedBehindTheGridIsToldAndNothingChanges)
     const qint64 dentist = IdOf("Dentist");
     db().Exec(QStringLiteral("DELETE FROM Calendar WHERE ID = %1").arg(dentist));
     Select({"Dentist"});
-    main->dxBarButtonMarkCompleted->trigger(); // the stored row decides: gone, nothing
+    main->markCompletedAction->trigger(); // the stored row decides: gone, nothing
     EXPECT_TRUE(boxes.Shown().isEmpty());
 
     TEntryEditValues title;
@@ -274,7 +274,7 @@ TEST_F(EntryOperationsTest, GoToDateMovesTheNavigatorAndGridOrTheDesktopMonth)
         main->ShowGoToDateDialog(c.target);
     }
     // Target 0: the navigator and the grid; target 1 left them alone.
-    EXPECT_EQ(main->cxDateNavigator1->FirstDate(), QDate(2024, 6, 3));
+    EXPECT_EQ(main->dateNavigator->FirstDate(), QDate(2024, 6, 3));
     EXPECT_EQ(Titles(), QStringList({"Next month"}));
     EXPECT_EQ(DesktopCalendar().Shown.Month, 8);
     EXPECT_FALSE(ModalActive());

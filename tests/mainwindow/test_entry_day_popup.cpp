@@ -33,13 +33,13 @@ protected:
     {
         QStringList titles;
         if (!EntriesListFrm) return titles;
-        for (int record : EntriesListFrm->cxGrid1->ShownRecords())
-            titles << EntriesListFrm->cxGrid1->Record(record).Title;
+        for (int record : EntriesListFrm->recordsGrid->ShownRecords())
+            titles << EntriesListFrm->recordsGrid->Record(record).Title;
         return titles;
     }
     void SelectInPopup(const QStringList& titles)
     {
-        TRecordsGrid& grid = *EntriesListFrm->cxGrid1;
+        TRecordsGrid& grid = *EntriesListFrm->recordsGrid;
         grid.clearSelection();
         for (int record = 0; record < grid.RecordCount(); ++record)
             if (titles.contains(grid.Record(record).Title))
@@ -56,8 +56,8 @@ TEST_F(DayPopupTest, ListsTheDayOrOpensANewEntryForAnEmptyDay)
     // The all-day entry of the days before is listed; sorted by start.
     EXPECT_EQ(PopupTitles(), QStringList({"Holiday", "Late run", "Note 16"}));
     EXPECT_EQ(EntriesListFrm->ShownDay(), TDateTime::FromDate(2024, 5, 16));
-    EXPECT_EQ(EntriesListFrm->cxGrid1->SelectedRowCount(), 1);
-    EXPECT_TRUE(EntriesListFrm->dxBarButtonEdit->isEnabled());
+    EXPECT_EQ(EntriesListFrm->recordsGrid->SelectedRowCount(), 1);
+    EXPECT_TRUE(EntriesListFrm->editAction->isEnabled());
     EXPECT_EQ(EntriesListFrm->windowTitle(), "Records list");
 
     // Another day replaces it; an empty day closes it and asks for a new entry.
@@ -81,7 +81,7 @@ TEST_F(DayPopupTest, EditOpensTheSelectedOccurrenceAndCloses)
     main->ShowDayEntriesList(0, 0, TDateTime::FromDate(2024, 5, 17));
     ASSERT_TRUE(EntriesListFrm);
     SelectInPopup({"Run"});
-    EntriesListFrm->dxBarButtonEditClick();
+    EntriesListFrm->editEntries();
     // The series listed on several days is found by its index (4 on the 17th).
     EXPECT_EQ(editors.opened, QStringList({QString("%1/4").arg(IdOf("Run"))}));
     EXPECT_FALSE(EntriesListFrm);
@@ -94,13 +94,13 @@ TEST_F(DayPopupTest, EnterInTheGridEditsTheSelectedEntry)
     OpenOn(QDate(2024, 5, 1));
     main->ShowDayEntriesList(0, 0, TDateTime::FromDate(2024, 5, 15));
     ASSERT_TRUE(EntriesListFrm);
-    EntriesListFrm->cxGrid1->clearSelection();
-    QTest::keyClick(EntriesListFrm->cxGrid1, Qt::Key_Return);
+    EntriesListFrm->recordsGrid->clearSelection();
+    QTest::keyClick(EntriesListFrm->recordsGrid, Qt::Key_Return);
     EXPECT_TRUE(editors.opened.isEmpty());
     ASSERT_TRUE(EntriesListFrm);
 
     SelectInPopup({"Lunch"});
-    QTest::keyClick(EntriesListFrm->cxGrid1, Qt::Key_Return);
+    QTest::keyClick(EntriesListFrm->recordsGrid, Qt::Key_Return);
     EXPECT_EQ(editors.opened, QStringList({QString("%1/0").arg(IdOf("Lunch"))}));
     EXPECT_FALSE(EntriesListFrm);
 }
@@ -115,15 +115,15 @@ TEST_F(DayPopupTest, DeletingTheLastRowsClosesThePopupSafely)
 
     // One of two: the popup stays with the first row selected.
     SelectInPopup({"Note 13"});
-    EntriesListFrm->dxBarButtonDeleteClick();
+    EntriesListFrm->deleteEntries();
     ASSERT_TRUE(EntriesListFrm);
     EXPECT_EQ(PopupTitles(), QStringList({"Run"}));
-    EXPECT_EQ(EntriesListFrm->cxGrid1->SelectedRowCount(), 1);
+    EXPECT_EQ(EntriesListFrm->recordsGrid->SelectedRowCount(), 1);
 
     // The last one, an occurrence: the storage's handler closes the popup
     // while the popup's own Delete is still running.
     SelectInPopup({"Run"});
-    EntriesListFrm->dxBarButtonDeleteClick();
+    EntriesListFrm->deleteEntries();
     EXPECT_FALSE(EntriesListFrm);
     EXPECT_TRUE(popup); // released only once the handler has returned
     flush();
@@ -140,13 +140,13 @@ TEST_F(DayPopupTest, MarkCompletedKeepsItOpenAndShowCompletedFollows)
     main->ShowDayEntriesList(0, 0, TDateTime::FromDate(2024, 6, 3));
     ASSERT_EQ(PopupTitles(), QStringList({"Next month"}));
     SelectInPopup({"Next month"});
-    EntriesListFrm->dxBarButtonMarkCompletedClick();
+    EntriesListFrm->markEntriesCompleted();
     ASSERT_TRUE(EntriesListFrm);
     EXPECT_EQ(Column("Completion", "Title", "Next month"), QStringList({"100"}));
-    EXPECT_EQ(EntriesListFrm->cxGrid1->Record(0).Completion, 100);
+    EXPECT_EQ(EntriesListFrm->recordsGrid->Record(0).Completion, 100);
 
     // Hiding completed entries empties the popup, which closes.
-    main->dxBarButtonShowCompleted->trigger();
+    main->showCompletedAction->trigger();
     EXPECT_FALSE(EntriesListFrm);
 }
 

@@ -17,7 +17,7 @@ protected:
     // The focused row as "title#index", and how many rows are selected.
     QString Focused() const
     {
-        TRecordsGrid& grid = *main->cxGrid1;
+        TRecordsGrid& grid = *main->recordsGrid;
         const QModelIndex current = grid.currentIndex();
         if (!current.isValid()) return "<none>";
         const int record = grid.Model().RecordOfRow(current.row());
@@ -35,7 +35,7 @@ protected:
     void HideCompleted()
     {
         ASSERT_TRUE(main->ShowCompleted);
-        main->dxBarButtonShowCompleted->trigger();
+        main->showCompletedAction->trigger();
         ASSERT_FALSE(main->ShowCompleted);
     }
 };
@@ -60,13 +60,13 @@ TEST_F(GoToEntryTest, FoundEntriesAreShownWithTheirRowFocused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        main->cxDateNavigator1->SetDate(QDate(2024, 5, 28));
+        main->dateNavigator->SetDate(QDate(2024, 5, 28));
         main->hide();
         GoTo(c.title, c.recurring, c.index);
         EXPECT_TRUE(main->isVisible());
-        EXPECT_EQ(main->cxDateNavigator1->SelectedDates(), QList<QDate>{c.day});
+        EXPECT_EQ(main->dateNavigator->SelectedDates(), QList<QDate>{c.day});
         EXPECT_EQ(Focused(), c.focused);
-        EXPECT_EQ(main->cxGrid1->SelectedRowCount(), 1);
+        EXPECT_EQ(main->recordsGrid->SelectedRowCount(), 1);
     }
     EXPECT_TRUE(main->ShowCompleted);
     EXPECT_TRUE(boxes.Shown().isEmpty());
@@ -75,19 +75,19 @@ TEST_F(GoToEntryTest, FoundEntriesAreShownWithTheirRowFocused)
 TEST_F(GoToEntryTest, ADaySelectedAlreadyKeepsTheSelection)
 {
     OpenOn(QDate(2024, 5, 15));
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 14), QDate(2024, 5, 16));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 14), QDate(2024, 5, 16));
     QCoreApplication::processEvents();
     Select({"Note 16"});
     GoTo("Lunch");
-    EXPECT_EQ(main->cxDateNavigator1->SelectedDates().size(), 3);
+    EXPECT_EQ(main->dateNavigator->SelectedDates().size(), 3);
     EXPECT_EQ(Focused(), "Lunch#0");
-    EXPECT_EQ(main->cxGrid1->SelectedRowCount(), 1);
+    EXPECT_EQ(main->recordsGrid->SelectedRowCount(), 1);
 
     // The last day of an all-day entry counts too: the Holiday's row ends on
     // the 18th at midnight, so its last day is the 17th.
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 17));
+    main->dateNavigator->SetDate(QDate(2024, 5, 17));
     GoTo("Holiday");
-    EXPECT_EQ(main->cxDateNavigator1->SelectedDates(), QList<QDate>{QDate(2024, 5, 17)});
+    EXPECT_EQ(main->dateNavigator->SelectedDates(), QList<QDate>{QDate(2024, 5, 17)});
     EXPECT_EQ(Focused(), "Holiday#0");
 }
 
@@ -102,14 +102,14 @@ TEST_F(GoToEntryTest, OpenFromTheFindDialogReachesTheEditor)
 TEST_F(GoToEntryTest, FocusEntryRowAfterASave)
 {
     OpenOn(QDate(2024, 5, 15));
-    TSchedulerStorage& storage = main->cxSchedulerStorage1;
+    TSchedulerStorage& storage = main->schedulerStorage;
     const TSchedulerEvent* lunch = storage.FindByResourceID(QString::number(IdOf("Lunch")));
     const TSchedulerEvent* done = storage.FindByResourceID(QString::number(IdOf("Done already")));
     ASSERT_TRUE(lunch && done);
     Select({"Dentist"});
     FocusEntryRow(*lunch);
     EXPECT_EQ(Focused(), "Lunch#0");
-    EXPECT_EQ(main->cxGrid1->SelectedRowCount(), 1);
+    EXPECT_EQ(main->recordsGrid->SelectedRowCount(), 1);
 
     // A completed entry while completed ones are hidden: the focus stays.
     HideCompleted();

@@ -19,7 +19,7 @@ class GridEditsTest : public EntryOperationsTest
 protected:
     int RowOf(const QString& title, int index = -1)
     {
-        TRecordsGrid& grid = *main->cxGrid1;
+        TRecordsGrid& grid = *main->recordsGrid;
         for (int record = 0; record < grid.RecordCount(); ++record) {
             const TEntryGridRow row = grid.Record(record);
             if (row.Title == title && (index < 0 || row.RecurrenceIndex == index))
@@ -51,7 +51,7 @@ protected:
 TEST_F(GridEditsTest, EditsOfExistingRows)
 {
     OpenOn(QDate(2024, 5, 15));
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 15), QDate(2024, 5, 16));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 15), QDate(2024, 5, 16));
     const QString endBeforeStart = "The end date you entered occurs before the start date.";
     struct Case
     {
@@ -130,7 +130,7 @@ TEST_F(GridEditsTest, EditOfARowThatWentAwayWritesNothing)
     edits.EditValueChanged(RowOf("Dentist"), C::TitleColumn, QString("Renamed"));
     // Deleted before the queued edit arrives.
     Select({"Dentist"});
-    main->dxBarButtonDelete->trigger();
+    main->deleteAction->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(Count("Title IN ('Renamed', 'Dentist')"), 0);
     EXPECT_TRUE(boxes.Shown().isEmpty());
@@ -166,7 +166,7 @@ TEST_F(GridEditsTest, LeavingAnUntouchedNewItemRowSavesNothing)
     OpenOn(QDate(2024, 5, 15));
     const int before = Count();
     TGridEdits& edits = main->EntryOperations().GridEdits();
-    main->cxGrid1->setCurrentIndex(main->cxGrid1->Model().index(C::NewItemRow, C::TitleColumn));
+    main->recordsGrid->setCurrentIndex(main->recordsGrid->Model().index(C::NewItemRow, C::TitleColumn));
     QCoreApplication::processEvents();
     auto* line = qobject_cast<QLineEdit*>(edits.OpenEditorWidget());
     ASSERT_NE(line, nullptr);

@@ -38,7 +38,7 @@ TEST(GridResizeStep, WhatAResizeDoes)
 
 TEST_F(GridWindowTest, TheDeferredFitRunsOnceAndNotWhileMinimised)
 {
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     const int fitted = grid->columnWidth(C::TitleColumn);
     window->setWindowState(Qt::WindowMaximized);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GridClientWidth() > 700; }, 2000));
@@ -49,7 +49,7 @@ TEST_F(GridWindowTest, TheDeferredFitRunsOnceAndNotWhileMinimised)
 
     // Maximised: the resize only arms the timer.
     grid->horizontalHeader()->resizeSection(C::TitleColumn, 90);
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     EXPECT_EQ(grid->columnWidth(C::TitleColumn), 90);
     EXPECT_TRUE(grid->GridTimer().isActive());
     EXPECT_TRUE(grid->DeferredFitRunning());
@@ -62,7 +62,7 @@ TEST_F(GridWindowTest, TheDeferredFitRunsOnceAndNotWhileMinimised)
 
     // Minimised when the run comes: no fit, and the deferral still ends.
     grid->horizontalHeader()->resizeSection(C::TitleColumn, 90);
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     ASSERT_TRUE(grid->GridTimer().isActive());
     window->setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));

@@ -44,7 +44,7 @@ protected:
 
     QAction* StyleCommand(TInterfaceStyle style) const
     {
-        QAction* const commands[] = {main->dxBarButtonStandard, main->dxBarButtonRibbon, main->dxBarButtonMixed};
+        QAction* const commands[] = {main->standardStyleAction, main->ribbonStyleAction, main->mixedStyleAction};
         return commands[style];
     }
     void OpenShown()
@@ -72,11 +72,11 @@ protected:
     Shown WhatShows() const
     {
         return {main->menuBar()->isVisible(),
-                main->dxBarManagerMainRecordsToolbar->isVisible(),
-                main->dxRibbon1->isVisible(),
-                main->dxRibbon1->GroupsShown(),
-                main->dxRibbonStatusBar1->isVisible(),
-                main->dxBarLargeButtonMinimizedRibbon->isEnabled()};
+                main->recordsBar->isVisible(),
+                main->ribbon->isVisible(),
+                main->ribbon->GroupsShown(),
+                main->ribbonStatusBar->isVisible(),
+                main->minimizedRibbonAction->isEnabled()};
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(InterfaceStylesTest, EverySwitchShowsWhatTheStyleHasAndIsSaved)
             EXPECT_EQ(main->CurrentInterfaceStyle(), to);
             for (int other = 0; other < 3; ++other)
                 EXPECT_EQ(StyleCommand(TInterfaceStyle(other))->isChecked(), other == to);
-            EXPECT_EQ(main->dxBarLargeButtonMinimizedRibbon->isChecked(), to != isRibbon) << "groups in place only in Ribbon";
+            EXPECT_EQ(main->minimizedRibbonAction->isChecked(), to != isRibbon) << "groups in place only in Ribbon";
             EXPECT_EQ(Stored("Interface"), QVariant(to)) << "saved at once";
             EXPECT_EQ(main->windowTitle(), "Morvanta");
         }
@@ -138,30 +138,30 @@ TEST_F(InterfaceStylesTest, StyleAndRibbonStateComeBackInTheNextRun)
         SCOPED_TRACE(c.name);
         Open();
         StyleCommand(c.style)->trigger();
-        if (c.style != isMixed && c.minimized != main->dxRibbon1->Minimized()) {
+        if (c.style != isMixed && c.minimized != main->ribbon->Minimized()) {
             if (c.style == isRibbon)
-                main->dxBarLargeButtonMinimizedRibbon->trigger();
+                main->minimizedRibbonAction->trigger();
             else
-                main->dxRibbon1->SetMinimized(c.minimized);
+                main->ribbon->SetMinimized(c.minimized);
         }
-        if (main->dxBarButtonVisible->isChecked() != c.qatVisible) main->dxBarButtonVisible->trigger();
-        if (!c.qatAbove) main->dxRibbon1->SetQuickAccessAbove(false);
+        if (main->quickAccessVisibleAction->isChecked() != c.qatVisible) main->quickAccessVisibleAction->trigger();
+        if (!c.qatAbove) main->ribbon->SetQuickAccessAbove(false);
         Close();
 
         EXPECT_EQ(Stored("Interface"), QVariant(int(c.style)));
         Open();
         main->show();
         EXPECT_EQ(main->CurrentInterfaceStyle(), c.style);
-        EXPECT_EQ(main->dxRibbon1->QuickAccessVisible(), c.qatVisible);
-        EXPECT_EQ(main->dxRibbon1->QuickAccessAbove(), c.qatAbove);
-        EXPECT_EQ(main->dxBarButtonVisible->isChecked(), c.qatVisible);
-        EXPECT_EQ(main->dxBarButtonAboveRibbon->isChecked(), c.qatAbove);
-        EXPECT_EQ(main->dxBarButtonBelowRibbon->isChecked(), !c.qatAbove);
-        EXPECT_EQ(main->dxBarButtonAboveRibbon->isEnabled(), c.qatVisible);
+        EXPECT_EQ(main->ribbon->QuickAccessVisible(), c.qatVisible);
+        EXPECT_EQ(main->ribbon->QuickAccessAbove(), c.qatAbove);
+        EXPECT_EQ(main->quickAccessVisibleAction->isChecked(), c.qatVisible);
+        EXPECT_EQ(main->quickAccessAboveAction->isChecked(), c.qatAbove);
+        EXPECT_EQ(main->quickAccessBelowAction->isChecked(), !c.qatAbove);
+        EXPECT_EQ(main->quickAccessAboveAction->isEnabled(), c.qatVisible);
         if (c.style != isStandard) {
-            EXPECT_EQ(main->dxRibbon1->GroupsShown(), c.groupsShownAfter);
+            EXPECT_EQ(main->ribbon->GroupsShown(), c.groupsShownAfter);
         } else {
-            EXPECT_FALSE(main->dxRibbon1->isVisible());
+            EXPECT_FALSE(main->ribbon->isVisible());
             EXPECT_TRUE(main->menuBar()->isVisible());
         }
         Close();
@@ -189,23 +189,23 @@ TEST_F(InterfaceStylesTest, NativeColoursGiveWayToTheBlueSkinInTheRibbonStyles)
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        main->dxBarButtonStandard->trigger();
+        main->standardStyleAction->trigger();
         LookAndFeelController().SkinName = "iMaginary";
         LookAndFeelController().NativeStyle = true;
         main->SetWindowColor(false);
-        EXPECT_EQ(main->dxRibbon1->ColorSchemeName(), "Office2007Silver");
-        EXPECT_EQ(main->cxGrid1->frameShape(), QFrame::StyledPanel) << "native colours keep the grid's border";
+        EXPECT_EQ(main->ribbon->ColorSchemeName(), "Office2007Silver");
+        EXPECT_EQ(main->recordsGrid->frameShape(), QFrame::StyledPanel) << "native colours keep the grid's border";
         StyleCommand(c.to)->trigger();
         EXPECT_EQ(LookAndFeelController().SkinName, c.skinAfter);
         EXPECT_EQ(LookAndFeelController().NativeStyle, c.nativeAfter);
-        EXPECT_EQ(main->dxRibbon1->ColorSchemeName(), c.ribbonScheme);
+        EXPECT_EQ(main->ribbon->ColorSchemeName(), c.ribbonScheme);
         EXPECT_EQ(Stored("NativeColors").toInt() != 0, c.nativeAfter);
     }
     // Back to Standard: the blue skin stays.
-    main->dxBarButtonStandard->trigger();
+    main->standardStyleAction->trigger();
     EXPECT_EQ(LookAndFeelController().SkinName, "Office2007Blue");
     EXPECT_FALSE(LookAndFeelController().NativeStyle);
-    EXPECT_EQ(main->cxGrid1->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(main->recordsGrid->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(Stored("InterfaceColor").toString(), "Office2007Blue");
 }
 
@@ -235,10 +235,10 @@ TEST_F(InterfaceStylesTest, TheOpenPrintDocumentWindowFollowsEverySwitch)
         SCOPED_TRACE(kStyleNames[c.style]);
         StyleCommand(c.style)->trigger();
         EXPECT_EQ(w->menuBar()->isVisible(), c.menuBar);
-        EXPECT_EQ(w->dxBarManagerRTFStandardBar->isVisible(), c.toolbars);
-        EXPECT_EQ(w->dxBarManagerRTFFormatBar->isVisible(), c.toolbars);
-        EXPECT_EQ(w->dxRibbon1->isVisible(), c.ribbon);
-        if (c.ribbon) EXPECT_EQ(w->dxRibbon1->ColorSchemeName(), main->dxRibbon1->ColorSchemeName());
+        EXPECT_EQ(w->standardBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w->formatBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w->ribbon->isVisible(), c.ribbon);
+        if (c.ribbon) EXPECT_EQ(w->ribbon->ColorSchemeName(), main->ribbon->ColorSchemeName());
     }
     Close();
     EXPECT_FALSE(TPrintPreviewFrm1::MainWindowLook);
@@ -279,48 +279,48 @@ TEST_F(InterfaceStylesTest, OneSetOfCommandsInMenusToolbarsAndRibbon)
 {
     Open();
     // The View menu: the styles, then the navigation panel with Floating Panel.
-    const QList<QAction*> view = main->dxBarSubItemView->actions();
+    const QList<QAction*> view = main->viewMenu->actions();
     ASSERT_GE(view.size(), 4);
-    EXPECT_EQ(view[0], main->dxBarButtonStandard);
-    EXPECT_EQ(view[1], main->dxBarButtonRibbon);
-    EXPECT_EQ(view[2], main->dxBarButtonMixed);
-    EXPECT_TRUE(main->dxBarSubItemNavigation->actions().contains(main->dxBarButtonFloatingPanel));
+    EXPECT_EQ(view[0], main->standardStyleAction);
+    EXPECT_EQ(view[1], main->ribbonStyleAction);
+    EXPECT_EQ(view[2], main->mixedStyleAction);
+    EXPECT_TRUE(main->navigationPanelMenu->actions().contains(main->floatingPanelAction));
 
     // The ribbon's buttons are the same actions.
     auto ribbonHas = [&](QAction* action) {
-        for (TRibbonTab* tab : main->dxRibbon1->Tabs())
+        for (TRibbonTab* tab : main->ribbon->Tabs())
             for (TRibbonGroup* group : tab->Groups())
                 for (QToolButton* b : group->Buttons())
                     if (b->defaultAction() == action) return true;
         return false;
     };
-    for (QAction* a : {main->dxBarButtonNew, main->dxBarButtonRCut, main->dxBarButtonShowCompleted,
-                       main->dxBarButtonStandard, main->dxBarLargeButtonMinimizedRibbon, main->dxBarButtonVisible,
-                       main->dxBarButtonLeftAlign, main->dxBarButtonFloatingPanel})
+    for (QAction* a : {main->newAction, main->cutAction, main->showCompletedAction,
+                       main->standardStyleAction, main->minimizedRibbonAction, main->quickAccessVisibleAction,
+                       main->panelLeftAction, main->floatingPanelAction})
         EXPECT_TRUE(ribbonHas(a)) << a->objectName().toStdString();
-    main->dxBarButtonRibbon->trigger();
-    EXPECT_EQ(main->dxRibbon1->TabBar()->tabText(main->dxRibbon1->ActiveTab()), "General");
+    main->ribbonStyleAction->trigger();
+    EXPECT_EQ(main->ribbon->TabBar()->tabText(main->ribbon->ActiveTab()), "General");
     // Tabs whose commands are all missing stay away; General and View show.
-    EXPECT_TRUE(main->dxRibbon1->TabBar()->isTabVisible(0));
-    EXPECT_TRUE(main->dxRibbon1->TabBar()->isTabVisible(1));
+    EXPECT_TRUE(main->ribbon->TabBar()->isTabVisible(0));
+    EXPECT_TRUE(main->ribbon->TabBar()->isTabVisible(1));
 
     // Commands switched from the ribbon move the toolbar and fold the groups.
-    main->dxBarButtonBelowRibbon->trigger();
-    EXPECT_FALSE(main->dxRibbon1->QuickAccessAbove());
-    main->dxBarButtonVisible->trigger();
-    EXPECT_FALSE(main->dxRibbon1->QuickAccessVisible());
-    EXPECT_FALSE(main->dxBarButtonAboveRibbon->isEnabled());
-    EXPECT_FALSE(main->dxBarButtonBelowRibbon->isEnabled());
-    main->dxBarLargeButtonMinimizedRibbon->trigger();
-    EXPECT_TRUE(main->dxRibbon1->Minimized());
+    main->quickAccessBelowAction->trigger();
+    EXPECT_FALSE(main->ribbon->QuickAccessAbove());
+    main->quickAccessVisibleAction->trigger();
+    EXPECT_FALSE(main->ribbon->QuickAccessVisible());
+    EXPECT_FALSE(main->quickAccessAboveAction->isEnabled());
+    EXPECT_FALSE(main->quickAccessBelowAction->isEnabled());
+    main->minimizedRibbonAction->trigger();
+    EXPECT_TRUE(main->ribbon->Minimized());
     // The ribbon's own popup menu sets the button down too.
-    std::unique_ptr<QMenu> menu(main->dxRibbon1->CreatePopupMenu(nullptr));
+    std::unique_ptr<QMenu> menu(main->ribbon->CreatePopupMenu(nullptr));
     menu->findChild<QAction*>("RibbonMinimized")->trigger();
-    EXPECT_FALSE(main->dxRibbon1->Minimized());
-    EXPECT_FALSE(main->dxBarLargeButtonMinimizedRibbon->isChecked());
+    EXPECT_FALSE(main->ribbon->Minimized());
+    EXPECT_FALSE(main->minimizedRibbonAction->isChecked());
     // Mixed offers no minimising in the popup menu.
-    main->dxBarButtonMixed->trigger();
-    menu.reset(main->dxRibbon1->CreatePopupMenu(nullptr));
+    main->mixedStyleAction->trigger();
+    menu.reset(main->ribbon->CreatePopupMenu(nullptr));
     EXPECT_EQ(menu->findChild<QAction*>("RibbonMinimized"), nullptr);
 }
 
@@ -346,18 +346,18 @@ TEST_F(InterfaceStylesTest, SidePanelPlacementAndAutoHideSurviveMovesAndRuns)
         OpenShown();
         main->SetSidePanelWidth(c.width);
         QApplication::processEvents();
-        if (c.autoHide) main->dxBarButtonFloatingPanel->trigger();
+        if (c.autoHide) main->floatingPanelAction->trigger();
         // Moving the panel keeps its width and its auto-hide.
-        (c.right ? main->dxBarButtonRightAlign : main->dxBarButtonLeftAlign)->trigger();
+        (c.right ? main->panelRightAction : main->panelLeftAction)->trigger();
         QApplication::processEvents();
         EXPECT_EQ(main->SidePanelAtRight(), c.right);
         EXPECT_EQ(main->SidePanelAutoHide, c.autoHide);
-        EXPECT_EQ(main->dxBarButtonFloatingPanel->isChecked(), c.autoHide);
+        EXPECT_EQ(main->floatingPanelAction->isChecked(), c.autoHide);
         EXPECT_EQ(main->SidePanelWidth(), c.width);
-        EXPECT_EQ(main->dxDockPanel2->isVisible(), !c.autoHide);
+        EXPECT_EQ(main->sidePanelDock->isVisible(), !c.autoHide);
         EXPECT_EQ(main->width(), 900) << "the window keeps its width";
         // The main area starts after the panel or its strip, on the right side.
-        const QRect area(main->dxDockPanel1->mapTo(main.get(), QPoint(0, 0)), main->dxDockPanel1->size());
+        const QRect area(main->mainAreaPanel->mapTo(main.get(), QPoint(0, 0)), main->mainAreaPanel->size());
         if (c.right)
             EXPECT_LT(area.right(), main->width() - (c.autoHide ? 20 : c.width));
         else
@@ -380,38 +380,38 @@ TEST_F(InterfaceStylesTest, AutoHiddenPanelSlidesOutOverTheMainArea)
 {
     OpenShown();
     const int width = main->SidePanelWidth();
-    main->dxBarButtonRightAlign->trigger();
+    main->panelRightAction->trigger();
     // The collapse button switches auto-hide on.
-    QTest::mouseClick(main->MyDrawPanelButton, Qt::LeftButton);
+    QTest::mouseClick(main->collapseButton, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(main->SidePanelAutoHide);
     EXPECT_FALSE(main->SidePanelSlidOut());
-    EXPECT_FALSE(main->cxDateNavigator1->isVisible());
+    EXPECT_FALSE(main->dateNavigator->isVisible());
 
     main->SlideOutSidePanel(true);
     EXPECT_TRUE(main->SidePanelSlidOut());
-    EXPECT_TRUE(main->cxDateNavigator1->isVisible());
+    EXPECT_TRUE(main->dateNavigator->isVisible());
     // At the right edge, over the main area, as wide as the panel was.
-    const QRect panel(main->MyDrawPanel2->mapTo(main.get(), QPoint(0, 0)), main->MyDrawPanel2->size());
-    const QRect area(main->dxDockPanel1->mapTo(main.get(), QPoint(0, 0)), main->dxDockPanel1->size());
+    const QRect panel(main->sidePanel->mapTo(main.get(), QPoint(0, 0)), main->sidePanel->size());
+    const QRect area(main->mainAreaPanel->mapTo(main.get(), QPoint(0, 0)), main->mainAreaPanel->size());
     EXPECT_TRUE(area.intersects(panel));
     EXPECT_GT(panel.left(), main->width() / 2);
     EXPECT_NEAR(panel.width(), width, 2);
 
     // The collapse button, now on the slid-out panel, docks it again.
-    QTest::mouseClick(main->MyDrawPanelButton, Qt::LeftButton);
+    QTest::mouseClick(main->collapseButton, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(main->SidePanelAutoHide);
     EXPECT_FALSE(main->SidePanelSlidOut());
-    EXPECT_TRUE(main->dxDockPanel2->isVisible());
-    EXPECT_TRUE(main->cxDateNavigator1->isVisible());
-    EXPECT_EQ(main->dxDockPanel2->widget(), static_cast<QWidget*>(main->MyDrawPanel2));
+    EXPECT_TRUE(main->sidePanelDock->isVisible());
+    EXPECT_TRUE(main->dateNavigator->isVisible());
+    EXPECT_EQ(main->sidePanelDock->widget(), static_cast<QWidget*>(main->sidePanel));
 }
 
 TEST_F(InterfaceStylesTest, SidePanelWidthStaysWithinItsLimits)
 {
     OpenShown();
-    const int navigatorWidth = main->cxDateNavigator1->minimumSizeHint().width();
+    const int navigatorWidth = main->dateNavigator->minimumSizeHint().width();
     struct Case
     {
         const char* name;
@@ -427,8 +427,8 @@ TEST_F(InterfaceStylesTest, SidePanelWidthStaysWithinItsLimits)
         main->SetSidePanelWidth(c.asked);
         QApplication::processEvents();
         EXPECT_GE(main->SidePanelWidth(), navigatorWidth);
-        EXPECT_GE(main->dxDockPanel1->width(), 300);
-        EXPECT_LE(main->SidePanelWidth() + main->dxDockPanel1->width(), main->width());
+        EXPECT_GE(main->mainAreaPanel->width(), 300);
+        EXPECT_LE(main->SidePanelWidth() + main->mainAreaPanel->width(), main->width());
     }
 }
 

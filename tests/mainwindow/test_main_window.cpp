@@ -55,20 +55,20 @@ TEST_F(MainWindowTest, GridListsTheEntriesOfTheSelectedDays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        main->cxDateNavigator1->SelectRange(c.first, c.last);
+        main->dateNavigator->SelectRange(c.first, c.last);
         EXPECT_EQ(Titles(), c.titles);
         EXPECT_EQ(GridDateRange().First, TDateTime::FromQDate(c.first));
         EXPECT_EQ(GridDateRange().Count, int(c.first.daysTo(c.last) + 1));
     }
 
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 13), QDate(2024, 5, 19));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 13), QDate(2024, 5, 19));
     const QStringList week = Titles();
     EXPECT_EQ(week.count("Run"), 3); // 13th, 15th, 17th; the 14th deleted, the 16th moved
     EXPECT_EQ(week.count("Late run"), 1);
     EXPECT_EQ(week.count("Holiday"), 1);
     EXPECT_EQ(week.filter(QRegularExpression("^Note ")).size(), 7);
 
-    main->cxDateNavigator1->SelectRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    main->dateNavigator->SelectRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
     const QStringList month = Titles();
     EXPECT_EQ(month.filter(QRegularExpression("^Note ")).size(), 31);
     EXPECT_FALSE(month.contains("Next month"));
@@ -79,16 +79,16 @@ TEST_F(MainWindowTest, ShowCompletedHidesAndShowsCompletedEntries)
 {
     AddFixture();
     Open();
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 15));
+    main->dateNavigator->SetDate(QDate(2024, 5, 15));
     ASSERT_TRUE(main->ShowCompleted); // the first-run value
     EXPECT_TRUE(Titles().contains("Done already"));
 
-    main->dxBarButtonShowCompleted->trigger();
+    main->showCompletedAction->trigger();
     EXPECT_FALSE(main->ShowCompleted);
     EXPECT_FALSE(Titles().contains("Done already"));
     EXPECT_TRUE(Titles().contains("Dentist"));
 
-    main->dxBarButtonShowCompleted->trigger();
+    main->showCompletedAction->trigger();
     EXPECT_TRUE(Titles().contains("Done already"));
 }
 
@@ -96,11 +96,11 @@ TEST_F(MainWindowTest, BoldDaysAreTheDaysWithEntries)
 {
     AddFixture();
     Open();
-    main->cxDateNavigator1->SetDate(QDate(2024, 6, 1));
-    const QImage shown = main->cxDateNavigator1->grab().toImage(); // asks for the bold days
+    main->dateNavigator->SetDate(QDate(2024, 6, 1));
+    const QImage shown = main->dateNavigator->grab().toImage(); // asks for the bold days
     ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(main->cxDateNavigator1->IsBold(QDate(2024, 6, 3)));
-    EXPECT_FALSE(main->cxDateNavigator1->IsBold(QDate(2024, 6, 4)));
+    EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 3)));
+    EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 4)));
 }
 
 TEST_F(MainWindowTest, MissingDatabaseIsToldOnceAndEndsTheStart)
@@ -118,10 +118,10 @@ TEST_F(MainWindowTest, WindowAndViewSettingsComeBackInTheNextRun)
     AddFixture();
     Open();
     main->setGeometry(40, 50, 700, 480);
-    main->dxBarButtonRightAlignClick();
+    main->dockPanelRight();
     main->SetSidePanelWidth(230);
-    main->PaintBox2Click(); // collapse the date and time box
-    main->dxBarButtonShowCompleted->trigger();
+    main->activateDateHeader(); // collapse the date and time box
+    main->showCompletedAction->trigger();
     ASSERT_TRUE(main->DateBoxCollapsed());
     const int panelWidth = main->SidePanelWidth();
     Close(); // saves
@@ -137,11 +137,11 @@ TEST_F(MainWindowTest, WindowAndViewSettingsComeBackInTheNextRun)
 
     Open();
     EXPECT_TRUE(main->SidePanelAtRight());
-    EXPECT_TRUE(main->dxBarButtonRightAlign->isChecked());
+    EXPECT_TRUE(main->panelRightAction->isChecked());
     EXPECT_EQ(main->SidePanelWidth(), panelWidth);
     EXPECT_TRUE(main->DateBoxCollapsed());
     EXPECT_FALSE(main->ShowCompleted);
-    EXPECT_FALSE(main->dxBarButtonShowCompleted->isChecked());
+    EXPECT_FALSE(main->showCompletedAction->isChecked());
     EXPECT_EQ(main->geometry().size(), QSize(700, 480));
 }
 
@@ -186,15 +186,15 @@ TEST_F(MainWindowTest, DateBoxHeaderTogglesAndItsDateLinkGoesToToday)
 {
     Open();
     main->show();
-    main->cxDateNavigator1->SetDate(QDate(2024, 1, 1));
-    main->PaintBox2Click();
+    main->dateNavigator->SetDate(QDate(2024, 1, 1));
+    main->activateDateHeader();
     ASSERT_TRUE(main->DateBoxCollapsed());
-    main->PaintBox2->Tag = 1; // the mouse is over the today link
-    main->PaintBox2Click();
-    EXPECT_EQ(main->cxDateNavigator1->Date(), QDate(2024, 5, 15));
+    main->dateHeaderPaintBox->Tag = 1; // the mouse is over the today link
+    main->activateDateHeader();
+    EXPECT_EQ(main->dateNavigator->Date(), QDate(2024, 5, 15));
     EXPECT_TRUE(main->DateBoxCollapsed());
-    main->PaintBox2->Tag = 0;
-    main->PaintBox2Click();
+    main->dateHeaderPaintBox->Tag = 0;
+    main->activateDateHeader();
     EXPECT_FALSE(main->DateBoxCollapsed());
 }
 

@@ -118,12 +118,12 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
     }
 
     // The modeless ones stay open beside the main window.
-    main->dxBarButtonFind->trigger();
+    main->findAction->trigger();
     ASSERT_NE(FindFrm, nullptr);
     EXPECT_TRUE(FindFrm->isVisible());
-    main->dxBarButtonShowCompleted->trigger();
+    main->showCompletedAction->trigger();
     EXPECT_EQ(FindFrm->showCompletedCheck->isChecked(), main->ShowCompleted) << "follows Show Completed";
-    main->dxBarButtonTipOfTheDay->trigger();
+    main->tipOfTheDayAction->trigger();
     ASSERT_NE(TipOfTheDayFrm, nullptr);
     EXPECT_TRUE(TipOfTheDayFrm->isVisible());
 
@@ -135,15 +135,15 @@ TEST_F(MainWindowCommands, EachCommandOpensItsWindow)
         reg.WriteString(QStringLiteral("VersionsUrl"), QStringLiteral("file:///nowhere"));
     }
     const qsizetype boxesBefore = boxes.Shown().size();
-    main->dxBarButtonCheckUpdates->trigger();
+    main->checkUpdatesAction->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return Updater == nullptr; }, 10000));
     ASSERT_EQ(boxes.Shown().size(), boxesBefore + 1);
     EXPECT_EQ(boxes.Shown().last().text, "Cannot load versions information.");
 
     // Automatic spell-checking switches the checker and is saved.
     const bool before = modules->spellChecker.Options().CheckAsYouType;
-    main->dxBarButtonAutoSpell->setChecked(before);
-    main->dxBarButtonAutoSpell->trigger();
+    main->autoSpellAction->setChecked(before);
+    main->autoSpellAction->trigger();
     EXPECT_EQ(modules->spellChecker.Options().CheckAsYouType, !before);
 }
 
@@ -185,9 +185,9 @@ TEST_F(MainWindowCommands, NoCommandIsLeftUnwired)
         EXPECT_TRUE(known.contains(name) || notYet.contains(name)) << name.toStdString() << " is not covered";
     }
     // Go to Today moves the navigator and the grid back to today.
-    main->cxDateNavigator1->SetDate(QDate(2024, 6, 3));
-    main->dxBarButtonGoToToday->trigger();
-    EXPECT_EQ(main->cxDateNavigator1->Date(), QDate(2024, 5, 15));
+    main->dateNavigator->SetDate(QDate(2024, 6, 3));
+    main->goToTodayAction->trigger();
+    EXPECT_EQ(main->dateNavigator->Date(), QDate(2024, 5, 15));
     // The menus as the bar shows them.
     QStringList menus;
     for (QAction* menu : main->menuBar()->actions()) menus << menu->menu()->objectName();
@@ -236,12 +236,12 @@ QList<TEntryPoint> reachableCommands(TMainFrm& main)
     };
     if (main.menuBar()->isVisibleTo(&main))
         for (QAction* top : main.menuBar()->actions()) menuItems(top->menu(), QStringLiteral("menu bar"));
-    barButtons(main.dxBarManagerMainStandardToolbar, QStringLiteral("Standard toolbar"));
-    barButtons(main.dxBarManagerMainRecordsToolbar, QStringLiteral("Records toolbar"));
-    if (main.dxRibbon1->isVisibleTo(&main)) {
-        const QList<TRibbonTab*> tabs = main.dxRibbon1->Tabs();
+    barButtons(main.standardBar, QStringLiteral("Standard toolbar"));
+    barButtons(main.recordsBar, QStringLiteral("Records toolbar"));
+    if (main.ribbon->isVisibleTo(&main)) {
+        const QList<TRibbonTab*> tabs = main.ribbon->Tabs();
         for (qsizetype t = 0; t < tabs.size(); ++t) {
-            if (!main.dxRibbon1->TabBar()->isTabVisible(int(t))) continue;
+            if (!main.ribbon->TabBar()->isTabVisible(int(t))) continue;
             for (TRibbonGroup* group : tabs[t]->Groups())
                 for (QToolButton* button : group->Buttons()) {
                     QAction* action = button->defaultAction();
@@ -250,13 +250,13 @@ QList<TEntryPoint> reachableCommands(TMainFrm& main)
                     else points.append({action, "ribbon/" + group->objectName(), [button] { button->click(); }});
                 }
         }
-        if (QMenu* application = main.dxRibbon1->ApplicationButton()->menu();
-            application && main.dxRibbon1->ApplicationButton()->isVisibleTo(&main))
+        if (QMenu* application = main.ribbon->ApplicationButton()->menu();
+            application && main.ribbon->ApplicationButton()->isVisibleTo(&main))
             menuItems(application, QStringLiteral("application menu"));
-        barButtons(main.dxRibbon1->QuickAccessToolbar(), QStringLiteral("quick access toolbar"));
+        barButtons(main.ribbon->QuickAccessToolbar(), QStringLiteral("quick access toolbar"));
     }
     // Whatever the style: the tray menu and the window's keys.
-    menuItems(main.dxBarPopupMenuTray, QStringLiteral("tray"));
+    menuItems(main.trayMenu, QStringLiteral("tray"));
     for (QAction* action : main.actions())
         if (!action->shortcut().isEmpty())
             points.append({action, "key " + action->shortcut().toString(), [action] { action->trigger(); }, false});
@@ -273,10 +273,10 @@ TEST_F(MainWindowCommands, EveryStyleReachesItsCommandsAndEachOneWorks)
         QAction* TMainFrm::*command;
         QStringList leftOut;
     } styles[] = {
-        {isStandard, &TMainFrm::dxBarButtonStandard,
+        {isStandard, &TMainFrm::standardStyleAction,
          {"dxBarLargeButtonMinimizedRibbon", "dxBarButtonVisible", "dxBarButtonAboveRibbon", "dxBarButtonBelowRibbon"}},
-        {isRibbon, &TMainFrm::dxBarButtonRibbon, {}},
-        {isMixed, &TMainFrm::dxBarButtonMixed, {}},
+        {isRibbon, &TMainFrm::ribbonStyleAction, {}},
+        {isMixed, &TMainFrm::mixedStyleAction, {}},
     };
 
     // The print dialog opens over the shipped print templates; the options
@@ -360,30 +360,30 @@ TEST_F(MainWindowCommands, EveryStyleReachesItsCommandsAndEachOneWorks)
             point.press();
             EXPECT_EQ(opened, QList<QUrl>{QUrl(MakerHomePage)});
         } else if (name == "dxBarButtonGoToToday") {
-            main->cxDateNavigator1->SetDate(QDate(2024, 6, 3));
+            main->dateNavigator->SetDate(QDate(2024, 6, 3));
             point.press();
-            EXPECT_EQ(main->cxDateNavigator1->Date(), QDate(2024, 5, 15));
+            EXPECT_EQ(main->dateNavigator->Date(), QDate(2024, 5, 15));
         } else if (name == "dxBarButtonShowCompleted") {
             const bool before = main->ShowCompleted;
             point.press();
             EXPECT_EQ(main->ShowCompleted, !before);
-            main->dxBarButtonShowCompleted->trigger();
+            main->showCompletedAction->trigger();
         } else if (name == "dxBarButtonAutoSpell") {
             const bool before = modules->spellChecker.Options().CheckAsYouType;
-            main->dxBarButtonAutoSpell->setChecked(before);
+            main->autoSpellAction->setChecked(before);
             point.press();
             EXPECT_EQ(modules->spellChecker.Options().CheckAsYouType, !before);
-            main->dxBarButtonAutoSpell->trigger();
+            main->autoSpellAction->trigger();
         } else if (name == "dxBarButtonLeftAlign" || name == "dxBarButtonRightAlign") {
             const bool right = name == "dxBarButtonRightAlign";
-            (right ? main->dxBarButtonLeftAlign : main->dxBarButtonRightAlign)->trigger();
+            (right ? main->panelLeftAction : main->panelRightAction)->trigger();
             point.press();
             EXPECT_EQ(main->SidePanelAtRight(), right);
-            main->dxBarButtonLeftAlign->trigger();
+            main->panelLeftAction->trigger();
         } else if (name == "dxBarButtonFloatingPanel") {
             point.press();
             EXPECT_TRUE(main->SidePanelAutoHide);
-            main->dxBarButtonFloatingPanel->trigger();
+            main->floatingPanelAction->trigger();
             EXPECT_FALSE(main->SidePanelAutoHide);
         } else if (name == "dxBarButtonStandard" || name == "dxBarButtonRibbon" || name == "dxBarButtonMixed") {
             point.press();
@@ -395,21 +395,21 @@ TEST_F(MainWindowCommands, EveryStyleReachesItsCommandsAndEachOneWorks)
             // Offered in the Ribbon style only.
             EXPECT_EQ(point.command->isEnabled(), style == isRibbon);
             if (!point.command->isEnabled()) return;
-            const bool before = main->dxRibbon1->Minimized();
+            const bool before = main->ribbon->Minimized();
             point.press();
-            EXPECT_EQ(main->dxRibbon1->Minimized(), !before);
-            main->dxBarLargeButtonMinimizedRibbon->trigger();
+            EXPECT_EQ(main->ribbon->Minimized(), !before);
+            main->minimizedRibbonAction->trigger();
         } else if (name == "dxBarButtonVisible") {
-            const bool before = main->dxRibbon1->QuickAccessVisible();
+            const bool before = main->ribbon->QuickAccessVisible();
             point.press();
-            EXPECT_EQ(main->dxRibbon1->QuickAccessVisible(), !before);
-            main->dxBarButtonVisible->trigger();
+            EXPECT_EQ(main->ribbon->QuickAccessVisible(), !before);
+            main->quickAccessVisibleAction->trigger();
         } else if (name == "dxBarButtonAboveRibbon" || name == "dxBarButtonBelowRibbon") {
             const bool above = name == "dxBarButtonAboveRibbon";
-            main->dxRibbon1->SetQuickAccessAbove(!above);
+            main->ribbon->SetQuickAccessAbove(!above);
             point.press();
-            EXPECT_EQ(main->dxRibbon1->QuickAccessAbove(), above);
-            main->dxRibbon1->SetQuickAccessAbove(true);
+            EXPECT_EQ(main->ribbon->QuickAccessAbove(), above);
+            main->ribbon->SetQuickAccessAbove(true);
         } else if (name == "dxBarButtonHide") {
             point.press();
             EXPECT_FALSE(main->isVisible());

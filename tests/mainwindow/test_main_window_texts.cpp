@@ -53,9 +53,9 @@ std::optional<QString> shownText(TMainFrm& main, const TMainWindowText& row)
         if (auto* menu = main.findChild<QMenu*>(name)) return withoutAccelerator(menu->title());
         return std::nullopt;
     case TMainTextTarget::RibbonTab: {
-        const QList<TRibbonTab*> tabs = main.dxRibbon1->Tabs();
+        const QList<TRibbonTab*> tabs = main.ribbon->Tabs();
         for (qsizetype i = 0; i < tabs.size(); ++i)
-            if (tabs[i]->objectName() == name) return main.dxRibbon1->TabBar()->tabText(int(i));
+            if (tabs[i]->objectName() == name) return main.ribbon->TabBar()->tabText(int(i));
         return std::nullopt;
     }
     case TMainTextTarget::RibbonGroup:
@@ -64,7 +64,7 @@ std::optional<QString> shownText(TMainFrm& main, const TMainWindowText& row)
     case TMainTextTarget::GridColumn: {
         const int column = TRecordsGridModel::ColumnOfName(name);
         if (column < 0) return std::nullopt;
-        return main.cxGrid1->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        return main.recordsGrid->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     case TMainTextTarget::Window:
         break;
@@ -72,42 +72,42 @@ std::optional<QString> shownText(TMainFrm& main, const TMainWindowText& row)
     if (name == "PanelTitleText") return main.PanelTitleText;
     if (name == "DateLabelText") {
         // The date label shows it before today's date.
-        if (!main.cxLabel1->text().startsWith(main.DateLabelText + ' ')) return QStringLiteral("(label differs)");
+        if (!main.dateLabel->text().startsWith(main.DateLabelText + ' ')) return QStringLiteral("(label differs)");
         return main.DateLabelText;
     }
     if (name == "TimeLabelText") {
-        if (!main.cxLabel2->text().startsWith(main.TimeLabelText + ' ')) return QStringLiteral("(label differs)");
+        if (!main.timeLabel->text().startsWith(main.TimeLabelText + ' ')) return QStringLiteral("(label differs)");
         return main.TimeLabelText;
     }
     if (name == "dxDockPanel2") {
         // The caption strip's hint and the auto-hide strip follow the caption.
-        const QString caption = main.dxDockPanel2->windowTitle();
-        if (main.PaintBox1->Hint() != caption) return QStringLiteral("(hint differs)");
+        const QString caption = main.sidePanelDock->windowTitle();
+        if (main.captionPaintBox->Hint() != caption) return QStringLiteral("(hint differs)");
         auto* strip = main.findChild<QDockWidget*>(QStringLiteral("dxDockPanel2AutoHide"));
         if (!strip || strip->windowTitle() != caption) return QStringLiteral("(strip differs)");
         return caption;
     }
-    if (name == "NewItemRow") return main.cxGrid1->Model().NewItemRowText();
-    if (name == "RibbonApplicationButton") return main.dxRibbon1->ApplicationButton()->text();
+    if (name == "NewItemRow") return main.recordsGrid->Model().NewItemRowText();
+    if (name == "RibbonApplicationButton") return main.ribbon->ApplicationButton()->text();
     if (name == "RibbonHelp") {
-        auto* help = main.dxRibbon1->findChild<QToolButton*>(QStringLiteral("RibbonHelpButton"));
+        auto* help = main.ribbon->findChild<QToolButton*>(QStringLiteral("RibbonHelpButton"));
         if (!help) return std::nullopt;
         return help->toolTip();
     }
     // The quick access menu offers the other position, and minimising where
     // the style allows it.
-    const bool above = main.dxRibbon1->QuickAccessAbove();
+    const bool above = main.ribbon->QuickAccessAbove();
     if (name == "RibbonShowBelow" || name == "RibbonShowAbove") {
-        main.dxRibbon1->SetQuickAccessAbove(name == "RibbonShowBelow");
-        const std::unique_ptr<QMenu> menu(main.dxRibbon1->CreatePopupMenu(nullptr));
-        main.dxRibbon1->SetQuickAccessAbove(above);
+        main.ribbon->SetQuickAccessAbove(name == "RibbonShowBelow");
+        const std::unique_ptr<QMenu> menu(main.ribbon->CreatePopupMenu(nullptr));
+        main.ribbon->SetQuickAccessAbove(above);
         auto* position = menu->findChild<QAction*>(QStringLiteral("RibbonQuickAccessPosition"));
         if (!position) return std::nullopt;
         return position->text();
     }
     if (name == "RibbonMinimized") {
-        main.dxRibbon1->SetMinimizeOffered(true);
-        const std::unique_ptr<QMenu> menu(main.dxRibbon1->CreatePopupMenu(nullptr));
+        main.ribbon->SetMinimizeOffered(true);
+        const std::unique_ptr<QMenu> menu(main.ribbon->CreatePopupMenu(nullptr));
         auto* minimized = menu->findChild<QAction*>(QStringLiteral("RibbonMinimized"));
         if (!minimized) return std::nullopt;
         return minimized->text();
@@ -197,8 +197,8 @@ TEST_F(WindowTexts, EveryRowTakesItsKeyAndEachLanguageChangeAppliesThemAgain)
     }
     Load("Other", "[Toolbars]\nUnrelated=x\n[Common]\n");
     ExpectEveryRowShows([](const TMainWindowText& row) { return finished(row, QString::fromUtf8(row.English)); });
-    EXPECT_EQ(main->dxBarButtonAbout->text().remove('&'), "About Morvanta");
-    EXPECT_EQ(main->dxBarButtonGoToDate->text().remove('&'), "Go To Date...");
+    EXPECT_EQ(main->aboutAction->text().remove('&'), "About Morvanta");
+    EXPECT_EQ(main->goToDateAction->text().remove('&'), "Go To Date...");
     EXPECT_EQ(main->DateLabelText, "Today:");
 }
 
@@ -208,10 +208,10 @@ TEST_F(WindowTexts, WithoutLanguageFileEveryTextIsEnglish)
     SetLanguageFile(nullptr);
     LocalizeOpenWindows();
     ExpectEveryRowShows([](const TMainWindowText& row) { return finished(row, QString::fromUtf8(row.English)); });
-    EXPECT_EQ(main->cxLabel1->text(), "Today: " + QLocale().toString(QDate(2024, 5, 15), QLocale::ShortFormat));
-    EXPECT_EQ(main->dxDockPanel2->windowTitle(), "Calendar");
+    EXPECT_EQ(main->dateLabel->text(), "Today: " + QLocale().toString(QDate(2024, 5, 15), QLocale::ShortFormat));
+    EXPECT_EQ(main->sidePanelDock->windowTitle(), "Calendar");
     // Nothing is given an accelerator while no language is loaded.
-    EXPECT_EQ(main->dxBarSubItemFile->title(), "File");
+    EXPECT_EQ(main->fileMenu->title(), "File");
 }
 
 TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
@@ -223,21 +223,21 @@ TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
         const char* shown;
     } cases[] = {
         // The product name goes in for the first "%s" only; a text without one stays.
-        {"[Toolbars]\nAbout=\xc3\x9c" "ber %s und %s\n", &TMainFrm::dxBarButtonAbout, "\xc3\x9c" "ber Morvanta und %s"},
-        {"[Toolbars]\nAbout=Info\n", &TMainFrm::dxBarButtonAbout, "Info"},
-        {"[Toolbars]\nVisit Homepage=%s im Netz\n", &TMainFrm::dxBarButtonHomepage, "Morvanta im Netz"},
-        {"[Toolbars]\nOpen Program=%s#n#r\xc3\xb6" "ffnen\n", &TMainFrm::dxBarButtonOpenCalendar,
+        {"[Toolbars]\nAbout=\xc3\x9c" "ber %s und %s\n", &TMainFrm::aboutAction, "\xc3\x9c" "ber Morvanta und %s"},
+        {"[Toolbars]\nAbout=Info\n", &TMainFrm::aboutAction, "Info"},
+        {"[Toolbars]\nVisit Homepage=%s im Netz\n", &TMainFrm::homepageAction, "Morvanta im Netz"},
+        {"[Toolbars]\nOpen Program=%s#n#r\xc3\xb6" "ffnen\n", &TMainFrm::openProgramAction,
          "Morvanta\r\n\xc3\xb6" "ffnen"},
         // An ellipsis is added once; plain texts keep "#n#r" as the file has it.
-        {"[Toolbars]\nBackup=Sichern...\n", &TMainFrm::dxBarButtonBackup, "Sichern..."},
-        {"[Toolbars]\nBackup=Sichern\n", &TMainFrm::dxBarButtonBackup, "Sichern..."},
-        {"[Toolbars]\nFind=Suchen\n", &TMainFrm::dxBarButtonFind, "Suchen"},
-        {"[Toolbars]\nExit=Be#n#renden\n", &TMainFrm::dxBarButtonExit, "Be#n#renden"},
-        {"[Spelling]\nAdd Dictionary=W\xc3\xb6rterbuch\n", &TMainFrm::dxBarButtonAddDictionary,
+        {"[Toolbars]\nBackup=Sichern...\n", &TMainFrm::backupAction, "Sichern..."},
+        {"[Toolbars]\nBackup=Sichern\n", &TMainFrm::backupAction, "Sichern..."},
+        {"[Toolbars]\nFind=Suchen\n", &TMainFrm::findAction, "Suchen"},
+        {"[Toolbars]\nExit=Be#n#renden\n", &TMainFrm::exitAction, "Be#n#renden"},
+        {"[Spelling]\nAdd Dictionary=W\xc3\xb6rterbuch\n", &TMainFrm::addDictionaryAction,
          "W\xc3\xb6rterbuch..."},
-        {"[Text Editor Toolbars]\nCut=Ausschneiden\n", &TMainFrm::dxBarButtonRCut, "Ausschneiden"},
+        {"[Text Editor Toolbars]\nCut=Ausschneiden\n", &TMainFrm::cutAction, "Ausschneiden"},
         // The key is read from its own section only.
-        {"[Common]\nCut=Ausschneiden\n", &TMainFrm::dxBarButtonRCut, "Cut"},
+        {"[Common]\nCut=Ausschneiden\n", &TMainFrm::cutAction, "Cut"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -250,7 +250,7 @@ TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
     Load("Colons", "[Toolbars]\nToday=Heute:\n[Text Editor Toolbars]\nTime=Zeit\n");
     EXPECT_EQ(main->DateLabelText, "Heute:");
     EXPECT_EQ(main->TimeLabelText, "Zeit:");
-    EXPECT_TRUE(main->cxLabel2->text().startsWith("Zeit: "));
+    EXPECT_TRUE(main->timeLabel->text().startsWith("Zeit: "));
 }
 
 // The date under the side panel's heading and the navigator take the chosen

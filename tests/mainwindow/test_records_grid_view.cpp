@@ -272,7 +272,7 @@ TEST_P(ColumnFitting, TheFreeWidthGoesToTitleStartOrEnd)
     const FitCase& c = GetParam();
     for (int column : c.hidden) grid->SetColumnVisible(column, false);
     ResizeWindow(c.windowWidth, 300);
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     ASSERT_EQ(grid->GridClientWidth(), c.windowWidth);
     if (!c.hidden.contains(C::TitleColumn)) {
         EXPECT_EQ(grid->columnWidth(C::TitleColumn), c.title);
@@ -297,7 +297,7 @@ TEST_F(GridWindowTest, FittingWaitsForTheFirstShowAndForAMaximisedWindow)
     ResizeWindow(700, 300);
     EXPECT_EQ(grid->columnWidth(C::TitleColumn), 640 - 320); // the fit of the first size
     grid->SetGridFitPending(false);
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     EXPECT_EQ(grid->columnWidth(C::TitleColumn), 700 - 320);
 
     // Maximised: only the background now, the fit 500 ms later.
@@ -310,7 +310,7 @@ TEST_F(GridWindowTest, FittingWaitsForTheFirstShowAndForAMaximisedWindow)
     EXPECT_EQ(grid->columnWidth(C::TitleColumn), grid->GridClientWidth() - 320);
 
     // Minimised when the timer runs out: no fit.
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     ASSERT_TRUE(grid->GridTimer().isActive());
     grid->horizontalHeader()->resizeSection(C::TitleColumn, 90);
     window->setWindowState(Qt::WindowMinimized);
@@ -320,7 +320,7 @@ TEST_F(GridWindowTest, FittingWaitsForTheFirstShowAndForAMaximisedWindow)
 
 TEST_F(GridWindowTest, ResizingTheLastSizableColumnRefitsAfterTheSeries)
 {
-    grid->cxGrid1Resize();
+    grid->fitColumnsToWidth();
     QHeaderView* header = grid->horizontalHeader();
     // Start has End to its right: only the background is redrawn.
     header->resizeSection(C::BeginColumn, 150);

@@ -53,10 +53,10 @@ protected:
     }
     QAction* StyleCommand(TInterfaceStyle style) const
     {
-        QAction* const commands[] = {main->dxBarButtonStandard, main->dxBarButtonRibbon, main->dxBarButtonMixed};
+        QAction* const commands[] = {main->standardStyleAction, main->ribbonStyleAction, main->mixedStyleAction};
         return commands[style];
     }
-    QToolBar* QuickAccess() const { return main->dxRibbon1->QuickAccessToolbar(); }
+    QToolBar* QuickAccess() const { return main->ribbon->QuickAccessToolbar(); }
     QToolBar* UserBar(const QString& caption) const
     {
         for (QToolBar* bar : OwnerToolbars(main->Toolbars->Owner()))
@@ -95,8 +95,8 @@ protected:
 TEST_F(StylesToolbarsTest, TheBarLayoutComesBackInTheNextRun)
 {
     Open();
-    QToolBar* standard = main->dxBarManagerMainStandardToolbar;
-    QToolBar* records = main->dxBarManagerMainRecordsToolbar;
+    QToolBar* standard = main->standardBar;
+    QToolBar* records = main->recordsBar;
     const QStringList standardBuiltIn = ToolbarItems(standard);
     ASSERT_TRUE(standardBuiltIn.contains("dxBarButtonFind"));
     // Find moves from Standard to Records; Records is hidden; New goes on
@@ -104,12 +104,12 @@ TEST_F(StylesToolbarsTest, TheBarLayoutComesBackInTheNextRun)
     QStringList moved = standardBuiltIn;
     moved.removeAll("dxBarButtonFind");
     SetToolbarItems(standard, moved, main->findChildren<QAction*>());
-    records->addAction(main->dxBarButtonFind);
+    records->addAction(main->findAction);
     records->hide();
-    main->dxRibbon1->AddToQuickAccess(main->dxBarButtonNew);
+    main->ribbon->AddToQuickAccess(main->newAction);
     QToolBar* mine = AddUserToolbar(main->Toolbars->Owner(), "Mine");
     ASSERT_NE(mine, nullptr);
-    mine->addAction(main->dxBarButtonGoToToday);
+    mine->addAction(main->goToTodayAction);
     const QStringList recordsItems = ToolbarItems(records);
     const QStringList quickItems = ToolbarItems(QuickAccess());
     Close(); // the exit saves the layout
@@ -117,21 +117,21 @@ TEST_F(StylesToolbarsTest, TheBarLayoutComesBackInTheNextRun)
     EXPECT_EQ(StoredInt("MainForm", "ToolbarsVersion"), CurrentToolbarsVersion);
     EXPECT_GT(StoredInt("MainForm\\Toolbars", "BarCount"), 0);
     Open();
-    EXPECT_EQ(ToolbarItems(main->dxBarManagerMainStandardToolbar), moved);
-    EXPECT_EQ(ToolbarItems(main->dxBarManagerMainRecordsToolbar), recordsItems);
-    EXPECT_TRUE(main->dxBarManagerMainRecordsToolbar->isHidden());
-    EXPECT_FALSE(main->dxBarManagerMainStandardToolbar->isHidden());
+    EXPECT_EQ(ToolbarItems(main->standardBar), moved);
+    EXPECT_EQ(ToolbarItems(main->recordsBar), recordsItems);
+    EXPECT_TRUE(main->recordsBar->isHidden());
+    EXPECT_FALSE(main->standardBar->isHidden());
     EXPECT_EQ(ToolbarItems(QuickAccess()), quickItems);
     mine = UserBar("Mine");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(ToolbarItems(mine), QStringList({"dxBarButtonGoToToday"}));
     // In the main area, between the Records toolbar and the grid.
-    auto* area = static_cast<QVBoxLayout*>(main->dxDockPanel1->layout());
-    EXPECT_LT(area->indexOf(main->dxBarManagerMainRecordsToolbar), area->indexOf(mine));
-    EXPECT_LT(area->indexOf(mine), area->indexOf(main->cxGrid1));
+    auto* area = static_cast<QVBoxLayout*>(main->mainAreaPanel->layout());
+    EXPECT_LT(area->indexOf(main->recordsBar), area->indexOf(mine));
+    EXPECT_LT(area->indexOf(mine), area->indexOf(main->recordsGrid));
     // Built-in stays built-in: Reset brings Find back to Standard.
-    ResetToolbar(main->dxBarManagerMainStandardToolbar);
-    EXPECT_EQ(ToolbarItems(main->dxBarManagerMainStandardToolbar), standardBuiltIn);
+    ResetToolbar(main->standardBar);
+    EXPECT_EQ(ToolbarItems(main->standardBar), standardBuiltIn);
 
     // Switching styles with the window up shows every bar in Standard and
     // Mixed and hides them in Ribbon, the user's bar too.
@@ -139,7 +139,7 @@ TEST_F(StylesToolbarsTest, TheBarLayoutComesBackInTheNextRun)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     for (TInterfaceStyle style : {isRibbon, isMixed, isStandard}) {
         StyleCommand(style)->trigger();
-        EXPECT_EQ(main->dxBarManagerMainRecordsToolbar->isVisible(), style != isRibbon) << style;
+        EXPECT_EQ(main->recordsBar->isVisible(), style != isRibbon) << style;
         EXPECT_EQ(mine->isVisible(), style != isRibbon) << style;
     }
 }
@@ -165,14 +165,14 @@ TEST_F(StylesToolbarsTest, AnUntrustedLayoutLeavesTheBuiltInBars)
     for (const auto& [what, spoil] : cases) {
         SCOPED_TRACE(what);
         Open();
-        const QStringList builtIn = ToolbarItems(main->dxBarManagerMainRecordsToolbar);
-        SetToolbarItems(main->dxBarManagerMainRecordsToolbar, {"dxBarButtonNew"}, main->findChildren<QAction*>());
-        main->dxBarManagerMainRecordsToolbar->hide();
+        const QStringList builtIn = ToolbarItems(main->recordsBar);
+        SetToolbarItems(main->recordsBar, {"dxBarButtonNew"}, main->findChildren<QAction*>());
+        main->recordsBar->hide();
         Close();
         spoil();
         Open();
-        EXPECT_EQ(ToolbarItems(main->dxBarManagerMainRecordsToolbar), builtIn);
-        EXPECT_FALSE(main->dxBarManagerMainRecordsToolbar->isHidden());
+        EXPECT_EQ(ToolbarItems(main->recordsBar), builtIn);
+        EXPECT_FALSE(main->recordsBar->isHidden());
         Close();
         EXPECT_EQ(StoredInt("MainForm", "ToolbarsVersion"), CurrentToolbarsVersion);
         TRegistry reg;
@@ -200,12 +200,12 @@ TEST_F(StylesToolbarsTest, CustomizeHoldsModalActiveAndHidesTheMixedQuickAccessT
         SCOPED_TRACE(std::string("style ") + std::to_string(row.style) + " visible " +
                      std::to_string(row.quickAccessVisible));
         OpenShown(row.style);
-        main->dxRibbon1->SetQuickAccessVisible(row.quickAccessVisible);
+        main->ribbon->SetQuickAccessVisible(row.quickAccessVisible);
         bool modalWhileOpen = false, visibleWhileOpen = !row.visibleWhileOpen;
         QStringList categories;
         WhenUp("ToolbarCustomizeForm", [&](QWidget* form) {
             modalWhileOpen = ModalActive();
-            visibleWhileOpen = main->dxRibbon1->QuickAccessVisible();
+            visibleWhileOpen = main->ribbon->QuickAccessVisible();
             auto* list = form->findChild<QListWidget*>("CategoriesList");
             for (int i = 0; list && i < list->count(); ++i) categories << list->item(i)->text();
             form->findChild<QPushButton*>("CloseButton")->click();
@@ -214,7 +214,7 @@ TEST_F(StylesToolbarsTest, CustomizeHoldsModalActiveAndHidesTheMixedQuickAccessT
         EXPECT_TRUE(modalWhileOpen);
         EXPECT_EQ(visibleWhileOpen, row.visibleWhileOpen);
         EXPECT_FALSE(ModalActive());
-        EXPECT_EQ(main->dxRibbon1->QuickAccessVisible(), row.quickAccessVisible);
+        EXPECT_EQ(main->ribbon->QuickAccessVisible(), row.quickAccessVisible);
         // The commands are offered by the main menu's titles.
         EXPECT_EQ(categories, QStringList({"File", "View", "Go", "Records", "Tools", "Help"}));
         Close();
@@ -224,7 +224,7 @@ TEST_F(StylesToolbarsTest, CustomizeHoldsModalActiveAndHidesTheMixedQuickAccessT
 TEST_F(StylesToolbarsTest, TheBarsMenuShowsAndHidesBarsAndOffersCustomize)
 {
     OpenShown(isStandard);
-    QToolBar* records = main->dxBarManagerMainRecordsToolbar;
+    QToolBar* records = main->recordsBar;
     QMenu* menu = RightClick(records, QPoint(records->width() - 5, records->height() / 2));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "ToolbarsPopupMenu");
@@ -241,13 +241,13 @@ TEST_F(StylesToolbarsTest, TheBarsMenuShowsAndHidesBarsAndOffersCustomize)
 TEST_F(StylesToolbarsTest, QuickAccessEntriesAddAndRemoveCommands)
 {
     OpenShown(isRibbon);
-    TRibbonBar* ribbon = main->dxRibbon1;
+    TRibbonBar* ribbon = main->ribbon;
     ribbon->SetActiveTab(0);
     QToolButton* newButton = nullptr;
     for (QToolButton* b : ribbon->findChildren<QToolButton*>())
-        if (b->defaultAction() == main->dxBarButtonNew && b->parentWidget() != QuickAccess()) newButton = b;
+        if (b->defaultAction() == main->newAction && b->parentWidget() != QuickAccess()) newButton = b;
     ASSERT_NE(newButton, nullptr);
-    ASSERT_FALSE(QuickAccess()->actions().contains(main->dxBarButtonNew));
+    ASSERT_FALSE(QuickAccess()->actions().contains(main->newAction));
 
     QMenu* menu = RightClick(newButton, newButton->rect().center());
     QAction* add = Entry(menu, "RibbonAddToQuickAccess");
@@ -257,7 +257,7 @@ TEST_F(StylesToolbarsTest, QuickAccessEntriesAddAndRemoveCommands)
     EXPECT_EQ(Entry(menu, "RibbonRemoveFromQuickAccess"), nullptr);
     add->trigger();
     menu->close();
-    EXPECT_EQ(QuickAccess()->actions().last(), main->dxBarButtonNew);
+    EXPECT_EQ(QuickAccess()->actions().last(), main->newAction);
 
     // There already: the entry is offered but cannot be chosen.
     menu = RightClick(newButton, newButton->rect().center());
@@ -265,7 +265,7 @@ TEST_F(StylesToolbarsTest, QuickAccessEntriesAddAndRemoveCommands)
     EXPECT_FALSE(Entry(menu, "RibbonAddToQuickAccess")->isEnabled());
     menu->close();
 
-    QWidget* onToolbar = QuickAccess()->widgetForAction(main->dxBarButtonNew);
+    QWidget* onToolbar = QuickAccess()->widgetForAction(main->newAction);
     ASSERT_NE(onToolbar, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onToolbar->isVisible(); }, 2000)); // laid out
     menu = RightClick(onToolbar, onToolbar->rect().center());
@@ -274,11 +274,11 @@ TEST_F(StylesToolbarsTest, QuickAccessEntriesAddAndRemoveCommands)
     EXPECT_EQ(Entry(menu, "RibbonAddToQuickAccess"), nullptr);
     remove->trigger();
     menu->close();
-    EXPECT_FALSE(QuickAccess()->actions().contains(main->dxBarButtonNew));
+    EXPECT_FALSE(QuickAccess()->actions().contains(main->newAction));
 
     // The Standard style's ribbon popup (were it shown) has no such entries.
     StyleCommand(isStandard)->trigger();
-    std::unique_ptr<QMenu> plain(ribbon->CreatePopupMenu(nullptr, main->dxBarButtonNew, false));
+    std::unique_ptr<QMenu> plain(ribbon->CreatePopupMenu(nullptr, main->newAction, false));
     EXPECT_EQ(Entry(plain.get(), "RibbonAddToQuickAccess"), nullptr);
 }
 
@@ -306,13 +306,13 @@ TEST_F(StylesToolbarsTest, PopupMenusFollowTheStyle)
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.grid);
         StyleCommand(row.style)->trigger();
-        QWidget* viewport = main->cxGrid1->viewport();
+        QWidget* viewport = main->recordsGrid->viewport();
         QMenu* grid = RightClick(viewport, QPoint(20, viewport->height() - 10));
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->objectName(), row.grid);
         EXPECT_EQ(Names(grid), gridCommands);
         grid->close();
-        QMenu* navigator = RightClick(main->cxDateNavigator1, QPoint(30, 60));
+        QMenu* navigator = RightClick(main->dateNavigator, QPoint(30, 60));
         ASSERT_NE(navigator, nullptr);
         EXPECT_EQ(navigator->objectName(), row.navigator);
         EXPECT_EQ(Names(navigator), navigatorCommands);
@@ -322,7 +322,7 @@ TEST_F(StylesToolbarsTest, PopupMenusFollowTheStyle)
     StyleCommand(isRibbon)->trigger();
     QMenu* twin = main->Toolbars->GridMenu(isRibbon);
     twin->popup(QPoint(10, 10));
-    EXPECT_EQ(twin->palette().color(QPalette::Window), main->dxRibbon1->palette().color(QPalette::Window));
+    EXPECT_EQ(twin->palette().color(QPalette::Window), main->ribbon->palette().color(QPalette::Window));
     twin->close();
 }
 

@@ -145,7 +145,7 @@ TEST_F(WindowLifeTest, HideCommandAndTrayClicksKeepTheHeight)
     EXPECT_EQ(main->TrayIcon->ShownDay(), 15);
     main->show();
     main->resize(main->width(), 470);
-    main->dxBarButtonHide->trigger();
+    main->hideToTrayAction->trigger();
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(endRequests, 0);
     EXPECT_EQ(main->SavedHeight, 470);
@@ -214,7 +214,7 @@ TEST_F(WindowLifeTest, MinimiseGoesToTheTrayOnlyWithTheOptionAndATray)
         EXPECT_EQ(endRequests, 0);
         if (c.hidden) {
             // It comes back restored, not minimised.
-            main->dxBarButtonOpenCalendar->trigger();
+            main->openProgramAction->trigger();
             EXPECT_TRUE(main->isVisible());
             EXPECT_FALSE(main->isMinimized());
         }
@@ -227,7 +227,7 @@ TEST_F(WindowLifeTest, WithoutATrayHidingMinimises)
     Open();
     EXPECT_FALSE(main->TrayIcon->IsShown());
     main->show();
-    main->dxBarButtonHide->trigger();
+    main->hideToTrayAction->trigger();
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->isMinimized());
     EXPECT_EQ(endRequests, 0);
@@ -242,17 +242,17 @@ TEST_F(WindowLifeTest, ModalWindowsKeepTrayClicksFromOpeningAnything)
     main->HandleTrayClick(TTrayButton::Left);
     EXPECT_FALSE(main->isVisible());
     main->HandleTrayClick(TTrayButton::Right);
-    EXPECT_FALSE(main->dxBarPopupMenuTray->isVisible());
+    EXPECT_FALSE(main->trayMenu->isVisible());
     SetModalActive(false);
 
     main->HandleTrayClick(TTrayButton::Right);
-    EXPECT_TRUE(main->dxBarPopupMenuTray->isVisible());
+    EXPECT_TRUE(main->trayMenu->isVisible());
     QStringList items;
-    for (QAction* a : main->dxBarPopupMenuTray->actions()) items << (a->isSeparator() ? "|" : a->objectName());
+    for (QAction* a : main->trayMenu->actions()) items << (a->isSeparator() ? "|" : a->objectName());
     EXPECT_EQ(items, QStringList({"dxBarButtonOpenCalendar", "|", "dxBarButtonOptions", "|", "dxBarButtonGoToTodayTray",
                                   "dxBarButtonGoToDateTray", "|", "dxBarButtonExit"}));
-    EXPECT_EQ(main->dxBarButtonOpenCalendar->text(), "Open Morvanta");
-    main->dxBarPopupMenuTray->close();
+    EXPECT_EQ(main->openProgramAction->text(), "Open Morvanta");
+    main->trayMenu->close();
 }
 
 // --- Housekeeping ------------------------------------------------------------------
@@ -385,12 +385,12 @@ TEST_F(WindowLifeTest, MidnightMovesEverythingThatShowsToday)
     const int installs = desktop->Count("wallpaper");
 
     SetClockForTesting(At(16, 0, 0, 1));
-    const QString timeBefore = main->cxLabel2->text();
+    const QString timeBefore = main->timeLabel->text();
     main->ReminderTimerTimer();
     EXPECT_EQ(main->CurrentDay, QDate(2024, 5, 16));
     EXPECT_EQ(main->TrayIcon->ShownDay(), 16);
-    EXPECT_TRUE(main->cxLabel1->text().endsWith(QLocale().toString(QDate(2024, 5, 16), QLocale::ShortFormat)));
-    EXPECT_EQ(main->cxLabel2->text(), timeBefore); // hidden: the clock waits for FormShow
+    EXPECT_TRUE(main->dateLabel->text().endsWith(QLocale().toString(QDate(2024, 5, 16), QLocale::ShortFormat)));
+    EXPECT_EQ(main->timeLabel->text(), timeBefore); // hidden: the clock waits for FormShow
     EXPECT_GT(desktop->Count("wallpaper"), installs);     // today's frame moved on the wallpaper
     EXPECT_TRUE(main->CheckUpdateTimer.isActive());  // no check was made on the new day
 
@@ -403,7 +403,7 @@ TEST_F(WindowLifeTest, MidnightMovesEverythingThatShowsToday)
     main->show();
     SetClockForTesting(At(16, 9, 41, 0));
     main->ReminderTimerTimer();
-    EXPECT_TRUE(main->cxLabel2->text().endsWith(QLocale().toString(QTime(9, 41), QLocale::ShortFormat)));
+    EXPECT_TRUE(main->timeLabel->text().endsWith(QLocale().toString(QTime(9, 41), QLocale::ShortFormat)));
 }
 
 TEST_F(WindowLifeTest, HookFailureIsReportedOnceAndTheWatchdogStops)

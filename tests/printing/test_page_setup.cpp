@@ -91,10 +91,10 @@ TEST_F(PageSetup, OkStoresEveryValueAndTheyComeBack)
     QFont big(QStringLiteral("DejaVu Serif"));
     big.setPointSize(24);
     TPageSetupFrm::FontDialogHook = [big](QWidget*, const QFont&) { return std::optional<QFont>(big); };
-    dialog.cxButtonFontClick(0);
+    dialog.chooseFont(0);
     EXPECT_EQ(dialog.HeaderTextBox()->font().pointSize(), 10) << "shown at 10 points at most";
     EXPECT_EQ(dialog.WorkFont(0).pointSize(), 24);
-    dialog.cxButton3Click();
+    dialog.acceptPageSetup();
 
     const TPrintSettings s = Stored();
     EXPECT_EQ(s.TopMarginMM, 5);
@@ -124,7 +124,7 @@ TEST_F(PageSetup, AnAlignmentOutsideTheThreeWordsShowsLeftAndIsStoredAsLeft)
     SharedPrintSettings().HeaderAlignment = "center";
     TPageSetupFrm dialog;
     EXPECT_TRUE(dialog.AlignButton(0, 0)->isChecked());
-    dialog.cxButton3Click();
+    dialog.acceptPageSetup();
     EXPECT_EQ(Stored().HeaderAlignment, "Left");
 }
 
@@ -138,7 +138,7 @@ TEST_F(PageSetup, CancelKeepsTheValuesButNotThePaper)
     };
     QTimer::singleShot(0, [] {
         PageSetupFrm->TopMargin()->setValue(90);
-        PageSetupFrm->cxButton5Click();
+        PageSetupFrm->choosePaper();
         PageSetupFrm->reject();
     });
     EXPECT_FALSE(ShowPageSetupDialog(&w));
@@ -173,7 +173,7 @@ TEST_F(PageSetup, MarginsChangeThePrintedPageCount)
     QTimer::singleShot(0, [] {
         PageSetupFrm->TopMargin()->setValue(80);
         PageSetupFrm->BottomMargin()->setValue(80);
-        PageSetupFrm->cxButton3Click();
+        PageSetupFrm->acceptPageSetup();
     });
     EXPECT_TRUE(ShowPageSetupDialog(&w));
     const int after = printedPages();
@@ -228,7 +228,7 @@ TEST_F(PageSetup, PreviewCounterAndNavigation)
     QTextDocument one;
     one.setPlainText("One page");
     preview.AssignSource(one, NotePageSetupFrom(SharedPrintSettings()));
-    preview.dxBarButtonFirstClick();
+    preview.showFirstPage();
     EXPECT_EQ(preview.PageNumber()->text(), "1 of 1");
     for (QAction* a : {preview.First(), preview.Previous(), preview.Next(), preview.Last()}) EXPECT_FALSE(a->isEnabled());
 
@@ -238,13 +238,13 @@ TEST_F(PageSetup, PreviewCounterAndNavigation)
     many.setPlainText(lines.join('\n'));
     const int pages = preview.AssignSource(many, NotePageSetupFrom(SharedPrintSettings()));
     ASSERT_GT(pages, 2);
-    preview.dxBarButtonLastClick();
+    preview.showLastPage();
     EXPECT_EQ(preview.PageNumber()->text(), QStringLiteral("%1 of %1").arg(pages));
     EXPECT_TRUE(preview.First()->isEnabled());
     EXPECT_TRUE(preview.Previous()->isEnabled());
     EXPECT_FALSE(preview.Next()->isEnabled());
     EXPECT_FALSE(preview.Last()->isEnabled());
-    preview.dxBarButtonPreviousClick();
+    preview.showPreviousPage();
     EXPECT_EQ(preview.PageNumber()->text(), QStringLiteral("%1 of %2").arg(pages - 1).arg(pages));
     EXPECT_TRUE(preview.Next()->isEnabled());
     EXPECT_EQ(preview.PageNumber()->toolTip(), "Page Number");
@@ -304,7 +304,7 @@ TEST_F(PageSetup, OkMarksWherePagesBreakUntilTheDocumentChanges)
         QTimer::singleShot(0, [margin] {
             PageSetupFrm->TopMargin()->setValue(margin);
             PageSetupFrm->BottomMargin()->setValue(margin);
-            PageSetupFrm->cxButton3Click();
+            PageSetupFrm->acceptPageSetup();
         });
         ASSERT_TRUE(ShowPageSetupDialog(&w));
         const QList<int> breaks = w.SoftPageBreaks();
@@ -425,7 +425,7 @@ TEST_F(PageSetup, BothWindowsTakeTheirTextsFromTheLanguageFile)
         QTextDocument one;
         one.setPlainText("One page");
         preview.AssignSource(one, NotePageSetupFrom(SharedPrintSettings()));
-        preview.dxBarButtonFirstClick();
+        preview.showFirstPage();
         EXPECT_EQ(preview.PageNumber()->text(), "1 von 1");
         preview.ZoomBox()->setEditText(QStringLiteral("Seitenbreite"));
         preview.ApplyZoom();

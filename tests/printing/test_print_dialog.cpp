@@ -81,7 +81,7 @@ protected:
     QStringList TemplateNames() const
     {
         QStringList names;
-        for (int i = 0; i < dialog->cxComboBox1->count(); ++i) names << dialog->cxComboBox1->itemText(i);
+        for (int i = 0; i < dialog->templateCombo->count(); ++i) names << dialog->templateCombo->itemText(i);
         return names;
     }
 
@@ -101,29 +101,29 @@ TEST_F(PrintDialogTest, OpensOnTheWallCalendarWithTheProgramsMonthDaysAndMargins
     EXPECT_TRUE(ModalActive());
     EXPECT_EQ(CalendarPrintFrm2, dialog.get());
     EXPECT_EQ(dialog->windowTitle(), "Print");
-    EXPECT_TRUE(dialog->cxRadioButton1->isChecked());
-    EXPECT_EQ(dialog->cxPageControl1->currentWidget(), dialog->cxTabSheet1);
+    EXPECT_TRUE(dialog->wallCalendarRadio->isChecked());
+    EXPECT_EQ(dialog->settingsStack->currentWidget(), dialog->wallCalendarPage);
     // The desktop calendar's month.
-    EXPECT_EQ(dialog->cxComboBox6->count(), 12);
-    EXPECT_EQ(dialog->cxComboBox6->itemText(0), "January");
-    EXPECT_EQ(dialog->cxComboBox6->currentIndex(), 10);
-    EXPECT_EQ(dialog->cxSpinEdit5->value(), 2026);
-    EXPECT_EQ(dialog->cxSpinEdit5->minimum(), 1900);
-    EXPECT_EQ(dialog->cxSpinEdit5->maximum(), 2100);
+    EXPECT_EQ(dialog->monthCombo->count(), 12);
+    EXPECT_EQ(dialog->monthCombo->itemText(0), "January");
+    EXPECT_EQ(dialog->monthCombo->currentIndex(), 10);
+    EXPECT_EQ(dialog->yearSpin->value(), 2026);
+    EXPECT_EQ(dialog->yearSpin->minimum(), 1900);
+    EXPECT_EQ(dialog->yearSpin->maximum(), 2100);
     // The navigator's first and last days.
-    EXPECT_EQ(dialog->cxDateEdit1->Date(), At(2026, 3, 9));
-    EXPECT_EQ(dialog->cxDateEdit2->Date(), At(2026, 3, 13));
+    EXPECT_EQ(dialog->printFromDateBox->Date(), At(2026, 3, 9));
+    EXPECT_EQ(dialog->printToDateBox->Date(), At(2026, 3, 13));
     // The shared margins.
-    EXPECT_EQ(dialog->cxSpinEdit8->value(), 11);
-    EXPECT_EQ(dialog->cxSpinEdit9->value(), 12);
-    EXPECT_EQ(dialog->cxSpinEdit10->value(), 13);
-    EXPECT_EQ(dialog->cxSpinEdit11->value(), 14);
-    EXPECT_EQ(dialog->cxSpinEdit8->maximum(), 100);
-    EXPECT_TRUE(dialog->cxCheckBox2->isChecked());
-    EXPECT_TRUE(dialog->cxCheckBox3->isChecked());
-    EXPECT_FALSE(dialog->cxCheckBox4->isChecked());
-    EXPECT_FALSE(dialog->cxCheckBox5->isChecked());
-    EXPECT_TRUE(dialog->cxCheckBox1->isChecked());
+    EXPECT_EQ(dialog->topMarginSpin->value(), 11);
+    EXPECT_EQ(dialog->bottomMarginSpin->value(), 12);
+    EXPECT_EQ(dialog->leftMarginSpin->value(), 13);
+    EXPECT_EQ(dialog->rightMarginSpin->value(), 14);
+    EXPECT_EQ(dialog->topMarginSpin->maximum(), 100);
+    EXPECT_TRUE(dialog->fullSizeCheck->isChecked());
+    EXPECT_TRUE(dialog->printBackgroundCheck->isChecked());
+    EXPECT_FALSE(dialog->blankCalendarCheck->isChecked());
+    EXPECT_FALSE(dialog->blackFontCheck->isChecked());
+    EXPECT_TRUE(dialog->groupByDateCheck->isChecked());
     EXPECT_EQ(dialog->ReportTitle, "Morvanta");
     EXPECT_EQ(dialog->FieldCaptions, QStringList({"Title", "Start Date", "Start Time", "End Date", "End Time",
                                                   "Recurrence", "Completion", "Description"}));
@@ -135,24 +135,24 @@ TEST_F(PrintDialogTest, TheMonthNamesFollowTheLocaleWithoutALanguageFile)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Open();
-    EXPECT_EQ(dialog->cxComboBox6->itemText(2), QStringLiteral("M\u00e4rz"));
-    EXPECT_EQ(dialog->cxComboBox6->itemText(11), "Dezember");
-    EXPECT_EQ(dialog->Label6->text(), "Month and Year:"); // the rest stays English
+    EXPECT_EQ(dialog->monthCombo->itemText(2), QStringLiteral("M\u00e4rz"));
+    EXPECT_EQ(dialog->monthCombo->itemText(11), "Dezember");
+    EXPECT_EQ(dialog->monthYearLabel->text(), "Month and Year:"); // the rest stays English
 }
 
 TEST_F(PrintDialogTest, TheRadioButtonsSwitchOnlyThePage)
 {
     Open();
-    dialog->cxCheckBox4->setChecked(true);
-    dialog->cxSpinEdit8->setValue(42);
-    dialog->cxCheckBox1->setChecked(false);
-    dialog->cxRadioButton2->click();
-    EXPECT_EQ(dialog->cxPageControl1->currentWidget(), dialog->cxTabSheet2);
-    dialog->cxRadioButton1->click();
-    EXPECT_EQ(dialog->cxPageControl1->currentWidget(), dialog->cxTabSheet1);
-    EXPECT_TRUE(dialog->cxCheckBox4->isChecked());
-    EXPECT_EQ(dialog->cxSpinEdit8->value(), 42);
-    EXPECT_FALSE(dialog->cxCheckBox1->isChecked());
+    dialog->blankCalendarCheck->setChecked(true);
+    dialog->topMarginSpin->setValue(42);
+    dialog->groupByDateCheck->setChecked(false);
+    dialog->recordsListRadio->click();
+    EXPECT_EQ(dialog->settingsStack->currentWidget(), dialog->recordsListPage);
+    dialog->wallCalendarRadio->click();
+    EXPECT_EQ(dialog->settingsStack->currentWidget(), dialog->wallCalendarPage);
+    EXPECT_TRUE(dialog->blankCalendarCheck->isChecked());
+    EXPECT_EQ(dialog->topMarginSpin->value(), 42);
+    EXPECT_FALSE(dialog->groupByDateCheck->isChecked());
 }
 
 TEST_F(PrintDialogTest, TheTemplateListOffersTheOwnTemplatesAndSelectsByID)
@@ -160,8 +160,8 @@ TEST_F(PrintDialogTest, TheTemplateListOffersTheOwnTemplatesAndSelectsByID)
     Open();
     // Rows with another owner are parts of other templates: not offered.
     EXPECT_EQ(TemplateNames(), QStringList({"Day by day", "Weekly agenda", "Compact"}));
-    EXPECT_EQ(dialog->cxComboBox1->currentIndex(), 0);
-    EXPECT_EQ(dialog->cxComboBox1->itemData(1).toInt(), 7);
+    EXPECT_EQ(dialog->templateCombo->currentIndex(), 0);
+    EXPECT_EQ(dialog->templateCombo->itemData(1).toInt(), 7);
     struct Case
     {
         int id;
@@ -169,8 +169,8 @@ TEST_F(PrintDialogTest, TheTemplateListOffersTheOwnTemplatesAndSelectsByID)
     };
     for (const Case c : {Case{9, 2}, Case{7, 1}, Case{5, 0}, Case{0, 0}}) {
         dialog->LoadTemplateList(c.id);
-        EXPECT_EQ(dialog->cxComboBox1->count(), 3);
-        EXPECT_EQ(dialog->cxComboBox1->currentIndex(), c.selected) << "ID " << c.id;
+        EXPECT_EQ(dialog->templateCombo->count(), 3);
+        EXPECT_EQ(dialog->templateCombo->currentIndex(), c.selected) << "ID " << c.id;
     }
 }
 
@@ -178,20 +178,20 @@ TEST_F(PrintDialogTest, AnEmptyTemplateTableLeavesOkEnabledButDoingNothing)
 {
     SetTemplates({{4, "Not ours", 1}});
     Open();
-    EXPECT_EQ(dialog->cxComboBox1->count(), 0);
-    EXPECT_TRUE(dialog->cxButton1->isEnabled());
-    dialog->cxRadioButton2->click();
-    EXPECT_TRUE(dialog->cxButton1->isEnabled());
-    dialog->cxButton1->click();
+    EXPECT_EQ(dialog->templateCombo->count(), 0);
+    EXPECT_TRUE(dialog->okButton->isEnabled());
+    dialog->recordsListRadio->click();
+    EXPECT_TRUE(dialog->okButton->isEnabled());
+    dialog->okButton->click();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(boxes.Shown().isEmpty());
     EXPECT_EQ(PrintPreviewFrm1, nullptr);
     // While the records list is chosen, the list's selection drives OK.
     SetTemplates({{4, "Ours", 0}});
     dialog->LoadTemplateList(0);
-    EXPECT_TRUE(dialog->cxButton1->isEnabled());
-    dialog->cxComboBox1->setCurrentIndex(-1);
-    EXPECT_FALSE(dialog->cxButton1->isEnabled());
+    EXPECT_TRUE(dialog->okButton->isEnabled());
+    dialog->templateCombo->setCurrentIndex(-1);
+    EXPECT_FALSE(dialog->okButton->isEnabled());
 }
 
 TEST_F(PrintDialogTest, TheRecordsListChecksTheDateOrderAndTheTemplate)
@@ -215,12 +215,12 @@ TEST_F(PrintDialogTest, TheRecordsListChecksTheDateOrderAndTheTemplate)
         SCOPED_TRACE(c.what);
         SetTemplates({{7, "Weekly agenda", 0}});
         Open();
-        dialog->cxRadioButton2->click();
-        dialog->cxDateEdit1->SetDate(c.from);
-        dialog->cxDateEdit2->SetDate(c.to);
+        dialog->recordsListRadio->click();
+        dialog->printFromDateBox->SetDate(c.from);
+        dialog->printToDateBox->SetDate(c.to);
         if (c.templateGone) SetTemplates({});
         const qsizetype before = boxes.Shown().size();
-        dialog->cxButton1->click();
+        dialog->okButton->click();
         const QStringList shown = Messages().mid(before);
         if (c.message) {
             ASSERT_EQ(shown.size(), 1);
@@ -239,8 +239,8 @@ TEST_F(PrintDialogTest, TheRecordsListChecksTheDateOrderAndTheTemplate)
 TEST_F(PrintDialogTest, AClearedOrAncientDateBecomesToday)
 {
     Open();
-    dialog->cxRadioButton2->click();
-    for (TDateBox* box : {dialog->cxDateEdit1, dialog->cxDateEdit2}) {
+    dialog->recordsListRadio->click();
+    for (TDateBox* box : {dialog->printFromDateBox, dialog->printToDateBox}) {
         box->SetDate(At(2026, 1, 5));
         box->setFocus();
         box->selectAll();
@@ -262,16 +262,16 @@ TEST_F(PrintDialogTest, ALanguageFileTranslatesTheTextsAndAddsColonsWhereDue)
         "[Common]\nEnd Time=Endzeit\n"))));
     Open();
     EXPECT_EQ(dialog->windowTitle(), "Kalender - Drucken");
-    EXPECT_EQ(dialog->cxButton1->text(), "OK"); // missing key: the English text
-    EXPECT_EQ(dialog->cxButton2->text(), "Abbrechen");
-    EXPECT_EQ(dialog->Label1->text(), "Was drucken:");
-    EXPECT_EQ(dialog->cxRadioButton2->text(), "Eintragsliste");
-    EXPECT_EQ(dialog->Label5->text(), "Drucken:");
-    EXPECT_EQ(dialog->Label6->text(), "Monat und Jahr:");
-    EXPECT_EQ(dialog->Label12->text(), "Oben:");
-    EXPECT_EQ(dialog->Label13->text(), "Bottom:");
-    EXPECT_EQ(dialog->Label3->text(), "Bis:");
-    EXPECT_EQ(dialog->Label7->text(), QStringLiteral("R\u00e4nder (mm)")); // no colon added
+    EXPECT_EQ(dialog->okButton->text(), "OK"); // missing key: the English text
+    EXPECT_EQ(dialog->cancelButton->text(), "Abbrechen");
+    EXPECT_EQ(dialog->whatToPrintLabel->text(), "Was drucken:");
+    EXPECT_EQ(dialog->recordsListRadio->text(), "Eintragsliste");
+    EXPECT_EQ(dialog->progressLabel->text(), "Drucken:");
+    EXPECT_EQ(dialog->monthYearLabel->text(), "Monat und Jahr:");
+    EXPECT_EQ(dialog->topMarginLabel->text(), "Oben:");
+    EXPECT_EQ(dialog->bottomMarginLabel->text(), "Bottom:");
+    EXPECT_EQ(dialog->printToLabel->text(), "Bis:");
+    EXPECT_EQ(dialog->marginsLabel->text(), QStringLiteral("R\u00e4nder (mm)")); // no colon added
     EXPECT_EQ(dialog->FieldCaptions.value(0), "Titel");
     EXPECT_EQ(dialog->FieldCaptions.value(4), "Endzeit");
     EXPECT_EQ(dialog->FieldCaptions.value(7), "Description");
@@ -287,8 +287,8 @@ TEST_F(PrintDialogTest, F1OpensThePrintHelpTopic)
         return true;
     });
     ASSERT_TRUE(testsupport::writeFile(HelpPagePath(12), "<html></html>"));
-    dialog->cxSpinEdit5->setFocus();
-    QTest::keyClick(dialog->cxSpinEdit5, Qt::Key_F1);
+    dialog->yearSpin->setFocus();
+    QTest::keyClick(dialog->yearSpin, Qt::Key_F1);
     SetUrlOpener(previous);
     EXPECT_EQ(opened, QUrl::fromLocalFile(HelpPagePath(12)));
 }
@@ -300,12 +300,12 @@ TEST_F(PrintDialogTest, TheWallCalendarKeepsTheMarginsAndPrintsOnlyWhenThePrinte
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
         Open();
-        dialog->cxComboBox6->setCurrentIndex(2);
-        dialog->cxSpinEdit5->setValue(2026);
-        dialog->cxSpinEdit8->setValue(confirm ? 15 : 25);
-        dialog->cxSpinEdit9->setValue(16);
-        dialog->cxSpinEdit10->setValue(17);
-        dialog->cxSpinEdit11->setValue(18);
+        dialog->monthCombo->setCurrentIndex(2);
+        dialog->yearSpin->setValue(2026);
+        dialog->topMarginSpin->setValue(confirm ? 15 : 25);
+        dialog->bottomMarginSpin->setValue(16);
+        dialog->leftMarginSpin->setValue(17);
+        dialog->rightMarginSpin->setValue(18);
         bool landscape = false;
         PrinterDialogHook = [&](QPrinter& printer, QWidget* owner) {
             EXPECT_EQ(owner, dialog.get());
@@ -314,11 +314,11 @@ TEST_F(PrintDialogTest, TheWallCalendarKeepsTheMarginsAndPrintsOnlyWhenThePrinte
             printer.setOutputFileName(pdf);
             return confirm;
         };
-        dialog->cxButton1->click();
+        dialog->okButton->click();
         EXPECT_TRUE(landscape);
         EXPECT_EQ(QFileInfo::exists(pdf), confirm);
         EXPECT_EQ(dialog->isVisible(), !confirm);
-        EXPECT_EQ(dialog->cxProgressBar1->value(), confirm ? 42 : 0);
+        EXPECT_EQ(dialog->printProgress->value(), confirm ? 42 : 0);
         // The margins are kept even when the printer dialog is cancelled.
         TPrintSettings saved;
         LoadPrintSettings(saved, TFont());
@@ -339,7 +339,7 @@ TEST_F(PrintDialogTest, ThePrintCommandOpensTheTemplatesAroundTheDialogAndRefuse
     bool openWhileShown = false;
     QTimer::singleShot(0, [&] {
         openWhileShown = DatabasesDM->ADOConnectionTemplates().IsOpen() && CalendarPrintFrm2 &&
-                         CalendarPrintFrm2->cxComboBox1->count() == 3;
+                         CalendarPrintFrm2->templateCombo->count() == 3;
         if (CalendarPrintFrm2) CalendarPrintFrm2->reject();
     });
     RunPrintCommand(nullptr);

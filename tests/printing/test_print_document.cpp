@@ -365,13 +365,13 @@ TEST_F(PrintDocumentEditing, EachColourDropDownChangesTheSelection)
         TColor buttonColour; // clDefault: the colour of the grid cell
     };
     const Case cases[] = {
-        {"font colour from the grid", &TPrintPreviewFrm1::dxBarButtonFontColor, Cell, 3, 2, Foreground, true, clDefault},
-        {"font colour Automatic", &TPrintPreviewFrm1::dxBarButtonFontColor, NoneButton, 0, 0, Foreground, false,
+        {"font colour from the grid", &TPrintPreviewFrm1::fontColorButton, Cell, 3, 2, Foreground, true, clDefault},
+        {"font colour Automatic", &TPrintPreviewFrm1::fontColorButton, NoneButton, 0, 0, Foreground, false,
          clWindowText},
-        {"font colour from the colour dialog", &TPrintPreviewFrm1::dxBarButtonFontColor, MoreColors, 0, 0, Foreground,
+        {"font colour from the colour dialog", &TPrintPreviewFrm1::fontColorButton, MoreColors, 0, 0, Foreground,
          true, green},
-        {"highlight from the grid", &TPrintPreviewFrm1::dxBarButtonHighlight, Cell, 5, 4, Background, true, clDefault},
-        {"highlight None", &TPrintPreviewFrm1::dxBarButtonHighlight, NoneButton, 0, 0, Background, false, clNone},
+        {"highlight from the grid", &TPrintPreviewFrm1::highlightButton, Cell, 5, 4, Background, true, clDefault},
+        {"highlight None", &TPrintPreviewFrm1::highlightButton, NoneButton, 0, 0, Background, false, clNone},
     };
     TPrintPreviewFrm1& w = Active();
     for (const Case& c : cases) {
@@ -411,11 +411,11 @@ TEST_F(PrintDocumentEditing, EachColourDropDownChangesTheSelection)
         EXPECT_FALSE(FormatAt(w, int(QStringLiteral("Dentist\nPay").size())).hasProperty(property));
     }
     // A cancelled colour dialog changes nothing.
-    const TColor before = w.ButtonColor(w.dxBarButtonFontColor);
+    const TColor before = w.ButtonColor(w.fontColorButton);
     TColorBox::MoreColorsDialog() = [](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
-    OpenDropDown(w.dxBarButtonFontColor);
-    QTest::mouseClick(w.ColorPopupOf(w.dxBarButtonFontColor)->MoreColorsButton, Qt::LeftButton);
-    EXPECT_EQ(w.ButtonColor(w.dxBarButtonFontColor), before);
+    OpenDropDown(w.fontColorButton);
+    QTest::mouseClick(w.ColorPopupOf(w.fontColorButton)->MoreColorsButton, Qt::LeftButton);
+    EXPECT_EQ(w.ButtonColor(w.fontColorButton), before);
     EXPECT_EQ(FormatAt(w, 2).foreground().color(), ToQColor(green));
 }
 
@@ -428,22 +428,22 @@ TEST_F(PrintDocumentEditing, TheCellColourGoesToTheSelectedCellsOnly)
     QTextTable* table = InsertTableOfSize(w.Editor(), 2, 2, TFont());
     ASSERT_TRUE(table);
     w.Editor()->setTextCursor(table->cellAt(1, 0).firstCursorPosition());
-    TColorPopup* popup = w.ColorPopupOf(w.dxBarButtonCellColor);
+    TColorPopup* popup = w.ColorPopupOf(w.cellColorButton);
     ASSERT_TRUE(popup);
-    OpenDropDown(w.dxBarButtonCellColor);
+    OpenDropDown(w.cellColorButton);
     QTest::mouseClick(popup->StandardColorsDrawGrid, Qt::LeftButton, {},
                       popup->StandardColorsDrawGrid->CellCentre(2, 0));
     const TColor chosen = PopupColorTable[ColorTableIndex(1, 2, 0)];
-    EXPECT_EQ(w.ButtonColor(w.dxBarButtonCellColor), chosen);
+    EXPECT_EQ(w.ButtonColor(w.cellColorButton), chosen);
     EXPECT_EQ(table->cellAt(1, 0).format().background().color(), ToQColor(chosen));
     EXPECT_EQ(table->cellAt(0, 0).format().background().style(), Qt::NoBrush);
     // The Table menus offer the same drop-down as Cell Color.
     const QList<QMenu*> tableMenus = w.findChildren<QMenu*>(QStringLiteral("dxBarSubItemTable"));
     ASSERT_EQ(tableMenus.size(), 2); // the menu bar's and the right-click menu's
     for (QMenu* menu : tableMenus)
-        EXPECT_TRUE(menu->actions().contains(w.dxBarButtonCellColor->menu()->menuAction()));
+        EXPECT_TRUE(menu->actions().contains(w.cellColorButton->menu()->menuAction()));
     // None takes the cell's own colour away again.
-    OpenDropDown(w.dxBarButtonCellColor);
+    OpenDropDown(w.cellColorButton);
     QTest::mouseClick(popup->ColorNoneButton, Qt::LeftButton);
     EXPECT_EQ(table->cellAt(1, 0).format().background().style(), Qt::NoBrush);
 }
@@ -455,12 +455,12 @@ TEST_F(PrintDocumentEditing, TheColoursOfAClosedWindowStartTheNextOne)
         TPrintPreviewFrm1& w = Active();
         // Automatic is shown down for the text colour the window starts with.
         module->LastFontColor = clWindowText;
-        w.ChooseColor(w.dxBarButtonFontColor, clWindowText);
-        OpenDropDown(w.dxBarButtonFontColor);
-        EXPECT_TRUE(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->isChecked());
-        w.dxBarButtonFontColor->menu()->close();
-        w.ChooseColor(w.dxBarButtonFontColor, red);
-        w.ChooseColor(w.dxBarButtonHighlight, clNone);
+        w.ChooseColor(w.fontColorButton, clWindowText);
+        OpenDropDown(w.fontColorButton);
+        EXPECT_TRUE(w.ColorPopupOf(w.fontColorButton)->ColorNoneButton->isChecked());
+        w.fontColorButton->menu()->close();
+        w.ChooseColor(w.fontColorButton, red);
+        w.ChooseColor(w.highlightButton, clNone);
         EXPECT_EQ(module->LastFontColor, clWindowText) << "kept in the window until it closes";
         w.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -470,25 +470,25 @@ TEST_F(PrintDocumentEditing, TheColoursOfAClosedWindowStartTheNextOne)
     EXPECT_EQ(module->LastHighlightColor, clNone);
 
     TPrintPreviewFrm1& next = Active();
-    EXPECT_EQ(next.ButtonColor(next.dxBarButtonFontColor), red);
-    OpenDropDown(next.dxBarButtonFontColor);
-    EXPECT_FALSE(next.ColorPopupOf(next.dxBarButtonFontColor)->ColorNoneButton->isChecked());
-    next.dxBarButtonFontColor->menu()->close();
+    EXPECT_EQ(next.ButtonColor(next.fontColorButton), red);
+    OpenDropDown(next.fontColorButton);
+    EXPECT_FALSE(next.ColorPopupOf(next.fontColorButton)->ColorNoneButton->isChecked());
+    next.fontColorButton->menu()->close();
     // A click on the button itself applies its colour.
     SelectFirstParagraph(next);
-    QTest::mouseClick(next.dxBarButtonFontColor, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(next.fontColorButton, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(FormatAt(next, 1).foreground().color(), ToQColor(red));
 }
 
 TEST_F(PrintDocumentEditing, TheSizeGridInsertsItsTableAtTheCaret)
 {
     TPrintPreviewFrm1& w = Active();
-    ASSERT_TRUE(w.dxBarButtonTable);
-    EXPECT_EQ(w.dxBarButtonTable->parentWidget(), w.dxBarManagerRTFStandardBar);
+    ASSERT_TRUE(w.insertTableButton);
+    EXPECT_EQ(w.insertTableButton->parentWidget(), w.standardBar);
     QTextCursor c(w.Document());
     c.movePosition(QTextCursor::NextBlock);
     w.Editor()->setTextCursor(c); // at "Pay rent"
-    QMenu* menu = OpenDropDown(w.dxBarButtonTable);
+    QMenu* menu = OpenDropDown(w.insertTableButton);
     auto* picker = menu->findChild<TTableSizePicker*>();
     ASSERT_TRUE(picker);
     const QPoint cell = picker->CellCenter(2, 3);
@@ -512,19 +512,19 @@ TEST_F(PrintDocumentEditing, TheFontBoxesShowTheCaretsFontAndApplyOnlyTheUsersCh
 {
     TPrintPreviewFrm1& w = Active();
     SelectFirstParagraph(w);
-    w.dxBarComboSize->setEditText(QStringLiteral("20"));
-    QTest::keyClick(w.dxBarComboSize, Qt::Key_Return);
+    w.fontSizeCombo->setEditText(QStringLiteral("20"));
+    QTest::keyClick(w.fontSizeCombo, Qt::Key_Return);
     EXPECT_EQ(FormatAt(w, 2).fontPointSize(), 20);
     QFont family(QStringLiteral("DejaVu Serif"));
-    w.cxBarEditItemFont->setCurrentFont(family);
-    EXPECT_EQ(FormatAt(w, 2).fontFamilies().toStringList().value(0), w.cxBarEditItemFont->currentFont().family());
+    w.fontCombo->setCurrentFont(family);
+    EXPECT_EQ(FormatAt(w, 2).fontFamilies().toStringList().value(0), w.fontCombo->currentFont().family());
 
     // Moving the caret into other text shows its size and changes nothing.
     QTextCursor c(w.Document());
     c.movePosition(QTextCursor::End);
     w.Editor()->setTextCursor(c);
     QCoreApplication::processEvents();
-    EXPECT_NE(w.dxBarComboSize->currentText(), "20");
+    EXPECT_NE(w.fontSizeCombo->currentText(), "20");
     EXPECT_EQ(FormatAt(w, 2).fontPointSize(), 20);
     EXPECT_NE(FormatAt(w, int(NotePlainText(*w.Document()).size()) - 2).fontPointSize(), 20);
 }
@@ -580,9 +580,9 @@ TEST_F(PrintDocumentEditing, EnterInsideAParagraphPutsTheCaretBeforeTheRest)
 TEST_F(PrintDocumentEditing, TheRulerOverTheEditorOpensItsTabMenuOnATabMark)
 {
     TPrintPreviewFrm1& w = Active();
-    ASSERT_TRUE(w.RVRuler1);
-    EXPECT_EQ(w.RVRuler1->Editor(), w.Editor());
-    EXPECT_LT(w.RVRuler1->geometry().bottom(), w.Editor()->geometry().top() + 1) << "the ruler is above the editor";
+    ASSERT_TRUE(w.ruler);
+    EXPECT_EQ(w.ruler->Editor(), w.Editor());
+    EXPECT_LT(w.ruler->geometry().bottom(), w.Editor()->geometry().top() + 1) << "the ruler is above the editor";
     // A tab stop at 100 pixels in the caret's paragraph.
     QTextBlockFormat bf;
     QTextOption::Tab tab;
@@ -599,20 +599,20 @@ TEST_F(PrintDocumentEditing, TheRulerOverTheEditorOpensItsTabMenuOnATabMark)
     };
     for (const Case& k : {Case{3, true}, Case{0, true}, Case{6, false}, Case{-2, false}}) {
         SCOPED_TRACE(k.offset);
-        QMenu* menu = w.RVRuler1->TabMenu();
+        QMenu* menu = w.ruler->TabMenu();
         menu->close();
         w.Editor()->RulerTabIndex = -1;
-        const QPoint at(w.RVRuler1->RulerX(100) + k.offset, w.RVRuler1->height() / 2);
-        QTest::mouseClick(w.RVRuler1, Qt::RightButton, {}, at);
+        const QPoint at(w.ruler->RulerX(100) + k.offset, w.ruler->height() / 2);
+        QTest::mouseClick(w.ruler, Qt::RightButton, {}, at);
         EXPECT_EQ(menu->isVisible(), k.opens);
         EXPECT_EQ(w.Editor()->RulerTabIndex, k.opens ? 0 : -1);
     }
     // The menu's Center align works on that tab of the window's document.
     QAction* centre = module->Action(QStringLiteral("ActionRulerCenter1"));
     ASSERT_TRUE(centre);
-    QTest::mouseClick(w.RVRuler1, Qt::RightButton, {}, QPoint(w.RVRuler1->RulerX(100) + 2, 5));
-    ASSERT_TRUE(w.RVRuler1->TabMenu()->actions().contains(centre));
-    w.RVRuler1->TabMenu()->close();
+    QTest::mouseClick(w.ruler, Qt::RightButton, {}, QPoint(w.ruler->RulerX(100) + 2, 5));
+    ASSERT_TRUE(w.ruler->TabMenu()->actions().contains(centre));
+    w.ruler->TabMenu()->close();
     centre->trigger();
     EXPECT_EQ(w.Document()->firstBlock().blockFormat().tabPositions().value(0).type, QTextOption::CenterTab);
 }
@@ -620,15 +620,15 @@ TEST_F(PrintDocumentEditing, TheRulerOverTheEditorOpensItsTabMenuOnATabMark)
 TEST_F(PrintDocumentEditing, TheRightClickMenuCarriesTheSharedCommands)
 {
     TPrintPreviewFrm1& w = Active();
-    ASSERT_TRUE(w.dxBarPopupMenuRVF);
+    ASSERT_TRUE(w.editorMenu);
     QStringList titles;
-    for (QAction* a : w.dxBarPopupMenuRVF->actions())
+    for (QAction* a : w.editorMenu->actions())
         if (a->menu()) titles << a->menu()->objectName();
     EXPECT_EQ(titles, QStringList({"dxBarSubItemFormat", "dxBarSubItemInsert", "dxBarSubItemTable"}));
-    EXPECT_TRUE(w.dxBarPopupMenuRVF->actions().contains(module->Action(QStringLiteral("rvActionPaste1"))));
+    EXPECT_TRUE(w.editorMenu->actions().contains(module->Action(QStringLiteral("rvActionPaste1"))));
     emit w.Editor()->customContextMenuRequested(QPoint(5, 5));
-    EXPECT_TRUE(w.dxBarPopupMenuRVF->isVisible());
-    w.dxBarPopupMenuRVF->close();
+    EXPECT_TRUE(w.editorMenu->isVisible());
+    w.editorMenu->close();
 }
 
 // Every text of the window against a small language file, and back to
@@ -698,13 +698,13 @@ TEST_F(PrintDocumentEditing, TextsComeFromTheLanguageFileAndFollowALanguageChang
         "[Text Editor Ruler]\r\nLeft aligned tab=Linker Tabstopp\r\n")));
     LocalizeOpenWindows();
     check(true);
-    EXPECT_EQ(w.RVRuler1->Text(rtiHintTabLeft), "Linker Tabstopp");
+    EXPECT_EQ(w.ruler->Text(rtiHintTabLeft), "Linker Tabstopp");
     EXPECT_EQ(w.windowTitle(), "Vorschau");
     EXPECT_EQ(w.StatusText(), QString::fromUtf8("Ge\xC3\xA4ndert"));
-    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->text(), "Automatisch");
-    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->ColorNoneButton->text(), "Keine");
-    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonCellColor)->ColorNoneButton->text(), "Keine");
-    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->MoreColorsButton->text(), "Weitere Farben...");
+    EXPECT_EQ(w.ColorPopupOf(w.fontColorButton)->ColorNoneButton->text(), "Automatisch");
+    EXPECT_EQ(w.ColorPopupOf(w.highlightButton)->ColorNoneButton->text(), "Keine");
+    EXPECT_EQ(w.ColorPopupOf(w.cellColorButton)->ColorNoneButton->text(), "Keine");
+    EXPECT_EQ(w.ColorPopupOf(w.highlightButton)->MoreColorsButton->text(), "Weitere Farben...");
     // Each menu of the bar has a key of its own.
     QString keys;
     for (QAction* menu : w.menuBar()->actions()) {
@@ -722,8 +722,8 @@ TEST_F(PrintDocumentEditing, TextsComeFromTheLanguageFileAndFollowALanguageChang
     check(false);
     EXPECT_EQ(w.windowTitle(), "Print Preview");
     EXPECT_EQ(w.StatusText(), "Modified");
-    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonFontColor)->ColorNoneButton->text(), "Automatic");
-    EXPECT_EQ(w.ColorPopupOf(w.dxBarButtonHighlight)->MoreColorsButton->text(), "More Colors...");
+    EXPECT_EQ(w.ColorPopupOf(w.fontColorButton)->ColorNoneButton->text(), "Automatic");
+    EXPECT_EQ(w.ColorPopupOf(w.highlightButton)->MoreColorsButton->text(), "More Colors...");
 }
 
 // The window's layout follows the main window's interface style, given here
@@ -761,16 +761,16 @@ protected:
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(w.menuBar()->isVisible(), c.menuBar);
-        EXPECT_EQ(w.dxBarManagerRTFStandardBar->isVisible(), c.toolbars);
-        EXPECT_EQ(w.dxBarManagerRTFFormatBar->isVisible(), c.toolbars);
-        EXPECT_EQ(w.dxRibbon1->isVisible(), c.ribbon);
-        EXPECT_EQ(w.dxRibbon1->GroupsShown(), c.groupsInPlace);
-        EXPECT_EQ(w.dxRibbon1->MinimizeOffered(), c.minimizeOffered);
-        if (c.ribbon) EXPECT_EQ(w.dxRibbon1->ColorSchemeName(), scheme);
+        EXPECT_EQ(w.standardBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w.formatBar->isVisible(), c.toolbars);
+        EXPECT_EQ(w.ribbon->isVisible(), c.ribbon);
+        EXPECT_EQ(w.ribbon->GroupsShown(), c.groupsInPlace);
+        EXPECT_EQ(w.ribbon->MinimizeOffered(), c.minimizeOffered);
+        if (c.ribbon) EXPECT_EQ(w.ribbon->ColorSchemeName(), scheme);
         // Exactly one status bar, the ribbon's with the ribbon; both say the same.
-        EXPECT_EQ(w.dxRibbonStatusBar1->isVisible(), c.ribbon);
-        EXPECT_EQ(w.dxStatusBar1->isVisible(), !c.ribbon);
-        const QStatusBar* shown = c.ribbon ? w.dxRibbonStatusBar1 : w.dxStatusBar1;
+        EXPECT_EQ(w.ribbonStatusBar->isVisible(), c.ribbon);
+        EXPECT_EQ(w.standardStatusBar->isVisible(), !c.ribbon);
+        const QStatusBar* shown = c.ribbon ? w.ribbonStatusBar : w.standardStatusBar;
         ASSERT_TRUE(shown->findChild<QLabel*>());
         EXPECT_EQ(shown->findChild<QLabel*>()->text(), w.StatusText());
         // The caption stays.
@@ -790,7 +790,7 @@ protected:
     }
     static QToolButton* RibbonButton(TPrintPreviewFrm1& w, const QAction* action)
     {
-        for (TRibbonTab* tab : w.dxRibbon1->Tabs())
+        for (TRibbonTab* tab : w.ribbon->Tabs())
             for (TRibbonGroup* group : tab->Groups())
                 for (QToolButton* b : group->Buttons())
                     if (b->defaultAction() == action) return b;
@@ -862,7 +862,7 @@ TEST_F(PrintDocumentLook, TheRibbonHoldsTheWindowsCommands)
         {"Tools", "Find", {"rvActionFind1", "rvActionFindNext1", "rvActionReplace1"}},
     };
     QStringList tabs, groups;
-    for (TRibbonTab* tab : w.dxRibbon1->Tabs()) {
+    for (TRibbonTab* tab : w.ribbon->Tabs()) {
         tabs << tab->Caption();
         for (TRibbonGroup* group : tab->Groups()) groups << tab->Caption() + "/" + group->Caption();
     }
@@ -870,11 +870,11 @@ TEST_F(PrintDocumentLook, TheRibbonHoldsTheWindowsCommands)
     QStringList expectedGroups;
     for (const GroupCase& c : cases) expectedGroups << QString::fromLatin1(c.tab) + "/" + c.group;
     EXPECT_EQ(groups, expectedGroups);
-    EXPECT_EQ(w.dxRibbon1->ActiveTab(), 0);
+    EXPECT_EQ(w.ribbon->ActiveTab(), 0);
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.group);
         const TRibbonGroup* group = nullptr;
-        for (TRibbonTab* tab : w.dxRibbon1->Tabs())
+        for (TRibbonTab* tab : w.ribbon->Tabs())
             if (tab->Caption() == QLatin1String(c.tab))
                 for (TRibbonGroup* g : tab->Groups())
                     if (g->Caption() == QLatin1String(c.group)) group = g;
@@ -893,10 +893,10 @@ TEST_F(PrintDocumentLook, TheRibbonHoldsTheWindowsCommands)
             if (!a->isSeparator()) names << a->objectName();
         return names;
     };
-    EXPECT_EQ(namesOf(w.dxBarApplicationMenuMain->actions()),
+    EXPECT_EQ(namesOf(w.applicationMenu->actions()),
               QStringList({"rvActionPPSave1", "rvActionPPSaveAs1", "ActionPageSetup1", "ActionPrintPreview1",
                            "dxBarButtonPrint", "dxBarButtonClose"}));
-    EXPECT_EQ(namesOf(w.dxRibbon1->QuickAccessToolbar()->actions()),
+    EXPECT_EQ(namesOf(w.ribbon->QuickAccessToolbar()->actions()),
               QStringList({"rvActionPPSave1", "ActionPageSetup1", "ActionPrintPreview1", "dxBarButtonPrint"}));
 }
 
@@ -933,14 +933,14 @@ TEST_F(PrintDocumentLook, RibbonButtonsActOnTheWindowsDocument)
     EXPECT_EQ(FormatAt(w, 0).fontWeight(), QFont::Bold);
     EXPECT_EQ(FormatAt(w, 10).fontWeight(), QFont::Normal); // the second paragraph stays
     EXPECT_EQ(w.StatusText(), "Modified");
-    EXPECT_EQ(w.dxRibbonStatusBar1->findChild<QLabel*>()->text(), "Modified");
+    EXPECT_EQ(w.ribbonStatusBar->findChild<QLabel*>()->text(), "Modified");
     // Undo sits in another group of the same tab.
     QTest::mouseClick(undo, Qt::LeftButton);
     EXPECT_NE(FormatAt(w, 0).fontWeight(), QFont::Bold);
 
     // Close, from the application menu, closes this window.
     QAction* close = w.findChild<QAction*>("dxBarButtonClose");
-    ASSERT_TRUE(w.dxBarApplicationMenuMain->actions().contains(close));
+    ASSERT_TRUE(w.applicationMenu->actions().contains(close));
     close->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(PrintPreviewFrm1, nullptr);
@@ -970,7 +970,7 @@ TEST_F(PrintDocumentLook, TheFontAndParagraphCaptionButtonsOpenTheirDialogs)
     };
     for (const LauncherCase& c : cases) {
         SCOPED_TRACE(c.group);
-        auto* group = w.dxRibbon1->findChild<TRibbonGroup*>(c.group);
+        auto* group = w.ribbon->findChild<TRibbonGroup*>(c.group);
         ASSERT_TRUE(group);
         QToolButton* launcher = group->CaptionButton();
         ASSERT_TRUE(launcher);
@@ -996,7 +996,7 @@ TEST_F(PrintDocumentLook, TheFontAndParagraphCaptionButtonsOpenTheirDialogs)
     LocalizeOpenWindows();
     QStringList hints;
     for (const LauncherCase& c : cases)
-        hints << w.dxRibbon1->findChild<TRibbonGroup*>(c.group)->CaptionButton()->toolTip();
+        hints << w.ribbon->findChild<TRibbonGroup*>(c.group)->CaptionButton()->toolTip();
     SetLanguageFile(nullptr);
     LocalizeOpenWindows();
     EXPECT_EQ(hints, QStringList({cases[0].hint, cases[1].hint}));
@@ -1013,10 +1013,10 @@ TEST_F(PrintDocumentLook, TheRibbonsFontBoxesFollowTheCaretAndApplyToTheSelectio
     auto* font = w.findChild<QFontComboBox*>("cxBarEditItemFontRibbon");
     auto* size = w.findChild<QComboBox*>("dxBarComboSizeRibbon");
     ASSERT_TRUE(font && size);
-    auto* group = w.dxRibbon1->findChild<TRibbonGroup*>("dxBarManagerFontBar");
+    auto* group = w.ribbon->findChild<TRibbonGroup*>("dxBarManagerFontBar");
     ASSERT_TRUE(group && group->isAncestorOf(font) && group->isAncestorOf(size));
     EXPECT_TRUE(font->isVisible());
-    EXPECT_EQ(size->count(), w.dxBarComboSize->count());
+    EXPECT_EQ(size->count(), w.fontSizeCombo->count());
 
     // Follows the caret: the second paragraph set apart in another font.
     const QString other = font->itemText(font->count() > 1 ? 1 : 0);
@@ -1032,7 +1032,7 @@ TEST_F(PrintDocumentLook, TheRibbonsFontBoxesFollowTheCaretAndApplyToTheSelectio
     QCoreApplication::processEvents();
     EXPECT_EQ(font->currentFont().family(), other);
     EXPECT_EQ(size->currentText(), "22");
-    EXPECT_EQ(w.dxBarComboSize->currentText(), "22");
+    EXPECT_EQ(w.fontSizeCombo->currentText(), "22");
     EXPECT_FALSE(w.Document()->isModified()); // showing the font changes nothing
 
     // A choice applies to the selection and shows in the Format bar's boxes.
@@ -1042,10 +1042,10 @@ TEST_F(PrintDocumentLook, TheRibbonsFontBoxesFollowTheCaretAndApplyToTheSelectio
     size->setCurrentIndex(index);
     Q_EMIT size->textActivated(QStringLiteral("36"));
     EXPECT_EQ(FormatAt(w, 0).fontPointSize(), 36);
-    EXPECT_EQ(w.dxBarComboSize->currentText(), "36");
+    EXPECT_EQ(w.fontSizeCombo->currentText(), "36");
     font->setCurrentFont(QFont(other));
     EXPECT_EQ(FormatAt(w, 0).fontFamilies().toStringList().value(0), other);
-    EXPECT_EQ(w.cxBarEditItemFont->currentFont().family(), other);
+    EXPECT_EQ(w.fontCombo->currentFont().family(), other);
     EXPECT_NE(FormatAt(w, w.Document()->findBlockByNumber(2).position()).fontPointSize(), 36);
 }
 
@@ -1057,13 +1057,13 @@ TEST_F(PrintDocumentLook, ANarrowWindowCollapsesGroupsThatStillWork)
     TPrintPreviewFrm1& w = Active();
     w.resize(w.minimumWidth(), w.height());
     QCoreApplication::processEvents();
-    auto* font = w.dxRibbon1->findChild<TRibbonGroup*>("dxBarManagerFontBar");
+    auto* font = w.ribbon->findChild<TRibbonGroup*>("dxBarManagerFontBar");
     ASSERT_TRUE(font);
     ASSERT_TRUE(font->Collapsed());
     // Nothing is cut off: every group in place is as wide as it asks.
-    for (TRibbonGroup* group : w.dxRibbon1->Tabs().first()->Groups())
+    for (TRibbonGroup* group : w.ribbon->Tabs().first()->Groups())
         if (!group->Collapsed()) EXPECT_GE(group->width(), group->ExpandedWidth()) << group->objectName().toStdString();
-    EXPECT_LE(w.dxRibbon1->Tabs().first()->childrenRect().right(), w.dxRibbon1->width());
+    EXPECT_LE(w.ribbon->Tabs().first()->childrenRect().right(), w.ribbon->width());
     SelectFirstParagraph(w);
     QTest::mouseClick(font->CollapsedButton(), Qt::LeftButton);
     ASSERT_TRUE(font->DroppedDown());
@@ -1084,7 +1084,7 @@ TEST_F(PrintDocumentLook, TheRibbonsTabsAndGroupsTakeTheLanguagesTexts)
         "[Spelling]\r\nSpelling=Rechtschreibung\r\n")));
     LocalizeOpenWindows();
     QStringList tabs, groups;
-    for (TRibbonTab* tab : w.dxRibbon1->Tabs()) {
+    for (TRibbonTab* tab : w.ribbon->Tabs()) {
         tabs << tab->Caption();
         for (TRibbonGroup* group : tab->Groups()) groups << group->Caption();
     }
@@ -1093,8 +1093,8 @@ TEST_F(PrintDocumentLook, TheRibbonsTabsAndGroupsTakeTheLanguagesTexts)
     EXPECT_EQ(tabs, QStringList({"Allgemein", "Insert", "Tabelle", "Tools"}));
     EXPECT_EQ(groups, QStringList({"Datei", "Edit", "Font", "Paragraph", "Insert", "Seitenumbruch", "Tabelle",
                                    "Zellen", "Rechtschreibung", "Find"}));
-    EXPECT_EQ(w.dxRibbon1->Tabs().first()->Caption(), "General");
-    EXPECT_EQ(w.dxRibbon1->TabBar()->tabText(0), "General");
+    EXPECT_EQ(w.ribbon->Tabs().first()->Caption(), "General");
+    EXPECT_EQ(w.ribbon->TabBar()->tabText(0), "General");
 }
 
 } // namespace

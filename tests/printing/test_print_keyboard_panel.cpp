@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using keyboardtest::DarkestLightness;
@@ -59,13 +61,20 @@ protected:
         QCoreApplication::processEvents();
         return w;
     }
+    // The names of a status bar's document state label and keyboard panel.
+    static std::pair<QString, QString> PartNamesOf(const QStatusBar* bar)
+    {
+        if (bar->objectName() == QLatin1String("ribbonStatusBar"))
+            return {QStringLiteral("ribbonStateLabel"), QStringLiteral("ribbonKeysPanel")};
+        return {QStringLiteral("stateLabel"), QStringLiteral("keysPanel")};
+    }
     static TKeyboardStatePanel* PanelOf(const QStatusBar* bar)
     {
-        return bar->findChild<TKeyboardStatePanel*>(bar->objectName() + QStringLiteral("Panel1"));
+        return bar->findChild<TKeyboardStatePanel*>(PartNamesOf(bar).second);
     }
     static TKeyboardStatePanel* VisiblePanel(const TPrintPreviewFrm1& w)
     {
-        return PanelOf(w.dxStatusBar1->isVisible() ? w.dxStatusBar1 : w.dxRibbonStatusBar1);
+        return PanelOf(w.standardStatusBar->isVisible() ? w.standardStatusBar : w.ribbonStatusBar);
     }
     // A key as the platform delivers it, through the window.
     static void Press(TPrintPreviewFrm1& w, Qt::Key key) { QTest::keyClick(w.windowHandle(), key); }
@@ -86,10 +95,10 @@ TEST_F(PrintKeyboardPanel, BothStatusBarsHaveItAfterTheDocumentState)
     const auto restore = qScopeGuard([&] { PaletteFormColor = savedFormColor; });
     locks.Set({true, false, true});
     TPrintPreviewFrm1& w = Open();
-    for (const QStatusBar* bar : {w.dxStatusBar1, w.dxRibbonStatusBar1}) {
+    for (const QStatusBar* bar : {w.standardStatusBar, w.ribbonStatusBar}) {
         SCOPED_TRACE(bar->objectName().toStdString());
         const TKeyboardStatePanel* keysPanel = PanelOf(bar);
-        const auto* statePanel = bar->findChild<QLabel*>(bar->objectName() + QStringLiteral("Panel0"));
+        const auto* statePanel = bar->findChild<QLabel*>(PartNamesOf(bar).first);
         ASSERT_TRUE(keysPanel);
         ASSERT_TRUE(statePanel);
         EXPECT_EQ(keysPanel->parentWidget(), bar);
@@ -124,8 +133,8 @@ TEST_F(PrintKeyboardPanel, TheBarAStyleChangeShowsCarriesTheCurrentLocks)
         locks.Set(s.locks);
         look.Style = s.style;
         ApplySkinToOpenForms();
-        EXPECT_EQ(w.dxRibbonStatusBar1->isVisible(), s.ribbonBar);
-        EXPECT_EQ(w.dxStatusBar1->isVisible(), !s.ribbonBar);
+        EXPECT_EQ(w.ribbonStatusBar->isVisible(), s.ribbonBar);
+        EXPECT_EQ(w.standardStatusBar->isVisible(), !s.ribbonBar);
         // Shown again: read at once, not at the next tick of its timer.
         EXPECT_EQ(ShownBy(VisiblePanel(w)), Expected(s.locks, false));
     }

@@ -139,8 +139,8 @@ TEST_F(PrintWindowBars, TheBarsMenuListsTheBarsAndShowsAndHidesThem)
     {
         const char* bar;
         QToolBar* TPrintPreviewFrm1::*member;
-    } cases[] = {{"Standard", &TPrintPreviewFrm1::dxBarManagerRTFStandardBar},
-                 {"Format", &TPrintPreviewFrm1::dxBarManagerRTFFormatBar}};
+    } cases[] = {{"Standard", &TPrintPreviewFrm1::standardBar},
+                 {"Format", &TPrintPreviewFrm1::formatBar}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bar);
         QToolBar* bar = w.*c.member;
@@ -172,7 +172,7 @@ TEST_F(PrintWindowBars, ARightClickOnTheBarsGivesTheirMenuWhereBarsShow)
         style = c.style;
         TPrintPreviewFrm1& w = Open();
         // On a bar (between its buttons), and on the menu bar where it shows.
-        QList<QWidget*> targets = {w.dxBarManagerRTFFormatBar};
+        QList<QWidget*> targets = {w.formatBar};
         if (w.menuBar()->isVisible()) targets << w.menuBar();
         for (QWidget* target : targets) {
             SCOPED_TRACE(target->objectName().toStdString());
@@ -207,18 +207,18 @@ TEST_F(PrintWindowBars, CustomizingHoldsModalActiveAndPutsTheQuickAccessToolbarB
         SCOPED_TRACE(c.name);
         style = c.style;
         TPrintPreviewFrm1& w = Open();
-        w.dxRibbon1->SetQuickAccessVisible(c.quickAccessBefore);
-        const TRibbonState before = w.dxRibbon1->State();
+        w.ribbon->SetQuickAccessVisible(c.quickAccessBefore);
+        const TRibbonState before = w.ribbon->State();
         ASSERT_FALSE(ModalActive());
         bool modal = false, quickAccess = !c.quickAccessWhileOpen;
         ASSERT_TRUE(Customizing(w, [&](QWidget*) {
             modal = ModalActive();
-            quickAccess = w.dxRibbon1->QuickAccessVisible();
+            quickAccess = w.ribbon->QuickAccessVisible();
         }));
         EXPECT_TRUE(modal);
         EXPECT_EQ(quickAccess, c.quickAccessWhileOpen);
         EXPECT_FALSE(ModalActive());
-        EXPECT_TRUE(w.dxRibbon1->State() == before);
+        EXPECT_TRUE(w.ribbon->State() == before);
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(PrintWindowBars, ABarMadeWhileCustomisingIsDockedOnARowOfItsOwnAndDoesNot
     EXPECT_EQ(w.toolBarArea(mine), Qt::TopToolBarArea);
     // Under the Format bar, alone on its row, which it fills.
     EXPECT_TRUE(w.toolBarBreak(mine));
-    EXPECT_GE(mine->geometry().top(), w.dxBarManagerRTFFormatBar->geometry().bottom());
+    EXPECT_GE(mine->geometry().top(), w.formatBar->geometry().bottom());
     EXPECT_GE(mine->width(), w.width() - 10);
     // The bars' menu lists it and hides it.
     std::unique_ptr<QMenu> menu(w.ToolbarsMenu());
@@ -327,12 +327,12 @@ TEST_F(PrintWindowBars, TheBarsFollowAChangeOfStyleButNotOfColours)
     QToolBar* mine = AddUserToolbar(w.Toolbars(), QStringLiteral("Mine"));
     ASSERT_TRUE(mine);
     mine->show();
-    w.dxBarManagerRTFFormatBar->hide(); // as the bars' menu does
+    w.formatBar->hide(); // as the bars' menu does
     QString scheme = QStringLiteral("Office2007Black");
     TPrintPreviewFrm1::MainWindowLook = [&] { return TPrintWindowLook{style, scheme}; };
     w.ApplyLook();
-    EXPECT_EQ(w.dxRibbon1->ColorSchemeName(), scheme);
-    EXPECT_TRUE(w.dxBarManagerRTFFormatBar->isHidden());
+    EXPECT_EQ(w.ribbon->ColorSchemeName(), scheme);
+    EXPECT_TRUE(w.formatBar->isHidden());
     EXPECT_FALSE(mine->isHidden());
 
     struct StyleStep
@@ -347,7 +347,7 @@ TEST_F(PrintWindowBars, TheBarsFollowAChangeOfStyleButNotOfColours)
     for (const StyleStep& step : steps) {
         style = step.style;
         w.ApplyLook();
-        for (QToolBar* bar : {w.dxBarManagerRTFStandardBar, w.dxBarManagerRTFFormatBar, mine})
+        for (QToolBar* bar : {w.standardBar, w.formatBar, mine})
             EXPECT_EQ(!bar->isHidden(), step.barsShown)
                 << bar->windowTitle().toStdString() << " in style " << int(step.style);
     }
@@ -357,7 +357,7 @@ TEST_F(PrintWindowBars, ResetBringsBackTheStandardBarsDropDowns)
 {
     TPrintPreviewFrm1& w = Open();
     w.resize(1600, 600);
-    QToolBar* standard = w.dxBarManagerRTFStandardBar;
+    QToolBar* standard = w.standardBar;
     const QStringList built = ToolbarItems(standard);
     ASSERT_TRUE(built.contains("dxBarButtonTable"));
     ASSERT_TRUE(built.contains("dxBarButtonCellColor"));
@@ -373,8 +373,8 @@ TEST_F(PrintWindowBars, ResetBringsBackTheStandardBarsDropDowns)
     EXPECT_TRUE(emptied.isEmpty());
     EXPECT_EQ(ToolbarItems(standard), built);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w.dxBarButtonTable->isVisible());
-    EXPECT_TRUE(w.dxBarButtonCellColor->isVisible());
+    EXPECT_TRUE(w.insertTableButton->isVisible());
+    EXPECT_TRUE(w.cellColorButton->isVisible());
 }
 
 } // namespace

@@ -143,9 +143,9 @@ TEST_F(StartupTest, FirstRunFindsTheShippedLanguagesAndCellPicture)
 {
     useFreshProgramFolder();
     ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
-    ASSERT_TRUE(MainFrm && MainFrm->dxBarSubItemLanguage);
+    ASSERT_TRUE(MainFrm && MainFrm->languageMenu);
     QStringList languages;
-    for (const QAction* item : MainFrm->dxBarSubItemLanguage->actions()) languages << item->text();
+    for (const QAction* item : MainFrm->languageMenu->actions()) languages << item->text();
     EXPECT_EQ(languages, (QStringList{"English", "Russian"}));
 
     // The first run's picture of picture cells names the shipped picture, which reads.
@@ -188,7 +188,7 @@ TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Morvanta\\MainForm"));
     EXPECT_EQ(reg.ReadInteger("ToolbarsVersion"), 3);
-    ASSERT_TRUE(MainFrm && MainFrm->dxBarSubItemLanguage);
+    ASSERT_TRUE(MainFrm && MainFrm->languageMenu);
     ShutDownProgram();
     // Ending the program closed the tip window, which moved on to the next tip.
     EXPECT_EQ(TipOfTheDayFrm, nullptr);
@@ -207,8 +207,8 @@ TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
     EXPECT_FALSE(OptionsFrm->Values.FirstRun);
     EXPECT_EQ(OptionsFrm->Control<QTabWidget>("cxPageControl1")->currentIndex(), 0); // not opened this time
     ASSERT_TRUE(MainFrm);
-    ASSERT_EQ(MainFrm->cxSchedulerStorage1.Count(), 1);
-    EXPECT_EQ(MainFrm->cxSchedulerStorage1.Events()[0]->Caption(), "Dentist");
+    ASSERT_EQ(MainFrm->schedulerStorage.Count(), 1);
+    EXPECT_EQ(MainFrm->schedulerStorage.Events()[0]->Caption(), "Dentist");
 }
 
 TEST_F(StartupTest, OpenOffLeavesTheMainWindowHidden)

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-// The date navigator (cxDateNavigator1).
+// The main window's date navigator.
 class IDateNavigator
 {
 public:
@@ -46,12 +46,12 @@ public:
 // Where the main window's grid sits, for placing a popup under a row.
 struct TMainGridLayout
 {
-    int GridTop = 0;          // top of cxGrid1 in the main panel
-    int MainPanelTop = 0;     // top of dxDockPanel1 in the dock site
-    int DockSiteTop = 0;      // top of dxDockSite1 in the window
-    bool SidePanelLeft = false; // dxDockPanel2 docked on the left
-    int ClientWidth = 0;      // the main window's client width
-    int MainPanelWidth = 0;   // width of dxDockPanel1
+    int GridTop = 0;            // top of the records grid in the main area
+    int MainPanelTop = 0;       // top of the main area in the dock site
+    int DockSiteTop = 0;        // top of the dock site in the window
+    bool SidePanelLeft = false; // the side panel docked on the left
+    int ClientWidth = 0;        // the main window's client width
+    int MainPanelWidth = 0;     // width of the main area
 };
 
 // The main window (MainFrm) as the helpers use it.
@@ -62,11 +62,11 @@ public:
     virtual IDateNavigator& DateNavigator() = 0;
     virtual IGridView& RecordsView() = 0; // tvAppointments
     virtual const IGridView& RecordsView() const = 0;
-    virtual int GridClientWidth() const = 0; // client width of cxGrid1
+    virtual int GridClientWidth() const = 0; // client width of the records grid
     virtual TMainGridLayout GridLayout() const = 0;
     virtual void SetGridFont(const TFont& font) = 0;
-    virtual void GridResized() = 0;                  // runs cxGrid1Resize
-    virtual void WidenSidePanel(int pixels) = 0;     // dxDockPanel2 grows by pixels
+    virtual void GridResized() = 0;                  // fits the grid's columns to its width
+    virtual void WidenSidePanel(int pixels) = 0;     // the side panel grows by pixels
     virtual void SetNavigatingByProgram(bool on) = 0;
     virtual void RefreshEntriesGrid(bool force) = 0;
     virtual void FullRefreshStorage() = 0;           // the scheduler storage's full refresh
@@ -79,7 +79,7 @@ public:
     virtual ~IDayPopupView() = default;
     virtual const IGridView& GridView() const = 0;
     virtual int InfoColumn() const = 0; // the Info column's index in GridView
-    virtual int GridTop() const = 0;    // top of the popup's cxGrid1
+    virtual int GridTop() const = 0;    // top of the popup's records grid
 };
 
 // The ribbon and the bars of the main bar manager, for repairing a ribbon that

@@ -1,7 +1,9 @@
 #pragma once
 // The splash window shown while the program starts: a borderless picture of
-// 364 x 246 pixels in the middle of the screen, above other windows. It
-// exists only during start-up.
+// 364 x 246 pixels in the middle of the screen, above other windows. The
+// start-up sequence shows it (ShowSplashScreen) and hides it again once the
+// windows are made or start-up fails (HideSplashScreen); it exists only
+// during start-up.
 #include "app/frame/GlobalPointer.h"
 
 #include <QImage>

@@ -54,8 +54,8 @@ void fillFromEditors(const QString& skinName, const TdxSkinGroup& editors)
     take(PaletteDisabledColor, editors, "BackgroundDisabledColor");
     take(PaletteEditorColor, editors, "BackgroundColor");
     take(PaletteBevelColor1, editors, "BevelShapeColor1");
-    if (auto bevel2 = editors.GetPropertyByName(QStringLiteral("BevelShapeColor2")))
-        PaletteBevelColor2 = (*bevel2 == clDefault || *bevel2 == clNone) ? ColorToRGB(clWhite) : *bevel2;
+    if (auto lightBevel = editors.GetPropertyByName(QStringLiteral("BevelShapeColor2")))
+        PaletteBevelColor2 = (*lightBevel == clDefault || *lightBevel == clNone) ? ColorToRGB(clWhite) : *lightBevel;
     take(PaletteTextColor, editors, "CalendarDayTextColor");
     take(PaletteDisabledTextColor, editors, "CalendarDayTextColor");
 

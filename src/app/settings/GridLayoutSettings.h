@@ -44,7 +44,7 @@ public:
     virtual bool HasRows() const = 0;
     // Clears the selection, then selects and focuses the first row.
     virtual void SelectFirstRow() = 0;
-    // Fits the columns to the grid's width (the main grid's cxGrid1Resize).
+    // Fits the columns to the grid's width (the main grid's fitColumnsToWidth).
     virtual void FitColumns() = 0;
 };
 

@@ -19,7 +19,7 @@ QColor mix(TColor a, TColor b, double t)
 
 TColor lightLine(const SkinColors& c)
 {
-    return (c.Bevel2 == clNone || c.Bevel2 == clDefault) ? clWhite : c.Bevel2;
+    return (c.BevelLight == clNone || c.BevelLight == clDefault) ? clWhite : c.BevelLight;
 }
 
 void verticalGradient(QPainter& p, const QRect& r, const QColor& top, const QColor& bottom)
@@ -56,7 +56,7 @@ void paintButton(QPainter& p, const QRect& r, const SkinColors& c, TdxSkinElemen
         top = bottom = rgb(c.EditorDisabled), border = rgb(c.Tick);
         break;
     default:
-        top = rgb(c.Editor), bottom = mix(c.EditorDisabled, c.Bevel1, 0.25), border = rgb(c.Bevel1);
+        top = rgb(c.Editor), bottom = mix(c.EditorDisabled, c.BevelDark, 0.25), border = rgb(c.BevelDark);
         break;
     }
     verticalGradient(p, r.adjusted(1, 1, -1, -1), top, bottom);
@@ -69,12 +69,12 @@ void paintButton(QPainter& p, const QRect& r, const SkinColors& c, TdxSkinElemen
 void paintCaption(QPainter& p, const QRect& r, const SkinColors& c)
 {
     verticalGradient(p, r, rgb(c.CaptionLight), rgb(c.CaptionDark));
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rgb(c.Bevel1));
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rgb(c.BevelDark));
 }
 
 void paintTabHeader(QPainter& p, const QRect& r, const SkinColors& c, TdxSkinElementState state)
 {
-    const QColor side = rgb(c.Bevel1);
+    const QColor side = rgb(c.BevelDark);
     if (state == esPressed || state == esActive) {
         p.fillRect(r, rgb(c.Editor));
         p.fillRect(QRect(r.left(), r.top(), r.width(), 2), rgb(c.FocusBorder));
@@ -99,7 +99,7 @@ void paintFormFrame(QPainter& p, const QRect& r, const SkinColors& c, SkinElemen
                     TdxSkinElementState state)
 {
     p.fillRect(r, state == esActive ? rgb(c.CaptionDark) : mix(c.CaptionDark, c.Content, 0.5));
-    const QColor edge = rgb(c.Bevel1);
+    const QColor edge = rgb(c.BevelDark);
     if (kind == SkinElementKind::FormFrameLeft)
         p.fillRect(QRect(r.left(), r.top(), 1, r.height()), edge);
     else if (kind == SkinElementKind::FormFrameRight)
@@ -148,12 +148,12 @@ void TdxSkinElement::Draw(QPainter& canvas, const QRect& r, int imageIndex,
     case SkinElementKind::FormFrameBottom: paintFormFrame(canvas, r, c, m_kind, state); break;
     case SkinElementKind::CloseButton: paintCloseButton(canvas, r, c, state); break;
     case SkinElementKind::Separator:
-        canvas.fillRect(QRect(r.left(), r.top(), r.width(), 1), rgb(c.Bevel1));
+        canvas.fillRect(QRect(r.left(), r.top(), r.width(), 1), rgb(c.BevelDark));
         canvas.fillRect(QRect(r.left(), r.top() + 1, r.width(), qMin(1, r.height() - 1)), rgb(lightLine(c)));
         break;
     case SkinElementKind::GroupHeader:
         canvas.fillRect(r, rgb(c.EditorDisabled));
-        canvas.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rgb(c.Bevel1));
+        canvas.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rgb(c.BevelDark));
         break;
     }
     canvas.restore();

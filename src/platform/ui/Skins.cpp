@@ -142,8 +142,8 @@ std::unique_ptr<TdxSkin> BuildSkin(const QString& name, const SkinColors& c)
     TdxSkinGroup& editors = skin->AddGroup(QStringLiteral("Editors"));
     editors.AddProperty(QStringLiteral("BackgroundColor"), c.Editor);
     editors.AddProperty(QStringLiteral("BackgroundDisabledColor"), c.EditorDisabled);
-    editors.AddProperty(QStringLiteral("BevelShapeColor1"), c.Bevel1);
-    editors.AddProperty(QStringLiteral("BevelShapeColor2"), c.Bevel2);
+    editors.AddProperty(QStringLiteral("BevelShapeColor1"), c.BevelDark);
+    editors.AddProperty(QStringLiteral("BevelShapeColor2"), c.BevelLight);
     editors.AddProperty(QStringLiteral("CalendarDayTextColor"), c.Text);
     editors.AddProperty(QStringLiteral("BreadcrumbEditBorderFocusedColor"), c.FocusBorder);
     editors.AddProperty(QStringLiteral("TrackBarTickColor"), c.Tick);

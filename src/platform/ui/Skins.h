@@ -31,8 +31,8 @@ struct SkinColors
     TColor Content;        // window colour ("ContentColor")
     TColor Editor;         // editor background
     TColor EditorDisabled; // disabled editor background, pale bands
-    TColor Bevel1;         // dark bevel line, element borders
-    TColor Bevel2;         // light bevel line; may be clNone or clDefault
+    TColor BevelDark;      // dark bevel line, element borders ("BevelShapeColor1")
+    TColor BevelLight;     // light bevel line ("BevelShapeColor2"); may be clNone or clDefault
     TColor Text;           // editor and calendar text
     TColor FocusBorder;    // border of a focused edit
     TColor Tick;           // track bar ticks, quiet lines

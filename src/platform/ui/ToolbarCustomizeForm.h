@@ -2,7 +2,9 @@
 // The bar customising window: the Toolbars page (show/hide bars, New,
 // Rename, Delete, Reset), the Commands page (commands by category, added to
 // or removed from a chosen bar, Begin a Group) and the Options page (large
-// icons, tooltips, shortcut keys in tooltips, menu animations).
+// icons, tooltips, shortcut keys in tooltips, menu animations). The
+// "Customize..." command of the bars' popup menu opens it (main window, entry
+// editor, print document window) through RunToolbarCustomizing.
 #include "platform/ui/ToolbarLayout.h"
 
 #include <QDialog>

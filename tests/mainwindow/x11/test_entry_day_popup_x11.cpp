@@ -156,7 +156,8 @@ TEST_F(DayPopupX11, DoubleClickOnADayListsItsEntries)
     ASSERT_TRUE(QTest::qWaitFor([] { return EntriesListFrm && EntriesListFrm->isVisible(); }, WaitMs));
     EXPECT_EQ(EntriesListFrm->ShownDay(), TDateTime::FromDate(2024, 5, 15));
     QStringList titles;
-    for (int record : EntriesListFrm->cxGrid1->ShownRecords()) titles << EntriesListFrm->cxGrid1->Record(record).Title;
+    for (int record : EntriesListFrm->recordsGrid->ShownRecords())
+        titles << EntriesListFrm->recordsGrid->Record(record).Title;
     EXPECT_EQ(titles, QStringList({"Run", "Dentist", "Lunch", "Done already", "Note 15"}));
     // At the top-left corner of the clicked cell.
     EXPECT_EQ(EntriesListFrm->pos(), QPoint(100 + 2 * 90, 200 + 2 * 70));

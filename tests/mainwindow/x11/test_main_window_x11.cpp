@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, TheScreenShowsTheWindowDrawn)
     Open();
     main->setGeometry(20, 20, 900, 600);
     main->show();
-    main->cxDateNavigator1->SetDate(QDate(2024, 5, 15));
+    main->dateNavigator->SetDate(QDate(2024, 5, 15));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     QTest::qWait(200);
 
@@ -42,8 +42,8 @@ TEST_F(MainWindowTest, TheScreenShowsTheWindowDrawn)
 
     const QPoint origin = main->mapToGlobal(QPoint(0, 0));
     auto onScreen = [&](const QWidget* w) { return QRect(w->mapTo(main.get(), QPoint(0, 0)) + origin, w->size()); };
-    const QRect navigator = onScreen(main->cxDateNavigator1);
-    const QRect grid = onScreen(main->cxGrid1);
+    const QRect navigator = onScreen(main->dateNavigator);
+    const QRect grid = onScreen(main->recordsGrid);
     ASSERT_GT(navigator.width(), 100);
     ASSERT_GT(grid.width(), 200);
     // Day numbers, today's frame and the selection: many colours.
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, TheScreenShowsTheWindowDrawn)
     // The header band and the first rows (text, pictures, grid lines).
     EXPECT_GT(coloursIn(screen, QRect(grid.topLeft(), QSize(grid.width(), 120))), 8);
     // The grid shows the day's rows.
-    EXPECT_GT(main->cxGrid1->RecordCount(), 3);
+    EXPECT_GT(main->recordsGrid->RecordCount(), 3);
 }
 
 } // namespace

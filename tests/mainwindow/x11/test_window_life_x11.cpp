@@ -107,8 +107,8 @@ TEST_F(MainWindowTest, TrayIconIsEmbeddedAndItsClicksWork)
     EXPECT_EQ(endRequests, 0);
 
     ASSERT_TRUE(clickAt(icon, 3));
-    EXPECT_TRUE(waitUntil([&] { return main->dxBarPopupMenuTray->isVisible(); }));
-    main->dxBarPopupMenuTray->close();
+    EXPECT_TRUE(waitUntil([&] { return main->trayMenu->isVisible(); }));
+    main->trayMenu->close();
     EXPECT_FALSE(main->isVisible());
 
     Close();
