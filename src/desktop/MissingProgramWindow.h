@@ -29,15 +29,15 @@ public:
     void Localize();
     void ApplyLook();
 
-    QLabel* Image2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr; // the download link
-    QLabel* Label3 = nullptr;
-    QFrame* Shape2 = nullptr;
-    QPushButton* cxButton1 = nullptr;
+    QLabel* infoPicture = nullptr;
+    QLabel* notFoundLabel = nullptr;
+    QLabel* downloadLinkLabel = nullptr;
+    QLabel* runManuallyLabel = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
 
 public Q_SLOTS:
-    void Label2Click();
+    void openDownloadPage();
 
 protected:
     void showEvent(QShowEvent* event) override;
