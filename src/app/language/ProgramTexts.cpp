@@ -41,6 +41,9 @@ constexpr TProgramText Table[] = {
      "file. Row IDs: %s"},
     {TText::DatabaseReadOnly, "Messages", "Database read-only",
      "The calendar database is read-only. Changes cannot be saved."},
+    {TText::DesktopNotReached, "Messages", "Desktop not reached",
+     "Morvanta cannot show its calendar on this desktop (%s): the desktop paints its own background over the "
+     "wallpaper that Morvanta sets."},
 
     {TText::InsertTable, "Text Editor Toolbars", "Insert Table", "Insert Table"},
     {TText::Table, "Text Editor Toolbars", "Table", "Table"},

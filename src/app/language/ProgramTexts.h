@@ -34,6 +34,7 @@ enum class TText : int {
     HotKeyTaken,
     EntryRowsSkipped,
     DatabaseReadOnly,
+    DesktopNotReached,
     // [Text Editor Toolbars]
     InsertTable,
     Table,
