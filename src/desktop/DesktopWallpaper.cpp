@@ -440,7 +440,11 @@ void SetUpDesktopCalendar()
     // background, or after a run that was killed with its calendar up.
     st.AppliedDesktopColor = DesktopWallpaperBackend().DesktopColor();
     const QString saved = GetBackgroundPicturePath(false);
-    if ((!saved.isEmpty() && QFileInfo(saved).isFile()) || WallpaperCalendarLeftUp()) {
+    // Only our own file of this folder, put up without the calendar, can
+    // stand for the background; one of another folder is not known to be so.
+    const bool ownBackgroundUp =
+        !WallpaperCalendarLeftUp() && ProgramWallpaperInstalled() && QFileInfo(ProgramWallpaperPath()).isFile();
+    if ((!saved.isEmpty() && QFileInfo(saved).isFile()) || !ownBackgroundUp) {
         // The saved background is the user's picture (or colour); a missing
         // picture is reported by the rendering, which then shows the colour.
         BuildDesktopWallpaper(saved, true, true);

@@ -1,6 +1,7 @@
 #pragma once
 // The missing program window: a sibling program of the maker could not be
-// found; it says so and links to the sibling's download page.
+// found; it says so and links to the sibling's download page. The main
+// window opens it, modally, when starting Pellmarch or Dunmarrow fails.
 #include "app/frame/GlobalPointer.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/WindowLook.h"

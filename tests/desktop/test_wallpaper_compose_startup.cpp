@@ -228,18 +228,24 @@ TEST_F(StartWallpaper, OurBitmapFromAnotherFolderIsNotTheUsersPicture)
 {
     QTemporaryDir otherHome;
     const QString elsewhere = otherHome.filePath("Morvanta.bmp");
-    BuildDesktopWallpaper(QString(), true, false);
-    ASSERT_TRUE(QFile::copy(ProgramWallpaperPath(), elsewhere));
-    desktop->wallpaper = elsewhere;
-    values().ChooseBackgroundMode(0);
-    saveBackground();
-    ReadCurrentWallpaperSettings();
-    EXPECT_TRUE(values().BackgroundMode == bmNone);
-    SetUpDesktopCalendar();
-    EXPECT_TRUE(values().BackgroundMode == bmNone);
-    EXPECT_EQ(savedInt("BackgroundMode"), 0);
-    EXPECT_EQ(desktop->wallpaper, ProgramWallpaperPath());
-    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    // Whether or not the last run here left its calendar up.
+    for (const bool calendarLeftUp : {true, false}) {
+        SCOPED_TRACE(calendarLeftUp);
+        BuildDesktopWallpaper(QString(), calendarLeftUp, false);
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(QFile::copy(ProgramWallpaperPath(), elsewhere));
+        desktop->wallpaper = elsewhere;
+        values().ChooseBackgroundMode(0);
+        saveBackground();
+        ReadCurrentWallpaperSettings();
+        EXPECT_TRUE(values().BackgroundMode == bmNone);
+        SetUpDesktopCalendar();
+        EXPECT_TRUE(values().BackgroundMode == bmNone);
+        EXPECT_EQ(savedInt("BackgroundMode"), 0);
+        EXPECT_EQ(desktop->wallpaper, ProgramWallpaperPath());
+        EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 // Where the desktop paints its own background and no backend reaches it, the
