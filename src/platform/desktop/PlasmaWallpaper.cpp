@@ -104,6 +104,15 @@ QString ColorText(TColor color)
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)).name(QColor::HexRgb);
 }
 
+// A script running `each` with `d` standing for each desktop in turn.
+QString ForEveryDesktop(const QString& each)
+{
+    return QStringLiteral("var all = desktops();\n"
+                          "for (var i = 0; i < all.length; ++i) {\n"
+                          "    var d = all[i];\n") +
+           each + QStringLiteral("}\n");
+}
+
 } // namespace
 
 PlasmaDesktopWallpaper ReadPlasmaDesktopWallpaper(const QString& appletsrcPath)
@@ -217,10 +226,7 @@ QString PlasmaWallpaperScript(const QString& imageUrl, int fillMode)
                JavaScriptString(imageUrl) + QStringLiteral(");\n    d.writeConfig(\"FillMode\", ") +
                QString::number(fillMode) + QStringLiteral(");\n");
     }
-    return QStringLiteral("var all = desktops();\n"
-                          "for (var i = 0; i < all.length; ++i) {\n"
-                          "    var d = all[i];\n") +
-           each + QStringLiteral("}\n");
+    return ForEveryDesktop(each);
 }
 
 QString PlasmaColorScript(const QString& colorText)
@@ -230,10 +236,7 @@ QString PlasmaColorScript(const QString& colorText)
         each += QStringLiteral("    d.currentConfigGroup = [\"Wallpaper\", ") + JavaScriptString(plugin) +
                 QStringLiteral(", \"General\"];\n    d.writeConfig(\"Color\", ") + JavaScriptString(colorText) +
                 QStringLiteral(");\n");
-    return QStringLiteral("var all = desktops();\n"
-                          "for (var i = 0; i < all.length; ++i) {\n"
-                          "    var d = all[i];\n") +
-           each + QStringLiteral("}\n");
+    return ForEveryDesktop(each);
 }
 
 PlasmaWallpaperBackend::PlasmaWallpaperBackend(const QString& appletsrc) : m_appletsrc(appletsrc)
