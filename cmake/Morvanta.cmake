@@ -46,9 +46,10 @@ endfunction()
 # QApplication and pins the test environment: TZ Europe/Berlin, the C.UTF-8
 # locale, MORVANTA_SHARE pointing at the build's shipped data. Tests run on Qt's
 # offscreen platform unless X11 is given: those use the X display that
-# scripts/test provides with xvfb-run and carry the label "x11".
+# scripts/test provides with xvfb-run and carry the label "x11". SESSION_BUS
+# runs the program inside dbus-run-session.
 function(morvanta_test name)
-  cmake_parse_arguments(ARG "X11;NO_DISCOVERY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;SESSION_BUS;NO_DISCOVERY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/main.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE morvanta_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -67,6 +68,13 @@ function(morvanta_test name)
     # (scripts/test runs ctest inside one xvfb-run): one at a time, or a click
     # one test sends lands where another test moved the pointer.
     set(lock RESOURCE_LOCK x11_display)
+  endif()
+  if(ARG_SESSION_BUS)
+    # A D-Bus session bus of its own for each test program (listing included),
+    # gone with the program, that starts no service on demand: never the
+    # user's desktop services.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+      dbus-run-session --config-file=${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf --)
   endif()
   target_compile_definitions(${name} PRIVATE
     MORVANTA_TEST_PLATFORM="${platform}"

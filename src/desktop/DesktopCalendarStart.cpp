@@ -60,6 +60,7 @@ void StartDesktopCalendar()
     if (OptionsPreview().PreviewWidth <= 0) LayoutOptionsPreview(OptionsFrm->Values.FirstRun);
 
     SetUpDesktopCalendar();
+    TellWhenDesktopNotReached();
     if (OptionsPreview().PreviewImage.isNull())
         RenderOptionsPreview(GetBackgroundPicturePath(true), TOptionsPage::General);
     OptionsPreview().CalendarAreaVisible = false;

@@ -9,9 +9,10 @@
 void InstallDesktopWallpaperHooks();
 
 // Start-up, after the long-lived windows exist: installs the hooks, sets up
-// the desktop calendar and draws the wallpaper, then paints the options
-// preview for the "General" page when it is still empty and hides the
-// preview's calendar area.
+// the desktop calendar and draws the wallpaper, tells the user (once) when the
+// desktop paints its own background where the calendar cannot reach, then
+// paints the options preview for the "General" page when it is still empty
+// and hides the preview's calendar area.
 void StartDesktopCalendar();
 
 // Exit and log-off: the saved background goes back up without the calendar

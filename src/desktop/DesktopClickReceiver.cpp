@@ -18,7 +18,7 @@ TDesktopClickReceiver::TDesktopClickReceiver(QObject* parent, MouseRecordConfig 
     : QObject(parent), m_global(DesktopClickReceiver, this), m_hookConfig(std::move(hookConfig))
 {
     HookWatchdogTimer.setInterval(HookWatchdogIntervalMs);
-    connect(&HookWatchdogTimer, &QTimer::timeout, this, &TDesktopClickReceiver::HookWatchdogTimerTimer);
+    connect(&HookWatchdogTimer, &QTimer::timeout, this, &TDesktopClickReceiver::checkMouseHook);
 }
 
 TDesktopClickReceiver::~TDesktopClickReceiver()
@@ -56,7 +56,7 @@ void TDesktopClickReceiver::SwitchOnHookWatchdog()
     if (HookWatchdogArmed) HookWatchdogTimer.start();
 }
 
-void TDesktopClickReceiver::HookWatchdogTimerTimer()
+void TDesktopClickReceiver::checkMouseHook()
 {
     if (!HookWatchdogArmed) return;
     THookWatchdogInput in;

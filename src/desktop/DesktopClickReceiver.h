@@ -34,7 +34,7 @@ public:
     // Starts the watchdog's one-second timer.
     void SwitchOnHookWatchdog();
     // One watchdog step (what the timer runs).
-    void HookWatchdogTimerTimer();
+    void checkMouseHook();
 
     // One release reported by the hook: kept only over the desktop, then
     // handled as a single click and, when it completes a pair, as a double

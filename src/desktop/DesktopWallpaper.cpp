@@ -1,5 +1,7 @@
 #include "desktop/DesktopWallpaper.h"
 
+#include "app/frame/ModalActive.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/settings/RegistryFunctions.h"
 #include "options/OptionSettings.h"
 #include "desktop/BackgroundPicture.h"
@@ -9,7 +11,10 @@
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/desktop/X11Wallpaper.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryError.h"
 #include "platform/shell/MemoryTrim.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,10 +43,48 @@ private:
     static QString NoDesktop() { return QStringLiteral("The program does not run on an X11 desktop."); }
 };
 
-std::unique_ptr<WallpaperBackend>& BackendSlot()
+struct BackendSlot
 {
-    static std::unique_ptr<WallpaperBackend> backend;
-    return backend;
+    std::unique_ptr<WallpaperBackend> backend;
+    WallpaperBackendChoice choice;
+};
+BackendSlot& Slot()
+{
+    static BackendSlot slot;
+    return slot;
+}
+
+const QString CalendarUpValue = QStringLiteral("WallpaperHasCalendar");
+const QString NotReachedToldValue = QStringLiteral("DesktopNotReachedTold");
+
+// A value of the calendar options; empty when missing or unreadable.
+QString ReadCalendarOption(const QString& name)
+{
+    try {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)) || !reg.ValueExists(name)) return {};
+        return reg.ReadString(name);
+    } catch (const ERegistryException&) {
+        return {};
+    }
+}
+
+void RecordCalendarUp(bool up)
+{
+    if (WallpaperCalendarLeftUp() == up) return; // the settings file is rewritten only on a change
+    RunSettingsSaver([up] {
+        TRegistry reg;
+        OpenSettingsKey(reg, CalendarOptionsSubKey);
+        reg.WriteBool(CalendarUpValue, up);
+    });
+}
+
+// Our composed wallpaper, also one that another program folder holds (the
+// data folder moved, or MORVANTA_HOME changed): never the user's picture.
+bool OurWallpaperUp(const QString& current)
+{
+    return ProgramWallpaperInstalled() ||
+           (!current.isEmpty() && QFileInfo(current).fileName() == QFileInfo(ProgramWallpaperPath()).fileName());
 }
 
 int PositionForStyle(WallpaperStyle style)
@@ -121,17 +164,46 @@ TWallpaperBusyGuard::~TWallpaperBusyGuard() { WallpaperState().WallpaperBusy = m
 
 WallpaperBackend& DesktopWallpaperBackend()
 {
-    std::unique_ptr<WallpaperBackend>& backend = BackendSlot();
-    if (!backend) {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            backend = CreateWallpaperBackend();
-        else
-            backend = std::make_unique<NoDesktopWallpaper>();
+    BackendSlot& slot = Slot();
+    if (!slot.backend) {
+        slot.choice = {};
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            slot.choice = ChooseWallpaperBackend(CurrentDesktopSession());
+            slot.backend = CreateWallpaperBackend(slot.choice.kind);
+        } else {
+            slot.backend = std::make_unique<NoDesktopWallpaper>();
+        }
     }
-    return *backend;
+    return *slot.backend;
 }
 
-void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend) { BackendSlot() = std::move(backend); }
+void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend, const WallpaperBackendChoice& choice)
+{
+    const WallpaperBackendChoice kept = backend ? choice : WallpaperBackendChoice{};
+    Slot() = {std::move(backend), kept};
+}
+
+WallpaperBackendChoice DesktopWallpaperChoice()
+{
+    DesktopWallpaperBackend();
+    return Slot().choice;
+}
+
+void TellWhenDesktopNotReached()
+{
+    const WallpaperBackendChoice choice = DesktopWallpaperChoice();
+    if (!choice.desktopNotReached) return;
+    // An unnamed desktop is still an X11 one.
+    const QString name = choice.desktopName.isEmpty() ? QStringLiteral("X11") : choice.desktopName;
+    if (ReadCalendarOption(NotReachedToldValue) == name) return;
+    RunSettingsSaver([&name] {
+        TRegistry reg;
+        OpenSettingsKey(reg, CalendarOptionsSubKey);
+        reg.WriteString(NotReachedToldValue, name);
+    });
+    GuardedModal modal;
+    ShowMessage(MessageText(TText::DesktopNotReached, name), ProductName, TMsgIcon::Warning, mbOK);
+}
 
 QString ProgramWallpaperPath() { return ProgramFolder::FilePath(QStringLiteral("Morvanta.bmp")); }
 
@@ -140,6 +212,17 @@ QString CalendarPicturePath() { return ProgramFolder::FilePath(QStringLiteral("C
 QString KeptWallpaperPicturePath() { return ProgramFolder::FilePath(QStringLiteral("Wallpaper.bmp")); }
 
 bool ProgramWallpaperInstalled() { return DesktopWallpaperBackend().IsOurWallpaper(ProgramWallpaperPath()); }
+
+bool WallpaperCalendarLeftUp()
+{
+    try {
+        TRegistry reg;
+        return reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)) && reg.ValueExists(CalendarUpValue) &&
+               reg.ReadBool(CalendarUpValue);
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
 
 bool SaveWallpaperBitmap(const QImage& picture, const QString& path)
 {
@@ -244,7 +327,7 @@ void ReadCurrentWallpaperSettings()
     RecordMonitors();
     QString current = GetCurrentWallpaper();
     st.AppliedDesktopColor = backend.DesktopColor();
-    const bool ours = ProgramWallpaperInstalled();
+    const bool ours = OurWallpaperUp(current);
     WallpaperStyle style = backend.CurrentStyle();
     if (!ours && current.isEmpty()) {
         // Another program's wallpaper without a file: its pixels are kept as
@@ -319,6 +402,9 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
 
     // Events run below; nothing of the options is read after them.
     const TColor color = saved.BackgroundColor;
+    // Recorded before it goes up: a run killed from here on leaves a
+    // calendar up that the next start must not take for a background.
+    if (drawCalendar) RecordCalendarUp(true);
     bool installed = false;
     {
         TWallpaperBusyGuard busy;
@@ -329,6 +415,7 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         QCoreApplication::processEvents();
     }
     if (installed) {
+        if (!drawCalendar) RecordCalendarUp(false);
         TWallpaperState& st = WallpaperState();
         st.InstalledWallpaperPath = file;
         st.AppliedDesktopColor = color;
@@ -344,20 +431,27 @@ void SetUpDesktopCalendar()
     RecordMonitors();
     // The backend knows whether the wallpaper is the file we installed, also
     // where the desktop spells its path differently.
-    if (!ProgramWallpaperInstalled()) {
+    if (!OurWallpaperUp(DesktopWallpaperBackend().CurrentWallpaper())) {
         ReadCurrentWallpaperSettings();
         BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
         return;
     }
     // Our bitmap is still up, as after an exit that did not restore the
-    // background.
+    // background, or after a run that was killed with its calendar up.
     st.AppliedDesktopColor = DesktopWallpaperBackend().DesktopColor();
     const QString saved = GetBackgroundPicturePath(false);
-    if (!saved.isEmpty() && QFileInfo(saved).isFile()) {
+    // Only our own file of this folder, put up without the calendar, can
+    // stand for the background; one of another folder is not known to be so.
+    const bool ownBackgroundUp =
+        !WallpaperCalendarLeftUp() && ProgramWallpaperInstalled() && QFileInfo(ProgramWallpaperPath()).isFile();
+    if ((!saved.isEmpty() && QFileInfo(saved).isFile()) || !ownBackgroundUp) {
+        // The saved background is the user's picture (or colour); a missing
+        // picture is reported by the rendering, which then shows the colour.
         BuildDesktopWallpaper(saved, true, true);
         return;
     }
-    // No usable picture: the last composed wallpaper becomes the picture.
+    // No usable picture: the last composed wallpaper, the background alone,
+    // becomes the picture.
     const QString calendar = CalendarPicturePath();
     if (QFileInfo(calendar).isFile()) QFile::remove(calendar);
     CopyFileAtomically(ProgramWallpaperPath(), calendar);

@@ -57,12 +57,21 @@ private:
     bool m_previous;
 };
 
-// The desktop's wallpaper service, created for this session on first use and
-// kept, so it recognises what it installed; while Qt does not run on X11
-// (the offscreen platform) one that reads nothing and changes nothing. Tests
-// put their own in place; null goes back to the session's.
+// The desktop's wallpaper service, created for this session's desktop on
+// first use and kept, so it recognises what it installed; while Qt does not
+// run on X11 (the offscreen platform) one that reads nothing and changes
+// nothing. Tests put their own in place with the choice it stands for; null
+// goes back to the session's.
 WallpaperBackend& DesktopWallpaperBackend();
-void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend);
+void SetDesktopWallpaperBackend(std::unique_ptr<WallpaperBackend> backend,
+                                const WallpaperBackendChoice& choice = {});
+// The choice the backend in use was made by.
+WallpaperBackendChoice DesktopWallpaperChoice();
+
+// When the desktop paints its own background and no backend reaches it, says
+// so to the user, once for each desktop (the desktop told about is kept in
+// the calendar options as "DesktopNotReachedTold").
+void TellWhenDesktopNotReached();
 
 // "Morvanta.bmp" (the composed wallpaper) and "Calendar.bmp" (the last
 // composed wallpaper kept as a background picture) in the program folder.
@@ -75,6 +84,13 @@ QString KeptWallpaperPicturePath();
 // True when the desktop's wallpaper is our "Morvanta.bmp", also right after
 // a rebuild of ours rewrote it.
 bool ProgramWallpaperInstalled();
+
+// Whether the wallpaper we installed last carries the calendar: set before a
+// calendar goes up and cleared when the background goes up alone, in the
+// calendar options as "WallpaperHasCalendar". Still set at start-up, it tells
+// that the last run ended without putting the background back (it was killed
+// or crashed), so its bitmap is never taken for a background.
+bool WallpaperCalendarLeftUp();
 
 // Writes the picture as a 24-bit BMP file, atomically: a failed write leaves
 // the old file as it was. False on failure.
@@ -116,7 +132,12 @@ void ReadCurrentWallpaperSettings();
 void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture);
 
 // Start-up: adopts the user's wallpaper as the background and installs the
-// first composed wallpaper; when our bitmap is still the wallpaper and the
-// saved picture is unusable, a copy of it ("Calendar.bmp") becomes the
-// background picture, stretched.
+// first composed wallpaper. A wallpaper of ours (our "Morvanta.bmp", or one of
+// that name another program folder holds) is never adopted: the saved
+// background goes under the calendar. When our bitmap is still the wallpaper
+// and the saved picture is unusable, a copy of it ("Calendar.bmp") becomes the
+// background picture, stretched, but only when the last run put the
+// background back without the calendar; after a run that was killed the
+// saved background stays (the colour, when its picture is gone), so two
+// months never mix.
 void SetUpDesktopCalendar();

@@ -55,36 +55,36 @@ TProgramFrm::TProgramFrm(QWidget* parent) : QDialog(parent), m_global(ProgramFrm
     setFont(font);
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    Image2 = new QLabel(this);
-    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    Image2->setAlignment(Qt::AlignTop);
-    body->addWidget(Image2);
+    infoPicture = new QLabel(this);
+    infoPicture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    infoPicture->setAlignment(Qt::AlignTop);
+    body->addWidget(infoPicture);
     auto* texts = new QVBoxLayout;
-    Label1 = new QLabel(this);
-    Label2 = new QLabel(this);
-    Label3 = new QLabel(this);
-    for (QLabel* label : {Label1, Label2, Label3}) {
+    notFoundLabel = new QLabel(this);
+    downloadLinkLabel = new QLabel(this);
+    runManuallyLabel = new QLabel(this);
+    for (QLabel* label : {notFoundLabel, downloadLinkLabel, runManuallyLabel}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setFixedWidth(300);
         texts->addWidget(label);
     }
-    Label2->setStyleSheet(LinkStyle.arg(LinkColor));
-    Label2->setCursor(Qt::PointingHandCursor);
-    Label2->installEventFilter(this);
+    downloadLinkLabel->setStyleSheet(LinkStyle.arg(LinkColor));
+    downloadLinkLabel->setCursor(Qt::PointingHandCursor);
+    downloadLinkLabel->installEventFilter(this);
     body->addLayout(texts, 1);
     layout->addLayout(body);
-    Shape2 = new QFrame(this);
-    Shape2->setFrameShape(QFrame::HLine);
-    layout->addWidget(Shape2);
+    buttonsLine = new QFrame(this);
+    buttonsLine->setFrameShape(QFrame::HLine);
+    layout->addWidget(buttonsLine);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("OK"), this);
-    cxButton1->setDefault(true);
-    buttons->addWidget(cxButton1);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    buttons->addWidget(okButton);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     ApplyLook();
     m_modal.Set();
 }
@@ -96,7 +96,7 @@ void TProgramFrm::ApplyLook() { ApplyWindowLook(this); }
 void TProgramFrm::Localize()
 {
     setWindowTitle(SiblingName);
-    QLabel* labels[3] = {Label1, Label2, Label3};
+    QLabel* labels[3] = {notFoundLabel, downloadLinkLabel, runManuallyLabel};
     for (int i = 0; i < 3; ++i) {
         const QString english = QString::fromLatin1(Texts[i].english);
         QString text = english;
@@ -116,15 +116,15 @@ void TProgramFrm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TProgramFrm::Label2Click() { OpenUrlExternally(QUrl(DownloadPageUrl)); }
+void TProgramFrm::openDownloadPage() { OpenUrlExternally(QUrl(DownloadPageUrl)); }
 
 bool TProgramFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label2) {
+    if (watched == downloadLinkLabel) {
         switch (event->type()) {
-        case QEvent::Enter: Label2->setStyleSheet(LinkStyle.arg(LinkHotColor)); break;
-        case QEvent::Leave: Label2->setStyleSheet(LinkStyle.arg(LinkColor)); break;
-        case QEvent::MouseButtonRelease: Label2Click(); return true;
+        case QEvent::Enter: downloadLinkLabel->setStyleSheet(LinkStyle.arg(LinkHotColor)); break;
+        case QEvent::Leave: downloadLinkLabel->setStyleSheet(LinkStyle.arg(LinkColor)); break;
+        case QEvent::MouseButtonRelease: openDownloadPage(); return true;
         default: break;
         }
     }

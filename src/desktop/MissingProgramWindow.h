@@ -1,6 +1,7 @@
 #pragma once
 // The missing program window: a sibling program of the maker could not be
-// found; it says so and links to the sibling's download page.
+// found; it says so and links to the sibling's download page. The main
+// window opens it, modally, when starting Pellmarch or Dunmarrow fails.
 #include "app/frame/GlobalPointer.h"
 #include "app/frame/ModalActive.h"
 #include "app/look/WindowLook.h"
@@ -29,15 +30,15 @@ public:
     void Localize();
     void ApplyLook();
 
-    QLabel* Image2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr; // the download link
-    QLabel* Label3 = nullptr;
-    QFrame* Shape2 = nullptr;
-    QPushButton* cxButton1 = nullptr;
+    QLabel* infoPicture = nullptr;
+    QLabel* notFoundLabel = nullptr;
+    QLabel* downloadLinkLabel = nullptr;
+    QLabel* runManuallyLabel = nullptr;
+    QFrame* buttonsLine = nullptr;
+    QPushButton* okButton = nullptr;
 
 public Q_SLOTS:
-    void Label2Click();
+    void openDownloadPage();
 
 protected:
     void showEvent(QShowEvent* event) override;

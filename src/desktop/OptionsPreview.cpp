@@ -30,7 +30,7 @@ void LayoutOptionsPreview(bool placeDefault)
     const float r = float(monitor->geometry.width()) / float(monitor->geometry.height());
     const int pw = int(float(p.PreviewHeight) * r);
     p.FrameWidth = pw + p.FrameMarginLeft + p.FrameMarginRight;
-    p.FrameLeft = (p.Panel1Width - p.FrameWidth) / 2;
+    p.FrameLeft = (p.PanelWidth - p.FrameWidth) / 2;
     p.PreviewWidth = pw;
     p.AreaMaxHeight = p.PreviewHeight;
     p.AreaMaxWidth = pw;

@@ -7,18 +7,18 @@
 #include <QImage>
 #include <QString>
 
-// The pages whose preview differs (cxTabSheet1 to cxTabSheet4).
+// The pages whose preview differs (the dialog's first four pages).
 enum class TOptionsPage { General, Desktop, Calendar, Fonts };
 
 struct TOptionsPreview
 {
-    // Panel1's width, which the frame is centred in; the dialog sets it.
-    int Panel1Width = 0;
-    // MyDrawPanel2's margins inside the framed MyDrawPanel1.
+    // The width of the panel that the frame is centred in; the dialog sets it.
+    int PanelWidth = 0;
+    // The picture surface's margins inside its frame.
     int FrameMarginLeft = 2, FrameMarginRight = 2;
-    // MyDrawPanel1's left and width.
+    // The frame's left and width.
     int FrameLeft = 0, FrameWidth = 0;
-    // PreviewImage (and MyDrawPanel2); the width is 0 until laid out.
+    // PreviewImage (and the surface showing it); the width is 0 until laid out.
     int PreviewHeight = 240, PreviewWidth = 0;
     // CalendarAreaPB's largest size.
     int AreaMaxWidth = 0, AreaMaxHeight = 0;

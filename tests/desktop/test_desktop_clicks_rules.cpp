@@ -283,7 +283,7 @@ TEST_F(HookFailureTest, TheWatchdogTellsOnceAndStops)
         SetModalActive(modalBefore);
 
         MessageAnswerer answerer;
-        for (int tick = 0; tick < 3; ++tick) m_receiver->HookWatchdogTimerTimer();
+        for (int tick = 0; tick < 3; ++tick) m_receiver->checkMouseHook();
         ASSERT_EQ(answerer.Shown().size(), 1);
         EXPECT_EQ(answerer.Shown()[0].text,
                   "Unable to monitor mouse activity. The Calendar on your desktop won't respond to mouse clicks. "

@@ -21,7 +21,7 @@ protected:
     {
         WallpaperFixture::SetUp();
         monitors = {Monitor(QRect(0, 0, 1920, 1200), true)};
-        OptionsPreview().Panel1Width = 400;
+        OptionsPreview().PanelWidth = 400;
     }
     TAreaBox& area() { return values().CalendarAreaPB; }
     static int savedArea(const char* name) { return savedInt(QString::fromLatin1(name)); }

@@ -141,8 +141,10 @@ TEST_F(StartWallpaper, PictureWithoutExtensionIsCopiedIntoTheProgramFolder)
 
 TEST_F(StartWallpaper, OurBitmapStillUpWithoutAPictureMakesCalendarBmpThePicture)
 {
-    // The last run's wallpaper is still up (it did not restore the background).
-    BuildDesktopWallpaper(QString(), true, false);
+    // The last run put the background back without the calendar, and our
+    // bitmap is still the wallpaper.
+    BuildDesktopWallpaper(QString(), false, false);
+    EXPECT_FALSE(WallpaperCalendarLeftUp());
     const QByteArray lastRun = testsupport::readFile(ProgramWallpaperPath());
     ASSERT_FALSE(lastRun.isEmpty());
     ASSERT_TRUE(testsupport::writeFile(CalendarPicturePath(), "stale"));
@@ -168,8 +170,118 @@ TEST_F(StartWallpaper, OurBitmapStillUpWithoutAPictureMakesCalendarBmpThePicture
         EXPECT_EQ(savedInt("BackgroundMode"), 1);
         EXPECT_EQ(WallpaperState().AppliedDesktopColor, 0x0000AA);
         EXPECT_TRUE(ProgramWallpaperInstalled());
+        // The exit puts the background back alone, as the last run did.
+        DrawWallpaperWithoutCalendar();
+        EXPECT_FALSE(WallpaperCalendarLeftUp());
     }
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A run that was killed (or crashed) leaves its calendar up. The next start
+// recognises the bitmap as ours and draws on the saved background, never on
+// the old calendar: the file equals what a first start draws, however many
+// killed runs came before.
+TEST_F(StartWallpaper, AfterAKilledRunTheOldCalendarIsNeverTheBackground)
+{
+    desktop->color = Background;
+    auto firstStartOf = [&](int month) {
+        DesktopCalendar().Shown.ShowDate(QDate(2024, month, 17));
+        BuildDesktopWallpaper(QString(), true, true);
+        return testsupport::readFile(ProgramWallpaperPath());
+    };
+    const QByteArray december = firstStartOf(12);
+    ASSERT_FALSE(december.isEmpty());
+    ASSERT_TRUE(testsupport::writeFile(CalendarPicturePath(), "stale"));
+
+    for (const QString& saved : {QString(), home.path("deleted.png")}) {
+        SCOPED_TRACE(saved.toStdString());
+        values().ChooseBackgroundMode(saved.isEmpty() ? 0 : 1);
+        values().BackgroundPicturePath = saved;
+        saveBackground();
+        // A run in July, killed with its calendar up.
+        firstStartOf(7);
+        EXPECT_TRUE(WallpaperCalendarLeftUp());
+        // Two starts in December, the first one killed too.
+        for (int start = 0; start < 2; ++start) {
+            WallpaperState() = {};
+            DesktopCalendar().Shown.ShowDate(QDate(2024, 12, 17));
+            SetUpDesktopCalendar();
+            EXPECT_EQ(testsupport::readFile(ProgramWallpaperPath()), december) << "start " << start;
+            EXPECT_EQ(testsupport::readFile(CalendarPicturePath()), "stale");
+            EXPECT_NE(values().BackgroundPicturePath, CalendarPicturePath());
+            EXPECT_NE(savedText("BackgroundPicturePath"), CalendarPicturePath());
+            EXPECT_TRUE(ProgramWallpaperInstalled());
+        }
+        // The picture that is gone is reported and left for the colour.
+        EXPECT_TRUE(values().BackgroundMode == bmNone);
+        EXPECT_EQ(savedInt("BackgroundMode"), 0);
+        // The exit puts the background back alone: the next start may keep it.
+        DrawWallpaperWithoutCalendar();
+        EXPECT_FALSE(WallpaperCalendarLeftUp());
+    }
+    EXPECT_EQ(boxes.Shown().size(), 1); // "File not found.", at the start that found it gone
+}
+
+// A wallpaper named as ours in another program folder (the data folder moved)
+// is ours too: it is never adopted as the user's picture.
+TEST_F(StartWallpaper, OurBitmapFromAnotherFolderIsNotTheUsersPicture)
+{
+    QTemporaryDir otherHome;
+    const QString elsewhere = otherHome.filePath("Morvanta.bmp");
+    // Whether or not the last run here left its calendar up.
+    for (const bool calendarLeftUp : {true, false}) {
+        SCOPED_TRACE(calendarLeftUp);
+        BuildDesktopWallpaper(QString(), calendarLeftUp, false);
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(QFile::copy(ProgramWallpaperPath(), elsewhere));
+        desktop->wallpaper = elsewhere;
+        values().ChooseBackgroundMode(0);
+        saveBackground();
+        ReadCurrentWallpaperSettings();
+        EXPECT_TRUE(values().BackgroundMode == bmNone);
+        SetUpDesktopCalendar();
+        EXPECT_TRUE(values().BackgroundMode == bmNone);
+        EXPECT_EQ(savedInt("BackgroundMode"), 0);
+        EXPECT_EQ(desktop->wallpaper, ProgramWallpaperPath());
+        EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// Where the desktop paints its own background and no backend reaches it, the
+// start says so once for each desktop.
+TEST_F(StartWallpaper, ADesktopThatIsNotReachedIsToldOncePerDesktop)
+{
+    auto useDesktop = [&](const QString& name, bool notReached) {
+        auto fake = std::make_unique<FakeWallpaperBackend>();
+        desktop = fake.get();
+        WallpaperBackendChoice choice;
+        choice.desktopName = name;
+        choice.desktopNotReached = notReached;
+        SetDesktopWallpaperBackend(std::move(fake), choice);
+    };
+    const struct
+    {
+        QString desktop;
+        bool notReached;
+        int told; // boxes shown so far
+    } table[] = {
+        {"LXQt", true, 1},  {"LXQt", true, 1}, // once
+        {"GNOME", false, 1},                   // reached: nothing to tell
+        {"Budgie:GNOME", true, 2},             // another desktop: told again
+        {"", true, 3},                         // an unnamed one is an X11 desktop
+        {"", true, 3},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.desktop.toStdString());
+        useDesktop(row.desktop, row.notReached);
+        SetUpDesktopCalendarAtStart();
+        ASSERT_EQ(boxes.Shown().size(), row.told);
+    }
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(QStringLiteral("(LXQt)"))) << boxes.Shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.Shown()[1].text.contains(QStringLiteral("(Budgie:GNOME)")));
+    EXPECT_TRUE(boxes.Shown()[2].text.contains(QStringLiteral("(X11)")));
+    EXPECT_EQ(savedText("DesktopNotReachedTold"), "X11");
 }
 
 TEST_F(StartWallpaper, OurBitmapStillUpWithAUsablePictureRebuildsOverIt)

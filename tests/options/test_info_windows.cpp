@@ -462,10 +462,10 @@ TEST(MissingProgramWindow, NamesTheSiblingAndLinksToItsPage)
                                 [&](TProgramFrm& w) {
                                     EXPECT_TRUE(ModalActive());
                                     EXPECT_EQ(w.windowTitle(), c.sibling);
-                                    EXPECT_EQ(w.Label1->text(), c.text1);
-                                    EXPECT_EQ(w.Label2->text(), c.text2);
-                                    EXPECT_EQ(w.Label3->text(), c.text3);
-                                    QTest::mouseClick(w.Label2, Qt::LeftButton);
+                                    EXPECT_EQ(w.notFoundLabel->text(), c.text1);
+                                    EXPECT_EQ(w.downloadLinkLabel->text(), c.text2);
+                                    EXPECT_EQ(w.runManuallyLabel->text(), c.text3);
+                                    QTest::mouseClick(w.downloadLinkLabel, Qt::LeftButton);
                                     EXPECT_TRUE(w.isVisible()) << "the link leaves the window open";
                                     QTest::keyClick(&w, Qt::Key_Escape);
                                 });

@@ -86,6 +86,14 @@ void RootClient::setPixmapAtom(const char* name, unsigned long value)
     XSync(m_dpy, False);
 }
 
+void RootClient::setCardinal(const char* name, unsigned long value)
+{
+    long item = long(value);
+    XChangeProperty(m_dpy, root(), XInternAtom(m_dpy, name, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&item), 1);
+    XSync(m_dpy, False);
+}
+
 void RootClient::deleteProperty(const char* name)
 {
     XDeleteProperty(m_dpy, root(), XInternAtom(m_dpy, name, False));
@@ -124,6 +132,30 @@ QColor RootClient::pixel(unsigned long drawable, int x, int y)
     XDestroyImage(image);
     const Visual* v = DefaultVisual(m_dpy, DefaultScreen(m_dpy));
     return QColor(channel(p, v->red_mask), channel(p, v->green_mask), channel(p, v->blue_mask));
+}
+
+QImage RootClient::grab(unsigned long drawable, const QRect& area)
+{
+    XSync(m_dpy, False);
+    XErrorHandler old = XSetErrorHandler(RecordError);
+    g_xerror = 0;
+    XImage* image = XGetImage(m_dpy, drawable, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
+    XSync(m_dpy, False);
+    XSetErrorHandler(old);
+    if (!image || g_xerror) {
+        if (image) XDestroyImage(image);
+        return {};
+    }
+    const Visual* v = DefaultVisual(m_dpy, DefaultScreen(m_dpy));
+    QImage picture(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            picture.setPixel(x, y, qRgb(channel(p, v->red_mask), channel(p, v->green_mask), channel(p, v->blue_mask)));
+        }
+    XDestroyImage(image);
+    return picture;
 }
 
 bool RootClient::rootVisibleAt(int x, int y)

@@ -3,6 +3,8 @@
 // (Xvfb): an independent client of the display and the lock the wallpaper
 // tests of several processes take turns through.
 #include <QColor>
+#include <QImage>
+#include <QRect>
 #include <QSize>
 
 // Xlib's macros clash with Qt's headers; only the .cpp includes it.
@@ -27,6 +29,9 @@ public:
     unsigned long pixmapAtom(const char* name) const;
     void setPixmapAtom(const char* name, unsigned long value);
     void deleteProperty(const char* name);
+    // A CARDINAL root window property, as a window manager sets
+    // "_NET_NUMBER_OF_DESKTOPS".
+    void setCardinal(const char* name, unsigned long value);
 
     // The size of a live drawable; an empty size when the id names none.
     QSize drawableSize(unsigned long id);
@@ -35,6 +40,9 @@ public:
     void kill(unsigned long id);
 
     QColor pixel(unsigned long drawable, int x, int y);
+    // The pixels of a rectangle of a drawable (the root window: the screen as
+    // shown, the windows on it included); null when it cannot be read.
+    QImage grab(unsigned long drawable, const QRect& area);
     // A point of the root window that no mapped window of another test covers.
     bool rootVisibleAt(int x, int y);
     // A pixmap filled with one colour, as another wallpaper program makes.

@@ -51,6 +51,9 @@ constexpr TProgramText Table[] = {
     {TText::CalendarDamaged, "Messages", "Database damaged",
      "The calendar database %s is damaged (%s). It has been opened read-only: you can look at the entries, export "
      "them or restore a backup, but changes cannot be saved."},
+    {TText::DesktopNotReached, "Messages", "Desktop not reached",
+     "Morvanta cannot show its calendar on this desktop (%s): the desktop paints its own background over the "
+     "wallpaper that Morvanta sets."},
 
     {TText::InsertTable, "Text Editor Toolbars", "Insert Table", "Insert Table"},
     {TText::Table, "Text Editor Toolbars", "Table", "Table"},

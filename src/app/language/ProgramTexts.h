@@ -38,6 +38,7 @@ enum class TText : int {
     CalendarTableMissing,
     CalendarColumnsMissing,
     CalendarDamaged,
+    DesktopNotReached,
     // [Text Editor Toolbars]
     InsertTable,
     Table,

@@ -87,3 +87,37 @@ bool IsDesktopWindowAt(Display* dpy, int x, int y)
     }
     return false;
 }
+
+bool DesktopWindowShown(Display* dpy)
+{
+    if (!dpy) return false;
+    ErrorTrap trap;
+    const Atom typeAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+    const Atom desktopAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    // Top-level windows, then one level down for a window manager's frames.
+    auto shownDesktop = [&](Window parent, int depth, const auto& self) -> bool {
+        Window rootReturn = None, parentReturn = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, parent, &rootReturn, &parentReturn, &children, &count) || g_xError) return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(dpy, children[i], &attributes) || g_xError) {
+                g_xError = false; // gone meanwhile
+                continue;
+            }
+            if (attributes.map_state != IsViewable) continue;
+            switch (clientType(dpy, children[i], typeAtom, desktopAtom, wmState)) {
+            case ClientType::Desktop: found = !g_xError; break;
+            case ClientType::Other: break;
+            case ClientType::NotClient: found = depth == 0 && self(children[i], depth + 1, self); break;
+            }
+            g_xError = false;
+        }
+        if (children) XFree(children);
+        return found;
+    };
+    return shownDesktop(DefaultRootWindow(dpy), 0, shownDesktop);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // The desktop wallpaper and background colour, as the calendar reads and sets
 // them: the current wallpaper file and its style, a new file with a style
-// applied at once, and the desktop colour. Two backends stand behind one
-// interface: the desktop's GSettings schema (GNOME, Unity, Cinnamon, MATE) and
-// the X11 root window pixmap for every other X11 desktop. Main thread only.
+// applied at once, and the desktop colour. Backends stand behind one
+// interface: the desktop's GSettings schema (GNOME, Unity, Cinnamon, MATE),
+// Xfce's settings store (xfconf), KDE Plasma's desktop shell, and the X11 root
+// window pixmap for every other X11 desktop. Main thread only.
 #include "platform/core/TColor.h"
 
 #include <QImage>
@@ -84,21 +85,56 @@ private:
 bool SameWallpaperFile(const QString& a, const QString& b);
 
 // Which backend serves a desktop.
-enum class WallpaperBackendKind { X11RootPixmap, GSettingsGnome, GSettingsCinnamon, GSettingsMate };
+enum class WallpaperBackendKind { X11RootPixmap, GSettingsGnome, GSettingsCinnamon, GSettingsMate, Xfce, KdePlasma };
 
 // The GSettings schema of a kind ("org.gnome.desktop.background",
-// "org.cinnamon.desktop.background", "org.mate.background"); empty for X11.
+// "org.cinnamon.desktop.background", "org.mate.background"); empty for the
+// others.
 QString WallpaperSchemaId(WallpaperBackendKind kind);
 
-// The choice for an XDG_CURRENT_DESKTOP value: its ':'-separated names are
-// tried in order, without letter case and with an "X-" prefix ignored; GNOME
-// and Unity use the GNOME schema, Cinnamon and MATE their own. A name counts
-// only when `schemaInstalled` says its schema is there; otherwise X11.
-WallpaperBackendKind ChooseWallpaperBackend(const QString& currentDesktop,
-                                            const std::function<bool(const QString& schemaId)>& schemaInstalled);
+// The session bus names of the programs that paint Xfce's and KDE Plasma's
+// desktops: their backends reach the picture only while these run.
+inline constexpr const char* XfceDesktopBusName = "org.xfce.xfdesktop";
+inline constexpr const char* PlasmaShellBusName = "org.kde.PlasmaShell";
 
-// The backend for this session (XDG_CURRENT_DESKTOP and the installed
-// schemas). Never null; an X11 backend without a display fails every call.
+// What the running session tells of its desktop.
+struct DesktopSession
+{
+    QString currentDesktop; // XDG_CURRENT_DESKTOP
+    std::function<bool(const QString& schemaId)> schemaInstalled;
+    std::function<bool(const QString& busName)> busNameOwned; // on the session bus
+    // A window that calls itself the desktop (_NET_WM_WINDOW_TYPE_DESKTOP) is
+    // shown: the desktop paints its own background over the root window.
+    bool desktopWindowShown = false;
+};
+
+struct WallpaperBackendChoice
+{
+    WallpaperBackendKind kind = WallpaperBackendKind::X11RootPixmap;
+    // The desktop paints its own background and no backend reaches it: the
+    // root window the calendar goes to is hidden under the desktop's window.
+    bool desktopNotReached = false;
+    // The session's desktop as XDG_CURRENT_DESKTOP names it (its names joined
+    // by ":"), for telling the user; empty when unnamed.
+    QString desktopName;
+};
+
+// The choice for a session: the ':'-separated names of XDG_CURRENT_DESKTOP
+// are tried in order, without letter case and with an "X-" prefix ignored.
+// GNOME and Unity use the GNOME schema, Cinnamon and MATE their own, each
+// only when its schema is installed; XFCE uses xfconf and KDE the Plasma
+// shell, each only while the program that paints that desktop owns its bus
+// name. A name alone never decides, nor does a running program without its
+// name. Otherwise the X11 root window, which does not reach a desktop that
+// shows its own desktop window.
+WallpaperBackendChoice ChooseWallpaperBackend(const DesktopSession& session);
+
+// This session: XDG_CURRENT_DESKTOP, the installed schemas, the session bus
+// and the X display Qt uses (no desktop window when Qt is not on X11).
+DesktopSession CurrentDesktopSession();
+
+// The backend for this session's choice. Never null; an X11 backend without
+// a display fails every call, as do the others without their services.
 std::unique_ptr<WallpaperBackend> CreateWallpaperBackend();
 // A backend of the given kind; `schemaDir` (GSettings only) reads the schema
 // from that folder of compiled schemas instead of the system's.

@@ -2,7 +2,8 @@
 // root-window backend and read back from the root pixmap and the root window:
 // the calendar's pixels in the calendar area, the background elsewhere, our
 // bitmap recognised after our own rebuild and not after another program's
-// pixmap, and "/uninstall" putting the chosen picture up. Wallpaper tests of
+// pixmap, a start after a killed run drawing on the saved background only,
+// and "/uninstall" putting the chosen picture up. Wallpaper tests of
 // several processes share the display, so they take turns through the lock
 // file the platform's wallpaper tests use.
 #include "desktop/WallpaperTestSupport.h"
@@ -181,4 +182,47 @@ TEST_F(X11WallpaperPipeline, UninstallPutsTheChosenPictureUp)
     const TDesktopGridGeometry g = DesktopCalendar().Grid;
     // Where a calendar cell was, only the picture is left.
     EXPECT_EQ(m_x.pixel(pixmap, g.DesktopGridLeft + 3, g.DesktopGridTop + 3), QColor(40, 160, 90));
+}
+
+// A run killed with its calendar up leaves the root pixmap, with our records,
+// on the display. Each later start on that display recognises it as ours and
+// draws the month on the saved background: the root shows exactly what a
+// first start shows, never a month over the old one (titles and day numbers
+// doubled, cells lighter with every start).
+TEST_F(X11WallpaperPipeline, AStartAfterAKilledRunDrawsOnTheSavedBackgroundOnly)
+{
+    const MonitorInfo primary = *FindMonitor(true);
+    auto rootPicture = [&] {
+        const unsigned long pixmap = m_x.pixmapAtom("_XROOTPMAP_ID");
+        EXPECT_NE(pixmap, 0u);
+        const QImage shown = m_x.grab(pixmap, primary.geometry);
+        EXPECT_FALSE(shown.isNull());
+        return shown;
+    };
+    auto startIn = [&](int month) {
+        useNewBackend(); // a new process
+        WallpaperState() = {};
+        DesktopCalendar().Shown.ShowDate(QDate(2024, month, 17));
+        SetUpDesktopCalendar();
+    };
+
+    // What a first start shows in December, on a display without a wallpaper.
+    startIn(12);
+    const QImage december = rootPicture();
+    const QByteArray decemberFile = testsupport::readFile(ProgramWallpaperPath());
+    m_x.restoreRoot();
+    // A run in May, killed, then two starts in December, the first killed too.
+    startIn(5);
+    EXPECT_TRUE(WallpaperCalendarLeftUp());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        startIn(12);
+        EXPECT_TRUE(ProgramWallpaperInstalled());
+        EXPECT_TRUE(values().BackgroundMode == bmNone);
+        EXPECT_NE(values().BackgroundPicturePath, CalendarPicturePath());
+        EXPECT_EQ(testsupport::readFile(ProgramWallpaperPath()), decemberFile);
+        EXPECT_EQ(rootPicture(), december);
+    }
+    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }

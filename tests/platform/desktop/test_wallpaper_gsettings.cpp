@@ -2,8 +2,8 @@
 // schemas compiled into a temporary folder (shaped like the desktops' own),
 // so nothing depends on an installed desktop or touches the user's settings:
 // paths with spaces and non-ASCII letters as percent-encoded file URIs, the
-// style table, the colour, what counts as our wallpaper, and which backend a
-// desktop gets.
+// style table, the colour, what counts as our wallpaper, and the backend of a
+// desktop whose schemas are compiled here.
 #include "platform/desktop/GSettingsGlue.h"
 #include "platform/desktop/GSettingsWallpaper.h"
 #include "platform/desktop/WallpaperBackend.h"
@@ -345,58 +345,16 @@ TEST(GSettingsWallpaperSchema, AMissingSchemaFailsCleanly)
     EXPECT_FALSE(mate.IsOurWallpaper(path));
 }
 
-TEST(WallpaperBackendChoice, ByCurrentDesktopAndInstalledSchemas)
-{
-    const QString gnome = WallpaperSchemaId(WallpaperBackendKind::GSettingsGnome);
-    const QString cinnamon = WallpaperSchemaId(WallpaperBackendKind::GSettingsCinnamon);
-    const QString mate = WallpaperSchemaId(WallpaperBackendKind::GSettingsMate);
-    const QStringList everything{gnome, cinnamon, mate};
-    using K = WallpaperBackendKind;
-    const struct
-    {
-        const char* desktop;
-        QStringList installed;
-        WallpaperBackendKind expected;
-    } table[] = {
-        {"GNOME", everything, K::GSettingsGnome},
-        {"gnome", everything, K::GSettingsGnome},
-        {"ubuntu:GNOME", everything, K::GSettingsGnome},
-        {"GNOME-Flashback:GNOME", everything, K::GSettingsGnome},
-        {"Unity", everything, K::GSettingsGnome},
-        {"Unity:Unity7:ubuntu", everything, K::GSettingsGnome},
-        {"X-Cinnamon", everything, K::GSettingsCinnamon},
-        {"Cinnamon", everything, K::GSettingsCinnamon},
-        {"MATE", everything, K::GSettingsMate},
-        {"mate", everything, K::GSettingsMate},
-        {"KDE", everything, K::X11RootPixmap},
-        {"XFCE", everything, K::X11RootPixmap},
-        {"LXQt", everything, K::X11RootPixmap},
-        {"", everything, K::X11RootPixmap},
-        {"GNOMEish", everything, K::X11RootPixmap},
-        {"X-GNOME-Classic", everything, K::X11RootPixmap},
-        // schemas installed without their desktop prove nothing
-        {"i3", everything, K::X11RootPixmap},
-        // the desktop named, its schema missing
-        {"GNOME", {cinnamon, mate}, K::X11RootPixmap},
-        {"X-Cinnamon", {gnome}, K::X11RootPixmap},
-        {"MATE", {gnome, cinnamon}, K::X11RootPixmap},
-        // the next name in the list is tried
-        {"MATE:GNOME", {gnome}, K::GSettingsGnome},
-    };
-    for (const auto& row : table) {
-        const auto installed = [&](const QString& id) { return row.installed.contains(id); };
-        EXPECT_EQ(ChooseWallpaperBackend(QString::fromLatin1(row.desktop), installed), row.expected)
-            << row.desktop << " with " << row.installed.join(QLatin1Char(' ')).toStdString();
-    }
-}
-
 TEST(WallpaperBackendChoice, AgainstCompiledSchemas)
 {
     ASSERT_TRUE(SchemaFolders::Get().ok) << SchemaFolders::Get().error.toStdString();
     const std::string dir = SchemaFolders::Get().gnomeOnly.toStdString();
-    const auto installed = [&](const QString& id) { return gsettingsglue::SchemaInstalled(id.toStdString(), dir); };
-    EXPECT_EQ(ChooseWallpaperBackend(QStringLiteral("GNOME"), installed), WallpaperBackendKind::GSettingsGnome);
-    EXPECT_EQ(ChooseWallpaperBackend(QStringLiteral("MATE"), installed), WallpaperBackendKind::X11RootPixmap);
+    DesktopSession session;
+    session.schemaInstalled = [&](const QString& id) { return gsettingsglue::SchemaInstalled(id.toStdString(), dir); };
+    session.currentDesktop = QStringLiteral("GNOME");
+    EXPECT_EQ(ChooseWallpaperBackend(session).kind, WallpaperBackendKind::GSettingsGnome);
+    session.currentDesktop = QStringLiteral("MATE");
+    EXPECT_EQ(ChooseWallpaperBackend(session).kind, WallpaperBackendKind::X11RootPixmap);
 }
 
 TEST(WallpaperBackendChoice, CreateForTheSession)
@@ -410,6 +368,8 @@ TEST(WallpaperBackendChoice, CreateForTheSession)
 
     const auto gnome = CreateWallpaperBackend(WallpaperBackendKind::GSettingsGnome, SchemaFolders::Get().all);
     EXPECT_EQ(gnome->Name(), QStringLiteral("GSettings org.gnome.desktop.background"));
+    EXPECT_EQ(CreateWallpaperBackend(WallpaperBackendKind::Xfce)->Name(), QStringLiteral("xfconf xfce4-desktop"));
+    EXPECT_EQ(CreateWallpaperBackend(WallpaperBackendKind::KdePlasma)->Name(), QStringLiteral("KDE Plasma desktop shell"));
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+#include "platform/desktop/XfceWallpaper.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cmath>
+
+// After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+const QString Service = QStringLiteral("org.xfce.Xfconf");
+const QString ObjectPath = QStringLiteral("/org/xfce/Xfconf");
+const QString Interface = QStringLiteral("org.xfce.Xfconf");
+const QString Channel = QString::fromLatin1(XfceDesktopChannel);
+constexpr int CallTimeout = 5000; // ms: a hung settings daemon must not hang the program
+
+struct StyleNumber
+{
+    WallpaperStyle style;
+    int number;
+};
+constexpr StyleNumber StyleNumbers[] = {
+    {WallpaperStyle::Center, 1}, {WallpaperStyle::Tile, 2}, {WallpaperStyle::Stretch, 3},
+    {WallpaperStyle::Fit, 4},    {WallpaperStyle::Fill, 5},
+};
+constexpr int SpannedStyle = 6;
+
+// Values arrive as D-Bus arguments where they are arrays; plain ones as they are.
+QVariant Plain(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QDBusVariant>()) return Plain(value.value<QDBusVariant>().variant());
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::ArrayType) {
+            QVariantList items;
+            argument >> items;
+            for (QVariant& item : items) item = Plain(item);
+            return items;
+        }
+        return argument.asVariant();
+    }
+    return value;
+}
+
+// The current workspace from the window manager (0 when none says).
+int CurrentWorkspace()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return 0;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long workspace = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CURRENT_DESKTOP", False), 0,
+                           1, False, XA_CARDINAL, &actualType, &format, &items, &after, &data) == Success &&
+        actualType == XA_CARDINAL && format == 32 && items == 1 && data)
+        workspace = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    return workspace >= 0 && workspace < 1000 ? int(workspace) : 0;
+}
+
+QString PrimaryMonitorName()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->name() : QString();
+}
+
+// "rgba1" (four channels from 0 to 1) or "color1" (four 16-bit channels).
+bool ColorFromValue(const QVariant& value, double scale, TColor* color)
+{
+    const QVariantList channels = Plain(value).toList();
+    if (channels.size() < 3) return false;
+    int rgb[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const double v = channels[i].toDouble(&ok);
+        if (!ok || !std::isfinite(v)) return false;
+        rgb[i] = std::clamp(int(std::lround(v / scale * 255.0)), 0, 255);
+    }
+    *color = RGBColor(rgb[0], rgb[1], rgb[2]);
+    return true;
+}
+
+} // namespace
+
+int XfceImageStyle(WallpaperStyle style, bool span)
+{
+    if (span) return SpannedStyle;
+    for (const StyleNumber& s : StyleNumbers)
+        if (s.style == style) return s.number;
+    return 3;
+}
+
+WallpaperStyle StyleForXfceImageStyle(int imageStyle)
+{
+    for (const StyleNumber& s : StyleNumbers)
+        if (s.number == imageStyle) return s.style;
+    return WallpaperStyle::Stretch;
+}
+
+QStringList XfceBackdrops(const QVariantMap& properties)
+{
+    static const QRegularExpression Backdrop(
+        QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+/workspace\\d+/)(last-image|image-style)$"));
+    QStringList backdrops;
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        const QRegularExpressionMatch match = Backdrop.match(it.key());
+        if (match.hasMatch() && !backdrops.contains(match.captured(1))) backdrops << match.captured(1);
+    }
+    // Workspaces by number, not as text ("workspace10" after "workspace9").
+    static const QRegularExpression Parts(QStringLiteral("^(.*/workspace)(\\d+)/$"));
+    std::sort(backdrops.begin(), backdrops.end(), [](const QString& a, const QString& b) {
+        const QRegularExpressionMatch ma = Parts.match(a), mb = Parts.match(b);
+        if (ma.captured(1) != mb.captured(1)) return ma.captured(1) < mb.captured(1);
+        return ma.captured(2).toInt() < mb.captured(2).toInt();
+    });
+    return backdrops;
+}
+
+QString ShownXfceBackdrop(const QStringList& backdrops, const QString& monitor, int workspace)
+{
+    if (backdrops.isEmpty()) return {};
+    QString prefix = QStringLiteral("/monitor%1/").arg(monitor);
+    const bool known = !monitor.isEmpty() &&
+                       std::any_of(backdrops.begin(), backdrops.end(), [&](const QString& b) { return b.contains(prefix); });
+    if (!known) { // the first backdrop's monitor
+        const QString& first = backdrops.constFirst();
+        prefix = first.left(first.lastIndexOf(QLatin1String("/workspace")) + 1);
+    }
+    const QString exact = QStringLiteral("%1workspace%2/").arg(prefix).arg(workspace);
+    for (const QString& b : backdrops)
+        if (b.endsWith(exact)) return b;
+    for (const QString& b : backdrops) // sorted: the lowest workspace first
+        if (b.contains(prefix)) return b;
+    return backdrops.constFirst();
+}
+
+QString XfceWallpaperBackend::Name() const { return QStringLiteral("xfconf ") + Channel; }
+
+bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("GetAllProperties"));
+    call << Channel << QStringLiteral("/backdrop");
+    call.setAutoStartService(false); // never a settings daemon of our own making
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        // A channel without any backdrop answers "not found": no backdrops yet.
+        if (reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound") ||
+            reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound")) {
+            properties->clear();
+            backdrops->clear();
+            return true;
+        }
+        return Fail(QStringLiteral("Xfce's settings (xfconf) do not answer: %1").arg(reply.errorMessage()));
+    }
+    const QVariant all = reply.arguments().constFirst();
+    *properties = all.userType() == qMetaTypeId<QDBusArgument>() ? qdbus_cast<QVariantMap>(all) : all.toMap();
+    for (auto it = properties->begin(); it != properties->end(); ++it) it.value() = Plain(it.value());
+    *backdrops = XfceBackdrops(*properties);
+    return true;
+}
+
+QString XfceWallpaperBackend::ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops) const
+{
+    int workspace = CurrentWorkspace();
+    if (properties.value(QStringLiteral("/backdrop/single-workspace-mode")).toBool())
+        workspace = properties.value(QStringLiteral("/backdrop/single-workspace-number")).toInt();
+    return ShownXfceBackdrop(backdrops, PrimaryMonitorName(), workspace);
+}
+
+bool XfceWallpaperBackend::ReadShown(QString* picture, int* imageStyle) const
+{
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return false;
+    const QString shown = ShownBackdrop(properties, backdrops);
+    if (shown.isEmpty()) {
+        picture->clear();
+        *imageStyle = 0;
+        return true;
+    }
+    *picture = properties.value(shown + QStringLiteral("last-image")).toString();
+    // xfdesktop's own default style when none is stored: zoomed.
+    bool ok = false;
+    *imageStyle = properties.value(shown + QStringLiteral("image-style"), 5).toInt(&ok);
+    if (!ok) *imageStyle = 5;
+    return true;
+}
+
+QString XfceWallpaperBackend::CurrentWallpaper() const
+{
+    ClearError();
+    QString picture;
+    int imageStyle = 0;
+    if (!ReadShown(&picture, &imageStyle) || imageStyle == 0) return {};
+    return picture;
+}
+
+WallpaperStyle XfceWallpaperBackend::CurrentStyle() const
+{
+    ClearError();
+    QString picture;
+    int imageStyle = 0;
+    if (!ReadShown(&picture, &imageStyle)) return WallpaperStyle::Stretch;
+    return StyleForXfceImageStyle(imageStyle);
+}
+
+bool XfceWallpaperBackend::SetProperty(const QString& property, const QVariant& value) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetProperty"));
+    call << Channel << property << QVariant::fromValue(QDBusVariant(value));
+    call.setAutoStartService(false);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+    return Fail(QStringLiteral("Xfce's settings (xfconf) refused %1: %2").arg(property, reply.errorMessage()));
+}
+
+bool XfceWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle style, bool span)
+{
+    ClearError();
+    QString absolute;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (!info.isFile()) return Fail(QStringLiteral("The picture \"%1\" does not exist.").arg(path));
+        absolute = info.absoluteFilePath();
+    }
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return false;
+    if (backdrops.isEmpty()) return Fail(QStringLiteral("The Xfce desktop has no backdrops to set (is xfdesktop running?)."));
+    const int imageStyle = absolute.isEmpty() ? 0 : XfceImageStyle(style, span);
+    for (const QString& backdrop : backdrops) {
+        // No picture keeps the last one named: xfdesktop shows the colour.
+        if (!absolute.isEmpty() && !SetProperty(backdrop + QStringLiteral("last-image"), absolute)) return false;
+        if (!SetProperty(backdrop + QStringLiteral("image-style"), imageStyle)) return false;
+    }
+    return true;
+}
+
+TColor XfceWallpaperBackend::DesktopColor() const
+{
+    ClearError();
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return clBlack;
+    const QString shown = ShownBackdrop(properties, backdrops);
+    TColor color = clBlack;
+    if (!shown.isEmpty() && !ColorFromValue(properties.value(shown + QStringLiteral("rgba1")), 1.0, &color))
+        ColorFromValue(properties.value(shown + QStringLiteral("color1")), 65535.0, &color);
+    return color;
+}
+
+bool XfceWallpaperBackend::SetDesktopColor(TColor color)
+{
+    ClearError();
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return false;
+    if (backdrops.isEmpty()) return Fail(QStringLiteral("The Xfce desktop has no backdrops to set (is xfdesktop running?)."));
+    const TColor rgb = ColorToRGB(color);
+    const QVariantList rgba{GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0, 1.0};
+    for (const QString& backdrop : backdrops) {
+        if (!SetProperty(backdrop + QStringLiteral("rgba1"), rgba) ||
+            !SetProperty(backdrop + QStringLiteral("color-style"), 0)) // solid
+            return false;
+    }
+    return true;
+}
+
+bool XfceWallpaperBackend::IsOurWallpaper(const QString& path) const
+{
+    ClearError();
+    QString picture;
+    int imageStyle = 0;
+    return !path.isEmpty() && ReadShown(&picture, &imageStyle) && imageStyle != 0 && SameWallpaperFile(picture, path);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Wallpaper through Xfce's settings store, xfconf, on the session bus. Its
+// "xfce4-desktop" channel keeps one backdrop per monitor and workspace, the
+// properties under "/backdrop/screen0/monitor<name>/workspace<n>/": the
+// picture's path "last-image", its "image-style", and the colour
+// ("color-style" and "rgba1"). xfdesktop paints the desktop from them and
+// follows every change at once. We set every backdrop alike, so the calendar
+// shows on whichever workspace the user looks at, and read the one shown: the
+// primary monitor's current workspace.
+#include "platform/desktop/WallpaperBackend.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+inline constexpr const char* XfceDesktopChannel = "xfce4-desktop";
+
+// "image-style" for a style: centred 1, tiled 2, stretched 3, scaled (fit) 4,
+// zoomed (fill) 5; any style spanned over all monitors is 6 ("spanning
+// screens"). 0 shows no picture.
+int XfceImageStyle(WallpaperStyle style, bool span);
+// The other way; 6 (spanned) and anything unknown give Stretch.
+WallpaperStyle StyleForXfceImageStyle(int imageStyle);
+
+// The backdrops among a channel's properties (path to value): each folder
+// "/backdrop/screen<s>/monitor<name>/workspace<n>/" holding a picture or a
+// style, sorted.
+QStringList XfceBackdrops(const QVariantMap& properties);
+// The backdrop shown on `monitor` (its name as the X server names the output;
+// an unknown one stands for the first backdrop's monitor) at `workspace`
+// (from 0): that one, else the monitor's lowest workspace; empty when there
+// is none.
+QString ShownXfceBackdrop(const QStringList& backdrops, const QString& monitor, int workspace);
+
+class XfceWallpaperBackend : public WallpaperBackend
+{
+public:
+    QString Name() const override;
+    // Empty also when the shown backdrop has no picture (image-style 0).
+    QString CurrentWallpaper() const override;
+    WallpaperStyle CurrentStyle() const override;
+    // False when xfconf does not answer or the channel has no backdrop yet
+    // (xfdesktop writes them when it starts).
+    bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
+    // "rgba1" of the shown backdrop (the older "color1" when that is all
+    // there is); black when neither is set.
+    TColor DesktopColor() const override;
+    // A solid colour on every backdrop.
+    bool SetDesktopColor(TColor color) override;
+    bool IsOurWallpaper(const QString& path) const override;
+
+private:
+    // The channel's backdrop properties and the backdrops they hold; false
+    // (with ErrorString) when xfconf does not answer.
+    bool ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const;
+    // The shown backdrop's picture and style; false when unreadable.
+    bool ReadShown(QString* picture, int* imageStyle) const;
+    // The backdrop the user sees: the primary monitor's current workspace,
+    // or the one workspace xfdesktop shows everywhere in its single mode.
+    QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops) const;
+    bool SetProperty(const QString& property, const QVariant& value) const;
+};

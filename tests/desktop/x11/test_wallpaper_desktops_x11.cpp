@@ -1,0 +1,357 @@
+// The desktop calendar on Xfce and KDE Plasma, each test on a session bus of
+// its own (dbus-run-session) and the shared X display (Xvfb).
+//
+// Xfce for real: Debian's xfconfd and xfdesktop paint the desktop; the user's
+// picture is set with xfconf-query; the start takes it as the background and
+// puts "Morvanta.bmp" up, the screen shows the month, a start after a killed
+// run keeps the user's picture, the exit and "/uninstall" bring the picture
+// back. KDE Plasma against a stand-in shell that records the scripts it gets,
+// with Plasma's configuration file in the test's config folder.
+#include "desktop/WallpaperTestSupport.h"
+
+#include "desktop/BackgroundPicture.h"
+#include "desktop/DesktopCalendarStart.h"
+#include "desktop/UninstallWallpaper.h"
+#include "platform/desktop/PlasmaWallpaper.h"
+#include "platform/desktop/SessionTestSupport.h"
+#include "platform/desktop/XfceWallpaper.h"
+#include "program/StartupHooks.h"
+
+#include "support/X11TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+#include <functional>
+
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace sessiontest;
+using namespace wallpapertest;
+using namespace x11test;
+
+namespace {
+
+// Polls until `done` holds, letting events run; false after `ms`.
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// Sets XDG_CURRENT_DESKTOP for a while.
+class ScopedCurrentDesktop
+{
+public:
+    explicit ScopedCurrentDesktop(const char* name) : m_old(qgetenv("XDG_CURRENT_DESKTOP"))
+    {
+        qputenv("XDG_CURRENT_DESKTOP", name);
+    }
+    ~ScopedCurrentDesktop() { qputenv("XDG_CURRENT_DESKTOP", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+QString XfconfQuery(const QStringList& arguments)
+{
+    QProcess query;
+    query.start(QStringLiteral("xfconf-query"), QStringList{"-c", XfceDesktopChannel} + arguments);
+    if (!query.waitForFinished(30000) || query.exitCode() != 0) {
+        ADD_FAILURE() << "xfconf-query " << arguments.join(' ').toStdString() << ": "
+                      << query.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+// The backdrops xfdesktop keeps, as xfconf-query lists them.
+QStringList ListedBackdrops()
+{
+    QVariantMap properties;
+    for (const QString& line : XfconfQuery({"-l"}).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        properties.insert(line.trimmed(), QVariant());
+    return XfceBackdrops(properties);
+}
+
+constexpr QRgb UserColour = 0xFF148C3C; // the user's picture: one colour all over
+
+class XfceDesktop : public WallpaperFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        ASSERT_TRUE(m_x.dpy());
+        ASSERT_TRUE(xfconf.ok()) << xfconf.why().toStdString();
+        m_lock = OpenRootWindowLock();
+        ASSERT_GE(m_lock, 0);
+        ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
+        m_x.restoreRoot();
+        // One workspace, as a window manager would announce it; xfdesktop
+        // paints nothing before it knows the workspaces.
+        m_x.setCardinal("_NET_NUMBER_OF_DESKTOPS", 1);
+        m_x.setCardinal("_NET_CURRENT_DESKTOP", 0);
+        WallpaperFixture::SetUp();
+        monitors = Monitors();
+        ASSERT_FALSE(monitors.isEmpty());
+        screen = FindMonitor(true)->geometry;
+
+        QImage picture(screen.size(), QImage::Format_RGB32);
+        picture.fill(UserColour);
+        userPicture = m_pictures.filePath(QStringLiteral("Sommer am See.png"));
+        ASSERT_TRUE(picture.save(userPicture));
+
+        XfconfQuery({"-p", "/desktop-icons/style", "-n", "-t", "int", "-s", "0"}); // no icons over the pixels
+        ASSERT_TRUE(m_xfdesktop.start(QStringLiteral("xfdesktop"), {QStringLiteral("--disable-wm-check")},
+                                      DesktopProgramEnvironment(xfconf.home())));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(XfceDesktopBusName), 60000));
+        // xfdesktop writes a backdrop for each monitor and workspace it
+        // shows; the user sets a picture on them.
+        ASSERT_TRUE(WaitFor([] { return !ListedBackdrops().isEmpty(); }, 60000));
+        for (const QString& backdrop : ListedBackdrops()) {
+            XfconfQuery({"-p", backdrop + "last-image", "-n", "-t", "string", "-s", userPicture});
+            XfconfQuery({"-p", backdrop + "image-style", "-n", "-t", "int", "-s", "5"});
+        }
+        ASSERT_TRUE(WaitFor([&] { return screenAt(screen.center()) == UserColour; }, 120000))
+            << "xfdesktop did not show the user's picture";
+    }
+    void TearDown() override
+    {
+        if (m_lock < 0) return;
+        WallpaperFixture::TearDown();
+        m_xfdesktop.stop();
+        for (const char* name : {"_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP", "XFCE_DESKTOP_WINDOW",
+                                 "NAUTILUS_DESKTOP_WINDOW_ID", "XFDESKTOP_IMAGE_FILE_0"})
+            m_x.deleteProperty(name);
+        m_x.restoreRoot();
+        close(m_lock);
+    }
+
+    // The screen as the user sees it.
+    QRgb screenAt(const QPoint& p) { return m_x.grab(m_x.root(), QRect(p, QSize(1, 1))).pixel(0, 0); }
+
+    void useNewBackend(const WallpaperBackendChoice& choice)
+    {
+        desktop = nullptr;
+        SetDesktopWallpaperBackend(CreateWallpaperBackend(choice.kind), choice);
+    }
+
+    // Points inside the calendar's cells, in screen coordinates.
+    QList<QPoint> cellPoints() const
+    {
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        QList<QPoint> points;
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 7; ++column)
+                points << screen.topLeft() +
+                              QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                                     g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) +
+                                         g.DesktopCellHeight - 3);
+        return points;
+    }
+
+    XfconfDaemon xfconf;
+    QString userPicture;
+    QRect screen;
+    RootClient m_x;
+
+private:
+    QTemporaryDir m_pictures;
+    ChildProcess m_xfdesktop;
+    int m_lock = -1;
+};
+
+TEST_F(XfceDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
+{
+    // The running desktop decides the backend.
+    WallpaperBackendChoice choice;
+    {
+        ScopedCurrentDesktop xfce("XFCE");
+        const DesktopSession session = CurrentDesktopSession();
+        EXPECT_TRUE(session.desktopWindowShown);
+        choice = ChooseWallpaperBackend(session);
+        ASSERT_EQ(choice.kind, WallpaperBackendKind::Xfce);
+        EXPECT_FALSE(choice.desktopNotReached);
+    }
+    {
+        // A desktop the program does not know that shows xfdesktop's window:
+        // the root window is covered.
+        ScopedCurrentDesktop unknown("LXQt");
+        const WallpaperBackendChoice other = ChooseWallpaperBackend(CurrentDesktopSession());
+        EXPECT_EQ(other.kind, WallpaperBackendKind::X11RootPixmap);
+        EXPECT_TRUE(other.desktopNotReached);
+    }
+    useNewBackend(choice);
+
+    // Start: the user's picture becomes the background, ours goes up on
+    // every backdrop, and the screen shows the month.
+    SetUpDesktopCalendarAtStart();
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
+    EXPECT_EQ(values().BackgroundPicturePath, userPicture);
+    EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppFillScreen)); // xfdesktop's "zoomed"
+    const QStringList backdrops = ListedBackdrops();
+    ASSERT_FALSE(backdrops.isEmpty());
+    for (const QString& backdrop : backdrops) {
+        EXPECT_EQ(XfconfQuery({"-p", backdrop + "last-image"}), ProgramWallpaperPath()) << backdrop.toStdString();
+        EXPECT_EQ(XfconfQuery({"-p", backdrop + "image-style"}), "3") << backdrop.toStdString();
+    }
+    QImage file(ProgramWallpaperPath());
+    ASSERT_EQ(file.size(), screen.size());
+    const QList<QPoint> cells = cellPoints();
+    // The title and the cells, as the file has them.
+    QList<QPoint> probes = cells;
+    const TDesktopGridGeometry g = DesktopCalendar().Grid;
+    for (int x = g.DesktopGridLeft; x < g.DesktopGridLeft + 7 * g.DesktopCellWidth; x += 3)
+        for (int y = g.DesktopGridTop - 40; y < g.DesktopGridTop; y += 3) probes << screen.topLeft() + QPoint(x, y);
+    auto fileShown = [&] {
+        const QImage shown = m_x.grab(m_x.root(), screen);
+        for (const QPoint& p : probes)
+            if (shown.pixel(p - screen.topLeft()) != file.pixel(p - screen.topLeft())) return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitFor(fileShown, 60000)) << "the screen does not show Morvanta.bmp";
+    int calendarPixels = 0;
+    for (const QPoint& p : cells) calendarPixels += screenAt(p) != UserColour;
+    EXPECT_EQ(calendarPixels, 42);
+
+    // Paging the month rewrites the file under the same name: the desktop
+    // shows the new one.
+    const QImage july = file;
+    DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 8, 1, 0, 0));
+    file = QImage(ProgramWallpaperPath());
+    ASSERT_NE(file, july);
+    EXPECT_TRUE(WaitFor(fileShown, 60000)) << "the desktop kept the old month";
+
+    // The program is killed; the next start finds its own bitmap up and keeps
+    // the user's picture as the background.
+    useNewBackend(choice);
+    WallpaperState() = {};
+    SetUpDesktopCalendar();
+    EXPECT_EQ(values().BackgroundPicturePath, userPicture);
+    EXPECT_EQ(savedText("BackgroundPicturePath"), userPicture);
+    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    file = QImage(ProgramWallpaperPath());
+    EXPECT_TRUE(WaitFor(fileShown, 60000));
+
+    // Exit: the picture without the calendar.
+    DrawWallpaperWithoutCalendar();
+    EXPECT_TRUE(WaitFor([&] { return screenAt(cells.first()) == UserColour && screenAt(cells.last()) == UserColour; },
+                        60000))
+        << "the calendar stayed on the screen after the exit";
+
+    // "/uninstall" in a process of its own: the user's file itself, zoomed.
+    useNewBackend(choice);
+    RestoreUserWallpaper();
+    for (const QString& backdrop : backdrops) {
+        EXPECT_EQ(XfconfQuery({"-p", backdrop + "last-image"}), userPicture) << backdrop.toStdString();
+        EXPECT_EQ(XfconfQuery({"-p", backdrop + "image-style"}), "5") << backdrop.toStdString();
+    }
+    EXPECT_FALSE(ProgramWallpaperInstalled());
+    EXPECT_TRUE(WaitFor([&] { return screenAt(cells.first()) == UserColour; }, 60000));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// ---------------------------------------------------------------- KDE Plasma
+
+class PlasmaDesktop : public WallpaperFixture
+{
+protected:
+    void SetUp() override
+    {
+        WallpaperFixture::SetUp();
+        ASSERT_TRUE(shell.ok());
+        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000));
+        QImage picture(1920, 1080, QImage::Format_RGB32);
+        picture.fill(UserColour);
+        // Beside the program folder, as the user's own pictures are.
+        userPicture = QDir::cleanPath(home.home() + QStringLiteral("/../Bilder/Berge am Abend.png"));
+        QDir().mkpath(QFileInfo(userPicture).path());
+        ASSERT_TRUE(picture.save(userPicture));
+        plasmaWrites(QUrl::fromLocalFile(userPicture).toString());
+        useNewBackend();
+    }
+
+    // Plasma's configuration as Plasma writes it, the first screen's desktop
+    // showing `url` centred.
+    void plasmaWrites(const QString& url)
+    {
+        QByteArray text = testsupport::readFile(QStringLiteral(MORVANTA_DESKTOP_DATA_DIR) +
+                                                "/plasma-org.kde.plasma.desktop-appletsrc");
+        text.replace("Image[$e]=file:///srv/pictures/Lake\\sat\\x20dusk.jpg", "Image=" + url.toUtf8());
+        QThread::msleep(20); // a new time stamp
+        ASSERT_TRUE(testsupport::writeFile(home.configDir() + "/" + PlasmaAppletsFileName, text));
+    }
+    void useNewBackend()
+    {
+        desktop = nullptr;
+        WallpaperBackendChoice choice;
+        choice.kind = WallpaperBackendKind::KdePlasma;
+        choice.desktopName = QStringLiteral("KDE");
+        SetDesktopWallpaperBackend(std::make_unique<PlasmaWallpaperBackend>(), choice);
+    }
+    // The picture URL and fill mode of the last script.
+    bool lastScriptSets(const QString& path, int fillMode)
+    {
+        const QStringList scripts = shell.scripts();
+        if (scripts.isEmpty()) return false;
+        const QString& s = scripts.last();
+        return s.contains(QStringLiteral("d.writeConfig(\"Image\", ") +
+                          JavaScriptString(QUrl::fromLocalFile(path).toString()) + QStringLiteral(");")) &&
+               s.contains(QStringLiteral("d.writeConfig(\"FillMode\", %1);").arg(fillMode));
+    }
+
+    FakePlasmaShell shell;
+    QString userPicture;
+};
+
+TEST_F(PlasmaDesktop, TheUsersPictureIsReadSavedAndPutBack)
+{
+    SetUpDesktopCalendarAtStart();
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
+    EXPECT_EQ(values().BackgroundPicturePath, userPicture);
+    EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter)); // Plasma's "centred"
+    EXPECT_EQ(values().BackgroundColor, RGBColor(30, 60, 90));
+    EXPECT_TRUE(lastScriptSets(ProgramWallpaperPath(), 0)) << shell.scripts().join("\n---\n").toStdString();
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+    // The colour read is the one saved: no colour script.
+    for (const QString& script : shell.scripts()) EXPECT_FALSE(script.contains(QStringLiteral("\"Color\"")));
+
+    // Plasma writes its file; the program is killed; the next start knows its
+    // own bitmap and keeps the user's picture.
+    plasmaWrites(QUrl::fromLocalFile(ProgramWallpaperPath()).toString());
+    useNewBackend();
+    WallpaperState() = {};
+    shell.clear();
+    SetUpDesktopCalendar();
+    EXPECT_EQ(values().BackgroundPicturePath, userPicture);
+    EXPECT_EQ(savedText("BackgroundPicturePath"), userPicture);
+    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    EXPECT_TRUE(lastScriptSets(ProgramWallpaperPath(), 0));
+
+    // Exit: "Morvanta.bmp" holds the user's picture alone.
+    DrawWallpaperWithoutCalendar();
+    const QImage last(ProgramWallpaperPath());
+    const TDesktopGridGeometry g = DesktopCalendar().Grid;
+    EXPECT_EQ(last.pixel(g.DesktopGridLeft + 3, g.DesktopGridTop + 3), UserColour);
+    EXPECT_EQ(last.pixel(960, 540), UserColour);
+
+    // "/uninstall": the user's own file, centred, on every desktop.
+    useNewBackend();
+    shell.clear();
+    RestoreUserWallpaper();
+    EXPECT_TRUE(lastScriptSets(userPicture, 6)) << shell.scripts().join("\n---\n").toStdString();
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "platform/desktop/SessionTestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace sessiontest {
+
+namespace {
+
+const QString ShellConnection = QStringLiteral("fake-plasma-shell");
+
+class ShellObject : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+
+public:
+    explicit ShellObject(std::shared_ptr<FakePlasmaShell::State> state) : m_state(std::move(state)) {}
+
+public Q_SLOTS:
+    QString evaluateScript(const QString& script)
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->scripts << script;
+        if (!m_state->refusal.isEmpty())
+            sendErrorReply(QStringLiteral("org.kde.PlasmaShell.Error"), m_state->refusal);
+        return {};
+    }
+
+private:
+    std::shared_ptr<FakePlasmaShell::State> m_state;
+};
+
+} // namespace
+
+bool WaitForBusName(const QString& name, int ms, bool owned)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (bus.interface()->isServiceRegistered(name).value() == owned) return true;
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+}
+
+bool ChildProcess::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(program, arguments);
+    return m_process.waitForStarted(10000);
+}
+
+void ChildProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+QProcessEnvironment DesktopProgramEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    return env;
+}
+
+QString XfconfdPath()
+{
+    // Debian installs it under the architecture's library folder.
+    QStringList candidates{QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd")};
+    for (const QFileInfo& arch : QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        candidates << arch.filePath() + QStringLiteral("/xfce4/xfconf/xfconfd");
+    candidates << QStringLiteral("/usr/libexec/xfconfd") << QStringLiteral("/usr/lib/xfce4/xfconf/xfconfd");
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isExecutable()) return path;
+    return {};
+}
+
+XfconfDaemon::XfconfDaemon()
+{
+    const QString program = XfconfdPath();
+    if (program.isEmpty()) {
+        m_why = QStringLiteral("xfconfd is not installed (Debian package xfconf)");
+        return;
+    }
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        m_why = QStringLiteral("no session bus (the test runs inside dbus-run-session)");
+        return;
+    }
+    // Started here, never by the bus: an activated daemon would keep its
+    // files in the real home folder.
+    if (!m_daemon.start(program, {}, DesktopProgramEnvironment(m_home.path()))) {
+        m_why = QStringLiteral("xfconfd did not start");
+        return;
+    }
+    m_ok = WaitForBusName(QStringLiteral("org.xfce.Xfconf"), 20000);
+    if (!m_ok) m_why = QStringLiteral("xfconfd did not take its bus name");
+}
+
+FakePlasmaShell::FakePlasmaShell() : m_state(std::make_shared<State>()), m_thread(std::make_unique<QThread>())
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, ShellConnection);
+    if (!bus.isConnected()) return;
+    m_object = new ShellObject(m_state);
+    m_object->moveToThread(m_thread.get());
+    m_thread->start();
+    m_ok = bus.registerObject(QStringLiteral("/PlasmaShell"), m_object, QDBusConnection::ExportAllSlots) &&
+           bus.registerService(QStringLiteral("org.kde.PlasmaShell"));
+}
+
+FakePlasmaShell::~FakePlasmaShell()
+{
+    {
+        QDBusConnection bus(ShellConnection);
+        bus.unregisterService(QStringLiteral("org.kde.PlasmaShell"));
+        bus.unregisterObject(QStringLiteral("/PlasmaShell"));
+    }
+    QDBusConnection::disconnectFromBus(ShellConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_object;
+    // The name is gone for the next test before this one ends.
+    WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000, false);
+}
+
+QStringList FakePlasmaShell::scripts() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->scripts;
+}
+
+void FakePlasmaShell::clear()
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->scripts.clear();
+}
+
+void FakePlasmaShell::refuseWith(const QString& refusal)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->refusal = refusal;
+}
+
+} // namespace sessiontest
+
+#include "SessionTestSupport.moc"

@@ -1,0 +1,94 @@
+#pragma once
+// Desktop services on the private session bus a test program runs on
+// (dbus-run-session): Xfce's settings daemon started from Debian's package
+// with its files in a temporary folder, and a stand-in for KDE Plasma's
+// desktop shell that records the scripts it is asked to run.
+#include <QMutex>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QThread;
+
+namespace sessiontest {
+
+// Until `name` has an owner on the session bus (or it has none, with
+// `owned` false); false when `ms` pass first.
+bool WaitForBusName(const QString& name, int ms, bool owned = true);
+
+// A program of the test, ended when the object goes: asked to quit, then
+// killed if it does not. Its output goes to the test's own.
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
+    void stop();
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+private:
+    QProcess m_process;
+};
+
+// The environment of the desktop programs a test starts: their settings,
+// data and caches in `home`, no accessibility bus.
+QProcessEnvironment DesktopProgramEnvironment(const QString& home);
+
+// Where Debian keeps xfconfd (not on the PATH); empty when not installed.
+QString XfconfdPath();
+
+// Xfce's settings daemon on the session bus, its files under a temporary
+// folder. ok() once it owns "org.xfce.Xfconf"; otherwise why() says why.
+class XfconfDaemon
+{
+public:
+    XfconfDaemon();
+    bool ok() const { return m_ok; }
+    QString why() const { return m_why; }
+    QString home() const { return m_home.path(); }
+
+private:
+    QTemporaryDir m_home;
+    ChildProcess m_daemon;
+    bool m_ok = false;
+    QString m_why;
+};
+
+// "org.kde.PlasmaShell" at "/PlasmaShell" on the session bus, served from a
+// thread of its own (the backend's calls block the main thread), answering
+// evaluateScript with an empty text, or with `refusal` as a D-Bus error.
+class FakePlasmaShell
+{
+public:
+    FakePlasmaShell();
+    ~FakePlasmaShell();
+    FakePlasmaShell(const FakePlasmaShell&) = delete;
+    FakePlasmaShell& operator=(const FakePlasmaShell&) = delete;
+
+    bool ok() const { return m_ok; }
+    QStringList scripts() const;
+    void clear();
+    void refuseWith(const QString& refusal);
+
+    struct State
+    {
+        mutable QMutex mutex;
+        QStringList scripts;
+        QString refusal;
+    };
+
+private:
+    std::shared_ptr<State> m_state;
+    std::unique_ptr<QThread> m_thread;
+    QObject* m_object = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace sessiontest

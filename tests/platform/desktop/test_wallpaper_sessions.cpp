@@ -1,0 +1,491 @@
+// The wallpaper backends of Xfce and KDE Plasma on the test's own session bus
+// (dbus-run-session): Xfce against Debian's real settings daemon xfconfd
+// (no desktop painting needed to keep the settings), Plasma against a
+// stand-in shell that records the scripts it gets, with its configuration
+// read from a fixture file as Plasma writes it.
+#include "platform/desktop/PlasmaWallpaper.h"
+#include "platform/desktop/SessionTestSupport.h"
+#include "platform/desktop/XfceWallpaper.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+
+namespace {
+
+const QString Fixture = QStringLiteral(MORVANTA_DESKTOP_DATA_DIR "/plasma-org.kde.plasma.desktop-appletsrc");
+
+QString MakePicture(const QString& path, const QColor& color = Qt::darkGreen)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    return path;
+}
+
+// ---------------------------------------------------------------- Xfce
+
+QVariant PlainValue(QVariant value)
+{
+    if (value.userType() == qMetaTypeId<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        QVariantList items;
+        value.value<QDBusArgument>() >> items;
+        return items;
+    }
+    return value;
+}
+
+// The settings as xfconf-query would read and write them.
+QVariant XfGet(const QString& property)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                                                       QStringLiteral("org.xfce.Xfconf"), QStringLiteral("GetProperty"));
+    call << QString::fromLatin1(XfceDesktopChannel) << property;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    return reply.type() == QDBusMessage::ReplyMessage ? PlainValue(reply.arguments().value(0)) : QVariant();
+}
+
+void XfSet(const QString& property, const QVariant& value)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                                                       QStringLiteral("org.xfce.Xfconf"), QStringLiteral("SetProperty"));
+    call << QString::fromLatin1(XfceDesktopChannel) << property << QVariant::fromValue(QDBusVariant(value));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+// The monitors xfdesktop would name; the first one is the primary screen
+// where Qt names it (not on its offscreen platform).
+QStringList MonitorNames()
+{
+    const QString primary = QGuiApplication::primaryScreen()->name();
+    return {primary.isEmpty() ? QStringLiteral("eDP-1") : primary, QStringLiteral("HDMI-9")};
+}
+
+class XfceBackend : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(daemon.ok()) << daemon.why().toStdString(); }
+
+    // Backdrops as xfdesktop writes them when it starts: every monitor and workspace.
+    void makeBackdrops(const QStringList& monitors, int workspaces)
+    {
+        for (const QString& monitor : monitors)
+            for (int w = 0; w < workspaces; ++w) {
+                const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(w);
+                XfSet(base + "last-image", QStringLiteral("/usr/share/backgrounds/xfce/xfce-shapes.svg"));
+                XfSet(base + "image-style", 5);
+                XfSet(base + "color-style", 0);
+            }
+    }
+
+    XfconfDaemon daemon;
+    QTemporaryDir pictures;
+    XfceWallpaperBackend backend;
+};
+
+TEST(XfceBackdrops, FoundSortedAndTheShownOnePicked)
+{
+    QVariantMap properties;
+    for (const char* p : {"/backdrop/screen0/monitorHDMI-1/workspace10/last-image",
+                          "/backdrop/screen0/monitorHDMI-1/workspace2/image-style",
+                          "/backdrop/screen0/monitoreDP-1/workspace0/last-image",
+                          "/backdrop/screen0/monitoreDP-1/workspace0/image-style",
+                          "/backdrop/screen0/monitoreDP-1/workspace0/rgba1", "/backdrop/single-workspace-mode",
+                          "/backdrop/screen0/monitor0/image-path", "/desktop-icons/style"})
+        properties.insert(QString::fromLatin1(p), 1);
+    const QStringList backdrops = XfceBackdrops(properties);
+    EXPECT_EQ(backdrops, (QStringList{"/backdrop/screen0/monitorHDMI-1/workspace2/",
+                                      "/backdrop/screen0/monitorHDMI-1/workspace10/",
+                                      "/backdrop/screen0/monitoreDP-1/workspace0/"}));
+    const struct
+    {
+        const char* monitor;
+        int workspace;
+        const char* shown;
+    } table[] = {
+        {"HDMI-1", 10, "/backdrop/screen0/monitorHDMI-1/workspace10/"},
+        {"HDMI-1", 0, "/backdrop/screen0/monitorHDMI-1/workspace2/"}, // its lowest workspace
+        {"HDMI-1", 1, "/backdrop/screen0/monitorHDMI-1/workspace2/"}, // "workspace1" is no prefix of "workspace10"
+        {"eDP-1", 3, "/backdrop/screen0/monitoreDP-1/workspace0/"},
+        // an unknown monitor stands for the first backdrop's
+        {"DP-2", 0, "/backdrop/screen0/monitorHDMI-1/workspace2/"},
+        {"DP-2", 10, "/backdrop/screen0/monitorHDMI-1/workspace10/"},
+        {"", 0, "/backdrop/screen0/monitorHDMI-1/workspace2/"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(ShownXfceBackdrop(backdrops, QString::fromLatin1(row.monitor), row.workspace),
+                  QString::fromLatin1(row.shown))
+            << row.monitor << " " << row.workspace;
+    EXPECT_EQ(ShownXfceBackdrop({}, QStringLiteral("eDP-1"), 0), QString());
+}
+
+TEST(XfceBackdrops, StylesBothWays)
+{
+    const struct
+    {
+        WallpaperStyle style;
+        int number;
+    } table[] = {{WallpaperStyle::Center, 1}, {WallpaperStyle::Tile, 2}, {WallpaperStyle::Stretch, 3},
+                 {WallpaperStyle::Fit, 4},    {WallpaperStyle::Fill, 5}};
+    for (const auto& row : table) {
+        EXPECT_EQ(XfceImageStyle(row.style, false), row.number);
+        EXPECT_EQ(XfceImageStyle(row.style, true), 6);
+        EXPECT_EQ(StyleForXfceImageStyle(row.number), row.style);
+    }
+    for (int other : {0, 6, 7, -1}) EXPECT_EQ(StyleForXfceImageStyle(other), WallpaperStyle::Stretch) << other;
+}
+
+TEST_F(XfceBackend, EveryBackdropTakesThePictureAndTheShownOneIsRead)
+{
+    // Before xfdesktop ever ran there is nothing to set.
+    EXPECT_EQ(backend.CurrentWallpaper(), QString());
+    const QString picture = MakePicture(pictures.filePath(QStringLiteral("Öl auf Leinwand/a \"b\" %1.png")));
+    EXPECT_FALSE(backend.SetWallpaper(picture, WallpaperStyle::Center));
+    EXPECT_TRUE(backend.ErrorString().contains(QStringLiteral("xfdesktop"))) << backend.ErrorString().toStdString();
+
+    const QStringList monitors = MonitorNames();
+    makeBackdrops(monitors, 3);
+    const struct
+    {
+        WallpaperStyle style;
+        bool span;
+        int number;
+    } table[] = {{WallpaperStyle::Center, false, 1}, {WallpaperStyle::Tile, false, 2},
+                 {WallpaperStyle::Stretch, false, 3}, {WallpaperStyle::Fit, false, 4},
+                 {WallpaperStyle::Fill, false, 5},    {WallpaperStyle::Tile, true, 6}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.number);
+        ASSERT_TRUE(backend.SetWallpaper(picture, row.style, row.span)) << backend.ErrorString().toStdString();
+        for (const QString& monitor : monitors)
+            for (int w = 0; w < 3; ++w) {
+                const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(w);
+                EXPECT_EQ(XfGet(base + "last-image").toString(), picture) << base.toStdString();
+                EXPECT_EQ(XfGet(base + "image-style").toInt(), row.number) << base.toStdString();
+            }
+        EXPECT_EQ(backend.CurrentWallpaper(), picture);
+        EXPECT_EQ(backend.CurrentStyle(), row.span ? WallpaperStyle::Stretch : row.style);
+        EXPECT_TRUE(backend.IsOurWallpaper(picture));
+    }
+
+    // The user picks another picture for the workspace shown: foreign.
+    QStringList all;
+    for (const QString& monitor : monitors)
+        for (int w = 0; w < 3; ++w) all << QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(w);
+    const QString shown = ShownXfceBackdrop(XfceBackdrops([&] {
+        QVariantMap properties;
+        for (const QString& b : all) properties.insert(b + "last-image", QString());
+        return properties;
+    }()), QGuiApplication::primaryScreen()->name(), 0);
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("/workspace0/"))) << shown.toStdString();
+    const QString other = MakePicture(pictures.filePath(QStringLiteral("other.png")), Qt::red);
+    XfSet(shown + "last-image", other);
+    XfSet(shown + "image-style", 2);
+    EXPECT_FALSE(backend.IsOurWallpaper(picture));
+    EXPECT_EQ(backend.CurrentWallpaper(), other);
+    EXPECT_EQ(backend.CurrentStyle(), WallpaperStyle::Tile);
+
+    // In xfdesktop's single-workspace mode one workspace shows everywhere.
+    XfSet(QStringLiteral("/backdrop/single-workspace-mode"), true);
+    XfSet(QStringLiteral("/backdrop/single-workspace-number"), 1);
+    EXPECT_TRUE(backend.IsOurWallpaper(picture));
+    XfSet(QStringLiteral("/backdrop/single-workspace-mode"), false);
+
+    // No picture: the colour shows, the last picture stays named.
+    ASSERT_TRUE(backend.SetWallpaper(QString(), WallpaperStyle::Stretch));
+    EXPECT_EQ(XfGet(shown + "image-style").toInt(), 0);
+    EXPECT_EQ(XfGet(shown + "last-image").toString(), other);
+    EXPECT_EQ(backend.CurrentWallpaper(), QString());
+    EXPECT_FALSE(backend.IsOurWallpaper(other));
+
+    // A relative path is stored absolute; a missing picture changes nothing.
+    const QString before = XfGet(shown + "last-image").toString();
+    EXPECT_FALSE(backend.SetWallpaper(pictures.filePath(QStringLiteral("gone.png")), WallpaperStyle::Fit));
+    EXPECT_EQ(XfGet(shown + "last-image").toString(), before);
+    EXPECT_EQ(XfGet(shown + "image-style").toInt(), 0);
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pictures.path()));
+    EXPECT_TRUE(backend.SetWallpaper(QStringLiteral("other.png"), WallpaperStyle::Fit));
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    EXPECT_EQ(XfGet(shown + "last-image").toString(), other);
+}
+
+TEST_F(XfceBackend, DesktopColour)
+{
+    const QString monitor = MonitorNames().constFirst();
+    makeBackdrops({monitor}, 2);
+    EXPECT_EQ(backend.DesktopColor(), clBlack); // none stored yet
+    // Older xfdesktop versions kept 16-bit channels in "color1".
+    const QString shown = QStringLiteral("/backdrop/screen0/monitor%1/workspace0/").arg(monitor);
+    XfSet(shown + "color1", QVariantList{QVariant::fromValue<quint16>(0xFFFF), QVariant::fromValue<quint16>(0x8080),
+                                         QVariant::fromValue<quint16>(0), QVariant::fromValue<quint16>(0xFFFF)});
+    EXPECT_EQ(backend.DesktopColor(), RGBColor(255, 128, 0));
+
+    ASSERT_TRUE(backend.SetDesktopColor(0x996633)) << backend.ErrorString().toStdString(); // $BBGGRR
+    for (int w = 0; w < 2; ++w) {
+        const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(w);
+        const QVariantList rgba = XfGet(base + "rgba1").toList();
+        ASSERT_EQ(rgba.size(), 4);
+        EXPECT_NEAR(rgba[0].toDouble(), 0x33 / 255.0, 1e-9);
+        EXPECT_NEAR(rgba[1].toDouble(), 0x66 / 255.0, 1e-9);
+        EXPECT_NEAR(rgba[2].toDouble(), 0x99 / 255.0, 1e-9);
+        EXPECT_EQ(rgba[3].toDouble(), 1.0);
+        EXPECT_EQ(XfGet(base + "color-style").toInt(), 0);
+    }
+    EXPECT_EQ(backend.DesktopColor(), 0x996633); // "rgba1" before "color1"
+    ASSERT_TRUE(backend.SetDesktopColor(clBtnFace));  // a system colour is resolved
+    EXPECT_EQ(backend.DesktopColor(), ColorToRGB(clBtnFace));
+}
+
+// Without its settings daemon every call fails, and none is asked for: a
+// daemon the bus started would keep its files in the real home folder.
+TEST(XfceBackendAlone, WithoutTheSettingsDaemonEveryCallFailsAndNoneIsStarted)
+{
+    const QString xfconf = QStringLiteral("org.xfce.Xfconf");
+    ASSERT_TRUE(WaitForBusName(xfconf, 5000, false));
+    XfceWallpaperBackend backend;
+    QTemporaryDir dir;
+    const QString picture = MakePicture(dir.filePath(QStringLiteral("p.png")));
+    EXPECT_FALSE(backend.SetWallpaper(picture, WallpaperStyle::Fill));
+    EXPECT_TRUE(backend.ErrorString().contains(QStringLiteral("xfconf"))) << backend.ErrorString().toStdString();
+    EXPECT_FALSE(backend.SetDesktopColor(clRed));
+    EXPECT_EQ(backend.CurrentWallpaper(), QString());
+    EXPECT_FALSE(backend.IsOurWallpaper(picture));
+    EXPECT_EQ(backend.DesktopColor(), clBlack);
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(xfconf).value());
+}
+
+// ---------------------------------------------------------------- KDE Plasma
+
+TEST(PlasmaConfiguration, TheFirstScreensDesktopIsReadFromTheFixture)
+{
+    const PlasmaDesktopWallpaper w = ReadPlasmaDesktopWallpaper(Fixture);
+    ASSERT_TRUE(w.found);
+    // Not the panel on screen 0, not the desktop of screen 1, not the later
+    // desktop of another activity; the escapes of KConfig resolved.
+    EXPECT_EQ(w.plugin, QStringLiteral("org.kde.image"));
+    EXPECT_EQ(w.image, QStringLiteral("file:///srv/pictures/Lake at dusk.jpg"));
+    EXPECT_EQ(w.fillMode, 6);
+    EXPECT_EQ(w.color, QStringLiteral("30,60,90"));
+    EXPECT_EQ(PlasmaImageFile(w.image), QStringLiteral("/srv/pictures/Lake at dusk.jpg"));
+
+    EXPECT_FALSE(ReadPlasmaDesktopWallpaper(QStringLiteral("/nonexistent/appletsrc")).found);
+    QTemporaryDir dir;
+    const QString panelsOnly = dir.filePath(QStringLiteral("appletsrc"));
+    ASSERT_TRUE(testsupport::writeFile(panelsOnly, "[Containments][2]\nformfactor=2\nlastScreen=0\nlocation=4\n"
+                                                   "plugin=org.kde.panel\nwallpaperplugin=org.kde.image\n"));
+    EXPECT_FALSE(ReadPlasmaDesktopWallpaper(panelsOnly).found);
+    // No desktop on the first screen: the lowest-numbered; no FillMode: Plasma's default.
+    ASSERT_TRUE(testsupport::writeFile(panelsOnly, "[Containments][12]\nlastScreen=2\nwallpaperplugin=org.kde.image\n"
+                                                   "[Containments][12][Wallpaper][org.kde.image][General]\n"
+                                                   "Image=/srv/b.png\n"
+                                                   "[Containments][5]\nlastScreen=1\nwallpaperplugin=org.kde.color\n"
+                                                   "[Containments][5][Wallpaper][org.kde.color][General]\n"
+                                                   "Color=#102030\n"));
+    const PlasmaDesktopWallpaper colour = ReadPlasmaDesktopWallpaper(panelsOnly);
+    ASSERT_TRUE(colour.found);
+    EXPECT_EQ(colour.plugin, QStringLiteral("org.kde.color"));
+    EXPECT_EQ(colour.color, QStringLiteral("#102030"));
+    EXPECT_EQ(colour.fillMode, 2);
+}
+
+TEST(PlasmaConfiguration, ImageValuesNameTheirPictures)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Next"));
+    for (const char* name : {"1280x800.png", "3840x2160.png", "1920x1080.jpg", "screenshot.png"})
+        MakePicture(package + QStringLiteral("/contents/images/") + QString::fromLatin1(name));
+    QDir().mkpath(dir.filePath(QStringLiteral("Empty/contents/images")));
+    const struct
+    {
+        QString image;
+        QString file;
+    } table[] = {
+        {"file:///srv/a%20b.png", "/srv/a b.png"},
+        {"file:///srv/a b.png", "/srv/a b.png"},
+        {"/srv/plain.jpg", "/srv/plain.jpg"},
+        {QUrl::fromLocalFile(package).toString(), package + "/contents/images/3840x2160.png"},
+        {package + "/", package + "/contents/images/3840x2160.png"},
+        {dir.filePath("Empty"), ""},
+        {"relative/picture.png", ""},
+        {"https://example.org/picture.png", ""},
+        {"", ""},
+    };
+    for (const auto& row : table) EXPECT_EQ(PlasmaImageFile(row.image), row.file) << row.image.toStdString();
+}
+
+TEST(PlasmaConfiguration, FillModesBothWays)
+{
+    const struct
+    {
+        WallpaperStyle style;
+        int mode;
+    } table[] = {{WallpaperStyle::Stretch, 0}, {WallpaperStyle::Fit, 1}, {WallpaperStyle::Fill, 2},
+                 {WallpaperStyle::Tile, 3},    {WallpaperStyle::Center, 6}};
+    for (const auto& row : table) {
+        EXPECT_EQ(PlasmaFillMode(row.style), row.mode);
+        EXPECT_EQ(StyleForPlasmaFillMode(row.mode), row.style);
+    }
+    EXPECT_EQ(StyleForPlasmaFillMode(4), WallpaperStyle::Tile);
+    EXPECT_EQ(StyleForPlasmaFillMode(5), WallpaperStyle::Tile);
+    EXPECT_EQ(StyleForPlasmaFillMode(9), WallpaperStyle::Stretch);
+}
+
+// Whatever a file name holds stays one string of the script: a JSON reader
+// (JSON's strings are JavaScript's) gets the text back.
+TEST(PlasmaScripts, FileNamesStayOneString)
+{
+    const QString texts[] = {
+        QStringLiteral("/srv/plain.png"),
+        QStringLiteral("/srv/\"); desktops()[0].wallpaperPlugin = (\"x"),
+        QStringLiteral("C:\\\\share\\\\a.png"),
+        QStringLiteral("/srv/line\nbreak\r\ttab.png"),
+        QString::fromUtf16(u"/srv/sep\u2028par\u2029end \u00d6l %1 %25.png"),
+        QStringLiteral("/srv/\x01\x1f\x7f.png"),
+    };
+    for (const QString& text : texts) {
+        const QString literal = JavaScriptString(text);
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(("[" + literal + "]").toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << literal.toStdString();
+        EXPECT_EQ(parsed.array().at(0).toString(), text);
+        EXPECT_FALSE(literal.contains(QChar(0x2028)) || literal.contains(QLatin1Char('\n')));
+        // The script carries it once, untouched by any formatting.
+        const QString script = PlasmaWallpaperScript(text, 3);
+        EXPECT_EQ(script.count(literal), 1) << script.toStdString();
+        EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"FillMode\", 3);"))) << script.toStdString();
+    }
+}
+
+class PlasmaBackend : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell.ok());
+        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000));
+        ASSERT_TRUE(QFile::copy(Fixture, appletsrc));
+        QFile::setPermissions(appletsrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Plasma writes its configuration anew; the time stamp moves on.
+    void plasmaWrites(const QByteArray& imageLine)
+    {
+        QByteArray text = testsupport::readFile(Fixture);
+        text.replace("Image[$e]=file:///srv/pictures/Lake\\sat\\x20dusk.jpg", imageLine);
+        QThread::msleep(20);
+        ASSERT_TRUE(testsupport::writeFile(appletsrc, text));
+    }
+
+    FakePlasmaShell shell;
+    QTemporaryDir dir;
+    QString appletsrc = dir.filePath(QString::fromLatin1(PlasmaAppletsFileName));
+    PlasmaWallpaperBackend backend{appletsrc};
+};
+
+TEST_F(PlasmaBackend, ReadsThePictureAndSetsEveryDesktopByScript)
+{
+    EXPECT_EQ(backend.CurrentWallpaper(), QStringLiteral("/srv/pictures/Lake at dusk.jpg"));
+    EXPECT_EQ(backend.CurrentStyle(), WallpaperStyle::Center);
+    EXPECT_EQ(backend.DesktopColor(), RGBColor(30, 60, 90));
+
+    const QString ours = MakePicture(dir.filePath(QStringLiteral("Morvanta.bmp")));
+    EXPECT_FALSE(backend.IsOurWallpaper(ours));
+    ASSERT_TRUE(backend.SetWallpaper(ours, WallpaperStyle::Tile, true)) << backend.ErrorString().toStdString();
+    ASSERT_EQ(shell.scripts().size(), 1);
+    const QString script = shell.scripts().constFirst();
+    const QString url = QUrl::fromLocalFile(ours).toString();
+    EXPECT_TRUE(script.contains(QStringLiteral("desktops()")));
+    EXPECT_TRUE(script.contains(QStringLiteral("d.wallpaperPlugin = \"org.kde.image\";")));
+    EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"Image\", \"\");\n    d.writeConfig(\"Image\", ") +
+                                JavaScriptString(url)))
+        << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"FillMode\", 3);")));
+
+    // Plasma has not written its file yet: what we set is what shows.
+    EXPECT_TRUE(backend.IsOurWallpaper(ours));
+    EXPECT_EQ(backend.CurrentWallpaper(), ours);
+    EXPECT_EQ(backend.CurrentStyle(), WallpaperStyle::Tile);
+    // Another run of the program knows it only from the file.
+    EXPECT_FALSE(PlasmaWallpaperBackend(appletsrc).IsOurWallpaper(ours));
+    plasmaWrites("Image=" + url.toUtf8() + "\nFillMode=3");
+    EXPECT_TRUE(PlasmaWallpaperBackend(appletsrc).IsOurWallpaper(ours));
+    EXPECT_TRUE(backend.IsOurWallpaper(ours));
+
+    // The user chooses another picture in Plasma's settings: foreign.
+    plasmaWrites("Image=file:///srv/pictures/new.png");
+    EXPECT_FALSE(backend.IsOurWallpaper(ours));
+    EXPECT_EQ(backend.CurrentWallpaper(), QStringLiteral("/srv/pictures/new.png"));
+
+    // No picture: every desktop shows its colour.
+    shell.clear();
+    ASSERT_TRUE(backend.SetWallpaper(QString(), WallpaperStyle::Stretch));
+    ASSERT_EQ(shell.scripts().size(), 1);
+    EXPECT_TRUE(shell.scripts().constFirst().contains(QStringLiteral("d.wallpaperPlugin = \"org.kde.color\";")));
+    EXPECT_FALSE(shell.scripts().constFirst().contains(QStringLiteral("Image")));
+    EXPECT_EQ(backend.CurrentWallpaper(), QString());
+
+    // A missing picture sends nothing.
+    shell.clear();
+    EXPECT_FALSE(backend.SetWallpaper(dir.filePath(QStringLiteral("gone.png")), WallpaperStyle::Fit));
+    EXPECT_TRUE(shell.scripts().isEmpty());
+}
+
+TEST_F(PlasmaBackend, ColourForEveryDesktopAndBothPlugins)
+{
+    ASSERT_TRUE(backend.SetDesktopColor(0x996633)); // $BBGGRR
+    ASSERT_EQ(shell.scripts().size(), 1);
+    const QString script = shell.scripts().constFirst();
+    for (const char* plugin : {"org.kde.image", "org.kde.color"})
+        EXPECT_TRUE(script.contains(QStringLiteral("d.currentConfigGroup = [\"Wallpaper\", \"%1\", \"General\"];\n"
+                                                   "    d.writeConfig(\"Color\", \"#336699\");")
+                                        .arg(QString::fromLatin1(plugin))))
+            << script.toStdString();
+    EXPECT_EQ(backend.DesktopColor(), 0x996633);
+    // The picture set before stays what shows.
+    EXPECT_EQ(backend.CurrentWallpaper(), QStringLiteral("/srv/pictures/Lake at dusk.jpg"));
+}
+
+TEST_F(PlasmaBackend, ARefusingShellIsAFailure)
+{
+    const QString picture = MakePicture(dir.filePath(QStringLiteral("p.png")));
+    shell.refuseWith(QStringLiteral("Widgets are locked"));
+    EXPECT_FALSE(backend.SetWallpaper(picture, WallpaperStyle::Fill));
+    EXPECT_TRUE(backend.ErrorString().contains(QStringLiteral("Widgets are locked"))) << backend.ErrorString().toStdString();
+    EXPECT_FALSE(backend.SetDesktopColor(clRed));
+    EXPECT_FALSE(backend.IsOurWallpaper(picture));
+    EXPECT_EQ(backend.CurrentWallpaper(), QStringLiteral("/srv/pictures/Lake at dusk.jpg"));
+}
+
+TEST(PlasmaBackendAlone, WithoutTheShellEveryChangeFails)
+{
+    QTemporaryDir dir;
+    const QString picture = MakePicture(dir.filePath(QStringLiteral("p.png")));
+    PlasmaWallpaperBackend backend(dir.filePath(QStringLiteral("none-appletsrc")));
+    EXPECT_FALSE(backend.SetWallpaper(picture, WallpaperStyle::Fill));
+    EXPECT_FALSE(backend.ErrorString().isEmpty());
+    EXPECT_FALSE(backend.IsOurWallpaper(picture));
+    EXPECT_EQ(backend.CurrentWallpaper(), QString());
+    EXPECT_EQ(backend.DesktopColor(), clBlack);
+}
+
+} // namespace
