@@ -70,9 +70,13 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     noteEdit->setOpenLinks(false);
     noteEdit->setFont(QFont(QStringLiteral("Arial"), 8));
     noteEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Ctrl+click follows a link.
-    connect(noteEdit, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (QApplication::keyboardModifiers() & Qt::ControlModifier) OpenDocument(url.toString(), QString());
+    // Ctrl+click follows a link. Queued: opening may ask first, and the
+    // question must not run inside the viewer's mouse release.
+    connect(noteEdit, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (!(QApplication::keyboardModifiers() & Qt::ControlModifier)) return;
+        QMetaObject::invokeMethod(
+            this, [this, target = url.toString()] { runHandler([target] { OpenDocument(target, QString()); }); },
+            Qt::QueuedConnection);
     });
 
     noteMenu = new QMenu(this);
@@ -90,9 +94,10 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     selectAll->setObjectName(QStringLiteral("dxBarButtonRTFSelectAll"));
     connect(copy, &QAction::triggered, this, [this] { CopySelection(noteEdit); });
     connect(selectAll, &QAction::triggered, this, [this] { SelectAllText(noteEdit); });
-    connect(saveToFile, &QAction::triggered, this, [this] { SaveViewerText(noteEdit); });
-    connect(savePicture, &QAction::triggered, this, [this] { SavePictureAs(noteEdit); });
-    connect(saveBackground, &QAction::triggered, this, [this] { SaveBackgroundAs(noteEdit); });
+    connect(saveToFile, &QAction::triggered, this, [this] { runHandler([this] { SaveViewerText(noteEdit); }); });
+    connect(savePicture, &QAction::triggered, this, [this] { runHandler([this] { SavePictureAs(noteEdit); }); });
+    connect(saveBackground, &QAction::triggered, this,
+            [this] { runHandler([this] { SaveBackgroundAs(noteEdit); }); });
     connect(noteEdit, &QWidget::customContextMenuRequested, this,
             [this, copy, saveToFile, savePicture, saveBackground](QPoint pos) {
                 ViewerMouseDown(noteEdit, pos);
@@ -110,6 +115,23 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
 TRecordPreviewFrm::~TRecordPreviewFrm() { qApp->removeEventFilter(this); }
 
 void TRecordPreviewFrm::FormCreate() { Localize(); }
+
+void TRecordPreviewFrm::runHandler(const std::function<void()>& handler)
+{
+    ++m_handlers;
+    handler();
+    --m_handlers;
+    if (m_handlers > 0 || !m_closeWaiting) return;
+    m_closeWaiting = false;
+    // Deferred like the deactivation itself: the activation may still be
+    // on its way back from the dialog.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isActiveWindow()) close();
+        },
+        Qt::QueuedConnection);
+}
 
 void TRecordPreviewFrm::Localize()
 {
@@ -179,6 +201,12 @@ void TRecordPreviewFrm::showEvent(QShowEvent* event)
 
 void TRecordPreviewFrm::closeEvent(QCloseEvent* event)
 {
+    if (RunningHandler()) {
+        // Closing deletes it, and its dialog or message box is still running.
+        m_closeWaiting = true;
+        event->ignore();
+        return;
+    }
     qApp->removeEventFilter(this);
     // Released on close: the next opening makes a new one.
     if (RecordPreviewFrm == this) RecordPreviewFrm = nullptr;
@@ -198,6 +226,8 @@ bool TRecordPreviewFrm::event(QEvent* event)
 
 bool TRecordPreviewFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Presses in its own dialogs and message boxes are theirs.
+    if (RunningHandler()) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() != this && widget->window() != noteMenu) {
