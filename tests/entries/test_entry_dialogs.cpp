@@ -101,7 +101,9 @@ TEST_F(EntryDialogsTest, DeleteConfirmationWithoutTheBoxEndsBelowItsButtons)
     dialog.show();
     EXPECT_FALSE(dialog.dontAskAgainCheck->isVisible());
     EXPECT_FALSE(dialog.dontAskAgainLine->isVisible());
-    EXPECT_EQ(dialog.height(), 7 * dialog.logicalDpiY() / 96 + dialog.okButton->geometry().bottom() + 1);
+    EXPECT_EQ(dialog.height(), 7 + dialog.okButton->mapTo(&dialog, QPoint(0, dialog.okButton->height())).y());
+    // The question whole above the buttons.
+    EXPECT_LE(dialog.questionLabel->geometry().bottom(), dialog.buttonsLine->geometry().top());
     dialog.reject();
     EXPECT_FALSE(ModalActive());
 }
@@ -117,7 +119,8 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
         [](TGoToDateFrm& dialog) {
             EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15)); // today by the opener
             dialog.dateBox->setFocus();
-            dialog.dateBox->setDate(QDate(2024, 9, 3));
+            QTest::keyClick(dialog.dateBox->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog.dateBox->LineEdit(), TDateTimeEdit::FormatValue(TDateTime::FromDate(2024, 9, 3), TDateTimeEdit::TKind::Date));
             dialog.okButton->click();
         },
         &seen);
@@ -133,7 +136,8 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
         [](TGoToDateFrm& dialog) {
             dialog.dateBox->SetDate(TDateTime::FromDate(2025, 1, 1));
             dialog.dateBox->SetEmpty();
-            QTest::keyClick(dialog.dateBox, Qt::Key_Backspace);
+            dialog.dateBox->LineEdit()->selectAll();
+            QTest::keyClick(dialog.dateBox->LineEdit(), Qt::Key_Backspace);
             EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15));
             dialog.okButton->click();
         },
