@@ -62,13 +62,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void layoutControls();
     // Runs a handler that may open a dialog or a message box. A close asked
     // for meanwhile (the activation leaving for the dialog or for another
     // program) waits until the handler returns, and then closes the popup

@@ -14,8 +14,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 
 TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
@@ -204,6 +208,7 @@ bool TDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
 void TDateTimeEdit::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) m_button->setEnabled(isEnabled());
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange) fitTextWidth();
     QWidget::changeEvent(event);
 }
 
@@ -211,4 +216,21 @@ void TDateTimeEdit::showValue()
 {
     m_edit->setText(FormatValue(m_value, m_kind));
     markUnreadable(false);
+    fitTextWidth();
+}
+
+void TDateTimeEdit::fitTextWidth()
+{
+    // Room for the longest text of the kind in this locale and font.
+    int widest = 0;
+    for (const int hour : {10, 22})
+        widest = std::max(widest, m_edit->fontMetrics().horizontalAdvance(
+                                      FormatValue(TDateTime::FromDateTime(2026, 12, 28, hour, 58), m_kind)));
+    QStyleOptionFrame option;
+    option.initFrom(m_edit);
+    option.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit) : 0;
+    const QMargins margins = m_edit->textMargins();
+    const QSize text(widest + margins.left() + margins.right() + 2 * m_edit->fontMetrics().averageCharWidth(),
+                     m_edit->fontMetrics().height());
+    m_edit->setMinimumWidth(m_edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, m_edit).width());
 }

@@ -82,6 +82,7 @@ private:
     void showValue();
     void take(TDateTime value);
     void markUnreadable(bool unreadable);
+    void fitTextWidth();
 
     TKind m_kind = TKind::DateTime;
     TDateTime m_value = TDateTime::MinSentinel();
