@@ -28,7 +28,11 @@ void typeOver(TDateTimeEdit& box, const QString& text)
     QLineEdit* edit = box.LineEdit();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
+    // Key by key, letters outside ASCII as the keyboard sends them.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) QTest::keyClick(edit, char(c.unicode()));
+        else QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 struct LocaleTexts

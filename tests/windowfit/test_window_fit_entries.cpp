@@ -10,8 +10,10 @@
 #include "entries/RecurrenceForm.h"
 #include "entries/RecurrenceSelectionForm.h"
 #include "platform/scheduler/SchedulerEvent.h"
+#include "platform/ui/DateRangeBox.h"
+#include "platform/ui/DateTimeEdit.h"
 
-#include <QTabWidget>
+#include <QLineEdit>
 
 #include <memory>
 

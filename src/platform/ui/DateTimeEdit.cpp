@@ -163,7 +163,7 @@ std::optional<TDateTime> TDateTimeEdit::ParseText(const QString& text, TKind kin
     if (kind == TKind::Date) return *day;
     if (typed->time) return day->AddMs(typed->time->msecsSinceStartOfDay());
     const int64_t time = !previous.IsEmptyDate() ? previous.TimeOfDayMs() : 0;
-    return TDateTime::FromQDate(date).AddMs(time);
+    return day->AddMs(time);
 }
 
 void TDateTimeEdit::ShowPopup()

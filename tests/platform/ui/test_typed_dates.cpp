@@ -63,7 +63,8 @@ const std::vector<LocaleCases>& cases()
           {"8/30/26", QDate(2026, 8, 30)},
           {"12/31/99", QDate(1999, 12, 31)},
           {"1/2/75", QDate(2075, 1, 2)},
-          {"7/4/987", QDate(987, 7, 4)},
+          {"7/4/987", {}}, // before 1900: no date in this program
+          {"7/4/1987", QDate(1987, 7, 4)},
           {"13/4/2027", {}},
           {"2/30/2027", {}},
           {"7/4", {}},
@@ -143,7 +144,11 @@ void typeOver(TDateTimeEdit& box, const QString& text)
     QLineEdit* edit = box.LineEdit();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
+    // Key by key, letters outside ASCII as the keyboard sends them.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) QTest::keyClick(edit, char(c.unicode()));
+        else QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
