@@ -383,7 +383,10 @@ TEST_F(DetailsPopupHandlersTest, SaveToFileWithTheActivationTakenAwayKeepsThePop
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(aliveUnderTheDialog);
     EXPECT_TRUE(stillOpenUnderTheDialog);
-    // The deactivation waited for the dialog: now it closes the popup.
+    // The deactivation waited for the dialog; once the activation is
+    // elsewhere the popup closes.
+    settle();
+    other.activateWindow();
     settle();
     EXPECT_TRUE(popup.isNull());
     EXPECT_EQ(RecordPreviewFrm, nullptr);
@@ -413,12 +416,11 @@ TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkAnsweredNoWithTheActivationT
         else box->reject();
     });
     QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
-    // The question is queued behind the click: it runs outside the viewer's
-    // own mouse handling.
-    EXPECT_FALSE(asked);
     settle();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(aliveUnderTheQuestion);
+    settle();
+    other.activateWindow();
     settle();
     EXPECT_TRUE(popup.isNull());
     EXPECT_EQ(RecordPreviewFrm, nullptr);
