@@ -9,6 +9,7 @@
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "support/TypeKeys.h"
 #include "platform/ui/MessageBox.h"
 #include "support/TestEnv.h"
 
@@ -23,17 +24,25 @@ namespace {
 
 TDateTime at(int y, int m, int d, int h = 0, int min = 0) { return TDateTime::FromDateTime(y, m, d, h, min); }
 
-void typeOver(TDateTimeEdit& box, const QString& text)
+void typeOver(TDateTimeEdit& box, const QString& text) { testsupport::TypeOver(box.LineEdit(), text); }
+
+// The recurrence dialog shown over a weekly entry of one hour on 1 May 2026,
+// as the entry editor hands it over.
+struct RecurrenceDialog
 {
-    QLineEdit* edit = box.LineEdit();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    // Key by key, letters outside ASCII as the keyboard sends them.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) QTest::keyClick(edit, char(c.unicode()));
-        else QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    RecurrenceDialog()
+    {
+        event.SetEventType(TEventType::Pattern);
+        event.SetStart(at(2026, 5, 1, 9, 0));
+        event.SetFinish(at(2026, 5, 1, 10, 0));
+        event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
+        dialog.FillDayAndMonthNames();
+        dialog.LoadControlsFromEvent(event);
+        dialog.show();
     }
-}
+    TSchedulerEvent event;
+    TRecurrenceFrm dialog;
+};
 
 struct LocaleTexts
 {
@@ -100,15 +109,9 @@ TEST_P(TypedDatesInDialogs, GoToDateTakesTheTypedDate)
 TEST_P(TypedDatesInDialogs, RecurrenceStartAndEndsOnTakeTheTypedDates)
 {
     const LocaleTexts& t = GetParam();
-    TSchedulerEvent event;
-    event.SetEventType(TEventType::Pattern);
-    event.SetStart(at(2026, 5, 1, 9, 0));
-    event.SetFinish(at(2026, 5, 1, 10, 0));
-    event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
-    TRecurrenceFrm dialog;
-    dialog.FillDayAndMonthNames();
-    dialog.LoadControlsFromEvent(event);
-    dialog.show();
+    RecurrenceDialog opened;
+    TSchedulerEvent& event = opened.event;
+    TRecurrenceFrm& dialog = opened.dialog;
 
     // The start, taken with Enter; then "Ends on", typed and not left.
     typeOver(*dialog.startDateTimeBox, QString::fromUtf8(t.startWithTime));
@@ -126,15 +129,9 @@ TEST_P(TypedDatesInDialogs, RecurrenceStartAndEndsOnTakeTheTypedDates)
 
 TEST_P(TypedDatesInDialogs, RecurrenceRefusesAnEndsOnThatIsNoDate)
 {
-    TSchedulerEvent event;
-    event.SetEventType(TEventType::Pattern);
-    event.SetStart(at(2026, 5, 1, 9, 0));
-    event.SetFinish(at(2026, 5, 1, 10, 0));
-    event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
-    TRecurrenceFrm dialog;
-    dialog.FillDayAndMonthNames();
-    dialog.LoadControlsFromEvent(event);
-    dialog.show();
+    RecurrenceDialog opened;
+    TSchedulerEvent& event = opened.event;
+    TRecurrenceFrm& dialog = opened.dialog;
     const TDateTime endsOnBefore = dialog.endsOnDateBox->Date();
     typeOver(*dialog.endsOnDateBox, QStringLiteral("2/3/0x"));
     dialog.okButton->click();

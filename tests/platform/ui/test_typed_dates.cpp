@@ -6,6 +6,7 @@
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateText.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "support/TypeKeys.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -141,15 +142,8 @@ const TDateTime kBefore = at(2025, 1, 10, 9, 30);
 // Types text over the whole box, as the user does, and presses Enter.
 void typeOver(TDateTimeEdit& box, const QString& text)
 {
-    QLineEdit* edit = box.LineEdit();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    // Key by key, letters outside ASCII as the keyboard sends them.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) QTest::keyClick(edit, char(c.unicode()));
-        else QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    QTest::keyClick(edit, Qt::Key_Return);
+    testsupport::TypeOver(box.LineEdit(), text);
+    QTest::keyClick(box.LineEdit(), Qt::Key_Return);
 }
 
 void check(TDateTimeEdit& box, const BoxKind& kind, const Typed& typed, bool withTime)
