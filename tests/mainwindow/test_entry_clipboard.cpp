@@ -227,7 +227,8 @@ TEST_F(EntryClipboardTest, PressingAndMovingAnyRowDragsIt)
     const auto pointOf = [&grid](const QString& title) {
         for (int record = 0; record < grid.RecordCount(); ++record)
             if (grid.Record(record).Title == title) {
-                const QModelIndex index = grid.Model().index(grid.Model().RowOfRecord(record), grid.Model().columnCount() - 1);
+                const int lastColumn = grid.Model().columnCount(QModelIndex()) - 1;
+                const QModelIndex index = grid.Model().index(grid.Model().RowOfRecord(record), lastColumn);
                 return grid.visualRect(index).center();
             }
         return QPoint(-1, -1);
