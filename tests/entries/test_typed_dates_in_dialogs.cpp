@@ -51,7 +51,7 @@ struct LocaleTexts
     const char* shortYear;        // 30 August 2026 with a two-digit year
     const char* monthName;        // 4 July 2027 with the month's name
     const char* noSeparators;     // 4 July 2027
-    const char* startWithTime;    // 6 May 2026, 18:00
+    const char* startWithTime;    // Friday 8 May 2026, 18:00: the pattern's own week day
 };
 
 class TypedDatesInDialogs : public ::testing::TestWithParam<LocaleTexts>
@@ -116,13 +116,13 @@ TEST_P(TypedDatesInDialogs, RecurrenceStartAndEndsOnTakeTheTypedDates)
     // The start, taken with Enter; then "Ends on", typed and not left.
     typeOver(*dialog.startDateTimeBox, QString::fromUtf8(t.startWithTime));
     QTest::keyClick(dialog.startDateTimeBox->LineEdit(), Qt::Key_Return);
-    EXPECT_EQ(dialog.startDateTimeBox->Value(), at(2026, 5, 6, 18, 0));
+    EXPECT_EQ(dialog.startDateTimeBox->Value(), at(2026, 5, 8, 18, 0));
     typeOver(*dialog.endsOnDateBox, QString::fromUtf8(t.shortYear));
     dialog.okButton->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << boxes.Shown().size();
     EXPECT_TRUE(dialog.endsOnRadio->isChecked());
-    EXPECT_EQ(event.Start(), at(2026, 5, 6, 18, 0));
-    EXPECT_EQ(event.Finish(), at(2026, 5, 6, 19, 0));
+    EXPECT_EQ(event.Start(), at(2026, 5, 8, 18, 0));
+    EXPECT_EQ(event.Finish(), at(2026, 5, 8, 19, 0));
     EXPECT_EQ(event.RecurrenceInfo().Count, 0);
     EXPECT_EQ(event.RecurrenceInfo().Finish.DateOnly(), at(2026, 8, 30));
 }
@@ -143,11 +143,11 @@ TEST_P(TypedDatesInDialogs, RecurrenceRefusesAnEndsOnThatIsNoDate)
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, TypedDatesInDialogs,
-    ::testing::Values(LocaleTexts{"en_US", "07/04/2027", "8/30/26", "Jul 4, 2027", "07042027", "05/06/26 6:00 PM"},
-                      LocaleTexts{"en_GB", "04/07/2027", "30/8/26", "4 July 2027", "04072027", "06/05/26 18:00"},
+    ::testing::Values(LocaleTexts{"en_US", "07/04/2027", "8/30/26", "Jul 4, 2027", "07042027", "05/08/26 6:00 PM"},
+                      LocaleTexts{"en_GB", "04/07/2027", "30/8/26", "4 July 2027", "04072027", "08/05/26 18:00"},
                       LocaleTexts{"ru_RU", "04.07.2027", "30.8.26",
                                   "4 \xd0\xb8\xd1\x8e\xd0\xbb\xd1\x8f 2027", // 4 июля 2027
-                                  "04072027", "06.05.26 18:00"}),
+                                  "04072027", "08.05.26 18:00"}),
     [](const ::testing::TestParamInfo<LocaleTexts>& info) { return std::string(info.param.locale); });
 
 } // namespace
