@@ -281,7 +281,7 @@ void TAppointmentsFrm::customizeRecurrence()
         (EntryStorage().HasExceptions(*stored) || IsEntryOpenInEditor(stored->ResourceID()));
     dialog->LoadControlsFromEvent(*event);
     dialog->adjustSize();
-    CentreWindowOver(dialog, this); // whole on the screen
+    CentreWindowOver(dialog.get(), this); // whole on the screen
 
     if (dialog->exec() == QDialog::Accepted) {
         LoadRecurrenceValues(event.get());
