@@ -108,7 +108,8 @@ void TAppointmentsFrm::FormCreate()
     connect(applyButton, &QPushButton::clicked, this, &TAppointmentsFrm::applyChanges);
     connect(pageTabs, &QTabWidget::currentChanged, this, &TAppointmentsFrm::pageChanged);
 
-    resize(DesignWidth, DesignHeight);
+    // The design size, or larger where the texts need it.
+    resize(QSize(DesignWidth, DesignHeight).expandedTo(sizeHint()));
     ApplyLook();
     pageTabs->setCurrentIndex(0);
 
@@ -222,9 +223,15 @@ void TAppointmentsFrm::showEvent(QShowEvent* event)
 
 void TAppointmentsFrm::FormShow()
 {
-    setMinimumSize(size());
+    // Never below the design size, nor below what its texts need.
+    setMinimumSize(QSize(DesignWidth, DesignHeight).expandedTo(minimumSizeHint()));
     LoadEditorWindowSettings();
     Localize();
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    if (!isMaximized() && (width() < minimumWidth() || height() < minimumHeight())) {
+        resize(size().expandedTo(minimumSize()));
+        FitWindowToScreen(this);
+    }
     // An empty note starts with the text-editor defaults of the options.
     if (!HasContent(*Note())) {
         const bool loading = LoadingEntry;
@@ -436,6 +443,7 @@ void TAppointmentsFrm::LoadEditorWindowSettings()
             if (screen->availableGeometry().intersects(rect)) onScreen = true;
         if (onScreen) {
             setGeometry(rect);
+            FitWindowToScreen(this);
             if (maximized.value_or(false)) setWindowState(windowState() | Qt::WindowMaximized);
             return;
         }

@@ -2,6 +2,8 @@
 // keeping the duration, the recurrence box and Customize.
 #include "entries/AppointmentsForm.h"
 
+#include "app/helpers/WindowPlacement.h"
+
 #include "app/helpers/SharedFunctions.h"
 #include "entries/EntryEditorService.h"
 #include "entries/RecurrenceForm.h"
@@ -279,7 +281,7 @@ void TAppointmentsFrm::customizeRecurrence()
         (EntryStorage().HasExceptions(*stored) || IsEntryOpenInEditor(stored->ResourceID()));
     dialog->LoadControlsFromEvent(*event);
     dialog->adjustSize();
-    dialog->move(x() + (width() - dialog->width()) / 2, y() + (height() - dialog->height()) / 2);
+    CentreWindowOver(dialog.get(), this); // whole on the screen
 
     if (dialog->exec() == QDialog::Accepted) {
         LoadRecurrenceValues(event.get());

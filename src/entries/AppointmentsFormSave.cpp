@@ -57,6 +57,9 @@ bool TAppointmentsFrm::acceptEntry(QObject* sender)
     // 1. A date being typed counts.
     for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox})
         if (box->LineEdit()->hasFocus()) box->PostEditValue();
+    // Text that is no date is refused, never saved as some other date.
+    for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox})
+        if (box->HasUnreadableText() && !box->AcceptTypedText()) return false;
 
     // 2. Nothing changed: nothing is written. A new entry is saved even so,
     // but an occurrence that was only looked at does not become a changed one.

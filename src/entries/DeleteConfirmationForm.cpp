@@ -1,4 +1,5 @@
 #include "entries/DeleteConfirmationForm.h"
+#include "entries/DialogSize.h"
 
 #include "app/helpers/WindowPlacement.h"
 #include "app/helpers/SharedFunctions.h"
@@ -8,13 +9,16 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 TDeleteConfirmationFrm* DeleteConfirmationFrm = nullptr;
 
@@ -23,6 +27,8 @@ namespace {
 constexpr int ClientWidth = 327;
 constexpr int ClientHeight = 166 - 24; // the ribbon strip is never shown
 constexpr int LowerPartHeight = 7;
+// Without the don't-ask box: down to just below the buttons.
+constexpr int ClientHeightWithoutBox = 78 + 25 + LowerPartHeight;
 
 QString englishQuestion()
 {
@@ -35,34 +41,43 @@ QString englishQuestion()
 TDeleteConfirmationFrm::TDeleteConfirmationFrm(QWidget* parent) : QDialog(parent), m_global(DeleteConfirmationFrm, this)
 {
     setObjectName(QStringLiteral("DeleteConfirmationFrm"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
-    setFixedSize(ClientWidth, ClientHeight);
-
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     contentPanel = new QWidget(this);
-    contentPanel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    outer->addWidget(contentPanel);
+    auto* column = new QVBoxLayout(contentPanel);
+    column->setContentsMargins(8, 8, 8, LowerPartHeight);
+
+    auto* question = new QHBoxLayout;
+    question->setSpacing(15);
     questionPicture = new QLabel(contentPanel);
-    questionPicture->setGeometry(8, 8, 32, 32);
     questionPicture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    questionPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     questionLabel = new QLabel(contentPanel);
-    questionLabel->setGeometry(55, 8, 264, 53);
     questionLabel->setWordWrap(true);
     questionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    questionLabel->setMinimumWidth(264);
+    question->addWidget(questionPicture, 0, Qt::AlignTop);
+    question->addWidget(questionLabel, 1);
+    column->addLayout(question);
+    column->addStretch(1);
+
     buttonsLine = new QFrame(contentPanel);
     buttonsLine->setFrameShape(QFrame::HLine);
-    buttonsLine->setGeometry(8, 69, 311, 1);
-    okButton = new QPushButton(contentPanel);
-    okButton->setGeometry(129, 78, 92, 25);
+    buttonsLine->setFrameShadow(QFrame::Sunken);
+    column->addWidget(buttonsLine);
+    auto* buttons = new QDialogButtonBox(contentPanel);
+    okButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    cancelButton = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     okButton->setDefault(true);
-    cancelButton = new QPushButton(contentPanel);
-    cancelButton->setGeometry(227, 78, 92, 25);
     cancelButton->setAutoDefault(false);
+    column->addWidget(buttons);
     dontAskAgainLine = new QFrame(contentPanel);
     dontAskAgainLine->setFrameShape(QFrame::HLine);
-    dontAskAgainLine->setGeometry(8, 111, 311, 1);
+    dontAskAgainLine->setFrameShadow(QFrame::Sunken);
+    column->addWidget(dontAskAgainLine);
     dontAskAgainCheck = new QCheckBox(contentPanel);
-    dontAskAgainCheck->setGeometry(8, 118, 311, 19);
+    column->addWidget(dontAskAgainCheck);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
@@ -94,6 +109,14 @@ void TDeleteConfirmationFrm::Localize()
     dontAskAgainCheck->setText(Translate(QStringLiteral("Backup and Restore"),
                                          QStringLiteral("Don't show this message again"),
                                          QStringLiteral("Don't show this message again")));
+    fitToTexts();
+}
+
+void TDeleteConfirmationFrm::fitToTexts()
+{
+    // Without the box the window ends just below the buttons.
+    const int designHeight = ShowDontAskAgain ? ClientHeight : ClientHeightWithoutBox;
+    FixDialogSize(this, QSize(ClientWidth, designHeight));
 }
 
 void TDeleteConfirmationFrm::showEvent(QShowEvent* event)
@@ -106,13 +129,7 @@ void TDeleteConfirmationFrm::FormShow()
 {
     dontAskAgainCheck->setVisible(ShowDontAskAgain);
     dontAskAgainLine->setVisible(ShowDontAskAgain);
-    if (ShowDontAskAgain) {
-        setFixedSize(ClientWidth, ClientHeight);
-    } else {
-        // The window ends just below the buttons.
-        const int lower = LowerPartHeight * logicalDpiY() / 96;
-        setFixedSize(ClientWidth, lower + contentPanel->y() + okButton->y() + okButton->height());
-    }
+    fitToTexts();
 }
 
 void TDeleteConfirmationFrm::keyPressEvent(QKeyEvent* event)
@@ -147,7 +164,9 @@ bool ConfirmEntryDeletion(QWidget* centreOver)
     QPointer<TDeleteConfirmationFrm> dialog = DeleteConfirmationFrm;
     if (!dialog) dialog = new TDeleteConfirmationFrm(centreOver && centreOver->isVisible() ? centreOver : nullptr);
     dialog->ShowDontAskAgain = true;
-    dialog->setFixedSize(ClientWidth, ClientHeight);
+    dialog->dontAskAgainCheck->setVisible(true);
+    dialog->dontAskAgainLine->setVisible(true);
+    dialog->fitToTexts();
     CentreWindowOver(dialog, centreOver);
     const int result = dialog->exec();
     delete dialog.data(); // released after every use

@@ -27,6 +27,9 @@ public:
 
     void Localize();
     void ApplyLook();
+    // Sized to its texts, with or without the don't-ask box, never below the
+    // design size.
+    void fitToTexts();
 
     QWidget* contentPanel = nullptr;
     QLabel* questionPicture = nullptr;

@@ -1,4 +1,5 @@
 #include "entries/GoToDateForm.h"
+#include "entries/DialogSize.h"
 
 #include "app/helpers/WindowPlacement.h"
 #include "app/frame/ModalActive.h"
@@ -6,12 +7,15 @@
 #include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopMonth.h"
 
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 TGoToDateFrm* GoToDateFrm = nullptr;
 
@@ -25,26 +29,29 @@ constexpr int ClientHeight = 102 - 24; // the ribbon strip is never shown
 TGoToDateFrm::TGoToDateFrm(QWidget* parent) : QDialog(parent), m_global(GoToDateFrm, this)
 {
     setObjectName(QStringLiteral("GoToDateFrm"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
-    setFixedSize(ClientWidth, ClientHeight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     contentPanel = new QWidget(this);
-    contentPanel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    outer->addWidget(contentPanel);
+    auto* column = new QVBoxLayout(contentPanel);
+    column->setContentsMargins(8, 8, 8, 8);
+    auto* dateRow = new QFormLayout;
+    dateRow->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     dateLabel = new QLabel(contentPanel);
-    dateLabel->move(8, 9);
     dateBox = new TDateBox(contentPanel);
-    dateBox->setGeometry(118, 8, 128, 21);
     dateLabel->setBuddy(dateBox);
+    dateRow->addRow(dateLabel, dateBox);
+    column->addLayout(dateRow);
     buttonsLine = new QFrame(contentPanel);
     buttonsLine->setFrameShape(QFrame::HLine);
-    buttonsLine->setGeometry(8, 36, 238, 1);
-    okButton = new QPushButton(contentPanel);
-    okButton->setGeometry(56, 46, 92, 25);
+    buttonsLine->setFrameShadow(QFrame::Sunken);
+    column->addWidget(buttonsLine);
+    auto* buttons = new QDialogButtonBox(contentPanel);
+    okButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    cancelButton = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     okButton->setDefault(true);
-    cancelButton = new QPushButton(contentPanel);
-    cancelButton->setGeometry(154, 46, 92, 25);
     cancelButton->setAutoDefault(false);
+    column->addWidget(buttons);
     connect(okButton, &QPushButton::clicked, this, &TGoToDateFrm::acceptDate);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
@@ -70,7 +77,8 @@ void TGoToDateFrm::Localize()
     cancelButton->setText(TranslateRaw(TText::ButtonCancel));
     dateLabel->setText(EnsureColon(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Date"),
                                              QStringLiteral("Date"))));
-    dateLabel->adjustSize();
+    // The design size, or larger where the texts need it; not resizable.
+    FixDialogSize(this, QSize(ClientWidth, ClientHeight));
 }
 
 // A cleared box shows today at once (TDateBox), so OK never works on an
@@ -94,8 +102,9 @@ void TGoToDateFrm::FormShow()
 
 void TGoToDateFrm::acceptDate()
 {
-    // A date typed without leaving the box counts.
-    dateBox->CommitTypedText();
+    // A date typed without leaving the box counts; text that is no date
+    // keeps the dialog open with the box marked.
+    if (!dateBox->CommitTypedText()) return;
     const TDateTime date = Date();
     if (GoToTarget == 0) {
         if (MainView) GoToDate(MainView, date);

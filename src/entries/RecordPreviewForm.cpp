@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,24 +56,43 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     setPalette(p);
     setAutoFillBackground(true);
 
+    // The title band (caption, close icon), a line, and the note below with
+    // a margin at its sides and bottom, which is where the edges resize.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 5);
+    column->setSpacing(0);
     titlePaintBox = new TPaintBox(this);
     titlePaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewHeaderGradient(canvas, box); };
-    separatorPaintBox = new TPaintBox(this);
-    separatorPaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewFooterGradient(canvas, box); };
-    captionLabel = new QLabel(this);
-    captionLabel->setFont(QFont(QStringLiteral("Arial"), 8));
-    closePicture = new QLabel(this);
+    titlePaintBox->setMinimumHeight(BandHeight);
+    auto* band = new QHBoxLayout(titlePaintBox);
+    band->setContentsMargins(28, 0, 3, 0);
+    captionLabel = new QLabel(titlePaintBox);
+    closePicture = new QLabel(titlePaintBox);
     closePicture->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
     closePicture->setCursor(Qt::ArrowCursor);
+    band->addWidget(captionLabel, 1, Qt::AlignVCenter);
+    band->addWidget(closePicture, 0, Qt::AlignVCenter);
+    column->addWidget(titlePaintBox);
+    separatorPaintBox = new TPaintBox(this);
+    separatorPaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewFooterGradient(canvas, box); };
+    separatorPaintBox->setFixedHeight(1);
+    column->addWidget(separatorPaintBox);
     noteEdit = new QTextBrowser(this);
     noteEdit->setFrameShape(QFrame::NoFrame);
     noteEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     noteEdit->setOpenLinks(false);
-    noteEdit->setFont(QFont(QStringLiteral("Arial"), 8));
+    auto* viewer = new QVBoxLayout;
+    viewer->setContentsMargins(4, ViewerTop - BandHeight - 2, 4, 0);
+    viewer->addWidget(noteEdit);
+    column->addLayout(viewer, 1);
     noteEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Ctrl+click follows a link.
-    connect(noteEdit, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (QApplication::keyboardModifiers() & Qt::ControlModifier) OpenDocument(url.toString(), QString());
+    // Ctrl+click follows a link. Queued: opening may ask first, and the
+    // question must not run inside the viewer's mouse release.
+    connect(noteEdit, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (!(QApplication::keyboardModifiers() & Qt::ControlModifier)) return;
+        QMetaObject::invokeMethod(
+            this, [this, target = url.toString()] { runHandler([target] { OpenDocument(target, QString()); }); },
+            Qt::QueuedConnection);
     });
 
     noteMenu = new QMenu(this);
@@ -90,9 +110,10 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     selectAll->setObjectName(QStringLiteral("dxBarButtonRTFSelectAll"));
     connect(copy, &QAction::triggered, this, [this] { CopySelection(noteEdit); });
     connect(selectAll, &QAction::triggered, this, [this] { SelectAllText(noteEdit); });
-    connect(saveToFile, &QAction::triggered, this, [this] { SaveViewerText(noteEdit); });
-    connect(savePicture, &QAction::triggered, this, [this] { SavePictureAs(noteEdit); });
-    connect(saveBackground, &QAction::triggered, this, [this] { SaveBackgroundAs(noteEdit); });
+    connect(saveToFile, &QAction::triggered, this, [this] { runHandler([this] { SaveViewerText(noteEdit); }); });
+    connect(savePicture, &QAction::triggered, this, [this] { runHandler([this] { SavePictureAs(noteEdit); }); });
+    connect(saveBackground, &QAction::triggered, this,
+            [this] { runHandler([this] { SaveBackgroundAs(noteEdit); }); });
     connect(noteEdit, &QWidget::customContextMenuRequested, this,
             [this, copy, saveToFile, savePicture, saveBackground](QPoint pos) {
                 ViewerMouseDown(noteEdit, pos);
@@ -103,7 +124,6 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     for (QWidget* band : {static_cast<QWidget*>(titlePaintBox), static_cast<QWidget*>(captionLabel)})
         band->installEventFilter(this);
     closePicture->installEventFilter(this);
-    layoutControls();
     FormCreate();
 }
 
@@ -111,11 +131,27 @@ TRecordPreviewFrm::~TRecordPreviewFrm() { qApp->removeEventFilter(this); }
 
 void TRecordPreviewFrm::FormCreate() { Localize(); }
 
+void TRecordPreviewFrm::runHandler(const std::function<void()>& handler)
+{
+    ++m_handlers;
+    handler();
+    --m_handlers;
+    if (m_handlers > 0 || !m_closeWaiting) return;
+    m_closeWaiting = false;
+    // Deferred like the deactivation itself: the activation may still be
+    // on its way back from the dialog.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isActiveWindow()) close();
+        },
+        Qt::QueuedConnection);
+}
+
 void TRecordPreviewFrm::Localize()
 {
     setWindowTitle(Translate(QStringLiteral("Common"), QStringLiteral("Details"), QStringLiteral("Details")));
     captionLabel->setText(windowTitle());
-    captionLabel->adjustSize();
     closePicture->setToolTip(Translate(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close")));
     const auto item = [this](const char* name, const char* key, bool ellipsis) {
         QAction* a = noteMenu->findChild<QAction*>(QString::fromLatin1(name));
@@ -127,16 +163,6 @@ void TRecordPreviewFrm::Localize()
     item("dxBarButtonRTFSavePicture", "Save Picture As", true);
     item("dxBarButtonSaveBackground", "Save Background As", true);
     item("dxBarButtonRTFSelectAll", "Select All", false);
-}
-
-void TRecordPreviewFrm::layoutControls()
-{
-    titlePaintBox->setGeometry(1, 1, width() - 2, BandHeight);
-    separatorPaintBox->setGeometry(1, 1 + BandHeight, width() - 2, 1);
-    captionLabel->move(29, 3);
-    closePicture->setGeometry(width() - 20, 2, 16, 16);
-    closePicture->raise();
-    noteEdit->setGeometry(5, ViewerTop, width() - 10, height() - ViewerTop - 5);
 }
 
 void TRecordPreviewFrm::LoadNote(const QByteArray& note)
@@ -179,6 +205,12 @@ void TRecordPreviewFrm::showEvent(QShowEvent* event)
 
 void TRecordPreviewFrm::closeEvent(QCloseEvent* event)
 {
+    if (RunningHandler()) {
+        // Closing deletes it, and its dialog or message box is still running.
+        m_closeWaiting = true;
+        event->ignore();
+        return;
+    }
     qApp->removeEventFilter(this);
     // Released on close: the next opening makes a new one.
     if (RecordPreviewFrm == this) RecordPreviewFrm = nullptr;
@@ -198,6 +230,8 @@ bool TRecordPreviewFrm::event(QEvent* event)
 
 bool TRecordPreviewFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Presses in its own dialogs and message boxes are theirs.
+    if (RunningHandler()) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() != this && widget->window() != noteMenu) {
@@ -282,12 +316,6 @@ void TRecordPreviewFrm::paintEvent(QPaintEvent* event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TRecordPreviewFrm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layoutControls();
-}
-
 void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, int width)
 {
     const std::optional<int64_t> id = calendarrows::RowIdOf(databaseID);
@@ -304,6 +332,9 @@ void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, in
 
     TRecordPreviewFrm* popup = RecordPreviewFrm ? RecordPreviewFrm : new TRecordPreviewFrm();
     popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : DesignHeight);
+    // The viewer's height at that size, before the popup is shown.
+    popup->layout()->invalidate();
+    popup->layout()->activate();
     popup->LoadNote(note);
 
     int x = screenPos.x(), y = screenPos.y();

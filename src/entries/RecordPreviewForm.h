@@ -15,6 +15,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 class QTextBrowser;
@@ -41,6 +43,9 @@ public:
     // "L", "D", "RD", "LD"; empty inside.
     QString ResizeModeAt(QPoint pos) const;
     bool Activated() const { return m_activated; }
+    // True while one of its own handlers runs (a file dialog, a message box):
+    // it is not closed, and so not deleted, until the handler has returned.
+    bool RunningHandler() const { return m_handlers > 0; }
 
     TPaintBox* titlePaintBox = nullptr;     // the band that moves the window
     TPaintBox* separatorPaintBox = nullptr; // under the band
@@ -57,13 +62,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void layoutControls();
+    // Runs a handler that may open a dialog or a message box. A close asked
+    // for meanwhile (the activation leaving for the dialog or for another
+    // program) waits until the handler returns, and then closes the popup
+    // unless it has the activation again.
+    void runHandler(const std::function<void()>& handler);
 
     TGlobalPointer<TRecordPreviewFrm> m_global;
     bool m_activated = false;
@@ -71,6 +79,8 @@ private:
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
     bool m_moving = false;
+    int m_handlers = 0;
+    bool m_closeWaiting = false;
 };
 
 extern TRecordPreviewFrm* RecordPreviewFrm;

@@ -1,4 +1,6 @@
 #include "entries/RecurrenceForm.h"
+#include "platform/ui/DateRangeBox.h"
+#include "platform/ui/DateTimeEdit.h"
 
 #include "app/helpers/SharedFunctions.h"
 #include "app/language/LocalizationFunctions.h"
@@ -10,13 +12,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,9 +103,8 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     // Date and time
     DateAndTimeGroup = new QGroupBox(this);
     auto* dates = new QGridLayout(DateAndTimeGroup);
-    startDateTimeBox = new QDateTimeEdit(DateAndTimeGroup);
-    endDateTimeBox = new QDateTimeEdit(DateAndTimeGroup);
-    for (QDateTimeEdit* box : {startDateTimeBox, endDateTimeBox}) box->setCalendarPopup(true);
+    startDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
+    endDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
     allDayCheck = new QCheckBox(DateAndTimeGroup);
     dates->addWidget(m_labels[lStart], 0, 0);
     dates->addWidget(startDateTimeBox, 0, 1);
@@ -227,8 +227,7 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     endsAfterRadio = new QRadioButton(EndGroup);
     occurrencesSpin = spin(EndGroup, 1, 999, 10);
     endsOnRadio = new QRadioButton(EndGroup);
-    endsOnDateBox = new QDateEdit(EndGroup);
-    endsOnDateBox->setCalendarPopup(true);
+    endsOnDateBox = new TDateBox(EndGroup);
     doesNotEndRadio->setChecked(true);
     end->addWidget(doesNotEndRadio, 0, 0, 1, 3);
     end->addWidget(endsAfterRadio, 1, 0);
@@ -277,7 +276,7 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
         PatternChanged = true;
         endsAfterRadio->setChecked(true);
     });
-    connect(endsOnDateBox, &QDateEdit::dateChanged, this, [this] {
+    connect(endsOnDateBox, &TDateBox::DateChanged, this, [this] {
         if (UpdatingControls) return;
         PatternChanged = true;
         endsOnRadio->setChecked(true);
@@ -303,9 +302,12 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     for (QSpinBox* box : {dayIntervalSpin, weekIntervalSpin, monthDaySpin, monthDayIntervalSpin, yearDaySpin,
                           monthWeekdayIntervalSpin, occurrencesSpin})
         connect(box, &QSpinBox::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
-    connect(endsOnDateBox, &QDateEdit::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
-    connect(startDateTimeBox, &QDateTimeEdit::editingFinished, this, &TRecurrenceFrm::applyStartChange);
-    connect(endDateTimeBox, &QDateTimeEdit::editingFinished, this, &TRecurrenceFrm::applyEndChange);
+    // After the box's own handler: the typed text is its value by then.
+    connect(endsOnDateBox->LineEdit(), &QLineEdit::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
+    // The user's changes (typed or picked); the form's own are made with the
+    // boxes' signals blocked.
+    connect(startDateTimeBox, &TDateTimeEdit::EditValueChanged, this, &TRecurrenceFrm::applyStartChange);
+    connect(endDateTimeBox, &TDateTimeEdit::EditValueChanged, this, &TRecurrenceFrm::applyEndChange);
     connect(allDayCheck, &QCheckBox::toggled, this, &TRecurrenceFrm::toggleAllDay);
     connect(okButton, &QPushButton::clicked, this, &TRecurrenceFrm::acceptPattern);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -446,25 +448,32 @@ void TRecurrenceFrm::SetAnnualDefaults()
 
 TDateTime TRecurrenceFrm::StartBox() const
 {
-    const TDateTime value = TDateTime::FromQDateTime(startDateTimeBox->dateTime());
+    const TDateTime value = startDateTimeBox->Value();
     return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
 TDateTime TRecurrenceFrm::EndBox() const
 {
-    const TDateTime value = TDateTime::FromQDateTime(endDateTimeBox->dateTime());
+    const TDateTime value = endDateTimeBox->Value();
     return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
-void TRecurrenceFrm::SetStartBox(TDateTime value) { startDateTimeBox->setDateTime(value.ToQDateTime()); }
-void TRecurrenceFrm::SetEndBox(TDateTime value) { endDateTimeBox->setDateTime(value.ToQDateTime()); }
+void TRecurrenceFrm::SetStartBox(TDateTime value)
+{
+    const QSignalBlocker quiet(startDateTimeBox);
+    startDateTimeBox->SetValue(value);
+}
+
+void TRecurrenceFrm::SetEndBox(TDateTime value)
+{
+    const QSignalBlocker quiet(endDateTimeBox);
+    endDateTimeBox->SetValue(value);
+}
 
 void TRecurrenceFrm::SetAllDayLook(bool allDay)
 {
-    const QLocale locale;
-    const QString format =
-        allDay ? locale.dateFormat(QLocale::ShortFormat) : locale.dateTimeFormat(QLocale::ShortFormat);
-    for (QDateTimeEdit* box : {startDateTimeBox, endDateTimeBox}) box->setDisplayFormat(format);
+    for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox})
+        box->SetKind(allDay ? TDateTimeEdit::TKind::Date : TDateTimeEdit::TKind::DateTime);
 }
 
 // --- Loading and applying --------------------------------------------------------
@@ -538,7 +547,7 @@ void TRecurrenceFrm::LoadControlsFromEvent(TSchedulerEvent& event)
         occurrencesSpin->setValue(info.Count);
         endsAfterRadio->setChecked(true);
     } else {
-        endsOnDateBox->setDate(info.Finish.Date());
+        endsOnDateBox->SetDate(info.Finish.DateOnly());
         endsOnRadio->setChecked(true);
     }
     UpdatingControls = false;
@@ -604,7 +613,7 @@ void TRecurrenceFrm::ApplyControlsToEvent(TSchedulerEvent& event)
         info.Count = -1;
     } else if (endsOnRadio->isChecked()) {
         info.Count = 0;
-        info.Finish = TDateTime::FromQDate(endsOnDateBox->date());
+        info.Finish = endsOnDateBox->Date();
     } else {
         info.Count = occurrencesSpin->value();
     }
@@ -618,9 +627,9 @@ void TRecurrenceFrm::UpdateEndOfRange()
     const TRecurrenceInfo info = EditedEvent->RecurrenceInfo();
     if (info.Count < 0) {
         occurrencesSpin->setValue(10);
-        if (const auto tenth = nthOccurrence(*EditedEvent, 10)) endsOnDateBox->setDate(tenth->Date());
+        if (const auto tenth = nthOccurrence(*EditedEvent, 10)) endsOnDateBox->SetDate(tenth->DateOnly());
     } else if (info.Count == 0) {
-        endsOnDateBox->setDate(info.Finish.Date());
+        endsOnDateBox->SetDate(info.Finish.DateOnly());
         TOccurrenceCalculator calculator(*EditedEvent, EditedEvent->Start(), TDateTime::MaxSentinel());
         int count = 0;
         while (count < occurrencesSpin->maximum() && calculator.GetNextOccurrence() &&
@@ -629,7 +638,7 @@ void TRecurrenceFrm::UpdateEndOfRange()
         occurrencesSpin->setValue(qMax(1, count));
     } else {
         occurrencesSpin->setValue(info.Count);
-        if (const auto last = nthOccurrence(*EditedEvent, info.Count)) endsOnDateBox->setDate(last->Date());
+        if (const auto last = nthOccurrence(*EditedEvent, info.Count)) endsOnDateBox->SetDate(last->DateOnly());
     }
     UpdatingControls = false;
     PatternChanged = false;
@@ -669,12 +678,12 @@ void TRecurrenceFrm::PatternControlExit()
 void TRecurrenceFrm::AllDayWhenBothMidnight()
 {
     if (allDayCheck->isChecked()) return;
-    if (startDateTimeBox->time() == QTime(0, 0) && endDateTimeBox->time() == QTime(0, 0)) allDayCheck->setChecked(true);
+    if (startDateTimeBox->Value().IsMidnight() && endDateTimeBox->Value().IsMidnight()) allDayCheck->setChecked(true);
 }
 
 void TRecurrenceFrm::applyStartChange()
 {
-    if (UpdatingControls || !EditedEvent) return;
+    if (UpdatingControls || !EditedEvent || startDateTimeBox->IsEmpty()) return;
     PatternChanged = true;
     const int64_t duration = EditedEvent->Finish().ms() - EditedEvent->Start().ms();
     EditedEvent->SetStart(StartBox());
@@ -686,7 +695,7 @@ void TRecurrenceFrm::applyStartChange()
 
 void TRecurrenceFrm::applyEndChange()
 {
-    if (UpdatingControls || !EditedEvent) return;
+    if (UpdatingControls || !EditedEvent || endDateTimeBox->IsEmpty()) return;
     PatternChanged = true;
     EditedEvent->SetFinish(allDayCheck->isChecked() ? EndBox().AddDays(1) : EndBox());
     AllDayWhenBothMidnight();
@@ -714,6 +723,15 @@ void TRecurrenceFrm::acceptPattern()
 {
     if (!EditedEvent) return;
     TSchedulerEvent& event = *EditedEvent;
+    // Dates typed without leaving their boxes count; text that is no date
+    // (or no text) is refused in its box.
+    for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox, static_cast<TDateTimeEdit*>(endsOnDateBox)}) {
+        if (!box->AcceptTypedText()) return;
+        if (box->IsEmpty()) {
+            box->LineEdit()->setFocus();
+            return;
+        }
+    }
     if (!CheckDateOrder(StartBox(), EndBox())) {
         endDateTimeBox->setFocus();
         return;

@@ -18,8 +18,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QDateTimeEdit;
+class TDateBox;
+class TDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -65,8 +65,8 @@ public:
 
     // --- Controls ---
     QGroupBox* DateAndTimeGroup = nullptr;
-    QDateTimeEdit* startDateTimeBox = nullptr;
-    QDateTimeEdit* endDateTimeBox = nullptr;
+    TDateTimeEdit* startDateTimeBox = nullptr;
+    TDateTimeEdit* endDateTimeBox = nullptr;
     QCheckBox* allDayCheck = nullptr; // "All day event"
     QGroupBox* RecurrenceGroup = nullptr;
     QRadioButton* dailyRadio = nullptr;
@@ -103,7 +103,7 @@ public:
     QRadioButton* endsAfterRadio = nullptr; // after N occurrences
     QSpinBox* occurrencesSpin = nullptr;
     QRadioButton* endsOnRadio = nullptr;
-    QDateEdit* endsOnDateBox = nullptr;
+    TDateBox* endsOnDateBox = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 

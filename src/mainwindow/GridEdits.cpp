@@ -1,4 +1,5 @@
 #include "mainwindow/GridEdits.h"
+#include "platform/ui/DateTimeEdit.h"
 
 #include "app/helpers/SharedFunctions.h"
 #include "mainwindow/RecordsGrid.h"
@@ -6,7 +7,6 @@
 #include "platform/scheduler/SchedulerEventList.h"
 #include "store/EntryCommands.h"
 
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -52,9 +52,12 @@ public:
             connect(line, &QLineEdit::editingFinished, &m_edits, [this, line] { m_edits.commit(line); });
             editor = line;
         } else {
-            auto* date = new QDateTimeEdit(parent);
-            date->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
-            connect(date, &QDateTimeEdit::editingFinished, &m_edits, [this, date] { m_edits.commit(date); });
+            // The program's date box: typed dates read as in every other one;
+            // text that is no date stays in the cell, refused.
+            auto* date = new TDateTimeEdit(parent);
+            connect(date->LineEdit(), &QLineEdit::editingFinished, &m_edits, [this, date] {
+                if (!date->HasUnreadableText()) m_edits.commit(date);
+            });
             editor = date;
         }
         editor->setObjectName(QStringLiteral("GridCellEditor"));
@@ -66,10 +69,10 @@ public:
         const TEntryGridRow row = newRow ? TEntryGridRow() : m_grid.Record(m_grid.Model().RecordOfRow(index.row()));
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setText(newRow ? m_edits.NewTitle : row.Title);
-        } else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
+        } else if (auto* date = qobject_cast<TDateTimeEdit*>(editor)) {
             TDateTime value = index.column() == C::BeginColumn ? (newRow ? m_edits.NewStart : row.Begin)
                                                                : (newRow ? m_edits.NewEnd : row.End);
-            date->setDateTime(value.ToQDateTime());
+            date->SetValue(value);
         }
     }
     // The grid never writes: the entry store rewrites the rows.
@@ -133,8 +136,7 @@ void TGridEdits::commit(QWidget* editor)
     m_committing = true;
     QVariant value;
     if (auto* line = qobject_cast<QLineEdit*>(editor)) value = line->text();
-    if (auto* date = qobject_cast<QDateTimeEdit*>(editor))
-        value = QVariant::fromValue(TDateTime::FromQDateTime(date->dateTime()));
+    if (auto* date = qobject_cast<TDateTimeEdit*>(editor)) value = QVariant::fromValue(date->Value());
     const int row = m_editorIndex.row(), column = m_editorIndex.column();
     CloseEditor(); // the value has been taken; the rows follow the entry store
     EditValueChanged(row, column, value);

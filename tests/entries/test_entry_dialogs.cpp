@@ -19,6 +19,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -97,7 +101,9 @@ TEST_F(EntryDialogsTest, DeleteConfirmationWithoutTheBoxEndsBelowItsButtons)
     dialog.show();
     EXPECT_FALSE(dialog.dontAskAgainCheck->isVisible());
     EXPECT_FALSE(dialog.dontAskAgainLine->isVisible());
-    EXPECT_EQ(dialog.height(), 7 * dialog.logicalDpiY() / 96 + dialog.okButton->geometry().bottom() + 1);
+    EXPECT_EQ(dialog.height(), 7 + dialog.okButton->mapTo(&dialog, QPoint(0, dialog.okButton->height())).y());
+    // The question whole above the buttons.
+    EXPECT_LE(dialog.questionLabel->geometry().bottom(), dialog.buttonsLine->geometry().top());
     dialog.reject();
     EXPECT_FALSE(ModalActive());
 }
@@ -113,7 +119,8 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
         [](TGoToDateFrm& dialog) {
             EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15)); // today by the opener
             dialog.dateBox->setFocus();
-            dialog.dateBox->setDate(QDate(2024, 9, 3));
+            QTest::keyClick(dialog.dateBox->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog.dateBox->LineEdit(), TDateTimeEdit::FormatValue(TDateTime::FromDate(2024, 9, 3), TDateTimeEdit::TKind::Date));
             dialog.okButton->click();
         },
         &seen);
@@ -129,7 +136,8 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
         [](TGoToDateFrm& dialog) {
             dialog.dateBox->SetDate(TDateTime::FromDate(2025, 1, 1));
             dialog.dateBox->SetEmpty();
-            QTest::keyClick(dialog.dateBox, Qt::Key_Backspace);
+            dialog.dateBox->LineEdit()->selectAll();
+            QTest::keyClick(dialog.dateBox->LineEdit(), Qt::Key_Backspace);
             EXPECT_EQ(dialog.Date(), TDateTime::FromDate(2024, 5, 15));
             dialog.okButton->click();
         },
@@ -147,10 +155,10 @@ TEST_F(EntryDialogsTest, GoToDateMovesTheDesktopMonthAndNeverWorksOnAnEmptyDate)
 
 // --- The details popup over a calendar file -----------------------------------------
 
-class DetailsPopupTest : public EntryDialogsTest
+// A real calendar file for the details popup, released with the popup.
+struct PopupCalendar
 {
-protected:
-    DetailsPopupTest()
+    explicit PopupCalendar(testsupport::ScopedTestHome& home)
     {
         const QString path = home.path("calendar.mrv");
         QFile::copy(testsupport::shareDir() + "/calendar.mrv", path);
@@ -158,11 +166,13 @@ protected:
         CreateDatabasesDM();
         DatabasesDM->OpenDatabase(path);
     }
-    ~DetailsPopupTest() override
+    ~PopupCalendar()
     {
         if (RecordPreviewFrm) delete RecordPreviewFrm;
         FreeDatabasesDM();
     }
+    PopupCalendar(const PopupCalendar&) = delete;
+    PopupCalendar& operator=(const PopupCalendar&) = delete;
     // A stored note of plain text (none for an empty text).
     static QByteArray Note(const QString& text)
     {
@@ -179,6 +189,14 @@ protected:
         q.Exec();
         return QString::number(db.LastInsertId());
     }
+};
+
+class DetailsPopupTest : public EntryDialogsTest
+{
+protected:
+    PopupCalendar calendar{home};
+    static QByteArray Note(const QString& text) { return PopupCalendar::Note(text); }
+    QString AddEntry(const QByteArray& note) { return calendar.AddEntry(note); }
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
@@ -293,6 +311,119 @@ TEST_F(DetailsPopupTest, EdgesResizeWithinTheMinimumAndTheHeightIsKept)
     ShowEntryDescriptionPreview(id, QPoint(50, 50), 300);
     ASSERT_NE(RecordPreviewFrm, nullptr);
     EXPECT_EQ(RecordPreviewFrm->height(), h + 60);
+}
+
+// The popup's own file dialog and message box run real (no answerer), so
+// that the activation can leave the popup while they are up: it closes only
+// after they have returned, and is never deleted under them.
+class DetailsPopupHandlersTest : public ::testing::Test
+{
+protected:
+    ~DetailsPopupHandlersTest() override { SetModalActive(false); }
+    testsupport::ScopedTestHome home;
+    PopupCalendar calendar{home};
+
+    // Opens the popup over a note and gives it the activation.
+    QPointer<TRecordPreviewFrm> open(const QByteArray& note)
+    {
+        ShowEntryDescriptionPreview(calendar.AddEntry(note), QPoint(10, 10), 400);
+        QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+        if (popup) {
+            popup->activateWindow();
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(popup, &activate);
+        }
+        return popup;
+    }
+    // What another program taking the activation does to the popup, then
+    // everything queued and deferred runs, inside the dialog's own loop.
+    static void takeActivationAway(TRecordPreviewFrm* popup, QWidget& other)
+    {
+        other.activateWindow();
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(popup, &deactivate);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+TEST_F(DetailsPopupHandlersTest, SaveToFileWithTheActivationTakenAwayKeepsThePopupUntilTheDialogEnds)
+{
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    QPointer<TRecordPreviewFrm> popup = open(PopupCalendar::Note("a note to save"));
+    ASSERT_TRUE(popup);
+    QAction* saveToFile = popup->noteMenu->findChild<QAction*>("dxBarButtonRTFSaveToFile");
+    ASSERT_NE(saveToFile, nullptr);
+
+    bool dialogSeen = false, aliveUnderTheDialog = false, stillOpenUnderTheDialog = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        dialogSeen = true;
+        takeActivationAway(popup, other);
+        // A press in the dialog itself is no press elsewhere.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        settle();
+        aliveUnderTheDialog = !popup.isNull() && QApplication::activeModalWidget() == dialog;
+        stillOpenUnderTheDialog = popup && popup->isVisible();
+        if (QWidget* still = QApplication::activeModalWidget()) still->close();
+    });
+    saveToFile->trigger();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(aliveUnderTheDialog);
+    EXPECT_TRUE(stillOpenUnderTheDialog);
+    // The deactivation waited for the dialog; once the activation is
+    // elsewhere the popup closes.
+    settle();
+    other.activateWindow();
+    settle();
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_EQ(RecordPreviewFrm, nullptr);
+}
+
+TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkAnsweredNoWithTheActivationTakenAway)
+{
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    QTextDocument doc;
+    doc.setHtml("<p><a href=\"javascript:void(0)\">a link that asks first</a></p>");
+    QPointer<TRecordPreviewFrm> popup = open(WriteNoteStream(doc));
+    ASSERT_TRUE(popup);
+    QTextBrowser* viewer = popup->noteEdit;
+    const QPoint onLink = viewer->cursorRect(QTextCursor(viewer->document())).center() + QPoint(8, 0);
+    ASSERT_FALSE(viewer->anchorAt(onLink).isEmpty());
+
+    bool asked = false, aliveUnderTheQuestion = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = true;
+        takeActivationAway(popup, other);
+        aliveUnderTheQuestion = !popup.isNull();
+        if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+        else box->reject();
+    });
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
+    settle();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(aliveUnderTheQuestion);
+    settle();
+    other.activateWindow();
+    settle();
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_EQ(RecordPreviewFrm, nullptr);
 }
 
 } // namespace

@@ -8,13 +8,14 @@
 #include "platform/core/IniFile.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
 #include "platform/scheduler/SchedulerEvent.h"
+#include "platform/ui/DateRangeBox.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -229,21 +230,21 @@ TEST(RecurrenceDialog, EndOfRangeFieldsAgree)
     Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11)); // weekly on Monday
     EXPECT_TRUE(f.dialog.doesNotEndRadio->isChecked());
     EXPECT_EQ(f.dialog.occurrencesSpin->value(), 10);
-    EXPECT_EQ(f.dialog.endsOnDateBox->date(), QDate(2026, 5, 4)) << "the tenth Monday";
+    EXPECT_EQ(f.dialog.endsOnDateBox->Date(), at(2026, 5, 4)) << "the tenth Monday";
     click(f.dialog.endsAfterRadio);
     EXPECT_EQ(f.dialog.occurrencesSpin->value(), 10) << "switching keeps the count";
     EXPECT_EQ(f.event->RecurrenceInfo().Count, 10);
 
     type(f.dialog.occurrencesSpin, 3);
-    EXPECT_EQ(f.dialog.endsOnDateBox->date(), QDate(2026, 3, 16));
-    f.dialog.endsOnDateBox->setDate(QDate(2026, 4, 1));
-    Q_EMIT f.dialog.endsOnDateBox->editingFinished();
+    EXPECT_EQ(f.dialog.endsOnDateBox->Date(), at(2026, 3, 16));
+    f.dialog.endsOnDateBox->SetDate(at(2026, 4, 1));
+    Q_EMIT f.dialog.endsOnDateBox->LineEdit()->editingFinished();
     EXPECT_TRUE(f.dialog.endsOnRadio->isChecked());
     EXPECT_EQ(f.dialog.occurrencesSpin->value(), 5) << "Mondays from 2 March to 1 April";
 
     // An end before the first occurrence: a count of 1, and OK refuses it.
-    f.dialog.endsOnDateBox->setDate(QDate(2026, 2, 1));
-    Q_EMIT f.dialog.endsOnDateBox->editingFinished();
+    f.dialog.endsOnDateBox->SetDate(at(2026, 2, 1));
+    Q_EMIT f.dialog.endsOnDateBox->LineEdit()->editingFinished();
     EXPECT_EQ(f.dialog.occurrencesSpin->value(), 1);
     MessageAnswerer answers;
     f.dialog.acceptPattern();
@@ -277,23 +278,21 @@ TEST(RecurrenceDialog, AllDaySwitch)
 {
     Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11));
     // Both times at midnight: the entry becomes an all-day entry.
-    f.dialog.startDateTimeBox->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
-    Q_EMIT f.dialog.startDateTimeBox->editingFinished();
-    f.dialog.endDateTimeBox->setDateTime(QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
-    Q_EMIT f.dialog.endDateTimeBox->editingFinished();
+    f.dialog.startDateTimeBox->SetValue(at(2026, 3, 2, 0, 0));
+    f.dialog.endDateTimeBox->SetValue(at(2026, 3, 3, 0, 0));
     EXPECT_TRUE(f.dialog.allDayCheck->isChecked());
     EXPECT_TRUE(f.event->AllDay());
     EXPECT_EQ(f.event->Start(), at(2026, 3, 2));
     EXPECT_EQ(f.event->Finish(), at(2026, 3, 4)) << "the end box shows the last day";
 
     click(f.dialog.allDayCheck);
-    EXPECT_EQ(f.dialog.startDateTimeBox->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
-    EXPECT_EQ(f.dialog.endDateTimeBox->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(12, 30)));
+    EXPECT_EQ(f.dialog.startDateTimeBox->Value(), at(2026, 3, 2, 12, 0));
+    EXPECT_EQ(f.dialog.endDateTimeBox->Value(), at(2026, 3, 2, 12, 30));
     EXPECT_FALSE(f.event->AllDay());
     EXPECT_EQ(f.event->Finish(), at(2026, 3, 2, 12, 30));
 
     // An end before the start is refused by the date check.
-    f.dialog.endDateTimeBox->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    f.dialog.endDateTimeBox->SetValue(at(2026, 3, 1, 9, 0));
     MessageAnswerer answers;
     f.dialog.acceptPattern();
     EXPECT_EQ(f.dialog.result(), 0);

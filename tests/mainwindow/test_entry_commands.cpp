@@ -268,7 +268,7 @@ TEST_F(EntryOperationsTest, GoToDateMovesTheNavigatorAndGridOrTheDesktopMonth)
             auto* dialog = qobject_cast<TGoToDateFrm*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->Date(), TDateTime::FromDate(2024, 5, 15)); // today
-            dialog->dateBox->setDate(c.date);
+            dialog->dateBox->SetDate(TDateTime::FromQDate(c.date));
             dialog->okButton->click();
         });
         main->ShowGoToDateDialog(c.target);

@@ -243,8 +243,8 @@ TEST_F(PrintDialogTest, AClearedOrAncientDateBecomesToday)
     for (TDateBox* box : {dialog->printFromDateBox, dialog->printToDateBox}) {
         box->SetDate(At(2026, 1, 5));
         box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
+        box->LineEdit()->selectAll();
+        QTest::keyClick(box->LineEdit(), Qt::Key_Delete);
         EXPECT_EQ(box->Date(), Today());
         box->SetDate(TDateTime::FromDate(1899, 12, 30));
         EXPECT_EQ(box->Date(), Today());

@@ -94,8 +94,8 @@ TEST_F(ExportDialogTest, AClearedDateBoxShowsToday)
     Start()->SetDate(TDateTime());
     EXPECT_EQ(Start()->Date(), At(2025, 3, 4));
     End()->setFocus();
-    End()->selectAll();
-    QTest::keyClick(End(), Qt::Key_Delete);
+    End()->LineEdit()->selectAll();
+    QTest::keyClick(End()->LineEdit(), Qt::Key_Delete);
     EXPECT_EQ(End()->Date(), At(2025, 3, 4));
 }
 

@@ -6,48 +6,41 @@
 // it empties the boxes on purpose. The drop-down calendar has Now and Today
 // buttons and no year arrows.
 #include "platform/core/TDateTime.h"
+#include "platform/ui/DateTimeEdit.h"
 
-#include <QDateEdit>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 
-class TDateBox : public QDateEdit
+// A date box (TDateTimeEdit holding only dates) that shows today when it is
+// emptied, unless its owner keeps it empty.
+class TDateBox : public TDateTimeEdit
 {
     Q_OBJECT
 public:
     explicit TDateBox(QWidget* parent = nullptr);
 
-    bool IsEmpty() const;
-    // The box's day (a midnight); TDateTime() (day 0) when empty.
+    // The box's day (a midnight); TDateTime() (day 0) when empty. Text typed
+    // and not yet taken over counts when it is a date.
     TDateTime Date() const;
     // A date of day 1.0 or earlier empties the box.
     void SetDate(TDateTime day);
     void SetEmpty();
-    // Takes over the text being typed as the box's value.
-    void CommitTypedText();
+    // Takes over the text being typed as the box's value; false when it is
+    // no date (the box keeps it, marked, and takes the focus).
+    bool CommitTypedText();
 
     // While set, a box that becomes empty stays empty.
     void SetKeepEmpty(bool keep) { m_keepEmpty = keep; }
-
-    // The drop-down's buttons, for the window's texts and for tests.
-    QPushButton* NowButton() const { return m_now; }
-    QPushButton* TodayButton() const { return m_today; }
 
 signals:
     // The shown date changed (by the user or by code).
     void DateChanged();
 
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-
 private:
-    void textEdited(const QString& text);
     void valueChanged();
     bool m_keepEmpty = false;
-    QPushButton* m_now = nullptr;
-    QPushButton* m_today = nullptr;
 };
 
 class TDateRangeBox : public QWidget
@@ -66,7 +59,7 @@ public:
     void SetRange(TDateTime first, TDateTime last);
     // Empties both boxes; they stay empty (no jump to today).
     void SetEmpty();
-    void CommitTypedText();
+    bool CommitTypedText();
 
 private:
     QLabel* m_startLabel;

@@ -1,5 +1,6 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DateEditorTexts.h"
+#include "platform/ui/DateText.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -13,23 +14,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
 
-// The locale's short date with a four-digit year: entries reach far beyond
-// one century.
-QString dateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
-QString timeFormat() { return QLocale().timeFormat(QLocale::ShortFormat); }
-
-} // namespace
 
 TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
 {
@@ -69,6 +60,7 @@ TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
 
     connect(m_button, &QToolButton::clicked, this, [this] { IsPopupVisible() ? HidePopup() : ShowPopup(); });
     connect(m_edit, &QLineEdit::editingFinished, this, &TDateTimeEdit::PostEditValue);
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { markUnreadable(false); });
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) {
         HidePopup();
         // A picked day keeps the time of day the box holds.
@@ -114,11 +106,36 @@ void TDateTimeEdit::PostEditValue()
 {
     const std::optional<TDateTime> typed = ParseText(m_edit->text(), m_kind, m_value);
     if (!typed) {
-        // Text that is no date: the box shows its value again.
-        showValue();
+        // Text that is no date is refused where the user sees it, and never
+        // replaced by some other date.
+        if (!m_unreadable) QApplication::beep();
+        markUnreadable(true);
         return;
     }
     SetValue(*typed);
+}
+
+bool TDateTimeEdit::AcceptTypedText()
+{
+    PostEditValue();
+    if (!m_unreadable) return true;
+    m_edit->setFocus();
+    m_edit->selectAll();
+    return false;
+}
+
+void TDateTimeEdit::markUnreadable(bool unreadable)
+{
+    if (m_unreadable == unreadable) return;
+    m_unreadable = unreadable;
+    QPalette p = m_edit->palette();
+    if (unreadable) {
+        p.setColor(QPalette::Text, QColor(0xC0, 0x00, 0x00));
+        p.setColor(QPalette::Base, QColor(0xFF, 0xE8, 0xE8));
+    } else {
+        p = palette();
+    }
+    m_edit->setPalette(p);
 }
 
 QString TDateTimeEdit::Text() const { return m_edit->text(); }
@@ -128,8 +145,8 @@ QString TDateTimeEdit::FormatValue(TDateTime value, TKind kind)
 {
     if (value.IsEmptyDate()) return QString();
     const QLocale locale;
-    QString text = locale.toString(value.Date(), dateFormat());
-    if (kind == TKind::DateTime) text += u' ' + locale.toString(value.Time(), timeFormat());
+    QString text = locale.toString(value.Date(), datetext::ShortDateFormat(locale));
+    if (kind == TKind::DateTime) text += u' ' + locale.toString(value.Time(), datetext::ShortTimeFormat(locale));
     return text;
 }
 
@@ -137,18 +154,16 @@ std::optional<TDateTime> TDateTimeEdit::ParseText(const QString& text, TKind kin
 {
     const QString trimmed = text.simplified();
     if (trimmed.isEmpty()) return TDateTime::MinSentinel();
-    const QLocale locale;
-    const QDateTime both = locale.toDateTime(trimmed, dateFormat() + u' ' + timeFormat());
-    if (both.isValid()) {
-        const TDateTime value = TDateTime::FromQDateTime(both);
-        // A date box keeps only the date.
-        return kind == TKind::Date ? value.DateOnly() : value;
-    }
-    const QDate date = locale.toDate(trimmed, dateFormat());
-    if (!date.isValid()) return std::nullopt;
-    // Only a date typed into a date-and-time box keeps the time it had.
-    const int64_t time = kind == TKind::DateTime && !previous.IsEmptyDate() ? previous.TimeOfDayMs() : 0;
-    return TDateTime::FromQDate(date).AddMs(time);
+    const std::optional<datetext::TTypedDate> typed = datetext::ReadTypedDate(trimmed, QLocale(), Today().Year());
+    if (!typed) return std::nullopt;
+    const std::optional<TDateTime> day = TDateTime::TryFromDate(typed->date.year(), typed->date.month(), typed->date.day());
+    if (!day || day->IsEmptyDate()) return std::nullopt;
+    // A date box keeps only the date; a date typed into a date-and-time box
+    // without a time keeps the time it had.
+    if (kind == TKind::Date) return *day;
+    if (typed->time) return day->AddMs(typed->time->msecsSinceStartOfDay());
+    const int64_t time = !previous.IsEmptyDate() ? previous.TimeOfDayMs() : 0;
+    return day->AddMs(time);
 }
 
 void TDateTimeEdit::ShowPopup()
@@ -194,7 +209,29 @@ void TDateTimeEdit::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) m_button->setEnabled(isEnabled());
     if (event->type() == QEvent::LocaleChange) showValue(); // the new default locale's date form
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange) fitTextWidth();
     QWidget::changeEvent(event);
 }
 
-void TDateTimeEdit::showValue() { m_edit->setText(FormatValue(m_value, m_kind)); }
+void TDateTimeEdit::showValue()
+{
+    m_edit->setText(FormatValue(m_value, m_kind));
+    markUnreadable(false);
+    fitTextWidth();
+}
+
+void TDateTimeEdit::fitTextWidth()
+{
+    // Room for the longest text of the kind in this locale and font.
+    int widest = 0;
+    for (const int hour : {10, 22})
+        widest = std::max(widest, m_edit->fontMetrics().horizontalAdvance(
+                                      FormatValue(TDateTime::FromDateTime(2026, 12, 28, hour, 58), m_kind)));
+    QStyleOptionFrame option;
+    option.initFrom(m_edit);
+    option.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit) : 0;
+    const QMargins margins = m_edit->textMargins();
+    const QSize text(widest + margins.left() + margins.right() + 2 * m_edit->fontMetrics().averageCharWidth(),
+                     m_edit->fontMetrics().height());
+    m_edit->setMinimumWidth(m_edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, m_edit).width());
+}

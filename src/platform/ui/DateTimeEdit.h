@@ -2,8 +2,11 @@
 // A date or date-and-time box that may be left empty: a text field with a
 // drop-down calendar whose bottom row holds Now and Today. The year is typed
 // in the calendar's header, without arrow buttons, and the drop-down never
-// shows a time. An empty box, or text that is no date, reads as an empty
-// value (IsEmptyDate), which the window that owns the box decides about.
+// shows a time. Typed text is read as DateText.h says; an empty box reads
+// as an empty value (IsEmptyDate), which the window that owns the box
+// decides about. Text that is no date is refused: it stays in the box,
+// marked, the value stays what it was, and the window's OK asks
+// HasUnreadableText before it takes the value.
 #include "platform/core/TDateTime.h"
 
 #include <QWidget>
@@ -40,6 +43,13 @@ public:
     // does); reports EditValueChanged when the value changed.
     void PostEditValue();
 
+    // True while the box holds typed text that is no date (after it was
+    // taken over, until the text is changed or a value is set).
+    bool HasUnreadableText() const { return m_unreadable; }
+    // Takes the typed text over; false (and the focus in the box, its text
+    // selected) when it is no date. For a window's OK.
+    bool AcceptTypedText();
+
     // The text as typed or shown.
     QString Text() const;
     void SetText(const QString& text); // as if typed, not yet taken over
@@ -71,6 +81,8 @@ protected:
 private:
     void showValue();
     void take(TDateTime value);
+    void markUnreadable(bool unreadable);
+    void fitTextWidth();
 
     TKind m_kind = TKind::DateTime;
     TDateTime m_value = TDateTime::MinSentinel();
@@ -80,4 +92,5 @@ private:
     QCalendarWidget* m_calendar = nullptr;
     QPushButton* m_now = nullptr;
     QPushButton* m_today = nullptr;
+    bool m_unreadable = false;
 };

@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,13 +18,10 @@ namespace {
 // The drop-down of a date box, opened by a click on its arrow at the right.
 QWidget* openDropDown(TDateBox& box)
 {
-    QStyleOptionComboBox option;
-    option.initFrom(&box);
-    option.editable = true;
-    option.subControls = QStyle::SC_All;
-    const QRect arrow = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &box);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, arrow.center());
-    QWidget* popup = box.calendarWidget() ? box.calendarWidget()->window() : nullptr;
+    auto* arrow = box.findChild<QToolButton*>(QStringLiteral("dropDown"));
+    if (!arrow) return nullptr;
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    QWidget* popup = box.Calendar()->window();
     return popup && popup != box.window() ? popup : nullptr;
 }
 
@@ -71,7 +67,7 @@ TEST(DateRangeBox, NowAndTodayInTheDropDownPickTodayAndClose)
         EXPECT_FALSE(popup->isVisible());
         EXPECT_FALSE(box.IsEmpty());
         EXPECT_EQ(box.Date(), Today());
-        EXPECT_EQ(box.calendarWidget()->selectedDate(), Today().Date());
+        EXPECT_EQ(box.Calendar()->selectedDate(), Today().Date());
         EXPECT_EQ(changed.isEmpty(), c.before == Today());
         EXPECT_EQ(other.Date(), otherBefore) << "the other box keeps its date";
     }
@@ -81,7 +77,7 @@ TEST(DateRangeBox, TheDropDownHasNoYearArrows)
 {
     TDateRangeBox range;
     for (TDateBox* box : {range.StartBox(), range.EndBox()}) {
-        QCalendarWidget* calendar = box->calendarWidget();
+        QCalendarWidget* calendar = box->Calendar();
         ASSERT_NE(calendar, nullptr);
         auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
         ASSERT_NE(year, nullptr);

@@ -43,8 +43,12 @@ TEST_P(TypedText, IsTakenOverAsTheValue)
     box.PostEditValue();
     EXPECT_EQ(box.Value(), c.expected) << c.name;
     EXPECT_EQ(changed.count(), c.changes) << c.name;
-    // The box shows what it holds afterwards.
-    EXPECT_EQ(box.Text(), TDateTimeEdit::FormatValue(c.expected, c.kind)) << c.name;
+    // The box shows what it holds afterwards; text that is no date stays,
+    // marked as refused.
+    const bool refused = !c.typeFormatted && QString::fromLatin1(c.rawText) == "next tuesday";
+    EXPECT_EQ(box.HasUnreadableText(), refused) << c.name;
+    EXPECT_EQ(box.Text(), refused ? QString::fromLatin1(c.rawText) : TDateTimeEdit::FormatValue(c.expected, c.kind))
+        << c.name;
 }
 
 const TDateTime kBefore = at(2024, 3, 5, 9, 30);
@@ -57,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"same value reports nothing", TDateTimeEdit::TKind::DateTime, kBefore, true, kBefore, "", kBefore,
                   0},
         TypedCase{"emptied", TDateTimeEdit::TKind::DateTime, kBefore, false, {}, "   ", TDateTime::MinSentinel(), 1},
-        TypedCase{"no date keeps the value", TDateTimeEdit::TKind::DateTime, kBefore, false, {}, "next tuesday",
+        TypedCase{"no date is refused and keeps the value", TDateTimeEdit::TKind::DateTime, kBefore, false, {}, "next tuesday",
                   kBefore, 0},
         TypedCase{"a date box drops the time", TDateTimeEdit::TKind::Date, kBefore, true, at(2024, 3, 8, 14, 15), "",
                   at(2024, 3, 8), 1}));

@@ -1,0 +1,87 @@
+// The windows of the entry commands, each whole on the screen with every
+// text shown: the entry editor (both pages), the advanced recurrence dialog,
+// the occurrence-or-series question (both modes), the delete confirmation
+// (with and without its don't-ask box) and the details popup.
+#include "WindowFitSupport.h"
+
+#include "entries/AppointmentsForm.h"
+#include "entries/DeleteConfirmationForm.h"
+#include "entries/RecordPreviewForm.h"
+#include "entries/RecurrenceForm.h"
+#include "entries/RecurrenceSelectionForm.h"
+#include "platform/scheduler/SchedulerEvent.h"
+#include "platform/ui/DateRangeBox.h"
+#include "platform/ui/DateTimeEdit.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace windowfit {
+namespace {
+
+using EntryWindowFit = WindowFitTest;
+
+TEST_F(EntryWindowFit, EntryEditor)
+{
+    auto editor = std::make_unique<TAppointmentsFrm>();
+    editor->startDateTimeBox->SetValue(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
+    editor->endDateTimeBox->SetValue(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
+    ExpectFits(editor.get());
+    // The date-time boxes show their whole text.
+    editor->show();
+    for (TDateTimeEdit* box : {editor->startDateTimeBox, editor->endDateTimeBox}) {
+        const QLineEdit* edit = box->LineEdit();
+        EXPECT_GE(edit->contentsRect().width(), edit->fontMetrics().horizontalAdvance(edit->text())) << edit->text().toStdString();
+    }
+}
+
+TEST_F(EntryWindowFit, AdvancedRecurrence)
+{
+    TSchedulerEvent event;
+    event.SetEventType(TEventType::Pattern);
+    event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
+    event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
+    event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
+    TRecurrenceFrm dialog;
+    dialog.FillDayAndMonthNames();
+    dialog.LoadControlsFromEvent(event);
+    dialog.adjustSize();
+    ExpectFits(&dialog);
+}
+
+TEST_F(EntryWindowFit, OccurrenceOrSeries)
+{
+    TSchedulerEvent occurrence;
+    occurrence.SetCaption(QStringLiteral("Weekly meeting"));
+    for (const bool deleteMode : {false, true}) {
+        SCOPED_TRACE(deleteMode ? "delete" : "open");
+        TRecurrenceSelectionFrm dialog;
+        dialog.DeleteMode = deleteMode;
+        dialog.OccurrenceEvent = &occurrence;
+        dialog.FormShow();
+        dialog.adjustSize();
+        ExpectFits(&dialog);
+    }
+}
+
+TEST_F(EntryWindowFit, DeleteConfirmation)
+{
+    for (const bool dontAskAgain : {true, false}) {
+        SCOPED_TRACE(dontAskAgain ? "with the don't-ask box" : "without it");
+        TDeleteConfirmationFrm dialog;
+        dialog.ShowDontAskAgain = dontAskAgain;
+        ExpectFits(&dialog);
+        dialog.reject();
+    }
+}
+
+TEST_F(EntryWindowFit, DetailsPopup)
+{
+    auto popup = std::make_unique<TRecordPreviewFrm>();
+    popup->LoadNote({});
+    ExpectFits(popup.get());
+}
+
+} // namespace
+} // namespace windowfit
