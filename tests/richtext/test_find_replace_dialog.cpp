@@ -294,7 +294,7 @@ TEST_F(FindDialogTest, TypingFirstGoesIntoTheTextToFind)
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         QComboBox* box = page == 1 ? dialog->replaceFindTextCombo : dialog->findTextCombo;
-        EXPECT_EQ(QApplication::focusWidget(), box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
         EXPECT_EQ(box->currentText(), "new");
         delete dialog.data();

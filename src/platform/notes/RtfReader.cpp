@@ -789,9 +789,9 @@ void Parser::handleWord(const QByteArray& rawWord, bool hasParam, int param)
 
     // Character formatting.
     if (w == "plain") { ch = CharState(); ch.font = m_defaultFont; charChanged(); return; }
-    if (w == "s" || w == "ds" || w == "ts") {
+    if (w == "s" || w == "cs" || w == "ds" || w == "ts") {
         if (s.dest == Dest::StyleSheet) {
-            s.styleNumber = w == "s" ? param : -1; // section and table styles are not kept
+            s.styleNumber = w == "s" ? param : -1; // character, section and table styles are not kept
         } else if (s.dest == Dest::Text && w == "s") {
             if (const auto it = m_styles.constFind(param); it != m_styles.constEnd()) {
                 charChanged();

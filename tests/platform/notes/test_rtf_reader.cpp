@@ -170,7 +170,7 @@ TEST(RtfReader, StylesheetSizesAndThePlainDefault)
         EXPECT_EQ(f.fontFamilies().toStringList().value(0), QString::fromLatin1(e.family));
     }
     // The style names and the table style's size are no text and no format.
-    for (const char* absent : {"Normal", "Heading 1", "Quotations", "Internet Link", "Table Grid"})
+    for (const char* absent : {"Normal", "Heading 1", "Quotations", "Internet Link", "Strong", "Table Grid"})
         EXPECT_FALSE(doc.toPlainText().contains(QString::fromLatin1(absent))) << absent;
 
     // Without any \fs or \plain the text is 12 pt as well.
