@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -104,17 +105,16 @@ TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_globa
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     grid->addWidget(line, 5, 0, 1, 4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    addButton = new QPushButton(this);
+    auto* buttons = new QDialogButtonBox(this);
+    addButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     addButton->setDefault(true);
     addButton->setEnabled(false);
-    cancelButton = new QPushButton(this);
+    cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
     cancelButton->setAutoDefault(false);
-    buttons->addWidget(addButton);
-    buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 6, 0, 1, 4);
+    grid->addWidget(buttons, 6, 0, 1, 4);
     grid->setColumnMinimumWidth(2, 317);
+    // The design size is the least; longer texts make the window larger.
+    setMinimumSize(453, 221);
 
     connect(affixFileEdit, &QLineEdit::textChanged, this, &TAddDictionaryFrm::updateAddButton);
     connect(dictionaryFileEdit, &QLineEdit::textChanged, this, &TAddDictionaryFrm::updateAddButton);

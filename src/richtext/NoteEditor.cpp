@@ -1,12 +1,15 @@
 #include "richtext/NoteEditor.h"
 
-#include "app/language/LanguageCodePage.h"
 #include "platform/notes/NotePainter.h"
+#include "platform/notes/NoteStream.h"
 #include "platform/notes/RtfReader.h"
 #include "platform/notes/RtfWriter.h"
+#include "platform/ui/MessageBox.h"
 #include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
+#include "richtext/RichTextEditServices.h"
 #include "richtext/RichTextLinkServices.h"
+#include "richtext/text/PasteAsForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 #include <QToolTip>
 
@@ -88,12 +92,13 @@ namespace {
 const QString kRtfMime = QStringLiteral("text/rtf");
 const QString kRtfMimeAlt = QStringLiteral("application/rtf");
 
-int AnsiCodePage()
+// The selection as a note of its own: every format, table and picture.
+QByteArray NoteStreamOfSelection(const QTextCursor& selection)
 {
-    QByteArray digits;
-    for (const char c : LanguageFileCodePage())
-        if (c >= '0' && c <= '9') digits += c;
-    return digits.toInt() > 0 ? digits.toInt() : 1252;
+    TNoteDocument part;
+    QTextCursor(&part).insertFragment(selection.selection());
+    CopyNotePictures(part, *selection.document(), part);
+    return WriteNoteStream(part);
 }
 
 } // namespace
@@ -103,8 +108,10 @@ QMimeData* TNoteEditor::createMimeDataFromSelection() const
     QMimeData* data = QTextEdit::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
     if (data && selection.hasSelection()) {
+        // The note's own form first: another note takes everything from it.
+        data->setData(NoteClipboardFormat, NoteStreamOfSelection(selection));
         RtfWriteOptions options;
-        options.codePage = AnsiCodePage();
+        options.codePage = NoteRtfReadOptions().defaultCodePage;
         data->setData(kRtfMime, WriteRtfSelection(selection, options));
     }
     return data;
@@ -112,23 +119,33 @@ QMimeData* TNoteEditor::createMimeDataFromSelection() const
 
 bool TNoteEditor::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || QTextEdit::canInsertFromMimeData(source);
+    return source->hasFormat(NoteClipboardFormat) || source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt)
+           || QTextEdit::canInsertFromMimeData(source);
 }
 
 void TNoteEditor::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly() || !source) return;
+    if (source->hasFormat(NoteClipboardFormat)) {
+        QTextCursor cursor = textCursor();
+        if (PasteAs(cursor, source, TPasteKind::NoteFormat)) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
+    }
     const QString rtfFormat = source->hasFormat(kRtfMime) ? kRtfMime : source->hasFormat(kRtfMimeAlt) ? kRtfMimeAlt : QString();
     if (!rtfFormat.isEmpty()) {
         QTextCursor cursor = textCursor();
-        RtfReadOptions options;
-        options.defaultCodePage = AnsiCodePage();
         cursor.beginEditBlock();
-        const RtfReadResult result = InsertRtf(cursor, source->data(rtfFormat), options);
+        const RtfReadResult result = InsertRtf(cursor, source->data(rtfFormat), NoteRtfReadOptions());
         cursor.endEditBlock();
         if (result.ok) {
             setTextCursor(cursor);
             ensureCursorVisible();
+            // What the reader had to leave out is said, never dropped silently.
+            const QString problem = RtfInsertProblem(result);
+            if (!problem.isEmpty()) ShowMessage(problem, QString(), TMsgIcon::Warning, mbOK, this);
             return;
         }
     }
@@ -155,8 +172,39 @@ void TNoteEditor::insertFromMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(source);
 }
 
+void TNoteEditor::claimDocumentWidth()
+{
+    if (!isVisible() || lineWrapMode() != WidgetWidth) return;
+    if (qRound(document()->pageSize().width()) == viewport()->width()) return;
+    setLineWrapColumnOrWidth(lineWrapColumnOrWidth()); // lays the document out again at the viewport's width
+}
+
+void TNoteEditor::resizeEvent(QResizeEvent* event)
+{
+    // A hidden editor keeps its hands off the layout; it takes the width when
+    // it shows.
+    if (!isVisible()) {
+        QAbstractScrollArea::resizeEvent(event);
+        return;
+    }
+    QTextEdit::resizeEvent(event);
+}
+
+void TNoteEditor::showEvent(QShowEvent* event)
+{
+    QTextEdit::showEvent(event);
+    claimDocumentWidth();
+}
+
+void TNoteEditor::focusInEvent(QFocusEvent* event)
+{
+    claimDocumentWidth();
+    QTextEdit::focusInEvent(event);
+}
+
 void TNoteEditor::keyPressEvent(QKeyEvent* event)
 {
+    claimDocumentWidth();
     // A word ends before the typed delimiter takes effect: the word just typed
     // is auto-corrected and an address becomes a link.
     if (!isReadOnly() && !event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))

@@ -54,9 +54,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // The document is laid out at the width of the editor the user sees:
+    // editors may share a document (the entry window's two note pages), and
+    // a hidden one must never wrap it at its own size.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QPointF documentPoint(const QPoint& viewportPos) const;
+    // Lays the document out at this editor's width when it shows and the
+    // document was laid out at another width.
+    void claimDocumentWidth();
 
     TNoteDocument* m_document = nullptr;
     bool m_showGridLines = true;

@@ -4,6 +4,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -15,9 +16,6 @@ TRichTextDialog::TRichTextDialog(QWidget* parent, TLookSlot lookSlot, int helpTo
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -39,19 +37,26 @@ QHBoxLayout* TRichTextDialog::AddButtonRow()
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addStretch();
-    okButton = new QPushButton(contentPanel);
+    auto* buttons = new QDialogButtonBox(contentPanel);
+    okButton = buttons->addButton(QDialogButtonBox::Ok);
     okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     okButton->setDefault(true);
-    cancelButton = new QPushButton(contentPanel);
+    cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
     cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     cancelButton->setAutoDefault(false);
-    for (QPushButton* b : {okButton, cancelButton}) b->setFixedSize(92, 25);
-    row->addWidget(okButton);
-    row->addWidget(cancelButton);
+    // The design size is the least; longer texts widen the buttons.
+    for (QPushButton* b : {okButton, cancelButton}) b->setMinimumSize(92, 25);
+    row->addWidget(buttons);
     m_panelLayout->addLayout(row);
     connect(okButton, &QPushButton::clicked, this, &TRichTextDialog::applyAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
     return row;
+}
+
+void TRichTextDialog::SetDesignSize(int clientWidth, int clientHeight)
+{
+    // The size at 100% with the design font: the least the window takes.
+    contentPanel->setMinimumSize(clientWidth, clientHeight);
 }
 
 void TRichTextDialog::FormCreate()
@@ -110,6 +115,7 @@ void PlaceRichTextDialog(QWidget* dialog, QWidget* owner, TDialogPlacement place
     QWidget* window = owner ? owner->window() : nullptr;
     if (placement == TDialogPlacement::AtOwnerTopLeft && window && window->isVisible()) {
         dialog->move(window->frameGeometry().topLeft());
+        FitWindowToScreen(dialog); // whole on the screen, also when the owner is not
         return;
     }
     CentreWindowOver(dialog, window);

@@ -79,6 +79,9 @@ protected:
     }
     // Call at the end of the derived constructor: ApplyLook, then Localize.
     void FormCreate();
+    // The dialog's client size at design (100%, its 8-point font): the window
+    // is never smaller, and larger where its texts need it.
+    void SetDesignSize(int clientWidth, int clientHeight);
     // The dialog's own loading on every show (after the window is up).
     virtual void FormShow() {}
     // The dialog's action on OK. True closes the dialog as accepted; false
@@ -87,8 +90,9 @@ protected:
 
     // The main layout of contentPanel (a vertical box the dialog fills).
     QVBoxLayout* PanelLayout() const { return m_panelLayout; }
-    // Appends the right-aligned OK and Cancel row to contentPanel's layout and
-    // returns the row, so a dialog may add buttons of its own in front.
+    // Appends the right-aligned OK and Cancel row (a button box) to
+    // contentPanel's layout and returns the row, so a dialog may add buttons
+    // of its own in front.
     QHBoxLayout* AddButtonRow();
 
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
 #include "app/language/LanguageCodePage.h"
+#include "app/language/LocalizationFunctions.h"
 #include "options/OptionsForm.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/RtfReader.h"
@@ -426,9 +427,13 @@ bool InsertTextFile(QTextEdit* editor, const QString& fileName, QString* error)
     const QByteArray bytes = file.readAll();
     QTextCursor cursor = editor->textCursor();
     if (LooksLikeRtf(bytes)) {
-        InsertRtf(cursor, bytes);
+        cursor.beginEditBlock();
+        const RtfReadResult result = InsertRtf(cursor, bytes, NoteRtfReadOptions());
+        cursor.endEditBlock();
         editor->setTextCursor(cursor);
-        return true;
+        const QString problem = RtfInsertProblem(result);
+        if (error) *error = problem;
+        return problem.isEmpty();
     }
     QString text;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -454,6 +459,33 @@ bool InsertTextFile(QTextEdit* editor, const QString& fileName, QString* error)
     }
     editor->setTextCursor(cursor);
     return true;
+}
+
+RtfReadOptions NoteRtfReadOptions()
+{
+    QByteArray digits;
+    for (const char c : LanguageFileCodePage())
+        if (c >= '0' && c <= '9') digits += c;
+    RtfReadOptions options;
+    if (digits.toInt() > 0) options.defaultCodePage = digits.toInt();
+    return options;
+}
+
+QString RtfInsertProblem(const RtfReadResult& result)
+{
+    QStringList problems;
+    if (!result.ok)
+        problems << MessageText(QStringLiteral("RTF refused"), QStringLiteral("The text cannot be inserted: %s"),
+                                result.error);
+    if (result.droppedGroups > 0)
+        problems << MessageText(QStringLiteral("RTF too deep"),
+                                QStringLiteral("Part of the text is nested too deeply to be read and was not inserted."));
+    if (result.skippedPictures > 0)
+        problems << MessageText(QStringLiteral("RTF pictures skipped"),
+                                QStringLiteral("Pictures not inserted: %s. Their format cannot be shown in a note, or "
+                                               "they are damaged or too large."),
+                                QString::number(result.skippedPictures));
+    return problems.join(QLatin1Char('\n'));
 }
 
 // --- Tables ----------------------------------------------------------------

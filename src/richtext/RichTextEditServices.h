@@ -18,6 +18,8 @@ class QComboBox;
 class QPixmap;
 class QTextEdit;
 class QTextTable;
+struct RtfReadOptions;
+struct RtfReadResult;
 
 // --- Characters ------------------------------------------------------------
 enum class TCharToggle { Bold, Italic, Underline, StrikeOut, Subscript, Superscript };
@@ -74,7 +76,15 @@ void InsertCheckBox(QTextEdit* editor);
 bool InsertPictureFile(QTextEdit* editor, const QString& fileName, QString* error = nullptr);
 // Inserts the content of a file at the caret: RTF, HTML (no resource of it is
 // ever fetched) or text (UTF-8, UTF-16 with its mark, else the ANSI code page).
+// False (with error) when the file cannot be read, or when RTF was refused or
+// read only in part (what could be read is inserted).
 bool InsertTextFile(QTextEdit* editor, const QString& fileName, QString* error = nullptr);
+// How RTF is read into a note: bytes of no named code page are in the
+// language's ANSI code page.
+RtfReadOptions NoteRtfReadOptions();
+// Why an RTF insert was refused or left something out, in the user's language;
+// empty when all of it went in.
+QString RtfInsertProblem(const RtfReadResult& result);
 
 // --- Tables ----------------------------------------------------------------
 // The table of the caret, or null.

@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/settings/SpellCheckSettings.h"
 #include "platform/spell/SpellChecker.h"
@@ -28,6 +29,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Laid out, centred over its owner and whole on the owner's screen.
+void PlaceOnScreen(QDialog& dialog)
+{
+    dialog.adjustSize();
+    CentreWindowOver(&dialog, dialog.parentWidget());
+}
 
 QDialogButtonBox* okCancel(QDialog* dialog, QPushButton** ok)
 {
@@ -389,6 +397,7 @@ void TSpellCheckDialog::changeAll()
 void TSpellCheckDialog::showOptions()
 {
     TSpellingOptionsDialog options(m_checker, this);
+    PlaceOnScreen(options);
     options.exec();
 }
 
@@ -399,6 +408,7 @@ int RunSpellCheck(TSpellChecker& checker, QTextEdit* editor, QWidget* parent)
     // Modal from its first showing: Start() shows it, and exec() would not
     // make a window already shown modal.
     dialog.setModal(true);
+    PlaceOnScreen(dialog);
     if (dialog.Start()) dialog.exec();
     return dialog.Changes();
 }
@@ -476,6 +486,7 @@ void TSpellingOptionsDialog::Localize()
 void TSpellingOptionsDialog::editCustomDictionary()
 {
     TCustomDictionaryDialog editor(UserWords, this);
+    PlaceOnScreen(editor);
     if (editor.exec() != QDialog::Accepted) return;
     UserWords = editor.Words();
     m_userWordsEdited = true;
@@ -667,6 +678,7 @@ void TAutoCorrectOptionsDialog::deleteReplacement()
 void TAutoCorrectOptionsDialog::showExceptions()
 {
     TAutoCorrectExceptionsDialog exceptions(FirstLetterExceptions, InitialCapsExceptions, this);
+    PlaceOnScreen(exceptions);
     exceptions.exec();
 }
 
@@ -744,6 +756,7 @@ void ShowSpellingOptions(TSpellChecker& checker, QWidget* parent)
 {
     GuardedModal modal;
     TSpellingOptionsDialog dialog(checker, parent);
+    PlaceOnScreen(dialog);
     dialog.exec();
 }
 
@@ -751,6 +764,7 @@ void ShowAutoCorrectOptions(TSpellChecker& checker, QWidget* parent)
 {
     GuardedModal modal;
     TAutoCorrectOptionsDialog dialog(checker, parent);
+    PlaceOnScreen(dialog);
     dialog.exec();
 }
 

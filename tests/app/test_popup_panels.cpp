@@ -5,11 +5,13 @@
 #include "app/language/LocalizeWindows.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/look/SkinPalette.h"
+#include "platform/ui/ColorPopup.h"
 #include "platform/ui/DrawGrid.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/PaintBox.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
@@ -405,9 +407,34 @@ TEST_F(PopupPanelsTest, TextsFromTheLanguageFile)
     auto* colors = panelOf<TColorsPopupPanel>(addPanel(later, TPopupPanelKind::Colors));
     EXPECT_EQ(colors->StandardColorsHeaderPB->Hint(), "Standardfarben");
 
+    // The colour boxes' popups head their grids with the same words.
+    TColorPopup popup(PopupColorTable);
+    popup.show();
+    EXPECT_EQ(popup.ColorsHeading->text(), "Farben");
+    EXPECT_EQ(popup.StandardColorsHeading->text(), "Standardfarben");
+    popup.hide();
+
     // Without a language file the English words come back; the hints stay.
     SetLanguageFile(nullptr);
     form->Localize();
     EXPECT_EQ(form->InsertTableText, "Insert Table");
     EXPECT_EQ(form->ColorsPopupPanel->ColorsHeaderPB->Hint(), "Farben");
+    TColorPopup::SetHeadingTexts(QStringLiteral("Colors"), QStringLiteral("Standard Colors"));
+}
+
+// A colour box's popup: "Colors" over the five rows, "Standard Colors" over
+// the one row, each heading whole above its grid.
+TEST(ColorBoxPopup, HeadingsStandOverTheirGrids)
+{
+    TColorPopup popup(PopupColorTable);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_EQ(popup.ColorsHeading->text(), "Colors");
+    EXPECT_EQ(popup.StandardColorsHeading->text(), "Standard Colors");
+    const auto below = [](QWidget* upper, QWidget* lower) { return upper->geometry().bottom() < lower->geometry().top(); };
+    EXPECT_TRUE(below(popup.ColorsHeading, popup.ColorsDrawGrid));
+    EXPECT_TRUE(below(popup.ColorsDrawGrid, popup.StandardColorsHeading));
+    EXPECT_TRUE(below(popup.StandardColorsHeading, popup.StandardColorsDrawGrid));
+    for (QLabel* heading : {popup.ColorsHeading, popup.StandardColorsHeading})
+        EXPECT_GE(heading->width(), heading->fontMetrics().horizontalAdvance(heading->text())) << qPrintable(heading->text());
 }

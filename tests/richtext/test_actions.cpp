@@ -552,6 +552,12 @@ TEST_F(Actions, PictureAndTextFilesAreInsertedAtTheCaret)
     ASSERT_TRUE(testsupport::writeFile(dir.filePath("u.txt"), QByteArray("\xFF\xFEx\x00y\x00", 6)));
     ASSERT_TRUE(testsupport::writeFile(dir.filePath("w.txt"), "caf\xE9\r\nend")); // not UTF-8: the ANSI page
     ASSERT_TRUE(testsupport::writeFile(dir.filePath("p.htm"), "<p>web <img src=\"http://127.0.0.1:9/x.png\"></p>"));
+    // RTF the reader takes only in part: the rest goes in, and the user is told.
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("deep.rtf"),
+                                       "{\\rtf1 kept" + QByteArray(100000, '{') + "lost" + QByteArray(100000, '}') + "}"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("allDeep.rtf"),
+                                       "{\\rtf1" + QByteArray(100000, '{') + "lost" + QByteArray(100000, '}') + "}"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("badpic.rtf"), "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a00}b}"));
     struct Case
     {
         const char* action;
@@ -567,6 +573,9 @@ TEST_F(Actions, PictureAndTextFilesAreInsertedAtTheCaret)
         {"rvActionInsertFile1", "w.txt", QStringLiteral("caf\u00E9\nend"), 0},
         {"rvActionInsertFile1", "p.htm", QStringLiteral("web ") + QChar(QChar::ObjectReplacementCharacter), 0},
         {"rvActionInsertFile1", "missing.rtf", QString(), 1},
+        {"rvActionInsertFile1", "deep.rtf", QStringLiteral("kept"), 1},
+        {"rvActionInsertFile1", "allDeep.rtf", QString(), 1},
+        {"rvActionInsertFile1", "badpic.rtf", QStringLiteral("ab"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

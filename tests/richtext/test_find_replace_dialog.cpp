@@ -8,11 +8,13 @@
 #include "platform/ui/MessageBox.h"
 #include "richtext/text/FindReplaceForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -279,6 +281,24 @@ TEST_F(FindDialogTest, ReadOnlyNoteIsSearchedButNeverChanged)
     dialog->findNextFromReplacePage();
     EXPECT_EQ(fixture->editor.textCursor().selectedText(), "cat");
     EXPECT_TRUE(answers.Shown().isEmpty());
+}
+
+// Opened on either page, the window takes the keys in its text to find: the
+// first keys typed replace the text it shows.
+TEST_F(FindDialogTest, TypingFirstGoesIntoTheTextToFind)
+{
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        search.LastFindText = QStringLiteral("old");
+        open(QStringLiteral("cat"), page);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QComboBox* box = page == 1 ? dialog->replaceFindTextCombo : dialog->findTextCombo;
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+        EXPECT_EQ(box->currentText(), "new");
+        delete dialog.data();
+    }
 }
 
 TEST_F(FindDialogTest, CancelLeavesTheEditorAlone)

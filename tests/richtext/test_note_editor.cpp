@@ -11,6 +11,7 @@
 #include "richtext/RichTextEditServices.h"
 #include "richtext/RichTextLinkServices.h"
 #include "richtext/RichTextViewerServices.h"
+#include "richtext/text/PasteAsForm.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -23,7 +24,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBrowser>
+#include <QTextTable>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -328,6 +332,138 @@ TEST_F(NoteEditorTest, CopyAndPasteKeepFormatsAndPastedAddressesBecomeLinks)
         QTest::keyClicks(&paste, QStringLiteral("z"));
         EXPECT_EQ(LinkTargetAtPosition(*paste.document(), paste.document()->characterCount() - 2), QString())
             << "typing after a pasted link is plain text";
+    }
+}
+
+// A copy in one note and a paste in another go through the note's own form,
+// which keeps a table and a picture with its original bytes; Paste Special
+// lists that form first.
+TEST_F(NoteEditorTest, CopyAndPasteBetweenNotesKeepTablesAndPictures)
+{
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    QTextCursor cursor(editor->document());
+    cursor.insertText(QStringLiteral("Before "));
+    const QString picture = AddNotePicture(*editor->document(), png);
+    ASSERT_FALSE(picture.isEmpty());
+    InsertNotePicture(cursor, picture, NotePictureAlign::Middle);
+    QTextTableFormat tableFormat;
+    tableFormat.setCellPadding(3);
+    QTextTable* table = cursor.insertTable(2, 2, tableFormat);
+    const QStringList cells = {"one", "two", "three", "four"};
+    for (int i = 0; i < 4; ++i) table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(cells[i]);
+    editor->selectAll();
+    editor->copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_TRUE(copied->hasFormat(NoteClipboardFormat));
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_EQ(AvailablePasteKinds(copied).value(0), TPasteKind::NoteFormat);
+
+    TNoteEditor target;
+    target.paste();
+    const QTextDocument& pasted = *target.document();
+    QTextTable* copy = nullptr;
+    QString pictureName;
+    for (QTextBlock b = pasted.begin(); b.isValid(); b = b.next()) {
+        QTextCursor at(b);
+        if (!copy) copy = at.currentTable();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                pictureName = f.name();
+                EXPECT_EQ(NotePictureAlignOf(f), NotePictureAlign::Middle);
+            }
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->rows(), 2);
+    EXPECT_EQ(copy->columns(), 2);
+    for (int i = 0; i < 4; ++i) {
+        const QTextTableCell cell = copy->cellAt(i / 2, i % 2);
+        QTextCursor c = cell.firstCursorPosition();
+        c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        EXPECT_EQ(c.selectedText(), cells[i]);
+    }
+    EXPECT_EQ(copy->format().cellPadding(), 3);
+    ASSERT_FALSE(pictureName.isEmpty());
+    EXPECT_EQ(NotePictureBytes(pasted, pictureName), png);
+    EXPECT_EQ(NotePictureImage(pasted, pictureName).size(), QSize(5, 3));
+}
+
+// RTF pasted in part (groups nested too deeply, pictures that cannot be
+// shown) is inserted as far as it goes, and the user is told what is missing.
+TEST_F(NoteEditorTest, PastedRtfThatIsReadInPartIsReported)
+{
+    struct Case { const char* name; QByteArray rtf; QString text; int messages; };
+    const Case cases[] = {
+        {"whole", "{\\rtf1 all {\\b here}}", "all here", 0},
+        {"nested too deeply", "{\\rtf1 kept" + QByteArray(1000, '{') + "lost" + QByteArray(1000, '}') + "}", "kept", 1},
+        {"damaged picture", "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000}b}", "ab", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNoteEditor target;
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/rtf"), c.rtf);
+        QApplication::clipboard()->setMimeData(data);
+        MessageAnswerer answers;
+        target.paste();
+        EXPECT_EQ(target.toPlainText(), c.text);
+        ASSERT_EQ(answers.Shown().size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(answers.Shown().front().icon, TMsgIcon::Warning);
+        }
+    }
+}
+
+// The widest line of a paragraph laid out in an editor.
+qreal WidestLine(const QTextBlock& block)
+{
+    qreal widest = 0;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        widest = qMax(widest, block.layout()->lineAt(i).naturalTextWidth());
+    return widest;
+}
+
+// A note wraps at the width of the editor it is typed in from the first key,
+// also when a hidden editor on another page shares its document and was laid
+// out at another size.
+TEST(NoteEditorWrapping, ALongLineWrapsAtTheEditorsWidthFromTheFirstKey)
+{
+    const QString words = QStringLiteral("wrap ").repeated(60).trimmed();
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "document shared with a hidden editor" : "a fresh editor");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* editor = new TNoteEditor(&window);
+        layout->addWidget(editor);
+        TNoteEditor* hidden = nullptr;
+        if (shared) {
+            hidden = new TNoteEditor(&window);
+            hidden->setDocument(editor->document());
+            layout->addWidget(hidden);
+            hidden->hide();
+        }
+        window.resize(520, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (hidden) {
+            hidden->resize(60, 40); // a page laid out while it is not shown
+        }
+        editor->setFocus();
+        QTest::keyClicks(editor, words);
+        const QTextBlock block = editor->document()->begin();
+        ASSERT_EQ(block.text(), words);
+        const int width = editor->viewport()->width();
+        EXPECT_GT(block.layout()->lineCount(), 1);
+        EXPECT_LE(WidestLine(block), width);
+        EXPECT_GT(WidestLine(block), width * 0.7) << "lines of a few words only";
     }
 }
 

@@ -74,7 +74,7 @@ TEST(PasteSpecial, FormsAreListedInTheirOwnOrderWhateverTheClipboardsOrder)
         {"utf-8 text", mime({{"text/plain;charset=utf-8", "x"}}), {K::Text, K::UnicodeText}},
         {"html before text", mime({{"text/html", "<b>x</b>"}, {"text/plain", "x"}}), {K::Text, K::UnicodeText, K::Html}},
         {"rtf, html and a note",
-         mime({{"text/html", "<b>x</b>"}, {"text/rtf", "{\\rtf1 x}"}, {"RichView Format", noteStreamWithBoldWord()}}),
+         mime({{"text/html", "<b>x</b>"}, {"text/rtf", "{\\rtf1 x}"}, {"application/x-morvanta-note", noteStreamWithBoldWord()}}),
          {K::NoteFormat, K::RichText, K::Html}},
         {"rtf under its registered name", mime({{"Rich text Format", "{\\rtf1 x}"}}), {K::RichText}},
         {"picture and text", picture, {K::Text, K::UnicodeText, K::Bitmap}},
@@ -125,7 +125,7 @@ TEST(PasteSpecial, EachFormPastesAsItselfInOneUndoStep)
         EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
     };
     const QList<Case> cases = {
-        {"note", [] { return mime({{"RichView Format", noteStreamWithBoldWord()}, {"text/plain", "plain"}}); },
+        {"note", [] { return mime({{"application/x-morvanta-note", noteStreamWithBoldWord()}, {"text/plain", "plain"}}); },
          K::NoteFormat, boldWord},
         {"rtf", [] { return mime({{"text/rtf", "{\\rtf1\\ansi {\\b Bold}}"}, {"text/plain", "plain"}}); }, K::RichText,
          boldWord},
@@ -214,7 +214,7 @@ TEST(PasteSpecial, BrokenContentAndOutsidePicturesChangeNothingOutside)
     TNoteDocument doc;
     QTextCursor cursor(&doc);
     // A note stream that is not one, and RTF that is not RTF: nothing pasted.
-    std::unique_ptr<QMimeData> broken(mime({{"RichView Format", "MVNT garbage"}, {"text/rtf", "not rtf"}}));
+    std::unique_ptr<QMimeData> broken(mime({{"application/x-morvanta-note", "MVNT garbage"}, {"text/rtf", "not rtf"}}));
     EXPECT_FALSE(PasteAs(cursor, broken.get(), K::NoteFormat));
     EXPECT_FALSE(PasteAs(cursor, broken.get(), K::RichText));
     EXPECT_FALSE(PasteAs(cursor, broken.get(), K::Text)) << "a form the data does not hold";

@@ -3,6 +3,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/look/SkinPalette.h"
 #include "platform/core/TFont.h"
+#include "platform/ui/ColorPopup.h"
 #include "platform/ui/DrawGrid.h"
 #include "platform/ui/GdiPaint.h"
 #include "platform/ui/LookAndFeel.h"
@@ -169,6 +170,8 @@ void TPopupMenuControlsFrm::Localize()
             p->TableHeaderPB->update();
         }
     }
+    // The colour boxes' popups head their grids as the shared panel does.
+    TColorPopup::SetHeadingTexts(m_colorsHint, m_standardColorsHint);
 }
 
 void TPopupMenuControlsFrm::TableHeaderPBMouseEnter()

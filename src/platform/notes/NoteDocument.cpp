@@ -268,6 +268,15 @@ QImage NotePictureImage(const QTextDocument& doc, const QString& imageName)
     return doc.resource(QTextDocument::ImageResource, QUrl(imageName)).value<QImage>();
 }
 
+void CopyNotePictures(const QTextDocument& shownIn, const QTextDocument& from, QTextDocument& to)
+{
+    for (QTextBlock b = shownIn.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) CopyNotePicture(from, to, f.toImageFormat().name());
+        }
+}
+
 void InsertNotePicture(QTextCursor& cursor, const QString& imageName, NotePictureAlign align)
 {
     QTextImageFormat f;

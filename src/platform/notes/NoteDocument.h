@@ -78,5 +78,8 @@ QString AddNotePictureImage(QTextDocument& doc, const QImage& image);
 // Stores a picture under a given name (used when reading a stored note).
 bool AddNotePictureNamed(QTextDocument& doc, const QString& name, const QByteArray& bytes, QString* error = nullptr);
 QImage NotePictureImage(const QTextDocument& doc, const QString& imageName);
+// Copies from `from` to `to` the pictures whose objects `shownIn` holds: a
+// fragment of one note inserted into another document brings only the names.
+void CopyNotePictures(const QTextDocument& shownIn, const QTextDocument& from, QTextDocument& to);
 // Inserts a picture added before at the cursor.
 void InsertNotePicture(QTextCursor& cursor, const QString& imageName, NotePictureAlign align = NotePictureAlign::Baseline);

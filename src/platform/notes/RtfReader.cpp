@@ -102,13 +102,13 @@ struct RTable
 
 enum class Dest : uint8_t {
     Text, Skip, FontTable, ColorTable, Pict, FieldInst, FormField, ListTable, LevelText,
-    ListOverrideTable, Background, ShapeName, ShapeValue, Pn,
+    ListOverrideTable, Background, ShapeName, ShapeValue, Pn, StyleSheet,
 };
 
 struct CharState
 {
     int font = -1;
-    int size = 0; // half points
+    int size = 24; // half points: RTF's default is 12 pt (\fs24)
     bool bold = false, italic = false, strike = false, hidden = false;
     int underline = 0; // 0 none, else QTextCharFormat::UnderlineStyle
     int vertical = 0;  // 0 normal, 1 super, 2 sub
@@ -140,6 +140,7 @@ struct State
     int uc = 1;
     int field = -1;
     QString link;
+    int styleNumber = 0; // the style a stylesheet entry defines (\sN; 0 when none)
 };
 
 struct Font
@@ -219,6 +220,7 @@ public:
     std::vector<RItem> items;
     QColor background;
     int skippedPictures = 0;
+    int droppedGroups = 0;
     std::vector<ListDef> lists;
     QHash<int, int> overrides; // \ls -> \listid
     const std::vector<QColor>& colors() const { return m_colors; }
@@ -266,6 +268,8 @@ private:
     QByteArray m_bytes; // \'xx bytes waiting to be decoded
 
     QHash<int, Font> m_fonts;
+    QHash<int, CharState> m_styles; // character formats of the paragraph styles (\sN)
+    qsizetype m_styleSheetDepth = -1; // group depth of the stylesheet's entries' parent
     int m_fontBeingDefined = -1;
     std::vector<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
@@ -321,6 +325,7 @@ void Parser::Run()
             ++m_pos;
             if (int(m_stack.size()) >= MaxGroupDepth) {
                 // Too deep to be a real document: drop the whole group.
+                ++droppedGroups;
                 pushGroup();
                 m_state.dest = Dest::Skip;
                 continue;
@@ -374,6 +379,10 @@ void Parser::popGroup()
     m_state = m_stack.back();
     m_stack.pop_back();
     m_formatDirty = true;
+    if (closing.dest == Dest::StyleSheet && m_state.dest == Dest::StyleSheet && closing.styleNumber >= 0
+        && qsizetype(m_stack.size()) == m_styleSheetDepth
+        && (m_styles.size() < MaxTableEntries || m_styles.contains(closing.styleNumber)))
+        m_styles.insert(closing.styleNumber, closing.ch);
     if (closing.dest == m_state.dest) return;
     switch (closing.dest) {
     case Dest::Pict: finishPicture(); break;
@@ -549,7 +558,7 @@ void Parser::handleDestinationWord(const QByteArray& rawWord, bool hasParam, int
     }
     // Groups whose text is never document text.
     static const char* const kSkipped[] = {
-        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
+        "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
         "footnote", "annotation", "pntext", "listtext", "nonesttables", "nonshppict", "xe", "tc", "txe", "rxe",
         "levelnumbers", "objdata", "objclass", "fldtype", "bkmkstart", "bkmkend", "pgdsctbl", "revtbl", "rsidtbl",
         "filetbl", "listpicture", "themedata", "colorschememapping", "datastore", "latentstyles", "xmlnstbl",
@@ -558,6 +567,16 @@ void Parser::handleDestinationWord(const QByteArray& rawWord, bool hasParam, int
     if (word == "nesttableprops" || word == "shppict" || word == "fldrslt" || word == "result" || word == "shprslt") {
         // Read as ordinary content.
         if (word == "fldrslt") finishField();
+        return;
+    }
+    if (word == "stylesheet") {
+        // Each entry starts from plain text; the formats of the paragraph
+        // styles are kept for \sN in the text.
+        flushBytes();
+        m_state.dest = Dest::StyleSheet;
+        m_styleSheetDepth = qsizetype(m_stack.size());
+        m_state.ch = CharState();
+        m_state.ch.font = m_defaultFont;
         return;
     }
     if (word == "shpinst" && dest == Dest::Background) return;
@@ -770,6 +789,17 @@ void Parser::handleWord(const QByteArray& rawWord, bool hasParam, int param)
 
     // Character formatting.
     if (w == "plain") { ch = CharState(); ch.font = m_defaultFont; charChanged(); return; }
+    if (w == "s" || w == "cs" || w == "ds" || w == "ts") {
+        if (s.dest == Dest::StyleSheet) {
+            s.styleNumber = w == "s" ? param : -1; // character, section and table styles are not kept
+        } else if (s.dest == Dest::Text && w == "s") {
+            if (const auto it = m_styles.constFind(param); it != m_styles.constEnd()) {
+                charChanged();
+                ch = *it;
+            }
+        }
+        return;
+    }
     if (w == "f") { charChanged(); ch.font = param; return; }
     if (w == "fs") { charChanged(); ch.size = qBound(0, param, 3276); return; }
     if (w == "b") { charChanged(); ch.bold = on; return; }
@@ -1571,6 +1601,7 @@ RtfReadResult Read(QTextCursor& cursor, QByteArrayView rtf, const RtfReadOptions
     builder.Build(join);
     result.ok = true;
     result.skippedPictures = parser.skippedPictures;
+    result.droppedGroups = parser.droppedGroups;
     result.background = parser.background;
     return result;
 }

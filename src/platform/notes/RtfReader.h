@@ -30,7 +30,8 @@ struct RtfReadResult
 {
     bool ok = false;
     QString error;            // why the input was refused (ok false)
-    int skippedPictures = 0;  // pictures in formats a note cannot show (WMF, EMF, bitmaps)
+    int skippedPictures = 0;  // pictures left out: formats a note cannot show (WMF, EMF, bitmaps), damaged, too large
+    int droppedGroups = 0;    // groups nested deeper than MaxGroupDepth, left out with all they hold
     QColor background;        // the document's background colour; invalid when none
 };
 

@@ -270,8 +270,10 @@ private:
             } else if (IsNoteCheckBox(f)) {
                 for (qsizetype i = 0; i < text.size(); ++i) {
                     const bool checked = NoteCheckBoxChecked(f);
-                    m_body += "{\\field{\\*\\fldinst{\\*\\mvcheckbox" + QByteArray(checked ? "1" : "0") + "}}{\\fldrslt{" +
-                              charProps(f) + ' ' + (checked ? "\\u9746?" : "\\u9744?") + "}}}";
+                    // The box's own format stands before the field too: readers
+                    // take no format from a result they do not show.
+                    m_body += '{' + charProps(f) + "\\field{\\*\\fldinst{\\*\\mvcheckbox" + QByteArray(checked ? "1" : "0") +
+                              "}}{\\fldrslt{" + charProps(f) + ' ' + (checked ? "\\u9746?" : "\\u9744?") + "}}}";
                 }
             } else if (IsNoteHorizontalLine(f)) {
                 // A paragraph of its own: end the current one, write the line,

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -106,6 +107,28 @@ void TColorGrid::keyPressEvent(QKeyEvent* event)
     update();
 }
 
+namespace {
+
+QString& colorsHeadingText()
+{
+    static QString text = QStringLiteral("Colors");
+    return text;
+}
+
+QString& standardColorsHeadingText()
+{
+    static QString text = QStringLiteral("Standard Colors");
+    return text;
+}
+
+} // namespace
+
+void TColorPopup::SetHeadingTexts(const QString& colors, const QString& standardColors)
+{
+    colorsHeadingText() = colors;
+    standardColorsHeadingText() = standardColors;
+}
+
 TColorPopup::TColorPopup(const TColorTable& table, QWidget* parent) : QFrame(parent, Qt::Popup)
 {
     setObjectName(QStringLiteral("ColorsPopupPanel"));
@@ -113,6 +136,16 @@ TColorPopup::TColorPopup(const TColorTable& table, QWidget* parent) : QFrame(par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
+    ColorsHeading = new QLabel(this);
+    ColorsHeading->setObjectName(QStringLiteral("ColorsHeaderPB"));
+    StandardColorsHeading = new QLabel(this);
+    StandardColorsHeading->setObjectName(QStringLiteral("StandardColorsHeaderPB"));
+    for (QLabel* heading : {ColorsHeading, StandardColorsHeading}) {
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+    }
+    takeHeadingTexts();
     ColorsDrawGrid = new TColorGrid(table, 5, 0, this);
     ColorsDrawGrid->setObjectName(QStringLiteral("ColorsDrawGrid"));
     StandardColorsDrawGrid = new TColorGrid(table, 1, 40, this);
@@ -126,7 +159,9 @@ TColorPopup::TColorPopup(const TColorTable& table, QWidget* parent) : QFrame(par
         b->setAutoRaise(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    layout->addWidget(ColorsHeading);
     layout->addWidget(ColorsDrawGrid);
+    layout->addWidget(StandardColorsHeading);
     layout->addWidget(StandardColorsDrawGrid);
     layout->addWidget(ColorNoneButton);
     layout->addWidget(MoreColorsButton);
@@ -141,6 +176,18 @@ void TColorPopup::SetTexts(const QString& noneText, const QString& moreColorsTex
 {
     ColorNoneButton->setText(noneText);
     MoreColorsButton->setText(moreColorsText);
+}
+
+void TColorPopup::takeHeadingTexts()
+{
+    ColorsHeading->setText(colorsHeadingText());
+    StandardColorsHeading->setText(standardColorsHeadingText());
+}
+
+void TColorPopup::showEvent(QShowEvent* event)
+{
+    takeHeadingTexts();
+    QFrame::showEvent(event);
 }
 
 void TColorPopup::SetNoneOffered(bool offered) { ColorNoneButton->setVisible(offered); }

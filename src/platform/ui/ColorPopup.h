@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QToolButton;
 
 using TColorTable = std::array<TColor, 48>;
@@ -61,7 +62,13 @@ public:
     void SetNoneOffered(bool offered);
     // The colour the grids frame as current; "None" is shown pressed for clNone.
     void SetSelectedColor(TColor color);
+    // The headings over the two grids, for every popup ("Colors", "Standard
+    // Colors" until the language layer gives its texts); a popup takes them
+    // each time it shows.
+    static void SetHeadingTexts(const QString& colors, const QString& standardColors);
+    QLabel* ColorsHeading;
     TColorGrid* ColorsDrawGrid;         // five rows
+    QLabel* StandardColorsHeading;
     TColorGrid* StandardColorsDrawGrid; // one row
     QToolButton* ColorNoneButton;
     QToolButton* MoreColorsButton;
@@ -70,6 +77,12 @@ Q_SIGNALS:
     void ColorPicked(TColor color);
     void NonePicked();
     void MoreColorsClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void takeHeadingTexts();
 };
 
 // A colour box: a button with a swatch. A click opens the popup; a pick sets

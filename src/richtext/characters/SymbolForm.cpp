@@ -189,13 +189,13 @@ TSymbolFrm::TSymbolFrm(QWidget* parent)
     auto* boxes = new QGridLayout;
     fontLabel = new QLabel(contentPanel);
     fontCombo = new QComboBox(contentPanel);
-    fontCombo->setFixedWidth(200);
+    fontCombo->setMinimumWidth(200);
     charsetLabel = new QLabel(contentPanel);
     charsetCombo = new QComboBox(contentPanel);
-    charsetCombo->setFixedWidth(200);
+    charsetCombo->setMinimumWidth(200);
     blockLabel = new QLabel(contentPanel);
     blockCombo = new QComboBox(contentPanel);
-    blockCombo->setFixedWidth(215);
+    blockCombo->setMinimumWidth(215);
     fontLabel->setBuddy(fontCombo);
     charsetLabel->setBuddy(charsetCombo);
     blockLabel->setBuddy(blockCombo);
@@ -230,6 +230,7 @@ TSymbolFrm::TSymbolFrm(QWidget* parent)
     connect(symbolGrid, &TSymbolGrid::CellSelected, this, &TSymbolFrm::showSelectedCell);
     connect(symbolGrid, &TSymbolGrid::TopLeftChanged, this, &TSymbolFrm::showSelectedCell);
 
+    SetDesignSize(660, 334);
     FormCreate(); // look and texts
     ZoomPanel = new TZoomPanel(this);
     ZoomPanel->hide();

@@ -86,7 +86,7 @@ QSpinBox* paddingSpin(QWidget* parent)
 {
     auto* box = new QSpinBox(parent);
     box->setRange(0, 100);
-    box->setFixedWidth(54);
+    box->setMinimumWidth(54);
     return box;
 }
 
@@ -130,7 +130,7 @@ TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookS
     auto* colorRow = new QHBoxLayout;
     backgroundColorLabel = new QLabel(backgroundGroup);
     backgroundColorCombo = new TRichTextColorBox(TColorMenuKind::HighlightColor, backgroundGroup);
-    backgroundColorCombo->setFixedWidth(116);
+    backgroundColorCombo->setMinimumWidth(116);
     backgroundColorLabel->setBuddy(backgroundColorCombo);
     colorRow->addWidget(backgroundColorLabel);
     colorRow->addWidget(backgroundColorCombo);
@@ -158,7 +158,7 @@ TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookS
     SaveButton = new QPushButton(backgroundGroup);
     ClearButton = new QPushButton(backgroundGroup);
     for (QPushButton* b : {OpenButton, SaveButton, ClearButton}) {
-        b->setFixedSize(80, 25);
+        b->setMinimumSize(80, 25);
         b->setAutoDefault(false);
         pictureRow->addWidget(b);
     }
@@ -206,6 +206,7 @@ TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookS
         connect(box, &QSpinBox::valueChanged, this, &TBackgroundFrm::applyPadding);
     Tiles->DrawFrames();
     UpdatePictureButtons();
+    SetDesignSize(562, 367);
     FormCreate();
 }
 

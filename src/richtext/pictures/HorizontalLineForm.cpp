@@ -78,10 +78,10 @@ THorizontalLineFrm::THorizontalLineFrm(QWidget* parent) : TRichTextDialog(parent
     colorLabel = new QLabel(contentPanel);
     colorCombo = new TRichTextColorBox(TColorMenuKind::FontColor, contentPanel);
     colorCombo->SetColor(clWindowText);
-    colorCombo->setFixedWidth(116);
+    colorCombo->setMinimumWidth(116);
     widthLabel = new QLabel(contentPanel);
     widthCombo = new TLineWidthBox(contentPanel);
-    widthCombo->setFixedWidth(116);
+    widthCombo->setMinimumWidth(116);
     widthCombo->setCurrentIndex(0);
     colorLabel->setBuddy(colorCombo);
     widthLabel->setBuddy(widthCombo);
@@ -95,6 +95,7 @@ THorizontalLineFrm::THorizontalLineFrm(QWidget* parent) : TRichTextDialog(parent
     line->setFrameShape(QFrame::HLine);
     PanelLayout()->addWidget(line);
     AddButtonRow();
+    SetDesignSize(266, 131);
     FormCreate();
 }
 

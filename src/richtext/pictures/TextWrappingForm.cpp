@@ -92,7 +92,7 @@ TTextWrappingFrm::TTextWrappingFrm(QWidget* parent) : TRichTextDialog(parent, TL
         auto* label = new QLabel(alignmentGroup);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setFixedSize(112, 30);
+        label->setMinimumSize(112, 30);
         Labels.append(label);
         const int row = i < 4 ? 0 : 2, column = i < 4 ? i : i - 4;
         grid->addWidget(outline, row, column, Qt::AlignHCenter);
@@ -100,6 +100,7 @@ TTextWrappingFrm::TTextWrappingFrm(QWidget* parent) : TRichTextDialog(parent, TL
     }
     PanelLayout()->addWidget(alignmentGroup);
     AddButtonRow();
+    SetDesignSize(561, 386);
     FormCreate();
 }
 

@@ -39,7 +39,7 @@ TInsertTableFrm::TInsertTableFrm(QWidget* parent) : TRichTextDialog(parent, TLoo
     for (QSpinBox* box : {columnsSpin, rowsSpin}) {
         box->setRange(1, 100);
         box->setValue(3);
-        box->setFixedWidth(54);
+        box->setMinimumWidth(54);
     }
     columnsLabel->setBuddy(columnsSpin);
     rowsLabel->setBuddy(rowsSpin);
@@ -53,6 +53,7 @@ TInsertTableFrm::TInsertTableFrm(QWidget* parent) : TRichTextDialog(parent, TLoo
     line->setFrameShape(QFrame::HLine);
     PanelLayout()->addWidget(line);
     AddButtonRow();
+    SetDesignSize(266, 130);
     FormCreate();
 }
 

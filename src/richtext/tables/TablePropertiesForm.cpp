@@ -31,14 +31,14 @@ QSpinBox* spin(QWidget* parent, int maximum)
 {
     auto* box = new QSpinBox(parent);
     box->setRange(0, maximum);
-    box->setFixedWidth(54);
+    box->setMinimumWidth(54);
     return box;
 }
 
 TRichTextColorBox* colorBox(QWidget* parent, TColorMenuKind kind, TColor color)
 {
     auto* box = new TRichTextColorBox(kind, parent);
-    box->setFixedWidth(116);
+    box->setMinimumWidth(116);
     box->SetColor(color);
     return box;
 }
@@ -90,7 +90,7 @@ TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent) : TRichTextDialog(pare
     tableWidthSpin->setMinimum(10);
     widthUnitCombo = new QComboBox(tablePage);
     widthUnitCombo->addItems({QStringLiteral("%"), QStringLiteral("Pixels")});
-    widthUnitCombo->setFixedWidth(116);
+    widthUnitCombo->setMinimumWidth(116);
     auto* widthRow = new QHBoxLayout;
     widthRow->addWidget(tableWidthSpin);
     widthRow->addWidget(widthUnitCombo);
@@ -110,12 +110,13 @@ TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent) : TRichTextDialog(pare
                   {{{&cellBorderWidthLabel, &cellBorderWidthSpin},
                     {&cellHSpacingLabel, &cellHSpacingSpin},
                     {&cellVSpacingLabel, &cellVSpacingSpin}}});
-    pageTabs->setFixedWidth(377);
+    pageTabs->setMinimumWidth(377);
     PanelLayout()->addWidget(pageTabs);
     AddButtonRow();
 
     tableWidthSpin->setValue(100);
     connect(widthUnitCombo, &QComboBox::currentIndexChanged, this, &TTablePropertiesFrm::applyWidthUnit);
+    SetDesignSize(388, 263);
     FormCreate();
 }
 

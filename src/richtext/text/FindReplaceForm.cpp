@@ -140,7 +140,7 @@ TRVFindFrm::TRVFindFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::RVF
     };
     auto button = [](QWidget* parent) {
         auto* b = new QPushButton(parent);
-        b->setFixedSize(100, 23);
+        b->setMinimumSize(100, 23);
         b->setAutoDefault(false);
         return b;
     };
@@ -201,6 +201,7 @@ TRVFindFrm::TRVFindFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::RVF
     connect(findCancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
     connect(replaceCancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
     SetPage(0);
+    SetDesignSize(451, 145);
     FormCreate();
 }
 
@@ -235,7 +236,14 @@ void TRVFindFrm::SetPage(int page)
     replaceFindNextButton->setDefault(m_page == 1);
 }
 
-void TRVFindFrm::FormShow() { FillFindControls(); }
+void TRVFindFrm::FormShow()
+{
+    FillFindControls();
+    // What the user types first is the text to find (replacing the one shown).
+    QComboBox* box = m_page == 1 ? replaceFindTextCombo : findTextCombo;
+    box->setFocus(Qt::OtherFocusReason);
+    if (box->lineEdit()) box->lineEdit()->selectAll();
+}
 
 void TRVFindFrm::FillFindControls()
 {

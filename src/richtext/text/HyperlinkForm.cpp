@@ -98,7 +98,7 @@ THyperlinkFrm::THyperlinkFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     picture->setAlignment(Qt::AlignTop);
     explanationLabel = new QLabel(contentPanel);
     explanationLabel->setWordWrap(true);
-    explanationLabel->setFixedWidth(273);
+    explanationLabel->setMinimumWidth(273);
     explanationLabel->setMinimumHeight(58);
     explanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     top->addWidget(picture);
@@ -111,7 +111,7 @@ THyperlinkFrm::THyperlinkFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     m_labels << textLabel << linkLabel;
     linkTextEdit = new QLineEdit(contentPanel);
     linkEdit = new QLineEdit(contentPanel);
-    for (QLineEdit* e : {linkTextEdit, linkEdit}) e->setFixedWidth(236);
+    for (QLineEdit* e : {linkTextEdit, linkEdit}) e->setMinimumWidth(236);
     textLabel->setBuddy(linkTextEdit);
     linkLabel->setBuddy(linkEdit);
     grid->addWidget(textLabel, 0, 0);
@@ -141,6 +141,7 @@ THyperlinkFrm::THyperlinkFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     connect(removeLinkAction, &QAction::triggered, this, &THyperlinkFrm::removeLink);
     connect(linkTextEdit, &QLineEdit::textChanged, this, [this](const QString& text) { LastText = text; });
     connect(linkEdit, &QLineEdit::textChanged, this, &THyperlinkFrm::updateTextFromLink);
+    SetDesignSize(335, 163);
     FormCreate();
 }
 

@@ -259,7 +259,7 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     };
     auto tool = [](QWidget* parent, const char* icon, const char* text) {
         auto* b = new QToolButton(parent);
-        b->setFixedSize(22, 22);
+        b->setMinimumSize(22, 22);
         b->setCheckable(true);
         b->setAutoRaise(true);
         const QIcon themed = QIcon::fromTheme(QString::fromLatin1(icon));
@@ -381,6 +381,7 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
         connect(box, &TRichTextColorBox::ColorChosen, this, &TParagraphFrm::UpdatePreview);
 
     pageTabs->setCurrentIndex(0);
+    SetDesignSize(427, 367);
     FormCreate();
 }
 

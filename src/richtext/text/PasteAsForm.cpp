@@ -1,6 +1,6 @@
 #include "richtext/text/PasteAsForm.h"
 
-#include "app/language/LanguageCodePage.h"
+#include "richtext/RichTextEditServices.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteStream.h"
@@ -57,18 +57,6 @@ QString readableVectorFormat(const QMimeData* data)
     return QString();
 }
 
-// RTF without a code page of its own is read in the interface language's,
-// as the editors' own paste does.
-RtfReadOptions rtfOptions()
-{
-    QByteArray digits;
-    for (const char c : LanguageFileCodePage())
-        if (c >= '0' && c <= '9') digits += c;
-    RtfReadOptions options;
-    if (digits.toInt() > 0) options.defaultCodePage = digits.toInt();
-    return options;
-}
-
 bool hasPlainText(const QMimeData* data)
 {
     for (const QString& f : data->formats())
@@ -79,12 +67,8 @@ bool hasPlainText(const QMimeData* data)
 // Inserts every block of a document at the cursor, with its pictures.
 void insertDocument(QTextCursor& cursor, const QTextDocument& source)
 {
-    QTextDocument* target = cursor.document();
-    for (QTextBlock b = source.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat()) CopyNotePicture(source, *target, f.toImageFormat().name());
-        }
+    // The pictures first, so the inserted objects are laid out at their size.
+    CopyNotePictures(source, source, *cursor.document());
     cursor.insertFragment(QTextDocumentFragment(&source));
 }
 
@@ -150,7 +134,7 @@ bool PasteAs(QTextCursor& cursor, const QMimeData* data, TPasteKind kind)
         break;
     case TPasteKind::RichText: {
         QTextCursor at(&source);
-        if (!InsertRtf(at, data->data(firstOf(data, rtfFormats())), rtfOptions()).ok) return false;
+        if (!InsertRtf(at, data->data(firstOf(data, rtfFormats())), NoteRtfReadOptions()).ok) return false;
         break;
     }
     case TPasteKind::Text:
@@ -196,12 +180,13 @@ TPasteSpecialFrm::TPasteSpecialFrm(QWidget* parent) : TRichTextDialog(parent, TL
     setObjectName(QStringLiteral("PasteSpecialFrm"));
     pasteAsLabel = new QLabel(contentPanel);
     formatList = new QListWidget(contentPanel);
-    formatList->setFixedSize(283, 189);
+    formatList->setMinimumSize(283, 189);
     pasteAsLabel->setBuddy(formatList);
     PanelLayout()->addWidget(pasteAsLabel);
     PanelLayout()->addWidget(formatList);
     AddButtonRow();
     connect(formatList, &QListWidget::itemDoubleClicked, this, &TPasteSpecialFrm::applyAndClose);
+    SetDesignSize(297, 261);
     FormCreate();
 }
 

@@ -13,12 +13,13 @@ class QListWidget;
 class QMimeData;
 class QTextCursor;
 
-// The clipboard format of a note's own content (the note stream).
-inline const QString NoteClipboardFormat = QStringLiteral("RichView Format");
+// The clipboard format of a note's own content (the note stream): the
+// program's own MIME type, so it travels between notes through any clipboard.
+inline const QString NoteClipboardFormat = QStringLiteral("application/x-morvanta-note");
 
 // The forms, numbered as the list's kinds.
 enum class TPasteKind : int {
-    NoteFormat = 1,  // "RichView Format": the note stream
+    NoteFormat = 1,  // "RichView Format": the note stream (NoteClipboardFormat)
     RichText = 2,    // "Rich text Format": RTF
     Text = 3,        // "Text": plain text
     UnicodeText = 4, // "Unicode Text"

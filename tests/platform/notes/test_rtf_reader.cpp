@@ -146,6 +146,55 @@ TEST(RtfReader, LinksListsFormCheckBoxesAndSkippedDestinations)
         EXPECT_FALSE(all.contains(absent)) << absent;
 }
 
+// Office suites define their sizes in the stylesheet and name the style in
+// the text; text after \plain with no size of its own is RTF's 12 pt.
+TEST(RtfReader, StylesheetSizesAndThePlainDefault)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(doc, Fixture("office-stylesheet.rtf")).ok);
+    EXPECT_EQ(Paragraphs(doc), (QStringList{"Heading text", "Body text", "Plain text", "Quoted text", "Small text"}));
+    struct Expected { const char* text; double points; bool bold; bool italic; const char* family; };
+    const Expected cases[] = {
+        {"Heading text", 16, true, false, "Liberation Sans"},
+        {"Body text", 12, false, false, "Liberation Serif"},
+        {"Plain text", 12, false, false, "Liberation Serif"},
+        {"Quoted text", 11, false, true, "Liberation Sans"},
+        {"Small text", 10, false, false, "Liberation Serif"},
+    };
+    for (const Expected& e : cases) {
+        SCOPED_TRACE(e.text);
+        const QTextCharFormat f = FormatOfText(doc, QString::fromLatin1(e.text));
+        EXPECT_EQ(f.fontPointSize(), e.points);
+        EXPECT_EQ(f.fontWeight() >= QFont::Bold, e.bold);
+        EXPECT_EQ(f.fontItalic(), e.italic);
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), QString::fromLatin1(e.family));
+    }
+    // The style names and the table style's size are no text and no format.
+    for (const char* absent : {"Normal", "Heading 1", "Quotations", "Internet Link", "Strong", "Table Grid"})
+        EXPECT_FALSE(doc.toPlainText().contains(QString::fromLatin1(absent))) << absent;
+
+    // Without any \fs or \plain the text is 12 pt as well.
+    QTextDocument bare;
+    ASSERT_TRUE(ReadRtf(bare, "{\\rtf1 bare}").ok);
+    EXPECT_EQ(FormatOfText(bare, "bare").fontPointSize(), 12);
+}
+
+// What the reader leaves out is counted, so the user can be told.
+TEST(RtfReader, CountsWhatItLeavesOut)
+{
+    QTextDocument doc;
+    const QByteArray deep = "{\\rtf1 a" + QByteArray(100000, '{') + "hidden" + QByteArray(100000, '}') + "b}";
+    RtfReadResult result = ReadRtf(doc, deep);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.droppedGroups, 1);
+    EXPECT_EQ(doc.toPlainText(), "ab");
+
+    result = ReadRtf(doc, "{\\rtf1 {\\b fine} text}");
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.droppedGroups, 0);
+    EXPECT_EQ(result.skippedPictures, 0);
+}
+
 TEST(RtfReader, PasteJoinsTheCursorsParagraph)
 {
     QTextDocument doc;

@@ -1,0 +1,117 @@
+// The dialogs of the note editors, each whole on the screen with every text
+// shown: the frame dialogs (find and replace, paragraph, paste special,
+// background, hyperlink, text wrapping, symbol, tables, horizontal line), the
+// add-dictionary window and the spelling dialogs.
+#include "WindowFitSupport.h"
+
+#include "platform/spell/SpellChecker.h"
+#include "richtext/AddDictionaryForm.h"
+#include "richtext/NoteEditor.h"
+#include "richtext/SpellingDialogs.h"
+#include "richtext/characters/SymbolForm.h"
+#include "richtext/pictures/BackgroundForm.h"
+#include "richtext/pictures/HorizontalLineForm.h"
+#include "richtext/pictures/TextWrappingForm.h"
+#include "richtext/tables/InsertTableForm.h"
+#include "richtext/tables/TablePropertiesForm.h"
+#include "richtext/text/FindReplaceForm.h"
+#include "richtext/text/HyperlinkForm.h"
+#include "richtext/text/ParagraphForm.h"
+#include "richtext/text/PasteAsForm.h"
+
+#include <QPointer>
+#include <QTextCursor>
+
+#include <functional>
+#include <memory>
+
+namespace windowfit {
+namespace {
+
+class RichTextWindowFit : public WindowFitTest
+{
+protected:
+    // A frame dialog over a note with a word selected, as its command opens it.
+    template <class T>
+    void ExpectFrameDialogFits(QSize designClientSize, const std::function<void(T&)>& prepare = {})
+    {
+        TNoteEditor editor;
+        editor.setPlainText(QStringLiteral("A note with words"));
+        QTextCursor word(editor.document());
+        word.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+        editor.setTextCursor(word);
+        auto* dialog = new T;
+        const QPointer<T> alive(dialog);
+        dialog->Editor = &editor;
+        if (prepare) prepare(*dialog);
+        ExpectFits(dialog);
+        // The design size at 100% is the least the window takes.
+        EXPECT_GE(dialog->contentPanel->width(), designClientSize.width());
+        EXPECT_GE(dialog->contentPanel->height(), designClientSize.height());
+        delete alive.data();
+    }
+};
+
+TEST_F(RichTextWindowFit, FindAndReplace)
+{
+    ExpectFrameDialogFits<TRVFindFrm>({451, 145}, [](TRVFindFrm& dialog) {
+        static TSearchSettings search;
+        dialog.Search = &search;
+    });
+}
+
+TEST_F(RichTextWindowFit, Paragraph) { ExpectFrameDialogFits<TParagraphFrm>({427, 367}); }
+TEST_F(RichTextWindowFit, PasteSpecial) { ExpectFrameDialogFits<TPasteSpecialFrm>({297, 261}); }
+TEST_F(RichTextWindowFit, Background) { ExpectFrameDialogFits<TBackgroundFrm>({562, 367}); }
+TEST_F(RichTextWindowFit, Hyperlink) { ExpectFrameDialogFits<THyperlinkFrm>({335, 163}); }
+TEST_F(RichTextWindowFit, TextWrapping) { ExpectFrameDialogFits<TTextWrappingFrm>({561, 386}); }
+TEST_F(RichTextWindowFit, Symbol) { ExpectFrameDialogFits<TSymbolFrm>({660, 334}); }
+TEST_F(RichTextWindowFit, InsertTable) { ExpectFrameDialogFits<TInsertTableFrm>({266, 130}); }
+TEST_F(RichTextWindowFit, TableProperties) { ExpectFrameDialogFits<TTablePropertiesFrm>({388, 263}); }
+TEST_F(RichTextWindowFit, HorizontalLine) { ExpectFrameDialogFits<THorizontalLineFrm>({266, 131}); }
+
+TEST_F(RichTextWindowFit, AddDictionary)
+{
+    auto* dialog = new TAddDictionaryFrm;
+    const QPointer<TAddDictionaryFrm> alive(dialog);
+    ExpectFits(dialog);
+    EXPECT_GE(dialog->width(), 453);
+    EXPECT_GE(dialog->height(), 221);
+    delete alive.data();
+}
+
+TEST_F(RichTextWindowFit, SpellingDialogs)
+{
+    TSpellChecker checker;
+    TNoteEditor editor;
+    editor.setPlainText(QStringLiteral("A note"));
+    {
+        SCOPED_TRACE("spell check");
+        TSpellCheckDialog dialog(checker, &editor);
+        ExpectFits(&dialog);
+    }
+    {
+        SCOPED_TRACE("spelling options");
+        TSpellingOptionsDialog dialog(checker);
+        ExpectFits(&dialog);
+    }
+    {
+        SCOPED_TRACE("custom dictionary");
+        TCustomDictionaryDialog dialog({QStringLiteral("word")});
+        ExpectFits(&dialog);
+    }
+    {
+        SCOPED_TRACE("auto-correct options");
+        TAutoCorrectOptionsDialog dialog(checker);
+        ExpectFits(&dialog);
+    }
+    {
+        SCOPED_TRACE("auto-correct exceptions");
+        TAutoCorrectWordList firstLetter, initialCaps;
+        TAutoCorrectExceptionsDialog dialog(firstLetter, initialCaps);
+        ExpectFits(&dialog);
+    }
+}
+
+} // namespace
+} // namespace windowfit
