@@ -192,7 +192,8 @@ private Q_SLOTS:
     void FolderThumbnailReplaced(int index);
 
 private:
-    void RunEnablingRules();
+    // atStart: the cell mode sets Draw Shadows as choosing it does.
+    void RunEnablingRules(bool atStart = false);
     void AttachFolderList();
     int HelpTopic() const;
     QPointer<QObject> m_folderList;

@@ -32,6 +32,7 @@ enum class TText : int {
     PasswordIncorrect,
     PasswordEmpty,
     HotKeyTaken,
+    HotKeyKept,
     EntryRowsSkipped,
     DatabaseReadOnly,
     // [Text Editor Toolbars]
