@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/look/SkinPalette.h"
@@ -217,11 +218,8 @@ std::function<void(TOptionsFrm&)>& TOptionsFrm::BeforeLoadOptions()
 void TOptionsFrm::Execute(QWidget* owner)
 {
     m_owner = owner;
-    adjustSize();
-    const QRect over = owner && owner->isVisible() ? owner->frameGeometry()
-                       : screen()                  ? screen()->availableGeometry()
-                                                   : QRect();
-    if (over.isValid()) move(over.center() - rect().center());
+    SizeToScreen();
+    CentreWindowOver(this, owner);
     exec();
     // After OK the main window registers nothing itself: the hot key was set here.
 }
@@ -238,6 +236,8 @@ void TOptionsFrm::FormShow()
 {
     SetModalActive(true);
     m_holdsModal = true;
+    SizeToScreen();
+    FitWindowToScreen(this);
     AttachFolderList();
     {
         // Code may have changed the fields while the window was hidden (the
