@@ -1,11 +1,11 @@
 #include "options/ColorSchemeForm.h"
 
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/Skins.h"
 
-#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -78,12 +78,10 @@ TColorSchemeFrm::TColorSchemeFrm(TColorSchemeHost host, QWidget* parent)
     buttonsLine = new QFrame(this);
     buttonsLine->setFrameShape(QFrame::HLine);
     layout->addWidget(buttonsLine);
-    auto* buttons = new QDialogButtonBox(this);
-    okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    okButton->setDefault(true);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("OK"), TRowIcons::None);
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
+    layout->addLayout(buttons.Layout);
     resize(377, 189);
 
     connect(okButton, &QPushButton::clicked, this, &TColorSchemeFrm::acceptScheme);

@@ -2,10 +2,10 @@
 
 #include "app/helpers/ProgramInfo.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 
-#include <QDialogButtonBox>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFrame>
@@ -99,12 +99,10 @@ TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(News
     buttonsLine = new QFrame(this);
     buttonsLine->setFrameShape(QFrame::HLine);
     layout->addWidget(buttonsLine);
-    auto* buttons = new QDialogButtonBox(this);
-    okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    okButton->setDefault(true);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("OK"), TRowIcons::None);
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
+    layout->addLayout(buttons.Layout);
     resize(400, 230);
     connect(okButton, &QPushButton::clicked, this, &TNewsletterFrm::sendRequest);
     // F1 whatever control has the focus.

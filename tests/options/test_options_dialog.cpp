@@ -520,12 +520,15 @@ TEST_F(OptionsDialogTest, DrawShadowsFollowsTheCellModeAtEveryStart)
         EXPECT_EQ(f.Values.CalendarSettings.DrawShadows, c.shadows) << "the desktop draws what the dialog shows";
         EXPECT_EQ(f.Control<QWidget>("cxSpinEdit6")->isEnabled(), c.shadows);
         EXPECT_FALSE(f.ApplyEnabled());
-        // Cleared by the user and cancelled, the box shows the stored value again.
+        // Edits dropped by Cancel bring back the stored values, the stored
+        // choice of Draw Shadows among them; only a start applies the rule.
         if (c.shadows) {
-            f.Control<QCheckBox>("cxCheckBox16")->setChecked(false);
+            f.Control<QSpinBox>("cxSpinEdit6")->setValue(f.Values.ShadowHorOffset + 1);
+            ASSERT_TRUE(f.ApplyEnabled());
             f.CancelButton()->click();
             f.show();
-            EXPECT_TRUE(f.Control<QCheckBox>("cxCheckBox16")->isChecked());
+            EXPECT_FALSE(f.Control<QCheckBox>("cxCheckBox16")->isChecked());
+            EXPECT_FALSE(f.Values.DrawShadows);
         }
         form.reset();
     }

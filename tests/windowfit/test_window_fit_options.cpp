@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,19 @@ namespace windowfit {
 namespace {
 
 using WindowFit = WindowFitTest;
+
+// With MORVANTA_SCREENSHOT_DIR set (a look under a real X server), the
+// window as the screen shows it, in a file per window, language and scale.
+void snapshot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QTest::qWaitForWindowExposed(window);
+    QTest::qWait(300);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    window->screen()->grabWindow(0).save(
+        QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, TestLanguage(), scale));
+}
 
 // The windows that delete themselves when closed: closed as the user closes
 // them, so each gives back what it holds while open.
@@ -81,6 +96,7 @@ TEST_F(WindowFit, InformationWindows)
         SCOPED_TRACE(w.name);
         QWidget* window = w.open();
         ExpectFits(window);
+        snapshot(window, QString::fromLatin1(w.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         closeWindow(window);
     }
 }
@@ -93,6 +109,7 @@ TEST_F(WindowFit, UpdateResultWithANoteLongerThanTheScreen)
     window->move(window->screen()->availableGeometry().topLeft() + QPoint(0, 200));
     window->Fill(updater);
     ExpectFits(window);
+    snapshot(window, QStringLiteral("update_long_note"));
     // OK stays on the screen; the note scrolls.
     auto* ok = window->findChild<QDialogButtonBox*>()->buttons().first();
     EXPECT_TRUE(window->screen()->availableGeometry().contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
@@ -110,6 +127,11 @@ TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
         EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
         // Below the scrolling pages, never inside them.
         EXPECT_EQ(button->parentWidget()->parentWidget(), options.get());
+    }
+    auto* tabs = options->Control<QTabWidget>(QStringLiteral("cxPageControl1"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
     }
     options->reject();
 }
