@@ -5,6 +5,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -108,12 +109,10 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent), m_global(AboutFrm, this
     layout->addWidget(translatorLabel);
     translatorLine = line(this);
     layout->addWidget(translatorLine);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     okButton->setDefault(true);
-    buttons->addWidget(okButton);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     setWindowTitle(QStringLiteral("About %1").arg(ProgramName));

@@ -1,11 +1,12 @@
 #include "options/NewsletterForm.h"
 
 #include "app/helpers/ProgramInfo.h"
-#include "app/helpers/DialogRows.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TNewsletterFrm* NewsletterFrm = nullptr;
 
@@ -59,9 +63,6 @@ TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(News
     setObjectName(QStringLiteral("NewsletterFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Information about updates"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     envelopePicture = new QLabel(this);
@@ -77,7 +78,14 @@ TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(News
     explanationEdit->setAcceptRichText(false);
     explanationEdit->setFrameShape(QFrame::NoFrame);
     explanationEdit->setStyleSheet(QStringLiteral("background: white; color: #666666;"));
-    explanationEdit->setFixedHeight(90);
+    // At least its design height, taller where the text needs it (a larger
+    // font, a longer translation): the explanation shows whole.
+    explanationEdit->setMinimumHeight(90);
+    connect(explanationEdit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) {
+                const int margins = explanationEdit->height() - explanationEdit->viewport()->height();
+                explanationEdit->setMinimumHeight(std::max(90, int(std::ceil(size.height())) + margins));
+            });
     explanationEdit->setPlainText(
         replaceFirst(replaceFirst(QString::fromLatin1(ExplanationText), ProgramName), ProgramName));
     framed->addWidget(explanationEdit);

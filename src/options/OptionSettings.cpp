@@ -83,29 +83,35 @@ std::optional<THotKeyResult> RegisterHotKeyFromText(const QString& text, TOption
         values.HotKeyAtom = GlobalAddAtom(HotKeyAtomName);
         // Compared whole: "F10" is F10, never F1.
         for (int n = 1; n <= 12; ++n)
-            if (text == u'F' + QString::number(n)) result = hotKeys.Register(values.HotKeyAtom, 0, VK_F1 + n - 1);
+            if (text == u'F' + QString::number(n)) result = hotKeys.Replace(values.HotKeyAtom, 0, VK_F1 + n - 1);
     }
     if (text.startsWith(IncompleteHotKey)) {
         values.HotKeyAtom = GlobalAddAtom(HotKeyAtomName);
         // The key is the code of the tenth character; anything after it is ignored.
         const unsigned key = text[9].unicode() & 0xFF;
-        result = hotKeys.Register(values.HotKeyAtom, MOD_CONTROL | MOD_ALT, key);
+        result = hotKeys.Replace(values.HotKeyAtom, MOD_CONTROL | MOD_ALT, key);
     }
+    if (result == THotKeyResult::Registered) values.HeldHotkey = text;
     return result;
 }
 
-void UnregisterProgramHotKey(const TOptionValues& values)
+void UnregisterProgramHotKey(TOptionValues& values)
 {
     if (values.HotKeyAtom != 0) GlobalHotKeys::Instance().Unregister(values.HotKeyAtom);
+    values.HeldHotkey.clear();
 }
 
 bool SetHotKeyFromOptions(TOptionValues& values)
 {
-    UnregisterProgramHotKey(values);
+    // The new key takes the old one's place only once it is held: a key
+    // another program holds leaves the old one working.
     const std::optional<THotKeyResult> result = RegisterHotKeyFromText(values.Hotkey, values);
+    if (!result) UnregisterProgramHotKey(values);
     if (result == THotKeyResult::Taken) {
+        QString text = MessageText(TText::HotKeyTaken, values.Hotkey);
+        if (!values.HeldHotkey.isEmpty()) text += u' ' + MessageText(TText::HotKeyKept, values.HeldHotkey);
         GuardedModal modal;
-        ShowMessage(MessageText(TText::HotKeyTaken, values.Hotkey), ProductName, TMsgIcon::Warning, mbOK);
+        ShowMessage(text, ProductName, TMsgIcon::Warning, mbOK);
     }
     return result == THotKeyResult::Registered;
 }

@@ -28,14 +28,16 @@ bool SaveDeleteConfirmation(const TOptionValues& values);
 
 // The global hot key from its text: "F1".."F12", or "Ctrl+Alt+" and one
 // character (its code is the key). Sets HotKeyAtom for any text starting with
-// "F" or "Ctrl+Alt+". The result of the registration, or nothing when the
-// text names no key. Start-up ignores the result: a key another program holds
+// "F" or "Ctrl+Alt+". The key takes the place of the one registered before only
+// when it is held (HeldHotkey is then the text); otherwise the old one stays.
+// The result of the registration, or nothing when the text names no key. Start-up ignores the result: a key another program holds
 // (or no X11 display) simply gives no hot key.
 std::optional<THotKeyResult> RegisterHotKeyFromText(const QString& text, TOptionValues& values);
 // Removes our registration when HotKeyAtom is set.
-void UnregisterProgramHotKey(const TOptionValues& values);
-// The hot key as OK and Apply set it from the options: the old registration is
-// removed, then Hotkey is registered unless it is empty or exactly "Ctrl+Alt+".
-// A key that another program holds is reported to the user, who has just
-// chosen it. Returns whether our hot key is registered now.
+void UnregisterProgramHotKey(TOptionValues& values);
+// The hot key as OK and Apply set it from the options: Hotkey is registered in
+// place of the old key; a text that names no key (empty, exactly "Ctrl+Alt+")
+// only removes the old registration. A key that another program holds is
+// reported to the user, who has just chosen it, with the old key that still
+// works. Returns whether the chosen key is registered now.
 bool SetHotKeyFromOptions(TOptionValues& values);

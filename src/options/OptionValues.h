@@ -272,6 +272,7 @@ public:
     bool FirstRun = false;
     bool UpdatingControls = false; // set while code fills the fields in bulk
     quint16 HotKeyAtom = 0;        // our hot key's identifier; 0 until a registration was tried
+    QString HeldHotkey;            // the text of the key registered now; empty for none
     int FolderPictureIndex = -1;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/look/SkinPalette.h"
@@ -92,6 +93,7 @@ TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
         connect(Control<QToolButton>(QLatin1String(font) + QLatin1String("Button")), &QToolButton::clicked, this,
                 [this, f = QString::fromLatin1(font)] { PickFont(f); });
     connect(currentPictureEdit, &TFolderPictureBox::Chosen, this, &TOptionsFrm::FolderPictureChosen);
+    // Only a click asks for the picture; a change of the box only marks the dialog.
     connect(Control<QCheckBox>(QStringLiteral("cxCheckBox18")), &QCheckBox::clicked, this,
             [this] { toggleEditorPicture(); });
 
@@ -140,7 +142,7 @@ void TOptionsFrm::FormCreate()
     v.LoadOptions();
     AttachFolderList();
     RefreshControls();
-    RunEnablingRules();
+    RunEnablingRules(true);
 
     // Start-up stays silent about a key another program holds.
     (void)RegisterHotKeyFromText(v.Hotkey, v);
@@ -155,18 +157,19 @@ void TOptionsFrm::FormCreate()
     applyButton->setEnabled(false);
 }
 
-void TOptionsFrm::RunEnablingRules()
+void TOptionsFrm::RunEnablingRules(bool atStart)
 {
     enableEditorBackground();
     // The cell mode's controls follow it. Skins draw no shadows, so there the
-    // box is cleared; with a picture or a colour the stored choice is kept
-    // (the user may have cleared it after choosing the mode).
+    // box is cleared. At start Draw Shadows is ticked for a picture or a
+    // colour, as choosing that mode ticks it; when the dialog returns to the
+    // stored values later, the stored choice is kept.
     const bool notSkin = Values.CellMode != cmCellSkin;
-    if (!notSkin) {
+    if (!notSkin || atStart) {
         const QSignalBlocker block(Control<QCheckBox>(QStringLiteral("cxCheckBox16")));
-        Control<QCheckBox>(QStringLiteral("cxCheckBox16"))->setChecked(false);
-        Values.DrawShadows = false;
-        Values.CalendarSettings.DrawShadows = false;
+        Control<QCheckBox>(QStringLiteral("cxCheckBox16"))->setChecked(notSkin);
+        Values.DrawShadows = notSkin;
+        Values.CalendarSettings.DrawShadows = notSkin;
     }
     for (const char* name : {"Label4", "cxSpinEdit3", "Label6", "cxSpinEdit5", "cxCheckBox16"})
         Control<QWidget>(QLatin1String(name))->setEnabled(notSkin);
@@ -215,11 +218,8 @@ std::function<void(TOptionsFrm&)>& TOptionsFrm::BeforeLoadOptions()
 void TOptionsFrm::Execute(QWidget* owner)
 {
     m_owner = owner;
-    adjustSize();
-    const QRect over = owner && owner->isVisible() ? owner->frameGeometry()
-                       : screen()                  ? screen()->availableGeometry()
-                                                   : QRect();
-    if (over.isValid()) move(over.center() - rect().center());
+    SizeToScreen();
+    CentreWindowOver(this, owner);
     exec();
     // After OK the main window registers nothing itself: the hot key was set here.
 }
@@ -236,7 +236,17 @@ void TOptionsFrm::FormShow()
 {
     SetModalActive(true);
     m_holdsModal = true;
+    SizeToScreen();
+    FitWindowToScreen(this);
     AttachFolderList();
+    {
+        // Code may have changed the fields while the window was hidden (the
+        // start-up reading of the desktop's wallpaper does): the pages show them.
+        const TUpdatingHold hold(Values);
+        RefreshControls();
+        RunEnablingRules();
+        ChangerEnabling();
+    }
     RenderPreview();
     m_preview->CalendarAreaPB->setVisible(optionTabs->currentIndex() == 1);
     ApplyLook();

@@ -20,8 +20,10 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
@@ -135,6 +137,8 @@ private:
 
     // --- The pages (OptionsPages.cpp) ---
     void BuildWindow();
+    // The window as large as its pages, within the available area of its screen.
+    void SizeToScreen();
     QWidget* BuildGeneralTab();
     QWidget* BuildGeneralPage();
     QWidget* BuildCalendarPage();
@@ -192,7 +196,8 @@ private Q_SLOTS:
     void FolderThumbnailReplaced(int index);
 
 private:
-    void RunEnablingRules();
+    // atStart: the cell mode sets Draw Shadows as choosing it does.
+    void RunEnablingRules(bool atStart = false);
     void AttachFolderList();
     int HelpTopic() const;
     QPointer<QObject> m_folderList;
@@ -216,6 +221,8 @@ private:
     QPushButton* cancelButton = nullptr;
     QPushButton* applyButton = nullptr;
     TOptionsPreviewPanel* m_preview = nullptr;
+    QScrollArea* m_scroll = nullptr;          // holds the preview and the tabs
+    QDialogButtonBox* m_buttonBox = nullptr;  // OK, Cancel, Apply below the scroll area
     TFolderPictureBox* currentPictureEdit = nullptr;
 };
 

@@ -268,8 +268,8 @@ void TOptionsFrm::ControlChanged(const QString& c)
         else
             Control<QCheckBox>(QStringLiteral("cxCheckBox17"))->setChecked(true);
     } else if (c == QLatin1String("cxCheckBox18")) {
+        // The picture dialog answers the click alone (connected in the constructor).
         MarkChanged();
-        toggleEditorPicture();
     } else if (c == QLatin1String("cxButtonEdit7")) {
         if (!isVisible()) return;
         if (!v.AddBackgroundPicture) Control<QCheckBox>(QStringLiteral("cxCheckBox18"))->setChecked(true);

@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -25,8 +26,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -107,30 +111,40 @@ void TOptionsFrm::BuildWindow()
 {
     setSizeGripEnabled(false);
     auto* main = new QVBoxLayout(this);
-    main->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_preview = new TOptionsPreviewPanel(Values, this);
-    main->addWidget(m_preview, 0, Qt::AlignHCenter);
+    // The pages scroll where the screen is lower than they are; the buttons
+    // stay below them, always on the screen.
+    m_scroll = named(new QScrollArea(this), QStringLiteral("OptionsScrollArea"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* content = new QWidget(m_scroll);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_preview = new TOptionsPreviewPanel(Values, content);
+    contentLayout->addWidget(m_preview, 0, Qt::AlignHCenter);
 
-    optionTabs = named(new QTabWidget(this), QStringLiteral("cxPageControl1"));
+    optionTabs = named(new QTabWidget(content), QStringLiteral("cxPageControl1"));
     optionTabs->addTab(BuildGeneralTab(), QString());
     optionTabs->addTab(BuildDesktopTab(), QString());
     optionTabs->addTab(BuildCalendarTab(), QString());
     optionTabs->addTab(BuildFontsTab(), QString());
-    main->addWidget(optionTabs);
+    contentLayout->addWidget(optionTabs);
+    m_scroll->setWidget(content);
+    main->addWidget(m_scroll, 1);
     for (const char* title : {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"})
         m_pageTitles << findChild<TPaintBox*>(QLatin1String(title));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    m_buttonBox = new QDialogButtonBox(this);
     okButton = named(new QPushButton(this), QStringLiteral("cxButton1"));
     cancelButton = named(new QPushButton(this), QStringLiteral("cxButton2"));
     applyButton = named(new QPushButton(this), QStringLiteral("cxButton3"));
+    m_buttonBox->addButton(okButton, QDialogButtonBox::AcceptRole);
+    m_buttonBox->addButton(cancelButton, QDialogButtonBox::RejectRole);
+    m_buttonBox->addButton(applyButton, QDialogButtonBox::ApplyRole);
     okButton->setDefault(true);
     cancelButton->setAutoDefault(false);
     applyButton->setAutoDefault(false);
-    for (QPushButton* b : {okButton, cancelButton, applyButton}) buttons->addWidget(b);
-    main->addLayout(buttons);
+    main->addWidget(m_buttonBox);
 
     connect(okButton, &QPushButton::clicked, this, &TOptionsFrm::confirmOptions);
     connect(cancelButton, &QPushButton::clicked, this, &TOptionsFrm::cancel);
@@ -138,6 +152,29 @@ void TOptionsFrm::BuildWindow()
     connect(optionTabs, &QTabWidget::currentChanged, this, &TOptionsFrm::followTab);
     connect(m_preview->CalendarAreaPB, &TCalendarAreaBox::Dragged, this, &TOptionsFrm::MarkChanged);
     SetTabOrder();
+}
+
+void TOptionsFrm::SizeToScreen()
+{
+    // The pages' whole size where the screen has room, else the screen's
+    // available area (less the window frame) with the pages scrolling.
+    QWidget* content = m_scroll->widget();
+    content->adjustSize();
+    const QSize pages = content->sizeHint().expandedTo(content->minimumSizeHint());
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = std::max(0, layout()->spacing());
+    QSize wanted(pages.width() + margins.left() + margins.right(),
+                 pages.height() + spacing + m_buttonBox->sizeHint().height() + margins.top() + margins.bottom());
+    wanted.setWidth(std::max(wanted.width(), m_buttonBox->sizeHint().width() + margins.left() + margins.right()));
+    if (const QScreen* s = screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        const QSize room = s->availableGeometry().size() - frame;
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        if (wanted.height() > room.height()) wanted.rwidth() += scrollBar;
+        if (wanted.width() > room.width()) wanted.rheight() += scrollBar;
+        wanted = wanted.boundedTo(room);
+    }
+    setFixedSize(wanted);
 }
 
 QWidget* TOptionsFrm::BuildGeneralTab()

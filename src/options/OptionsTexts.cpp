@@ -11,11 +11,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -234,6 +237,15 @@ void TOptionsFrm::ApplyTexts(bool fromLanguageFile)
     const QString none = read(BT, "None", QStringLiteral("None"));
     const QString more = EnsureEllipsis(read(TE, "More Colors", QStringLiteral("More Colors")));
     for (TColorBox* box : findChildren<TColorBox*>()) box->SetPopupTexts(none, more);
+
+    // The tree is as wide as its longest node needs, never narrower than designed.
+    const QFontMetrics metrics(optionTree->font());
+    QTreeWidgetItem* top = optionTree->topLevelItem(0);
+    int widest = metrics.horizontalAdvance(top->text(0));
+    for (int i = 0; i < top->childCount(); ++i)
+        widest = std::max(widest, optionTree->indentation() + metrics.horizontalAdvance(top->child(i)->text(0)));
+    const int padding = 2 * optionTree->frameWidth() + 4 * metrics.averageCharWidth();
+    optionTree->setFixedWidth(std::max(150, widest + padding));
 
     Values.UpdatingControls = was;
 }

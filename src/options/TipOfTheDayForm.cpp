@@ -7,6 +7,7 @@
 #include "app/look/SkinPalette.h"
 #include "options/OptionsForm.h"
 
+#include <QDialogButtonBox>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -138,11 +139,12 @@ TTipOfTheDayFrm::TTipOfTheDayFrm(QWidget* parent) : QDialog(parent), m_global(Ti
     auto* bottom = new QHBoxLayout;
     showTipsCheck = new QCheckBox(QStringLiteral("Show tips at startup"), this);
     showTipsCheck->setChecked(true);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     okButton->setDefault(true);
     bottom->addWidget(showTipsCheck);
     bottom->addStretch();
-    bottom->addWidget(okButton);
+    bottom->addWidget(buttons);
     layout->addLayout(bottom);
     resize(410, 300);
 

@@ -2,12 +2,14 @@
 
 #include "app/helpers/ProgramInfo.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "options/OptionSettings.h"
 #include "options/UpdateCheckCommand.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -23,6 +25,9 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TUpdateCheckerFrm* UpdateCheckerFrm = nullptr;
 
@@ -101,10 +106,6 @@ TUpdateCheckerFrm::TUpdateCheckerFrm(QWidget* parent) : QWidget(parent), m_globa
     // only the close box.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
-
     auto* layout = new QVBoxLayout(this);
     auto* versions = new QGridLayout;
     yourVersionLabel = new QLabel(QStringLiteral("Your version:"), this);
@@ -145,12 +146,10 @@ TUpdateCheckerFrm::TUpdateCheckerFrm(QWidget* parent) : QWidget(parent), m_globa
     layout->addLayout(links);
     buttonsLine = separator(this);
     layout->addWidget(buttonsLine);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto* bottom = new QDialogButtonBox(this);
+    okButton = bottom->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     okButton->setDefault(true);
-    bottom->addWidget(okButton);
-    layout->addLayout(bottom);
+    layout->addWidget(bottom);
 
     connect(okButton, &QPushButton::clicked, this, &QWidget::close);
     connect(historyButton, &QPushButton::clicked, this, &TUpdateCheckerFrm::openHistory);
@@ -248,20 +247,26 @@ void TUpdateCheckerFrm::Fill(const TMyUpdater& updater)
 
 void TUpdateCheckerFrm::fitToDocument()
 {
-    // The note area takes what the window grows by; the window never grows
-    // past the bottom of the screen unless it already reached past it.
+    // The note area takes what the window grows by: the document's overflow,
+    // at most down to the bottom of the screen's available area. The viewer
+    // scrolls what still does not fit.
     layout()->activate();
     QTextDocument* document = newsEdit->document();
-    document->setTextWidth(newsEdit->viewport()->width());
-    const int extra = int(document->size().height()) + 2 * newsEdit->frameWidth() - newsEdit->height();
-    if (extra <= 0) return;
-    const int former = height();
-    int grown = former + extra;
-    if (const QScreen* s = screen()) {
-        const int space = s->geometry().bottom() + 1 - y();
-        if (space < grown && space > former) grown = space;
+    // The viewer's own rectangle: its viewport follows only once it is shown.
+    const QRect viewer = newsEdit->contentsRect();
+    document->setTextWidth(viewer.width());
+    const int extra = int(std::ceil(document->size().height())) - viewer.height();
+    if (extra > 0) {
+        const int former = height();
+        int grown = former + extra;
+        if (const QScreen* s = screen()) {
+            const QRect frame = frameGeometry();
+            const int space = s->availableGeometry().bottom() + 1 - frame.top() - (frame.height() - former);
+            grown = std::max(former, std::min(grown, space));
+        }
+        resize(width(), grown);
     }
-    resize(width(), grown);
+    FitWindowToScreen(this);
 }
 
 void TUpdateCheckerFrm::openHistory()

@@ -138,25 +138,52 @@ TEST_F(HotKeyFromOptionsTest, AKeyAnotherProgramHoldsIsReportedOnlyThen)
     }
 }
 
-TEST_F(HotKeyFromOptionsTest, TheOldKeyIsReleasedBeforeTheNewOne)
+TEST_F(HotKeyFromOptionsTest, TheNewKeyTakesTheOldOnesPlaceOnlyWhenHeld)
 {
     HotKeyRecorder recorder;
     TOptionValues v;
     v.Hotkey = "F5";
     ASSERT_TRUE(SetHotKeyFromOptions(v));
     const quint16 atom = v.HotKeyAtom;
+    EXPECT_EQ(v.HeldHotkey, "F5");
 
-    // A changed key: the old one goes first. A cleared box only releases it.
-    for (const QString& text : {QString("Ctrl+Alt+B"), QString()}) {
+    // A changed key is one replacing registration: the old key is released by
+    // it, never before it.
+    recorder.Clear();
+    v.Hotkey = "Ctrl+Alt+B";
+    EXPECT_TRUE(SetHotKeyFromOptions(v));
+    ASSERT_EQ(recorder.Calls().size(), 1);
+    EXPECT_TRUE(recorder.Calls()[0].registering);
+    EXPECT_EQ(recorder.Calls()[0].id, atom);
+    EXPECT_EQ(v.HeldHotkey, "Ctrl+Alt+B");
+
+    // A key another program holds: the old key stays, and the box says so.
+    recorder.Clear();
+    recorder.SetResult(THotKeyResult::Taken);
+    v.Hotkey = "F8";
+    EXPECT_FALSE(SetHotKeyFromOptions(v));
+    ASSERT_EQ(recorder.Calls().size(), 1);
+    EXPECT_TRUE(recorder.Calls()[0].registering) << "nothing released";
+    EXPECT_EQ(v.HeldHotkey, "Ctrl+Alt+B");
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].text, "The hot key F8 is used by another program. Please choose another hot key. "
+                                     "The hot key Ctrl+Alt+B still calls up the program.");
+
+    // A cleared box (or one naming no key) only releases the old key.
+    for (const QString& text : {QString(), QString("Ctrl+Alt+")}) {
+        recorder.Clear();
+        recorder.SetResult(THotKeyResult::Registered);
+        v.Hotkey = "F5";
+        ASSERT_TRUE(SetHotKeyFromOptions(v));
         recorder.Clear();
         v.Hotkey = text;
-        EXPECT_EQ(SetHotKeyFromOptions(v), !text.isEmpty());
-        ASSERT_GE(recorder.Calls().size(), 1);
+        EXPECT_FALSE(SetHotKeyFromOptions(v));
+        ASSERT_EQ(recorder.Calls().size(), 1);
         EXPECT_FALSE(recorder.Calls()[0].registering);
         EXPECT_EQ(recorder.Calls()[0].id, atom);
-        EXPECT_EQ(recorder.Calls().size(), text.isEmpty() ? 1 : 2);
+        EXPECT_TRUE(v.HeldHotkey.isEmpty());
     }
-    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(boxes.Shown().size(), 1);
 }
 
 TEST_F(HotKeyFromOptionsTest, TheReportSpeaksTheChosenLanguage)

@@ -8,6 +8,7 @@
 #include "app/look/PopupPanels.h"
 #include "app/settings/RegistryFunctions.h"
 #include "desktop/FolderThumbnailThread.h"
+#include "options/OptionSettings.h"
 #include "options/OptionsPreviewPanel.h"
 #include "options/OptionsWidgets.h"
 #include "platform/registry/RegistryHive.h"
@@ -498,6 +499,85 @@ TEST_F(OptionsDialogTest, ControlsFollowTheEnablingRules)
     EXPECT_FALSE(enabled("cxComboBox5"));
     EXPECT_FALSE(enabled("cxCheckBox26"));
     EXPECT_TRUE(f.Control<QCheckBox>("cxCheckBox26")->isChecked());
+}
+
+TEST_F(OptionsDialogTest, DrawShadowsFollowsTheCellModeAtEveryStart)
+{
+    // The stored choice is off; the cell mode decides at start.
+    const struct
+    {
+        int cellMode;
+        bool shadows;
+    } cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cellMode);
+        wipeSettings();
+        storeValidOptions();
+        putInt(CalendarOptionsSubKey, "CellMode", c.cellMode);
+        putInt(CalendarOptionsSubKey, "DrawShadows", 0);
+        TOptionsFrm& f = open();
+        EXPECT_EQ(f.Control<QCheckBox>("cxCheckBox16")->isChecked(), c.shadows);
+        EXPECT_EQ(f.Values.DrawShadows, c.shadows);
+        EXPECT_EQ(f.Values.CalendarSettings.DrawShadows, c.shadows) << "the desktop draws what the dialog shows";
+        EXPECT_EQ(f.Control<QWidget>("cxSpinEdit6")->isEnabled(), c.shadows);
+        EXPECT_FALSE(f.ApplyEnabled());
+        // Edits dropped by Cancel bring back the stored values, the stored
+        // choice of Draw Shadows among them; only a start applies the rule.
+        if (c.shadows) {
+            f.Control<QSpinBox>("cxSpinEdit6")->setValue(f.Values.ShadowHorOffset + 1);
+            ASSERT_TRUE(f.ApplyEnabled());
+            f.CancelButton()->click();
+            f.show();
+            EXPECT_FALSE(f.Control<QCheckBox>("cxCheckBox16")->isChecked());
+            EXPECT_FALSE(f.Values.DrawShadows);
+        }
+        form.reset();
+    }
+}
+
+TEST_F(OptionsDialogTest, TheDesktopPageShowsWhatTheStartUpWallpaperReadingSaved)
+{
+    // A first start: the defaults say Picture on white; then the program reads
+    // the desktop's own wallpaper (none, black) into the fields and saves them
+    // before the dialog is ever shown.
+    wipeSettings();
+    form = std::make_unique<TOptionsFrm>();
+    InstallOptionsDialogServices();
+    TOptionsFrm& f = *form;
+    ASSERT_TRUE(f.Values.FirstRun);
+    ASSERT_TRUE(f.Control<QRadioButton>("cxRadioButton2")->isChecked());
+    f.Values.ChooseBackgroundMode(bmNone);
+    f.Values.BackgroundColor = 0x000000;
+    ASSERT_TRUE(SaveDesktopBackgroundSettings(f.Values));
+
+    f.ShowDesktopPage();
+    f.show();
+    EXPECT_TRUE(f.Control<QRadioButton>("cxRadioButton1")->isChecked());
+    EXPECT_FALSE(f.Control<QRadioButton>("cxRadioButton2")->isChecked());
+    EXPECT_EQ(f.Control<TColorBox>("cxColorComboBox6")->Color(), 0x000000);
+    EXPECT_FALSE(f.Control<QWidget>("cxCheckBox5")->isEnabled()) << "no picture folder, no changer";
+    EXPECT_FALSE(f.ApplyEnabled());
+    EXPECT_EQ(getInt(CalendarOptionsSubKey, "BackgroundMode"), bmNone);
+}
+
+TEST_F(OptionsDialogTest, TickingThePictureBoxAsksForThePictureOnce)
+{
+    storeValidOptions();
+    TOptionsFrm& f = open();
+    f.Control<QCheckBox>("cxCheckBox15")->setChecked(true);
+    const QString chosen = picture("pictures/note.png");
+    files.AnswerPath(chosen);
+    f.Control<QCheckBox>("cxCheckBox18")->click();
+    EXPECT_EQ(files.Requests().size(), 1);
+    EXPECT_EQ(f.Control<QLineEdit>("cxButtonEdit7")->text(), chosen);
+    EXPECT_TRUE(f.ApplyEnabled());
+    // With a path already there, or set by code, no dialog opens.
+    f.Control<QCheckBox>("cxCheckBox18")->click();
+    f.Control<QCheckBox>("cxCheckBox18")->click();
+    f.Control<QLineEdit>("cxButtonEdit7")->clear();
+    f.Control<QCheckBox>("cxCheckBox18")->setChecked(false);
+    f.Control<QCheckBox>("cxCheckBox18")->setChecked(true);
+    EXPECT_EQ(files.Requests().size(), 1);
 }
 
 TEST_F(OptionsDialogTest, ProxyWithNeitherAddressNorPortIsSwitchedOffByOk)

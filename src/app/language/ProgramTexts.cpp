@@ -39,6 +39,7 @@ constexpr TProgramText Table[] = {
     {TText::PasswordEmpty, "Messages", "Passwords message2", "Password box cannot be empty."},
     {TText::HotKeyTaken, "Messages", "Hotkey message1",
      "The hot key %s is used by another program. Please choose another hot key."},
+    {TText::HotKeyKept, "Messages", "Hotkey message2", "The hot key %s still calls up the program."},
     {TText::EntryRowsSkipped, "Messages", "Database skipped rows",
      "Some entries in the calendar database could not be read and are not shown. They are left unchanged in the "
      "file. Row IDs: %s"},

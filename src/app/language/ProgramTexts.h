@@ -33,6 +33,7 @@ enum class TText : int {
     PasswordIncorrect,
     PasswordEmpty,
     HotKeyTaken,
+    HotKeyKept,
     EntryRowsSkipped,
     DatabaseReadOnly,
     CalendarTableMissing,

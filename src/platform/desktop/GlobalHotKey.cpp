@@ -136,7 +136,26 @@ THotKeyResult GlobalHotKeys::Register(int id, unsigned modifiers, unsigned virtu
 {
     if (HotKeyRecorder* recorder = HotKeyRecorder::Active())
         return recorder->Take({true, id, modifiers, virtualKey});
+    return GrabKey(id, modifiers, virtualKey);
+}
 
+THotKeyResult GlobalHotKeys::Replace(int id, unsigned modifiers, unsigned virtualKey)
+{
+    if (HotKeyRecorder* recorder = HotKeyRecorder::Active())
+        return recorder->Take({true, id, modifiers, virtualKey});
+    const qsizetype before = m_grabs.size();
+    const THotKeyResult result = GrabKey(id, modifiers, virtualKey);
+    if (result != THotKeyResult::Registered) return result;
+    // The new grab is the last one; the id's earlier ones go now.
+    QList<Grab> previous;
+    for (qsizetype i = before - 1; i >= 0; --i)
+        if (m_grabs[i].id == id) previous.append(m_grabs.takeAt(i));
+    Release(previous);
+    return result;
+}
+
+THotKeyResult GlobalHotKeys::GrabKey(int id, unsigned modifiers, unsigned virtualKey)
+{
     const KeySym sym = keySymFor(virtualKey);
     if (sym == NoSymbol) return THotKeyResult::UnknownKey;
     Display* dpy = x11Display();
@@ -189,9 +208,14 @@ bool GlobalHotKeys::Unregister(int id)
     for (qsizetype i = m_grabs.size() - 1; i >= 0; --i)
         if (m_grabs[i].id == id) released.append(m_grabs.takeAt(i));
     if (released.isEmpty()) return false;
+    Release(released);
+    return true;
+}
 
+void GlobalHotKeys::Release(const QList<Grab>& released)
+{
     Display* dpy = x11Display();
-    if (!dpy) return true;
+    if (!dpy || released.isEmpty()) return;
     const QList<unsigned> variants = lockVariants(numLockMask(dpy));
     for (const Grab& grab : released) {
         // The same combination may still be ours under another id.
@@ -202,7 +226,6 @@ bool GlobalHotKeys::Unregister(int id)
         for (unsigned lock : variants) XUngrabKey(dpy, grab.keycode, grab.modifiers | lock, grab.root);
     }
     XSync(dpy, False);
-    return true;
 }
 
 HotKeyRecorder::HotKeyRecorder()

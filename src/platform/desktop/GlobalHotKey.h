@@ -35,6 +35,9 @@ public:
 
     // Grabs the key for id. Virtual keys mapped: F1..F12, digits, capital letters.
     THotKeyResult Register(int id, unsigned modifiers, unsigned virtualKey);
+    // Grabs the key for id in place of the keys id holds now. They are released
+    // only once the new key is held: when it cannot be grabbed, they stay.
+    THotKeyResult Replace(int id, unsigned modifiers, unsigned virtualKey);
     // Releases every key grabbed for id; false when there was none.
     bool Unregister(int id);
 
@@ -52,13 +55,16 @@ private:
         unsigned long root;
     };
     bool Matches(unsigned long window, unsigned keycode, unsigned state, int* id) const;
+    THotKeyResult GrabKey(int id, unsigned modifiers, unsigned virtualKey);
+    void Release(const QList<Grab>& released);
     QList<Grab> m_grabs;
     Filter* m_filter = nullptr;
     unsigned m_lockMask = 0; // CapsLock and NumLock as X modifier bits
 };
 
-// Test hook. While one exists, Register and Unregister only record the call,
-// and Register returns the result set here (Registered by default).
+// Test hook. While one exists, Register, Replace and Unregister only record
+// the call (Replace as a registering one), and Register and Replace return the
+// result set here (Registered by default).
 class HotKeyRecorder
 {
 public:

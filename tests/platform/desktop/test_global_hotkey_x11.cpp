@@ -172,4 +172,26 @@ TEST_F(GlobalHotKeyX11Test, KeyHeldByAnotherClientIsReportedAsTaken)
     EXPECT_EQ(pressedUntil(spy, 3), QList<int>{3});
 }
 
+TEST_F(GlobalHotKeyX11Test, ReplacingReleasesTheOldKeyOnlyOnceTheNewOneIsHeld)
+{
+    ASSERT_EQ(keys.Replace(1, MOD_CONTROL | MOD_ALT, 'K'), THotKeyResult::Registered);
+    ASSERT_TRUE(other.grab(XK_j, ControlMask | Mod1Mask));
+    EXPECT_EQ(keys.Replace(1, MOD_CONTROL | MOD_ALT, 'J'), THotKeyResult::Taken);
+    EXPECT_FALSE(other.grab(XK_k, ControlMask | Mod1Mask)) << "the old key is still held";
+
+    other.ungrab(XK_j, ControlMask | Mod1Mask);
+    EXPECT_EQ(keys.Replace(1, MOD_CONTROL | MOD_ALT, 'J'), THotKeyResult::Registered);
+    EXPECT_TRUE(other.grab(XK_k, ControlMask | Mod1Mask)) << "the old key was released";
+    other.ungrab(XK_k, ControlMask | Mod1Mask);
+    // The same key again stays held.
+    EXPECT_EQ(keys.Replace(1, MOD_CONTROL | MOD_ALT, 'J'), THotKeyResult::Registered);
+    EXPECT_FALSE(other.grab(XK_j, ControlMask | Mod1Mask));
+
+    QSignalSpy spy(&keys, &GlobalHotKeys::Pressed);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+k", "ctrl+alt+j"}));
+    EXPECT_EQ(pressedUntil(spy, 1), QList<int>{1});
+    EXPECT_TRUE(keys.Unregister(1));
+    EXPECT_FALSE(keys.Unregister(1)) << "one key for the id, not two";
+}
+
 } // namespace

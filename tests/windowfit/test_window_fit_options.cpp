@@ -1,0 +1,140 @@
+// The options dialog and the information windows (update result, tip of the
+// day, about box, newsletter, colour scheme), each whole on the screen with
+// every text shown on every page.
+#include "WindowFitSupport.h"
+
+#include "options/AboutForm.h"
+#include "options/ColorSchemeForm.h"
+#include "options/NewsletterForm.h"
+#include "options/OptionsForm.h"
+#include "options/TipOfTheDayForm.h"
+#include "options/UpdateCheck.h"
+#include "options/UpdateCheckerForm.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace windowfit {
+namespace {
+
+using WindowFit = WindowFitTest;
+
+// With MORVANTA_SCREENSHOT_DIR set (a look under a real X server), the
+// window as the screen shows it, in a file per window, language and scale.
+void snapshot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QTest::qWaitForWindowExposed(window);
+    QTest::qWait(300);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    window->screen()->grabWindow(0).save(
+        QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, TestLanguage(), scale));
+}
+
+// The windows that delete themselves when closed: closed as the user closes
+// them, so each gives back what it holds while open.
+void closeWindow(QWidget* window)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A finished check offering a newer version with a note of `lines` lines.
+void offerNewer(TMyUpdater& updater, int lines)
+{
+    updater.CurrentVersion = 2100;
+    updater.NewerAvailable = true;
+    updater.Info.Title = QStringLiteral("Morvanta");
+    updater.Info.VersionNumber = 2200;
+    updater.Info.VersionText = QStringLiteral("v2.2");
+    updater.Info.Download = {{QStringLiteral("English"), QStringLiteral("https://example.org/download")}};
+    updater.Info.Changes = {{QStringLiteral("English"), QStringLiteral("https://example.org/changes")}};
+    updater.Info.ShowNote = lines > 0;
+    QStringList note;
+    for (int i = 0; i < lines; ++i) note << QStringLiteral("Line %1 of the note").arg(i);
+    updater.Info.Note = {{QStringLiteral("English"), note.join(QLatin1Char('\n'))}};
+}
+
+TEST_F(WindowFit, InformationWindows)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*()> open;
+    } windows[] = {
+        {"tip of the day", [] { return new TTipOfTheDayFrm; }},
+        {"about box", [] { return new TAboutFrm; }},
+        {"newsletter", [] { return new TNewsletterFrm; }},
+        {"colour scheme", [] { return new TColorSchemeFrm(TColorSchemeHost{[](bool) {}, [] { return true; }}); }},
+        {"update result, up to date",
+         [] {
+             TMyUpdater updater;
+             updater.CurrentVersion = 2100;
+             auto* window = new TUpdateCheckerFrm;
+             window->Fill(updater);
+             return window;
+         }},
+        {"update result, newer version with a note",
+         [] {
+             TMyUpdater updater;
+             offerNewer(updater, 6);
+             auto* window = new TUpdateCheckerFrm;
+             window->Fill(updater);
+             return window;
+         }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        QWidget* window = w.open();
+        ExpectFits(window);
+        snapshot(window, QString::fromLatin1(w.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        closeWindow(window);
+    }
+}
+
+TEST_F(WindowFit, UpdateResultWithANoteLongerThanTheScreen)
+{
+    TMyUpdater updater;
+    offerNewer(updater, 400);
+    auto* window = new TUpdateCheckerFrm;
+    window->move(window->screen()->availableGeometry().topLeft() + QPoint(0, 200));
+    window->Fill(updater);
+    ExpectFits(window);
+    snapshot(window, QStringLiteral("update_long_note"));
+    // OK stays on the screen; the note scrolls.
+    auto* ok = window->findChild<QDialogButtonBox*>()->buttons().first();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+    closeWindow(window);
+}
+
+TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
+{
+    auto options = std::make_unique<TOptionsFrm>();
+    ExpectFits(options.get());
+    const QRect screen = options->screen()->availableGeometry();
+    for (QPushButton* button : {options->OkButton(), options->CancelButton(), options->ApplyButton()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+        // Below the scrolling pages, never inside them.
+        EXPECT_EQ(button->parentWidget()->parentWidget(), options.get());
+    }
+    auto* tabs = options->Control<QTabWidget>(QStringLiteral("cxPageControl1"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
+    }
+    options->reject();
+}
+
+} // namespace
+} // namespace windowfit
