@@ -177,9 +177,9 @@ void TEntriesListFrm::Localize()
     markCompletedAction->setText(
         Translate(toolbars, QStringLiteral("Mark as Completed"), QStringLiteral("Mark as Completed")));
     // The list's headers, as the main window's grid has them.
-    cxGrid1->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
-    cxGrid1->Model().SetCaption(TRecordsGridModel::BeginColumn, Translate(TText::GridStart));
-    cxGrid1->Model().SetCaption(TRecordsGridModel::EndColumn, Translate(TText::GridEnd));
+    recordsGrid->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
+    recordsGrid->Model().SetCaption(TRecordsGridModel::BeginColumn, Translate(TText::GridStart));
+    recordsGrid->Model().SetCaption(TRecordsGridModel::EndColumn, Translate(TText::GridEnd));
     m_frame.Caption = windowTitle();
     update();
 }

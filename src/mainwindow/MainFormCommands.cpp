@@ -97,7 +97,7 @@ void TMainFrm::CreateProgramCommands()
     connect(trayGoToDateAction, &QAction::triggered, this, [this] { ShowGoToDate(1, this, nullptr); });
     autoSpellAction = command("dxBarButtonAutoSpell");
     autoSpellAction->setCheckable(true);
-    connect(autoSpellAction, &QAction::triggered, this, [this](bool on) {
+    connect(autoSpellAction, &QAction::triggered, this, [](bool on) {
         if (!RichTextActionsDM) return;
         RichTextActionsDM->spellChecker.Options().CheckAsYouType = on;
         RichTextActionsDM->AutomaticSpellChecking = on;

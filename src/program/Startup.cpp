@@ -1,6 +1,7 @@
 #include "program/Startup.h"
 
 #include "app/frame/Abort.h"
+#include "app/look/CommandIcons.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/frame/SplashScreenForm.h"
 #include "app/frame/StandardException.h"
@@ -141,6 +142,7 @@ StartupResult StartProgram(const QStringList& arguments)
         g_created << QStringLiteral("SplashScreenFrm");
 
         QApplication::setApplicationName(ProductName);
+        UseProgramIconTheme();
 
         // Each constructor sets its global pointer first thing, so code run
         // during a creation already finds the object being created.
@@ -172,6 +174,9 @@ StartupResult StartProgram(const QStringList& arguments)
         QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm->openProgramAction, &QAction::trigger);
         new TRichTextActionsDM();
         InstallRichTextDialogLaunchers(*RichTextActionsDM);
+        // The commands' pictures, for menus, ribbons and bars alike.
+        SetCommandIcons(MainFrm);
+        SetCommandIcons(RichTextActionsDM);
         g_created << QStringLiteral("RichTextActionsDM");
         // Printing sits above the libraries that print: the find dialog's
         // list, an entry's note and the report's marks reach it through these.

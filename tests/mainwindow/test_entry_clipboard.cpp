@@ -223,7 +223,7 @@ TEST_F(EntryClipboardTest, DropsFromElsewhereOrOffTheDaysAreRefused)
 TEST_F(EntryClipboardTest, PressingAndMovingAnyRowDragsIt)
 {
     OpenOn(QDate(2024, 5, 15));
-    TRecordsGrid& grid = *main->cxGrid1;
+    TRecordsGrid& grid = *main->recordsGrid;
     const auto pointOf = [&grid](const QString& title) {
         for (int record = 0; record < grid.RecordCount(); ++record)
             if (grid.Record(record).Title == title) {

@@ -190,7 +190,7 @@ protected:
 TEST_F(WindowTexts, EveryRowTakesItsKeyAndEachLanguageChangeAppliesThemAgain)
 {
     // Two languages one after the other, then one that has none of the keys.
-    for (const QString mark : {QStringLiteral("one"), QStringLiteral("two")}) {
+    for (const QString& mark : {QStringLiteral("one"), QStringLiteral("two")}) {
         SCOPED_TRACE(mark.toStdString());
         Load("Marked " + mark, MarkedFile(mark));
         ExpectEveryRowShows([&](const TMainWindowText& row) { return finished(row, MarkedText(row, mark)); });
@@ -257,14 +257,14 @@ TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
 // language's form and names, and English takes its own back.
 TEST_F(WindowTexts, TheDateShownFollowsTheLanguage)
 {
-    EXPECT_EQ(main->cxLabel1->text(), "Today: 15 May 2024");
-    const QLocale userLocale = main->cxDateNavigator1->locale();
+    EXPECT_EQ(main->dateLabel->text(), "Today: 15 May 2024");
+    const QLocale userLocale = main->dateNavigator->locale();
     Load("Russian", QString::fromUtf8("[Toolbars]\nToday=Сегодня\n").toUtf8());
-    EXPECT_EQ(main->cxLabel1->text(), QString::fromUtf8("Сегодня: 15.05.2024"));
-    EXPECT_EQ(main->cxDateNavigator1->locale().language(), QLocale::Russian);
+    EXPECT_EQ(main->dateLabel->text(), QString::fromUtf8("Сегодня: 15.05.2024"));
+    EXPECT_EQ(main->dateNavigator->locale().language(), QLocale::Russian);
     Load("English", "[Toolbars]\n");
-    EXPECT_EQ(main->cxLabel1->text(), "Today: 15 May 2024");
-    EXPECT_EQ(main->cxDateNavigator1->locale(), userLocale);
+    EXPECT_EQ(main->dateLabel->text(), "Today: 15 May 2024");
+    EXPECT_EQ(main->dateNavigator->locale(), userLocale);
 }
 
 TEST_F(WindowTexts, MenuItemsGetTheirAcceleratorsAfterTheirTexts)

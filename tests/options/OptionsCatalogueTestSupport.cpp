@@ -15,6 +15,9 @@ struct overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Clang before 17 does not deduce an aggregate's arguments by itself.
+template <class... Ts>
+overloaded(Ts...) -> overloaded<Ts...>;
 
 } // namespace
 

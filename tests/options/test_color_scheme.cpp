@@ -106,12 +106,12 @@ TEST_F(ColorScheme, PreviewThenCloseWithoutOk)
     };
     for (const auto& [what, close] : closings) {
         SCOPED_TRACE(what);
-        const QList<TApplied> applied = run("Blue", false, true, [&close](TColorSchemeFrm& d) {
+        const QList<TApplied> applied = run("Blue", false, true, [&closeBy = close](TColorSchemeFrm& d) {
             pick(d, "Caramel");
             d.nativeColorsRadio->click();
             pick(d, "Coffee"); // leaves the native colours
             EXPECT_TRUE(d.skinRadio->isChecked());
-            close(d);
+            closeBy(d);
         });
         EXPECT_EQ(applied, (QList<TApplied>{{"Caramel", false, false},
                                             {"Caramel", true, false},
