@@ -33,7 +33,7 @@ void snapshot(QWidget* window, const QString& name)
 {
     const QString dir = qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
-    QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitForWindowExposed(window);
     QTest::qWait(300);
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     window->screen()->grabWindow(0).save(
