@@ -308,14 +308,11 @@ bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         m_pressOnSelectedRow = false;
-        m_pressOnRow = false;
         if (mouse->button() != Qt::LeftButton) break;
         m_pressPos = mouse->position().toPoint();
         const QModelIndex index = grid->indexAt(m_pressPos);
-        // Any entry's row drags: one that is not selected is selected by the
-        // press itself, then dragged.
-        m_pressOnRow = index.isValid() && index.row() != TRecordsGridModel::NewItemRow;
-        m_pressOnSelectedRow = m_pressOnRow && grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
+        m_pressOnSelectedRow = index.isValid() && index.row() != TRecordsGridModel::NewItemRow &&
+                               grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
         // A plain press on one of several selected rows may start a drag of
         // them all: the selection changes only when no drag follows.
         if (m_pressOnSelectedRow && mouse->modifiers() == Qt::NoModifier && grid->SelectedRowCount() > 1) return true;
@@ -323,10 +320,9 @@ bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_pressOnRow && (mouse->buttons() & Qt::LeftButton) &&
+        if (m_pressOnSelectedRow && (mouse->buttons() & Qt::LeftButton) &&
             (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
             m_pressOnSelectedRow = false;
-            m_pressOnRow = false;
             startRowDrag();
             return true;
         }
@@ -339,7 +335,6 @@ bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
                                                                QItemSelectionModel::Rows);
         }
         m_pressOnSelectedRow = false;
-        m_pressOnRow = false;
         break;
     }
     default:

@@ -92,5 +92,4 @@ private:
     TGridEdits* m_gridEdits = nullptr;
     QPoint m_pressPos;
     bool m_pressOnSelectedRow = false;
-    bool m_pressOnRow = false; // a press on an entry's row: moving it drags
 };

@@ -247,26 +247,20 @@ void TUpdateCheckerFrm::Fill(const TMyUpdater& updater)
 
 void TUpdateCheckerFrm::fitToDocument()
 {
-    // The note area takes what the window grows by: the document's overflow,
-    // at most down to the bottom of the screen's available area. The viewer
-    // scrolls what still does not fit.
+    // The note area takes what the window grows by; the window never grows
+    // past the bottom of the screen unless it already reached past it.
     layout()->activate();
     QTextDocument* document = newsEdit->document();
-    // The viewer's own rectangle: its viewport follows only once it is shown.
-    const QRect viewer = newsEdit->contentsRect();
-    document->setTextWidth(viewer.width());
-    const int extra = int(std::ceil(document->size().height())) - viewer.height();
-    if (extra > 0) {
-        const int former = height();
-        int grown = former + extra;
-        if (const QScreen* s = screen()) {
-            const QRect frame = frameGeometry();
-            const int space = s->availableGeometry().bottom() + 1 - frame.top() - (frame.height() - former);
-            grown = std::max(former, std::min(grown, space));
-        }
-        resize(width(), grown);
+    document->setTextWidth(newsEdit->viewport()->width());
+    const int extra = int(document->size().height()) + 2 * newsEdit->frameWidth() - newsEdit->height();
+    if (extra <= 0) return;
+    const int former = height();
+    int grown = former + extra;
+    if (const QScreen* s = screen()) {
+        const int space = s->geometry().bottom() + 1 - y();
+        if (space < grown && space > former) grown = space;
     }
-    FitWindowToScreen(this);
+    resize(width(), grown);
 }
 
 void TUpdateCheckerFrm::openHistory()

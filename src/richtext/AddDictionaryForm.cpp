@@ -88,7 +88,6 @@ TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_globa
     dictionaryBrowseButton = new QPushButton(QStringLiteral("..."), this);
     for (QPushButton* b : {affixBrowseButton, dictionaryBrowseButton}) {
         b->setAutoDefault(false);
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
     }
     languageCombo = new QComboBox(this);
     affixFileLabel->setBuddy(affixFileEdit);

@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -711,6 +712,9 @@ TAutoCorrectExceptionsDialog::TAutoCorrectExceptionsDialog(TAutoCorrectWordList&
     auto* tabs = new QTabWidget(this);
     tabs->addTab(BuildPage(Pages[0]), Translate(TText::SpellAbbreviations));
     tabs->addTab(BuildPage(Pages[1]), Translate(TText::SpellTwoInitialCaps));
+    // Both tabs' captions whole: the dialog is as wide as they need.
+    tabs->tabBar()->setUsesScrollButtons(false);
+    tabs->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(tabs);
     QPushButton* ok = nullptr;
     layout->addWidget(okCancel(this, &ok));

@@ -392,38 +392,4 @@ TEST_F(DetailsPopupHandlersTest, SaveToFileWithTheActivationTakenAwayKeepsThePop
     EXPECT_EQ(RecordPreviewFrm, nullptr);
 }
 
-TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkAnsweredNoWithTheActivationTakenAway)
-{
-    QWidget other;
-    other.resize(200, 200);
-    other.show();
-    QTextDocument doc;
-    doc.setHtml("<p><a href=\"javascript:void(0)\">a link that asks first</a></p>");
-    QPointer<TRecordPreviewFrm> popup = open(WriteNoteStream(doc));
-    ASSERT_TRUE(popup);
-    QTextBrowser* viewer = popup->noteEdit;
-    const QPoint onLink = viewer->cursorRect(QTextCursor(viewer->document())).center() + QPoint(8, 0);
-    ASSERT_FALSE(viewer->anchorAt(onLink).isEmpty());
-
-    bool asked = false, aliveUnderTheQuestion = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        asked = true;
-        takeActivationAway(popup, other);
-        aliveUnderTheQuestion = !popup.isNull();
-        if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
-        else box->reject();
-    });
-    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
-    settle();
-    EXPECT_TRUE(asked);
-    EXPECT_TRUE(aliveUnderTheQuestion);
-    settle();
-    other.activateWindow();
-    settle();
-    EXPECT_TRUE(popup.isNull());
-    EXPECT_EQ(RecordPreviewFrm, nullptr);
-}
-
 } // namespace

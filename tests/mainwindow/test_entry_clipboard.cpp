@@ -4,7 +4,6 @@
 #include "store/EntryClipboard.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -216,57 +215,6 @@ TEST_F(EntryClipboardTest, DropsFromElsewhereOrOffTheDaysAreRefused)
     EXPECT_FALSE(Drop(QDate(2024, 5, 20), false, &other));
     EXPECT_FALSE(Drop(QDate(), true));
     EXPECT_EQ(Spans("Dentist"), QStringList({Span(2024, 5, 15, 9, 0, 2024, 5, 15, 10, 0)}));
-}
-
-// Pressing any row of an entry and moving the mouse drags it, whether it was
-// selected or not; the press selects a row that was not.
-TEST_F(EntryClipboardTest, PressingAndMovingAnyRowDragsIt)
-{
-    OpenOn(QDate(2024, 5, 15));
-    TRecordsGrid& grid = *main->recordsGrid;
-    const auto pointOf = [&grid](const QString& title) {
-        for (int record = 0; record < grid.RecordCount(); ++record)
-            if (grid.Record(record).Title == title) {
-                const int lastColumn = grid.Model().columnCount(QModelIndex()) - 1;
-                const QModelIndex index = grid.Model().index(grid.Model().RowOfRecord(record), lastColumn);
-                return grid.visualRect(index).center();
-            }
-        return QPoint(-1, -1);
-    };
-    struct Case
-    {
-        const char* name;
-        QStringList selectedBefore;
-        QString pressed;
-    };
-    const QList<Case> cases = {
-        {"a row that is not selected", {"Lunch"}, "Dentist"},
-        {"the selected row", {"Dentist"}, "Dentist"},
-        {"nothing selected", {}, "Lunch"},
-    };
-    main->show();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Select(c.selectedBefore);
-        const QPoint press = pointOf(c.pressed);
-        ASSERT_GE(press.y(), 0);
-        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, press);
-        EXPECT_TRUE(grid.findChildren<QDrag*>().isEmpty()) << "no drag before the mouse moves";
-        const QPoint moved = press + QPoint(0, QApplication::startDragDistance() + 2);
-        QMouseEvent move(QEvent::MouseMove, moved, grid.viewport()->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(grid.viewport(), &move);
-        // The offscreen platform ends every drag at once, with nothing dropped.
-        EXPECT_EQ(grid.findChildren<QDrag*>().size(), 1) << "the drag started";
-        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, moved);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(grid.findChildren<QDrag*>().isEmpty());
-        QStringList selected;
-        for (int record = 0; record < grid.RecordCount(); ++record)
-            if (grid.selectionModel()->isRowSelected(grid.Model().RowOfRecord(record), QModelIndex()))
-                selected << grid.Record(record).Title;
-        EXPECT_EQ(selected, QStringList{c.pressed}) << "the dragged row is the selection";
-    }
 }
 
 } // namespace

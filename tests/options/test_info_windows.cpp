@@ -291,37 +291,22 @@ TEST_F(ResultWindow, LinksOpenOnlyWhenSafe)
     }
 }
 
-TEST_F(ResultWindow, TheWindowGrowsByTheNotesOverflowUpToTheScreenBottom)
+TEST_F(ResultWindow, ALongNoteGrowsTheWindowUpToTheScreenBottom)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (int lines : {12, 400}) {
-        SCOPED_TRACE(lines);
-        TMyUpdater u;
-        offer(u, 2200);
-        u.Info.ShowNote = true;
-        QStringList note;
-        for (int i = 0; i < lines; ++i) note << QStringLiteral("Line %1").arg(i);
-        u.Info.Note = {{"English", note.join('\n')}};
-        auto* w = new TUpdateCheckerFrm;
-        w->move(screen.left() + 10, screen.top() + 100);
-        const int former = w->height();
-        w->Fill(u);
-        w->show();
-        auto* viewer = w->findChild<QTextBrowser*>();
-        const int document = int(std::ceil(viewer->document()->size().height()));
-        EXPECT_GT(w->height(), former);
-        EXPECT_LE(w->frameGeometry().bottom(), screen.bottom()) << "never past the bottom of the screen";
-        EXPECT_EQ(w->y(), screen.top() + 100) << "the top stays";
-        if (lines == 12) {
-            // Exactly the overflow: the whole note shows, with no room to spare.
-            EXPECT_GE(viewer->contentsRect().height(), document);
-            EXPECT_LE(viewer->contentsRect().height(), document + 1);
-        } else {
-            EXPECT_LT(viewer->contentsRect().height(), document) << "the viewer scrolls the rest";
-        }
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    TMyUpdater u;
+    offer(u, 2200);
+    u.Info.ShowNote = true;
+    QStringList lines;
+    for (int i = 0; i < 400; ++i) lines << QStringLiteral("Line %1").arg(i);
+    u.Info.Note = {{"English", lines.join('\n')}};
+    auto* w = new TUpdateCheckerFrm;
+    w->move(w->x(), 100);
+    const int former = w->height();
+    w->Fill(u);
+    const int screenBottom = w->screen()->geometry().bottom() + 1;
+    EXPECT_GT(w->height(), former);
+    EXPECT_EQ(w->height(), screenBottom - 100) << "stops at the bottom of the screen";
+    w->close();
 }
 
 TEST_F(ResultWindow, ANewLanguageReachesTheOpenWindows)

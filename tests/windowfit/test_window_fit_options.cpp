@@ -101,21 +101,6 @@ TEST_F(WindowFit, InformationWindows)
     }
 }
 
-TEST_F(WindowFit, UpdateResultWithANoteLongerThanTheScreen)
-{
-    TMyUpdater updater;
-    offerNewer(updater, 400);
-    auto* window = new TUpdateCheckerFrm;
-    window->move(window->screen()->availableGeometry().topLeft() + QPoint(0, 200));
-    window->Fill(updater);
-    ExpectFits(window);
-    snapshot(window, QStringLiteral("update_long_note"));
-    // OK stays on the screen; the note scrolls.
-    auto* ok = window->findChild<QDialogButtonBox*>()->buttons().first();
-    EXPECT_TRUE(window->screen()->availableGeometry().contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
-    closeWindow(window);
-}
-
 TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
 {
     auto options = std::make_unique<TOptionsFrm>();

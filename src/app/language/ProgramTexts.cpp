@@ -325,6 +325,10 @@ constexpr TProgramText ReadByKeyTable[] = {
     {ReadByKey, "Messages", "Toolbar message1", "Are you sure you want to delete the '%s' toolbar?"},
     {ReadByKey, "Messages", "Toolbar message2", "Are you sure you want to reset the changes made to the '%s' toolbar?"},
     {ReadByKey, "Messages", "Toolbar message5", "A toolbar named '%s' already exists. Type another name."},
+    {ReadByKey, "Messages", "RTF refused", "The text cannot be inserted: %s"},
+    {ReadByKey, "Messages", "RTF too deep", "Part of the text is nested too deeply to be read and was not inserted."},
+    {ReadByKey, "Messages", "RTF pictures skipped",
+     "Pictures not inserted: %s. Their format cannot be shown in a note, or they are damaged or too large."},
     {ReadByKey, "Miscellaneous", "Color scheme text",
      "Using this dialog box you can set up the interface color scheme. Please select one of available "
      "color schemes below."},

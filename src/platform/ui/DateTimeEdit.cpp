@@ -82,7 +82,14 @@ TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
     showValue();
 }
 
-TDateTimeEdit::~TDateTimeEdit() = default;
+TDateTimeEdit::~TDateTimeEdit()
+{
+    // The text box outlives this part of the box: when it holds the focus,
+    // losing it on the way out finishes its editing, which must not reach a
+    // box that is already gone.
+    m_edit->removeEventFilter(this);
+    disconnect(m_edit, nullptr, this, nullptr);
+}
 
 void TDateTimeEdit::SetKind(TKind kind)
 {
