@@ -54,6 +54,19 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C.UTF-8");
     setenv("MORVANTA_SHARE", MORVANTA_TEST_SHARE, 0);
     setenv("QT_QPA_PLATFORM", MORVANTA_TEST_PLATFORM, 0);
+    // A run in a given screen environment (the window-fit runs): one variable,
+    // "<language>,<scale>,<screen configuration file>", because ctest splits a
+    // test's list of variables at its semicolons.
+    if (const char* fit = getenv("MORVANTA_TEST_SCREEN")) {
+        const std::string value(fit);
+        const size_t first = value.find(',');
+        const size_t second = first == std::string::npos ? first : value.find(',', first + 1);
+        if (second != std::string::npos) {
+            setenv("MORVANTA_TEST_LANGUAGE", value.substr(0, first).c_str(), 1);
+            setenv("QT_SCALE_FACTOR", value.substr(first + 1, second - first - 1).c_str(), 1);
+            setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + value.substr(second + 1)).c_str(), 1);
+        }
+    }
     // Desktop settings (wallpaper) stay in memory: a test never changes the
     // settings of the session it runs in.
     setenv("GSETTINGS_BACKEND", "memory", 1);
