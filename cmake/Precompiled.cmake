@@ -9,7 +9,16 @@
 # A kind is also split by target type: libraries are compiled position
 # independent, programs as position-independent executables, and a
 # precompiled header only serves compiles with its own code model.
-option(MORVANTA_PCH "Precompile the Qt, GoogleTest and standard headers" ON)
+#
+# Only clang gains from them: its headers load lazily, while GCC's (hundreds of
+# megabytes each) cost more to load per compile than parsing the headers does
+# (the program's two largest libraries took a quarter more CPU time with them).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(morvanta_pch_default ON)
+else()
+  set(morvanta_pch_default OFF)
+endif()
+option(MORVANTA_PCH "Precompile the Qt, GoogleTest and standard headers" ${morvanta_pch_default})
 
 set(morvanta_pch_std
   <algorithm> <cstdint> <cstring> <functional> <map> <memory> <optional>
