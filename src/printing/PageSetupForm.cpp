@@ -6,6 +6,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PrintDocumentWindow.h"
+#include "richtext/FormattingIcons.h"
 #include "richtext/RichTextActions.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,9 +114,10 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     page->addWidget(margins);
 
     const char* groupTitles[2] = {"Header", "Footer"};
-    const QStyle* st = style();
-    const QIcon alignIcons[3] = {st->standardIcon(QStyle::SP_ArrowLeft), st->standardIcon(QStyle::SP_ArrowUp),
-                                 st->standardIcon(QStyle::SP_ArrowRight)};
+    // The pictures of the editors' paragraph alignments.
+    const QIcon alignIcons[3] = {FormattingIcon(QStringLiteral("rvActionAlignLeft1")),
+                                 FormattingIcon(QStringLiteral("rvActionAlignCenter1")),
+                                 FormattingIcon(QStringLiteral("rvActionAlignRight1"))};
     const char* hints[3] = {"Align Left", "Center", "Align Right"};
     for (int g = 0; g < 2; ++g) {
         auto* box = new QGroupBox(QLatin1String(groupTitles[g]));
@@ -187,10 +188,11 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     auto* root = new QVBoxLayout(this);
     root->addWidget(tabs);
     root->addLayout(buttons);
-    setFixedSize(sizeHint());
 
     LoadPageSetupValues();
     if (LanguageFile()) Localize();
+    // A fixed size, taken from the texts of the language shown.
+    root->setSizeConstraint(QLayout::SetFixedSize);
     m_margins[0]->setFocus();
 }
 
