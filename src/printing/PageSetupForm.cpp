@@ -125,7 +125,9 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
         auto* grid = new QGridLayout(box);
         m_text[g] = new QLineEdit;
         m_text[g]->setObjectName(g == 0 ? QStringLiteral("headerTextEdit") : QStringLiteral("footerTextEdit"));
-        grid->addWidget(new QLabel(QStringLiteral("Text:")), 0, 0);
+        auto* textLabel = new QLabel(QStringLiteral("Text:"));
+        textLabel->setBuddy(m_text[g]);
+        grid->addWidget(textLabel, 0, 0);
         grid->addWidget(m_text[g], 0, 1, 1, 5);
         m_first[g] = new QCheckBox(QStringLiteral("Print on the first page"));
         m_first[g]->setObjectName(g == 0 ? QStringLiteral("headerFirstPageCheck")
@@ -191,8 +193,10 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
 
     LoadPageSetupValues();
     if (LanguageFile()) Localize();
-    // A fixed size, taken from the texts of the language shown.
+    // A fixed size, taken from the texts of the language shown; set now, so
+    // that the dialog can be centred before it shows.
     root->setSizeConstraint(QLayout::SetFixedSize);
+    root->activate();
     m_margins[0]->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include "app/look/CommandIcons.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/ToolbarTestSupport.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDialog.h"
@@ -21,11 +22,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <cstdlib>
 #include <memory>
 
 namespace windowfit {
@@ -214,15 +217,33 @@ TEST_F(PrintingWindowFit, PagePreviewWithItsPageCounter)
     delete alive.data();
 }
 
-TEST_F(PrintingWindowFit, PageSetup)
+TEST_F(PrintingWindowFit, PageSetupOverTheDocumentWindow)
 {
-    auto* dialog = new TPageSetupFrm;
-    const QPointer<TPageSetupFrm> alive(dialog);
-    ExpectFits(dialog);
-    for (int group : {0, 1})
-        for (int index : {0, 1, 2})
-            EXPECT_FALSE(dialog->AlignButton(group, index)->icon().isNull()) << group << "," << index;
-    delete alive.data();
+    // Opened by its command, as the user opens it: whole, and centred over the
+    // document window, which needs its size before it shows.
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("Dentist"));
+    ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
+    TPrintPreviewFrm1* window = PrintPreviewFrm1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QRect shown;
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("PageSetupFrm"), [&](QWidget* up) {
+        came = true;
+        auto* dialog = static_cast<TPageSetupFrm*>(up);
+        ExpectFits(dialog);
+        for (int group : {0, 1})
+            for (int index : {0, 1, 2})
+                EXPECT_FALSE(dialog->AlignButton(group, index)->icon().isNull()) << group << "," << index;
+        shown = dialog->geometry();
+        dialog->reject();
+    });
+    window->ShowPageSetup();
+    ASSERT_TRUE(came);
+    // The window frames differ by a title bar at most.
+    const QPoint offset = shown.center() - window->geometry().center();
+    EXPECT_LE(std::abs(offset.x()), 40) << shown.x() << "," << shown.y();
+    EXPECT_LE(std::abs(offset.y()), 40) << shown.x() << "," << shown.y();
 }
 
 } // namespace
