@@ -14,10 +14,10 @@
 #include "printing/PrintDialog.h"
 #include "printing/PrintDocumentWindow.h"
 #include "richtext/RichTextActions.h"
+#include "support/IconPixels.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,16 +34,7 @@
 namespace windowfit {
 namespace {
 
-// Pixels that are not transparent: a picture that shows something.
-int paintedPixels(const QIcon& icon, int side)
-{
-    const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
-    int painted = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0) ++painted;
-    return painted;
-}
+using testsupport::PaintedPixels;
 
 // The name a command is known by in a failure message.
 QString commandName(const QAction* action)
@@ -68,7 +59,7 @@ QStringList commandsWithoutPictures(const QList<QAction*>& actions, bool subMenu
             name = button->objectName();
         }
         for (int side : {16, 32})
-            if (icon.isNull() || paintedPixels(icon, side) <= side)
+            if (icon.isNull() || PaintedPixels(icon, side) <= side)
                 missing << QStringLiteral("%1 at %2").arg(name).arg(side);
     }
     missing.removeDuplicates();
@@ -95,6 +86,19 @@ protected:
         SetCommandIcons(module.get());
         panels = std::make_unique<TPopupMenuControlsFrm>();
     }
+    // The document window filled with a document, as a print command fills it.
+    static TPrintPreviewFrm1* OpenDocumentWindow(const QTextDocument& doc)
+    {
+        EXPECT_TRUE(ShowDocumentInPrintWindow(doc));
+        return PrintPreviewFrm1;
+    }
+    static TPrintPreviewFrm1* OpenDocumentWindow(const QString& text)
+    {
+        QTextDocument doc;
+        doc.setPlainText(text);
+        return OpenDocumentWindow(doc);
+    }
+
     ~PrintingWindowFit() override
     {
         delete PrintPreviewFrm1;
@@ -131,8 +135,8 @@ TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
         };
         QTextDocument doc;
         fillPages(doc);
-        ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
-        TPrintPreviewFrm1* window = PrintPreviewFrm1;
+        TPrintPreviewFrm1* window = OpenDocumentWindow(doc);
+        ASSERT_TRUE(window);
         const QPointer<TPrintPreviewFrm1> alive(window);
         ExpectFits(window);
         // The least size it takes, and the size it opens at, are its design sizes.
@@ -146,10 +150,8 @@ TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
 
 TEST_F(PrintingWindowFit, PrintDocumentWindowCommandsHavePictures)
 {
-    QTextDocument doc;
-    doc.setPlainText(QStringLiteral("Dentist"));
-    ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
-    TPrintPreviewFrm1* window = PrintPreviewFrm1;
+    TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
+    ASSERT_TRUE(window);
 
     QList<QAction*> commands;
     // The menus with their sub-menus, the editor's right-click menu and the
@@ -221,10 +223,8 @@ TEST_F(PrintingWindowFit, PageSetupOverTheDocumentWindow)
 {
     // Opened by its command, as the user opens it: whole, and centred over the
     // document window, which needs its size before it shows.
-    QTextDocument doc;
-    doc.setPlainText(QStringLiteral("Dentist"));
-    ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
-    TPrintPreviewFrm1* window = PrintPreviewFrm1;
+    TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
+    ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QRect shown;
     bool came = false;
