@@ -4,6 +4,7 @@
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
+#include "app/look/CommandIcons.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentWindow.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,8 +30,6 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     PrintPreviewFrm2 = this;
     setObjectName(QStringLiteral("PrintPreviewFrm2"));
     setWindowTitle(QStringLiteral("Print Preview"));
-    setMinimumSize(600, 400);
-    resize(655, 483);
     setSizeGripEnabled(true);
 
     m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -46,11 +44,10 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     auto* bar = new QToolBar(QStringLiteral("Standard"), this);
     bar->setObjectName(QStringLiteral("dxBarManagerStandardBar"));
     bar->setMovable(false);
-    const QStyle* st = style();
-    m_print = bar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Print..."));
+    m_print = bar->addAction(QStringLiteral("Print..."));
     m_print->setObjectName(QStringLiteral("dxBarButtonPrint"));
     m_print->setToolTip(QStringLiteral("Print"));
-    m_pageSetup = bar->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Page Setup..."));
+    m_pageSetup = bar->addAction(QStringLiteral("Page Setup..."));
     m_pageSetup->setObjectName(QStringLiteral("dxBarButtonPageSetup"));
     m_pageSetup->setToolTip(QStringLiteral("Page Setup"));
     bar->addSeparator();
@@ -61,28 +58,31 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     m_zoom->setObjectName(QStringLiteral("dxBarComboZoom"));
     m_zoom->setEditable(true);
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
-    m_zoom->setFixedWidth(135);
+    // At least its design width; wider where a listed zoom word needs it.
+    m_zoom->setMinimumWidth(135);
+    m_zoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_zoom->setToolTip(QStringLiteral("Zoom"));
     bar->addWidget(m_zoom);
     bar->addSeparator();
-    m_first = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("First"));
+    m_first = bar->addAction(QStringLiteral("First"));
     m_first->setObjectName(QStringLiteral("dxBarButtonFirst"));
-    m_previous = bar->addAction(st->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Previous"));
+    m_previous = bar->addAction(QStringLiteral("Previous"));
     m_previous->setObjectName(QStringLiteral("dxBarButtonPrevious"));
     m_pageNumber = new QLabel(QStringLiteral("Page Number"));
     m_pageNumber->setObjectName(QStringLiteral("dxBarStaticPageNumber"));
     m_pageNumber->setToolTip(QStringLiteral("Page Number"));
     m_pageNumber->setContentsMargins(6, 0, 6, 0);
     bar->addWidget(m_pageNumber);
-    m_next = bar->addAction(st->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Next"));
+    m_next = bar->addAction(QStringLiteral("Next"));
     m_next->setObjectName(QStringLiteral("dxBarButtonNext"));
-    m_last = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Last"));
+    m_last = bar->addAction(QStringLiteral("Last"));
     m_last->setObjectName(QStringLiteral("dxBarButtonLast"));
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    m_close = bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"));
+    m_close = bar->addAction(QStringLiteral("Close"));
     m_close->setObjectName(QStringLiteral("dxBarButtonClose"));
+    SetCommandIcons(bar);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (auto* closeButton = bar->widgetForAction(m_close))
         if (auto* tb = qobject_cast<QToolButton*>(closeButton)) tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -117,6 +117,12 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     };
     connect(m_zoom, &QComboBox::textActivated, this, zoomChange);
     connect(m_zoom->lineEdit(), &QLineEdit::returnPressed, this, zoomChange);
+
+    // The design size (655 x 483) is the least it opens at, and 600 x 400 the
+    // least it takes; the bar, in the language chosen, keeps every item.
+    const QSize least = QSize(600, 400).expandedTo(QSize(bar->sizeHint().width(), 0));
+    setMinimumSize(least);
+    resize(QSize(655, 483).expandedTo(least));
 }
 
 TPrintPreviewFrm2::~TPrintPreviewFrm2()

@@ -6,6 +6,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PrintDocumentWindow.h"
+#include "richtext/FormattingIcons.h"
 #include "richtext/RichTextActions.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,9 +114,10 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     page->addWidget(margins);
 
     const char* groupTitles[2] = {"Header", "Footer"};
-    const QStyle* st = style();
-    const QIcon alignIcons[3] = {st->standardIcon(QStyle::SP_ArrowLeft), st->standardIcon(QStyle::SP_ArrowUp),
-                                 st->standardIcon(QStyle::SP_ArrowRight)};
+    // The pictures of the editors' paragraph alignments.
+    const QIcon alignIcons[3] = {FormattingIcon(QStringLiteral("rvActionAlignLeft1")),
+                                 FormattingIcon(QStringLiteral("rvActionAlignCenter1")),
+                                 FormattingIcon(QStringLiteral("rvActionAlignRight1"))};
     const char* hints[3] = {"Align Left", "Center", "Align Right"};
     for (int g = 0; g < 2; ++g) {
         auto* box = new QGroupBox(QLatin1String(groupTitles[g]));
@@ -124,7 +125,9 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
         auto* grid = new QGridLayout(box);
         m_text[g] = new QLineEdit;
         m_text[g]->setObjectName(g == 0 ? QStringLiteral("headerTextEdit") : QStringLiteral("footerTextEdit"));
-        grid->addWidget(new QLabel(QStringLiteral("Text:")), 0, 0);
+        auto* textLabel = new QLabel(QStringLiteral("Text:"));
+        textLabel->setBuddy(m_text[g]);
+        grid->addWidget(textLabel, 0, 0);
         grid->addWidget(m_text[g], 0, 1, 1, 5);
         m_first[g] = new QCheckBox(QStringLiteral("Print on the first page"));
         m_first[g]->setObjectName(g == 0 ? QStringLiteral("headerFirstPageCheck")
@@ -187,10 +190,13 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     auto* root = new QVBoxLayout(this);
     root->addWidget(tabs);
     root->addLayout(buttons);
-    setFixedSize(sizeHint());
 
     LoadPageSetupValues();
     if (LanguageFile()) Localize();
+    // A fixed size, taken from the texts of the language shown; set now, so
+    // that the dialog can be centred before it shows.
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->activate();
     m_margins[0]->setFocus();
 }
 

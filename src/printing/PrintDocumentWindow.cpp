@@ -3,6 +3,7 @@
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/look/WindowLook.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
@@ -160,10 +160,8 @@ void TPrintPreviewFrm1::FormCreate()
     buildRibbon();
     ApplyLook();
     m_look = std::make_unique<LookRegistration>(TLookSlot::PrintPreviewFrm1, [this] { ApplyLook(); });
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    // Centred on the screen, and no larger than it.
+    CentreWindowOver(this, nullptr);
     Localize();
 }
 

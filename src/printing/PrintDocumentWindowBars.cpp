@@ -8,6 +8,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "app/language/MenuAccelerators.h"
+#include "app/look/CommandIcons.h"
 #include "app/look/PopupPanels.h"
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/RibbonBar.h"
@@ -25,7 +26,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,6 +129,7 @@ void fillMenu(QMenu* menu, TLayout layout, QMenu* cellColorMenu = nullptr)
         } else if (item[0] == '>') {
             current = new QMenu(menu);
             current->setObjectName(QString::fromLatin1(item + 1));
+            current->setIcon(CommandIcon(current->objectName()));
         } else if (item[0] == '<') {
             if (current->actions().isEmpty()) {
                 delete current;
@@ -278,25 +279,27 @@ void TPrintPreviewFrm1::buildMenus()
     m_highlightColor = RichTextActionsDM ? RichTextActionsDM->LastHighlightColor : clNone;
     m_cellColor = RichTextActionsDM ? RichTextActionsDM->LastCellColor : clNone;
 
-    const QStyle* st = style();
     auto* file = menuBar()->addMenu(QString());
     file->setObjectName(QStringLiteral("dxBarSubItemFile"));
-    m_save = file->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QString());
+    m_save = file->addAction(QString());
     m_save->setObjectName(QStringLiteral("rvActionPPSave1"));
     m_save->setShortcut(QKeySequence::Save);
     auto* saveAs = file->addAction(QString());
     saveAs->setObjectName(QStringLiteral("rvActionPPSaveAs1"));
     file->addSeparator();
-    auto* pageSetup = file->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
+    auto* pageSetup = file->addAction(QString());
     pageSetup->setObjectName(QStringLiteral("ActionPageSetup1"));
-    auto* preview = file->addAction(st->standardIcon(QStyle::SP_FileDialogContentsView), QString());
+    auto* preview = file->addAction(QString());
     preview->setObjectName(QStringLiteral("ActionPrintPreview1"));
-    auto* print = file->addAction(st->standardIcon(QStyle::SP_DialogOkButton), QString());
+    auto* print = file->addAction(QString());
     print->setObjectName(QStringLiteral("dxBarButtonPrint"));
     print->setShortcut(QKeySequence::Print);
     file->addSeparator();
     auto* close = file->addAction(QString());
     close->setObjectName(QStringLiteral("dxBarButtonClose"));
+    // The file commands are the window's own, made after start-up gave the
+    // program's commands their pictures: they take theirs here.
+    SetCommandIcons(file);
 
     connect(m_save, &QAction::triggered, this, [this] { Save(); });
     connect(saveAs, &QAction::triggered, this, [this] { SaveAs(); });

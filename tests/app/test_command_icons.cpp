@@ -2,6 +2,7 @@
 // ships as its fallback, the rest are drawn; both at the bars' 16 and the
 // ribbon's 32 pixels. A picture set on an action is never replaced.
 #include "app/look/CommandIcons.h"
+#include "support/IconPixels.h"
 
 #include <QAction>
 #include <QImage>
@@ -11,16 +12,7 @@
 
 namespace {
 
-// Counts pixels that are not transparent: a picture that shows something.
-int paintedPixels(const QIcon& icon, int side)
-{
-    const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
-    int painted = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0) ++painted;
-    return painted;
-}
+using testsupport::PaintedPixels;
 
 class CommandIconsTest : public ::testing::TestWithParam<const char*>
 {
@@ -32,7 +24,7 @@ TEST_P(CommandIconsTest, HasAPictureAtBarAndRibbonSizes)
 {
     const QIcon icon = CommandIcon(QString::fromLatin1(GetParam()));
     ASSERT_FALSE(icon.isNull()) << GetParam();
-    for (int side : {16, 32}) EXPECT_GT(paintedPixels(icon, side), side) << GetParam() << " at " << side;
+    for (int side : {16, 32}) EXPECT_GT(PaintedPixels(icon, side), side) << GetParam() << " at " << side;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,250 @@
+// The printing windows, each whole on the screen with every text shown: the
+// print dialog on both its pages, the print document window in each interface
+// style (every ribbon tab in the ribbon style), the page preview with its
+// page counter, and the page setup. The commands of the document window and
+// of the preview show pictures at the bars' and the ribbon's sizes.
+#include "WindowFitSupport.h"
+
+#include "app/look/CommandIcons.h"
+#include "app/look/PopupMenuControlsForm.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/ToolbarTestSupport.h"
+#include "printing/PagePreviewForm.h"
+#include "printing/PageSetupForm.h"
+#include "printing/PrintDialog.h"
+#include "printing/PrintDocumentWindow.h"
+#include "richtext/RichTextActions.h"
+#include "support/IconPixels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <cstdlib>
+#include <memory>
+
+namespace windowfit {
+namespace {
+
+using testsupport::PaintedPixels;
+
+// The name a command is known by in a failure message.
+QString commandName(const QAction* action)
+{
+    return action->objectName().isEmpty() ? action->text() : action->objectName();
+}
+
+// The commands among the actions (not separators or the holders of drop-down
+// panels; sub-menus only where asked) that have no picture at 16 and 32
+// pixels; a bar's drop-down button counts as the command it shows.
+QStringList commandsWithoutPictures(const QList<QAction*>& actions, bool subMenus = false)
+{
+    QStringList missing;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || (action->menu() && !subMenus)) continue;
+        QIcon icon = action->icon();
+        QString name = action->menu() ? action->menu()->objectName() : commandName(action);
+        if (auto* holder = qobject_cast<QWidgetAction*>(action)) {
+            auto* button = qobject_cast<QToolButton*>(holder->defaultWidget());
+            if (!button) continue; // a font box, a colour grid
+            icon = button->icon();
+            name = button->objectName();
+        }
+        for (int side : {16, 32})
+            if (icon.isNull() || PaintedPixels(icon, side) <= side)
+                missing << QStringLiteral("%1 at %2").arg(name).arg(side);
+    }
+    missing.removeDuplicates();
+    return missing;
+}
+
+// A document of several printed pages.
+void fillPages(QTextDocument& doc)
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("Entry %1 of the printed list").arg(i);
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+class PrintingWindowFit : public WindowFitTest
+{
+protected:
+    PrintingWindowFit()
+    {
+        // What start-up makes before any printing window: the shared
+        // commands with their pictures, and the drop-down panels.
+        UseProgramIconTheme();
+        module = std::make_unique<TRichTextActionsDM>();
+        SetCommandIcons(module.get());
+        panels = std::make_unique<TPopupMenuControlsFrm>();
+    }
+    // The document window filled with a document, as a print command fills it.
+    static TPrintPreviewFrm1* OpenDocumentWindow(const QTextDocument& doc)
+    {
+        EXPECT_TRUE(ShowDocumentInPrintWindow(doc));
+        return PrintPreviewFrm1;
+    }
+    static TPrintPreviewFrm1* OpenDocumentWindow(const QString& text)
+    {
+        QTextDocument doc;
+        doc.setPlainText(text);
+        return OpenDocumentWindow(doc);
+    }
+
+    ~PrintingWindowFit() override
+    {
+        delete PrintPreviewFrm1;
+        TPrintPreviewFrm1::MainWindowLook = nullptr;
+        panels.reset();
+        module.reset();
+    }
+
+    std::unique_ptr<TRichTextActionsDM> module;
+    std::unique_ptr<TPopupMenuControlsFrm> panels;
+};
+
+TEST_F(PrintingWindowFit, PrintDialogOnBothPages)
+{
+    // The check shows the records list's page as well as the wall calendar's.
+    auto dialog = std::make_unique<TCalendarPrintFrm2>();
+    dialog->CentreOver(nullptr);
+    ExpectFits(dialog.get());
+}
+
+TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
+{
+    const struct
+    {
+        const char* name;
+        TPrintWindowStyle style;
+    } styles[] = {{"standard", TPrintWindowStyle::Standard},
+                  {"ribbon", TPrintWindowStyle::Ribbon},
+                  {"mixed", TPrintWindowStyle::Mixed}};
+    for (const auto& row : styles) {
+        SCOPED_TRACE(row.name);
+        TPrintPreviewFrm1::MainWindowLook = [style = row.style] {
+            return TPrintWindowLook{style, QStringLiteral("Office2007Blue")};
+        };
+        QTextDocument doc;
+        fillPages(doc);
+        TPrintPreviewFrm1* window = OpenDocumentWindow(doc);
+        ASSERT_TRUE(window);
+        const QPointer<TPrintPreviewFrm1> alive(window);
+        ExpectFits(window);
+        // The least size it takes, and the size it opens at, are its design sizes.
+        EXPECT_GE(window->minimumWidth(), 600);
+        EXPECT_GE(window->minimumHeight(), 400);
+        EXPECT_GE(window->width(), 800);
+        EXPECT_GE(window->height(), 600);
+        delete alive.data();
+    }
+}
+
+TEST_F(PrintingWindowFit, PrintDocumentWindowCommandsHavePictures)
+{
+    TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
+    ASSERT_TRUE(window);
+
+    QList<QAction*> commands;
+    // The menus with their sub-menus, the editor's right-click menu and the
+    // ribbon's application menu.
+    QList<QMenu*> menus = {window->editorMenu, window->applicationMenu};
+    for (QAction* item : window->menuBar()->actions())
+        if (item->menu()) menus << item->menu();
+    for (int i = 0; i < menus.size(); ++i)
+        for (QAction* action : menus[i]->actions()) {
+            if (action->menu() && !menus.contains(action->menu())) menus << action->menu();
+            commands << action;
+        }
+    for (QToolBar* bar : {window->standardBar, window->formatBar, window->ribbon->QuickAccessToolbar()})
+        commands << bar->actions();
+    // The ribbon's buttons, its sub-menus' drop-downs among them.
+    QList<QAction*> ribbonItems;
+    for (TRibbonTab* tab : window->ribbon->Tabs())
+        for (TRibbonGroup* group : tab->Groups())
+            for (QToolButton* button : group->Buttons())
+                if (QAction* action = button->defaultAction()) ribbonItems << action;
+
+    ASSERT_FALSE(commands.isEmpty());
+    ASSERT_FALSE(ribbonItems.isEmpty());
+    const QStringList missing =
+        commandsWithoutPictures(commands) + commandsWithoutPictures(ribbonItems, /*subMenus=*/true);
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+TEST_F(PrintingWindowFit, PagePreviewWithItsPageCounter)
+{
+    QTextDocument doc;
+    fillPages(doc);
+    auto* preview = new TPrintPreviewFrm2;
+    const QPointer<TPrintPreviewFrm2> alive(preview);
+    ASSERT_GT(preview->AssignSource(doc, NotePageSetupFrom(SharedPrintSettings())), 1);
+    preview->showFirstPage();
+    ExpectFits(preview);
+    EXPECT_GE(preview->width(), 655);
+    EXPECT_GE(preview->height(), 483);
+    EXPECT_GE(preview->minimumWidth(), 600);
+    EXPECT_GE(preview->minimumHeight(), 400);
+
+    // Every item of the bar stays on it (none pushed into the bar's
+    // overflow), also at the least width the window takes.
+    auto* bar = preview->findChild<QToolBar*>(QStringLiteral("dxBarManagerStandardBar"));
+    ASSERT_TRUE(bar);
+    for (int width : {preview->width(), preview->minimumWidth()}) {
+        preview->resize(width, preview->height());
+        QApplication::processEvents();
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator()) continue;
+            QWidget* item = bar->widgetForAction(action);
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->isVisible()) << qPrintable(commandName(action)) << " at width " << width;
+        }
+    }
+    preview->showLastPage();
+    QApplication::processEvents();
+    const QStringList texts = testsupport::TextFitProblems(preview);
+    EXPECT_TRUE(texts.isEmpty()) << qPrintable(texts.join(QLatin1Char('\n')));
+
+    QList<QAction*> commands = bar->actions();
+    const QStringList missing = commandsWithoutPictures(commands);
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+    delete alive.data();
+}
+
+TEST_F(PrintingWindowFit, PageSetupOverTheDocumentWindow)
+{
+    // Opened by its command, as the user opens it: whole, and centred over the
+    // document window, which needs its size before it shows.
+    TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QRect shown;
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("PageSetupFrm"), [&](QWidget* up) {
+        came = true;
+        auto* dialog = static_cast<TPageSetupFrm*>(up);
+        ExpectFits(dialog);
+        for (int group : {0, 1})
+            for (int index : {0, 1, 2})
+                EXPECT_FALSE(dialog->AlignButton(group, index)->icon().isNull()) << group << "," << index;
+        shown = dialog->geometry();
+        dialog->reject();
+    });
+    window->ShowPageSetup();
+    ASSERT_TRUE(came);
+    // The window frames differ by a title bar at most.
+    const QPoint offset = shown.center() - window->geometry().center();
+    EXPECT_LE(std::abs(offset.x()), 40) << shown.x() << "," << shown.y();
+    EXPECT_LE(std::abs(offset.y()), 40) << shown.x() << "," << shown.y();
+}
+
+} // namespace
+} // namespace windowfit
