@@ -1,7 +1,10 @@
 #include "app/helpers/DialogRows.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -39,4 +42,24 @@ TFileBox MakeFileBox(QWidget* parent, int minimumWidth)
     box.Layout->addWidget(box.Edit);
     box.Layout->addWidget(box.Button);
     return box;
+}
+
+TFormatFileRows AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
+                                  const QStringList& formats, const QString& fileText, int fileMinimumWidth)
+{
+    TFormatFileRows rows;
+    rows.FormatLabel = new QLabel(formatText, parent);
+    rows.FormatCombo = new QComboBox(parent);
+    rows.FormatCombo->setEditable(false);
+    rows.FormatCombo->addItems(formats);
+    rows.FormatCombo->setCurrentIndex(0);
+    rows.FormatLabel->setBuddy(rows.FormatCombo);
+    grid->addWidget(rows.FormatLabel, row, 0);
+    grid->addWidget(rows.FormatCombo, row, 1);
+    rows.FileLabel = new QLabel(fileText, parent);
+    rows.File = MakeFileBox(parent, fileMinimumWidth);
+    rows.FileLabel->setBuddy(rows.File.Edit);
+    grid->addWidget(rows.FileLabel, row + 1, 0);
+    grid->addLayout(rows.File.Layout, row + 1, 1);
+    return rows;
 }
