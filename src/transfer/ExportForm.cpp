@@ -107,13 +107,9 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
 
     QStringList formats;
     for (const FormatRow& row : kFormats) formats << QLatin1String(row.englishName) + QLatin1String(row.suffix);
-    const TFormatFileRows rows = AddFormatFileRows(form, 0, this, QStringLiteral("Data format:"), formats,
-                                                   QStringLiteral("Data file:"), 320);
-    formatLabel = rows.FormatLabel;
-    formatCombo = rows.FormatCombo;
-    fileLabel = rows.FileLabel;
-    fileEdit = rows.File.Edit;
-    browseButton = rows.File.Button;
+    AddFormatFileRows(form, 0, this, QStringLiteral("Data format:"), formats,
+                      QStringLiteral("Data file:"), 320, formatLabel, formatCombo, fileLabel,
+                      fileEdit, browseButton);
 
     fileLine = separatorLine(this);
     outer->addWidget(fileLine);

@@ -238,13 +238,9 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     grid1->addWidget(sourceOptionsLabel, 0, 0, 1, 2);
     QStringList formats;
     for (const FormatRow& row : kFormats) formats << QLatin1String(row.englishName) + QLatin1String(row.suffix);
-    const TFormatFileRows rows = AddFormatFileRows(grid1, 1, sourcePage, QStringLiteral("Source format:"), formats,
-                                                   QStringLiteral("Source file:"), 360);
-    formatLabel = rows.FormatLabel;
-    formatCombo = rows.FormatCombo;
-    fileLabel = rows.FileLabel;
-    fileEdit = rows.File.Edit;
-    browseButton = rows.File.Button;
+    AddFormatFileRows(grid1, 1, sourcePage, QStringLiteral("Source format:"), formats,
+                      QStringLiteral("Source file:"), 360, formatLabel, formatCombo, fileLabel,
+                      fileEdit, browseButton);
     grid1->setRowStretch(3, 1);
     grid1->addWidget(infoBox(StepTitles[0], StepTexts[0], kSteps[0], sourcePage), 4, 0, 1, 2);
     StepTexts[0]->setText(QStringLiteral("Please select source format, source file and destination database."));

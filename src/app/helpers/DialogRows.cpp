@@ -44,22 +44,24 @@ TFileBox MakeFileBox(QWidget* parent, int minimumWidth)
     return box;
 }
 
-TFormatFileRows AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
-                                  const QStringList& formats, const QString& fileText, int fileMinimumWidth)
+void AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
+                       const QStringList& formats, const QString& fileText, int fileMinimumWidth,
+                       QLabel*& formatLabel, QComboBox*& formatCombo, QLabel*& fileLabel, QLineEdit*& fileEdit,
+                       QToolButton*& browseButton)
 {
-    TFormatFileRows rows;
-    rows.FormatLabel = new QLabel(formatText, parent);
-    rows.FormatCombo = new QComboBox(parent);
-    rows.FormatCombo->setEditable(false);
-    rows.FormatCombo->addItems(formats);
-    rows.FormatCombo->setCurrentIndex(0);
-    rows.FormatLabel->setBuddy(rows.FormatCombo);
-    grid->addWidget(rows.FormatLabel, row, 0);
-    grid->addWidget(rows.FormatCombo, row, 1);
-    rows.FileLabel = new QLabel(fileText, parent);
-    rows.File = MakeFileBox(parent, fileMinimumWidth);
-    rows.FileLabel->setBuddy(rows.File.Edit);
-    grid->addWidget(rows.FileLabel, row + 1, 0);
-    grid->addLayout(rows.File.Layout, row + 1, 1);
-    return rows;
+    formatLabel = new QLabel(formatText, parent);
+    formatCombo = new QComboBox(parent);
+    formatCombo->setEditable(false);
+    formatCombo->addItems(formats);
+    formatCombo->setCurrentIndex(0);
+    formatLabel->setBuddy(formatCombo);
+    grid->addWidget(formatLabel, row, 0);
+    grid->addWidget(formatCombo, row, 1);
+    fileLabel = new QLabel(fileText, parent);
+    const TFileBox file = MakeFileBox(parent, fileMinimumWidth);
+    fileEdit = file.Edit;
+    browseButton = file.Button;
+    fileLabel->setBuddy(fileEdit);
+    grid->addWidget(fileLabel, row + 1, 0);
+    grid->addLayout(file.Layout, row + 1, 1);
 }

@@ -44,16 +44,11 @@ struct TFileBox
 // connects the button to its own file chooser and sets the label's buddy.
 TFileBox MakeFileBox(QWidget* parent, int minimumWidth);
 
-struct TFormatFileRows
-{
-    QLabel* FormatLabel = nullptr;
-    QComboBox* FormatCombo = nullptr; // fixed list, the first format chosen
-    QLabel* FileLabel = nullptr;
-    TFileBox File;
-};
-
 // The two rows that open the export dialog and the import wizard, put into
-// `grid` at `row` and the row below: a label with the drop-down list of
-// `formats`, and a label with a file box. Each label's buddy is its control.
-TFormatFileRows AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
-                                  const QStringList& formats, const QString& fileText, int fileMinimumWidth);
+// `grid` at `row` and the row below: a label with the fixed drop-down list of
+// `formats` (the first chosen), and a label with a file box. Each label's
+// buddy is its control; the controls come back through the last five.
+void AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
+                       const QStringList& formats, const QString& fileText, int fileMinimumWidth,
+                       QLabel*& formatLabel, QComboBox*& formatCombo, QLabel*& fileLabel, QLineEdit*& fileEdit,
+                       QToolButton*& browseButton);
