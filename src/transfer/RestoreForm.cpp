@@ -58,6 +58,7 @@ void TRestoreFrm::Localize()
     }
     setWindowTitle(caption);
     ProgressLabel->setText(EnsureColon(caption));
+    FitToTexts();
 }
 
 void TRestoreFrm::FormShow()
