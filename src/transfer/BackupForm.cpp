@@ -49,6 +49,7 @@ void TBackupFrm::Localize()
     }
     ProgressLabel->setText(EnsureColon(TitleText));
     setWindowTitle(TitleText);
+    FitToTexts();
 }
 
 void TBackupFrm::FormShow()

@@ -3,11 +3,14 @@
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/look/WindowLook.h"
+#include "entries/DialogSize.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,12 +20,21 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
+// The design size of the client area at 100% (the ribbon strip is never shown).
 constexpr int ClientWidth = 380;
-constexpr int ClientHeight = 214;
-constexpr int RibbonStripHeight = 24;
+constexpr int ClientHeight = 214 - 24;
+
+QFrame* separatorLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
 
 } // namespace
 
@@ -30,59 +42,64 @@ TBackupRestoreDialog::TBackupRestoreDialog(int helpTopic, QWidget* parent)
     : QDialog(parent), m_helpTopic(helpTopic)
 {
     setWindowTitle(ProductName);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(ClientWidth, ClientHeight);
 
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     ribbonPanel = new QWidget(this);
-    ribbonPanel->setGeometry(0, 0, ClientWidth, RibbonStripHeight);
     ribbonPanel->hide();
+    outer->addWidget(ribbonPanel);
     contentPanel = new QWidget(this);
-    contentPanel->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
+    outer->addWidget(contentPanel);
 
+    // The symbol at the top left, everything else in the column beside it.
+    auto* grid = new QGridLayout(contentPanel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(10);
     symbolPicture = new QLabel(contentPanel);
-    symbolPicture->setGeometry(8, 8, 32, 32);
     symbolPicture->setAlignment(Qt::AlignCenter);
     symbolPicture->setPixmap(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DriveHDIcon))
                           .pixmap(32, 32));
+    grid->addWidget(symbolPicture, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    grid->addLayout(column, 0, 1);
+    grid->setColumnStretch(1, 1);
 
     explanationLabel = new QLabel(contentPanel);
-    explanationLabel->setGeometry(50, 8, ClientWidth - 58, 34);
     explanationLabel->setWordWrap(true);
     explanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(explanationLabel);
 
     PathLabel = new QLabel(contentPanel);
-    PathLabel->setGeometry(50, 48, ClientWidth - 58, 16);
     pathEdit = new QLineEdit(contentPanel);
-    pathEdit->setGeometry(50, 66, ClientWidth - 58, 22);
     browseAction = pathEdit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                                    QLineEdit::TrailingPosition);
     browseAction->setText(QStringLiteral("..."));
     PathLabel->setBuddy(pathEdit);
+    column->addWidget(PathLabel);
+    column->addWidget(pathEdit);
 
-    progressLine = new QFrame(contentPanel);
-    progressLine->setFrameShape(QFrame::HLine);
-    progressLine->setGeometry(50, 96, ClientWidth - 58, 1);
+    progressLine = separatorLine(contentPanel);
+    column->addWidget(progressLine);
     ProgressLabel = new QLabel(contentPanel);
-    ProgressLabel->setGeometry(50, 102, ClientWidth - 58, 16);
     taskProgress = new QProgressBar(contentPanel);
-    taskProgress->setGeometry(50, 120, ClientWidth - 58, 16);
     taskProgress->setTextVisible(false);
     taskProgress->setRange(0, 1);
     taskProgress->setValue(0);
+    column->addWidget(ProgressLabel);
+    column->addWidget(taskProgress);
 
-    buttonsLine = new QFrame(contentPanel);
-    buttonsLine->setFrameShape(QFrame::HLine);
-    buttonsLine->setGeometry(50, 144, ClientWidth - 58, 1);
-    okButton = new QPushButton(contentPanel);
-    okButton->setGeometry(ClientWidth - 8 - 92 - 6 - 92, 154, 92, 25);
+    buttonsLine = separatorLine(contentPanel);
+    column->addWidget(buttonsLine);
+    column->addStretch(1);
+    auto* buttons = new QDialogButtonBox(contentPanel);
+    okButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    cancelButton = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     okButton->setDefault(true); // Enter presses it
     okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cancelButton = new QPushButton(contentPanel);
-    cancelButton->setGeometry(ClientWidth - 8 - 92, 154, 92, 25);
     cancelButton->setAutoDefault(false);
     cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    column->addWidget(buttons);
 
     connect(okButton, &QPushButton::clicked, this, [this] { runTask(); });
     connect(cancelButton, &QPushButton::clicked, this, &TBackupRestoreDialog::cancel);
@@ -93,15 +110,12 @@ TBackupRestoreDialog::TBackupRestoreDialog(int helpTopic, QWidget* parent)
     pathEdit->setFocus();
 }
 
-void TBackupRestoreDialog::ApplyLook()
+void TBackupRestoreDialog::ApplyLook() { ApplyWindowLook(this, ribbonPanel); }
+
+void TBackupRestoreDialog::FitToTexts()
 {
-    // Dialogs never show the ribbon strip here; the first time, while the
-    // window has not been shown, it gives up the strip's height.
-    if (contentPanel->y() != 0 && !isVisible()) {
-        setFixedSize(ClientWidth, height() - RibbonStripHeight);
-        contentPanel->move(0, 0);
-    }
-    ApplyWindowLook(this, ribbonPanel);
+    // The design size, or larger where the texts need it; not resizable.
+    FixDialogSize(this, QSize(ClientWidth, ClientHeight));
 }
 
 void TBackupRestoreDialog::SetProgress(int position)

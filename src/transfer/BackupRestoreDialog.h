@@ -37,6 +37,9 @@ public:
     QPushButton* cancelButton = nullptr;
 
     void ApplyLook();
+    // The window's size for its texts: the design size or larger, fixed.
+    // Run by Localize, once the texts are in.
+    void FitToTexts();
     // Sets the progress bar and repaints it at once.
     void SetProgress(int position);
 

@@ -4,13 +4,52 @@
 
 #include <QFile>
 #include <QDir>
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 constexpr char16_t Quote = u'"';
 const QString CrLf = QStringLiteral("\r\n");
+
+// Thrown through the reading when its progress answers stop.
+struct ReadingStopped
+{
+};
+
+// How far a reading has come, in the shares of its parts (permille of the
+// whole): the file's bytes up to 300, their decoding up to 400, the lines up
+// to 500 and the fields up to 1000. Without a progress it tells nobody.
+class Reporter
+{
+public:
+    explicit Reporter(ICsvReadProgress* progress = nullptr) : m_progress(progress) {}
+    bool Wanted() const { return m_progress != nullptr; }
+    void Report(int permille)
+    {
+        if (m_progress && !m_progress->CsvReading(std::clamp(permille, 0, 1000))) throw ReadingStopped{};
+    }
+    // `done` of `total` of the part from `from` to `to`.
+    void Part(int from, int to, qint64 done, qint64 total)
+    {
+        if (!m_progress) return;
+        const double share = total > 0 ? std::min(1.0, double(done) / double(total)) : 1.0;
+        Report(from + int(double(to - from) * share));
+    }
+
+private:
+    ICsvReadProgress* m_progress;
+};
+
+constexpr int ReadPart = 300, DecodePart = 400, LinesPart = 500, FieldsPart = 1000;
+// How often the loops look up from their work: every so many characters,
+// lines or captions. Each look is cheap; the progress itself decides how
+// often to answer the user.
+constexpr qsizetype CharactersPerReport = qsizetype(1) << 16;
+constexpr qsizetype LinesPerReport = 256;
+constexpr qsizetype CaptionsPerReport = 1024;
 
 QString decodeUtf16(const QByteArray& bytes, bool bigEndian)
 {
@@ -123,13 +162,20 @@ QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
     return text;
 }
 
-QStringList SplitImportLines(const QString& text)
+namespace {
+
+QStringList splitLines(const QString& text, Reporter& reporter)
 {
     QStringList lines;
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     qsizetype start = 0;
+    qsizetype nextReport = CharactersPerReport;
     for (qsizetype i = 0; i < size; ++i) {
+        if (i >= nextReport && reporter.Wanted()) {
+            reporter.Part(DecodePart, LinesPart, i, size);
+            nextReport = i + CharactersPerReport;
+        }
         const char16_t c = data[i].unicode();
         if (c != u'\r' && c != u'\n') continue;
         lines.append(text.mid(start, i - start));
@@ -138,6 +184,14 @@ QStringList SplitImportLines(const QString& text)
     }
     if (start < size) lines.append(text.mid(start));
     return lines;
+}
+
+} // namespace
+
+QStringList SplitImportLines(const QString& text)
+{
+    Reporter nobody;
+    return splitLines(text, nobody);
 }
 
 QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, qsizetype& index)
@@ -154,46 +208,119 @@ QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, 
     return field;
 }
 
-TCsvTable ReadCsvLines(const QStringList& lines, QChar separator)
+namespace {
+
+TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporter)
 {
     TCsvTable table;
     QSet<QString> taken; // case-folded captions
+    // The next number to try after a case-folded caption: the lower ones are
+    // all taken, so a header of many equal (or blank) captions is numbered in
+    // one pass instead of counting up from 1 for each.
+    QHash<QString, int> nextNumber;
     bool header = true;
+    qsizetype nextReport = 0;
     for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (index >= nextReport) {
+            reporter.Part(LinesPart, FieldsPart, index, lines.size());
+            nextReport = index + LinesPerReport;
+        }
         QStringView rest(lines[index]);
         if (header) {
             header = false;
             while (!rest.isEmpty()) {
+                if (table.Captions.size() % CaptionsPerReport == CaptionsPerReport - 1)
+                    reporter.Part(LinesPart, FieldsPart, index, lines.size());
                 QString field = splitField(rest, separator, lines, index);
                 const qsizetype lineBreak = field.indexOf(CrLf);
                 if (lineBreak >= 0) field.truncate(lineBreak);
                 const QString caption = isBlankCaption(field) ? QStringLiteral("Field") : field;
                 QString unique = caption;
-                for (int n = 1; taken.contains(unique.toCaseFolded()); ++n) unique = caption + QString::number(n);
-                taken.insert(unique.toCaseFolded());
+                QString folded = unique.toCaseFolded();
+                if (taken.contains(folded)) {
+                    int& n = nextNumber[folded];
+                    n = std::max(n, 1);
+                    QString numberedFolded;
+                    do {
+                        unique = caption + QString::number(n++);
+                        numberedFolded = unique.toCaseFolded();
+                    } while (taken.contains(numberedFolded));
+                    folded = numberedFolded;
+                }
+                taken.insert(folded);
                 table.Captions.append(unique);
             }
             continue;
         }
         const size_t columns = size_t(table.Captions.size());
         TCsvRow& row = table.Rows.emplace_back();
-        row.reserve(columns);
+        // Room for the fields the line can hold, not for every column: a
+        // header of many thousand columns over many short lines would
+        // otherwise take memory by the gigabyte.
+        row.reserve(std::min(columns, size_t(rest.size()) + 1));
         while (!rest.isEmpty() && row.size() < columns) row.emplace_back(splitField(rest, separator, lines, index));
     }
+    reporter.Report(FieldsPart);
     return table;
 }
 
-TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage)
+TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codePage, Reporter& reporter)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (reporter.Wanted()) {
+        // In pieces, so that a large file shows how far it has come.
+        constexpr qint64 PieceSize = qint64(1) << 20;
+        const qint64 expected = file.size();
+        if (expected > 0) bytes.reserve(expected);
+        reporter.Report(0);
+        for (;;) {
+            const QByteArray piece = file.read(PieceSize);
+            if (piece.isEmpty()) break;
+            bytes += piece;
+            reporter.Part(0, ReadPart, bytes.size(), std::max<qint64>(expected, bytes.size()));
+        }
+    } else {
+        bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2")
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
-    return ReadCsvLines(SplitImportLines(DecodeImportText(bytes, codePage)), separator);
+    reporter.Report(ReadPart);
+    QString text = DecodeImportText(bytes, codePage);
+    bytes = QByteArray(); // not held while the lines are cut
+    reporter.Report(DecodePart);
+    const QStringList lines = splitLines(text, reporter);
+    text = QString();
+    return readLines(lines, separator, reporter);
+}
+
+} // namespace
+
+TCsvTable ReadCsvLines(const QStringList& lines, QChar separator)
+{
+    Reporter nobody;
+    return readLines(lines, separator, nobody);
+}
+
+TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage)
+{
+    Reporter nobody;
+    return readFile(path, separator, codePage, nobody);
+}
+
+std::optional<TCsvTable> ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage,
+                                     ICsvReadProgress& progress)
+{
+    Reporter reporter(&progress);
+    try {
+        return readFile(path, separator, codePage, reporter);
+    } catch (const ReadingStopped&) {
+        return std::nullopt;
+    }
 }

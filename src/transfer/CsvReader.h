@@ -14,6 +14,15 @@
 // ("windows-1251", ...). A NUL character ends the text.
 QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage);
 
+// Told now and then how far a reading has come (a huge file takes a while):
+// `permille` of the whole, from 0 to 1000. Answering false stops the reading.
+class ICsvReadProgress
+{
+public:
+    virtual ~ICsvReadProgress() = default;
+    virtual bool CsvReading(int permille) = 0;
+};
+
 // The lines of a text, cut at CR LF, a lone CR and a lone LF. A line break at
 // the very end starts no further line; an empty text has no lines.
 QStringList SplitImportLines(const QString& text);
@@ -41,3 +50,8 @@ TCsvTable ReadCsvLines(const QStringList& lines, QChar separator);
 // Reads a file from disk; throws std::runtime_error naming the file when it
 // cannot be opened or read.
 TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage);
+
+// The same, telling `progress` how far it has come; nothing when the progress
+// answered stop.
+std::optional<TCsvTable> ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage,
+                                     ICsvReadProgress& progress);

@@ -105,22 +105,11 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
     auto* form = new QGridLayout;
     outer->addLayout(form);
 
-    formatLabel = new QLabel(QStringLiteral("Data format:"), this);
-    formatCombo = new QComboBox(this);
-    formatCombo->setEditable(false);
-    for (const FormatRow& row : kFormats) formatCombo->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
-    formatCombo->setCurrentIndex(0);
-    formatLabel->setBuddy(formatCombo);
-    form->addWidget(formatLabel, 0, 0);
-    form->addWidget(formatCombo, 0, 1);
-
-    fileLabel = new QLabel(QStringLiteral("Data file:"), this);
-    const TFileBox fileBox = MakeFileBox(this, 320);
-    fileEdit = fileBox.Edit;
-    browseButton = fileBox.Button;
-    fileLabel->setBuddy(fileEdit);
-    form->addWidget(fileLabel, 1, 0);
-    form->addLayout(fileBox.Layout, 1, 1);
+    QStringList formats;
+    for (const FormatRow& row : kFormats) formats << QLatin1String(row.englishName) + QLatin1String(row.suffix);
+    AddFormatFileRows(form, 0, this, QStringLiteral("Data format:"), formats,
+                      QStringLiteral("Data file:"), 320, formatLabel, formatCombo, fileLabel,
+                      fileEdit, browseButton);
 
     fileLine = separatorLine(this);
     outer->addWidget(fileLine);

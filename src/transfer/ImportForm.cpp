@@ -32,6 +32,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -184,8 +185,14 @@ void setUpGrid(QTableView* grid)
     grid->setFocusPolicy(Qt::NoFocus);
     grid->setTextElideMode(Qt::ElideRight);
     grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->horizontalHeader()->setFixedHeight(23);
+    // Rows of 20 and a header of 23 pixels at 100%, taller where the font needs it.
+    grid->verticalHeader()->setDefaultSectionSize(std::max(20, grid->fontMetrics().height() + 4));
+    QStyleOptionHeader sample;
+    sample.initFrom(grid->horizontalHeader());
+    sample.text = QStringLiteral("Xy");
+    const int headerHeight =
+        grid->style()->sizeFromContents(QStyle::CT_HeaderSection, &sample, QSize(), grid->horizontalHeader()).height();
+    grid->horizontalHeader()->setFixedHeight(std::max(23, headerHeight));
     grid->horizontalHeader()->setSectionsMovable(false);
     grid->horizontalHeader()->setMinimumSectionSize(30);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -236,21 +243,11 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     auto* grid1 = new QGridLayout(sourcePage);
     sourceOptionsLabel = boldLabel(QStringLiteral("Source options:"), sourcePage);
     grid1->addWidget(sourceOptionsLabel, 0, 0, 1, 2);
-    formatLabel = new QLabel(QStringLiteral("Source format:"), sourcePage);
-    formatCombo = new QComboBox(sourcePage);
-    formatCombo->setEditable(false);
-    for (const FormatRow& row : kFormats) formatCombo->addItem(QLatin1String(row.englishName) + QLatin1String(row.suffix));
-    formatCombo->setCurrentIndex(0);
-    formatLabel->setBuddy(formatCombo);
-    grid1->addWidget(formatLabel, 1, 0);
-    grid1->addWidget(formatCombo, 1, 1);
-    fileLabel = new QLabel(QStringLiteral("Source file:"), sourcePage);
-    const TFileBox fileBox = MakeFileBox(sourcePage, 360);
-    fileEdit = fileBox.Edit;
-    browseButton = fileBox.Button;
-    fileLabel->setBuddy(fileEdit);
-    grid1->addWidget(fileLabel, 2, 0);
-    grid1->addLayout(fileBox.Layout, 2, 1);
+    QStringList formats;
+    for (const FormatRow& row : kFormats) formats << QLatin1String(row.englishName) + QLatin1String(row.suffix);
+    AddFormatFileRows(grid1, 1, sourcePage, QStringLiteral("Source format:"), formats,
+                      QStringLiteral("Source file:"), 360, formatLabel, formatCombo, fileLabel,
+                      fileEdit, browseButton);
     grid1->setRowStretch(3, 1);
     grid1->addWidget(infoBox(StepTitles[0], StepTexts[0], kSteps[0], sourcePage), 4, 0, 1, 2);
     StepTexts[0]->setText(QStringLiteral("Please select source format, source file and destination database."));
@@ -277,6 +274,18 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     m_previewModel = new PreviewModel(m_preview, this);
     previewGrid->setModel(m_previewModel);
     layout2->addWidget(previewGrid, 1);
+    // Shown while the file is read: a large one takes a while.
+    auto* readingRow = new QHBoxLayout;
+    readingLabel = new QLabel(EnsureColon(EnglishText(TText::ReadingSourceFile)), previewPage);
+    readingProgress = new QProgressBar(previewPage);
+    readingProgress->setTextVisible(false);
+    readingProgress->setRange(0, 1000);
+    readingProgress->setValue(0);
+    readingRow->addWidget(readingLabel);
+    readingRow->addWidget(readingProgress, 1);
+    layout2->addLayout(readingRow);
+    readingLabel->setVisible(false);
+    readingProgress->setVisible(false);
     layout2->addWidget(infoBox(StepTitles[1], StepTexts[1], kSteps[1], previewPage));
     stepPages->addWidget(previewPage);
 
@@ -363,12 +372,16 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     ApplyLook();
     m_look = LookRegistration(TLookSlot::ImportFrm, [this] { ApplyLook(); });
     Localize();
+    fitStateColumn();
     setForwardAsNext();
     ShowStep(1);
 }
 
 TImportFrm::~TImportFrm()
 {
+    // Hidden while the preview's table still exists: hiding a shown window
+    // lays out the grid's header, which reads the table.
+    hide();
     if (ImportFrm == this) ImportFrm = nullptr;
 }
 
@@ -414,8 +427,9 @@ void TImportFrm::CentreOver(QWidget* window)
 void TImportFrm::done(int result)
 {
     // Cancel, Esc and the close box while an import runs stop the import;
-    // the wizard closes afterwards, with its Close button.
-    if (m_importing) {
+    // the wizard closes afterwards, with its Close button. While the preview
+    // is read they stop the reading, and the wizard stays on its step.
+    if (m_importing || m_reading) {
         m_stopRequested = true;
         return;
     }
@@ -460,6 +474,7 @@ void TImportFrm::Localize()
     destinationFieldsLabel->setText(EnsureColon(raw("Import and Export", "Destination fields", "Destination fields")));
     resultsLabel->setText(EnsureColon(raw("Import and Export", "Results", "Results")));
     separatorLabel->setText(EnsureColon(raw("Contacts Fields Tools", "Fields separator", "Fields separator")));
+    readingLabel->setText(EnsureColon(TranslateRaw(TText::ReadingSourceFile)));
     {
         const QSignalBlocker block(formatCombo); // the chosen item stays chosen
         for (int i = 0; i < formatCombo->count(); ++i)
@@ -477,6 +492,20 @@ void TImportFrm::Localize()
         ->SetHeaders(raw("Toolbars", "Title", "Title"), raw("Databases", "State", "State"));
     progressLabel->setText(EnsureColon(ImportText));
     if (Step() == 3) refreshDestinations();
+}
+
+void TImportFrm::fitStateColumn()
+{
+    // The design width, or what the caption and the two states need in the
+    // language in use; the title column takes the rest.
+    constexpr int StateDesignWidth = 80;
+    QHeaderView* header = resultsGrid->horizontalHeader();
+    const QFontMetrics metrics(resultsGrid->font());
+    const int cellMargins = 2 * (resultsGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, resultsGrid) + 1);
+    const int width = std::max({StateDesignWidth, header->sectionSizeHint(1),
+                                metrics.horizontalAdvance(DoneText) + cellMargins,
+                                metrics.horizontalAdvance(FailedText) + cellMargins});
+    header->resizeSection(1, width);
 }
 
 void TImportFrm::ShowStep(int step) { stepPages->setCurrentIndex(std::clamp(step, 1, 4) - 1); }
@@ -582,7 +611,7 @@ void TImportFrm::enterResultsStep()
 
 void TImportFrm::applySeparator()
 {
-    if (Step() == 2) LoadTextPreview();
+    if (Step() == 2 && !m_reading) LoadTextPreview();
 }
 
 void TImportFrm::LoadTextPreview()
@@ -591,15 +620,50 @@ void TImportFrm::LoadTextPreview()
     const QChar separator = separators[std::clamp(separatorCombo->currentIndex(), 0, 2)];
     m_preview = {};
     static_cast<PreviewModel*>(m_previewModel)->Reset();
+    std::optional<TCsvTable> read;
+    beginReading();
     try {
-        m_preview = ReadCsvFile(fileEdit->text(), separator, AnsiCodePage());
+        read = ReadCsvFile(fileEdit->text(), separator, AnsiCodePage(), *this);
     } catch (const std::exception& e) {
-        m_preview = {};
-        static_cast<PreviewModel*>(m_previewModel)->Reset();
+        endReading();
         ShowException(e);
         return;
     }
+    endReading();
+    // A stopped reading leaves the preview empty.
+    if (read) m_preview = std::move(*read);
     static_cast<PreviewModel*>(m_previewModel)->Reset();
+}
+
+void TImportFrm::beginReading()
+{
+    m_reading = true;
+    m_stopRequested = false;
+    m_sinceAnswered.invalidate();
+    readingProgress->setValue(0);
+    readingLabel->setVisible(true);
+    readingProgress->setVisible(true);
+    forwardButton->setEnabled(false);
+    backButton->setEnabled(false);
+    separatorCombo->setEnabled(false);
+}
+
+void TImportFrm::endReading()
+{
+    m_reading = false;
+    m_stopRequested = false;
+    readingLabel->setVisible(false);
+    readingProgress->setVisible(false);
+    forwardButton->setEnabled(true);
+    backButton->setEnabled(true);
+    separatorCombo->setEnabled(true);
+}
+
+bool TImportFrm::CsvReading(int permille)
+{
+    readingProgress->setValue(permille);
+    keepAnswering();
+    return !m_stopRequested;
 }
 
 // --- Mapping -------------------------------------------------------------------
@@ -764,7 +828,7 @@ void TImportFrm::keepAnswering()
     // Often enough to feel at once, seldom enough to cost nothing per row.
     // The first row answers at once, so a stop can come before much is done.
     constexpr qint64 AnswerEveryMs = 50;
-    if (!m_importing || (m_sinceAnswered.isValid() && m_sinceAnswered.elapsed() < AnswerEveryMs)) return;
+    if (!(m_importing || m_reading) || (m_sinceAnswered.isValid() && m_sinceAnswered.elapsed() < AnswerEveryMs)) return;
     if (m_resultsModel->rowCount() > 0)
         resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
     QApplication::processEvents();

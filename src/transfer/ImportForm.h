@@ -27,7 +27,7 @@ class QStackedWidget;
 class QTableView;
 class QToolButton;
 
-class TImportFrm : public QDialog, private IExportProgress, private IImportResults
+class TImportFrm : public QDialog, private IExportProgress, private IImportResults, private ICsvReadProgress
 {
     Q_OBJECT
 public:
@@ -53,6 +53,8 @@ public:
     QLabel* separatorLabel;               // Fields separator:
     QComboBox* separatorCombo;            // "  ,  ", "  ;  ", "Tab"
     QTableView* previewGrid;              // the preview
+    QLabel* readingLabel;                 // Reading the source file: (while it is read)
+    QProgressBar* readingProgress;
     QLabel* sourceFieldsLabel;            // Source fields:
     QListWidget* sourceFieldsList;        // unmapped source fields
     QLabel* destinationFieldsLabel;       // Destination fields:
@@ -99,6 +101,8 @@ public:
     QList<QPair<QString, QString>> Results() const;
     // An import is running (step 4 until its closing message).
     bool Importing() const { return m_importing; }
+    // The preview's file is being read (step 2); Cancel stops the reading.
+    bool ReadingPreview() const { return m_reading; }
     // What a list or grid shows of a text from the file: its first line, cut
     // to a length that draws at once whatever the file holds.
     static QString ShownText(const QString& text);
@@ -116,6 +120,7 @@ private:
     void FormShow();
     void FormClose();
     void updateMappingButtons();
+    void fitStateColumn();
     void refreshDestinations();
     void setMappingLine(int destination);
     void setForwardAsImport();
@@ -142,6 +147,12 @@ private:
     int Position() const override;
     int Maximum() const override;
     bool Cancelled() const override { return m_stopRequested; }
+    // ICsvReadProgress: the reading's bar, and the window answering now and then.
+    bool CsvReading(int permille) override;
+    // While the preview's file is read: the bar shown, the steps and the
+    // separator held still (Cancel stops the reading), and afterwards back.
+    void beginReading();
+    void endReading();
     // IImportResults
     int AddResult(const QString& title, const QString& state) override;
     void SetResultState(int row, const QString& state) override;
@@ -152,6 +163,7 @@ private:
     QAbstractTableModel* m_resultsModel;
     QString m_filter;
     bool m_importing = false;
+    bool m_reading = false;
     bool m_stopRequested = false;
     QElapsedTimer m_sinceAnswered;
     bool m_centre = false;

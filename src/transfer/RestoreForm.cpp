@@ -11,6 +11,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "store/Databases.h"
+#include "transfer/MainDatabaseTarget.h"
 #include "transfer/RestoreDatabase.h"
 
 #include <QCoreApplication>
@@ -26,25 +27,6 @@ namespace {
 
 constexpr int RestoreHelpTopic = 17;
 const QString BackupFilter = QStringLiteral("Morvanta backup (*mrv.copy)");
-
-// The program's calendar database as the restore sees it: the main
-// connection of the database module. Opening reloads the entries and the
-// records grid, and shows the module's own messages.
-class TMainDatabaseTarget : public restore::IRestoreTarget
-{
-public:
-    TMainDatabaseTarget(TDatabasesDM& module, const QString& path) : m_module(module), m_path(path) {}
-    void CloseDatabase() override { m_module.ADOConnection1().Close(); }
-    bool OpenDatabase() override
-    {
-        m_module.OpenDatabase(m_path);
-        return m_module.ADOConnection1().IsOpen();
-    }
-
-private:
-    TDatabasesDM& m_module;
-    QString m_path;
-};
 
 } // namespace
 
@@ -76,6 +58,7 @@ void TRestoreFrm::Localize()
     }
     setWindowTitle(caption);
     ProgressLabel->setText(EnsureColon(caption));
+    FitToTexts();
 }
 
 void TRestoreFrm::FormShow()

@@ -6,6 +6,7 @@
 #include "platform/core/PrivateFiles.h"
 #include "platform/core/ProgramFolder.h"
 #include "support/FailureInjection.h"
+#include "transfer/MainDatabaseTarget.h"
 #include "transfer/RestoreDatabase.h"
 
 #include <QDir>
@@ -13,23 +14,6 @@
 namespace {
 
 using namespace restoretest;
-
-// The program's database as a restore sees it.
-class ModuleTarget : public restore::IRestoreTarget
-{
-public:
-    ModuleTarget(TDatabasesDM& module, const QString& path) : m_module(module), m_path(path) {}
-    void CloseDatabase() override { m_module.ADOConnection1().Close(); }
-    bool OpenDatabase() override
-    {
-        m_module.OpenDatabase(m_path);
-        return m_module.ADOConnection1().IsOpen();
-    }
-
-private:
-    TDatabasesDM& m_module;
-    QString m_path;
-};
 
 class BackupPrivacyTest : public ProgramFixture {};
 
@@ -73,7 +57,7 @@ TEST_F(BackupPrivacyTest, TheCalendarsModeSurvivesCompactionBackupAndRestore)
         EXPECT_EQ(PrivateFiles::ModeOf(tmpFiles()), PrivateFiles::FolderMode);
         EXPECT_EQ(PrivateFiles::ModeOf(restorer.ExtractedPath()), PrivateFiles::FileMode);
         ASSERT_TRUE(restorer.CheckExtracted());
-        ModuleTarget target(*dm, calendar());
+        TMainDatabaseTarget target(*dm, calendar());
         ASSERT_TRUE(restorer.Replace(target));
         EXPECT_EQ(PrivateFiles::ModeOf(calendar()), c.mode) << "after the restore";
         EXPECT_EQ(ReadRows(dm->ADOConnection1()), rows);

@@ -4,8 +4,12 @@
 #include "transfer/CsvReader.h"
 #include "transfer/ImportText.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +103,7 @@ TEST(ImportCsvTable, ReadsHeaderAndRows)
         {"three empty captions", ",,,\r\n", {"Field", "Field1", "Field2"}, {}},
         {"blank captions count as empty, others keep their blanks", " \t, a \r\n", {"Field", " a "}, {}},
         {"numbering goes on past a taken number", "A,A,A1\r\n", {"A", "A1", "A11"}, {}},
+        {"a caption seen again goes on from its last number", "a,A,a1,a,A\r\n", {"a", "A1", "a11", "a2", "A3"}, {}},
         {"a caption is cut at its line break and the walk goes on after it", "\"Multi\r\nline\",B\r\nx,y\r\n",
          {"Multi", "B"}, {row({"x", "y"})}},
         {"short rows leave cells missing, long rows are cut", "a,b,c\r\n1\r\n1,2,3,4\r\n", {"a", "b", "c"},
@@ -119,6 +124,85 @@ TEST(ImportCsvTable, ReadsHeaderAndRows)
         EXPECT_EQ(table.Captions, c.captions);
         EXPECT_EQ(table.Rows, c.rows);
     }
+}
+
+TEST(ImportCsvTable, AWideHeaderOverManyEmptyLinesReadsAtOnce)
+{
+    // Twenty thousand blank captions are numbered in one pass, and the
+    // hundred thousand empty lines below them take no room for columns they
+    // do not have (counting each caption up from 1, or room for every column
+    // in every row, took minutes and gigabytes).
+    constexpr int Columns = 20000, EmptyLines = 100000;
+    const QString text = QString(Columns, QLatin1Char(',')) + CrLf + QString(EmptyLines, QLatin1Char('\n'));
+    const TCsvTable table = ReadCsvLines(SplitImportLines(text), u',');
+    ASSERT_EQ(table.Captions.size(), Columns);
+    EXPECT_EQ(table.Captions.front(), "Field");
+    EXPECT_EQ(table.Captions[1], "Field1");
+    EXPECT_EQ(table.Captions.back(), QStringLiteral("Field%1").arg(Columns - 1));
+    ASSERT_EQ(table.Rows.size(), size_t(EmptyLines));
+    size_t reserved = 0;
+    for (const TCsvRow& row : table.Rows) {
+        EXPECT_TRUE(row.empty());
+        reserved += row.capacity();
+    }
+    EXPECT_LE(reserved, size_t(EmptyLines));
+}
+
+// Records what a reading reports, and stops it at a given report.
+class RecordedProgress : public ICsvReadProgress
+{
+public:
+    explicit RecordedProgress(int stopAt = -1) : m_stopAt(stopAt) {}
+    bool CsvReading(int permille) override
+    {
+        reports << permille;
+        return reports.size() != m_stopAt;
+    }
+    QList<int> reports;
+
+private:
+    int m_stopAt;
+};
+
+TEST(ImportCsvFile, AReadingReportsHowFarItHasComeAndStopsWhenTold)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("rows.csv"));
+    QByteArray bytes = "Title,Start\r\n";
+    constexpr int Rows = 50000;
+    for (int i = 0; i < Rows; ++i) bytes += "Row " + QByteArray::number(i) + ",5/2/2024 9:00:00 AM\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    RecordedProgress whole;
+    const std::optional<TCsvTable> read = ReadCsvFile(path, u',', "windows-1252", whole);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Rows.size(), size_t(Rows));
+    EXPECT_EQ(read->Rows.back(), TCsvRow({QStringLiteral("Row 49999"), QStringLiteral("5/2/2024 9:00:00 AM")}));
+    ASSERT_GT(whole.reports.size(), 10) << "told often along the way";
+    EXPECT_EQ(whole.reports.front(), 0);
+    EXPECT_EQ(whole.reports.back(), 1000);
+    EXPECT_TRUE(std::is_sorted(whole.reports.begin(), whole.reports.end()));
+    // The same table as the reading that tells nobody.
+    EXPECT_EQ(read->Rows, ReadCsvFile(path, u',', "windows-1252").Rows);
+
+    // Stopped at each part of the work: while the bytes come in, the lines
+    // are cut or the fields are read.
+    for (const int stopAt : {1, int(whole.reports.size()) / 2, int(whole.reports.size())}) {
+        SCOPED_TRACE(stopAt);
+        RecordedProgress stopping(stopAt);
+        EXPECT_FALSE(ReadCsvFile(path, u',', "windows-1252", stopping).has_value());
+        EXPECT_EQ(stopping.reports.size(), stopAt) << "nothing more after the stop";
+    }
+
+    // A file that cannot be opened is an error, not a stop.
+    RecordedProgress missing;
+    EXPECT_THROW(ReadCsvFile(dir.filePath(QStringLiteral("missing.csv")), u',', "windows-1252", missing),
+                 std::runtime_error);
 }
 
 struct DecodeCase

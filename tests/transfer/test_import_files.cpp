@@ -31,6 +31,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <functional>
 #include <QComboBox>
 
 namespace {
@@ -510,6 +513,137 @@ TEST_F(ImportTest, TheCancelButtonStopsAnImportAndTheMessageSaysWhatCameIn)
     EXPECT_FALSE(db().InTransaction());
     EXPECT_EQ(w.cancelButton->text(), "Close");
     EXPECT_EQ(storage.Count(), 1);
+}
+
+// --- Reading the preview -----------------------------------------------------------
+
+// Files that take a while to read: many rows, one line of 20 MB, and a
+// hundred thousand empty lines.
+struct LargeFile
+{
+    const char* name;
+    QByteArray bytes;
+    size_t rows;
+};
+
+QByteArray manyRows(int count)
+{
+    QByteArray bytes = "Title,Start\r\n";
+    bytes.reserve(count * 32);
+    for (int i = 0; i < count; ++i) bytes += "Row " + QByteArray::number(i) + ",5/2/2024 9:00:00 AM\r\n";
+    return bytes;
+}
+
+// While the wizard reads: how often the window answered, what its bar showed.
+struct ReadingWatch
+{
+    explicit ReadingWatch(TImportFrm& wizard) : m_wizard(wizard)
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (m_wizard.ReadingPreview()) {
+                ++answered;
+                if (stopOnAnswer) stopOnAnswer();
+            }
+        });
+        m_tick.start(0);
+        QObject::connect(wizard.readingProgress, &QProgressBar::valueChanged, [this](int value) {
+            if (m_wizard.ReadingPreview()) shown << value;
+        });
+    }
+    int answered = 0;
+    QList<int> shown;
+    std::function<void()> stopOnAnswer;
+
+private:
+    TImportFrm& m_wizard;
+    QTimer m_tick;
+};
+
+TEST_F(ImportTest, ALargeFileIsReadWithItsProgressShownWhileTheWindowAnswers)
+{
+    const LargeFile files[] = {
+        {"many rows", manyRows(200000), 200000},
+        {"one line of 20 MB", "Title,Note\r\nLong," + QByteArray(20 * 1024 * 1024, 'x') + "\r\n", 1},
+        {"a hundred thousand empty lines", "Title,Start\r\n" + QByteArray(100000, '\n'), 100000},
+    };
+    for (const LargeFile& f : files) {
+        SCOPED_TRACE(f.name);
+        writeFile(file("large.csv"), f.bytes);
+        delete form;
+        TImportFrm& w = openWizard();
+        w.show();
+        w.fileEdit->setText(file("large.csv"));
+        ReadingWatch watch(w);
+        w.forwardButton->click();
+
+        ASSERT_EQ(w.Step(), 2);
+        EXPECT_FALSE(w.ReadingPreview());
+        EXPECT_EQ(w.Preview().Rows.size(), f.rows);
+        EXPECT_EQ(w.previewGrid->model()->rowCount(), int(f.rows));
+        EXPECT_GT(watch.answered, 0) << "the window answered during the reading";
+        ASSERT_GT(watch.shown.size(), 1);
+        EXPECT_TRUE(std::is_sorted(watch.shown.begin(), watch.shown.end()));
+        EXPECT_EQ(watch.shown.back(), w.readingProgress->maximum());
+        // The bar is gone and the wizard goes on as before.
+        EXPECT_FALSE(w.readingProgress->isVisible());
+        EXPECT_TRUE(w.forwardButton->isEnabled());
+        EXPECT_TRUE(w.backButton->isEnabled());
+        EXPECT_TRUE(w.separatorCombo->isEnabled());
+        EXPECT_TRUE(Messages().isEmpty());
+    }
+}
+
+TEST_F(ImportTest, StoppingTheReadingLeavesTheWizardUsableAndImportsNothing)
+{
+    writeFile(file("large.csv"), manyRows(300000));
+    writeFile(file("small.csv"), "Title,Start\r\nMeeting,5/2/2024 9:00:00 AM\r\n");
+    const struct
+    {
+        const char* name;
+        std::function<void(TImportFrm&)> stop;
+    } ways[] = {
+        {"the Cancel button", [](TImportFrm& w) { w.cancelButton->click(); }},
+        {"the close box", [](TImportFrm& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        delete form;
+        TImportFrm& w = openWizard();
+        w.show();
+        w.fileEdit->setText(file("large.csv"));
+        ReadingWatch watch(w);
+        int stops = 0;
+        watch.stopOnAnswer = [&] {
+            if (stops++ == 0) way.stop(w);
+        };
+        w.forwardButton->click();
+
+        EXPECT_EQ(stops, 1) << "stopped at the window's first answer, before the end";
+        EXPECT_FALSE(w.ReadingPreview());
+        EXPECT_TRUE(w.isVisible()) << "the wizard stays open";
+        EXPECT_EQ(w.Step(), 2);
+        EXPECT_TRUE(w.Preview().Rows.empty());
+        EXPECT_TRUE(w.Preview().Captions.isEmpty());
+        EXPECT_EQ(w.previewGrid->model()->rowCount(), 0);
+        EXPECT_FALSE(w.readingProgress->isVisible());
+        EXPECT_TRUE(w.forwardButton->isEnabled());
+        EXPECT_EQ(w.cancelButton->text(), "Cancel");
+        EXPECT_TRUE(Messages().isEmpty());
+
+        // Usable: back to the first step, another file, and on through it.
+        w.backButton->click();
+        ASSERT_EQ(w.Step(), 1);
+        w.fileEdit->setText(file("small.csv"));
+        w.forwardButton->click();
+        ASSERT_EQ(w.Step(), 2);
+        EXPECT_EQ(w.Preview().Rows.size(), 1u);
+        w.forwardButton->click();
+        EXPECT_EQ(w.Step(), 3);
+        EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"Title", "Start"}));
+        EXPECT_EQ(entrytest::RowCount(db()), 0) << "nothing imported";
+        w.cancelButton->click();
+        EXPECT_FALSE(w.isVisible()) << "Cancel closes the wizard again once nothing is read";
+    }
 }
 
 // --- Database files ----------------------------------------------------------------

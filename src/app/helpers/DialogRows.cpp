@@ -1,7 +1,10 @@
 #include "app/helpers/DialogRows.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -39,4 +42,26 @@ TFileBox MakeFileBox(QWidget* parent, int minimumWidth)
     box.Layout->addWidget(box.Edit);
     box.Layout->addWidget(box.Button);
     return box;
+}
+
+void AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
+                       const QStringList& formats, const QString& fileText, int fileMinimumWidth,
+                       QLabel*& formatLabel, QComboBox*& formatCombo, QLabel*& fileLabel, QLineEdit*& fileEdit,
+                       QToolButton*& browseButton)
+{
+    formatLabel = new QLabel(formatText, parent);
+    formatCombo = new QComboBox(parent);
+    formatCombo->setEditable(false);
+    formatCombo->addItems(formats);
+    formatCombo->setCurrentIndex(0);
+    formatLabel->setBuddy(formatCombo);
+    grid->addWidget(formatLabel, row, 0);
+    grid->addWidget(formatCombo, row, 1);
+    fileLabel = new QLabel(fileText, parent);
+    const TFileBox file = MakeFileBox(parent, fileMinimumWidth);
+    fileEdit = file.Edit;
+    browseButton = file.Button;
+    fileLabel->setBuddy(fileEdit);
+    grid->addWidget(fileLabel, row + 1, 0);
+    grid->addLayout(file.Layout, row + 1, 1);
 }

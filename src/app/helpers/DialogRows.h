@@ -4,10 +4,14 @@
 // Each window keeps its own pointers to the controls and translates their
 // texts in its own Localize; these only build them the same way everywhere.
 #include <QString>
+#include <QStringList>
 #include <QStyle>
 
+class QComboBox;
 class QDialog;
+class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -39,3 +43,12 @@ struct TFileBox
 // Builds a file box whose controls are parented to `parent`; the caller
 // connects the button to its own file chooser and sets the label's buddy.
 TFileBox MakeFileBox(QWidget* parent, int minimumWidth);
+
+// The two rows that open the export dialog and the import wizard, put into
+// `grid` at `row` and the row below: a label with the fixed drop-down list of
+// `formats` (the first chosen), and a label with a file box. Each label's
+// buddy is its control; the controls come back through the last five.
+void AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QString& formatText,
+                       const QStringList& formats, const QString& fileText, int fileMinimumWidth,
+                       QLabel*& formatLabel, QComboBox*& formatCombo, QLabel*& fileLabel, QLineEdit*& fileEdit,
+                       QToolButton*& browseButton);

@@ -115,6 +115,7 @@ constexpr TProgramText Table[] = {
      "was copied."},
     {TText::ImportSummary, "Messages", "Import summary", "Imported: %s. Failed: %s."},
     {TText::ImportStopped, "Messages", "Import stopped", "The import was stopped before its end."},
+    {TText::ReadingSourceFile, "Import and Export", "Reading source file", "Reading the source file"},
 
     {TText::MinimizeToTray, "Toolbars", "Minimize to system tray", "Minimize to system tray"},
     {TText::OpenProgram, "Toolbars", "Open Program", "Open %s"},

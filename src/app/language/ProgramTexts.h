@@ -94,6 +94,8 @@ enum class TText : int {
     // The import wizard's closing message
     ImportSummary,
     ImportStopped,
+    // The import wizard's reading of its preview
+    ReadingSourceFile,
     // The tray commands
     MinimizeToTray,
     OpenProgram,
