@@ -192,7 +192,7 @@ void BM_BareRead(benchmark::State& state)
     for (auto _ : state) {
         record(state, "bare read", RunInChild([&](Stopwatch& watch) {
                    sqlite3* db = nullptr;
-                   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+                   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
                        throw std::runtime_error("cannot open the database");
                    watch.Start();
                    uint64_t sum = 0, rows = 0;

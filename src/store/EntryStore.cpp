@@ -70,7 +70,7 @@ const TSharedCustomFields& loadedFields(bool completed, bool hasNote)
 void setLoadedFields(TSchedulerEvent& event, int64_t id, bool completed, bool hasNote)
 {
     event.SetReminder(false);
-    event.SetResourceID(QString::number(id));
+    event.SetResourceRowID(id);
     const TCustomFieldArray& loaded = *loadedFields(completed, hasNote);
     if (event.CustomField(TCustomField::Category).isNull()) {
         event.SetCustomFields(loadedFields(completed, hasNote));
@@ -257,8 +257,10 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
         event->SetState(StateFor(*event));
         event->SetCaption(masters.StringAt(mTitle));
         if (recurring) {
-            RecurrenceFromRecord(*event, recurrence);
+            // As RecurrenceFromRecord, with the dismiss date in the same step.
+            event->SetEventType(TEventType::Pattern);
             TRecurrenceInfo info = event->RecurrenceInfo();
+            ApplyRecurrenceValues(recurrence, info);
             info.DismissDate = dismissDate;
             event->SetRecurrenceInfo(info);
         }

@@ -37,9 +37,17 @@ bool sameRecurrence(const std::shared_ptr<const TRecurrenceInfo>& a, const std::
 }
 } // namespace
 
+const QString& TSchedulerEvent::Details::resourceText() const
+{
+    if (ResourceRowID > 0 && ResourceID.isNull()) ResourceID = QString::number(ResourceRowID);
+    return ResourceID;
+}
+
 bool TSchedulerEvent::Details::operator==(const Details& o) const
 {
-    return Caption == o.Caption && AllDay == o.AllDay && State == o.State && ResourceID == o.ResourceID &&
+    const bool sameResource = ResourceRowID > 0 && o.ResourceRowID > 0 ? ResourceRowID == o.ResourceRowID
+                                                                       : resourceText() == o.resourceText();
+    return Caption == o.Caption && AllDay == o.AllDay && State == o.State && sameResource &&
            Reminder == o.Reminder && ReminderDate == o.ReminderDate &&
            ReminderMinutesBeforeStart == o.ReminderMinutesBeforeStart && sameFields(CustomFields, o.CustomFields) &&
            sameRecurrence(Recurrence, o.Recurrence);
@@ -139,7 +147,7 @@ TEventValues TSchedulerEvent::Values() const
     v.Finish = m_core.Finish;
     v.AllDay = d.AllDay;
     v.State = d.State;
-    v.ResourceID = d.ResourceID;
+    v.ResourceID = d.resourceText();
     v.CustomFields = fieldsOf(d.CustomFields);
     v.Reminder = d.Reminder;
     v.ReminderDate = d.ReminderDate;
@@ -158,6 +166,7 @@ void TSchedulerEvent::SetValues(const TEventValues& v)
                      v.AllDay,
                      v.State,
                      v.ResourceID,
+                     0,
                      std::make_shared<const TCustomFieldArray>(v.CustomFields),
                      v.Reminder,
                      v.ReminderDate,
@@ -204,7 +213,21 @@ void TSchedulerEvent::SetState(int state)
 
 void TSchedulerEvent::SetResourceID(const QString& id)
 {
-    change([&] { details().ResourceID = id; });
+    change([&] {
+        Details& d = details();
+        d.ResourceID = id;
+        d.ResourceRowID = 0;
+    });
+}
+
+void TSchedulerEvent::SetResourceRowID(int64_t rowId)
+{
+    if (rowId <= 0) return SetResourceID(QString::number(rowId));
+    change([&] {
+        Details& d = details();
+        d.ResourceID = QString();
+        d.ResourceRowID = rowId;
+    });
 }
 
 const QVariant& TSchedulerEvent::CustomField(TCustomField field) const

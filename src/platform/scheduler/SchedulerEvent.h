@@ -80,12 +80,17 @@ class TSchedulerEvent
         QString Caption;
         bool AllDay = false;
         int State = 0;
-        QString ResourceID;
+        // A row ID set as a number gets its text at the first ResourceID():
+        // a load would otherwise make a string per entry that start-up never
+        // reads. A storage is used from one thread, so the const fill is safe.
+        mutable QString ResourceID;
+        int64_t ResourceRowID = 0; // above 0: ResourceID is its decimal text
         TSharedCustomFields CustomFields;
         bool Reminder = false;
         TDateTime ReminderDate;
         int ReminderMinutesBeforeStart = 15;
         std::shared_ptr<const TRecurrenceInfo> Recurrence; // null: not set yet
+        const QString& resourceText() const;
         bool operator==(const Details& o) const;
     };
     struct Snapshot {
@@ -134,8 +139,11 @@ public:
     void SetAllDay(bool allDay);
     int State() const { return m_details->State; }
     void SetState(int state);
-    const QString& ResourceID() const { return m_details->ResourceID; }
+    const QString& ResourceID() const { return m_details->resourceText(); }
     void SetResourceID(const QString& id);
+    // The same for a database row's ID (its decimal text), kept as a number
+    // until the text is asked for.
+    void SetResourceRowID(int64_t rowId);
 
     const QVariant& CustomField(TCustomField field) const;
     void SetCustomField(TCustomField field, const QVariant& value);

@@ -154,6 +154,61 @@ TEST(SchedulerStorage, ResourceIDLookupBuiltLateSeesEarlierChanges)
     EXPECT_EQ(storage.FindByResourceID(QStringLiteral("30")), d);
 }
 
+// A row ID set as a number reads, looks up, copies and compares exactly as
+// its decimal text set as text; setting either replaces the other.
+TEST(SchedulerStorage, ResourceRowIDActsAsItsText)
+{
+    TSchedulerStorage storage(Qt::Monday);
+    int modified = 0;
+    storage.SetOnEventModified([&](TSchedulerStorage&, TSchedulerEvent&, bool&) { ++modified; });
+    auto made = storage.CreateEvent();
+    made->SetStart(At("2024-05-05 10:00"));
+    made->SetFinish(At("2024-05-05 11:00"));
+    made->SetResourceRowID(1234567);
+    TSchedulerEvent* event = storage.Post(made);
+    ASSERT_NE(event, nullptr);
+    modified = 0;
+
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("1234567")), event);
+    EXPECT_EQ(event->ResourceID(), QStringLiteral("1234567"));
+    EXPECT_EQ(event->Values().ResourceID, QStringLiteral("1234567"));
+
+    // The same ID as text is no change; another one is, and moves the lookup.
+    event->SetResourceID(QStringLiteral("1234567"));
+    EXPECT_EQ(modified, 0);
+    event->SetResourceRowID(1234567);
+    EXPECT_EQ(modified, 0);
+    event->SetResourceRowID(89);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(event->ResourceID(), QStringLiteral("89"));
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("1234567")), nullptr);
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("89")), event);
+    event->SetResourceID(QStringLiteral("x"));
+    EXPECT_EQ(event->ResourceID(), QStringLiteral("x"));
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("89")), nullptr);
+
+    // A refused edit puts the number back, with its text.
+    event->SetResourceRowID(5);
+    storage.SetOnEventModified([](TSchedulerStorage&, TSchedulerEvent&, bool& handled) { handled = true; });
+    event->SetResourceID(QStringLiteral("6"));
+    EXPECT_EQ(event->ResourceID(), QStringLiteral("5"));
+    EXPECT_EQ(storage.FindByResourceID(QStringLiteral("5")), event);
+
+    // Values copied to another event keep the text.
+    TSchedulerEvent copy;
+    copy.SetResourceRowID(77);
+    TSchedulerEvent other;
+    other.SetValues(copy.Values());
+    EXPECT_EQ(other.ResourceID(), QStringLiteral("77"));
+
+    // No row has an ID of 0 or below: such a number is kept as its text.
+    TSchedulerEvent odd;
+    odd.SetResourceRowID(0);
+    EXPECT_EQ(odd.ResourceID(), QStringLiteral("0"));
+    odd.SetResourceRowID(-3);
+    EXPECT_EQ(odd.ResourceID(), QStringLiteral("-3"));
+}
+
 TEST(SchedulerStorage, StorageOrderAndIdentifiers)
 {
     TSchedulerStorage storage(Qt::Monday);
