@@ -1,6 +1,6 @@
 #include "entries/DeleteConfirmationForm.h"
-#include "entries/DialogSize.h"
 
+#include "app/helpers/DialogSize.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/language/LocalizationFunctions.h"

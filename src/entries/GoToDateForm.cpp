@@ -1,6 +1,6 @@
 #include "entries/GoToDateForm.h"
-#include "entries/DialogSize.h"
 
+#include "app/helpers/DialogSize.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"

@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -26,19 +25,6 @@ namespace windowfit {
 namespace {
 
 using WindowFit = WindowFitTest;
-
-// With MORVANTA_SCREENSHOT_DIR set (a look under a real X server), the
-// window as the screen shows it, in a file per window, language and scale.
-void snapshot(QWidget* window, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    (void)QTest::qWaitForWindowExposed(window);
-    QTest::qWait(300);
-    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
-    window->screen()->grabWindow(0).save(
-        QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, TestLanguage(), scale));
-}
 
 // The windows that delete themselves when closed: closed as the user closes
 // them, so each gives back what it holds while open.
@@ -96,7 +82,7 @@ TEST_F(WindowFit, InformationWindows)
         SCOPED_TRACE(w.name);
         QWidget* window = w.open();
         ExpectFits(window);
-        snapshot(window, QString::fromLatin1(w.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        Snapshot(window, QString::fromLatin1(w.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         closeWindow(window);
     }
 }
@@ -116,7 +102,7 @@ TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
     auto* tabs = options->Control<QTabWidget>(QStringLiteral("cxPageControl1"));
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
-        snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
+        Snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
     }
     options->reject();
 }
