@@ -50,6 +50,20 @@ void offerNewer(TMyUpdater& updater, int lines)
     updater.Info.Note = {{QStringLiteral("English"), note.join(QLatin1Char('\n'))}};
 }
 
+// The update result window filled from a check: up to date when noteLines
+// is negative, else offering a newer version with a note of that many lines.
+QWidget* updateResult(int noteLines)
+{
+    TMyUpdater updater;
+    if (noteLines < 0)
+        updater.CurrentVersion = 2100;
+    else
+        offerNewer(updater, noteLines);
+    auto* window = new TUpdateCheckerFrm;
+    window->Fill(updater);
+    return window;
+}
+
 TEST_F(WindowFit, InformationWindows)
 {
     const struct
@@ -61,22 +75,10 @@ TEST_F(WindowFit, InformationWindows)
         {"about box", [] { return new TAboutFrm; }},
         {"newsletter", [] { return new TNewsletterFrm; }},
         {"colour scheme", [] { return new TColorSchemeFrm(TColorSchemeHost{[](bool) {}, [] { return true; }}); }},
-        {"update result, up to date",
-         [] {
-             TMyUpdater updater;
-             updater.CurrentVersion = 2100;
-             auto* window = new TUpdateCheckerFrm;
-             window->Fill(updater);
-             return window;
-         }},
-        {"update result, newer version with a note",
-         [] {
-             TMyUpdater updater;
-             offerNewer(updater, 6);
-             auto* window = new TUpdateCheckerFrm;
-             window->Fill(updater);
-             return window;
-         }},
+        {"update result, up to date", [] { return updateResult(-1); }},
+        {"update result, newer version with a note", [] { return updateResult(6); }},
+        // Grown by its note down to the bottom of the screen, OK still on it.
+        {"update result, newer version with a note longer than the screen", [] { return updateResult(400); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
