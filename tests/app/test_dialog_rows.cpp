@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,8 +46,35 @@ public:
     int Rejects = 0;
 };
 
+// The same with the line and the button box under the text box.
+class BoxDialog : public QDialog
+{
+public:
+    BoxDialog()
+    {
+        auto* layout = new QVBoxLayout(this);
+        Edit = new QLineEdit(this);
+        layout->addWidget(Edit);
+        Box = AddOkCancelBox(layout, this, this);
+        connect(Box.Ok, &QPushButton::clicked, this, [this] {
+            ++OkRuns;
+            accept();
+        });
+    }
+    void reject() override
+    {
+        ++Rejects;
+        QDialog::reject();
+    }
+    QLineEdit* Edit = nullptr;
+    TOkCancelBox Box;
+    int OkRuns = 0;
+    int Rejects = 0;
+};
+
 // Shows the dialog modally and presses a key on the focused control once it is up.
-int runWithKey(RowDialog& dialog, QWidget* focus, Qt::Key key)
+template <class Dialog>
+int runWithKey(Dialog& dialog, QWidget* focus, Qt::Key key)
 {
     QTimer::singleShot(0, &dialog, [&dialog, focus, key] {
         dialog.activateWindow();
@@ -82,6 +112,52 @@ TEST(OkCancelRow, KeysReachTheButtonTheUserMeans)
         EXPECT_EQ(dialog.OkRuns, c.okRuns);
         EXPECT_EQ(dialog.Rejects, c.rejects);
     }
+}
+
+TEST(OkCancelBox, KeysReachTheButtonTheUserMeans)
+{
+    const struct
+    {
+        const char* name;
+        bool focusCancel; // else the text box has the focus
+        Qt::Key key;
+        int result;
+        int okRuns;
+        int rejects;
+    } cases[] = {
+        {"Enter in a text box runs OK", false, Qt::Key_Return, QDialog::Accepted, 1, 0},
+        {"Escape cancels", false, Qt::Key_Escape, QDialog::Rejected, 0, 1},
+        // A delete confirmation must never delete on Enter at a focused Cancel.
+        {"Enter on a focused Cancel cancels", true, Qt::Key_Return, QDialog::Rejected, 0, 1},
+        {"Space on a focused Cancel cancels", true, Qt::Key_Space, QDialog::Rejected, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxDialog dialog;
+        EXPECT_TRUE(dialog.Box.Ok->isDefault());
+        EXPECT_EQ(dialog.Box.Line->frameShape(), QFrame::HLine);
+        const int result = runWithKey(dialog, c.focusCancel ? static_cast<QWidget*>(dialog.Box.Cancel) : dialog.Edit, c.key);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(dialog.OkRuns, c.okRuns);
+        EXPECT_EQ(dialog.Rejects, c.rejects);
+    }
+}
+
+TEST(GridRows, EachWidgetInItsRowAndColumnNullsLeftEmpty)
+{
+    QWidget page;
+    auto* grid = new QGridLayout(&page);
+    auto* a = new QLabel(&page);
+    auto* b = new QLineEdit(&page);
+    auto* c = new QLabel(&page);
+    auto* d = new QLineEdit(&page);
+    AddGridRows(grid, {{a, b}, {nullptr, c, d}}, 2);
+    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), a);
+    EXPECT_EQ(grid->itemAtPosition(2, 1)->widget(), b);
+    EXPECT_EQ(grid->itemAtPosition(3, 0), nullptr);
+    EXPECT_EQ(grid->itemAtPosition(3, 1)->widget(), c);
+    EXPECT_EQ(grid->itemAtPosition(3, 2)->widget(), d);
+    EXPECT_EQ(grid->count(), 4);
 }
 
 TEST(OkCancelRow, ButtonsSitRightInOrderWithTheAskedIcons)

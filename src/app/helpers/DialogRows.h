@@ -1,12 +1,18 @@
 #pragma once
 // The rows the program's dialogs share: the OK/Cancel buttons under a
-// dialog's content, and a file name box with its "..." browse button.
+// dialog's content, a file name box with its "..." browse button, and the
+// rows of a grid of labels and boxes.
 // Each window keeps its own pointers to the controls and translates their
 // texts in its own Localize; these only build them the same way everywhere.
 #include <QString>
 #include <QStyle>
 
+#include <initializer_list>
+
+class QBoxLayout;
 class QDialog;
+class QFrame;
+class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -39,3 +45,23 @@ struct TFileBox
 // Builds a file box whose controls are parented to `parent`; the caller
 // connects the button to its own file chooser and sets the label's buddy.
 TFileBox MakeFileBox(QWidget* parent, int minimumWidth);
+
+// A sunken line across a dialog, above or between its rows of buttons.
+QFrame* MakeSunkenLine(QWidget* parent);
+
+struct TOkCancelBox
+{
+    QFrame* Line = nullptr;        // the sunken line above the buttons
+    QPushButton* Ok = nullptr;     // the default button (Enter)
+    QPushButton* Cancel = nullptr; // rejects the dialog, as Esc does
+};
+
+// Adds to column a sunken line and below it a button box with OK and Cancel,
+// their controls parented to `parent`; the caller's Localize gives their
+// texts. Enter presses OK, or Cancel when that has the focus. Cancel is
+// already connected to the dialog's reject(), the caller connects OK.
+TOkCancelBox AddOkCancelBox(QBoxLayout* column, QDialog* dialog, QWidget* parent);
+
+// Puts each row's widgets into the grid's columns from the left, the rows
+// from firstRow down; a null leaves its cell empty.
+void AddGridRows(QGridLayout* grid, std::initializer_list<std::initializer_list<QWidget*>> rows, int firstRow = 0);
