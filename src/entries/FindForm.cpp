@@ -134,6 +134,7 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     top->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
     top->addWidget(findTextLabel, 0, 1);
     top->addWidget(findTextCombo, 1, 1);
+    top->setColumnStretch(1, 1); // the text box takes the width, not the picture
     layout->addLayout(top);
 
     auto* options = new QGridLayout;
