@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TProgramFrm* ProgramFrm = nullptr;
 
 namespace {
@@ -50,9 +52,6 @@ TProgramFrm::TProgramFrm(QWidget* parent) : QDialog(parent), m_global(ProgramFrm
     setObjectName(QStringLiteral("ProgramFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Program"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     infoPicture = new QLabel(this);
@@ -63,10 +62,13 @@ TProgramFrm::TProgramFrm(QWidget* parent) : QDialog(parent), m_global(ProgramFrm
     notFoundLabel = new QLabel(this);
     downloadLinkLabel = new QLabel(this);
     runManuallyLabel = new QLabel(this);
+    // The texts wrap at a width that grows with the font: about fifty
+    // characters, never narrower than the 300 pixels of the design.
+    const int textWidth = std::max(300, fontMetrics().averageCharWidth() * 50);
     for (QLabel* label : {notFoundLabel, downloadLinkLabel, runManuallyLabel}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setFixedWidth(300);
+        label->setFixedWidth(textWidth);
         texts->addWidget(label);
     }
     downloadLinkLabel->setStyleSheet(LinkStyle.arg(LinkColor));

@@ -1,6 +1,7 @@
 #include "entries/AppointmentsForm.h"
 
 #include "app/frame/ModalActive.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
@@ -132,16 +133,10 @@ void TAppointmentsFrm::buildGeneralPage()
     startLabel = new QLabel(QStringLiteral("Start:"), generalPage);
     startDateTimeBox = new TDateTimeEdit(generalPage);
     allDayCheck = new QCheckBox(QStringLiteral("All day event"), generalPage);
-    grid->addWidget(startLabel, 1, 0);
-    grid->addWidget(startDateTimeBox, 1, 1);
-    grid->addWidget(allDayCheck, 1, 2);
 
     endLabel = new QLabel(QStringLiteral("End:"), generalPage);
     endDateTimeBox = new TDateTimeEdit(generalPage);
     completedCheck = new QCheckBox(QStringLiteral("Completed"), generalPage);
-    grid->addWidget(endLabel, 2, 0);
-    grid->addWidget(endDateTimeBox, 2, 1);
-    grid->addWidget(completedCheck, 2, 2);
 
     recurrenceLabel = new QLabel(QStringLiteral("Recurrence:"), generalPage);
     recurrenceCombo = new QComboBox(generalPage);
@@ -149,9 +144,11 @@ void TAppointmentsFrm::buildGeneralPage()
                                QStringLiteral("Monthly"), QStringLiteral("Annually")});
     customizeButton = new QPushButton(QStringLiteral("Customize"), generalPage);
     customizeButton->setAutoDefault(false);
-    grid->addWidget(recurrenceLabel, 3, 0);
-    grid->addWidget(recurrenceCombo, 3, 1);
-    grid->addWidget(customizeButton, 3, 2);
+    AddGridRows(grid,
+                {{startLabel, startDateTimeBox, allDayCheck},
+                 {endLabel, endDateTimeBox, completedCheck},
+                 {recurrenceLabel, recurrenceCombo, customizeButton}},
+                1);
     grid->setColumnStretch(3, 1);
     page->addLayout(grid);
 

@@ -1,6 +1,7 @@
 #include "entries/DeleteConfirmationForm.h"
-#include "entries/DialogSize.h"
 
+#include "app/helpers/DialogRows.h"
+#include "app/helpers/DialogSize.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/language/LocalizationFunctions.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,24 +62,15 @@ TDeleteConfirmationFrm::TDeleteConfirmationFrm(QWidget* parent) : QDialog(parent
     column->addLayout(question);
     column->addStretch(1);
 
-    buttonsLine = new QFrame(contentPanel);
-    buttonsLine->setFrameShape(QFrame::HLine);
-    buttonsLine->setFrameShadow(QFrame::Sunken);
-    column->addWidget(buttonsLine);
-    auto* buttons = new QDialogButtonBox(contentPanel);
-    okButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    cancelButton = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
-    okButton->setDefault(true);
-    cancelButton->setAutoDefault(false);
-    column->addWidget(buttons);
-    dontAskAgainLine = new QFrame(contentPanel);
-    dontAskAgainLine->setFrameShape(QFrame::HLine);
-    dontAskAgainLine->setFrameShadow(QFrame::Sunken);
+    const TOkCancelBox buttons = AddOkCancelBox(column, this, contentPanel);
+    buttonsLine = buttons.Line;
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
+    dontAskAgainLine = MakeSunkenLine(contentPanel);
     column->addWidget(dontAskAgainLine);
     dontAskAgainCheck = new QCheckBox(contentPanel);
     column->addWidget(dontAskAgainCheck);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 

@@ -6,6 +6,7 @@
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
+#include "app/look/CommandIcons.h"
 #include "app/settings/DialogSettings.h"
 #include "platform/database/Database.h"
 #include "platform/database/Query.h"
@@ -133,6 +134,7 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     top->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
     top->addWidget(findTextLabel, 0, 1);
     top->addWidget(findTextCombo, 1, 1);
+    top->setColumnStretch(1, 1); // the text box takes the width, not the picture
     layout->addLayout(top);
 
     auto* options = new QGridLayout;
@@ -152,6 +154,10 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     printButton->setAutoDefault(false);
     closeButton = new QPushButton(this);
     closeButton->setAutoDefault(false);
+    // The buttons carry the pictures of the commands they stand for.
+    findButton->setIcon(CommandIcon(QStringLiteral("dxBarButtonFind")));
+    printButton->setIcon(CommandIcon(QStringLiteral("dxBarButtonPrint")));
+    closeButton->setIcon(CommandIcon(QStringLiteral("dxBarButtonClose")));
     buttons->addWidget(findButton);
     buttons->addWidget(printButton);
     buttons->addWidget(closeButton);

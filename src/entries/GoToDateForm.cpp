@@ -1,13 +1,13 @@
 #include "entries/GoToDateForm.h"
-#include "entries/DialogSize.h"
 
+#include "app/helpers/DialogRows.h"
+#include "app/helpers/DialogSize.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopMonth.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
@@ -42,18 +42,11 @@ TGoToDateFrm::TGoToDateFrm(QWidget* parent) : QDialog(parent), m_global(GoToDate
     dateLabel->setBuddy(dateBox);
     dateRow->addRow(dateLabel, dateBox);
     column->addLayout(dateRow);
-    buttonsLine = new QFrame(contentPanel);
-    buttonsLine->setFrameShape(QFrame::HLine);
-    buttonsLine->setFrameShadow(QFrame::Sunken);
-    column->addWidget(buttonsLine);
-    auto* buttons = new QDialogButtonBox(contentPanel);
-    okButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    cancelButton = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
-    okButton->setDefault(true);
-    cancelButton->setAutoDefault(false);
-    column->addWidget(buttons);
+    const TOkCancelBox buttons = AddOkCancelBox(column, this, contentPanel);
+    buttonsLine = buttons.Line;
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
     connect(okButton, &QPushButton::clicked, this, &TGoToDateFrm::acceptDate);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 

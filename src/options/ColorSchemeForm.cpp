@@ -1,6 +1,7 @@
 #include "options/ColorSchemeForm.h"
 
 #include "app/helpers/DialogRows.h"
+#include "app/helpers/DialogSize.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/ui/LookAndFeel.h"
@@ -82,7 +83,6 @@ TColorSchemeFrm::TColorSchemeFrm(TColorSchemeHost host, QWidget* parent)
     okButton = buttons.Ok;
     cancelButton = buttons.Cancel;
     layout->addLayout(buttons.Layout);
-    resize(377, 189);
 
     connect(okButton, &QPushButton::clicked, this, &TColorSchemeFrm::acceptScheme);
     connect(skinRadio, &QRadioButton::clicked, this, &TColorSchemeFrm::applyChosenScheme);
@@ -93,6 +93,7 @@ TColorSchemeFrm::TColorSchemeFrm(TColorSchemeHost host, QWidget* parent)
     LoadColorSchemes();
     ApplyLook();
     Localize();
+    fitSize();
 }
 
 TColorSchemeFrm::~TColorSchemeFrm() = default;
@@ -124,7 +125,11 @@ void TColorSchemeFrm::Localize()
     skinRadio->setText(EnsureColon(windowTitle()));
     nativeColorsRadio->setText(
         TranslateRaw(toolbars, QStringLiteral("Native Colors"), QStringLiteral("Native Colors")));
+    fitSize();
 }
+
+// The design size, or larger where the texts need it; not resizable.
+void TColorSchemeFrm::fitSize() { FixDialogSize(this, QSize(377, 189)); }
 
 void TColorSchemeFrm::ApplyColorScheme(bool native, const QString& skinName)
 {

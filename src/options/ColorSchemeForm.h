@@ -67,6 +67,7 @@ protected:
 
 private:
     void FormClose();
+    void fitSize();
     TGlobalPointer<TColorSchemeFrm> m_global;
     TColorSchemeHost m_host;
     WindowModal m_modal; // held from showing to closing

@@ -247,20 +247,49 @@ void TUpdateCheckerFrm::Fill(const TMyUpdater& updater)
 
 void TUpdateCheckerFrm::fitToDocument()
 {
-    // The note area takes what the window grows by; the window never grows
-    // past the bottom of the screen unless it already reached past it.
+    // The note area takes what the window grows by: the document's overflow,
+    // down to the bottom of the screen's available area at the most; the
+    // viewer scrolls what still does not fit. While the window is hidden the
+    // layouts place their widgets only when asked, the note frame's after the
+    // window's, and the viewer's viewport follows only once it is shown: the
+    // viewer's own contents rectangle is the width the text wraps at and the
+    // height it has.
+    m_grownBy = 0;
     layout()->activate();
+    newsFrame->layout()->activate();
+    const QRect viewer = newsEdit->contentsRect();
     QTextDocument* document = newsEdit->document();
-    document->setTextWidth(newsEdit->viewport()->width());
-    const int extra = int(document->size().height()) + 2 * newsEdit->frameWidth() - newsEdit->height();
-    if (extra <= 0) return;
-    const int former = height();
-    int grown = former + extra;
-    if (const QScreen* s = screen()) {
-        const int space = s->geometry().bottom() + 1 - y();
-        if (space < grown && space > former) grown = space;
+    document->setTextWidth(viewer.width());
+    const int extra = int(std::ceil(document->size().height())) - viewer.height();
+    if (extra > 0) {
+        int grown = height() + extra;
+        if (const QScreen* s = screen()) {
+            const QRect frame = frameGeometry();
+            const int border = frame.height() - height();
+            grown = std::min(grown, s->availableGeometry().bottom() + 1 - frame.top() - border);
+        }
+        if (grown > height()) {
+            m_grownBy = grown - height();
+            resize(width(), grown);
+        }
     }
-    resize(width(), grown);
+    FitWindowToScreen(this);
+}
+
+void TUpdateCheckerFrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown, the window has its frame: what the growth took of the frame's
+    // room below is given back, so OK stays on the screen.
+    if (const QScreen* s = screen(); s && m_grownBy > 0) {
+        const int over = frameGeometry().bottom() - s->availableGeometry().bottom();
+        if (over > 0) {
+            const int back = std::min(over, m_grownBy);
+            m_grownBy -= back;
+            resize(width(), height() - back);
+        }
+    }
+    FitWindowToScreen(this);
 }
 
 void TUpdateCheckerFrm::openHistory()

@@ -62,11 +62,13 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void clearViewer();
     void fitToDocument();
+    int m_grownBy = 0; // what the note made the window taller by
     TGlobalPointer<TUpdateCheckerFrm> m_global;
     LookRegistration m_look{TLookSlot::UpdateCheckerFrm, [this] { ApplyLook(); }};
     // A new language shows at once while the window is open.

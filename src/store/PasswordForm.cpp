@@ -1,71 +1,73 @@
 #include "store/PasswordForm.h"
 
-#include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
+#include "app/helpers/DialogRows.h"
+#include "app/helpers/DialogSize.h"
+#include "app/language/LocalizationFunctions.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 
 TPasswordFrm* PasswordFrm = nullptr;
 
 namespace {
 
+// The design size at 100%, without the ribbon strip dialogs never show here.
 constexpr int ClientWidth = 280;
-constexpr int ClientHeight = 143;
-constexpr int RibbonStripHeight = 24; // the strip dialogs never show here
+constexpr int ClientHeight = 143 - 24;
 
 } // namespace
 
 TPasswordFrm::TPasswordFrm(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("PasswordFrm"));
     setWindowTitle(ProductName);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
-    setFixedSize(ClientWidth, ClientHeight);
-
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     contentPanel = new QWidget(this);
-    contentPanel->setGeometry(0, RibbonStripHeight, ClientWidth, ClientHeight - RibbonStripHeight);
+    outer->addWidget(contentPanel);
 
+    // The key at the left; the texts, the box, the line and the buttons in
+    // one column beside it.
+    auto* grid = new QGridLayout(contentPanel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(10);
     keyPicture = new QLabel(contentPanel);
-    keyPicture->setGeometry(8, 8, 32, 32);
     keyPicture->setAlignment(Qt::AlignCenter);
     const QIcon key = QIcon::fromTheme(QStringLiteral("dialog-password"),
                                        style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     keyPicture->setPixmap(key.pixmap(32, 32));
+    grid->addWidget(keyPicture, 0, 0, 5, 1, Qt::AlignTop);
 
     explanationLabel = new QLabel(contentPanel);
-    explanationLabel->move(50, 8);
     passwordLabel = new QLabel(contentPanel);
-    passwordLabel->move(50, 29);
-
     passwordEdit = new QLineEdit(contentPanel);
-    passwordEdit->setGeometry(50, 49, 223, 21);
     passwordEdit->setEchoMode(QLineEdit::Password);
     passwordEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
     passwordLabel->setBuddy(passwordEdit);
-
     buttonsLine = new QFrame(contentPanel);
     buttonsLine->setFrameShape(QFrame::HLine);
-    buttonsLine->setGeometry(50, 77, 223, 1);
+    grid->addWidget(explanationLabel, 0, 1);
+    grid->addWidget(passwordLabel, 1, 1);
+    grid->addWidget(passwordEdit, 2, 1);
+    grid->addWidget(buttonsLine, 3, 1);
 
-    okButton = new QPushButton(contentPanel);
-    okButton->setGeometry(83, 87, 92, 25);
-    okButton->setDefault(true); // Enter presses it
-    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cancelButton = new QPushButton(contentPanel);
-    cancelButton->setGeometry(181, 87, 92, 25);
-    cancelButton->setAutoDefault(false);
-    cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    // Esc rejects the dialog as the Cancel button does.
+    // Enter presses OK; Esc and Cancel reject the dialog.
+    const TOkCancelRow buttons = MakeOkCancelRow(this);
+    okButton = buttons.Ok;
+    cancelButton = buttons.Cancel;
+    grid->addLayout(buttons.Layout, 4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
     connect(okButton, &QPushButton::clicked, this, &TPasswordFrm::acceptPassword);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(passwordEdit, okButton);
     setTabOrder(okButton, cancelButton);
@@ -84,12 +86,6 @@ void TPasswordFrm::FormCreate()
 
 void TPasswordFrm::ApplyLook()
 {
-    // Dialogs never show the ribbon strip here; the first time it goes, the
-    // window gives up its height.
-    if (contentPanel->y() != 0 && !isVisible()) {
-        setFixedSize(ClientWidth, height() - RibbonStripHeight);
-        contentPanel->move(0, 0);
-    }
     // The window and its panel (which inherits it) in the palette's form
     // colour, the line above the buttons in its frame colour.
     ApplyWindowLook(this);
@@ -107,8 +103,8 @@ void TPasswordFrm::setCaptions()
     cancelButton->setText(TranslateRaw(TText::ButtonCancel));
     explanationLabel->setText(Translate(TText::PasswordProtectedText));
     passwordLabel->setText(EnsureColon(TranslateRaw(TText::EnterPassword)));
-    explanationLabel->adjustSize();
-    passwordLabel->adjustSize();
+    // The design size, or larger where the texts need it; not resizable.
+    FixDialogSize(this, QSize(ClientWidth, ClientHeight));
 }
 
 QString TPasswordFrm::Password() const { return passwordEdit->text(); }

@@ -3,7 +3,7 @@
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/look/WindowLook.h"
-#include "entries/DialogSize.h"
+#include "app/helpers/DialogSize.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,36 +18,66 @@
 
 namespace {
 
-// A dialog with a text box above the row; it counts its own reject, so a
-// window that overrides reject() (to put things back) is reached by Cancel.
-class RowDialog : public QDialog
+// A dialog with a text box above its buttons; it counts the runs of OK and
+// its own rejects, so a window that overrides reject() (to put things back)
+// is reached by Cancel.
+class CountingDialog : public QDialog
 {
 public:
-    explicit RowDialog(TRowIcons icons = TRowIcons::Both)
+    CountingDialog()
     {
-        auto* layout = new QVBoxLayout(this);
+        Layout = new QVBoxLayout(this);
         Edit = new QLineEdit(this);
-        layout->addWidget(Edit);
-        Row = MakeOkCancelRow(this, QStringLiteral("Go"), icons, QStyle::SP_DialogSaveButton);
-        layout->addLayout(Row.Layout);
-        connect(Row.Ok, &QPushButton::clicked, this, [this] {
-            ++OkRuns;
-            accept();
-        });
+        Layout->addWidget(Edit);
     }
     void reject() override
     {
         ++Rejects;
         QDialog::reject();
     }
+    void CountOk(QPushButton* ok)
+    {
+        connect(ok, &QPushButton::clicked, this, [this] {
+            ++OkRuns;
+            accept();
+        });
+    }
+    QVBoxLayout* Layout = nullptr;
     QLineEdit* Edit = nullptr;
-    TOkCancelRow Row;
     int OkRuns = 0;
     int Rejects = 0;
 };
 
+// The OK/Cancel row under the text box.
+class RowDialog : public CountingDialog
+{
+public:
+    explicit RowDialog(TRowIcons icons = TRowIcons::Both)
+    {
+        Row = MakeOkCancelRow(this, QStringLiteral("Go"), icons, QStyle::SP_DialogSaveButton);
+        Layout->addLayout(Row.Layout);
+        CountOk(Row.Ok);
+    }
+    QPushButton* Cancel() const { return Row.Cancel; }
+    TOkCancelRow Row;
+};
+
+// The line and the OK/Cancel button box under the text box.
+class BoxDialog : public CountingDialog
+{
+public:
+    BoxDialog()
+    {
+        Box = AddOkCancelBox(Layout, this, this);
+        CountOk(Box.Ok);
+    }
+    QPushButton* Cancel() const { return Box.Cancel; }
+    TOkCancelBox Box;
+};
+
 // Shows the dialog modally and presses a key on the focused control once it is up.
-int runWithKey(RowDialog& dialog, QWidget* focus, Qt::Key key)
+template <class Dialog>
+int runWithKey(Dialog& dialog, QWidget* focus, Qt::Key key)
 {
     QTimer::singleShot(0, &dialog, [&dialog, focus, key] {
         dialog.activateWindow();
@@ -56,32 +89,64 @@ int runWithKey(RowDialog& dialog, QWidget* focus, Qt::Key key)
     return dialog.exec();
 }
 
-TEST(OkCancelRow, KeysReachTheButtonTheUserMeans)
+// Keys pressed where the user has the focus, and what each must run.
+struct KeyCase
 {
-    struct Case
-    {
-        const char* name;
-        bool focusCancel; // else the text box has the focus
-        Qt::Key key;
-        int result;
-        int okRuns;
-        int rejects;
-    };
-    const Case cases[] = {
-        {"Enter in a text box runs OK", false, Qt::Key_Return, QDialog::Accepted, 1, 0},
-        {"Escape cancels", false, Qt::Key_Escape, QDialog::Rejected, 0, 1},
-        // Cancel with the focus: Enter presses it, it never runs OK.
-        {"Enter on a focused Cancel cancels", true, Qt::Key_Return, QDialog::Rejected, 0, 1},
-        {"Space on a focused Cancel cancels", true, Qt::Key_Space, QDialog::Rejected, 0, 1},
-    };
-    for (const Case& c : cases) {
+    const char* name;
+    bool focusCancel; // else the text box has the focus
+    Qt::Key key;
+    int result;
+    int okRuns;
+    int rejects;
+};
+const KeyCase keyCases[] = {
+    {"Enter in a text box runs OK", false, Qt::Key_Return, QDialog::Accepted, 1, 0},
+    {"Escape cancels", false, Qt::Key_Escape, QDialog::Rejected, 0, 1},
+    // Cancel with the focus: Enter presses it, it never runs OK (a delete
+    // confirmation must not delete).
+    {"Enter on a focused Cancel cancels", true, Qt::Key_Return, QDialog::Rejected, 0, 1},
+    {"Space on a focused Cancel cancels", true, Qt::Key_Space, QDialog::Rejected, 0, 1},
+};
+
+template <class Dialog>
+void expectKeysReachTheButtonTheUserMeans()
+{
+    for (const KeyCase& c : keyCases) {
         SCOPED_TRACE(c.name);
-        RowDialog dialog;
-        const int result = runWithKey(dialog, c.focusCancel ? static_cast<QWidget*>(dialog.Row.Cancel) : dialog.Edit, c.key);
+        Dialog dialog;
+        const int result = runWithKey(dialog, c.focusCancel ? static_cast<QWidget*>(dialog.Cancel()) : dialog.Edit, c.key);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(dialog.OkRuns, c.okRuns);
         EXPECT_EQ(dialog.Rejects, c.rejects);
     }
+}
+
+TEST(OkCancelRow, KeysReachTheButtonTheUserMeans) { expectKeysReachTheButtonTheUserMeans<RowDialog>(); }
+
+TEST(OkCancelBox, KeysReachTheButtonTheUserMeansAndALineStandsAbove)
+{
+    expectKeysReachTheButtonTheUserMeans<BoxDialog>();
+    BoxDialog dialog;
+    EXPECT_TRUE(dialog.Box.Ok->isDefault());
+    EXPECT_EQ(dialog.Box.Line->frameShape(), QFrame::HLine);
+    EXPECT_EQ(dialog.Layout->indexOf(dialog.Box.Line), 1) << "right under the content";
+}
+
+TEST(GridRows, EachWidgetInItsRowAndColumnNullsLeftEmpty)
+{
+    QWidget page;
+    auto* grid = new QGridLayout(&page);
+    auto* a = new QLabel(&page);
+    auto* b = new QLineEdit(&page);
+    auto* c = new QLabel(&page);
+    auto* d = new QLineEdit(&page);
+    AddGridRows(grid, {{a, b}, {nullptr, c, d}}, 2);
+    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), a);
+    EXPECT_EQ(grid->itemAtPosition(2, 1)->widget(), b);
+    EXPECT_EQ(grid->itemAtPosition(3, 0), nullptr);
+    EXPECT_EQ(grid->itemAtPosition(3, 1)->widget(), c);
+    EXPECT_EQ(grid->itemAtPosition(3, 2)->widget(), d);
+    EXPECT_EQ(grid->count(), 4);
 }
 
 TEST(OkCancelRow, ButtonsSitRightInOrderWithTheAskedIcons)

@@ -25,9 +25,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -307,6 +309,62 @@ TEST_F(ResultWindow, ALongNoteGrowsTheWindowUpToTheScreenBottom)
     EXPECT_GT(w->height(), former);
     EXPECT_EQ(w->height(), screenBottom - 100) << "stops at the bottom of the screen";
     w->close();
+}
+
+// Opened as the end of a check opens it: placed, filled, then shown. The
+// window grows by what the note does not show at the viewer's height, and
+// only down to the bottom of the screen's available area.
+TEST_F(ResultWindow, TheWindowGrowsByTheNotesOverflowOnly)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char* what;
+        int lines;
+        bool overflows;  // the note needs more room than the window has
+        bool reachesEnd; // the room it needs is more than the screen has below the window
+    } cases[] = {
+        {"no note", 0, false, false},
+        {"a short note", 1, false, false},
+        {"a long note", 12, true, false},
+        {"a huge note", 400, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyUpdater u;
+        offer(u, 2200);
+        u.Info.ShowNote = c.lines > 0;
+        QStringList note;
+        for (int i = 0; i < c.lines; ++i) note << QStringLiteral("Line %1 of the note").arg(i);
+        u.Info.Note = {{"English", note.join('\n')}};
+        auto* w = new TUpdateCheckerFrm;
+        w->move(screen.left() + 10, screen.top() + 50);
+        w->layout()->activate();
+        w->newsFrame->layout()->activate();
+        const int former = w->height();
+        const int formerViewer = w->newsEdit->contentsRect().height();
+        w->Fill(u);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTextBrowser* viewer = w->newsEdit;
+        const int document = int(std::ceil(viewer->document()->size().height()));
+        if (!c.reachesEnd) EXPECT_EQ(w->y(), screen.top() + 50) << "the top stays";
+        if (!c.overflows) {
+            EXPECT_LE(document, formerViewer);
+            EXPECT_EQ(w->height(), former) << "no growth";
+        } else if (!c.reachesEnd) {
+            EXPECT_EQ(w->height() - former, document - formerViewer) << "exactly the overflow";
+            EXPECT_EQ(viewer->verticalScrollBar()->maximum(), 0) << "the whole note shows";
+        } else {
+            EXPECT_EQ(w->frameGeometry().bottom(), screen.bottom()) << "stops at the bottom of the screen";
+            EXPECT_GT(viewer->verticalScrollBar()->maximum(), 0) << "the viewer scrolls the rest";
+        }
+        EXPECT_TRUE(w->okButton->isVisible());
+        EXPECT_TRUE(screen.contains(QRect(w->okButton->mapToGlobal(QPoint(0, 0)), w->okButton->size())))
+            << "OK on the screen";
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ResultWindow, ANewLanguageReachesTheOpenWindows)

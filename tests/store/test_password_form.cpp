@@ -32,12 +32,20 @@ protected:
 TEST_F(PasswordFormTest, LayoutWithoutRibbonStrip)
 {
     TPasswordFrm form;
+    form.show();
     EXPECT_EQ(form.windowTitle(), "Morvanta");
-    EXPECT_EQ(form.size(), QSize(280, 119)) << "the 24 pixel strip is not shown";
-    EXPECT_EQ(form.passwordEdit->geometry(), QRect(50, 49, 223, 21));
+    const QSize size = form.size();
+    EXPECT_GE(size.width(), 280);
+    EXPECT_GE(size.height(), 119) << "the design size without the 24 pixel strip, at the least";
+    EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "not resizable";
     EXPECT_EQ(form.passwordEdit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.okButton->geometry(), QRect(83, 87, 92, 25));
-    EXPECT_EQ(form.cancelButton->geometry(), QRect(181, 87, 92, 25));
+    // The texts, the box and the buttons one below the other, right of the key.
+    EXPECT_LT(form.explanationLabel->y(), form.passwordLabel->y());
+    EXPECT_LT(form.passwordLabel->y(), form.passwordEdit->y());
+    EXPECT_LT(form.passwordEdit->y(), form.okButton->y());
+    EXPECT_GT(form.passwordEdit->x(), form.keyPicture->geometry().right());
+    EXPECT_LT(form.okButton->x(), form.cancelButton->x());
+    EXPECT_EQ(form.okButton->y(), form.cancelButton->y());
     EXPECT_TRUE(form.okButton->isDefault());
     EXPECT_EQ(form.explanationLabel->text(), "Database is password protected.");
     EXPECT_EQ(form.passwordLabel->text(), "Enter password:");
@@ -45,8 +53,8 @@ TEST_F(PasswordFormTest, LayoutWithoutRibbonStrip)
     EXPECT_EQ(form.cancelButton->text(), "Cancel");
     EXPECT_FALSE(form.PasswordWrong);
 
-    form.ApplyLook(); // again, as a skin change does: the height stays
-    EXPECT_EQ(form.size(), QSize(280, 119));
+    form.ApplyLook(); // again, as a skin change does: the size stays
+    EXPECT_EQ(form.size(), size);
 }
 
 // The window's colour and its line, as painted.
@@ -57,7 +65,8 @@ struct Painted
 Painted painted(TPasswordFrm& form)
 {
     const QImage image = form.grab().toImage();
-    const QPoint line = form.buttonsLine->mapTo(&form, QPoint(10, 0));
+    // The plain line is drawn across the middle of its frame.
+    const QPoint line = form.buttonsLine->mapTo(&form, QPoint(10, form.buttonsLine->height() / 2));
     return {image.pixelColor(20, 100), image.pixelColor(line)};
 }
 
@@ -75,6 +84,7 @@ TEST_F(PasswordFormTest, PaintsWithThePaletteAndFollowsSkinChanges)
     PaletteFormColor = 0x00E8DCC8; // $00BBGGRR
     PaletteFrameColor = 0x00304050;
     auto form = std::make_unique<TPasswordFrm>();
+    const QSize size = form->size();
     EXPECT_EQ(painted(*form).form, ToQColor(0x00E8DCC8));
     EXPECT_EQ(painted(*form).line, ToQColor(0x00304050));
 
@@ -84,7 +94,7 @@ TEST_F(PasswordFormTest, PaintsWithThePaletteAndFollowsSkinChanges)
     ApplySkinToOpenForms();
     EXPECT_EQ(painted(*form).form, ToQColor(0x00F0F0F0));
     EXPECT_EQ(painted(*form).line, ToQColor(0x00A0A0A0));
-    EXPECT_EQ(form->size(), QSize(280, 119)) << "a skin change keeps the height";
+    EXPECT_EQ(form->size(), size) << "a skin change keeps the size";
 
     form.reset();
     ApplySkinToOpenForms(); // a closed prompt is no longer in the list

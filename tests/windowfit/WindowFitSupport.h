@@ -8,6 +8,9 @@
 #include "support/WindowFit.h"
 
 #include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -17,6 +20,19 @@ inline QString TestLanguage()
 {
     const QString language = qEnvironmentVariable("MORVANTA_TEST_LANGUAGE");
     return language.isEmpty() ? QStringLiteral("English") : language;
+}
+
+// With MORVANTA_SCREENSHOT_DIR set (a look under a real X server), the
+// window as the screen shows it, in a file per window, language and scale.
+inline void Snapshot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    (void)QTest::qWaitForWindowExposed(window);
+    QTest::qWait(300);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    window->screen()->grabWindow(0).save(
+        QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, TestLanguage(), scale));
 }
 
 class WindowFitTest : public ::testing::Test

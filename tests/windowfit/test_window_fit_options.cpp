@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -26,19 +25,6 @@ namespace windowfit {
 namespace {
 
 using WindowFit = WindowFitTest;
-
-// With MORVANTA_SCREENSHOT_DIR set (a look under a real X server), the
-// window as the screen shows it, in a file per window, language and scale.
-void snapshot(QWidget* window, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    (void)QTest::qWaitForWindowExposed(window);
-    QTest::qWait(300);
-    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
-    window->screen()->grabWindow(0).save(
-        QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, TestLanguage(), scale));
-}
 
 // The windows that delete themselves when closed: closed as the user closes
 // them, so each gives back what it holds while open.
@@ -64,6 +50,20 @@ void offerNewer(TMyUpdater& updater, int lines)
     updater.Info.Note = {{QStringLiteral("English"), note.join(QLatin1Char('\n'))}};
 }
 
+// The update result window filled from a check: up to date when noteLines
+// is negative, else offering a newer version with a note of that many lines.
+QWidget* updateResult(int noteLines)
+{
+    TMyUpdater updater;
+    if (noteLines < 0)
+        updater.CurrentVersion = 2100;
+    else
+        offerNewer(updater, noteLines);
+    auto* window = new TUpdateCheckerFrm;
+    window->Fill(updater);
+    return window;
+}
+
 TEST_F(WindowFit, InformationWindows)
 {
     const struct
@@ -75,28 +75,16 @@ TEST_F(WindowFit, InformationWindows)
         {"about box", [] { return new TAboutFrm; }},
         {"newsletter", [] { return new TNewsletterFrm; }},
         {"colour scheme", [] { return new TColorSchemeFrm(TColorSchemeHost{[](bool) {}, [] { return true; }}); }},
-        {"update result, up to date",
-         [] {
-             TMyUpdater updater;
-             updater.CurrentVersion = 2100;
-             auto* window = new TUpdateCheckerFrm;
-             window->Fill(updater);
-             return window;
-         }},
-        {"update result, newer version with a note",
-         [] {
-             TMyUpdater updater;
-             offerNewer(updater, 6);
-             auto* window = new TUpdateCheckerFrm;
-             window->Fill(updater);
-             return window;
-         }},
+        {"update result, up to date", [] { return updateResult(-1); }},
+        {"update result, newer version with a note", [] { return updateResult(6); }},
+        // Grown by its note down to the bottom of the screen, OK still on it.
+        {"update result, newer version with a note longer than the screen", [] { return updateResult(400); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
         QWidget* window = w.open();
         ExpectFits(window);
-        snapshot(window, QString::fromLatin1(w.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        Snapshot(window, QString::fromLatin1(w.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         closeWindow(window);
     }
 }
@@ -116,7 +104,7 @@ TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
     auto* tabs = options->Control<QTabWidget>(QStringLiteral("cxPageControl1"));
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
-        snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
+        Snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
     }
     options->reject();
 }

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
+
 TSplashScreenFrm* SplashScreenFrm = nullptr;
 
 namespace {
@@ -53,16 +55,21 @@ void drawCalendarSheet(QPainter& p, const QRectF& page)
 
 } // namespace
 
-QImage SplashPicture()
+QImage SplashPicture(qreal pixelRatio)
 {
-    QImage image(TSplashScreenFrm::PictureWidth, TSplashScreenFrm::PictureHeight, QImage::Format_ARGB32_Premultiplied);
+    // Drawn at the screen's own pixels, so it stays sharp at any scale.
+    const qreal ratio = std::max<qreal>(1, pixelRatio);
+    QImage image(QSize(TSplashScreenFrm::PictureWidth, TSplashScreenFrm::PictureHeight) * ratio,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient background(0, 0, 0, image.height());
+    QLinearGradient background(0, 0, 0, TSplashScreenFrm::PictureHeight);
     background.setColorAt(0, QColor(0x1E, 0x3A, 0x55));
     background.setColorAt(1, QColor(0x2C, 0x6A, 0x86));
-    p.fillRect(image.rect(), background);
+    const QRectF picture(0, 0, TSplashScreenFrm::PictureWidth, TSplashScreenFrm::PictureHeight);
+    p.fillRect(picture, background);
 
     drawCalendarSheet(p, QRectF(34, 62, 100, 112));
 
@@ -85,23 +92,26 @@ QImage SplashPicture()
 
     p.setPen(QColor(0x12, 0x26, 0x38));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0.5, 0.5, image.width() - 1, image.height() - 1));
+    p.drawRect(picture.adjusted(0.5, 0.5, -0.5, -0.5));
     return image;
 }
 
 TSplashScreenFrm::TSplashScreenFrm(bool wanted)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_global(SplashScreenFrm, this),
-      m_picture(SplashPicture())
+      m_picture(SplashPicture(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio()
+                                                               : 1))
 {
     setObjectName(QStringLiteral("SplashScreenFrm"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (wanted)
-        setFixedSize(PictureWidth, PictureHeight);
-    else
-        setFixedSize(0, 0);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // In the middle of the screen's free area (no panel covers it), and no
+    // larger than that area.
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QSize size = wanted ? QSize(PictureWidth, PictureHeight) : QSize(0, 0);
+    if (area.isValid()) size = size.boundedTo(area.size());
+    setFixedSize(size);
+    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 TSplashScreenFrm::~TSplashScreenFrm() = default;

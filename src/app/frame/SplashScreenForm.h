@@ -35,8 +35,9 @@ extern TSplashScreenFrm* SplashScreenFrm;
 // of 0. The key is only opened when it exists: asking never creates it.
 bool SplashWanted();
 
-// The picture the splash shows, drawn here rather than shipped.
-QImage SplashPicture();
+// The picture the splash shows, drawn here rather than shipped, at
+// pixelRatio device pixels to each of its pixels.
+QImage SplashPicture(qreal pixelRatio = 1);
 
 // Creates the splash (at zero size when it is not wanted), shows it and paints
 // it at once, since no event loop runs yet to do that.

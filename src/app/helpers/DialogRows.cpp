@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,4 +66,41 @@ void AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QStrin
     fileLabel->setBuddy(fileEdit);
     grid->addWidget(fileLabel, row + 1, 0);
     grid->addLayout(file.Layout, row + 1, 1);
+}
+
+QFrame* MakeSunkenLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+TOkCancelBox AddOkCancelBox(QBoxLayout* column, QDialog* dialog, QWidget* parent)
+{
+    TOkCancelBox box;
+    box.Line = MakeSunkenLine(parent);
+    column->addWidget(box.Line);
+    auto* buttons = new QDialogButtonBox(parent);
+    box.Ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    box.Cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    box.Ok->setDefault(true);
+    // Cancel stays an auto-default button, as in the OK/Cancel row: Enter on
+    // a focused Cancel cancels and never runs the dialog's OK action.
+    column->addWidget(buttons);
+    QObject::connect(box.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return box;
+}
+
+void AddGridRows(QGridLayout* grid, std::initializer_list<std::initializer_list<QWidget*>> rows, int firstRow)
+{
+    int row = firstRow;
+    for (const auto& cells : rows) {
+        int column = 0;
+        for (QWidget* cell : cells) {
+            if (cell) grid->addWidget(cell, row, column);
+            ++column;
+        }
+        ++row;
+    }
 }

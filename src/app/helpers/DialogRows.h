@@ -1,14 +1,19 @@
 #pragma once
 // The rows the program's dialogs share: the OK/Cancel buttons under a
-// dialog's content, and a file name box with its "..." browse button.
+// dialog's content, a file name box with its "..." browse button, and the
+// rows of a grid of labels and boxes.
 // Each window keeps its own pointers to the controls and translates their
 // texts in its own Localize; these only build them the same way everywhere.
 #include <QString>
 #include <QStringList>
 #include <QStyle>
 
+#include <initializer_list>
+
+class QBoxLayout;
 class QComboBox;
 class QDialog;
+class QFrame;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -52,3 +57,23 @@ void AddFormatFileRows(QGridLayout* grid, int row, QWidget* parent, const QStrin
                        const QStringList& formats, const QString& fileText, int fileMinimumWidth,
                        QLabel*& formatLabel, QComboBox*& formatCombo, QLabel*& fileLabel, QLineEdit*& fileEdit,
                        QToolButton*& browseButton);
+
+// A sunken line across a dialog, above or between its rows of buttons.
+QFrame* MakeSunkenLine(QWidget* parent);
+
+struct TOkCancelBox
+{
+    QFrame* Line = nullptr;        // the sunken line above the buttons
+    QPushButton* Ok = nullptr;     // the default button (Enter)
+    QPushButton* Cancel = nullptr; // rejects the dialog, as Esc does
+};
+
+// Adds to column a sunken line and below it a button box with OK and Cancel,
+// their controls parented to `parent`; the caller's Localize gives their
+// texts. Enter presses OK, or Cancel when that has the focus. Cancel is
+// already connected to the dialog's reject(), the caller connects OK.
+TOkCancelBox AddOkCancelBox(QBoxLayout* column, QDialog* dialog, QWidget* parent);
+
+// Puts each row's widgets into the grid's columns from the left, the rows
+// from firstRow down; a null leaves its cell empty.
+void AddGridRows(QGridLayout* grid, std::initializer_list<std::initializer_list<QWidget*>> rows, int firstRow = 0);

@@ -2,16 +2,18 @@
 
 #include "app/language/LocalizationFunctions.h"
 #include "app/look/SkinPalette.h"
-#include "platform/core/TFont.h"
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/DrawGrid.h"
 #include "platform/ui/GdiPaint.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/PaintBox.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QTextEdit>
+
+#include <algorithm>
 
 TPopupMenuControlsFrm* PopupMenuControlsFrm = nullptr;
 
@@ -20,6 +22,7 @@ namespace {
 constexpr TColor SelectionPen = 0xCD9B37;   // blue frame
 constexpr TColor SelectionBrush = 0xFFE7D2; // pale blue fill
 constexpr TColor HoverPen = 0xC0C0C0;
+constexpr int HeaderTextIndent = 10;
 
 void setHeight(QWidget* w, int height)
 {
@@ -45,6 +48,18 @@ void stack(QWidget* panel, std::initializer_list<QWidget*> children, int width)
     if (panel->size() != size) panel->resize(size);
 }
 
+// The width a header needs for its text: the indent it is drawn at, the
+// text in bold, and a little room at its end.
+int headerWidth(const TPaintBox* header, std::initializer_list<QString> texts)
+{
+    QFont font = header->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest > 0 ? HeaderTextIndent + widest + 4 : 0;
+}
+
 } // namespace
 
 TPopupMenuControlsFrm::TPopupMenuControlsFrm(QWidget* parent)
@@ -52,7 +67,6 @@ TPopupMenuControlsFrm::TPopupMenuControlsFrm(QWidget* parent)
 {
     setObjectName(QStringLiteral("PopupMenuControlsFrm"));
     setWindowTitle(PopupMenuControlsCaption);
-    setFont(TFont().ToQFont()); // Tahoma 8 point
     PixelsPerInch = logicalDpiY() > 0 ? logicalDpiY() : 96;
 
     ColorsPopupPanel = new TColorsPopupPanel(*this, this);
@@ -116,7 +130,9 @@ void TPopupMenuControlsFrm::SizePopupPanels(bool colors, bool table, bool folder
             const int cell = v(17);
             setCells(p->ColorsDrawGrid, cell, cell);
             setCells(p->StandardColorsDrawGrid, cell, cell);
-            const int width = p->ColorsDrawGrid->GridWidth();
+            // As wide as the grids, or wider where a heading needs it.
+            const int width = std::max({p->ColorsDrawGrid->GridWidth(), headerWidth(p->ColorsHeaderPB, {m_colorsHint}),
+                                        headerWidth(p->StandardColorsHeaderPB, {m_standardColorsHint})});
             setHeight(p->ColorsDrawGrid, p->ColorsDrawGrid->GridHeight());
             setHeight(p->StandardColorsDrawGrid, cell);
             stack(p, {p->ColorsHeaderPB, p->ColorsDrawGrid, p->StandardColorsHeaderPB, p->StandardColorsDrawGrid,
@@ -128,7 +144,10 @@ void TPopupMenuControlsFrm::SizePopupPanels(bool colors, bool table, bool folder
             setHeight(p->TableHeaderPB, v(22));
             setCells(p->TableDrawGrid, v(18), v(18));
             setHeight(p->TableDrawGrid, p->TableDrawGrid->GridHeight());
-            stack(p, {p->TableHeaderPB, p->TableDrawGrid}, p->TableDrawGrid->GridWidth());
+            // The heading also shows the size under the pointer, up to the largest.
+            const QString largest = TableSizeText + QStringLiteral(" %1x%2").arg(TableColumns).arg(TableRows);
+            stack(p, {p->TableHeaderPB, p->TableDrawGrid},
+                  std::max(p->TableDrawGrid->GridWidth(), headerWidth(p->TableHeaderPB, {InsertTableText, largest})));
         }
     for (TPicturePopupPanel* p : livePanels(m_picturePanels)) {
         const bool isFolders = p->Kind == TPopupPanelKind::Folders;
@@ -140,7 +159,8 @@ void TPopupMenuControlsFrm::SizePopupPanels(bool colors, bool table, bool folder
         else
             setCells(p->DrawGrid, v(24), v(20));
         setHeight(p->DrawGrid, p->DrawGrid->GridHeight());
-        stack(p, {p->HeaderPB, p->DrawGrid, p->SeparatorPB}, p->DrawGrid->GridWidth());
+        stack(p, {p->HeaderPB, p->DrawGrid, p->SeparatorPB},
+              std::max(p->DrawGrid->GridWidth(), headerWidth(p->HeaderPB, {p->HeaderPB->Hint()})));
     }
 }
 
@@ -169,6 +189,8 @@ void TPopupMenuControlsFrm::Localize()
             p->TableHeaderPB->SetHint(InsertTableText);
             p->TableHeaderPB->update();
         }
+        // The panels widen where a heading's new text needs it.
+        SizePopupPanels(true, true, true, true);
     }
     // The colour boxes' popups head their grids as the shared panel does.
     TColorPopup::SetHeadingTexts(m_colorsHint, m_standardColorsHint);
@@ -272,7 +294,7 @@ void TPopupMenuControlsFrm::HeaderPBPaint(TPaintBox& box, QPainter& canvas)
         e->Draw(canvas, r, 0, esNormal);
         textColor = e->TextColor();
     }
-    gdi::DrawTextLine(canvas, client.adjusted(10, 0, 0, 0), box.Hint(), textColor);
+    gdi::DrawTextLine(canvas, client.adjusted(HeaderTextIndent, 0, 0, 0), box.Hint(), textColor);
 }
 
 void TPopupMenuControlsFrm::SeparatorPBPaint(TPaintBox& box, QPainter& canvas)

@@ -1,6 +1,7 @@
 #include "richtext/pictures/BackgroundForm.h"
 
 #include "app/frame/StandardException.h"
+#include "app/helpers/DialogRows.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePainter.h"
@@ -175,14 +176,8 @@ TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookS
     bottomPaddingSpin = paddingSpin(paddingGroup);
     leftPaddingSpin = paddingSpin(paddingGroup);
     rightPaddingSpin = paddingSpin(paddingGroup);
-    padding->addWidget(topPaddingLabel, 0, 0);
-    padding->addWidget(topPaddingSpin, 0, 1);
-    padding->addWidget(bottomPaddingLabel, 1, 0);
-    padding->addWidget(bottomPaddingSpin, 1, 1);
-    padding->addWidget(leftPaddingLabel, 0, 2);
-    padding->addWidget(leftPaddingSpin, 0, 3);
-    padding->addWidget(rightPaddingLabel, 1, 2);
-    padding->addWidget(rightPaddingSpin, 1, 3);
+    AddGridRows(padding, {{topPaddingLabel, topPaddingSpin, leftPaddingLabel, leftPaddingSpin},
+                          {bottomPaddingLabel, bottomPaddingSpin, rightPaddingLabel, rightPaddingSpin}});
     left->addWidget(paddingGroup);
     left->addStretch();
     columns->addLayout(left);

@@ -3,6 +3,7 @@
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/ui/MessageBox.h"
+#include "app/helpers/DialogRows.h"
 #include "app/language/LocalizeWindows.h"
 #include "richtext/RichTextActions.h"
 
@@ -145,48 +146,39 @@ TRVFindFrm::TRVFindFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::RVF
         return b;
     };
     auto check = [](QWidget* parent) { return new QCheckBox(parent); };
+    // A text box with its label, which takes the focus to it.
+    auto labelled = [&combo](QWidget* parent, QLabel*& label, QComboBox*& box) {
+        label = new QLabel(parent);
+        box = combo(parent);
+        label->setBuddy(box);
+    };
 
     auto* findPage = new QWidget;
     auto* fg = new QGridLayout(findPage);
-    findTextLabel = new QLabel(findPage);
-    findTextCombo = combo(findPage);
-    findTextLabel->setBuddy(findTextCombo);
+    labelled(findPage, findTextLabel, findTextCombo);
     findWholeWordsCheck = check(findPage);
     findCaseSensitiveCheck = check(findPage);
     findNextButton = button(findPage);
     findCancelButton = button(findPage);
-    fg->addWidget(findTextLabel, 0, 0);
-    fg->addWidget(findTextCombo, 0, 1);
-    fg->addWidget(findNextButton, 0, 2);
-    fg->addWidget(findWholeWordsCheck, 1, 1);
-    fg->addWidget(findCancelButton, 1, 2);
-    fg->addWidget(findCaseSensitiveCheck, 2, 1);
+    AddGridRows(fg, {{findTextLabel, findTextCombo, findNextButton},
+                     {nullptr, findWholeWordsCheck, findCancelButton},
+                     {nullptr, findCaseSensitiveCheck}});
     fg->setRowStretch(3, 1);
 
     auto* replacePage = new QWidget;
     auto* rg = new QGridLayout(replacePage);
-    replaceFindTextLabel = new QLabel(replacePage);
-    replaceFindTextCombo = combo(replacePage);
-    replaceFindTextLabel->setBuddy(replaceFindTextCombo);
-    replaceWithLabel = new QLabel(replacePage);
-    replaceWithCombo = combo(replacePage);
-    replaceWithLabel->setBuddy(replaceWithCombo);
+    labelled(replacePage, replaceFindTextLabel, replaceFindTextCombo);
+    labelled(replacePage, replaceWithLabel, replaceWithCombo);
     replaceWholeWordsCheck = check(replacePage);
     replaceCaseSensitiveCheck = check(replacePage);
     replaceFindNextButton = button(replacePage);
     replaceButton = button(replacePage);
     replaceAllButton = button(replacePage);
     replaceCancelButton = button(replacePage);
-    rg->addWidget(replaceFindTextLabel, 0, 0);
-    rg->addWidget(replaceFindTextCombo, 0, 1);
-    rg->addWidget(replaceFindNextButton, 0, 2);
-    rg->addWidget(replaceWithLabel, 1, 0);
-    rg->addWidget(replaceWithCombo, 1, 1);
-    rg->addWidget(replaceButton, 1, 2);
-    rg->addWidget(replaceWholeWordsCheck, 2, 1);
-    rg->addWidget(replaceAllButton, 2, 2);
-    rg->addWidget(replaceCaseSensitiveCheck, 3, 1);
-    rg->addWidget(replaceCancelButton, 3, 2);
+    AddGridRows(rg, {{replaceFindTextLabel, replaceFindTextCombo, replaceFindNextButton},
+                     {replaceWithLabel, replaceWithCombo, replaceButton},
+                     {nullptr, replaceWholeWordsCheck, replaceAllButton},
+                     {nullptr, replaceCaseSensitiveCheck, replaceCancelButton}});
 
     pageTabs->addTab(findPage, QString());
     pageTabs->addTab(replacePage, QString());

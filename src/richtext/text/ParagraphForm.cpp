@@ -1,5 +1,6 @@
 #include "richtext/text/ParagraphForm.h"
 
+#include "app/helpers/DialogRows.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePainter.h"
@@ -300,12 +301,9 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     lineSpacingSpin->setSingleStep(0.5);
     lineSpacingSpin->setSpecialValueText(QStringLiteral(" "));
     lineSpacingSpin->setValue(1.0);
-    sg->addWidget(label("spaceBeforeLabel"), 0, 0);
-    sg->addWidget(spaceBeforeSpin, 0, 1);
-    sg->addWidget(label("spaceAfterLabel"), 1, 0);
-    sg->addWidget(spaceAfterSpin, 1, 1);
-    sg->addWidget(label("lineSpacingLabel"), 2, 0);
-    sg->addWidget(lineSpacingSpin, 2, 1);
+    AddGridRows(sg, {{label("spaceBeforeLabel"), spaceBeforeSpin},
+                     {label("spaceAfterLabel"), spaceAfterSpin},
+                     {label("lineSpacingLabel"), lineSpacingSpin}});
     g1->addWidget(spacingGroup, 1, 0);
 
     indentsGroup = new QGroupBox(indentsPage);
@@ -315,14 +313,9 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     firstLineSpin = spin(indentsGroup, 0, 100);
     indentedButton = tool(indentsGroup, "format-indent-more", ">");
     hangingButton = tool(indentsGroup, "format-indent-less", "<");
-    ig->addWidget(label("leftIndentLabel"), 0, 0);
-    ig->addWidget(leftIndentSpin, 0, 1);
-    ig->addWidget(label("rightIndentLabel"), 1, 0);
-    ig->addWidget(rightIndentSpin, 1, 1);
-    ig->addWidget(label("firstLineLabel"), 2, 0);
-    ig->addWidget(firstLineSpin, 2, 1);
-    ig->addWidget(indentedButton, 2, 2);
-    ig->addWidget(hangingButton, 2, 3);
+    AddGridRows(ig, {{label("leftIndentLabel"), leftIndentSpin},
+                     {label("rightIndentLabel"), rightIndentSpin},
+                     {label("firstLineLabel"), firstLineSpin, indentedButton, hangingButton}});
     g1->addWidget(indentsGroup, 1, 1);
     g1->addWidget(label("indentsPreviewLabel"), 2, 0, 1, 2);
     indentsPreview = new TParagraphPreview(indentsPage);
@@ -336,12 +329,9 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     borderWidthSpin = spin(bordersPage, 1, 100);
     borderColorCombo = new TRichTextColorBox(TColorMenuKind::FontColor, bordersPage);
     borderColorCombo->SetColor(clGray);
-    g2->addWidget(label("borderTypeLabel"), 0, 0);
-    g2->addWidget(borderTypeCombo, 0, 1);
-    g2->addWidget(label("borderWidthLabel"), 1, 0);
-    g2->addWidget(borderWidthSpin, 1, 1);
-    g2->addWidget(label("borderColorLabel"), 2, 0);
-    g2->addWidget(borderColorCombo, 2, 1);
+    AddGridRows(g2, {{label("borderTypeLabel"), borderTypeCombo},
+                     {label("borderWidthLabel"), borderWidthSpin},
+                     {label("borderColorLabel"), borderColorCombo}});
     visibleBordersGroup = new QGroupBox(bordersPage);
     auto* vg = new QGridLayout(visibleBordersGroup);
     borderOffsetsGroup = new QGroupBox(bordersPage);
