@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,14 +27,18 @@ RunLog& RunLog::Instance()
 
 void RunLog::Add(const std::string& side, double value) { m_runs[side].push_back(value); }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double RunLog::Median(const std::string& side) const
 {
     const auto it = m_runs.find(side);
-    if (it == m_runs.end() || it->second.empty()) return 0;
-    std::vector<double> sorted = it->second;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    return it == m_runs.end() ? 0 : benchsupport::Median(it->second);
 }
 
 void RunLog::Report(const std::vector<std::pair<std::string, std::string>>& pairs, const char* unit,
@@ -123,6 +129,46 @@ ChildResult RunInChild(const std::function<double(Stopwatch&)>& work)
     }
     close(fds[0]);
     return result;
+}
+
+namespace {
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+} // namespace
+
+double ProcessCpuSeconds() { return cpuSeconds(RUSAGE_SELF); }
+double ChildrenCpuSeconds() { return cpuSeconds(RUSAGE_CHILDREN); }
+
+FreshRun RunFreshProcess(const char* variable, const QString& value)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    FreshRun run;
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return run;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> figures = lines.isEmpty() ? QList<QByteArray>() : lines.back().split(' ');
+    if (figures.size() != 3 || figures[0] != "fresh-run") return run;
+    bool secondsOk = false, cpuOk = false;
+    run.seconds = figures[1].toDouble(&secondsOk);
+    run.cpuSeconds = figures[2].toDouble(&cpuOk);
+    run.ok = secondsOk && cpuOk;
+    return run;
+}
+
+void PrintFreshRun(double seconds, double cpuSeconds)
+{
+    std::printf("fresh-run %.6f %.6f\n", seconds, cpuSeconds);
+    std::fflush(stdout);
 }
 
 void InterleaveByDefault(int& argc, char**& argv)

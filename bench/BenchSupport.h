@@ -103,4 +103,28 @@ void WriteInChild(const std::function<void()>& write);
 // kB, so that the next peak read is what came after.
 long ResetPeakKb();
 
+// Processor time (user and system) of this process, or of its ended
+// children, in seconds.
+double ProcessCpuSeconds();
+double ChildrenCpuSeconds();
+
+// The figures of one run in a fresh process.
+struct FreshRun
+{
+    bool ok = false;
+    double seconds = 0;    // wall clock of the timed part
+    double cpuSeconds = 0; // processor time of the timed part
+};
+
+// Starts this program again, a process of its own (not a fork: nothing this
+// process loaded, built or cached is there), with `variable` set to `value`.
+// The program, seeing the variable, does its setting up and one timed run,
+// and ends with PrintFreshRun. Affinity (taskset) passes on to the child.
+FreshRun RunFreshProcess(const char* variable, const QString& value);
+// The child's last line of output, the one RunFreshProcess reads.
+void PrintFreshRun(double seconds, double cpuSeconds);
+
+// The median of some values (0 for none).
+double Median(std::vector<double> values);
+
 } // namespace benchsupport

@@ -2,7 +2,17 @@
 // template opened, the entries of the range collected from the storage, the
 // CSV built in the ANSI code page and saved, the template closed), against
 // the sqlite3 command-line tool writing the same columns of the same rows
-// with its CSV mode.
+// with its CSV mode. The tool is a process of its own every time, so every
+// one of its runs is a first run.
+//
+// BM_ExportCsvAgainstSqlite3 runs both sides in each iteration, taking turns
+// at going first, so a machine that gets busier or quieter weighs on both
+// alike. BM_FirstExportInFreshProcess starts this program again for every
+// run: the fresh process opens the calendar and loads its entries as the
+// program does at start, then times its one export (a user's first export
+// after starting the program) beside a run of the tool. The table at the end
+// gives each side's first run and median and the ratio of the medians.
+#include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
@@ -30,14 +40,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/resource.h>
+#include <string>
 #include <vector>
+
+using namespace benchsupport;
 
 namespace {
 
 constexpr int EntryCount = 100'000;
+// Set in the environment of a fresh process: the work folder.
+constexpr const char* FreshRunVariable = "MORVANTA_BENCH_EXPORT_FRESH_RUN";
 
 std::unique_ptr<QTemporaryDir> workDir;
+QString folder; // the work folder (the parent's temporary one, or the one a fresh process is given)
 qint64 oursSize = 0, cliSize = 0;
 
 const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "budget", "review", "dentist",
@@ -82,7 +97,8 @@ void setUp()
     if (done) return;
     done = true;
     workDir = std::make_unique<QTemporaryDir>();
-    const QString home = workDir->path() + "/home";
+    folder = workDir->path();
+    const QString home = folder + "/home";
     qputenv("MORVANTA_HOME", QFile::encodeName(home));
     QDir().mkpath(home + "/Templates");
     QDir().mkpath(home + "/TmpFiles");
@@ -97,137 +113,179 @@ void setUp()
         std::exit(1);
     }
     // The command-line tool reads a copy: the program holds its own file exclusively.
-    QFile::copy(home + "/calendar.mrv", workDir->path() + "/cli.mrv");
+    QFile::copy(home + "/calendar.mrv", folder + "/cli.mrv");
 }
 
-double cpuSeconds(int who)
+struct Run
 {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Processor time of the last run of each side: a machine busy with other
-// work stretches wall-clock times far more than these.
-double oursCpu = 0, cliCpu = 0;
+    double seconds = -1; // negative: failed
+    double cpuSeconds = 0;
+};
 
 // Our export as the dialog runs it: the template opened, the range written,
-// the template closed. Seconds.
-double exportOnce(const QString& target)
+// the template closed.
+Run exportOnce(const QString& target)
 {
-    const double cpu = cpuSeconds(RUSAGE_SELF);
+    const double cpu = ProcessCpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    if (!DatabasesEx->OpenExportTemplate()) return -1;
+    if (!DatabasesEx->OpenExportTemplate()) return {};
     TTextExportRequest request;
     request.Target = target;
     request.StartDay = TDateTime::FromDate(2024, 1, 1);
     request.EndDay = TDateTime::FromDate(2024, 12, 31);
     ExportToTextOrXml(request);
     DatabasesEx->CloseExportTemplate();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    oursCpu = cpuSeconds(RUSAGE_SELF) - cpu;
-    return seconds;
+    return {timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
 }
 
-// The command-line tool writing the same columns of the same rows. Seconds.
-double sqlite3Once(const QString& target)
+// The command-line tool writing the same columns of the same rows.
+Run sqlite3Once(const QString& target)
 {
-    const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+    const double cpu = ChildrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QProcess sqlite;
     sqlite.setStandardOutputFile(target);
-    sqlite.start("sqlite3", {"-csv", "-header", workDir->path() + "/cli.mrv",
+    sqlite.start("sqlite3", {"-csv", "-header", folder + "/cli.mrv",
                              "SELECT Title, B_Date, End_Date, Completion, Repeat, Description FROM Calendar "
                              "WHERE OwnerID = 0 ORDER BY ID"});
     if (!sqlite.waitForFinished(120000) || sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
-        return -1;
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    cliCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
-    return seconds;
+        return {};
+    return {timer.nsecsElapsed() / 1e9, ChildrenCpuSeconds() - cpu};
 }
 
-double median(std::vector<double> values)
+// What the program has open when the export dialog starts: the calendar
+// database, its entries in the scheduler storage, the export module.
+class ProgramState
 {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+public:
+    ProgramState()
+    {
+        SetEntryStorage(&m_storage);
+        TDatabasesDM* dm = CreateDatabasesDM();
+        dm->OpenDatabase(ProgramFolder::FilePath("calendar.mrv"));
+        m_open = dm->ADOConnection1().IsOpen();
+        if (m_open) (void)LoadEntriesIntoStorage(dm->ADOConnection1(), m_storage);
+        CreateDatabasesEx();
+    }
+    ~ProgramState()
+    {
+        FreeDatabasesEx();
+        FreeDatabasesDM();
+        SetEntryStorage(nullptr);
+    }
+    bool IsOpen() const { return m_open; }
+
+private:
+    TSchedulerStorage m_storage{Qt::Monday};
+    bool m_open = false;
+};
+
+const std::string Ours = "export", OursFresh = "first export, fresh process";
+const std::string Cli = "sqlite3 -csv", CliFresh = "sqlite3 -csv (beside fresh)";
+std::vector<double> pairedRatios, pairedFreshRatios;
+
+void record(const std::string& side, const Run& run)
+{
+    RunLog::Instance().Add(side, run.seconds);
+    RunLog::Instance().Add(side + " (cpu)", run.cpuSeconds);
 }
 
-std::vector<double> oursTimes, cliTimes, ratios, oursCpuTimes, cliCpuTimes, cpuRatios;
+// Runs `ours` and the tool one after the other, the first of them taking
+// turns; false when either failed.
+template <class Ours>
+bool runPair(benchmark::State& state, bool& oursFirst, Ours ours, const std::string& oursSide,
+             const std::string& cliSide, std::vector<double>& ratios)
+{
+    const QString cliTarget = folder + "/cli.csv";
+    Run a, b;
+    if (oursFirst) {
+        a = ours();
+        b = sqlite3Once(cliTarget);
+    } else {
+        b = sqlite3Once(cliTarget);
+        a = ours();
+    }
+    oursFirst = !oursFirst;
+    if (a.seconds < 0 || b.seconds < 0) {
+        state.SkipWithError(a.seconds < 0 ? "our export failed" : "sqlite3 failed");
+        return false;
+    }
+    state.SetIterationTime(a.seconds);
+    record(oursSide, a);
+    record(cliSide, b);
+    ratios.push_back(a.seconds / b.seconds);
+    return true;
+}
 
-// Each iteration runs both sides, one right after the other and in turns
-// first, so a machine busy with other work slows both alike. The iteration
-// time is ours; the figures printed at the end are medians.
 void BM_ExportCsvAgainstSqlite3(benchmark::State& state)
 {
     setUp();
-    static TSchedulerStorage storage(Qt::Monday);
-    SetEntryStorage(&storage);
-    TDatabasesDM* dm = CreateDatabasesDM();
-    dm->OpenDatabase(ProgramFolder::FilePath("calendar.mrv"));
-    if (!dm->ADOConnection1().IsOpen()) {
-        state.SkipWithError("cannot open the calendar database");
-        return;
-    }
-    (void)LoadEntriesIntoStorage(dm->ADOConnection1(), storage);
-    CreateDatabasesEx();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString ours = workDir->path() + "/ours.csv";
-    const QString cli = workDir->path() + "/cli.csv";
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        if (oursFirst) {
-            a = exportOnce(ours);
-            b = sqlite3Once(cli);
-        } else {
-            b = sqlite3Once(cli);
-            a = exportOnce(ours);
+    const QString ours = folder + "/ours.csv";
+    {
+        ProgramState program;
+        if (!program.IsOpen()) {
+            state.SkipWithError("cannot open the calendar database");
+            return;
         }
-        oursFirst = !oursFirst;
-        if (a < 0 || b < 0) {
-            state.SkipWithError(a < 0 ? "cannot open the export template" : "sqlite3 failed");
-            break;
-        }
-        state.SetIterationTime(a);
-        oursTimes.push_back(a);
-        cliTimes.push_back(b);
-        ratios.push_back(a / b);
-        oursCpuTimes.push_back(oursCpu);
-        cliCpuTimes.push_back(cliCpu);
-        if (cliCpu > 0) cpuRatios.push_back(oursCpu / cliCpu);
+        bool oursFirst = true;
+        for (auto _ : state)
+            if (!runPair(state, oursFirst, [&] { return exportOnce(ours); }, Ours, Cli, pairedRatios)) break;
     }
-    state.counters["sqlite3_ms"] = median(cliTimes) * 1000;
-    state.counters["ratio"] = median(ratios);
     oursSize = QFileInfo(ours).size();
-    cliSize = QFileInfo(cli).size();
-    FreeDatabasesEx();
-    FreeDatabasesDM();
-    SetEntryStorage(nullptr);
+    cliSize = QFileInfo(folder + "/cli.csv").size();
 }
 BENCHMARK(BM_ExportCsvAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_FirstExportInFreshProcess(benchmark::State& state)
+{
+    setUp(); // the calendar database is closed here: the fresh process opens it exclusively
+    bool oursFirst = true;
+    for (auto _ : state) {
+        auto fresh = [] {
+            const FreshRun run = RunFreshProcess(FreshRunVariable, folder);
+            return run.ok ? Run{run.seconds, run.cpuSeconds} : Run{};
+        };
+        if (!runPair(state, oursFirst, fresh, OursFresh, CliFresh, pairedFreshRatios)) break;
+    }
+}
+BENCHMARK(BM_FirstExportInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A fresh process: what the program does at start, then one timed export.
+int freshProcessMain(int argc, char** argv)
+{
+    folder = qEnvironmentVariable(FreshRunVariable);
+    qputenv("MORVANTA_HOME", QFile::encodeName(folder + "/home"));
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ProgramState program;
+    if (!program.IsOpen()) return 1;
+    const Run run = exportOnce(folder + "/fresh.csv");
+    if (run.seconds < 0) return 1;
+    PrintFreshRun(run.seconds, run.cpuSeconds);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
     QApplication app(argc, argv); // the modules' message boxes need one
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (!ratios.empty())
-        std::printf("CSV of %d entries, medians of %zu runs: export %.0f ms (%.1f MB), sqlite3 -csv %.0f ms (%.1f MB), "
-                    "ratio ours/sqlite3 %.2f\n",
-                    EntryCount, ratios.size(), median(oursTimes) * 1000, oursSize / 1048576.0, median(cliTimes) * 1000,
-                    cliSize / 1048576.0, median(ratios));
-    if (!cpuRatios.empty())
-        std::printf("Processor time, medians: export %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f\n",
-                    median(oursCpuTimes) * 1000, median(cliCpuTimes) * 1000, median(cpuRatios));
+    std::printf("\nCSV of %d entries (ours %.1f MB, sqlite3 %.1f MB); wall-clock seconds shown as ms, then "
+                "processor time (cpu)\n",
+                EntryCount, oursSize / 1048576.0, cliSize / 1048576.0);
+    RunLog::Instance().Report({{Ours, Cli}, {OursFresh, CliFresh}});
+    RunLog::Instance().Report({{Ours + " (cpu)", Cli + " (cpu)"}, {OursFresh + " (cpu)", CliFresh + " (cpu)"}});
+    if (!pairedRatios.empty() || !pairedFreshRatios.empty())
+        std::printf("median of the paired ratios to sqlite3 -csv: in process %.2f, fresh process %.2f\n",
+                    Median(pairedRatios), Median(pairedFreshRatios));
     benchmark::Shutdown();
     workDir.reset();
     return 0;

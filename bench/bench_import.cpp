@@ -2,8 +2,23 @@
 // read and decoded, its fields cut into the preview table, every row turned
 // into an entry through the field mapping and written to table Calendar of a
 // calendar database), against the sqlite3 command-line tool importing the same
-// file with ".import" into a table of the same columns. Both sides run in one
-// program; the medians of five runs each are compared.
+// file:
+//  - "sqlite3 .import": ".import" into a table of the file's columns in a new
+//    database, the tool's plainest and fastest path;
+//  - "sqlite3 .import into Calendar": ".import" into a temporary table, then
+//    the same rows into table Calendar of a fresh copy of the same calendar,
+//    the table our import writes.
+// The command-line tool is a process of its own every time, so every one of
+// its runs is a first run.
+//
+// BM_ImportAgainstSqlite3 runs the sides one after another in each
+// iteration, taking turns at going first, so a machine that gets busier or
+// quieter weighs on all alike; the table at the end gives each side's first
+// run and median and the ratio of the medians. BM_FirstImportInFreshProcess
+// starts this program again for every run (a fresh process, as a user's
+// first import after starting the program is), and times its one import
+// beside a run of the tool.
+#include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
@@ -20,23 +35,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
+
+using namespace benchsupport;
 
 namespace {
 
 constexpr int RowCount = 100'000;
+// Set in the environment of a fresh process: the folder that holds the CSV.
+constexpr const char* FreshRunVariable = "MORVANTA_BENCH_IMPORT_FRESH_RUN";
 
 std::unique_ptr<QTemporaryDir> workDir;
-std::vector<double> oursRuns, cliRuns;
-QString csvPath, emptyCalendar;
+QString folder; // the work folder (the parent's temporary one, or the one a fresh process is given)
 
 const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "budget", "review", "dentist",
                              "train", "tickets", "birthday", "project", "deadline", "agenda", "lunch", "Zürich",
                              "invoice", "garden", "insurance", "school", "parents", "\"quoted\"", "a, b"};
+
+QString csvPath() { return folder + "/entries.csv"; }
 
 // The CSV the export writes (windows-1252, US dates), a tenth of the rows
 // with a note of a few lines.
@@ -63,7 +83,7 @@ void makeCsv()
     }
     const QStringList columns{"ID", "Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description"};
     const QByteArray bytes = EncodeToCodePage(BuildCsvText(columns, rows), "windows-1252");
-    QFile file(csvPath);
+    QFile file(csvPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write the CSV file\n");
         std::exit(1);
@@ -76,16 +96,15 @@ void setUp()
     if (done) return;
     done = true;
     workDir = std::make_unique<QTemporaryDir>();
-    csvPath = workDir->path() + "/entries.csv";
-    emptyCalendar = ProgramFolder::ShareDir() + "/calendar.mrv";
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    folder = workDir->path();
     makeCsv();
 }
 
 // A fresh copy of the shipped empty calendar; not timed.
-QString freshCalendar()
+QString freshCalendar(const QString& name)
 {
-    const QString path = workDir->path() + "/calendar.mrv";
+    const QString path = folder + "/" + name;
+    const QString emptyCalendar = ProgramFolder::ShareDir() + "/calendar.mrv";
     QFile::remove(path);
     if (!QFile::copy(emptyCalendar, path)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(emptyCalendar));
@@ -95,61 +114,152 @@ QString freshCalendar()
     return path;
 }
 
-void BM_ImportCsv(benchmark::State& state)
+struct Run
 {
-    setUp();
+    double seconds = -1; // negative: failed
+    double cpuSeconds = 0;
+};
+
+// Our import into a fresh calendar, as the wizard runs it.
+Run importOnce()
+{
+    const QString path = freshCalendar("calendar.mrv");
     const TImportMapping mapping{QStringList{"Title"}, QStringList{"BeginDate"}, QStringList{"EndDate"},
                                  QStringList{"Completion"}, QStringList{"Description"}};
-    for (auto _ : state) {
-        const QString path = freshCalendar();
-        QElapsedTimer timer;
-        timer.start();
-        Database db = Database::Open(path);
-        const TCsvTable table = ReadCsvFile(csvPath, u',', "windows-1252");
-        const TImportOutcome outcome = ImportTextRows(db, table, mapping, TImportTexts{});
-        db.Close();
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (outcome.Error || outcome.Imported != RowCount) {
-            state.SkipWithError("the import did not write every row");
-            break;
-        }
-        state.SetIterationTime(seconds);
-        oursRuns.push_back(seconds);
-    }
+    const double cpu = ProcessCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    Database db = Database::Open(path);
+    const TCsvTable table = ReadCsvFile(csvPath(), u',', "windows-1252");
+    const TImportOutcome outcome = ImportTextRows(db, table, mapping, TImportTexts{});
+    db.Close();
+    Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
+    if (outcome.Error || outcome.Imported != RowCount) run.seconds = -1;
+    return run;
 }
-BENCHMARK(BM_ImportCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_Sqlite3Import(benchmark::State& state)
+enum class Cli { PlainTable, Calendar };
+
+// The command-line tool; the database it writes into is made beforehand,
+// untimed.
+Run sqlite3Once(Cli kind)
 {
-    setUp();
-    const QString path = workDir->path() + "/cli.db";
-    for (auto _ : state) {
+    QString path;
+    QStringList arguments;
+    if (kind == Cli::PlainTable) {
+        path = folder + "/cli.db";
         QFile::remove(path);
         {
             Database db = Database::Create(path);
-            db.Exec("CREATE TABLE CalendarImp (ID INTEGER, Title TEXT, BeginDate TEXT, EndDate TEXT,"
-                    " Completion INTEGER, Repeat TEXT, Description TEXT)");
+            // The six columns the file has (the export leaves the key out).
+            db.Exec("CREATE TABLE CalendarImp (Title TEXT, BeginDate TEXT, EndDate TEXT, Completion INTEGER,"
+                    " Repeat TEXT, Description TEXT)");
         }
-        QElapsedTimer timer;
-        timer.start();
-        QProcess sqlite;
-        sqlite.start("sqlite3", {path, QStringLiteral(".import --csv --skip 1 %1 CalendarImp").arg(csvPath)});
-        if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) {
-            state.SkipWithError("sqlite3 failed");
+        arguments = {path, QStringLiteral(".import --csv --skip 1 %1 CalendarImp").arg(csvPath())};
+    } else {
+        path = freshCalendar("cli.mrv");
+        arguments = {path, QStringLiteral(".import --csv --schema temp %1 Staging").arg(csvPath()),
+                     "INSERT INTO Calendar (Title, B_Date, End_Date, Completion, Description)"
+                     " SELECT Title, BeginDate, EndDate, Completion, Description FROM temp.Staging"};
+    }
+    const double cpu = ChildrenCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess sqlite;
+    sqlite.start("sqlite3", arguments);
+    const bool finished = sqlite.waitForFinished(120000);
+    Run run{timer.nsecsElapsed() / 1e9, ChildrenCpuSeconds() - cpu};
+    // A warning about a line would mean the tool did not take every row.
+    const QByteArray errors = sqlite.readAllStandardError();
+    if (!finished || sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0 || !errors.isEmpty()) {
+        std::fprintf(stderr, "sqlite3: %s\n", errors.left(500).constData());
+        run.seconds = -1;
+    }
+    return run;
+}
+
+// Our import in a fresh process.
+Run freshImport()
+{
+    const FreshRun fresh = RunFreshProcess(FreshRunVariable, folder);
+    return fresh.ok ? Run{fresh.seconds, fresh.cpuSeconds} : Run{};
+}
+
+const std::string Ours = "import", OursFresh = "first import, fresh process";
+const std::string Cli1 = "sqlite3 .import", Cli2 = "sqlite3 .import into Calendar";
+std::vector<double> pairedRatios, pairedFreshRatios;
+
+void record(const std::string& side, const Run& run)
+{
+    RunLog::Instance().Add(side, run.seconds);
+    RunLog::Instance().Add(side + " (cpu)", run.cpuSeconds);
+}
+
+// The three sides in turn, each iteration starting with the next one.
+void BM_ImportAgainstSqlite3(benchmark::State& state)
+{
+    setUp();
+    int turn = 0;
+    for (auto _ : state) {
+        Run ours, plain, calendar;
+        for (int i = 0; i < 3; ++i) {
+            switch ((turn + i) % 3) {
+            case 0: ours = importOnce(); break;
+            case 1: plain = sqlite3Once(Cli::PlainTable); break;
+            case 2: calendar = sqlite3Once(Cli::Calendar); break;
+            }
+        }
+        ++turn;
+        if (ours.seconds < 0 || plain.seconds < 0 || calendar.seconds < 0) {
+            state.SkipWithError(ours.seconds < 0 ? "the import did not write every row" : "sqlite3 failed");
             break;
         }
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        cliRuns.push_back(seconds);
+        state.SetIterationTime(ours.seconds);
+        record(Ours, ours);
+        record(Cli1, plain);
+        record(Cli2, calendar);
+        pairedRatios.push_back(ours.seconds / plain.seconds);
     }
 }
-BENCHMARK(BM_Sqlite3Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
-double median(std::vector<double> values)
+void BM_FirstImportInFreshProcess(benchmark::State& state)
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    setUp();
+    bool oursFirst = true;
+    for (auto _ : state) {
+        Run ours, plain;
+        if (oursFirst) {
+            ours = freshImport();
+            plain = sqlite3Once(Cli::PlainTable);
+        } else {
+            plain = sqlite3Once(Cli::PlainTable);
+            ours = freshImport();
+        }
+        oursFirst = !oursFirst;
+        if (ours.seconds < 0 || plain.seconds < 0) {
+            state.SkipWithError(ours.seconds < 0 ? "the fresh process failed" : "sqlite3 failed");
+            break;
+        }
+        state.SetIterationTime(ours.seconds);
+        record(OursFresh, ours);
+        record(Cli1 + " (beside fresh)", plain);
+        pairedFreshRatios.push_back(ours.seconds / plain.seconds);
+    }
+}
+BENCHMARK(BM_FirstImportInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A fresh process: the program's start (the application object, the locale),
+// then one timed import.
+int freshProcessMain(int argc, char** argv)
+{
+    QApplication app(argc, argv); // notes are built as text documents
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    folder = qEnvironmentVariable(FreshRunVariable);
+    const Run run = importOnce();
+    if (run.seconds < 0) return 1;
+    PrintFreshRun(run.seconds, run.cpuSeconds);
+    return 0;
 }
 
 } // namespace
@@ -157,16 +267,20 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv); // notes are built as text documents
+    if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (!oursRuns.empty() && !cliRuns.empty()) {
-        const double ours = median(oursRuns), cli = median(cliRuns);
-        std::printf("CSV of %d rows: import %.0f ms, sqlite3 .import %.0f ms (medians of %zu and %zu runs), "
-                    "ratio ours/sqlite3 %.2f\n",
-                    RowCount, ours * 1000, cli * 1000, oursRuns.size(), cliRuns.size(), ours / cli);
-    }
+    std::printf("\nCSV of %d rows; wall-clock seconds shown as ms, then processor time (cpu)\n", RowCount);
+    RunLog::Instance().Report({{Ours, Cli1}, {Ours, Cli2}, {OursFresh, Cli1 + " (beside fresh)"}});
+    RunLog::Instance().Report({{Ours + " (cpu)", Cli1 + " (cpu)"},
+                               {Ours + " (cpu)", Cli2 + " (cpu)"},
+                               {OursFresh + " (cpu)", Cli1 + " (beside fresh) (cpu)"}});
+    if (!pairedRatios.empty() || !pairedFreshRatios.empty())
+        std::printf("median of the paired ratios to sqlite3 .import: in process %.2f, fresh process %.2f\n",
+                    Median(pairedRatios), Median(pairedFreshRatios));
     benchmark::Shutdown();
     workDir.reset();
     return 0;

@@ -91,8 +91,10 @@ QString splitField(QStringView& rest, QChar separator, const QStringList& lines,
         return field;
     }
 
+    // What stands between quotes goes straight into the result in runs:
+    // growing a text one character at a time costs an allocation for every
+    // few characters, which on an import of many rows is most of the reading.
     QString result;
-    QString piece;
     int quotes = 1; // the opening one
     qsizetype p = 1; // 0-based: just after the opening quote
     bool closed = false;
@@ -106,28 +108,28 @@ QString splitField(QStringView& rest, QChar separator, const QStringList& lines,
     while (p < rest.size() && !closed) {
         const QChar c = rest[p];
         if (c != Quote) {
-            piece += c;
+            qsizetype end = rest.indexOf(QChar(Quote), p);
+            if (end < 0) end = rest.size();
+            result += rest.sliced(p, end - p);
+            p = end;
         } else if (p + 1 < rest.size() && rest[p + 1] == Quote) {
             quotes += 2;
-            piece += QChar(Quote);
-            ++p;
+            result += QChar(Quote);
+            p += 2;
         } else {
             ++quotes;
             const bool last = p + 1 == rest.size();
             if (quotes % 2 == 0 && (last || rest[p + 1] == separator)) {
                 closed = true;
-                result += piece;
                 rest = last ? QStringView() : rest.mid(p + 2);
                 break;
             }
             // A stray quote inside the field is dropped.
+            ++p;
         }
-        ++p;
         if (p >= rest.size() && !closed) {
             // The line ended inside the quotes: the field goes on.
-            result += piece;
             result += CrLf;
-            piece.clear();
             rest = QStringView();
             continueOnNextLines(rest, result, lines, index);
             p = 0;
