@@ -76,6 +76,8 @@ public:
     void SetSidePanelWidth(int width);
     // The date and time box shows only its header.
     bool DateBoxCollapsed() const;
+    // Its height when it shows the date and the time too.
+    int ExpandedDateBoxHeight() const;
     // Applies the skin or the native colours of the look-and-feel controller;
     // with save the main window settings are saved afterwards.
     void SetWindowColor(bool save);

@@ -52,6 +52,9 @@ const TThemedCommand kThemedCommands[] = {
     {"dxBarButtonGoToDate", "go-jump"},
     {"dxBarButtonGoToDateTray", "go-jump"},
     {"dxBarButtonVisible", "view-visible"},
+    {"dxBarButtonAboveRibbon", "arrow-up"},
+    {"dxBarButtonBelowRibbon", "arrow-down"},
+    {"dxBarButtonMinimizedRibbon", "collapse-all"},
     {"dxBarButtonCustomize", "configure-toolbars"},
     // Tools and Help.
     {"dxBarButtonOptions", "configure"},
@@ -113,6 +116,7 @@ const TThemedCommand kThemedCommands[] = {
     {"rvActionFonts1", "preferences-desktop-font"},
     {"rvActionParagraph1", "format-indent-more"},
     {"rvActionBackground1", "fill-color"},
+    {"rvActionVAlign1", "text-wrap"},
     {"rvActionFontColor1", "format-text-color"},
     {"rvActionHighlight1", "format-fill-color"},
     {"rvActionCellColor1", "format-fill-color"},
