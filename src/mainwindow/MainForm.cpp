@@ -387,9 +387,11 @@ void TMainFrm::FormShow()
     }
     UpdateRecordButtons(true, true);
     if (SavedHeight > 0 && SavedHeight != height()) resize(width(), SavedHeight);
-    // Whole on a screen that exists, now that the frame is known (the screens
-    // may also have changed while the window was hidden).
-    if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    // A saved placement once more, now that the frame around it is known.
+    if (FitPlacementOnShow) {
+        FitPlacementOnShow = false;
+        if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    }
 }
 
 void TMainFrm::showEvent(QShowEvent* event)

@@ -197,6 +197,8 @@ public:
     // chose it.
     bool SidePanelAutoHide = false;
     int SavedHeight = 0;
+    // The window took a saved rectangle: the first show keeps it on the screen.
+    bool FitPlacementOnShow = false;
     QString PanelTitleText, DateLabelText, TimeLabelText;
 
     // Window life: the tray icon, hiding to it and showing again, the

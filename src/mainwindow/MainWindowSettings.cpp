@@ -105,6 +105,7 @@ void LoadMainWindowSettings(TMainFrm& main)
     // A rectangle saved on a larger screen or at a smaller scale may lie
     // mostly beyond this one: it comes back whole onto a screen that exists.
     FitWindowToScreen(&main);
+    main.FitPlacementOnShow = placement.Width > 0 && placement.Height > 0;
     if (p.Maximized) main.setWindowState(main.windowState() | Qt::WindowMaximized);
 }
 
