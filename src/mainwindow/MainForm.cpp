@@ -172,8 +172,7 @@ void TMainFrm::CreateLayout()
     mainLayout->setSpacing(0);
     recordsBar = new QToolBar(mainAreaPanel);
     recordsBar->setObjectName(QStringLiteral("dxBarManagerMainRecordsToolbar"));
-    // The bars' default style: the picture, the caption as its tooltip (a
-    // command without a picture shows its caption).
+    // The bars' default style: the picture, with the caption as its tooltip.
     recordsBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* a : records) {
         if (a) recordsBar->addAction(a);
