@@ -2,6 +2,7 @@
 
 #include "app/helpers/SharedFunctions.h"
 #include "app/language/LocalizationFunctions.h"
+#include "app/look/CommandIcons.h"
 #include "app/look/SkinPalette.h"
 #include "app/settings/GridLayoutSettings.h"
 #include "app/settings/RegistryFunctions.h"
@@ -23,8 +24,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 QPointer<TEntriesListFrm> EntriesListFrm;
 
@@ -66,9 +73,6 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("EntriesListFrm"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
     setMinimumSize(MinWidth, MinHeight);
     resize(DesignWidth, DesignHeight);
     setMouseTracking(true);
@@ -86,10 +90,13 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
     connect(editAction, &QAction::triggered, this, &TEntriesListFrm::editEntries);
     connect(deleteAction, &QAction::triggered, this, &TEntriesListFrm::deleteEntries);
     connect(markCompletedAction, &QAction::triggered, this, &TEntriesListFrm::markEntriesCompleted);
+    // The popup is made long after start-up gave the commands their pictures.
+    SetCommandIcons(this);
 
     commandsBar = new QToolBar(this);
     commandsBar->setObjectName(QStringLiteral("commandsBar"));
-    commandsBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Four small pictures, the captions as tooltips.
+    commandsBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     commandsBar->addAction(newAction);
     commandsBar->addAction(editAction);
     commandsBar->addAction(deleteAction);
@@ -98,6 +105,19 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
 
     recordsGrid = new TRecordsGrid(this);
     recordsGrid->setObjectName(QStringLiteral("recordsGrid"));
+    // The popup's own proportions: narrow Start and End beside the Title,
+    // which takes the rest of the width at every resize.
+    for (const auto& [column, width] : {std::pair{"tvAppointmentsTitle", 180}, {"tvAppointmentsBegin", 64},
+                                        {"tvAppointmentsEnd", 64}})
+        recordsGrid->SetColumnWidth(QString::fromLatin1(column), width);
+
+    // Under the caption band the bar, then the grid; the frame painter's
+    // border widths become the side and bottom margins (layoutControls).
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Margin, CaptionBand, Margin, Margin);
+    layout->setSpacing(0);
+    layout->addWidget(commandsBar);
+    layout->addWidget(recordsGrid, 1);
     // The day popup's grid has no new-item row.
     auto hideNewItemRow = [this] { recordsGrid->setRowHidden(TRecordsGridModel::NewItemRow, true); };
     connect(&recordsGrid->Model(), &QAbstractItemModel::modelReset, this, hideNewItemRow);
@@ -180,6 +200,18 @@ void TEntriesListFrm::Localize()
     recordsGrid->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
     recordsGrid->Model().SetCaption(TRecordsGridModel::BeginColumn, Translate(TText::GridStart));
     recordsGrid->Model().SetCaption(TRecordsGridModel::EndColumn, Translate(TText::GridEnd));
+    // Start and End are never narrower than their headers' words.
+    const QHeaderView* header = recordsGrid->horizontalHeader();
+    for (const int column : {TRecordsGridModel::BeginColumn, TRecordsGridModel::EndColumn}) {
+        const QString name = TRecordsGridModel::ComponentName(column);
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = recordsGrid->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        option.section = column;
+        option.orientation = Qt::Horizontal;
+        const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+        if (recordsGrid->ColumnWidth(name) < needed) recordsGrid->SetColumnWidth(name, needed);
+    }
     m_frame.Caption = windowTitle();
     update();
 }
@@ -192,9 +224,10 @@ void TEntriesListFrm::layoutControls()
     const int mL = m_frame.GridMargins.left() > 0 ? m_frame.GridMargins.left() : Margin;
     const int mR = m_frame.GridMargins.right() > 0 ? m_frame.GridMargins.right() : Margin;
     const int mB = m_frame.GridMargins.bottom() > 0 ? m_frame.GridMargins.bottom() : Margin;
-    const int barHeight = commandsBar->sizeHint().height();
-    commandsBar->setGeometry(mL, CaptionBand, width() - mL - mR, barHeight);
-    recordsGrid->setGeometry(mL, CaptionBand + barHeight, width() - mL - mR, height() - CaptionBand - barHeight - mB);
+    if (QLayout* area = layout(); area && area->contentsMargins() != QMargins(mL, CaptionBand, mR, mB))
+        area->setContentsMargins(mL, CaptionBand, mR, mB);
+    // The close button belongs to the caption band the frame paints, at its
+    // right end.
     closePaintBox->move(width() - mR - closePaintBox->width(), (CaptionBand - closePaintBox->height()) / 2 + 1);
     closePaintBox->raise();
 }

@@ -7,6 +7,7 @@
 #include "app/frame/SplashScreenForm.h"
 #include "app/frame/TmpFiles.h"
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LanguageMenu.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/MenuAccelerators.h"
@@ -51,6 +52,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 TMainFrm* MainFrm = nullptr;
@@ -170,7 +172,8 @@ void TMainFrm::CreateLayout()
     mainLayout->setSpacing(0);
     recordsBar = new QToolBar(mainAreaPanel);
     recordsBar->setObjectName(QStringLiteral("dxBarManagerMainRecordsToolbar"));
-    recordsBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The bars' default style: the picture, with the caption as its tooltip.
+    recordsBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* a : records) {
         if (a) recordsBar->addAction(a);
         else recordsBar->addSeparator();
@@ -221,9 +224,9 @@ void TMainFrm::CreateLayout()
     dateTimeBoxPanel->setObjectName(QStringLiteral("dateTimeBoxPanel"));
     dateTimeBoxPanel->SetBorders(false);
     dateTimeBoxPanel->SetColor(clWhite);
-    dateTimeBoxPanel->setFixedHeight(kDateBoxDesignHeight);
     dateHeaderPaintBox = new TPaintBox(dateTimeBoxPanel);
     dateHeaderPaintBox->setObjectName(QStringLiteral("dateHeaderPaintBox"));
+    dateHeaderPaintBox->setFixedHeight(kDateHeaderHeight);
     dateHeaderPaintBox->setMouseTracking(true);
     dateHeaderPaintBox->OnPaint = [this](TPaintBox& box, QPainter& canvas) {
         const bool collapsed = DateBoxCollapsed();
@@ -243,13 +246,23 @@ void TMainFrm::CreateLayout()
     dateHeaderPaintBox->installEventFilter(this);
     dateLabel = new QLabel(dateTimeBoxPanel);
     dateLabel->setObjectName(QStringLiteral("dateLabel"));
-    dateLabel->move(10, 25);
     dateLabel->setCursor(Qt::PointingHandCursor);
     dateLabel->installEventFilter(this);
     timeLabel = new QLabel(dateTimeBoxPanel);
     timeLabel->setObjectName(QStringLiteral("timeLabel"));
-    timeLabel->move(10, 44);
-    dateTimeBoxPanel->installEventFilter(this);
+    // The header across the top, the date and the time under it.
+    auto* dateBox = new QVBoxLayout(dateTimeBoxPanel);
+    dateBox->setContentsMargins(0, 0, 0, 0);
+    dateBox->setSpacing(0);
+    dateBox->addWidget(dateHeaderPaintBox);
+    auto* dateLines = new QVBoxLayout;
+    dateLines->setContentsMargins(10, 5, 3, 3);
+    dateLines->setSpacing(2);
+    dateLines->addWidget(dateLabel);
+    dateLines->addWidget(timeLabel);
+    dateLines->addStretch(1);
+    dateBox->addLayout(dateLines, 1);
+    dateTimeBoxPanel->setFixedHeight(ExpandedDateBoxHeight());
     side->addWidget(dateTimeBoxPanel);
 
     sidePanelDock->setWidget(sidePanel);
@@ -269,10 +282,6 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
         collapseButton->move(captionStripPanel->width() - kCollapseButtonSize - 3,
                              (kCaptionStripHeight - kCollapseButtonSize) / 2);
         collapseButton->raise();
-    } else if (watched == dateTimeBoxPanel && event->type() == QEvent::Resize) {
-        dateHeaderPaintBox->setGeometry(0, 0, dateTimeBoxPanel->width(), kDateHeaderHeight);
-        dateLabel->adjustSize();
-        timeLabel->adjustSize();
     } else if (watched == collapseButton) {
         switch (event->type()) {
         case QEvent::Enter:
@@ -377,6 +386,11 @@ void TMainFrm::FormShow()
     }
     UpdateRecordButtons(true, true);
     if (SavedHeight > 0 && SavedHeight != height()) resize(width(), SavedHeight);
+    // A saved placement once more, now that the frame around it is known.
+    if (FitPlacementOnShow) {
+        FitPlacementOnShow = false;
+        if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    }
 }
 
 void TMainFrm::showEvent(QShowEvent* event)
@@ -525,12 +539,18 @@ void TMainFrm::activateDateHeader()
         GoToDate(this, Today());
         return;
     }
-    if (DateBoxCollapsed()) {
-        dateTimeBoxPanel->setFixedHeight(kDateHeaderHeight + timeLabel->y() + 2);
-    } else {
-        dateTimeBoxPanel->setFixedHeight(kDateHeaderHeight);
-    }
+    // Collapsed, only the header shows.
+    const bool expand = DateBoxCollapsed();
+    dateLabel->setVisible(expand);
+    timeLabel->setVisible(expand);
+    dateTimeBoxPanel->setFixedHeight(expand ? ExpandedDateBoxHeight() : kDateHeaderHeight);
     dateHeaderPaintBox->update();
+}
+
+int TMainFrm::ExpandedDateBoxHeight() const
+{
+    // The design height, or what the two lines need in a larger font.
+    return std::max(kDateBoxDesignHeight, dateTimeBoxPanel->layout()->sizeHint().height());
 }
 
 void TMainFrm::showSelectedDays()
@@ -544,9 +564,10 @@ void TMainFrm::UpdateDateTimeLabels()
     const TDateTime now = Now();
     dateLabel->setText(DateLabelText + QLatin1Char(' ') + shortDate(now.Date()));
     timeLabel->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
-    dateLabel->adjustSize();
-    timeLabel->adjustSize();
-    if (DateBoxCollapsed()) dateHeaderPaintBox->update();
+    if (DateBoxCollapsed())
+        dateHeaderPaintBox->update();
+    else if (dateTimeBoxPanel->height() < ExpandedDateBoxHeight())
+        dateTimeBoxPanel->setFixedHeight(ExpandedDateBoxHeight());
 }
 
 void TMainFrm::Localize()

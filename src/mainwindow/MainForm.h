@@ -76,6 +76,8 @@ public:
     void SetSidePanelWidth(int width);
     // The date and time box shows only its header.
     bool DateBoxCollapsed() const;
+    // Its height when it shows the date and the time too.
+    int ExpandedDateBoxHeight() const;
     // Applies the skin or the native colours of the look-and-feel controller;
     // with save the main window settings are saved afterwards.
     void SetWindowColor(bool save);
@@ -195,6 +197,8 @@ public:
     // chose it.
     bool SidePanelAutoHide = false;
     int SavedHeight = 0;
+    // The window took a saved rectangle: the first show keeps it on the screen.
+    bool FitPlacementOnShow = false;
     QString PanelTitleText, DateLabelText, TimeLabelText;
 
     // Window life: the tray icon, hiding to it and showing again, the

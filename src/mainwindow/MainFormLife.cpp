@@ -209,7 +209,6 @@ void TMainFrm::DayChanged()
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
     RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);
     dateLabel->setText(DateLabelText + QLatin1Char(' ') + QLocale().toString(CurrentDay, QLocale::ShortFormat));
-    dateLabel->adjustSize();
     dateHeaderPaintBox->update();
     recordsGrid->viewport()->update(); // overdue colouring depends on today
     dateNavigator->update();           // its today frame

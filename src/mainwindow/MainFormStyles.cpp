@@ -370,7 +370,7 @@ void TMainFrm::CreateInterfaceStyles()
     // The Standard toolbar at the top of the side panel.
     standardBar = new QToolBar(sidePanel);
     standardBar->setObjectName(QStringLiteral("dxBarManagerMainStandardToolbar"));
-    standardBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    standardBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     fillBar(standardBar, *this, kStandardToolbarItems);
     static_cast<QVBoxLayout*>(sidePanel->layout())->insertWidget(0, standardBar);
 

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowSettings.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "app/settings/GridLayoutSettings.h"
 #include "app/settings/RegistryFunctions.h"
 #include "mainwindow/MainForm.h"
@@ -101,6 +102,10 @@ void LoadMainWindowSettings(TMainFrm& main)
 
     const TPlacement p = MainWindowPlacement(placement, main.geometry(), virtualDesktopSize(), primaryScreenRect());
     main.setGeometry(p.Geometry);
+    // A rectangle saved on a larger screen or at a smaller scale may lie
+    // mostly beyond this one: it comes back whole onto a screen that exists.
+    FitWindowToScreen(&main);
+    main.FitPlacementOnShow = placement.Width > 0 && placement.Height > 0;
     if (p.Maximized) main.setWindowState(main.windowState() | Qt::WindowMaximized);
 }
 

@@ -117,7 +117,7 @@ TToolbarOwner TMainWindowToolbars::Owner()
     owner.AddBar = [this](const QString& caption) {
         auto* area = qobject_cast<QVBoxLayout*>(m_main.mainAreaPanel->layout());
         auto* bar = new QToolBar(caption, m_main.mainAreaPanel);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         bar->setMovable(false);
         const int gridAt = area ? area->indexOf(m_main.recordsGrid) : -1;
         if (area) area->insertWidget(gridAt < 0 ? area->count() : gridAt, bar);

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // from the theme
         "dxBarButtonNew", "dxBarButtonDelete", "dxBarButtonGoToToday", "dxBarButtonPrint", "dxBarButtonAbout",
-        "rvActionUndo1", "rvActionInsertTable1", "rvActionTableCellVAlignMiddle1",
+        "rvActionUndo1", "rvActionInsertTable1", "rvActionTableCellVAlignMiddle1", "rvActionVAlign1",
         // a ribbon's large twin takes the bar button's picture
         "dxBarLargeButtonNew",
         // drawn: the styles and the sibling programs have no standard picture

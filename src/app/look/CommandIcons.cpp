@@ -52,6 +52,9 @@ const TThemedCommand kThemedCommands[] = {
     {"dxBarButtonGoToDate", "go-jump"},
     {"dxBarButtonGoToDateTray", "go-jump"},
     {"dxBarButtonVisible", "view-visible"},
+    {"dxBarButtonAboveRibbon", "arrow-up"},
+    {"dxBarButtonBelowRibbon", "arrow-down"},
+    {"dxBarButtonMinimizedRibbon", "collapse-all"},
     {"dxBarButtonCustomize", "configure-toolbars"},
     // Tools and Help.
     {"dxBarButtonOptions", "configure"},
@@ -123,6 +126,7 @@ const TThemedCommand kThemedCommands[] = {
     {"rvActionParagraph1", "format-indent-more"},
     {"rvActionVAlign1", "text-wrap"},
     {"rvActionBackground1", "fill-color"},
+    {"rvActionVAlign1", "text-wrap"},
     {"rvActionFontColor1", "format-text-color"},
     {"rvActionHighlight1", "format-fill-color"},
     {"rvActionCellColor1", "format-fill-color"},

@@ -359,7 +359,7 @@ TRibbonBar::TRibbonBar(QWidget* parent) : QWidget(parent)
     m_qat = new QToolBar(this);
     m_qat->setObjectName(QStringLiteral("QuickAccessToolbar"));
     m_qat->setIconSize(QSize(kSmallIcon, kSmallIcon));
-    m_qat->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_qat->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_qat->setMovable(false);
     m_qat->setFloatable(false);
 

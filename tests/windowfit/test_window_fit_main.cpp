@@ -1,0 +1,235 @@
+// The main window and the day popup, each whole on the screen with every
+// text shown: the main window at its design size in each interface style,
+// with every command of its toolbars on the bar as a picture (none behind
+// the overflow arrow), a placement saved on another screen or scale brought
+// back onto this one, and the day popup with room for its Title column.
+#include "WindowFitSupport.h"
+
+#include "app/helpers/WindowPlacement.h"
+#include "app/look/CommandIcons.h"
+#include "app/settings/DialogSettings.h"
+#include "app/settings/RegistryFunctions.h"
+#include "mainwindow/DayPopup.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainWindowToolbars.h"
+#include "mainwindow/RecordsGrid.h"
+#include "platform/registry/Registry.h"
+#include "platform/scheduler/SchedulerEvent.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RibbonBar.h"
+#include "store/Databases.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace windowfit {
+namespace {
+
+constexpr QSize kDesignClientSize(763, 532);
+
+// Each command of the bar: a button on the bar, inside it, with a picture
+// and its caption as tooltip text; the overflow arrow stays hidden.
+QStringList BarProblems(QToolBar* bar)
+{
+    QStringList problems;
+    const QString name = bar->objectName();
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QString command = action->objectName();
+        QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+            problems << QStringLiteral("%1: %2 is not on the bar").arg(name, command);
+        if (action->icon().isNull()) problems << QStringLiteral("%1: %2 has no picture").arg(name, command);
+        if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
+            problems << QStringLiteral("%1: %2 does not show its picture alone").arg(name, command);
+    }
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")); more && more->isVisible())
+        problems << QStringLiteral("%1: the overflow arrow shows").arg(name);
+    return problems;
+}
+
+class MainWindowFit : public WindowFitTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowFitTest::SetUp();
+        const QString calendar = home.path("calendar.mrv");
+        ASSERT_TRUE(QFile::copy(testsupport::shareDir() + QStringLiteral("/calendar.mrv"), calendar));
+        QFile(calendar).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        UseProgramIconTheme();
+        // The main window loads the saved language as it starts.
+        SaveLanguageName(TestLanguage());
+    }
+    void TearDown() override
+    {
+        main.reset();
+        if (DatabasesDM) FreeDatabasesDM();
+        WindowFitTest::TearDown();
+    }
+
+    // The window as start-up makes it: the commands get their pictures.
+    void Open()
+    {
+        CreateDatabasesDM();
+        main = std::make_unique<TMainFrm>();
+        SetCommandIcons(main.get());
+    }
+
+    void WriteSavedPlacement(const QRect& rect)
+    {
+        TRegistry reg;
+        OpenSettingsKey(reg, QStringLiteral("MainForm"));
+        reg.WriteInteger(QStringLiteral("Left"), rect.left());
+        reg.WriteInteger(QStringLiteral("Top"), rect.top());
+        reg.WriteInteger(QStringLiteral("Width"), rect.width());
+        reg.WriteInteger(QStringLiteral("Height"), rect.height());
+    }
+
+    MessageAnswerer boxes;
+    std::unique_ptr<TMainFrm> main;
+};
+
+TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
+{
+    Open();
+    // The window speaks the language of the run.
+    EXPECT_EQ(main->newAction->text().contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))),
+              TestLanguage() == QLatin1String("Russian"));
+    const struct
+    {
+        const char* name;
+        QAction* TMainFrm::*command;
+        bool toolbars;
+    } styles[] = {
+        {"Standard", &TMainFrm::standardStyleAction, true},
+        {"Ribbon", &TMainFrm::ribbonStyleAction, false},
+        {"Mixed", &TMainFrm::mixedStyleAction, true},
+    };
+    for (const auto& style : styles) {
+        SCOPED_TRACE(style.name);
+        main->show();
+        main->SetWindowStyle((*main).*style.command);
+        main->resize(kDesignClientSize);
+        // The ribbon, its host bar and the window lay out one after another;
+        // each ribbon tab fits its groups to the width when it first shows.
+        auto settle = [] {
+            for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents();
+        };
+        settle();
+        if (main->ribbon->isVisibleTo(main.get())) {
+            QTabBar* tabs = main->ribbon->TabBar();
+            const int shown = tabs->currentIndex();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                settle();
+            }
+            tabs->setCurrentIndex(shown);
+            settle();
+        }
+        ExpectFits(main.get());
+        EXPECT_EQ(main->size(), kDesignClientSize);
+        for (QToolBar* bar : {main->standardBar, main->recordsBar}) {
+            EXPECT_EQ(bar->isVisibleTo(main.get()), style.toolbars) << bar->objectName().toStdString();
+            if (!bar->isVisibleTo(main.get())) continue;
+            const QStringList problems = BarProblems(bar);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        }
+        if (main->ribbon->isVisibleTo(main.get())) {
+            const QStringList problems = BarProblems(main->ribbon->QuickAccessToolbar());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(MainWindowFit, EveryCommandHasItsPictureAtBarAndRibbonSizes)
+{
+    Open();
+    QList<QAction*> commands = main->Toolbars->Commands();
+    for (QAction* action : main->ribbon->QuickAccessToolbar()->actions()) commands << action;
+    for (TRibbonTab* tab : main->ribbon->Tabs())
+        for (TRibbonGroup* group : tab->Groups())
+            for (QToolButton* button : group->Buttons())
+                if (QAction* action = button->defaultAction(); action && !action->menu()) commands << action;
+    ASSERT_FALSE(commands.isEmpty());
+    for (QAction* action : commands) {
+        if (action->isSeparator()) continue;
+        for (const int side : {16, 32})
+            EXPECT_FALSE(action->icon().pixmap(side, side).isNull())
+                << action->objectName().toStdString() << " at " << side;
+    }
+}
+
+TEST_F(MainWindowFit, SavedPlacementBeyondTheScreenComesBackWhole)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char* name;
+        QRect saved;
+        bool keepsSize;
+    } cases[] = {
+        // Saved at 100% on a large screen, read back at 200% on a small one.
+        {"mostly past the bottom right", QRect(screen.right() - 100, screen.bottom() - 80, 800, 600), true},
+        {"larger than the screen", QRect(0, 0, screen.width(), screen.height()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSavedPlacement(c.saved);
+        Open();
+        main->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::ScreenFitProblem(main.get()), QString());
+        if (c.keepsSize) EXPECT_EQ(main->size(), c.saved.size());
+        ExpectFits(main.get());
+        main.reset();
+        FreeDatabasesDM();
+    }
+}
+
+TEST_F(MainWindowFit, DayPopupGivesTheTitleItsRoom)
+{
+    TSchedulerEvent event;
+    event.SetCaption(QStringLiteral("Meeting with the planning committee"));
+    event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 9, 30));
+    event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 10, 45));
+    auto* popup = new TEntriesListFrm;
+    const QPointer<TEntriesListFrm> alive(popup);
+    popup->Fill(TDateTime::FromDate(2026, 12, 28), {&event});
+    ExpectFits(popup);
+    // The design size at 100% is the least it takes.
+    EXPECT_GE(popup->width(), TEntriesListFrm::MinWidth);
+    EXPECT_GE(popup->height(), TEntriesListFrm::MinHeight);
+    const QStringList problems = BarProblems(popup->commandsBar);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    // Start and End keep their narrow design width (or what their headers'
+    // words need); the Title takes the rest.
+    const TRecordsGrid& grid = *popup->recordsGrid;
+    const int title = grid.ColumnWidth(QStringLiteral("tvAppointmentsTitle"));
+    const int start = grid.ColumnWidth(QStringLiteral("tvAppointmentsBegin"));
+    for (const char* column : {"tvAppointmentsBegin", "tvAppointmentsEnd"}) {
+        EXPECT_GE(grid.ColumnWidth(QString::fromLatin1(column)), 64) << column;
+        EXPECT_LE(grid.ColumnWidth(QString::fromLatin1(column)), 80) << column;
+    }
+    EXPECT_GE(title, 100);
+    // Widening the popup widens the Title only.
+    popup->resize(popup->width() + 150, popup->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.ColumnWidth(QStringLiteral("tvAppointmentsTitle")), title + 150);
+    EXPECT_EQ(grid.ColumnWidth(QStringLiteral("tvAppointmentsBegin")), start);
+    if (alive) alive->ClosePopup();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete alive.data();
+}
+
+} // namespace
+} // namespace windowfit
