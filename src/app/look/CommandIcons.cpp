@@ -126,7 +126,6 @@ const TThemedCommand kThemedCommands[] = {
     {"rvActionParagraph1", "format-indent-more"},
     {"rvActionVAlign1", "text-wrap"},
     {"rvActionBackground1", "fill-color"},
-    {"rvActionVAlign1", "text-wrap"},
     {"rvActionFontColor1", "format-text-color"},
     {"rvActionHighlight1", "format-fill-color"},
     {"rvActionCellColor1", "format-fill-color"},
