@@ -27,7 +27,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+
+#include <utility>
 
 namespace {
 
@@ -87,10 +90,23 @@ TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, grid](const QModelIndex& current) {
                 if (!current.isValid() || current.row() != TRecordsGridModel::NewItemRow) return;
+                // Rows going away move the focus onto the new-item row by
+                // themselves: only the user's own move to it opens it.
+                if (grid->Model().RemovingRows()) {
+                    m_newItemRowByRemoval = true;
+                    return;
+                }
                 grid->ClearSelection();
                 m_gridEdits->PresetNewRow();
                 m_gridEdits->OpenEditor(TRecordsGridModel::NewItemRow, TRecordsGridModel::TitleColumn);
             });
+    // ... and the focus goes nowhere once they are gone.
+    connect(&grid->Model(), &QAbstractItemModel::rowsRemoved, this, [this, grid] {
+        if (!std::exchange(m_newItemRowByRemoval, false)) return;
+        const QModelIndex current = grid->currentIndex();
+        if (current.isValid() && current.row() == TRecordsGridModel::NewItemRow)
+            grid->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    });
 
     SetOpenEditorsList(&m_main.OpenEditors);
     SetEntryEditorService(&EntryEditors());
@@ -293,11 +309,16 @@ bool TEntryOperations::DropOnDay(const QObject* source, const QMimeData* data, Q
 
 void TEntryOperations::startRowDrag()
 {
-    auto* drag = new QDrag(m_main.recordsGrid);
+    QPointer<QDrag> drag = new QDrag(m_main.recordsGrid);
     auto* data = new QMimeData;
     data->setData(DragFormat(), QByteArray());
     drag->setMimeData(data);
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (m_rowDragRunner)
+        m_rowDragRunner(*drag);
+    else
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    // exec hands it to deletion itself; a runner's drag may still be here.
+    if (drag) drag->deleteLater();
 }
 
 bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
@@ -307,34 +328,42 @@ bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        m_pressOnSelectedRow = false;
+        m_pressOnRow = m_pressOnSelectedRow = m_pressTaken = false;
         if (mouse->button() != Qt::LeftButton) break;
         m_pressPos = mouse->position().toPoint();
         const QModelIndex index = grid->indexAt(m_pressPos);
-        m_pressOnSelectedRow = index.isValid() && index.row() != TRecordsGridModel::NewItemRow &&
-                               grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
+        m_pressOnRow = index.isValid() && index.row() != TRecordsGridModel::NewItemRow;
+        m_pressOnSelectedRow = m_pressOnRow && grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
         // A plain press on one of several selected rows may start a drag of
         // them all: the selection changes only when no drag follows.
-        if (m_pressOnSelectedRow && mouse->modifiers() == Qt::NoModifier && grid->SelectedRowCount() > 1) return true;
+        m_pressTaken = m_pressOnSelectedRow && mouse->modifiers() == Qt::NoModifier && grid->SelectedRowCount() > 1;
+        if (m_pressTaken) return true;
         break;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_pressOnSelectedRow && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            m_pressOnSelectedRow = false;
-            startRowDrag();
-            return true;
-        }
-        break;
+        if (!m_pressOnRow || !(mouse->buttons() & Qt::LeftButton)) break;
+        // The view never saw a taken press: its own moves would select
+        // from wherever its last press was.
+        if ((mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return m_pressTaken || QObject::eventFilter(watched, event);
+        // Any entry's row drags: a press on one that was not selected has
+        // selected it. A row that a Ctrl press took out of the selection
+        // is not dragged.
+        const QModelIndex pressed = grid->indexAt(m_pressPos);
+        m_pressOnRow = m_pressOnSelectedRow = m_pressTaken = false;
+        if (!pressed.isValid() || !grid->selectionModel()->isRowSelected(pressed.row(), QModelIndex())) break;
+        startRowDrag();
+        return true;
     }
     case QEvent::MouseButtonRelease: {
-        if (m_pressOnSelectedRow && grid->SelectedRowCount() > 1) {
+        // A taken press that dragged nothing is a click on that row.
+        if (m_pressTaken) {
             const QModelIndex index = grid->indexAt(m_pressPos);
             grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
         }
-        m_pressOnSelectedRow = false;
+        m_pressOnRow = m_pressOnSelectedRow = m_pressTaken = false;
         break;
     }
     default:

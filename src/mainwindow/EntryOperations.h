@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPoint>
 
+class QDrag;
 class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
@@ -59,6 +60,10 @@ public:
     // Moves (copy false) or copies the selected rows to day; false when
     // the drag is not accepted. The desktop calendar is redrawn once.
     bool DropOnDay(const QObject* source, const QMimeData* data, QDate day, bool copy);
+    // What runs a drag of grid rows until it ends (QDrag::exec when none is
+    // set). A real drag waits for the mouse, so tests put their own in.
+    using TRowDragRunner = std::function<void(QDrag&)>;
+    void SetRowDragRunner(TRowDragRunner runner) { m_rowDragRunner = std::move(runner); }
 
     // IDesktopClickTarget
     void ShowDayEntriesList(int column, int row, TDateTime day) override;
@@ -90,6 +95,10 @@ private:
     TMainFrm& m_main;
     QMenu* m_gridMenu = nullptr;
     TGridEdits* m_gridEdits = nullptr;
+    TRowDragRunner m_rowDragRunner;
     QPoint m_pressPos;
-    bool m_pressOnSelectedRow = false;
+    bool m_pressOnRow = false;         // a left press on an entry's row: moving on drags it
+    bool m_pressOnSelectedRow = false; // ... on a row that was selected before the press
+    bool m_pressTaken = false;         // ... kept from the view: it may start a drag of several rows
+    bool m_newItemRowByRemoval = false; // removed rows put the focus on the new-item row
 };

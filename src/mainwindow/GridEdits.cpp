@@ -90,6 +90,10 @@ TGridEdits::TGridEdits(TRecordsGrid& grid, std::function<TDateTime()> firstSelec
     for (int column : {int(C::TitleColumn), int(C::BeginColumn), int(C::EndColumn)})
         m_grid.setItemDelegateForColumn(column, m_delegate);
     m_grid.installEventFilter(this);
+    // An open editor goes before the rows are refilled: the view would let
+    // go of it with its index already gone, and the editor's focus leaving
+    // would then report to a view that no longer knows it.
+    connect(&m_grid.Model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { CloseEditor(); });
     PresetNewRow();
 }
 
@@ -125,9 +129,14 @@ bool TGridEdits::OpenEditor(int modelRow, int column)
 
 void TGridEdits::CloseEditor()
 {
-    if (m_editorIndex.isValid()) m_grid.closePersistentEditor(m_editorIndex);
+    // Forgotten before it closes: its focus leaving as it goes is no commit,
+    // neither of ours nor of the view's.
+    const QPersistentModelIndex index = m_editorIndex;
+    const QPointer<QWidget> editor = m_editor;
     m_editor = nullptr;
     m_editorIndex = QPersistentModelIndex();
+    if (editor) editor->removeEventFilter(m_delegate);
+    if (index.isValid()) m_grid.closePersistentEditor(index);
 }
 
 void TGridEdits::commit(QWidget* editor)

@@ -492,6 +492,20 @@ void TRecordsGrid::mousePressEvent(QMouseEvent* event)
     if (plainLeft && (SelectedRowCount() > 0 || onNewItemRow)) ShowInfoPreview();
 }
 
+void TRecordsGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // An editor of a removed row goes with it, silently: the view forgets it
+    // before hiding it, and its delegate would report the focus leaving to a
+    // view that no longer knows it.
+    if (!parent.isValid())
+        for (int row = start; row <= end; ++row)
+            for (int column : {int(C::TitleColumn), int(C::BeginColumn), int(C::EndColumn)}) {
+                const QModelIndex index = m_model->index(row, column);
+                if (QWidget* editor = indexWidget(index)) editor->removeEventFilter(itemDelegateForIndex(index));
+            }
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void TRecordsGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex hit = indexAt(event->position().toPoint());

@@ -76,10 +76,12 @@ void TRecordsGridModel::DeleteAllRecords()
         return;
     }
     if (m_records.empty()) return;
+    m_removingRows = true;
     beginRemoveRows(QModelIndex(), 1, int(m_records.size()));
     m_records.clear();
     m_order.clear();
     endRemoveRows();
+    m_removingRows = false;
 }
 
 int TRecordsGridModel::AppendRecord()
@@ -141,9 +143,11 @@ void TRecordsGridModel::DeleteRecord(int record)
         return;
     }
     const int row = RowOfRecord(record);
+    m_removingRows = true;
     beginRemoveRows(QModelIndex(), row, row);
     renumber();
     endRemoveRows();
+    m_removingRows = false;
 }
 
 int TRecordsGridModel::RowOfRecord(int record) const

@@ -60,6 +60,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return m_updateDepth > 0; }
+    // True while rows are being removed (between the model's signals).
+    bool RemovingRows() const { return m_removingRows; }
     void DeleteAllRecords();
     int AppendRecord();
     int RecordCount() const { return int(m_records.size()); }
@@ -118,6 +120,7 @@ private:
     std::vector<int> m_order; // model row - 1 -> record
     QList<TSortKey> m_sort = DefaultSort();
     int m_updateDepth = 0;
+    bool m_removingRows = false;
     bool m_resetOpen = false;
     bool m_sortPending = false;
     QString m_newItemRowText = QStringLiteral("Click here to add a new Appointment");

@@ -2,6 +2,7 @@
 // over the program's own state (options window, desktop calendar, a real
 // calendar file), answered through their controls.
 #include "app/frame/ModalActive.h"
+#include "app/helpers/SharedFunctions.h"
 #include "app/settings/RegistryFunctions.h"
 #include "desktop/DesktopMonth.h"
 #include "entries/DeleteConfirmationForm.h"
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QUrl>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -390,6 +393,72 @@ TEST_F(DetailsPopupHandlersTest, SaveToFileWithTheActivationTakenAwayKeepsThePop
     settle();
     EXPECT_TRUE(popup.isNull());
     EXPECT_EQ(RecordPreviewFrm, nullptr);
+}
+
+// Ctrl+click on a link that asks first (a file path, javascript:, data:),
+// answered No through the program's message layer while another window takes
+// the activation, as the real question does: nothing is opened, the popup
+// lives through its own question and closes after it, the activation being
+// elsewhere.
+TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkThatAsksFirstAnsweredNo)
+{
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    QList<QUrl> opened;
+    const TUrlOpener previousOpener = SetUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QString file = home.path("notes.txt");
+    struct Case
+    {
+        const char* name;
+        QString href;
+    };
+    const QList<Case> cases = {
+        {"a file path", file},
+        {"javascript:", "javascript:void(0)"},
+        {"data:", "data:text/plain,hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageAnswerer boxes;
+        boxes.Answer(mrNo);
+        QTextDocument doc;
+        doc.setHtml("<p><a href=\"" + c.href.toHtmlEscaped() + "\">a link that asks first</a></p>");
+        QPointer<TRecordPreviewFrm> popup = open(WriteNoteStream(doc));
+        ASSERT_TRUE(popup);
+        QTextBrowser* viewer = popup->noteEdit;
+        const QPoint onLink = viewer->cursorRect(QTextCursor(viewer->document())).center() + QPoint(8, 0);
+        ASSERT_FALSE(viewer->anchorAt(onLink).isEmpty());
+
+        bool aliveWhileAsked = false, openWhileAsked = false;
+        boxes.WhileNextShown([&](const MessageAnswerer::Record&) {
+            takeActivationAway(popup, other);
+            aliveWhileAsked = !popup.isNull();
+            openWhileAsked = popup && popup->isVisible();
+        });
+        QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
+        settle();
+        ASSERT_EQ(boxes.Shown().size(), 1);
+        const MessageAnswerer::Record& asked = boxes.Shown().first();
+        EXPECT_TRUE(asked.text.startsWith("Do you want to open \"")) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(c.href)) << asked.text.toStdString();
+        EXPECT_EQ(asked.buttons, mbYesNo);
+        EXPECT_EQ(asked.result, mrNo);
+        EXPECT_TRUE(aliveWhileAsked);
+        EXPECT_TRUE(openWhileAsked);
+        EXPECT_TRUE(opened.isEmpty());
+        // The close asked for under the question came once it was answered.
+        other.activateWindow();
+        settle();
+        EXPECT_TRUE(popup.isNull());
+        EXPECT_EQ(RecordPreviewFrm, nullptr);
+        // The Ctrl of the test's click is let go.
+        QTest::mouseClick(&other, Qt::LeftButton);
+    }
+    SetUrlOpener(previousOpener);
 }
 
 } // namespace

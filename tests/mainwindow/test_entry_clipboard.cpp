@@ -4,6 +4,7 @@
 #include "store/EntryClipboard.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace mainwindowtest;
+using C = TRecordsGridModel;
 
 class EntryClipboardTest : public EntryOperationsTest
 {
@@ -215,6 +217,86 @@ TEST_F(EntryClipboardTest, DropsFromElsewhereOrOffTheDaysAreRefused)
     EXPECT_FALSE(Drop(QDate(2024, 5, 20), false, &other));
     EXPECT_FALSE(Drop(QDate(), true));
     EXPECT_EQ(Spans("Dentist"), QStringList({Span(2024, 5, 15, 9, 0, 2024, 5, 15, 10, 0)}));
+}
+
+// Pressing the row of any entry and moving the mouse drags it, whether it was
+// selected or not; a press on one of several selected rows drags them all.
+// The drag is run by the test instead of the platform, and dropped on the
+// 20th, so what it carried is what moved.
+TEST_F(EntryClipboardTest, PressingAndMovingAnyRowDragsIt)
+{
+    OpenOn(QDate(2024, 5, 15));
+    main->resize(900, 700);
+    main->show();
+    TRecordsGrid& grid = *main->recordsGrid;
+    TEntryOperations& ops = main->EntryOperations();
+    const auto pointOf = [&grid](const QString& title) {
+        for (int record = 0; record < grid.RecordCount(); ++record)
+            if (grid.Record(record).Title == title)
+                return grid.visualRect(grid.Model().index(grid.Model().RowOfRecord(record), C::TitleColumn)).center();
+        return QPoint(-1, -1);
+    };
+    const auto selectedTitles = [&grid] {
+        QStringList titles;
+        for (int record : grid.SelectedRecords()) titles << grid.Record(record).Title;
+        titles.sort();
+        return titles;
+    };
+    struct Case
+    {
+        const char* name;
+        QStringList selectedBefore;
+        QString pressed;
+        QStringList dragged; // sorted
+    };
+    const QList<Case> cases = {
+        {"a row that is not selected", {"Lunch"}, "Dentist", {"Dentist"}},
+        {"the selected row", {"Dentist"}, "Dentist", {"Dentist"}},
+        {"nothing selected", {}, "Lunch", {"Lunch"}},
+        {"one of two selected rows", {"Dentist", "Lunch"}, "Lunch", {"Dentist", "Lunch"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->dateNavigator->SetDate(QDate(2024, 5, 15));
+        Select(c.selectedBefore);
+        QStringList dragged;
+        int drags = 0;
+        ops.SetRowDragRunner([&](QDrag& drag) {
+            ++drags;
+            dragged = selectedTitles();
+            EXPECT_TRUE(ops.AcceptsDrag(drag.source(), drag.mimeData(), QDate(2024, 5, 20)));
+            EXPECT_TRUE(ops.DropOnDay(drag.source(), drag.mimeData(), QDate(2024, 5, 20), false));
+        });
+        const QPoint press = pointOf(c.pressed);
+        ASSERT_TRUE(grid.viewport()->rect().contains(press));
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, press);
+        // Less than the drag distance is no drag yet.
+        const QPoint near = press + QPoint(1, 0);
+        QMouseEvent wiggle(QEvent::MouseMove, near, grid.viewport()->mapToGlobal(near), Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &wiggle);
+        EXPECT_EQ(drags, 0);
+        const QPoint moved = press + QPoint(QApplication::startDragDistance() + 2, 0);
+        QMouseEvent move(QEvent::MouseMove, moved, grid.viewport()->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, moved);
+        EXPECT_EQ(drags, 1);
+        EXPECT_EQ(dragged, c.dragged);
+        const bool dentistMoved = c.dragged.contains("Dentist"), lunchMoved = c.dragged.contains("Lunch");
+        EXPECT_EQ(Spans("Dentist"), QStringList({dentistMoved ? Span(2024, 5, 20, 9, 0, 2024, 5, 20, 10, 0)
+                                                              : Span(2024, 5, 15, 9, 0, 2024, 5, 15, 10, 0)}));
+        EXPECT_EQ(Spans("Lunch"), QStringList({lunchMoved ? Span(2024, 5, 20, 12, 0, 2024, 5, 20, 13, 0)
+                                                          : Span(2024, 5, 15, 12, 0, 2024, 5, 15, 13, 0)}));
+        // Back to the 15th for the next case.
+        if (!dragged.isEmpty()) {
+            main->dateNavigator->SetDate(QDate(2024, 5, 20));
+            Select(dragged);
+            ASSERT_TRUE(Drop(QDate(2024, 5, 15), false));
+        }
+    }
+    ops.SetRowDragRunner(nullptr);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 } // namespace

@@ -3,9 +3,14 @@
 // applied to the row that was edited; refused values change nothing.
 #include "mainwindow/EntryOperationsTestSupport.h"
 #include "mainwindow/GridEdits.h"
+#include "platform/ui/DateNavigator.h"
+#include "store/EntryGridUpdates.h"
+#include "store/EntryStoreContext.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +203,106 @@ TEST_F(GridEditsTest, TheCellEditorCommitsThroughTheGrid)
     EXPECT_EQ(edits.OpenEditorWidget(), nullptr);
     EXPECT_EQ(Count("Title = 'Brunch'"), 1);
     EXPECT_FALSE(edits.OpenEditor(RowOf("Brunch"), C::CompletionColumn));
+}
+
+// Qt's view warns "commitData/closeEditor called with an editor that does not
+// belong to this view" when an editor it has let go of still reports; here
+// every such warning fails the test.
+class ForeignEditorWarningsFail
+{
+public:
+    ForeignEditorWarningsFail() { s_previous = qInstallMessageHandler(&handler); }
+    ~ForeignEditorWarningsFail() { qInstallMessageHandler(s_previous); }
+    ForeignEditorWarningsFail(const ForeignEditorWarningsFail&) = delete;
+    ForeignEditorWarningsFail& operator=(const ForeignEditorWarningsFail&) = delete;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.contains("does not belong to this view")) ADD_FAILURE() << text.toStdString();
+        if (s_previous) s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Rows going away (a delete, a series saved, the grid refilled) never open
+// the new-item row's title editor by themselves, and an open one goes
+// quietly; the user's own click on the new-item row still opens it.
+TEST_F(GridEditsTest, RowsGoingAwayLeaveTheNewItemRowsEditorClosed)
+{
+    ForeignEditorWarningsFail warningsFail;
+    AddFixture();
+    {
+        // The 13th shows nothing but the series' first occurrence.
+        Database file = Database::Open(calendarPath());
+        file.Exec("DELETE FROM Calendar WHERE Title = 'Note 13'");
+    }
+    Open();
+    SetEntryEditorService(&editors);
+    SetOccurrenceQuestion([this](const TSchedulerEvent& event, bool deleteMode) {
+        return editors.AskOnlyOccurrence(event, deleteMode);
+    });
+    main->resize(900, 700);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    TRecordsGrid& grid = *main->recordsGrid;
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    const auto clickNewItemRow = [&] {
+        const QRect cell = grid.visualRect(grid.Model().index(C::NewItemRow, C::TitleColumn));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+    };
+    const auto saveSeries = [&] {
+        const TSchedulerEvent* pattern = EntryStorage().FindByResourceID(QString::number(IdOf("Run")));
+        ASSERT_NE(pattern, nullptr);
+        UpdateGridsAfterEntryChange(false, *pattern, false);
+    };
+    struct Case
+    {
+        const char* name;
+        QDate day;
+        QStringList selected;
+        bool editorOpenBefore; // the user had clicked the new-item row
+        std::function<void()> act;
+    };
+    const QList<Case> cases = {
+        {"the last row of a day deleted", QDate(2024, 5, 20), {"Note 20"}, false,
+         [&] { main->deleteAction->trigger(); }},
+        {"the first of several rows deleted", QDate(2024, 5, 16), {"Holiday"}, false,
+         [&] { main->deleteAction->trigger(); }},
+        {"several rows deleted at once", QDate(2024, 5, 15), {"Run", "Dentist", "Lunch", "Note 15"}, false,
+         [&] { main->deleteAction->trigger(); }},
+        {"the series on its only row saved", QDate(2024, 5, 13), {"Run"}, false, saveSeries},
+        {"the grid refilled with the editor open", QDate(2024, 5, 15), {}, true,
+         [&] { main->RefreshEntriesGrid(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->dateNavigator->SetDate(c.day);
+        if (!c.selected.isEmpty()) {
+            Select(c.selected);
+            grid.selectionModel()->setCurrentIndex(grid.selectionModel()->selectedRows().first(),
+                                                   QItemSelectionModel::NoUpdate);
+        }
+        if (c.editorOpenBefore) {
+            clickNewItemRow();
+            ASSERT_NE(edits.OpenEditorWidget(), nullptr) << "a click on the new-item row opens its title";
+            ASSERT_TRUE(edits.OpenEditorWidget()->hasFocus());
+        }
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edits.OpenEditorWidget(), nullptr);
+        EXPECT_TRUE(grid.findChildren<QLineEdit*>("GridCellEditor").isEmpty() ||
+                    !grid.findChildren<QLineEdit*>("GridCellEditor").first()->isVisible());
+        EXPECT_NE(grid.FocusedRow(), int(C::NewItemRow));
+        // The user's click still opens it.
+        clickNewItemRow();
+        EXPECT_NE(edits.OpenEditorWidget(), nullptr);
+        edits.CloseEditor();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 } // namespace

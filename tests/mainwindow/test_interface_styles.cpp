@@ -2,6 +2,9 @@
 // style shows after every switch, what comes back in the next run, the skin
 // that native colours give way to, the theme change, and the side panel's
 // placement, auto-hide and width limits.
+#include "app/language/LanguageLocale.h"
+#include "app/language/LanguageMenu.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/DrawPanel.h"
 #include "app/settings/RegistryFunctions.h"
 #include "mainwindow/InterfaceStyles.h"
@@ -16,12 +19,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -40,8 +46,22 @@ protected:
     ~InterfaceStylesTest() override
     {
         LookAndFeelController() = TcxLookAndFeelController();
+        Close();
+        UseLanguageLocale(QStringLiteral("English"));
+        SetLanguageFile(nullptr);
+        SetLanguageName(QStringLiteral("English"));
     }
 
+    // A language file in the program folder, listed by the next Language menu.
+    QString WriteLanguageFile(const QString& name)
+    {
+        QDir().mkpath(home.path("Language"));
+        const QString path = home.path("Language/" + name + ".mrln");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) ADD_FAILURE() << path.toStdString();
+        file.write("[Common]\n");
+        return path;
+    }
     QAction* StyleCommand(TInterfaceStyle style) const
     {
         QAction* const commands[] = {main->standardStyleAction, main->ribbonStyleAction, main->mixedStyleAction};
@@ -116,6 +136,125 @@ TEST_F(InterfaceStylesTest, EverySwitchShowsWhatTheStyleHasAndIsSaved)
         EXPECT_EQ((Shown{l.MenuBar, l.Toolbars, l.Ribbon, l.TabGroups, l.StatusBar, l.MinimizeOffered}),
                   expected[style]);
     }
+}
+
+// "Minimized Ribbon" is offered only in the Ribbon style and is down exactly
+// when the groups are folded, after the switch and after whatever runs later:
+// the quick access buttons, a language change, the next run's settings.
+TEST_F(InterfaceStylesTest, MinimizedRibbonIsOfferedOnlyInTheRibbonStyle)
+{
+    const QString language = WriteLanguageFile("Other");
+    struct Case
+    {
+        TInterfaceStyle style;
+        bool enabled, checked;
+    };
+    const Case cases[] = {
+        {isStandard, false, true},
+        {isRibbon, true, false},
+        {isMixed, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kStyleNames[c.style]);
+        OpenShown();
+        const auto expectButton = [&](const char* after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(main->minimizedRibbonAction->isEnabled(), c.enabled);
+            EXPECT_EQ(main->minimizedRibbonAction->isChecked(), c.checked);
+            EXPECT_EQ(main->ribbon->Minimized(), c.checked);
+            EXPECT_EQ(main->ribbon->MinimizeOffered(), c.enabled);
+            // The ribbon's own button, as the user sees it.
+            for (QToolButton* button : main->ribbon->findChildren<QToolButton*>())
+                if (button->defaultAction() == main->minimizedRibbonAction) {
+                    EXPECT_EQ(button->isEnabled(), c.enabled);
+                    EXPECT_EQ(button->isChecked(), c.checked);
+                    // A disabled button is drawn in other colours than an enabled one.
+                    const QPalette::ColorGroup drawn = button->isEnabled() ? QPalette::Active : QPalette::Disabled;
+                    EXPECT_EQ(button->palette().color(drawn, QPalette::ButtonText) ==
+                                  button->palette().color(QPalette::Active, QPalette::ButtonText),
+                              c.enabled);
+                }
+            std::unique_ptr<QMenu> menu(main->ribbon->CreatePopupMenu(main.get()));
+            bool offered = false;
+            for (QAction* item : menu->actions())
+                if (item->objectName() == "RibbonMinimized") offered = item->isEnabled();
+            EXPECT_EQ(offered, c.enabled) << "the ribbon's popup menu";
+        };
+        StyleCommand(c.style)->trigger();
+        expectButton("the switch");
+        main->quickAccessVisibleAction->trigger();
+        main->quickAccessVisibleAction->trigger();
+        expectButton("the quick access toolbar hidden and shown");
+        LoadLanguage(language);
+        expectButton("a language change");
+        if (c.style != isStandard) {
+            // The View tab dropped down from the folded ribbon, or shown in place.
+            QTabBar* tabs = main->ribbon->TabBar();
+            for (int i = 0; i < main->ribbon->Tabs().size(); ++i)
+                if (main->ribbon->Tabs()[i]->objectName() == "dxRibbon1Tab2")
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            expectButton("the View tab opened");
+            main->ribbon->CloseDropDown();
+        }
+        LoadLanguage(LanguageFilePath("English"));
+        Close();
+        OpenShown();
+        expectButton("the next run");
+        Close();
+        TRegistry reg;
+        reg.DeleteKey(ProductSubKey("MainForm"));
+    }
+}
+
+// Choosing a language from the Language button of a tab dropped down from
+// the folded ribbon (Mixed style) closes the drop-down: nothing stays laid
+// over the grid.
+TEST_F(InterfaceStylesTest, ChoosingALanguageFromADroppedDownTabClosesIt)
+{
+    WriteLanguageFile("Other");
+    OpenShown();
+    main->mixedStyleAction->trigger();
+    ASSERT_TRUE(main->ribbon->Minimized());
+    auto* languageGroup = main->findChild<TRibbonGroup*>("dxBarManagerMainBarLanguage");
+    ASSERT_NE(languageGroup, nullptr);
+    int tab = -1;
+    for (int i = 0; i < main->ribbon->Tabs().size(); ++i)
+        if (main->ribbon->Tabs()[i]->Groups().contains(languageGroup)) tab = i;
+    ASSERT_GE(tab, 0);
+    QMenu* languages = LanguageMenu();
+    ASSERT_NE(languages, nullptr);
+    QToolButton* languageButton = nullptr;
+    for (QToolButton* button : languageGroup->Buttons())
+        if (button->defaultAction() == languages->menuAction()) languageButton = button;
+    ASSERT_NE(languageButton, nullptr);
+    QAction* other = nullptr;
+    for (QAction* item : languages->actions())
+        if (item->data().toString() == "Other") other = item;
+    ASSERT_NE(other, nullptr);
+
+    QTabBar* tabs = main->ribbon->TabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    ASSERT_TRUE(main->ribbon->GroupsDroppedDown());
+    ASSERT_TRUE(languageButton->isVisible());
+    bool menuSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu != languages) {
+            if (menu) menu->close();
+            return;
+        }
+        menuSeen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(other).center());
+    });
+    QTest::mouseClick(languageButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuSeen);
+    EXPECT_EQ(LanguageName(), "Other");
+    EXPECT_TRUE(other->isChecked());
+    EXPECT_FALSE(main->ribbon->GroupsDroppedDown());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(main->ribbon->Tabs()[tab]->window(), main.get()) << "the groups are back in the ribbon";
+    EXPECT_FALSE(main->ribbon->GroupsShown()) << "and folded, as the Mixed style has them";
 }
 
 TEST_F(InterfaceStylesTest, StyleAndRibbonStateComeBackInTheNextRun)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -167,6 +168,7 @@ int MessageAnswerer::UnansweredCount() const
 int MessageAnswerer::Take(const Record& box)
 {
     Record r = box;
+    if (m_whileShown) std::exchange(m_whileShown, nullptr)(r);
     r.answered = !m_answers.isEmpty();
     r.result = r.answered ? m_answers.takeFirst() : effectiveDefault(r.buttons, r.defaultButton);
     m_shown.append(r);

@@ -5,6 +5,7 @@
 // to a file instead: each box's text is appended there and the box is answered
 // with its default button as soon as it is up.
 #include <QList>
+#include <functional>
 #include <QString>
 
 class QWidget;
@@ -78,6 +79,10 @@ public:
     MessageAnswerer& operator=(const MessageAnswerer&) = delete;
 
     void Answer(int result);                  // queue one answer
+    // Runs once, for the next box, before it is answered: what the user does
+    // elsewhere while a real box would be up (another window taking the
+    // activation, the events that follow).
+    void WhileNextShown(std::function<void(const Record&)> action) { m_whileShown = std::move(action); }
     const QList<Record>& Shown() const { return m_shown; }
     int UnansweredCount() const;              // boxes that got their default
     qsizetype PendingAnswers() const { return m_answers.size(); } // queued, not yet used
@@ -89,4 +94,5 @@ public:
 private:
     QList<int> m_answers;
     QList<Record> m_shown;
+    std::function<void(const Record&)> m_whileShown;
 };

@@ -119,8 +119,9 @@ QToolButton* TRibbonGroup::newButton(bool large)
     button->setIconSize(QSize(large ? kLargeIcon : kSmallIcon, large ? kLargeIcon : kSmallIcon));
     button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     if (large) button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    // A dropped-down group closes once one of its commands has run.
-    connect(button, &QToolButton::triggered, this, [this] { CloseDropDown(); });
+    // A dropped-down group, or tab of a minimised ribbon, closes once one of
+    // its commands has run (an item of a drop-down button's menu too).
+    connect(button, &QToolButton::triggered, this, [this] { closeDropDowns(); });
     m_buttons.append(button);
     return button;
 }
@@ -226,7 +227,7 @@ QToolButton* TRibbonGroup::SetCaptionButton(QAction* action)
     m_captionButton->disconnect(this);
     QPointer<QAction> target(action);
     connect(m_captionButton, &QToolButton::clicked, this, [this, target] {
-        CloseDropDown();
+        closeDropDowns();
         if (target) target->trigger();
     });
     m_captionButton->setToolTip(Caption());
@@ -276,6 +277,16 @@ void TRibbonGroup::CloseDropDown()
 {
     takeBodyBack();
     if (m_dropDown) m_dropDown->hide();
+}
+
+void TRibbonGroup::closeDropDowns()
+{
+    CloseDropDown();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* ribbon = qobject_cast<TRibbonBar*>(w)) {
+            ribbon->CloseDropDown();
+            break;
+        }
 }
 
 void TRibbonGroup::takeBodyBack()
@@ -587,8 +598,11 @@ void TRibbonBar::applyColors()
     if (skin) {
         if (const TdxSkinGroup* editors = skin->GetGroupByName(QStringLiteral("Editors"))) {
             if (auto text = editors->GetPropertyByName(QStringLiteral("CalendarDayTextColor"))) {
-                p.setColor(QPalette::WindowText, ToQColor(*text));
-                p.setColor(QPalette::ButtonText, ToQColor(*text));
+                // Disabled commands keep the greyed text that tells them apart.
+                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                    p.setColor(group, QPalette::WindowText, ToQColor(*text));
+                    p.setColor(group, QPalette::ButtonText, ToQColor(*text));
+                }
             }
         }
     }

@@ -92,6 +92,8 @@ private:
     QToolButton* newButton(bool large);
     QVBoxLayout* smallColumn();
     void takeBodyBack();
+    // After a command: this group's drop-down and the minimised ribbon's.
+    void closeDropDowns();
 
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_body = nullptr; // the columns and the caption row

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -294,6 +295,49 @@ TEST_F(RibbonBarTest, ACollapsedGroupDropsDownAndClosesAfterACommand)
     EXPECT_FALSE(records->DroppedDown());
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->window(), ribbon.get());
+}
+
+// Minimised, a tab's dropped-down groups close once one of their commands
+// has run: a button, or an item of a drop-down button's menu (the menu runs
+// its own loop; the item is clicked from inside it).
+TEST_F(RibbonBarTest, AMinimisedRibbonsDropDownClosesAfterACommand)
+{
+    QMenu choices;
+    choices.setTitle("Language");
+    QAction* choice = choices.addAction("Deutsch");
+    TRibbonGroup* choiceGroup = view->AddGroup("Language", "Language");
+    QToolButton* menuButton = choiceGroup->AddMenuButton(&choices);
+    ribbon->UpdateTabs();
+    ribbon->SetMinimized(true);
+
+    QSignalSpy found(actions["Find"], &QAction::triggered);
+    ClickTab(0);
+    ASSERT_TRUE(ribbon->GroupsDroppedDown());
+    QTest::mouseClick(ButtonOf(file, "Find"), Qt::LeftButton);
+    EXPECT_EQ(found.count(), 1);
+    EXPECT_FALSE(ribbon->GroupsDroppedDown());
+    EXPECT_EQ(general->window(), ribbon.get()) << "the groups are back in place";
+
+    QSignalSpy chosen(choice, &QAction::triggered);
+    ClickTab(2);
+    ASSERT_TRUE(ribbon->GroupsDroppedDown());
+    bool menuSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu != &choices) {
+            if (menu) menu->close();
+            return;
+        }
+        menuSeen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
+    });
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuSeen);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_FALSE(ribbon->GroupsDroppedDown());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(view->window(), ribbon.get());
 }
 
 TEST_F(RibbonBarTest, CaptionButtonRunsItsCommandAndCarriesTheCaption)
