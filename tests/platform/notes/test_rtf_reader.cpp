@@ -6,9 +6,7 @@
 #include "platform/notes/NoteFormats.h"
 #include "platform/notes/RtfReader.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -23,8 +21,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QByteArray Fixture(const char* name)
 {
-    const QString dir = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../../data/rtf");
-    QFile file(QDir(dir).filePath(QString::fromLatin1(name)));
+    QFile file(QStringLiteral(MORVANTA_RTF_DATA_DIR "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
