@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
 
@@ -146,6 +147,23 @@ bool isBlankCaption(const QString& field)
     return true;
 }
 
+bool isAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Decodes into `text` and says whether every byte was well-formed UTF-8.
+// Text in an 8-bit code page with letters beyond ASCII is practically never
+// well-formed UTF-8, so such files still go to the code page.
+bool isValidUtf8(const QByteArray& bytes, QString& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError()) return false;
+    text = std::move(decoded);
+    return true;
+}
+
 } // namespace
 
 QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
@@ -157,6 +175,8 @@ QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
         text = decodeUtf16(bytes, false);
     else if (bytes.startsWith("\xFE\xFF"))
         text = decodeUtf16(bytes, true);
+    else if (!isAscii(bytes) && isValidUtf8(bytes, text))
+        ; // Linux programs write UTF-8 without a mark; read in a code page it would be garbled
     else
         text = RtfCodePages::Decode(RtfCodePages::CodePageFromName(codePage), QByteArrayView(bytes));
     const qsizetype nul = text.indexOf(QChar(u'\0'));
