@@ -29,6 +29,7 @@
 #include "richtext/RichTextActions.h"
 #include "richtext/RichTextDialogLaunchers.h"
 #include "store/Databases.h"
+#include "store/EntryStoreContext.h"
 #include "transfer/RestoreDatabase.h"
 
 #include <QAction>
@@ -174,6 +175,8 @@ StartupResult StartProgram(const QStringList& arguments)
         QObject::connect(OptionsFrm, &TOptionsFrm::HotKeyPressed, MainFrm->openProgramAction, &QAction::trigger);
         new TRichTextActionsDM();
         InstallRichTextDialogLaunchers(*RichTextActionsDM);
+        // An entry saved without a title gets the chosen language's "Untitled".
+        SetUntitledTextProvider([] { return RichTextActionsDM ? RichTextActionsDM->UntitledText : QString(); });
         // The commands' pictures, for menus, ribbons and bars alike.
         SetCommandIcons(MainFrm);
         SetCommandIcons(RichTextActionsDM);

@@ -3,6 +3,7 @@
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/frame/SplashScreenForm.h"
 #include "program/Startup.h"
+#include "store/EntryStoreContext.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
 #include "options/TipOfTheDayForm.h"
@@ -234,6 +235,20 @@ TEST_F(StartupTest, HotKeyShowsTheMainWindow)
     ASSERT_FALSE(MainFrm->isVisible());
     Q_EMIT OptionsFrm->HotKeyPressed();
     EXPECT_TRUE(MainFrm->isVisible());
+}
+
+TEST_F(StartupTest, AnEntryWithoutTitleIsUntitledInTheChosenLanguage)
+{
+    useFreshProgramFolder();
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(MainFrm && MainFrm->languageMenu);
+    EXPECT_EQ(EntryUntitledText(), "Untitled");
+    QAction* russian = nullptr;
+    for (QAction* item : MainFrm->languageMenu->actions())
+        if (item->text() == "Russian") russian = item;
+    ASSERT_TRUE(russian);
+    russian->trigger();
+    EXPECT_EQ(EntryUntitledText(), QString::fromUtf8("\xd0\x91\xd0\xb5\xd0\xb7 \xd0\xb8\xd0\xbc\xd0\xb5\xd0\xbd\xd0\xb8")); // "Без имени"
 }
 
 TEST_F(StartupTest, SpellingIsReadyAndSavedWithTheOtherSettings)
