@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowFit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>
@@ -20,6 +21,14 @@ inline QString TestLanguage()
 {
     const QString language = qEnvironmentVariable("MORVANTA_TEST_LANGUAGE");
     return language.isEmpty() ? QStringLiteral("English") : language;
+}
+
+// Closes a window that deletes itself when closed, as the user closes it, so
+// it gives back what it holds while open.
+inline void closeWindow(QWidget* window)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // With MORVANTA_SCREENSHOT_DIR set (a look under a real X server), the

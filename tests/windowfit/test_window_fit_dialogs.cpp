@@ -33,13 +33,6 @@ namespace {
 
 using WindowFit = WindowFitTest;
 
-// The windows that delete themselves when closed, closed as the user does.
-void closeWindow(QWidget* window)
-{
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 TEST_F(WindowFit, GoToDate)
 {
     auto dialog = std::make_unique<TGoToDateFrm>();

@@ -26,14 +26,6 @@ namespace {
 
 using WindowFit = WindowFitTest;
 
-// The windows that delete themselves when closed: closed as the user closes
-// them, so each gives back what it holds while open.
-void closeWindow(QWidget* window)
-{
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // A finished check offering a newer version with a note of `lines` lines.
 void offerNewer(TMyUpdater& updater, int lines)
 {

@@ -25,14 +25,6 @@ namespace {
 
 using TransferWindowFit = WindowFitTest;
 
-// The dialogs that release themselves when closed: closed as the user
-// closes them, so each gives back what it holds while open.
-void closeWindow(QWidget* window)
-{
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 TEST_F(TransferWindowFit, ExportDialogInEveryFormat)
 {
     auto dialog = std::make_unique<TExportFrm>();
