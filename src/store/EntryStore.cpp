@@ -256,14 +256,7 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
         SetRowTimes(*event, start, finish, flags & fAllDay, true);
         event->SetState(StateFor(*event));
         event->SetCaption(masters.StringAt(mTitle));
-        if (recurring) {
-            // As RecurrenceFromRecord, with the dismiss date in the same step.
-            event->SetEventType(TEventType::Pattern);
-            TRecurrenceInfo info = event->RecurrenceInfo();
-            ApplyRecurrenceValues(recurrence, info);
-            info.DismissDate = dismissDate;
-            event->SetRecurrenceInfo(info);
-        }
+        if (recurring) RecurrenceFromRecord(*event, recurrence, dismissDate);
         setLoadedFields(*event, id, flags & fCompleted, flags & fHasNote);
 
         TSchedulerEvent* posted = storage.Post(event);

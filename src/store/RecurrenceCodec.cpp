@@ -134,7 +134,7 @@ TRecurrenceColumns RecurrenceColumns(const TRecurrenceInfo& info)
     return columns;
 }
 
-void RecurrenceFromRecord(TSchedulerEvent& event, const TRecurrenceValues& values)
+void RecurrenceFromRecord(TSchedulerEvent& event, const TRecurrenceValues& values, std::optional<TDateTime> dismissDate)
 {
     if (values.Repeat == u"0") {
         event.SetEventType(TEventType::None);
@@ -143,6 +143,7 @@ void RecurrenceFromRecord(TSchedulerEvent& event, const TRecurrenceValues& value
     event.SetEventType(TEventType::Pattern);
     TRecurrenceInfo info = event.RecurrenceInfo();
     ApplyRecurrenceValues(values, info);
+    if (dismissDate) info.DismissDate = *dismissDate;
     event.SetRecurrenceInfo(info);
 }
 

@@ -35,9 +35,11 @@ struct TRecurrenceValues
     bool operator==(const TRecurrenceValues&) const = default;
 };
 
-// Sets the event type and the recurrence information from the values.
-// Repeat "0" makes the event a single entry and changes nothing else.
-void RecurrenceFromRecord(TSchedulerEvent& event, const TRecurrenceValues& values);
+// Sets the event type and the recurrence information from the values (and the
+// dismiss date, when given, in the same step). Repeat "0" makes the event a
+// single entry and changes nothing else.
+void RecurrenceFromRecord(TSchedulerEvent& event, const TRecurrenceValues& values,
+                          std::optional<TDateTime> dismissDate = std::nullopt);
 // Fills the values from the event's recurrence information; with no event,
 // or a single entry, the values of no recurrence. Fields that the event's
 // kind of recurrence does not use keep what they held.

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The text of a file: UTF-8, UTF-16 LE or UTF-16 BE when it starts with that
-// byte-order mark (the mark is dropped), otherwise the bytes in codePage
+// byte-order mark (the mark is dropped); without a mark UTF-8 when the bytes
+// are well-formed UTF-8 beyond ASCII, otherwise the bytes in codePage
 // ("windows-1251", ...). A NUL character ends the text.
 QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage);
 
