@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +105,21 @@ protected:
 int entriesIn(const char* folder)
 {
     return int(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// Threads of this process that Qt named after the hook's class. A finished
+// thread leaves the process's list a moment after wait() returns, so counts
+// are taken once no hook thread is left in it.
+int hookThreadsListed()
+{
+    int count = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& task : tasks.entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+        QFile name(tasks.filePath(task + "/comm"));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == TMyThread::staticMetaObject.className())
+            ++count;
+    }
+    return count;
 }
 
 class MouseHookTest : public ::testing::Test
@@ -230,7 +246,10 @@ TEST_F(MouseHookTest, MovesUpdateTheLastPositionAndTime)
 TEST_F(MouseHookTest, StartsAndStopsAHundredTimesWithoutLeaking)
 {
     // One round first: Qt and Xlib set up some things once per process.
-    startHook().reset();
+    auto first = startHook();
+    ASSERT_EQ(hookThreadsListed(), 1); // the count below sees a hook's thread
+    first.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return hookThreadsListed() == 0; }, WaitMs));
     const int files = entriesIn("/proc/self/fd");
     const int threads = entriesIn("/proc/self/task");
     const int hooks = TMyThread::AliveCount();
@@ -258,7 +277,7 @@ TEST_F(MouseHookTest, StartsAndStopsAHundredTimesWithoutLeaking)
 
     EXPECT_EQ(TMyThread::AliveCount(), hooks);
     EXPECT_EQ(entriesIn("/proc/self/fd"), files);
-    // A finished thread leaves the process's list a moment after wait() returns.
+    EXPECT_TRUE(QTest::qWaitFor([] { return hookThreadsListed() == 0; }, WaitMs)) << hookThreadsListed();
     EXPECT_TRUE(QTest::qWaitFor([&] { return entriesIn("/proc/self/task") == threads; }, WaitMs))
         << entriesIn("/proc/self/task") << " threads, " << threads << " before";
 
