@@ -96,9 +96,7 @@ TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
                     m_newItemRowByRemoval = true;
                     return;
                 }
-                grid->ClearSelection();
-                m_gridEdits->PresetNewRow();
-                m_gridEdits->OpenEditor(TRecordsGridModel::NewItemRow, TRecordsGridModel::TitleColumn);
+                openNewItemRow();
             });
     // ... and the focus goes nowhere once they are gone.
     connect(&grid->Model(), &QAbstractItemModel::rowsRemoved, this, [this, grid] {
@@ -321,6 +319,13 @@ void TEntryOperations::startRowDrag()
     if (drag) drag->deleteLater();
 }
 
+void TEntryOperations::openNewItemRow()
+{
+    m_main.recordsGrid->ClearSelection();
+    m_gridEdits->PresetNewRow();
+    m_gridEdits->OpenEditor(TRecordsGridModel::NewItemRow, TRecordsGridModel::TitleColumn);
+}
+
 bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_main.recordsGrid->viewport()) return QObject::eventFilter(watched, event);
@@ -328,10 +333,16 @@ bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        m_pressOnRow = m_pressOnSelectedRow = m_pressTaken = false;
+        m_pressOnRow = m_pressOnSelectedRow = m_pressTaken = m_pressOnCurrentNewItemRow = false;
         if (mouse->button() != Qt::LeftButton) break;
         m_pressPos = mouse->position().toPoint();
         const QModelIndex index = grid->indexAt(m_pressPos);
+        // The row opens its editor when it becomes current; a click on it
+        // while it already is (as at start, or after Esc) must open it too.
+        m_pressOnCurrentNewItemRow = index.isValid() && index.row() == TRecordsGridModel::NewItemRow &&
+                                     grid->currentIndex().isValid() &&
+                                     grid->currentIndex().row() == TRecordsGridModel::NewItemRow &&
+                                     mouse->modifiers() == Qt::NoModifier;
         m_pressOnRow = index.isValid() && index.row() != TRecordsGridModel::NewItemRow;
         m_pressOnSelectedRow = m_pressOnRow && grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
         // A plain press on one of several selected rows may start a drag of
@@ -364,6 +375,12 @@ bool TEntryOperations::eventFilter(QObject* watched, QEvent* event)
                                                                QItemSelectionModel::Rows);
         }
         m_pressOnRow = m_pressOnSelectedRow = m_pressTaken = false;
+        if (std::exchange(m_pressOnCurrentNewItemRow, false)) {
+            const QModelIndex released = grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (released.isValid() && released.row() == TRecordsGridModel::NewItemRow &&
+                !m_gridEdits->OpenEditorWidget())
+                openNewItemRow();
+        }
         break;
     }
     default:

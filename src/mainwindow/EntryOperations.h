@@ -91,6 +91,7 @@ private:
     // Focuses the first grid row that matches; nothing when none does.
     void focusFirstRow(const std::function<bool(const TEntryGridRow&)>& matches);
     void startRowDrag();
+    void openNewItemRow(); // presets the new-item row and opens its title
 
     TMainFrm& m_main;
     QMenu* m_gridMenu = nullptr;
@@ -100,5 +101,6 @@ private:
     bool m_pressOnRow = false;         // a left press on an entry's row: moving on drags it
     bool m_pressOnSelectedRow = false; // ... on a row that was selected before the press
     bool m_pressTaken = false;         // ... kept from the view: it may start a drag of several rows
+    bool m_pressOnCurrentNewItemRow = false; // a left press on the new-item row that was already current
     bool m_newItemRowByRemoval = false; // removed rows put the focus on the new-item row
 };

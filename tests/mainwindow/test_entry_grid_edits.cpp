@@ -305,4 +305,63 @@ TEST_F(GridEditsTest, RowsGoingAwayLeaveTheNewItemRowsEditorClosed)
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
+// The new-item row opens its title when it becomes current; a click on it
+// while it already is current (as when the window starts, or after Esc)
+// opens it as well, at the first click.
+TEST_F(GridEditsTest, AClickOnTheCurrentNewItemRowOpensItsTitle)
+{
+    AddFixture();
+    Open();
+    main->resize(900, 700);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    main->dateNavigator->SetDate(QDate(2024, 5, 15));
+    TRecordsGrid& grid = *main->recordsGrid;
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    const QPoint newItemRow = grid.visualRect(grid.Model().index(C::NewItemRow, C::TitleColumn)).center();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> closeIt; // leaves the new-item row current with no editor
+    };
+    const QList<Case> cases = {
+        {"editor closed without a key", [&] { edits.CloseEditor(); }},
+        {"editor closed by Esc",
+         [&] {
+             QTest::keyClick(edits.OpenEditorWidget(), Qt::Key_Escape);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setFocus();
+        grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        grid.selectionModel()->setCurrentIndex(grid.Model().index(C::NewItemRow, C::TitleColumn),
+                                               QItemSelectionModel::NoUpdate);
+        QCoreApplication::processEvents();
+        ASSERT_NE(edits.OpenEditorWidget(), nullptr);
+        c.closeIt();
+        ASSERT_EQ(edits.OpenEditorWidget(), nullptr);
+        ASSERT_EQ(grid.currentIndex().row(), int(C::NewItemRow));
+
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, newItemRow);
+        QCoreApplication::processEvents();
+        ASSERT_NE(edits.OpenEditorWidget(), nullptr);
+        EXPECT_TRUE(edits.OpenEditorWidget()->hasFocus());
+        EXPECT_EQ(grid.SelectedRowCount(), 0);
+        edits.CloseEditor();
+        QCoreApplication::processEvents();
+    }
+    // A click on an entry's row opens nothing.
+    grid.selectionModel()->setCurrentIndex(grid.Model().index(C::NewItemRow, C::TitleColumn),
+                                           QItemSelectionModel::NoUpdate);
+    edits.CloseEditor();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.Model().index(RowOf("Dentist"), C::TitleColumn)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits.OpenEditorWidget(), nullptr);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
 } // namespace
