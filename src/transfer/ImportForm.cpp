@@ -508,6 +508,8 @@ void TImportFrm::fitStateColumn()
     header->resizeSection(1, width);
 }
 
+// Each step's caller puts the focus on the step's first control: left where
+// it was, it falls from the hidden page onto Cancel, and Enter then cancels.
 void TImportFrm::ShowStep(int step) { stepPages->setCurrentIndex(std::clamp(step, 1, 4) - 1); }
 
 int TImportFrm::Step() const { return stepPages->currentIndex() + 1; }
@@ -562,6 +564,7 @@ void TImportFrm::goForward()
         backButton->setVisible(true);
         QApplication::processEvents();
         LoadTextPreview();
+        if (Step() == 2) separatorCombo->setFocus();
         break;
     case 2: {
         ClearFieldMapping();
@@ -572,6 +575,7 @@ void TImportFrm::goForward()
         destinationFieldsList->setCurrentRow(0);
         updateMappingButtons();
         setForwardAsImport();
+        sourceFieldsList->setFocus();
         break;
     }
     case 3:
@@ -594,9 +598,11 @@ void TImportFrm::goBack()
     if (Step() == 2) {
         ShowStep(1);
         backButton->setVisible(false);
+        fileEdit->setFocus();
     } else if (Step() == 3) {
         ShowStep(2);
         setForwardAsNext();
+        separatorCombo->setFocus();
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -348,6 +349,39 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
     // The entry store holds the new entries and the grid was refilled.
     EXPECT_EQ(storage.Count(), 2);
     EXPECT_GT(grid.begins, 0);
+}
+
+// By keyboard: each step puts the focus on its first control, so Enter
+// presses the step's own button and never the Cancel button.
+TEST_F(ImportTest, EnterGoesForwardThroughTheStepsAndBackKeepsTheFocusOnTheStep)
+{
+    writeFile(file("k.csv"), "A,B\r\n1,2\r\n");
+    TImportFrm& w = openWizard();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.fileEdit->setText(file("k.csv"));
+    w.fileEdit->setFocus();
+    const auto pressEnter = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    pressEnter();
+    ASSERT_EQ(w.Step(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), w.separatorCombo);
+    pressEnter();
+    ASSERT_EQ(w.Step(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), w.sourceFieldsList);
+    w.backButton->click();
+    ASSERT_EQ(w.Step(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), w.separatorCombo);
+    w.backButton->click();
+    ASSERT_EQ(w.Step(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), w.fileEdit);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(ImportTest, TheMappingListsMoveSourcesAsTheUserMapsThem)
