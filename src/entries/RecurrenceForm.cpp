@@ -1,4 +1,5 @@
 #include "entries/RecurrenceForm.h"
+#include "app/helpers/DialogRows.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 
@@ -114,6 +115,7 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     m_labels[lStart]->setBuddy(startDateTimeBox);
     m_labels[lEnd]->setBuddy(endDateTimeBox);
     layout->addWidget(DateAndTimeGroup);
+    SetTabChain({startDateTimeBox, allDayCheck, endDateTimeBox}); // row by row
 
     // Recurrence
     RecurrenceGroup = new QGroupBox(this);

@@ -86,6 +86,17 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (auto* closeButton = bar->widgetForAction(m_close))
         if (auto* tb = qobject_cast<QToolButton*>(closeButton)) tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A keyboard user reaches every command by Tab, as in any dialog, and
+    // presses it with Space: the bar's buttons take focus by Tab, in the
+    // bar's order, and the pages come last.
+    QWidget* previous = nullptr;
+    for (QAction* action : bar->actions()) {
+        QWidget* item = bar->widgetForAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(item)) button->setFocusPolicy(Qt::TabFocus);
+        if (!item || item->focusPolicy() == Qt::NoFocus) continue; // separators, captions, the spacer
+        if (previous) setTabOrder(previous, item);
+        previous = item;
+    }
 
     connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::printPages);
     connect(m_pageSetup, &QAction::triggered, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
@@ -105,6 +116,7 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     fl->setContentsMargins(4, 4, 4, 4);
     fl->addWidget(m_preview);
     layout->addWidget(frame, 1);
+    setTabOrder(previous, m_preview);
 
     Localize();
     m_zoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),

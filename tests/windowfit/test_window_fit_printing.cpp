@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTest>
 #include <QTextDocument>
@@ -117,6 +118,35 @@ TEST_F(PrintingWindowFit, PrintDialogOnBothPages)
     auto dialog = std::make_unique<TCalendarPrintFrm2>();
     dialog->CentreOver(nullptr);
     ExpectFits(dialog.get());
+}
+
+TEST_F(PrintingWindowFit, PrintDialogOnAShortScreen)
+{
+    auto dialog = std::make_unique<TCalendarPrintFrm2>();
+    dialog->CentreOver(nullptr);
+    dialog->show();
+    QApplication::processEvents();
+    ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
+    // Both pages still scroll into view whole.
+    dialog->recordsListRadio->setChecked(true);
+    QApplication::processEvents();
+    ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
+}
+
+TEST_F(PrintingWindowFit, PageSetupOnAShortScreen)
+{
+    TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
+    ASSERT_TRUE(window);
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("PageSetupFrm"), [&](QWidget* up) {
+        came = true;
+        ExpectButtonsOnAShortScreen(up, {up->findChild<QWidget*>(QStringLiteral("cxButton3")),
+                                         up->findChild<QWidget*>(QStringLiteral("cxButton4")),
+                                         up->findChild<QWidget*>(QStringLiteral("cxButton5"))});
+        static_cast<QDialog*>(up)->reject();
+    });
+    window->ShowPageSetup();
+    EXPECT_TRUE(came);
 }
 
 TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)

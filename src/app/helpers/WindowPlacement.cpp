@@ -1,7 +1,11 @@
 #include "app/helpers/WindowPlacement.h"
 
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -77,4 +81,46 @@ void CentreWindowOver(QWidget* window, QWidget* over)
     }
     window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
     FitWindowToScreen(window);
+}
+
+QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents)
+{
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("%1ScrollArea").arg(window->objectName()));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // The page scrolls under the mouse wheel; Tab goes to the controls, never
+    // to the area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(contents);
+    return scroll;
+}
+
+void SizeScrollingWindow(QWidget* window, QScrollArea* scroll)
+{
+    QLayout* layout = window->layout();
+    QWidget* contents = scroll->widget();
+    if (!layout || !contents) return;
+    // The window's layout with the contents whole: a scroll area by itself
+    // asks for a few lines only.
+    contents->adjustSize();
+    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint());
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    scroll->setMinimumSize(whole);
+    layout->invalidate();
+    layout->activate();
+    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize());
+    scroll->setMinimumSize(0, 0);
+    layout->invalidate();
+    if (const QScreen* screen = window->screen()) {
+        const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize();
+        const QSize room = screen->availableGeometry().size() - frame;
+        // A scroll bar takes its room beside (or below) the contents.
+        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        if (wanted.height() > room.height()) wanted.rwidth() += bar;
+        if (wanted.width() > room.width()) wanted.rheight() += bar;
+        wanted = wanted.boundedTo(room);
+    }
+    window->setFixedSize(wanted);
 }

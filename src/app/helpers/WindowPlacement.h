@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 
+class QScrollArea;
 class QWidget;
 
 // Centres window over `over` (or its screen), then keeps it on that screen.
@@ -19,3 +20,16 @@ QRect FitRectOntoScreens(const QRect& rect, const QList<QRect>& availableAreas);
 // The same for a window's frame on the screens that exist now. The window's
 // minimum size gives way where the screen is smaller than it.
 void FitWindowToScreen(QWidget* window);
+
+// A window taller (or wider) than a small screen: its contents go into a
+// frameless scroll area (made here, parented to `window`, to be put into the
+// window's layout with the buttons outside it), and SizeScrollingWindow
+// gives the window its size.
+QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents);
+
+// Fixes the window's size at what its layout needs with the scrolling
+// contents shown whole, where the screen's available area (less the window
+// frame) has room; else at that area, the contents scrolling and the buttons
+// outside them still on the screen. Run again when the texts or the screen
+// change.
+void SizeScrollingWindow(QWidget* window, QScrollArea* scroll);
