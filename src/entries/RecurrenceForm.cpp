@@ -1,5 +1,6 @@
 #include "entries/RecurrenceForm.h"
 #include "app/helpers/DialogRows.h"
+#include "app/helpers/WindowPlacement.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -98,7 +101,11 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
 {
     setObjectName(QStringLiteral("RecurrenceFrm"));
     WeekStartsOnSunday = LocaleWeekStartsOnSunday(QLocale());
-    auto* layout = new QVBoxLayout(this);
+    // The three groups scroll on a screen lower than the dialog; OK and
+    // Cancel stay below them, on the screen.
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < lCount; ++i) m_labels[i] = new QLabel(this);
 
     // Date and time
@@ -248,7 +255,10 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     cancelButton->setAutoDefault(false);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
+    auto* root = new QVBoxLayout(this);
+    m_scroll = MakeScrollingContents(this, body);
+    root->addWidget(m_scroll, 1);
+    root->addLayout(buttons);
 
     // Wiring, as the handlers of the window.
     connect(kindGroup, &QButtonGroup::idClicked, this, &TRecurrenceFrm::RecurrenceClick);
@@ -783,9 +793,16 @@ void TRecurrenceFrm::acceptPattern()
     accept();
 }
 
+void TRecurrenceFrm::SizeToScreen() { SizeScrollingWindow(this, m_scroll); }
+
 void TRecurrenceFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        // The window frame is known now; it too must fit on the screen.
+        SizeToScreen();
+        FitWindowToScreen(this);
+    }
     // Taken only when free and given back only by its taker, so a dialog
     // opened under another modal window never clears that window's flag.
     if (!m_modal) m_modal = std::make_unique<GuardedModal>();

@@ -23,6 +23,7 @@ class TDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -107,6 +108,10 @@ public:
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
+    // Its size: the groups whole where the screen has room, else the
+    // screen's, the groups scrolling above OK and Cancel.
+    void SizeToScreen();
+
 public Q_SLOTS:
     void RecurrenceClick(int tag);
     // OK: checks the pattern, may ask about the exceptions, moves the event
@@ -125,6 +130,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QScrollArea* m_scroll = nullptr;
     void FormCreate();
     void ApplyAndUpdate();
     void SetAllDayLook(bool allDay);

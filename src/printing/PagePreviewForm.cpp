@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -278,6 +279,13 @@ void TPrintPreviewFrm2::printPages()
             if (window) window->PrintWithDialog();
         });
     }
+}
+
+void TPrintPreviewFrm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The frame is known once the window shows; it too stays on the screen.
+    if (!event->spontaneous() && !isMaximized()) FitWindowToScreen(this);
 }
 
 void TPrintPreviewFrm2::keyPressEvent(QKeyEvent* event)

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -293,6 +294,14 @@ bool TPrintPreviewFrm1::PrintWithDialog()
         return false;
     }
     return true;
+}
+
+void TPrintPreviewFrm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is known once the window shows: on a screen no larger than
+    // the window, the frame too stays on it.
+    if (!event->spontaneous() && !isMaximized() && !isFullScreen()) FitWindowToScreen(this);
 }
 
 void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 // (with and without its don't-ask box) and the details popup.
 #include "WindowFitSupport.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "entries/AppointmentsForm.h"
 #include "entries/DeleteConfirmationForm.h"
 #include "entries/RecordPreviewForm.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <memory>
@@ -46,8 +48,26 @@ TEST_F(EntryWindowFit, AdvancedRecurrence)
     TRecurrenceFrm dialog;
     dialog.FillDayAndMonthNames();
     dialog.LoadControlsFromEvent(event);
-    dialog.adjustSize();
+    dialog.SizeToScreen();
     ExpectFits(&dialog);
+}
+
+TEST_F(EntryWindowFit, AdvancedRecurrenceOnAShortScreen)
+{
+    TSchedulerEvent event;
+    event.SetEventType(TEventType::Pattern);
+    event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
+    event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
+    event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
+    TRecurrenceFrm dialog;
+    dialog.FillDayAndMonthNames();
+    dialog.LoadControlsFromEvent(event);
+    // As the entry editor's Customize button opens it.
+    dialog.SizeToScreen();
+    CentreWindowOver(&dialog, nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+    ExpectButtonsOnAShortScreen(&dialog, {dialog.okButton, dialog.cancelButton});
 }
 
 TEST_F(EntryWindowFit, OccurrenceOrSeries)

@@ -149,6 +149,26 @@ TEST_F(PrintingWindowFit, PageSetupOnAShortScreen)
     EXPECT_TRUE(came);
 }
 
+TEST_F(PrintingWindowFit, DocumentWindowAndPreviewOnAShortScreen)
+{
+    QTextDocument doc;
+    fillPages(doc);
+    TPrintPreviewFrm1* window = OpenDocumentWindow(doc);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ExpectButtonsOnAShortScreen(window, {});
+    // The preview, opened by its command: its bar's Close stays on the screen.
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("PrintPreviewFrm2"), [&](QWidget* up) {
+        came = true;
+        auto* bar = up->findChild<QToolBar*>(QStringLiteral("dxBarManagerStandardBar"));
+        ExpectButtonsOnAShortScreen(up, {bar->widgetForAction(up->findChild<QAction*>(QStringLiteral("dxBarButtonClose")))});
+        static_cast<QDialog*>(up)->reject();
+    });
+    window->ShowPrintPreview();
+    EXPECT_TRUE(came);
+}
+
 TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
 {
     const struct

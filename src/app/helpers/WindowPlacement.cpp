@@ -96,7 +96,7 @@ QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents)
     return scroll;
 }
 
-void SizeScrollingWindow(QWidget* window, QScrollArea* scroll)
+void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
 {
     QLayout* layout = window->layout();
     QWidget* contents = scroll->widget();
@@ -104,13 +104,13 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll)
     // The window's layout with the contents whole: a scroll area by itself
     // asks for a few lines only.
     contents->adjustSize();
-    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint());
+    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint()).expandedTo(contents->minimumSize());
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     scroll->setMinimumSize(whole);
     layout->invalidate();
     layout->activate();
-    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize());
+    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize()).expandedTo(least);
     scroll->setMinimumSize(0, 0);
     layout->invalidate();
     if (const QScreen* screen = window->screen()) {

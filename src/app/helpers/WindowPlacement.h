@@ -4,6 +4,7 @@
 // of the screen; and always on a screen that exists, whole where it fits.
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 class QScrollArea;
 class QWidget;
@@ -30,6 +31,7 @@ QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents);
 // Fixes the window's size at what its layout needs with the scrolling
 // contents shown whole, where the screen's available area (less the window
 // frame) has room; else at that area, the contents scrolling and the buttons
-// outside them still on the screen. Run again when the texts or the screen
+// outside them still on the screen. `least` (a design size) is the least
+// size where the screen has room. Run again when the texts or the screen
 // change.
-void SizeScrollingWindow(QWidget* window, QScrollArea* scroll);
+void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least = QSize());
