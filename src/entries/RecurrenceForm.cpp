@@ -1,10 +1,9 @@
 #include "entries/RecurrenceForm.h"
-#include "app/helpers/DialogRows.h"
-#include "app/helpers/WindowPlacement.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
@@ -22,9 +21,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -111,9 +110,10 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     // Date and time
     DateAndTimeGroup = new QGroupBox(this);
     auto* dates = new QGridLayout(DateAndTimeGroup);
+    // Made in reading order, which Tab follows.
     startDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
-    endDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
     allDayCheck = new QCheckBox(DateAndTimeGroup);
+    endDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
     dates->addWidget(m_labels[lStart], 0, 0);
     dates->addWidget(startDateTimeBox, 0, 1);
     dates->addWidget(m_labels[lEnd], 1, 0);
@@ -122,7 +122,6 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     m_labels[lStart]->setBuddy(startDateTimeBox);
     m_labels[lEnd]->setBuddy(endDateTimeBox);
     layout->addWidget(DateAndTimeGroup);
-    SetTabChain({startDateTimeBox, allDayCheck, endDateTimeBox}); // row by row
 
     // Recurrence
     RecurrenceGroup = new QGroupBox(this);

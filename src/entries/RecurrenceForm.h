@@ -23,8 +23,8 @@ class TDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class TSchedulerEvent;
@@ -130,7 +130,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QScrollArea* m_scroll = nullptr;
     void FormCreate();
     void ApplyAndUpdate();
     void SetAllDayLook(bool allDay);
@@ -143,6 +142,7 @@ private:
     TGlobalPointer<TRecurrenceFrm> m_global;
     std::unique_ptr<GuardedModal> m_modal;
     QLabel* m_labels[10] = {};
+    QScrollArea* m_scroll = nullptr; // the three groups, scrolling on a low screen
     LookRegistration m_look{TLookSlot::RecurrenceFrm, [this] { ApplyLook(); }};
 };
 

@@ -3,7 +3,6 @@
 // of its field. Texts are put on by ApplyTexts (OptionsTexts.cpp).
 #include "options/OptionsForm.h"
 
-#include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/look/CustomPainting.h"
 #include "app/look/PopupPanels.h"
@@ -322,19 +321,18 @@ QWidget* TOptionsFrm::BuildDesktopTab()
     auto* background = named(new QGroupBox(tab), QStringLiteral("cxGroupBox1"));
     auto* g = new QGridLayout(background);
     auto* modes = new QButtonGroup(background);
+    // Made in reading order, which Tab follows: each choice, then its box.
     QRadioButton* none = radio(background, QStringLiteral("cxRadioButton1"));
     QRadioButton* picture = radio(background, QStringLiteral("cxRadioButton2"));
-    QRadioButton* folder = radio(background, QStringLiteral("cxRadioButton3"));
-    for (QRadioButton* r : {none, picture, folder}) modes->addButton(r);
     auto* pictureEdit = new TButtonEdit(QStringLiteral("cxButtonEdit1"), false, background);
+    QRadioButton* folder = radio(background, QStringLiteral("cxRadioButton3"));
     auto* folderEdit = new TButtonEdit(QStringLiteral("cxButtonEdit2"), false, background);
+    for (QRadioButton* r : {none, picture, folder}) modes->addButton(r);
     g->addWidget(none, 0, 0);
     g->addWidget(picture, 1, 0);
     g->addWidget(pictureEdit, 1, 1, 1, 3);
     g->addWidget(folder, 2, 0);
     g->addWidget(folderEdit, 2, 1, 1, 3);
-    // Each choice, then its box.
-    SetTabChain({none, picture, pictureEdit, folder, folderEdit});
     QLabel* currentPictureLabel = label(background, QStringLiteral("Label8"));
     currentPictureEdit = new TFolderPictureBox(background);
     currentPictureLabel->setBuddy(currentPictureEdit->Edit);
@@ -383,21 +381,20 @@ QWidget* TOptionsFrm::BuildCalendarTab()
     auto* cells = named(new QGroupBox(tab), QStringLiteral("cxGroupBox4"));
     auto* g = new QGridLayout(cells);
     auto* modes = new QButtonGroup(cells);
+    // Made in reading order, which Tab follows: each choice, then its box.
     QRadioButton* skin = radio(cells, QStringLiteral("cxRadioButton7"));
-    QRadioButton* image = radio(cells, QStringLiteral("cxRadioButton8"));
-    QRadioButton* colour = radio(cells, QStringLiteral("cxRadioButton9"));
-    for (QRadioButton* r : {skin, image, colour}) modes->addButton(r);
     QComboBox* skinBox = combo(cells, QStringLiteral("cxComboBox9"));
+    QRadioButton* image = radio(cells, QStringLiteral("cxRadioButton8"));
     auto* imageEdit = new TButtonEdit(QStringLiteral("cxButtonEdit3"), false, cells);
+    QRadioButton* colour = radio(cells, QStringLiteral("cxRadioButton9"));
     TColorBox* colourBox = colorBox(cells, QStringLiteral("cxColorComboBox1"));
+    for (QRadioButton* r : {skin, image, colour}) modes->addButton(r);
     g->addWidget(skin, 0, 0);
     g->addWidget(skinBox, 0, 1, 1, 3);
     g->addWidget(image, 1, 0);
     g->addWidget(imageEdit, 1, 1, 1, 3);
     g->addWidget(colour, 2, 0);
     g->addWidget(colourBox, 2, 1);
-    // Each choice, then its box.
-    SetTabChain({skin, skinBox, image, imageEdit, colour, colourBox});
     g->addWidget(check(cells, QStringLiteral("cxCheckBox30")), 2, 2, 1, 2);
     const std::pair<const char*, const char*> numbers[] = {
         {"Label3", "cxSpinEdit2"}, {"Label4", "cxSpinEdit3"}, {"Label5", "cxSpinEdit4"}, {"Label6", "cxSpinEdit5"}};

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,8 +97,10 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
         if (auto* button = qobject_cast<QToolButton*>(item)) button->setFocusPolicy(Qt::TabFocus);
         if (!item || item->focusPolicy() == Qt::NoFocus) continue; // separators, captions, the spacer
         if (previous) setTabOrder(previous, item);
+        else m_firstCommand = item;
         previous = item;
     }
+    m_lastCommand = previous;
 
     connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::printPages);
     connect(m_pageSetup, &QAction::triggered, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
@@ -117,7 +120,16 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     fl->setContentsMargins(4, 4, 4, 4);
     fl->addWidget(m_preview);
     layout->addWidget(frame, 1);
-    setTabOrder(previous, m_preview);
+    // The pages are one stop after the bar: the preview's own view of them.
+    // Qt's Tab from that view comes back to it (a part of the preview hands
+    // its focus on to the view): from the pages Tab goes round to the bar's
+    // first command, Shift+Tab to its last.
+    m_pageView = m_preview->findChild<QGraphicsView*>();
+    if (m_pageView) {
+        m_preview->setFocusPolicy(Qt::NoFocus);
+        setTabOrder(previous, m_pageView);
+        m_pageView->installEventFilter(this);
+    }
 
     Localize();
     m_zoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
@@ -286,6 +298,20 @@ void TPrintPreviewFrm2::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The frame is known once the window shows; it too stays on the screen.
     if (!event->spontaneous() && !isMaximized()) FitWindowToScreen(this);
+}
+
+bool TPrintPreviewFrm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pageView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool backwards = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            (backwards ? m_lastCommand : m_firstCommand)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPrintPreviewFrm2::keyPressEvent(QKeyEvent* event)

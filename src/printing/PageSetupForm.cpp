@@ -1,6 +1,7 @@
 #include "printing/PageSetupForm.h"
 
 #include "app/frame/ModalActive.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
@@ -117,10 +118,7 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
         mg->addWidget(m_margins[i], i % 2, (i / 2) * 2 + 1);
     }
     page->addWidget(margins);
-    // Row by row, as the boxes read.
-    setTabOrder(m_margins[0], m_margins[2]);
-    setTabOrder(m_margins[2], m_margins[1]);
-    setTabOrder(m_margins[1], m_margins[3]);
+    SetTabChain({m_margins[0], m_margins[2], m_margins[1], m_margins[3]}); // row by row, as the boxes read
 
     const char* groupTitles[2] = {"Header", "Footer"};
     // The pictures of the editors' paragraph alignments.

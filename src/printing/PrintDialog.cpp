@@ -142,10 +142,7 @@ TCalendarPrintFrm2::TCalendarPrintFrm2(QWidget* parent) : QDialog(parent)
     wall->addWidget(bottomMarginSpin, 6, 1);
     wall->addWidget(rightMarginLabel, 6, 2);
     wall->addWidget(rightMarginSpin, 6, 3);
-    // Row by row, as the boxes read.
-    setTabOrder(topMarginSpin, leftMarginSpin);
-    setTabOrder(leftMarginSpin, bottomMarginSpin);
-    setTabOrder(bottomMarginSpin, rightMarginSpin);
+    SetTabChain({topMarginSpin, leftMarginSpin, bottomMarginSpin, rightMarginSpin}); // row by row, as the boxes read
     wall->setRowStretch(7, 1);
     settingsStack->addWidget(wallCalendarPage);
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,16 +283,25 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
     ASSERT_TRUE(bar);
     auto item = [&](const char* name) { return bar->widgetForAction(preview->findChild<QAction*>(name)); };
     auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control has the focus";
+        QTest::keyClick(focus, key, modifiers);
         QApplication::processEvents();
     };
     auto focusName = [] {
         QWidget* focus = QApplication::focusWidget();
-        return focus ? focus->objectName().toStdString() : std::string("(none)");
+        return focus ? QStringLiteral("%1 %2 in %3")
+                           .arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName(),
+                                focus->parentWidget() ? QString::fromLatin1(focus->parentWidget()->metaObject()->className()) : QString())
+                           .toStdString()
+                     : std::string("(none)");
     };
 
     // From the pages, on the first page: First and Previous are disabled and skipped.
-    preview->Preview()->setFocus(Qt::OtherFocusReason);
+    QWidget* pageView = preview->Preview()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(pageView);
+    pageView->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), pageView) << focusName();
     for (QWidget* expected : {item("dxBarButtonPrint"), item("dxBarButtonPageSetup"),
                               static_cast<QWidget*>(preview->ZoomBox()), item("dxBarButtonNext"),
                               item("dxBarButtonLast"), item("dxBarButtonClose")}) {
@@ -299,8 +309,14 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
         ASSERT_EQ(QApplication::focusWidget(), expected) << "focus on " << focusName();
     }
     press(Qt::Key_Tab);
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus == preview->Preview() || preview->Preview()->isAncestorOf(focus)) << focusName();
+    EXPECT_EQ(QApplication::focusWidget(), pageView) << focusName();
+    // The pages do not keep Tab: on round to the bar, and back with Shift+Tab.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), item("dxBarButtonPrint")) << focusName();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), pageView) << focusName();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), item("dxBarButtonClose")) << focusName();
 
     // Last by Space: the last page shows.
     item("dxBarButtonLast")->setFocus(Qt::TabFocusReason);
@@ -329,7 +345,9 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
     press(Qt::Key_Space);
     EXPECT_TRUE(setupShown);
 
-    // Close by Space closes the preview.
+    // Close by Space closes the preview (active again once the dialog went).
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
     item("dxBarButtonClose")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
     EXPECT_FALSE(preview->isVisible());

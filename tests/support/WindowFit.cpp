@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedLayout>
@@ -19,6 +21,8 @@
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
 
@@ -136,6 +140,20 @@ void checkHeader(const QHeaderView* header, QStringList& problems)
                                     header->orientation() == Qt::Horizontal ? QSize(has, header->height())
                                                                             : QSize(header->width(), has));
     }
+}
+
+// The buttons of the exclusive set (radio buttons, a group of checkable
+// buttons) the widget belongs to; empty when it is in none.
+QList<QAbstractButton*> exclusiveSet(const QWidget* widget)
+{
+    auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || !button->isCheckable()) return {};
+    if (const QButtonGroup* group = button->group()) return group->exclusive() ? group->buttons() : QList<QAbstractButton*>{};
+    QList<QAbstractButton*> set;
+    if (button->autoExclusive() && button->parentWidget())
+        for (QAbstractButton* other : button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (other->autoExclusive() && !other->group()) set << other;
+    return set;
 }
 
 // Whether Tab stops at the widget (Qt's own test when it moves the focus).
@@ -295,11 +313,55 @@ QString where(const QWidget* widget, const QWidget* window)
     return QStringLiteral("%1 at %2,%3").arg(describe(widget)).arg(at.x()).arg(at.y());
 }
 
+// Controls whose own keys use Tab: a text editor types it, an item view
+// moves between its cells with it; Ctrl+Tab leaves them.
+bool keepsTab(const QWidget* widget)
+{
+    if (auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->tabChangesFocus();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->tabChangesFocus();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(widget)) return view->tabKeyNavigation();
+    return false;
+}
+
+// The chain walked with real Tab presses, as the user walks it: a control
+// that keeps the focus on Tab (when it has no use of its own for the key)
+// traps a keyboard user. Needs the window active; without that nothing is
+// checked here.
+void checkTabKeys(QWidget* window, const QList<QWidget*>& chain, QStringList& problems)
+{
+    if (chain.size() < 2) return; // a lone control keeps the focus, rightly
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 2000)) return;
+    chain.front()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < chain.size(); ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return;
+        const qsizetype at = chain.indexOf(focus);
+        if (keepsTab(focus) && at >= 0) {
+            chain[(at + 1) % chain.size()]->setFocus(Qt::TabFocusReason);
+            continue;
+        }
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (next == focus) {
+            problems << QStringLiteral("Tab stays in %1").arg(where(focus, window));
+            return;
+        }
+        if (at >= 0 && next != chain[(at + 1) % chain.size()])
+            problems << QStringLiteral("Tab goes from %1 to %2, not to %3")
+                            .arg(where(focus, window), next ? where(next, window) : QStringLiteral("nothing"),
+                                 where(chain[(at + 1) % chain.size()], window));
+    }
+}
+
 void checkTabChain(QWidget* window, TReadingOrder order, QStringList& problems)
 {
     const QList<QWidget*> chain = TabChain(window);
+    QList<QAbstractButton*> inSets;
+    for (QWidget* stop : chain) inSets << exclusiveSet(stop);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!isTabStop(widget, window) || chain.contains(widget)) continue;
+        if (inSets.contains(qobject_cast<QAbstractButton*>(widget))) continue; // by the arrow keys
         problems << QStringLiteral("%1 is not reached by Tab").arg(describe(widget));
     }
     // Controls that take focus by a click only are out of a keyboard user's reach.
@@ -323,6 +385,7 @@ void checkTabChain(QWidget* window, TReadingOrder order, QStringList& problems)
     for (int i = 1; i < read.size(); ++i)
         if (readsBefore(read[i], read[i - 1], window, order))
             problems << QStringLiteral("Tab goes from %1 back to %2").arg(where(read[i - 1], window), where(read[i], window));
+    checkTabKeys(window, chain, problems);
 }
 
 void checkMnemonics(QWidget* window, QStringList& problems)
@@ -390,10 +453,17 @@ void onEveryPage(QWidget* window, const std::function<void()>& check)
 QList<QWidget*> TabChain(QWidget* window)
 {
     // Qt's Tab follows the focus chain, skipping what cannot take focus by Tab.
+    // A set of exclusive buttons is one stop, at the first of them (or the
+    // last one that had the focus: Qt then takes Tab from the others); the
+    // arrow keys move between them.
     QList<QWidget*> chain;
+    QList<QAbstractButton*> inSets;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         if (chain.contains(w)) break;
-        if (isTabStop(w, window)) chain << w;
+        if (!isTabStop(w, window)) continue;
+        if (inSets.contains(qobject_cast<QAbstractButton*>(w))) continue;
+        inSets << exclusiveSet(w);
+        chain << w;
     }
     return chain;
 }

@@ -24,7 +24,8 @@ QString ScreenFitProblem(QWidget* window);
 
 // One line per way the window fails a keyboard user, on each page (tab) of
 // it in turn:
-// - the Tab chain (walked from the first control as Qt's Tab walks it)
+// - the Tab chain (walked from the first control as Qt's Tab walks it, and
+//   again with real Tab presses, which find a control that keeps the focus)
 //   misses a visible, enabled control that takes focus, or goes against
 //   reading order: top to bottom, and left to right within a row. Controls
 //   are compared as the nearest containers (group boxes, frames, pages)

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -131,6 +132,28 @@ TEST(WindowFitCheck, FindsATabOrderAgainstReadingOrder)
     EXPECT_EQ(chain, (QList<QWidget*>{fields[0], fields[2], fields[1], fields[3]}));
 }
 
+TEST(WindowFitCheck, ReadsCheckBoxColumnsAndAButtonColumnWhole)
+{
+    // A list of choices set in two columns, read down each column; fields
+    // with the dialog's buttons in a column beside them, read after them.
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    for (int i = 0; i < 4; ++i) grid->addWidget(new QCheckBox(QStringLiteral("Day %1").arg(i)), i % 2, i / 2);
+    for (int i = 0; i < 2; ++i) grid->addWidget(new QLineEdit, 2 + i, 0, 1, 2);
+    for (int i = 0; i < 2; ++i) grid->addWidget(new QPushButton(QStringLiteral("Command %1").arg(i)), 2 + i, 2);
+    QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+
+    // Line edits in columns are no list of choices: read by rows, unless the
+    // window is read by columns.
+    QDialog columns;
+    auto* byColumns = new QGridLayout(&columns);
+    for (int i = 0; i < 4; ++i) byColumns->addWidget(new QLineEdit, i % 2, i / 2);
+    EXPECT_FALSE(testsupport::KeyboardProblems(&columns).isEmpty());
+    problems = testsupport::KeyboardProblems(&columns, testsupport::TReadingOrder::Columns);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+}
+
 TEST(WindowFitCheck, ReadsABoxWholeBeforeTheBoxBesideIt)
 {
     // Two group boxes side by side, each a column of two boxes: the left box
@@ -178,6 +201,31 @@ TEST(WindowFitCheck, FindsMnemonicClashesAndLabelsWithoutBuddies)
     // it does show in turn.
     EXPECT_TRUE(mentions(problems, QStringLiteral("\"&Open\"")));
     EXPECT_EQ(problems.size(), 3) << qPrintable(problems.join('\n'));
+}
+
+// A box that keeps the focus when Tab is pressed in it, as a view that
+// offers the key to contents that take no focus does.
+class KeepsTheFocus : public QLineEdit
+{
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) return true;
+        return QLineEdit::event(event);
+    }
+};
+
+TEST(WindowFitCheck, FindsAControlThatKeepsTheFocusOnTab)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLineEdit);
+    auto* trap = new KeepsTheFocus;
+    trap->setObjectName(QStringLiteral("trap"));
+    layout->addWidget(trap);
+    layout->addWidget(new QPushButton(QStringLiteral("Close")));
+    const QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(mentions(problems, QStringLiteral("Tab stays in QLineEdit trap"))) << qPrintable(problems.join('\n'));
 }
 
 TEST(WindowFitCheck, FindsControlsThatOnlyAClickFocuses)

@@ -38,36 +38,37 @@ TEST_F(EntryWindowFit, EntryEditor)
     }
 }
 
-TEST_F(EntryWindowFit, AdvancedRecurrence)
+// The advanced recurrence dialog filled from a daily series, sized and
+// centred as the entry editor's Customize button opens it.
+void openRecurrenceDialog(TRecurrenceFrm& dialog, TSchedulerEvent& event)
 {
-    TSchedulerEvent event;
     event.SetEventType(TEventType::Pattern);
     event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
     event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
     event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
-    TRecurrenceFrm dialog;
     dialog.FillDayAndMonthNames();
     dialog.LoadControlsFromEvent(event);
     dialog.SizeToScreen();
+    CentreWindowOver(&dialog, nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(EntryWindowFit, AdvancedRecurrence)
+{
+    TSchedulerEvent event;
+    TRecurrenceFrm dialog;
+    openRecurrenceDialog(dialog, event);
     ExpectFits(&dialog);
 }
 
 TEST_F(EntryWindowFit, AdvancedRecurrenceOnAShortScreen)
 {
     TSchedulerEvent event;
-    event.SetEventType(TEventType::Pattern);
-    event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
-    event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
-    event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
     TRecurrenceFrm dialog;
-    dialog.FillDayAndMonthNames();
-    dialog.LoadControlsFromEvent(event);
-    // As the entry editor's Customize button opens it.
-    dialog.SizeToScreen();
-    CentreWindowOver(&dialog, nullptr);
-    dialog.show();
-    QCoreApplication::processEvents();
+    openRecurrenceDialog(dialog, event);
     ExpectButtonsOnAShortScreen(&dialog, {dialog.okButton, dialog.cancelButton});
+    Snapshot(&dialog, QStringLiteral("recurrence_short"));
 }
 
 TEST_F(EntryWindowFit, OccurrenceOrSeries)

@@ -118,6 +118,7 @@ TEST_F(PrintingWindowFit, PrintDialogOnBothPages)
     auto dialog = std::make_unique<TCalendarPrintFrm2>();
     dialog->CentreOver(nullptr);
     ExpectFits(dialog.get());
+    Snapshot(dialog.get(), QStringLiteral("print_dialog"));
 }
 
 TEST_F(PrintingWindowFit, PrintDialogOnAShortScreen)
@@ -127,6 +128,7 @@ TEST_F(PrintingWindowFit, PrintDialogOnAShortScreen)
     dialog->show();
     QApplication::processEvents();
     ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
+    Snapshot(dialog.get(), QStringLiteral("print_dialog_short"));
     // Both pages still scroll into view whole.
     dialog->recordsListRadio->setChecked(true);
     QApplication::processEvents();
@@ -143,6 +145,7 @@ TEST_F(PrintingWindowFit, PageSetupOnAShortScreen)
         ExpectButtonsOnAShortScreen(up, {up->findChild<QWidget*>(QStringLiteral("cxButton3")),
                                          up->findChild<QWidget*>(QStringLiteral("cxButton4")),
                                          up->findChild<QWidget*>(QStringLiteral("cxButton5"))});
+        Snapshot(up, QStringLiteral("page_setup_short"));
         static_cast<QDialog*>(up)->reject();
     });
     window->ShowPageSetup();
@@ -163,6 +166,7 @@ TEST_F(PrintingWindowFit, DocumentWindowAndPreviewOnAShortScreen)
         came = true;
         auto* bar = up->findChild<QToolBar*>(QStringLiteral("dxBarManagerStandardBar"));
         ExpectButtonsOnAShortScreen(up, {bar->widgetForAction(up->findChild<QAction*>(QStringLiteral("dxBarButtonClose")))});
+        Snapshot(up, QStringLiteral("page_preview_short"));
         static_cast<QDialog*>(up)->reject();
     });
     window->ShowPrintPreview();
@@ -282,6 +286,7 @@ TEST_F(PrintingWindowFit, PageSetupOverTheDocumentWindow)
         came = true;
         auto* dialog = static_cast<TPageSetupFrm*>(up);
         ExpectFits(dialog);
+        Snapshot(dialog, QStringLiteral("page_setup"));
         for (int group : {0, 1})
             for (int index : {0, 1, 2})
                 EXPECT_FALSE(dialog->AlignButton(group, index)->icon().isNull()) << group << "," << index;

@@ -74,6 +74,7 @@ TEST_F(RichTextWindowFit, ParagraphOnAShortScreen)
         came = true;
         auto* dialog = static_cast<TParagraphFrm*>(up);
         ExpectButtonsOnAShortScreen(dialog, {dialog->okButton, dialog->cancelButton});
+        Snapshot(dialog, QStringLiteral("paragraph_short"));
         dialog->cancel();
     });
     ShowParagraphDialog(&editor, &editor);

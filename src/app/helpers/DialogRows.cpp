@@ -109,18 +109,7 @@ void SetTabChain(std::initializer_list<QWidget*> widgets)
 {
     QWidget* previous = nullptr;
     for (QWidget* widget : widgets) {
-        // A compound box that takes no focus itself (its edit does) goes as
-        // its parts, in their own order.
-        QList<QWidget*> parts;
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            parts << widget;
-        } else {
-            for (QWidget* w = widget->nextInFocusChain(); w != widget && widget->isAncestorOf(w); w = w->nextInFocusChain())
-                if (w->focusPolicy() & Qt::TabFocus) parts << w;
-        }
-        for (QWidget* part : parts) {
-            if (previous) QWidget::setTabOrder(previous, part);
-            previous = part;
-        }
+        if (previous) QWidget::setTabOrder(previous, widget);
+        previous = widget;
     }
 }

@@ -78,6 +78,6 @@ TOkCancelBox AddOkCancelBox(QBoxLayout* column, QDialog* dialog, QWidget* parent
 // from firstRow down; a null leaves its cell empty.
 void AddGridRows(QGridLayout* grid, std::initializer_list<std::initializer_list<QWidget*>> rows, int firstRow = 0);
 
-// Tab goes through the widgets in the order given (a compound widget with
-// its parts), the rest of the window's order kept around them.
+// Tab goes through the controls in the order given (each one that takes
+// focus itself), the rest of the window's order kept around them.
 void SetTabChain(std::initializer_list<QWidget*> widgets);
