@@ -798,9 +798,14 @@ void TRecurrenceFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        // The window frame is known now; it too must fit on the screen.
-        SizeToScreen();
-        FitWindowToScreen(this);
+        // The window frame, once the window manager has put it on, must fit
+        // on the screen too.
+        const auto fit = [this] {
+            SizeToScreen();
+            FitWindowToScreen(this);
+        };
+        fit();
+        RefitWhenFramed(this, fit);
     }
     // Taken only when free and given back only by its taker, so a dialog
     // opened under another modal window never clears that window's flag.

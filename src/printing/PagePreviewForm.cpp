@@ -296,8 +296,14 @@ void TPrintPreviewFrm2::printPages()
 void TPrintPreviewFrm2::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The frame is known once the window shows; it too stays on the screen.
-    if (!event->spontaneous() && !isMaximized()) FitWindowToScreen(this);
+    // The window frame, once the window manager has put it on, stays on the
+    // screen too.
+    if (event->spontaneous()) return;
+    const auto fit = [this] {
+        if (!isMaximized()) FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 bool TPrintPreviewFrm2::eventFilter(QObject* watched, QEvent* event)

@@ -302,9 +302,14 @@ void TPageSetupFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    // The window frame is known now; it too must fit on the screen.
-    SizeScrollingWindow(this, m_scroll);
-    FitWindowToScreen(this);
+    // The window frame, once the window manager has put it on, must fit on
+    // the screen too.
+    const auto fit = [this] {
+        SizeScrollingWindow(this, m_scroll);
+        FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 void TPageSetupFrm::keyPressEvent(QKeyEvent* event)

@@ -234,6 +234,12 @@ void TCalendarPrintFrm2::FormShow()
     } else {
         FitWindowToScreen(this);
     }
+    // The window frame, once the window manager has put it on, must fit on
+    // the screen too.
+    RefitWhenFramed(this, [this] {
+        SizeScrollingWindow(this, m_scroll);
+        FitWindowToScreen(this);
+    });
 }
 
 void TCalendarPrintFrm2::CentreOver(QWidget* window)

@@ -299,9 +299,14 @@ bool TPrintPreviewFrm1::PrintWithDialog()
 void TPrintPreviewFrm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The frame is known once the window shows: on a screen no larger than
-    // the window, the frame too stays on it.
-    if (!event->spontaneous() && !isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    // On a screen no larger than the window, the frame too stays on it, once
+    // the window manager has put it on.
+    if (event->spontaneous()) return;
+    const auto fit = [this] {
+        if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)

@@ -111,9 +111,14 @@ void TRichTextDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     FormShow();
-    // The window frame is known now; it too must fit on the screen.
-    SizeToScreen();
-    FitWindowToScreen(this);
+    // The window frame, once the window manager has put it on, must fit on
+    // the screen too.
+    const auto fit = [this] {
+        SizeToScreen();
+        FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 void TRichTextDialog::keyPressEvent(QKeyEvent* event)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
@@ -87,6 +88,9 @@ protected:
     {
         const QRect screen = window->screen()->availableGeometry();
         ASSERT_LT(screen.height(), 500) << "not run on a short screen";
+        // Under a real window manager the frame comes a little later.
+        (void)QTest::qWaitForWindowExposed(window);
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) QTest::qWait(500);
         ExpectFits(window);
         for (QWidget* button : buttons) {
             ASSERT_TRUE(button);

@@ -5,7 +5,9 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,7 +30,52 @@ qint64 distance(const QRect& a, const QRect& b)
     return dx * dx + dy * dy;
 }
 
+// Watches a window for its first moves and resizes after showing, and
+// fits it again after each and a few times besides (ten times at most: each
+// fit may move it).
+class TFrameWatch : public QObject
+{
+public:
+    TFrameWatch(QWidget* window, std::function<void()> fit) : QObject(window), m_fit(std::move(fit))
+    {
+        window->installEventFilter(this);
+        // A frame put on without moving the window sends no event: look again
+        // a few times.
+        for (int ms : {100, 400, 1000}) QTimer::singleShot(ms, this, [this] { refit(); });
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) refit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void refit()
+    {
+        if (m_fitting || m_runs >= 10) return;
+        m_fitting = true;
+        ++m_runs;
+        m_fit();
+        m_fitting = false;
+    }
+
+    std::function<void()> m_fit;
+    bool m_fitting = false;
+    int m_runs = 0;
+};
+
 } // namespace
+
+void RefitWhenFramed(QWidget* window, std::function<void()> fit)
+{
+    // One watch at a time: a window shown again replaces the last one.
+    for (QObject* child : window->children())
+        if (auto* old = dynamic_cast<TFrameWatch*>(child)) delete old;
+    new TFrameWatch(window, std::move(fit));
+}
 
 QRect FitRectOntoScreens(const QRect& rect, const QList<QRect>& areas)
 {
@@ -107,17 +154,28 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
     const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint()).expandedTo(contents->minimumSize());
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The layouts between the scroll area and the window (a tab widget's
+    // pages) take its new size now, not once their events come.
+    const auto relayout = [&] {
+        for (QWidget* w = scroll->parentWidget(); w && w != window; w = w->parentWidget())
+            if (QLayout* inner = w->layout()) {
+                inner->invalidate();
+                inner->activate();
+            }
+        layout->invalidate();
+        layout->activate();
+    };
     scroll->setMinimumSize(whole);
-    layout->invalidate();
-    layout->activate();
+    relayout();
     QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize()).expandedTo(least);
     scroll->setMinimumSize(0, 0);
-    layout->invalidate();
+    relayout();
     if (const QScreen* screen = window->screen()) {
         const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize();
         const QSize room = screen->availableGeometry().size() - frame;
         // A scroll bar takes its room beside (or below) the contents.
-        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        const int bar = std::max(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll),
+                                 scroll->verticalScrollBar()->sizeHint().width());
         if (wanted.height() > room.height()) wanted.rwidth() += bar;
         if (wanted.width() > room.width()) wanted.rheight() += bar;
         wanted = wanted.boundedTo(room);

@@ -3,6 +3,7 @@
 // visible (integer halves, as everywhere in the program), else in the middle
 // of the screen; and always on a screen that exists, whole where it fits.
 #include <QList>
+#include <functional>
 #include <QRect>
 #include <QSize>
 
@@ -35,3 +36,9 @@ QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents);
 // size where the screen has room. Run again when the texts or the screen
 // change.
 void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least = QSize());
+
+// Runs `fit` (a window's sizing and FitWindowToScreen) again whenever the
+// window moves or resizes in its first two seconds on the screen: under X11
+// the window manager puts its frame around a window only after it shows, and
+// the frame too must stay on the screen. Call when the window shows.
+void RefitWhenFramed(QWidget* window, std::function<void()> fit);
