@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMargins>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,17 +31,27 @@ qint64 distance(const QRect& a, const QRect& b)
     return dx * dx + dy * dy;
 }
 
-// Watches a window for its first moves and resizes after showing, and
-// fits it again after each and a few times besides (ten times at most: each
-// fit may move it).
+// The widths of the frame the window manager put around a window.
+QMargins frameOf(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// Watches a window in its first two seconds after showing and fits it again
+// when its frame has changed (the window manager put it on): at a move or
+// resize, and a few times besides, since a frame put on without moving the
+// window sends no event. Resizes of the user's or the program's own are
+// left alone.
 class TFrameWatch : public QObject
 {
 public:
-    TFrameWatch(QWidget* window, std::function<void()> fit) : QObject(window), m_fit(std::move(fit))
+    TFrameWatch(QWidget* window, std::function<void()> fit)
+        : QObject(window), m_window(window), m_fit(std::move(fit)), m_frame(frameOf(window))
     {
         window->installEventFilter(this);
-        // A frame put on without moving the window sends no event: look again
-        // a few times.
         for (int ms : {100, 400, 1000}) QTimer::singleShot(ms, this, [this] { refit(); });
         QTimer::singleShot(2000, this, [this] { deleteLater(); });
     }
@@ -55,16 +66,18 @@ protected:
 private:
     void refit()
     {
-        if (m_fitting || m_runs >= 10) return;
+        const QMargins frame = frameOf(m_window);
+        if (m_fitting || frame == m_frame) return;
+        m_frame = frame;
         m_fitting = true;
-        ++m_runs;
         m_fit();
         m_fitting = false;
     }
 
+    QWidget* m_window;
     std::function<void()> m_fit;
+    QMargins m_frame;
     bool m_fitting = false;
-    int m_runs = 0;
 };
 
 } // namespace

@@ -37,8 +37,8 @@ QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents);
 // change.
 void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least = QSize());
 
-// Runs `fit` (a window's sizing and FitWindowToScreen) again whenever the
-// window moves or resizes in its first two seconds on the screen: under X11
+// Runs `fit` (a window's sizing and FitWindowToScreen) again when the
+// window's frame changes in its first two seconds on the screen: under X11
 // the window manager puts its frame around a window only after it shows, and
 // the frame too must stay on the screen. Call when the window shows.
 void RefitWhenFramed(QWidget* window, std::function<void()> fit);
