@@ -280,7 +280,7 @@ void TAppointmentsFrm::customizeRecurrence()
         !FIsNewEntry && FSeriesID.isEmpty() && stored && stored->EventType() == TEventType::Pattern &&
         (EntryStorage().HasExceptions(*stored) || IsEntryOpenInEditor(stored->ResourceID()));
     dialog->LoadControlsFromEvent(*event);
-    dialog->adjustSize();
+    dialog->SizeToScreen();
     CentreWindowOver(dialog.get(), this); // whole on the screen
 
     if (dialog->exec() == QDialog::Accepted) {

@@ -3,6 +3,7 @@
 #include "platform/ui/DateTimeEdit.h"
 
 #include "app/helpers/SharedFunctions.h"
+#include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/OccurrenceCalculator.h"
@@ -21,6 +22,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -97,15 +100,20 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
 {
     setObjectName(QStringLiteral("RecurrenceFrm"));
     WeekStartsOnSunday = LocaleWeekStartsOnSunday(QLocale());
-    auto* layout = new QVBoxLayout(this);
+    // The three groups scroll on a screen lower than the dialog; OK and
+    // Cancel stay below them, on the screen.
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < lCount; ++i) m_labels[i] = new QLabel(this);
 
     // Date and time
     DateAndTimeGroup = new QGroupBox(this);
     auto* dates = new QGridLayout(DateAndTimeGroup);
+    // Made in reading order, which Tab follows.
     startDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
-    endDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
     allDayCheck = new QCheckBox(DateAndTimeGroup);
+    endDateTimeBox = new TDateTimeEdit(DateAndTimeGroup);
     dates->addWidget(m_labels[lStart], 0, 0);
     dates->addWidget(startDateTimeBox, 0, 1);
     dates->addWidget(m_labels[lEnd], 1, 0);
@@ -246,7 +254,10 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     cancelButton->setAutoDefault(false);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
+    auto* root = new QVBoxLayout(this);
+    m_scroll = MakeScrollingContents(this, body);
+    root->addWidget(m_scroll, 1);
+    root->addLayout(buttons);
 
     // Wiring, as the handlers of the window.
     connect(kindGroup, &QButtonGroup::idClicked, this, &TRecurrenceFrm::RecurrenceClick);
@@ -781,9 +792,21 @@ void TRecurrenceFrm::acceptPattern()
     accept();
 }
 
+void TRecurrenceFrm::SizeToScreen() { SizeScrollingWindow(this, m_scroll); }
+
 void TRecurrenceFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        // The window frame, once the window manager has put it on, must fit
+        // on the screen too.
+        const auto fit = [this] {
+            SizeToScreen();
+            FitWindowToScreen(this);
+        };
+        fit();
+        RefitWhenFramed(this, fit);
+    }
     // Taken only when free and given back only by its taker, so a dialog
     // opened under another modal window never clears that window's flag.
     if (!m_modal) m_modal = std::make_unique<GuardedModal>();

@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class TSchedulerEvent;
@@ -107,6 +108,10 @@ public:
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
+    // Its size: the groups whole where the screen has room, else the
+    // screen's, the groups scrolling above OK and Cancel.
+    void SizeToScreen();
+
 public Q_SLOTS:
     void RecurrenceClick(int tag);
     // OK: checks the pattern, may ask about the exceptions, moves the event
@@ -137,6 +142,7 @@ private:
     TGlobalPointer<TRecurrenceFrm> m_global;
     std::unique_ptr<GuardedModal> m_modal;
     QLabel* m_labels[10] = {};
+    QScrollArea* m_scroll = nullptr; // the three groups, scrolling on a low screen
     LookRegistration m_look{TLookSlot::RecurrenceFrm, [this] { ApplyLook(); }};
 };
 

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 QPointer<TEntriesListFrm> EntriesListFrm;
@@ -107,8 +108,9 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
     recordsGrid->setObjectName(QStringLiteral("recordsGrid"));
     // The popup's own proportions: narrow Start and End beside the Title,
     // which takes the rest of the width at every resize.
-    for (const auto& [column, width] : {std::pair{"tvAppointmentsTitle", 180}, {"tvAppointmentsBegin", 64},
-                                        {"tvAppointmentsEnd", 64}})
+    for (const auto& [column, width] : {std::pair{"tvAppointmentsTitle", 180},
+                                        {"tvAppointmentsBegin", int(LeastTimeColumnWidth)},
+                                        {"tvAppointmentsEnd", int(LeastTimeColumnWidth)}})
         recordsGrid->SetColumnWidth(QString::fromLatin1(column), width);
 
     // Under the caption band the bar, then the grid; the frame painter's
@@ -200,17 +202,17 @@ void TEntriesListFrm::Localize()
     recordsGrid->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
     recordsGrid->Model().SetCaption(TRecordsGridModel::BeginColumn, Translate(TText::GridStart));
     recordsGrid->Model().SetCaption(TRecordsGridModel::EndColumn, Translate(TText::GridEnd));
-    // Start and End are never narrower than their headers' words.
+    // Start and End are never narrower than their design width or their
+    // headers' words, whether the popup opens or the user drags them.
     const QHeaderView* header = recordsGrid->horizontalHeader();
     for (const int column : {TRecordsGridModel::BeginColumn, TRecordsGridModel::EndColumn}) {
-        const QString name = TRecordsGridModel::ComponentName(column);
         QStyleOptionHeader option;
         option.initFrom(header);
         option.text = recordsGrid->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         option.section = column;
         option.orientation = Qt::Horizontal;
         const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
-        if (recordsGrid->ColumnWidth(name) < needed) recordsGrid->SetColumnWidth(name, needed);
+        recordsGrid->SetLeastColumnWidth(column, std::max(int(LeastTimeColumnWidth), needed));
     }
     m_frame.Caption = windowTitle();
     update();

@@ -37,6 +37,8 @@ public:
 
     static constexpr int MinWidth = 350;
     static constexpr int MinHeight = 200;
+    // Start and End are never narrower (nor than their header words).
+    static constexpr int LeastTimeColumnWidth = 64;
 
     // Lists the events (in the order given) for the day and selects the first row.
     void Fill(TDateTime day, const QList<TSchedulerEvent*>& events);

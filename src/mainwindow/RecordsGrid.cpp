@@ -252,11 +252,11 @@ void TRecordsGrid::fitColumnsToWidth()
             for (int c = 0; c < C::ColumnCountValue; ++c)
                 if (c != column && !isColumnHidden(c)) others += columnWidth(c);
             const int fill = viewport()->width() - others;
-            if (fill >= MinimumColumnWidth(column)) {
+            if (fill >= LeastColumnWidth(column)) {
                 resizeColumn(column, fill);
                 break;
             }
-            resizeColumn(column, MinimumColumnWidth(column));
+            resizeColumn(column, LeastColumnWidth(column));
         }
         DrawGridBackground();
         return;
@@ -286,8 +286,8 @@ void TRecordsGrid::handleColumnResize(int column, int /*oldSize*/, int newSize)
 {
     if (m_programChange) return;
     // A column is never narrower than its minimum.
-    if (newSize < MinimumColumnWidth(column)) {
-        resizeColumn(column, MinimumColumnWidth(column));
+    if (newSize < LeastColumnWidth(column)) {
+        resizeColumn(column, LeastColumnWidth(column));
         return;
     }
     for (int visual = m_header->visualIndex(column) + 1; visual < m_header->count(); ++visual) {
@@ -644,7 +644,19 @@ int TRecordsGrid::ColumnWidth(const QString& name) const
     return column < 0 ? 0 : m_header->sectionSize(column);
 }
 
-int TRecordsGrid::ColumnMinWidth(const QString& name) const { return MinimumColumnWidth(C::ColumnOfName(name)); }
+int TRecordsGrid::ColumnMinWidth(const QString& name) const { return LeastColumnWidth(C::ColumnOfName(name)); }
+
+int TRecordsGrid::LeastColumnWidth(int column) const
+{
+    return std::max(MinimumColumnWidth(column), m_leastWidths.value(column));
+}
+
+void TRecordsGrid::SetLeastColumnWidth(int column, int width)
+{
+    m_leastWidths[column] = width;
+    if (column >= 0 && column < m_header->count() && m_header->sectionSize(column) < LeastColumnWidth(column))
+        resizeColumn(column, LeastColumnWidth(column));
+}
 
 int TRecordsGrid::ColumnMaxWidth(const QString& name) const
 {

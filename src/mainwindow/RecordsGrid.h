@@ -15,6 +15,7 @@
 #include "mainwindow/RecordsGridPainting.h"
 #include "store/EntryViews.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -160,6 +161,11 @@ public:
     // the fixed Icon and Info columns 20).
     static int MinimumColumnWidth(int column);
     static constexpr int MaximumColumnWidth = 8192;
+    // This grid's own smallest width of a column, above MinimumColumnWidth
+    // (the day popup's narrow Start and End keep their words); a drag, a
+    // fit and a loaded width stop there.
+    void SetLeastColumnWidth(int column, int width);
+    int LeastColumnWidth(int column) const;
 
 Q_SIGNALS:
     void SelectionChanged();
@@ -208,4 +214,5 @@ private:
     bool m_programChange = false; // a column is sized or moved by the program
     int m_startMode = 0, m_endMode = 0;
     QImage m_gridLinesBitmap;
+    QHash<int, int> m_leastWidths; // by column, where above MinimumColumnWidth
 };

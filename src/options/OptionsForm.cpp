@@ -238,6 +238,11 @@ void TOptionsFrm::FormShow()
     m_holdsModal = true;
     SizeToScreen();
     FitWindowToScreen(this);
+    // Again once the window manager has put its frame on.
+    RefitWhenFramed(this, [this] {
+        SizeToScreen();
+        FitWindowToScreen(this);
+    });
     AttachFolderList();
     {
         // Code may have changed the fields while the window was hidden (the

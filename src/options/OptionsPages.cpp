@@ -3,6 +3,7 @@
 // of its field. Texts are put on by ApplyTexts (OptionsTexts.cpp).
 #include "options/OptionsForm.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "app/look/CustomPainting.h"
 #include "app/look/PopupPanels.h"
 #include "options/HotKeyBox.h"
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -114,10 +114,7 @@ void TOptionsFrm::BuildWindow()
 
     // The pages scroll where the screen is lower than they are; the buttons
     // stay below them, always on the screen.
-    m_scroll = named(new QScrollArea(this), QStringLiteral("OptionsScrollArea"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    auto* content = new QWidget(m_scroll);
+    auto* content = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_preview = new TOptionsPreviewPanel(Values, content);
@@ -129,7 +126,7 @@ void TOptionsFrm::BuildWindow()
     optionTabs->addTab(BuildCalendarTab(), QString());
     optionTabs->addTab(BuildFontsTab(), QString());
     contentLayout->addWidget(optionTabs);
-    m_scroll->setWidget(content);
+    m_scroll = named(MakeScrollingContents(this, content), QStringLiteral("OptionsScrollArea"));
     main->addWidget(m_scroll, 1);
     for (const char* title : {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"})
         m_pageTitles << findChild<TPaintBox*>(QLatin1String(title));
@@ -158,23 +155,7 @@ void TOptionsFrm::SizeToScreen()
 {
     // The pages' whole size where the screen has room, else the screen's
     // available area (less the window frame) with the pages scrolling.
-    QWidget* content = m_scroll->widget();
-    content->adjustSize();
-    const QSize pages = content->sizeHint().expandedTo(content->minimumSizeHint());
-    const QMargins margins = layout()->contentsMargins();
-    const int spacing = std::max(0, layout()->spacing());
-    QSize wanted(pages.width() + margins.left() + margins.right(),
-                 pages.height() + spacing + m_buttonBox->sizeHint().height() + margins.top() + margins.bottom());
-    wanted.setWidth(std::max(wanted.width(), m_buttonBox->sizeHint().width() + margins.left() + margins.right()));
-    if (const QScreen* s = screen()) {
-        const QSize frame = frameGeometry().size() - size();
-        const QSize room = s->availableGeometry().size() - frame;
-        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        if (wanted.height() > room.height()) wanted.rwidth() += scrollBar;
-        if (wanted.width() > room.width()) wanted.rheight() += scrollBar;
-        wanted = wanted.boundedTo(room);
-    }
-    setFixedSize(wanted);
+    SizeScrollingWindow(this, m_scroll);
 }
 
 QWidget* TOptionsFrm::BuildGeneralTab()
@@ -340,15 +321,18 @@ QWidget* TOptionsFrm::BuildDesktopTab()
     auto* background = named(new QGroupBox(tab), QStringLiteral("cxGroupBox1"));
     auto* g = new QGridLayout(background);
     auto* modes = new QButtonGroup(background);
+    // Made in reading order, which Tab follows: each choice, then its box.
     QRadioButton* none = radio(background, QStringLiteral("cxRadioButton1"));
     QRadioButton* picture = radio(background, QStringLiteral("cxRadioButton2"));
+    auto* pictureEdit = new TButtonEdit(QStringLiteral("cxButtonEdit1"), false, background);
     QRadioButton* folder = radio(background, QStringLiteral("cxRadioButton3"));
+    auto* folderEdit = new TButtonEdit(QStringLiteral("cxButtonEdit2"), false, background);
     for (QRadioButton* r : {none, picture, folder}) modes->addButton(r);
     g->addWidget(none, 0, 0);
     g->addWidget(picture, 1, 0);
-    g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit1"), false, background), 1, 1, 1, 3);
+    g->addWidget(pictureEdit, 1, 1, 1, 3);
     g->addWidget(folder, 2, 0);
-    g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit2"), false, background), 2, 1, 1, 3);
+    g->addWidget(folderEdit, 2, 1, 1, 3);
     QLabel* currentPictureLabel = label(background, QStringLiteral("Label8"));
     currentPictureEdit = new TFolderPictureBox(background);
     currentPictureLabel->setBuddy(currentPictureEdit->Edit);
@@ -397,16 +381,20 @@ QWidget* TOptionsFrm::BuildCalendarTab()
     auto* cells = named(new QGroupBox(tab), QStringLiteral("cxGroupBox4"));
     auto* g = new QGridLayout(cells);
     auto* modes = new QButtonGroup(cells);
+    // Made in reading order, which Tab follows: each choice, then its box.
     QRadioButton* skin = radio(cells, QStringLiteral("cxRadioButton7"));
+    QComboBox* skinBox = combo(cells, QStringLiteral("cxComboBox9"));
     QRadioButton* image = radio(cells, QStringLiteral("cxRadioButton8"));
+    auto* imageEdit = new TButtonEdit(QStringLiteral("cxButtonEdit3"), false, cells);
     QRadioButton* colour = radio(cells, QStringLiteral("cxRadioButton9"));
+    TColorBox* colourBox = colorBox(cells, QStringLiteral("cxColorComboBox1"));
     for (QRadioButton* r : {skin, image, colour}) modes->addButton(r);
     g->addWidget(skin, 0, 0);
-    g->addWidget(combo(cells, QStringLiteral("cxComboBox9")), 0, 1, 1, 3);
+    g->addWidget(skinBox, 0, 1, 1, 3);
     g->addWidget(image, 1, 0);
-    g->addWidget(new TButtonEdit(QStringLiteral("cxButtonEdit3"), false, cells), 1, 1, 1, 3);
+    g->addWidget(imageEdit, 1, 1, 1, 3);
     g->addWidget(colour, 2, 0);
-    g->addWidget(colorBox(cells, QStringLiteral("cxColorComboBox1")), 2, 1);
+    g->addWidget(colourBox, 2, 1);
     g->addWidget(check(cells, QStringLiteral("cxCheckBox30")), 2, 2, 1, 2);
     const std::pair<const char*, const char*> numbers[] = {
         {"Label3", "cxSpinEdit2"}, {"Label4", "cxSpinEdit3"}, {"Label5", "cxSpinEdit4"}, {"Label6", "cxSpinEdit5"}};

@@ -11,12 +11,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,6 +88,19 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (auto* closeButton = bar->widgetForAction(m_close))
         if (auto* tb = qobject_cast<QToolButton*>(closeButton)) tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A keyboard user reaches every command by Tab, as in any dialog, and
+    // presses it with Space: the bar's buttons take focus by Tab, in the
+    // bar's order, and the pages come last.
+    QWidget* previous = nullptr;
+    for (QAction* action : bar->actions()) {
+        QWidget* item = bar->widgetForAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(item)) button->setFocusPolicy(Qt::TabFocus);
+        if (!item || item->focusPolicy() == Qt::NoFocus) continue; // separators, captions, the spacer
+        if (previous) setTabOrder(previous, item);
+        else m_firstCommand = item;
+        previous = item;
+    }
+    m_lastCommand = previous;
 
     connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::printPages);
     connect(m_pageSetup, &QAction::triggered, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
@@ -105,6 +120,16 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     fl->setContentsMargins(4, 4, 4, 4);
     fl->addWidget(m_preview);
     layout->addWidget(frame, 1);
+    // The pages are one stop after the bar: the preview's own view of them.
+    // Qt's Tab from that view comes back to it (a part of the preview hands
+    // its focus on to the view): from the pages Tab goes round to the bar's
+    // first command, Shift+Tab to its last.
+    m_pageView = m_preview->findChild<QGraphicsView*>();
+    if (m_pageView) {
+        m_preview->setFocusPolicy(Qt::NoFocus);
+        setTabOrder(previous, m_pageView);
+        m_pageView->installEventFilter(this);
+    }
 
     Localize();
     m_zoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
@@ -266,6 +291,33 @@ void TPrintPreviewFrm2::printPages()
             if (window) window->PrintWithDialog();
         });
     }
+}
+
+void TPrintPreviewFrm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The window frame, once the window manager has put it on, stays on the
+    // screen too.
+    if (event->spontaneous()) return;
+    const auto fit = [this] {
+        if (!isMaximized()) FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
+}
+
+bool TPrintPreviewFrm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pageView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool backwards = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            (backwards ? m_lastCommand : m_firstCommand)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPrintPreviewFrm2::keyPressEvent(QKeyEvent* event)

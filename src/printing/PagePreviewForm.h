@@ -56,6 +56,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Localize();
@@ -64,6 +66,9 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<TNotePaginator> m_paginator;
     QPrintPreviewWidget* m_preview = nullptr;
+    QWidget* m_pageView = nullptr;     // the preview's own view of the pages
+    QWidget* m_firstCommand = nullptr; // the bar's first and last items that take focus
+    QWidget* m_lastCommand = nullptr;
     QComboBox* m_zoom = nullptr;
     QLabel* m_pageNumber = nullptr;
     QAction* m_print = nullptr;

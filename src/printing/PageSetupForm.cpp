@@ -1,6 +1,7 @@
 #include "printing/PageSetupForm.h"
 
 #include "app/frame/ModalActive.h"
+#include "app/helpers/DialogRows.h"
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
@@ -23,6 +24,8 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -93,7 +96,10 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
 
     auto* tabs = new QTabWidget(this);
     auto* general = new QWidget;
-    tabs->addTab(general, QStringLiteral("General"));
+    // The page scrolls on a screen lower than the dialog; the tab and the
+    // buttons stay on it.
+    m_scroll = MakeScrollingContents(this, general);
+    tabs->addTab(m_scroll, QStringLiteral("General"));
     auto* page = new QVBoxLayout(general);
 
     auto* margins = new QGroupBox(QStringLiteral("Margins (millimeters)"));
@@ -112,6 +118,7 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
         mg->addWidget(m_margins[i], i % 2, (i / 2) * 2 + 1);
     }
     page->addWidget(margins);
+    SetTabChain({m_margins[0], m_margins[2], m_margins[1], m_margins[3]}); // row by row, as the boxes read
 
     const char* groupTitles[2] = {"Header", "Footer"};
     // The pictures of the editors' paragraph alignments.
@@ -188,15 +195,15 @@ TPageSetupFrm::TPageSetupFrm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cancel);
 
     auto* root = new QVBoxLayout(this);
-    root->addWidget(tabs);
+    root->addWidget(tabs, 1);
     root->addLayout(buttons);
 
     LoadPageSetupValues();
     if (LanguageFile()) Localize();
-    // A fixed size, taken from the texts of the language shown; set now, so
-    // that the dialog can be centred before it shows.
-    root->setSizeConstraint(QLayout::SetFixedSize);
-    root->activate();
+    // A fixed size, taken from the texts of the language shown (or the
+    // screen, where it is lower); set now, so that the dialog can be centred
+    // before it shows.
+    SizeScrollingWindow(this, m_scroll);
     m_margins[0]->setFocus();
 }
 
@@ -289,6 +296,20 @@ void TPageSetupFrm::chooseFont(int group)
     if (!chosen) return;
     m_workFont[group] = *chosen;
     showWorkFont(group);
+}
+
+void TPageSetupFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    // The window frame, once the window manager has put it on, must fit on
+    // the screen too.
+    const auto fit = [this] {
+        SizeScrollingWindow(this, m_scroll);
+        FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 void TPageSetupFrm::keyPressEvent(QKeyEvent* event)

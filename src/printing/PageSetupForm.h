@@ -20,6 +20,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 
@@ -64,6 +65,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void LoadPageSetupValues();
@@ -71,6 +73,7 @@ private:
     void Localize();
     void showWorkFont(int group);
 
+    QScrollArea* m_scroll = nullptr; // the General page, scrolling on a low screen
     QSpinBox* m_margins[4] = {};
     QLineEdit* m_text[2] = {};
     QCheckBox* m_first[2] = {};

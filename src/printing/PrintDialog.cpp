@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -76,7 +77,10 @@ TCalendarPrintFrm2::TCalendarPrintFrm2(QWidget* parent) : QDialog(parent)
     ReportTitle = ProductName;
     FieldCaptions = DefaultFieldCaptions();
 
-    auto* outer = new QVBoxLayout(this);
+    // Everything but the buttons scrolls on a screen lower than the dialog.
+    auto* body = new QWidget(this);
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
     whatToPrintLabel = new QLabel(QStringLiteral("What do you want to print:"), this);
     outer->addWidget(whatToPrintLabel);
     auto* choice = new QHBoxLayout;
@@ -138,6 +142,7 @@ TCalendarPrintFrm2::TCalendarPrintFrm2(QWidget* parent) : QDialog(parent)
     wall->addWidget(bottomMarginSpin, 6, 1);
     wall->addWidget(rightMarginLabel, 6, 2);
     wall->addWidget(rightMarginSpin, 6, 3);
+    SetTabChain({topMarginSpin, leftMarginSpin, bottomMarginSpin, rightMarginSpin}); // row by row, as the boxes read
     wall->setRowStretch(7, 1);
     settingsStack->addWidget(wallCalendarPage);
 
@@ -177,13 +182,15 @@ TCalendarPrintFrm2::TCalendarPrintFrm2(QWidget* parent) : QDialog(parent)
     progressRow->addWidget(progressLabel);
     progressRow->addWidget(printProgress, 1);
     outer->addLayout(progressRow);
-    outer->addWidget(separatorLine(this, SeparatorLines));
 
+    auto* root = new QVBoxLayout(this);
+    m_scroll = MakeScrollingContents(this, body);
+    root->addWidget(m_scroll, 1);
+    root->addWidget(separatorLine(this, SeparatorLines));
     const TOkCancelRow buttons = MakeOkCancelRow(this);
     okButton = buttons.Ok;
     cancelButton = buttons.Cancel;
-    outer->addLayout(buttons.Layout);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    root->addLayout(buttons.Layout);
 
     connect(wallCalendarRadio, &QRadioButton::toggled, this, &TCalendarPrintFrm2::showChosenPage);
     connect(recordsListRadio, &QRadioButton::toggled, this, &TCalendarPrintFrm2::showChosenPage);
@@ -219,11 +226,20 @@ void TCalendarPrintFrm2::FormShow()
     showChosenPage();
     Localize();
     LoadPrintDefaults();
+    // The size the texts of the language need, or the screen's where that is lower.
+    SizeScrollingWindow(this, m_scroll);
     if (m_centre) {
         m_centre = false;
-        layout()->activate();
         CentreWindowOver(this, m_centreOver);
+    } else {
+        FitWindowToScreen(this);
     }
+    // The window frame, once the window manager has put it on, must fit on
+    // the screen too.
+    RefitWhenFramed(this, [this] {
+        SizeScrollingWindow(this, m_scroll);
+        FitWindowToScreen(this);
+    });
 }
 
 void TCalendarPrintFrm2::CentreOver(QWidget* window)

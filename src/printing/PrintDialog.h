@@ -18,6 +18,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class TDateBox;
@@ -96,6 +97,7 @@ private:
     void FormClose();
     void printRecordsList();
 
+    QScrollArea* m_scroll = nullptr; // all but the buttons, scrolling on a low screen
     bool m_centre = false;
     QPointer<QWidget> m_centreOver;
     WindowModal m_modal;

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -293,6 +294,19 @@ bool TPrintPreviewFrm1::PrintWithDialog()
         return false;
     }
     return true;
+}
+
+void TPrintPreviewFrm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // On a screen no larger than the window, the frame too stays on it, once
+    // the window manager has put it on.
+    if (event->spontaneous()) return;
+    const auto fit = [this] {
+        if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)

@@ -152,6 +152,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormCloseQuery + FormClose
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -17,11 +19,14 @@ TRichTextDialog::TRichTextDialog(QWidget* parent, TLookSlot lookSlot, int helpTo
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
+    // A fixed dialog border (SizeToScreen); the controls scroll on a screen
+    // lower than the dialog, OK and Cancel staying below them.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
+    outer->setSpacing(0);
     contentPanel = new QWidget(this);
-    outer->addWidget(contentPanel);
+    m_scroll = MakeScrollingContents(this, contentPanel);
+    outer->addWidget(m_scroll, 1);
     m_panelLayout = new QVBoxLayout(contentPanel);
     m_panelLayout->setContentsMargins(8, 8, 8, 8);
     m_panelLayout->setSpacing(6);
@@ -35,9 +40,10 @@ TRichTextDialog::~TRichTextDialog()
 QHBoxLayout* TRichTextDialog::AddButtonRow()
 {
     auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 8); // the panel's margins around the row
     row->setSpacing(6);
     row->addStretch();
-    auto* buttons = new QDialogButtonBox(contentPanel);
+    auto* buttons = new QDialogButtonBox(this);
     okButton = buttons->addButton(QDialogButtonBox::Ok);
     okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     okButton->setDefault(true);
@@ -47,7 +53,7 @@ QHBoxLayout* TRichTextDialog::AddButtonRow()
     // The design size is the least; longer texts widen the buttons.
     for (QPushButton* b : {okButton, cancelButton}) b->setMinimumSize(92, 25);
     row->addWidget(buttons);
-    m_panelLayout->addLayout(row);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
     connect(okButton, &QPushButton::clicked, this, &TRichTextDialog::applyAndClose);
     connect(cancelButton, &QPushButton::clicked, this, &TRichTextDialog::cancel);
     return row;
@@ -55,9 +61,12 @@ QHBoxLayout* TRichTextDialog::AddButtonRow()
 
 void TRichTextDialog::SetDesignSize(int clientWidth, int clientHeight)
 {
-    // The size at 100% with the design font: the least the window takes.
-    contentPanel->setMinimumSize(clientWidth, clientHeight);
+    // The size at 100% with the design font: the least the window takes
+    // where the screen has room.
+    m_designSize = QSize(clientWidth, clientHeight);
 }
+
+void TRichTextDialog::SizeToScreen() { SizeScrollingWindow(this, m_scroll, m_designSize); }
 
 void TRichTextDialog::FormCreate()
 {
@@ -100,7 +109,16 @@ void TRichTextDialog::done(int result)
 void TRichTextDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    FormShow();
+    // The window frame, once the window manager has put it on, must fit on
+    // the screen too.
+    const auto fit = [this] {
+        SizeToScreen();
+        FitWindowToScreen(this);
+    };
+    fit();
+    RefitWhenFramed(this, fit);
 }
 
 void TRichTextDialog::keyPressEvent(QKeyEvent* event)

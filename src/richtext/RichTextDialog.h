@@ -29,6 +29,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 
 class TRichTextDialog : public QDialog
 {
@@ -44,6 +45,10 @@ public:
 
     int HelpContext() const { return m_helpTopic; }
 
+    // The window's fixed size: its design size, or what its texts need, or
+    // the screen's where that is lower (the panel scrolls then).
+    void SizeToScreen();
+
     // The form colour and the frame shapes' pen from the palette of the
     // current skin. Runs at creation and again after a skin change; a
     // visible dialog is recoloured, never resized.
@@ -52,8 +57,8 @@ public:
     // Dialogs add their own texts after calling this one.
     virtual void Localize();
 
-    // The borderless panel that holds every control; AddButtonRow puts OK
-    // and Cancel at its bottom.
+    // The borderless panel that holds every control (scrolling on a screen
+    // lower than the dialog); AddButtonRow puts OK and Cancel below it.
     QWidget* contentPanel = nullptr;
     // OK (default button, Enter) and Cancel (Esc); null until AddButtonRow.
     QPushButton* okButton = nullptr;
@@ -90,9 +95,9 @@ protected:
 
     // The main layout of contentPanel (a vertical box the dialog fills).
     QVBoxLayout* PanelLayout() const { return m_panelLayout; }
-    // Appends the right-aligned OK and Cancel row (a button box) to
-    // contentPanel's layout and returns the row, so a dialog may add buttons
-    // of its own in front.
+    // Appends the right-aligned OK and Cancel row (a button box) below
+    // contentPanel and returns the row, so a dialog may add buttons of its
+    // own in front.
     QHBoxLayout* AddButtonRow();
 
     void showEvent(QShowEvent* event) override;
@@ -102,6 +107,8 @@ private:
     int m_helpTopic;
     std::function<void()> m_clearGlobal;
     QVBoxLayout* m_panelLayout = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QSize m_designSize;
     LookRegistration m_look;
 };
 
@@ -128,8 +135,7 @@ bool ExecRichTextDialog(T*& global, QTextEdit* editor, QWidget* owner, Prepare&&
     dialog->Editor = editor;
     prepare(*dialog);
     dialog->ensurePolished();
-    if (dialog->layout()) dialog->layout()->activate();
-    dialog->adjustSize();
+    dialog->SizeToScreen();
     PlaceRichTextDialog(dialog, ownerWindow, placement);
     return dialog->exec() == QDialog::Accepted;
 }

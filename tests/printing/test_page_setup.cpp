@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include <QTextCursor>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,95 @@ TEST_F(PageSetup, EscapeDoesNotCloseThePreviewButItsCloseButtonDoes)
     EXPECT_TRUE(preview.isVisible());
     preview.findChild<QAction*>("dxBarButtonClose")->trigger();
     EXPECT_FALSE(preview.isVisible());
+}
+
+// The preview's commands by keyboard alone: Tab goes through the bar's
+// enabled items in the bar's order, then into the pages and round to the
+// bar again; Space presses the button that has the focus.
+TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
+{
+    TPrintPreviewFrm1& w = Document(150);
+    auto* preview = new TPrintPreviewFrm2(&w);
+    const QPointer<TPrintPreviewFrm2> alive(preview);
+    const int pages = preview->AssignSource(*w.Document(), w.PageSetup());
+    ASSERT_GT(pages, 2);
+    preview->showFirstPage();
+    preview->show();
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    auto* bar = preview->findChild<QToolBar*>(QStringLiteral("dxBarManagerStandardBar"));
+    ASSERT_TRUE(bar);
+    auto item = [&](const char* name) { return bar->widgetForAction(preview->findChild<QAction*>(name)); };
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control has the focus";
+        QTest::keyClick(focus, key, modifiers);
+        QApplication::processEvents();
+    };
+    auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? QStringLiteral("%1 %2 in %3")
+                           .arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName(),
+                                focus->parentWidget() ? QString::fromLatin1(focus->parentWidget()->metaObject()->className()) : QString())
+                           .toStdString()
+                     : std::string("(none)");
+    };
+
+    // From the pages, on the first page: First and Previous are disabled and skipped.
+    QWidget* pageView = preview->Preview()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(pageView);
+    pageView->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), pageView) << focusName();
+    for (QWidget* expected : {item("dxBarButtonPrint"), item("dxBarButtonPageSetup"),
+                              static_cast<QWidget*>(preview->ZoomBox()), item("dxBarButtonNext"),
+                              item("dxBarButtonLast"), item("dxBarButtonClose")}) {
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), expected) << "focus on " << focusName();
+    }
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), pageView) << focusName();
+    // The pages do not keep Tab: on round to the bar, and back with Shift+Tab.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), item("dxBarButtonPrint")) << focusName();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), pageView) << focusName();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), item("dxBarButtonClose")) << focusName();
+
+    // Last by Space: the last page shows.
+    item("dxBarButtonLast")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_EQ(preview->CurrentPage(), pages);
+    EXPECT_EQ(preview->PageNumber()->text(), QStringLiteral("%1 of %1").arg(pages));
+    // Back with Shift+Tab to Previous, now enabled, and press it.
+    item("dxBarButtonPrevious")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), item("dxBarButtonFirst")) << focusName();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), item("dxBarButtonPrevious")) << focusName();
+    press(Qt::Key_Space);
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    press(Qt::Key_Space);
+    EXPECT_EQ(preview->CurrentPage(), 1);
+
+    // Page Setup by Space opens the dialog (answered with Cancel here).
+    bool setupShown = false;
+    QTimer::singleShot(0, [&] {
+        setupShown = PageSetupFrm && PageSetupFrm->isVisible();
+        if (PageSetupFrm) PageSetupFrm->reject();
+    });
+    item("dxBarButtonPageSetup")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(setupShown);
+
+    // Close by Space closes the preview (active again once the dialog went).
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    item("dxBarButtonClose")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(preview->isVisible());
+    delete alive.data();
 }
 
 TEST_F(PageSetup, ClosingPageSetupMakesAnOpenPreviewApplyItsZoomAgain)

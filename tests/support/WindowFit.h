@@ -4,6 +4,7 @@
 // find a control that is narrower than its text needs, or a window that
 // reaches past the screen's available area.
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class QWidget;
@@ -20,6 +21,29 @@ QStringList TextFitProblems(QWidget* window);
 // Empty when the window's frame lies inside the available area of its
 // screen; otherwise says how it does not.
 QString ScreenFitProblem(QWidget* window);
+
+// One line per way the window fails a keyboard user, on each page (tab) of
+// it in turn:
+// - the Tab chain (walked from the first control as Qt's Tab walks it, and
+//   again with real Tab presses, which find a control that keeps the focus)
+//   misses a visible, enabled control that takes focus, or goes against
+//   reading order: top to bottom, and left to right within a row. Controls
+//   are compared as the nearest containers (group boxes, frames, pages)
+//   that hold each of them, so a column of controls inside one box is read
+//   whole before the box beside it;
+// - two visible controls (labels with a buddy, buttons, check boxes, radio
+//   buttons, group box titles, tabs) share a mnemonic letter (&X);
+// - a label shows a mnemonic but has no buddy (its "&" would show as it is
+//   and its key do nothing); a label set to plain text on purpose shows its
+//   "&" as a character and is left out.
+// How a window's grids are read: by rows, or column by column for a window
+// laid out in columns (its test says why). The check boxes of a grid may go
+// by columns in either (a list of choices set in columns).
+enum class TReadingOrder { Rows, Columns };
+QStringList KeyboardProblems(QWidget* window, TReadingOrder order = TReadingOrder::Rows);
+
+// The Tab chain of the window's page now shown, from its first control.
+QList<QWidget*> TabChain(QWidget* window);
 
 // Both checks, as one list (the window is made visible and laid out first).
 // Every page of every QTabWidget and QStackedWidget in the window is shown

@@ -8,7 +8,10 @@
 #include "support/WindowFit.h"
 
 #include <QCoreApplication>
+#include <QAbstractScrollArea>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -63,12 +66,40 @@ protected:
         LoadLanguage(LanguageFilePath(QStringLiteral("English")));
     }
 
-    // Fails with one line per text that does not fit, or per way the window
-    // does not fit its screen; every page of a paged window is looked at.
-    void ExpectFits(QWidget* window)
+    // Fails with one line per text that does not fit, per way the window
+    // does not fit its screen, and per way it fails a keyboard user (Tab
+    // order, mnemonics, buddies); every page of a paged window is looked at.
+    void ExpectFits(QWidget* window, testsupport::TReadingOrder order = testsupport::TReadingOrder::Rows)
     {
         const QStringList problems = testsupport::WindowFitProblems(window);
         EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+        // The main window and the print document window are no dialogs:
+        // their bars and docks take the focus in Qt's own order.
+        if (qobject_cast<QMainWindow*>(window)) return;
+        const QStringList keyboard = testsupport::KeyboardProblems(window, order);
+        EXPECT_TRUE(keyboard.isEmpty()) << qPrintable(keyboard.join(QLatin1Char('\n')));
+    }
+
+    // On a screen lower than the window's contents: the window fits, and
+    // each of its buttons (OK, Cancel...) shows whole on the screen, outside
+    // the area that scrolls. Fails when the screen is not a short one, so the
+    // test cannot pass for nothing.
+    void ExpectButtonsOnAShortScreen(QWidget* window, const QList<QWidget*>& buttons)
+    {
+        const QRect screen = window->screen()->availableGeometry();
+        ASSERT_LT(screen.height(), 500) << "not run on a short screen";
+        // Under a real window manager the frame comes a little later.
+        (void)QTest::qWaitForWindowExposed(window);
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) QTest::qWait(500);
+        ExpectFits(window);
+        for (QWidget* button : buttons) {
+            ASSERT_TRUE(button);
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+            for (QWidget* p = button->parentWidget(); p && p != window; p = p->parentWidget())
+                EXPECT_FALSE(qobject_cast<QAbstractScrollArea*>(p)) << "inside the scrolling area";
+        }
     }
 
     testsupport::ScopedTestHome home;

@@ -3,10 +3,14 @@
 #include "support/WindowFit.h"
 
 #include <QDialog>
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -100,6 +104,142 @@ TEST(WindowFitCheck, AWindowLaidOutByItsLayoutPasses)
     layout->addWidget(new QPushButton(QStringLiteral("A button with a long caption")));
     EXPECT_TRUE(testsupport::WindowFitProblems(&dialog).isEmpty())
         << qPrintable(testsupport::WindowFitProblems(&dialog).join('\n'));
+}
+
+TEST(WindowFitCheck, FindsATabOrderAgainstReadingOrder)
+{
+    // Two rows of two fields, made column by column: Tab would go down the
+    // left column, then up to the right one.
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    QLineEdit* fields[4];
+    for (int i = 0; i < 4; ++i) {
+        fields[i] = new QLineEdit(&dialog);
+        fields[i]->setObjectName(QStringLiteral("field%1").arg(i));
+        grid->addWidget(fields[i], i % 2, i / 2);
+    }
+    QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(mentions(problems, QStringLiteral("from QLineEdit field1 at")))
+        << qPrintable(problems.join('\n'));
+
+    // Row by row, it passes.
+    QWidget::setTabOrder(fields[0], fields[2]);
+    QWidget::setTabOrder(fields[2], fields[1]);
+    QWidget::setTabOrder(fields[1], fields[3]);
+    problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+    const QList<QWidget*> chain = testsupport::TabChain(&dialog);
+    EXPECT_EQ(chain, (QList<QWidget*>{fields[0], fields[2], fields[1], fields[3]}));
+}
+
+TEST(WindowFitCheck, ReadsCheckBoxColumnsAndAButtonColumnWhole)
+{
+    // A list of choices set in two columns, read down each column; fields
+    // with the dialog's buttons in a column beside them, read after them.
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    for (int i = 0; i < 4; ++i) grid->addWidget(new QCheckBox(QStringLiteral("Day %1").arg(i)), i % 2, i / 2);
+    for (int i = 0; i < 2; ++i) grid->addWidget(new QLineEdit, 2 + i, 0, 1, 2);
+    for (int i = 0; i < 2; ++i) grid->addWidget(new QPushButton(QStringLiteral("Command %1").arg(i)), 2 + i, 2);
+    QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+
+    // Line edits in columns are no list of choices: read by rows, unless the
+    // window is read by columns.
+    QDialog columns;
+    auto* byColumns = new QGridLayout(&columns);
+    for (int i = 0; i < 4; ++i) byColumns->addWidget(new QLineEdit, i % 2, i / 2);
+    EXPECT_FALSE(testsupport::KeyboardProblems(&columns).isEmpty());
+    problems = testsupport::KeyboardProblems(&columns, testsupport::TReadingOrder::Columns);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+}
+
+TEST(WindowFitCheck, ReadsABoxWholeBeforeTheBoxBesideIt)
+{
+    // Two group boxes side by side, each a column of two boxes: the left box
+    // whole, then the right one, is reading order.
+    QDialog dialog;
+    auto* row = new QHBoxLayout(&dialog);
+    for (int b = 0; b < 2; ++b) {
+        auto* box = new QGroupBox(QStringLiteral("Box %1").arg(b));
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(new QCheckBox(QStringLiteral("First in %1").arg(b)));
+        column->addWidget(new QCheckBox(QStringLiteral("Second in %1").arg(b)));
+        row->addWidget(box);
+    }
+    const QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+}
+
+TEST(WindowFitCheck, FindsMnemonicClashesAndLabelsWithoutBuddies)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = new QLabel(QStringLiteral("&Name:"));
+    auto* nameEdit = new QLineEdit;
+    name->setBuddy(nameEdit);
+    layout->addWidget(name);
+    layout->addWidget(nameEdit);
+    layout->addWidget(new QCheckBox(QStringLiteral("&Notify me")));
+    layout->addWidget(new QLabel(QStringLiteral("&Lonely label")));
+    // Plain text on purpose: the ampersands are characters.
+    auto* codes = new QLabel(QStringLiteral("&p - page number"));
+    codes->setTextFormat(Qt::PlainText);
+    layout->addWidget(codes);
+    auto* tabs = new QTabWidget;
+    auto* second = new QWidget;
+    tabs->addTab(new QWidget, QStringLiteral("&Main"));
+    tabs->addTab(second, QStringLiteral("&Other"));
+    (new QVBoxLayout(second))->addWidget(new QPushButton(QStringLiteral("&Open")));
+    layout->addWidget(tabs);
+
+    const QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(mentions(problems, QStringLiteral("\"&Name:\" and QCheckBox"))) << qPrintable(problems.join('\n'));
+    EXPECT_TRUE(mentions(problems, QStringLiteral("\"&Lonely label\" shows a mnemonic but has no buddy")));
+    EXPECT_FALSE(mentions(problems, QStringLiteral("&p - page number")));
+    // "&Open" clashes with the tab "&Other" only while its page shows, and
+    // it does show in turn.
+    EXPECT_TRUE(mentions(problems, QStringLiteral("\"&Open\"")));
+    EXPECT_EQ(problems.size(), 3) << qPrintable(problems.join('\n'));
+}
+
+// A box that keeps the focus when Tab is pressed in it, as a view that
+// offers the key to contents that take no focus does.
+class KeepsTheFocus : public QLineEdit
+{
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) return true;
+        return QLineEdit::event(event);
+    }
+};
+
+TEST(WindowFitCheck, FindsAControlThatKeepsTheFocusOnTab)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLineEdit);
+    auto* trap = new KeepsTheFocus;
+    trap->setObjectName(QStringLiteral("trap"));
+    layout->addWidget(trap);
+    layout->addWidget(new QPushButton(QStringLiteral("Close")));
+    const QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(mentions(problems, QStringLiteral("Tab stays in QLineEdit trap"))) << qPrintable(problems.join('\n'));
+}
+
+TEST(WindowFitCheck, FindsControlsThatOnlyAClickFocuses)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* button = new QPushButton(QStringLiteral("Reached by the mouse only"));
+    button->setObjectName(QStringLiteral("mouseOnly"));
+    button->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(new QLineEdit);
+    layout->addWidget(button);
+    const QStringList problems = testsupport::KeyboardProblems(&dialog);
+    EXPECT_TRUE(mentions(problems, QStringLiteral("mouseOnly takes focus by a click but not by Tab")))
+        << qPrintable(problems.join('\n'));
 }
 
 } // namespace

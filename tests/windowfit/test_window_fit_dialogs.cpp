@@ -93,7 +93,10 @@ TEST_F(WindowFit, ToolbarCustomizing)
     } reset;
     toolbartest::TBarWindow bars;
     TToolbarCustomizeForm form(bars.owner, bars.actions, &bars.window);
-    ExpectFits(&form);
+    // Laid out in columns: the lists of commands, the arrows that move a
+    // command, then the chosen bar's box and list; Tab reads each column
+    // whole, left to right, as the commands flow.
+    ExpectFits(&form, testsupport::TReadingOrder::Columns);
     Snapshot(&form, QStringLiteral("toolbar_customizing"));
 
     QStringList nameDialogProblems;

@@ -4,6 +4,7 @@
 // (with and without its don't-ask box) and the details popup.
 #include "WindowFitSupport.h"
 
+#include "app/helpers/WindowPlacement.h"
 #include "entries/AppointmentsForm.h"
 #include "entries/DeleteConfirmationForm.h"
 #include "entries/RecordPreviewForm.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <memory>
@@ -36,18 +38,37 @@ TEST_F(EntryWindowFit, EntryEditor)
     }
 }
 
-TEST_F(EntryWindowFit, AdvancedRecurrence)
+// The advanced recurrence dialog filled from a daily series, sized and
+// centred as the entry editor's Customize button opens it.
+void openRecurrenceDialog(TRecurrenceFrm& dialog, TSchedulerEvent& event)
 {
-    TSchedulerEvent event;
     event.SetEventType(TEventType::Pattern);
     event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
     event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
     event.SetRecurrenceInfo(TRecurrenceInfo::DefaultFor(event.Start()));
-    TRecurrenceFrm dialog;
     dialog.FillDayAndMonthNames();
     dialog.LoadControlsFromEvent(event);
-    dialog.adjustSize();
+    dialog.SizeToScreen();
+    CentreWindowOver(&dialog, nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(EntryWindowFit, AdvancedRecurrence)
+{
+    TSchedulerEvent event;
+    TRecurrenceFrm dialog;
+    openRecurrenceDialog(dialog, event);
     ExpectFits(&dialog);
+}
+
+TEST_F(EntryWindowFit, AdvancedRecurrenceOnAShortScreen)
+{
+    TSchedulerEvent event;
+    TRecurrenceFrm dialog;
+    openRecurrenceDialog(dialog, event);
+    ExpectButtonsOnAShortScreen(&dialog, {dialog.okButton, dialog.cancelButton});
+    Snapshot(&dialog, QStringLiteral("recurrence_short"));
 }
 
 TEST_F(EntryWindowFit, OccurrenceOrSeries)

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QMap>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
@@ -196,15 +198,31 @@ TEST_F(MainWindowFit, SavedPlacementBeyondTheScreenComesBackWhole)
     }
 }
 
-TEST_F(MainWindowFit, DayPopupGivesTheTitleItsRoom)
+// The day popup listing one entry, shown.
+TEntriesListFrm* openDayPopup(TSchedulerEvent& event)
 {
-    TSchedulerEvent event;
     event.SetCaption(QStringLiteral("Meeting with the planning committee"));
     event.SetStart(TDateTime::FromDateTime(2026, 12, 28, 9, 30));
     event.SetFinish(TDateTime::FromDateTime(2026, 12, 28, 10, 45));
     auto* popup = new TEntriesListFrm;
-    const QPointer<TEntriesListFrm> alive(popup);
     popup->Fill(TDateTime::FromDate(2026, 12, 28), {&event});
+    popup->show();
+    QCoreApplication::processEvents();
+    return popup;
+}
+
+void closeDayPopup(const QPointer<TEntriesListFrm>& popup)
+{
+    if (popup) popup->ClosePopup();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete popup.data();
+}
+
+TEST_F(MainWindowFit, DayPopupGivesTheTitleItsRoom)
+{
+    TSchedulerEvent event;
+    auto* popup = openDayPopup(event);
+    const QPointer<TEntriesListFrm> alive(popup);
     ExpectFits(popup);
     // The design size at 100% is the least it takes.
     EXPECT_GE(popup->width(), TEntriesListFrm::MinWidth);
@@ -226,9 +244,45 @@ TEST_F(MainWindowFit, DayPopupGivesTheTitleItsRoom)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.ColumnWidth(QStringLiteral("tvAppointmentsTitle")), title + 150);
     EXPECT_EQ(grid.ColumnWidth(QStringLiteral("tvAppointmentsBegin")), start);
-    if (alive) alive->ClosePopup();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete alive.data();
+    closeDayPopup(alive);
+}
+
+TEST_F(MainWindowFit, DayPopupStartAndEndStopAtTheirLeastWidthWhenDragged)
+{
+    TSchedulerEvent event;
+    const QPointer<TEntriesListFrm> popup(openDayPopup(event));
+    TRecordsGrid& grid = *popup->recordsGrid;
+    QHeaderView* header = grid.horizontalHeader();
+    // Their widths at opening: 64, or their header word's where wider.
+    const int begin = TRecordsGridModel::BeginColumn, end = TRecordsGridModel::EndColumn;
+    const QMap<int, int> least = {{begin, header->sectionSize(begin)}, {end, header->sectionSize(end)}};
+    for (const int column : {begin, end}) EXPECT_GE(least[column], TEntriesListFrm::LeastTimeColumnWidth);
+
+    // A drag resizes the section step by step, as resizeSection does.
+    const struct
+    {
+        int column;
+        int draggedTo;
+        int expected; // -1: the column's least width
+    } drags[] = {
+        {begin, 20, -1}, {end, 1, -1}, {begin, TEntriesListFrm::LeastTimeColumnWidth - 1, -1},
+        {begin, 120, 120}, {end, 100, 100}, {begin, 40, -1},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(testing::Message() << "column " << d.column << " dragged to " << d.draggedTo);
+        header->resizeSection(d.column, d.draggedTo);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(d.column), d.expected < 0 ? least[d.column] : d.expected);
+    }
+    // The next resize of the popup gives the Title the rest of the width.
+    popup->resize(popup->width() + 40, popup->height());
+    QCoreApplication::processEvents();
+    int others = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        if (c != TRecordsGridModel::TitleColumn && !grid.isColumnHidden(c)) others += header->sectionSize(c);
+    EXPECT_EQ(header->sectionSize(TRecordsGridModel::TitleColumn), grid.viewport()->width() - others);
+    EXPECT_EQ(header->sectionSize(end), 100);
+    closeDayPopup(popup);
 }
 
 } // namespace

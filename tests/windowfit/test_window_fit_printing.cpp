@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTest>
 #include <QTextDocument>
@@ -117,6 +118,59 @@ TEST_F(PrintingWindowFit, PrintDialogOnBothPages)
     auto dialog = std::make_unique<TCalendarPrintFrm2>();
     dialog->CentreOver(nullptr);
     ExpectFits(dialog.get());
+    Snapshot(dialog.get(), QStringLiteral("print_dialog"));
+}
+
+TEST_F(PrintingWindowFit, PrintDialogOnAShortScreen)
+{
+    auto dialog = std::make_unique<TCalendarPrintFrm2>();
+    dialog->CentreOver(nullptr);
+    dialog->show();
+    QApplication::processEvents();
+    ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
+    Snapshot(dialog.get(), QStringLiteral("print_dialog_short"));
+    // Both pages still scroll into view whole.
+    dialog->recordsListRadio->setChecked(true);
+    QApplication::processEvents();
+    ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
+}
+
+TEST_F(PrintingWindowFit, PageSetupOnAShortScreen)
+{
+    TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
+    ASSERT_TRUE(window);
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("PageSetupFrm"), [&](QWidget* up) {
+        came = true;
+        ExpectButtonsOnAShortScreen(up, {up->findChild<QWidget*>(QStringLiteral("cxButton3")),
+                                         up->findChild<QWidget*>(QStringLiteral("cxButton4")),
+                                         up->findChild<QWidget*>(QStringLiteral("cxButton5"))});
+        Snapshot(up, QStringLiteral("page_setup_short"));
+        static_cast<QDialog*>(up)->reject();
+    });
+    window->ShowPageSetup();
+    EXPECT_TRUE(came);
+}
+
+TEST_F(PrintingWindowFit, DocumentWindowAndPreviewOnAShortScreen)
+{
+    QTextDocument doc;
+    fillPages(doc);
+    TPrintPreviewFrm1* window = OpenDocumentWindow(doc);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ExpectButtonsOnAShortScreen(window, {});
+    // The preview, opened by its command: its bar's Close stays on the screen.
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("PrintPreviewFrm2"), [&](QWidget* up) {
+        came = true;
+        auto* bar = up->findChild<QToolBar*>(QStringLiteral("dxBarManagerStandardBar"));
+        ExpectButtonsOnAShortScreen(up, {bar->widgetForAction(up->findChild<QAction*>(QStringLiteral("dxBarButtonClose")))});
+        Snapshot(up, QStringLiteral("page_preview_short"));
+        static_cast<QDialog*>(up)->reject();
+    });
+    window->ShowPrintPreview();
+    EXPECT_TRUE(came);
 }
 
 TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
@@ -232,6 +286,7 @@ TEST_F(PrintingWindowFit, PageSetupOverTheDocumentWindow)
         came = true;
         auto* dialog = static_cast<TPageSetupFrm*>(up);
         ExpectFits(dialog);
+        Snapshot(dialog, QStringLiteral("page_setup"));
         for (int group : {0, 1})
             for (int index : {0, 1, 2})
                 EXPECT_FALSE(dialog->AlignButton(group, index)->icon().isNull()) << group << "," << index;

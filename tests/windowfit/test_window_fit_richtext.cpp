@@ -5,6 +5,7 @@
 #include "WindowFitSupport.h"
 
 #include "platform/spell/SpellChecker.h"
+#include "platform/ui/ToolbarTestSupport.h"
 #include "richtext/AddDictionaryForm.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/SpellingDialogs.h"
@@ -46,8 +47,8 @@ protected:
         if (prepare) prepare(*dialog);
         ExpectFits(dialog);
         // The design size at 100% is the least the window takes.
-        EXPECT_GE(dialog->contentPanel->width(), designClientSize.width());
-        EXPECT_GE(dialog->contentPanel->height(), designClientSize.height());
+        EXPECT_GE(dialog->width(), designClientSize.width());
+        EXPECT_GE(dialog->height(), designClientSize.height());
         delete alive.data();
     }
 };
@@ -61,6 +62,24 @@ TEST_F(RichTextWindowFit, FindAndReplace)
 }
 
 TEST_F(RichTextWindowFit, Paragraph) { ExpectFrameDialogFits<TParagraphFrm>({427, 367}); }
+
+TEST_F(RichTextWindowFit, ParagraphOnAShortScreen)
+{
+    // Opened by its command over a note editor, as the user opens it.
+    TNoteEditor editor;
+    editor.setPlainText(QStringLiteral("A note with words"));
+    editor.show();
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("ParagraphFrm"), [&](QWidget* up) {
+        came = true;
+        auto* dialog = static_cast<TParagraphFrm*>(up);
+        ExpectButtonsOnAShortScreen(dialog, {dialog->okButton, dialog->cancelButton});
+        Snapshot(dialog, QStringLiteral("paragraph_short"));
+        dialog->cancel();
+    });
+    ShowParagraphDialog(&editor, &editor);
+    EXPECT_TRUE(came);
+}
 TEST_F(RichTextWindowFit, PasteSpecial) { ExpectFrameDialogFits<TPasteSpecialFrm>({297, 261}); }
 TEST_F(RichTextWindowFit, Background) { ExpectFrameDialogFits<TBackgroundFrm>({562, 367}); }
 TEST_F(RichTextWindowFit, Hyperlink) { ExpectFrameDialogFits<THyperlinkFrm>({335, 163}); }

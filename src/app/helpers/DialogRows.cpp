@@ -104,3 +104,12 @@ void AddGridRows(QGridLayout* grid, std::initializer_list<std::initializer_list<
         ++row;
     }
 }
+
+void SetTabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}

@@ -77,3 +77,7 @@ TOkCancelBox AddOkCancelBox(QBoxLayout* column, QDialog* dialog, QWidget* parent
 // Puts each row's widgets into the grid's columns from the left, the rows
 // from firstRow down; a null leaves its cell empty.
 void AddGridRows(QGridLayout* grid, std::initializer_list<std::initializer_list<QWidget*>> rows, int firstRow = 0);
+
+// Tab goes through the controls in the order given (each one that takes
+// focus itself), the rest of the window's order kept around them.
+void SetTabChain(std::initializer_list<QWidget*> widgets);

@@ -1,7 +1,14 @@
 #include "app/helpers/WindowPlacement.h"
 
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMargins>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,7 +31,64 @@ qint64 distance(const QRect& a, const QRect& b)
     return dx * dx + dy * dy;
 }
 
+// The widths of the frame the window manager put around a window.
+QMargins frameOf(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// Watches a window in its first two seconds after showing and fits it again
+// when its frame has changed (the window manager put it on): at a move or
+// resize, and a few times besides, since a frame put on without moving the
+// window sends no event. Resizes of the user's or the program's own are
+// left alone.
+class TFrameWatch : public QObject
+{
+public:
+    TFrameWatch(QWidget* window, std::function<void()> fit)
+        : QObject(window), m_window(window), m_fit(std::move(fit)), m_frame(frameOf(window))
+    {
+        window->installEventFilter(this);
+        for (int ms : {100, 400, 1000}) QTimer::singleShot(ms, this, [this] { refit(); });
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) refit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void refit()
+    {
+        const QMargins frame = frameOf(m_window);
+        if (m_fitting || frame == m_frame) return;
+        m_frame = frame;
+        m_fitting = true;
+        m_fit();
+        m_fitting = false;
+    }
+
+    QWidget* m_window;
+    std::function<void()> m_fit;
+    QMargins m_frame;
+    bool m_fitting = false;
+};
+
 } // namespace
+
+void RefitWhenFramed(QWidget* window, std::function<void()> fit)
+{
+    // One watch at a time: a window shown again replaces the last one.
+    for (QObject* child : window->children())
+        if (auto* old = dynamic_cast<TFrameWatch*>(child)) delete old;
+    new TFrameWatch(window, std::move(fit));
+}
 
 QRect FitRectOntoScreens(const QRect& rect, const QList<QRect>& areas)
 {
@@ -77,4 +141,57 @@ void CentreWindowOver(QWidget* window, QWidget* over)
     }
     window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
     FitWindowToScreen(window);
+}
+
+QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents)
+{
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("%1ScrollArea").arg(window->objectName()));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // The page scrolls under the mouse wheel; Tab goes to the controls, never
+    // to the area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(contents);
+    return scroll;
+}
+
+void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
+{
+    QLayout* layout = window->layout();
+    QWidget* contents = scroll->widget();
+    if (!layout || !contents) return;
+    // The window's layout with the contents whole: a scroll area by itself
+    // asks for a few lines only.
+    contents->adjustSize();
+    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint()).expandedTo(contents->minimumSize());
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The layouts between the scroll area and the window (a tab widget's
+    // pages) take its new size now, not once their events come.
+    const auto relayout = [&] {
+        for (QWidget* w = scroll->parentWidget(); w && w != window; w = w->parentWidget())
+            if (QLayout* inner = w->layout()) {
+                inner->invalidate();
+                inner->activate();
+            }
+        layout->invalidate();
+        layout->activate();
+    };
+    scroll->setMinimumSize(whole);
+    relayout();
+    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize()).expandedTo(least);
+    scroll->setMinimumSize(0, 0);
+    relayout();
+    if (const QScreen* screen = window->screen()) {
+        const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize();
+        const QSize room = screen->availableGeometry().size() - frame;
+        // A scroll bar takes its room beside (or below) the contents.
+        const int bar = std::max(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll),
+                                 scroll->verticalScrollBar()->sizeHint().width());
+        if (wanted.height() > room.height()) wanted.rwidth() += bar;
+        if (wanted.width() > room.width()) wanted.rheight() += bar;
+        wanted = wanted.boundedTo(room);
+    }
+    window->setFixedSize(wanted);
 }

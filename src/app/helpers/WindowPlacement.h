@@ -3,8 +3,11 @@
 // visible (integer halves, as everywhere in the program), else in the middle
 // of the screen; and always on a screen that exists, whole where it fits.
 #include <QList>
+#include <functional>
 #include <QRect>
+#include <QSize>
 
+class QScrollArea;
 class QWidget;
 
 // Centres window over `over` (or its screen), then keeps it on that screen.
@@ -19,3 +22,23 @@ QRect FitRectOntoScreens(const QRect& rect, const QList<QRect>& availableAreas);
 // The same for a window's frame on the screens that exist now. The window's
 // minimum size gives way where the screen is smaller than it.
 void FitWindowToScreen(QWidget* window);
+
+// A window taller (or wider) than a small screen: its contents go into a
+// frameless scroll area (made here, parented to `window`, to be put into the
+// window's layout with the buttons outside it), and SizeScrollingWindow
+// gives the window its size.
+QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents);
+
+// Fixes the window's size at what its layout needs with the scrolling
+// contents shown whole, where the screen's available area (less the window
+// frame) has room; else at that area, the contents scrolling and the buttons
+// outside them still on the screen. `least` (a design size) is the least
+// size where the screen has room. Run again when the texts or the screen
+// change.
+void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least = QSize());
+
+// Runs `fit` (a window's sizing and FitWindowToScreen) again when the
+// window's frame changes in its first two seconds on the screen: under X11
+// the window manager puts its frame around a window only after it shows, and
+// the frame too must stay on the screen. Call when the window shows.
+void RefitWhenFramed(QWidget* window, std::function<void()> fit);

@@ -178,6 +178,7 @@ TBackgroundFrm::TBackgroundFrm(QWidget* parent) : TRichTextDialog(parent, TLookS
     rightPaddingSpin = paddingSpin(paddingGroup);
     AddGridRows(padding, {{topPaddingLabel, topPaddingSpin, leftPaddingLabel, leftPaddingSpin},
                           {bottomPaddingLabel, bottomPaddingSpin, rightPaddingLabel, rightPaddingSpin}});
+    SetTabChain({topPaddingSpin, leftPaddingSpin, bottomPaddingSpin, rightPaddingSpin}); // row by row
     left->addWidget(paddingGroup);
     left->addStretch();
     columns->addLayout(left);
