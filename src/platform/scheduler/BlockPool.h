@@ -47,7 +47,7 @@ private:
 // touches one or two pages instead of hundreds, each of which costs a fault
 // (and in a virtual machine a second one in the host). Below HugeArrayMinSize
 // the ordinary heap is used: a huge page would mostly stay empty.
-inline constexpr std::size_t HugeArrayMinSize = std::size_t(1) << 20;
+inline constexpr std::size_t HugeArrayMinSize = std::size_t(512) << 10;
 void* AllocateHugeArray(std::size_t bytes, std::size_t alignment);
 void FreeHugeArray(void* array, std::size_t bytes, std::size_t alignment) noexcept;
 

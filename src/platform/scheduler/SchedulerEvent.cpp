@@ -303,7 +303,8 @@ void TSchedulerEvent::SetRecurrenceInfo(const TRecurrenceInfo& info)
 {
     change([&] {
         if (!m_details->Recurrence || !(*m_details->Recurrence == info))
-            details().Recurrence = std::make_shared<const TRecurrenceInfo>(info);
+            details().Recurrence =
+                m_storage ? m_storage->keepRecurrence(info) : std::make_shared<const TRecurrenceInfo>(info);
     });
 }
 

@@ -10,7 +10,7 @@
 // bracket, each setter on its own. The storage's modified handler may refuse
 // the change; the event then gets its values from before the edit back.
 #include "platform/scheduler/RecurrenceInfo.h"
-#include "platform/scheduler/TextArena.h"
+#include "platform/scheduler/ValueArena.h"
 
 #include <QString>
 #include <QVariant>
@@ -80,7 +80,7 @@ class TSchedulerEvent
     struct Details {
         // A caption set as UTF-8 bytes waits in PendingCaption (Caption is
         // null meanwhile) and is decoded at the first Caption(): a load keeps
-        // its titles side by side in the storage's text blocks, and start-up
+        // its titles side by side in the storage's value blocks, and start-up
         // shows only a few of them. The same one-thread rule as ResourceID.
         mutable QString Caption;
         mutable TArenaText PendingCaption;
@@ -142,7 +142,7 @@ public:
     void SetCaption(const QString& caption);
     // The caption as QString::fromUtf8 decodes these bytes (a null view: a
     // null caption). An event of a storage keeps the bytes in the storage's
-    // text blocks and decodes them when the caption is first read.
+    // value blocks and decodes them when the caption is first read.
     void SetCaptionUtf8(QByteArrayView utf8);
     TDateTime Start() const { return m_core.Start; }
     void SetStart(TDateTime start);

@@ -281,7 +281,7 @@ void TSchedulerStorage::Reserve(int count)
     if (count <= 0) return;
     m_events.reserve(size_t(count));
     m_byID.reserve(size_t(count));
-    m_texts.Expect(size_t(count));
+    m_values.Expect(size_t(count));
     if (m_resourceIndexBuilt) m_byResourceID.reserve(count);
 }
 
@@ -302,7 +302,7 @@ void TSchedulerStorage::RemoveAll()
         for (auto& event : m_events) event->m_posted = false;
     }
     m_events.clear();
-    m_texts.Release(); // a block whose texts are all gone is freed
+    m_values.Release(); // a block whose values are all gone is freed
     rangeIndexStale();
     changed();
 }

@@ -147,7 +147,11 @@ private:
     void expandPattern(TSchedulerEventList& list, const TSchedulerEvent& pattern, TDateTime start,
                        TDateTime finish) const;
     std::vector<int> takenIndexes(const TSchedulerEvent& pattern) const;
-    TArenaText keepText(QByteArrayView text) { return m_texts.Keep(text); }
+    TArenaText keepText(QByteArrayView text) { return m_values.Keep(text); }
+    std::shared_ptr<const TRecurrenceInfo> keepRecurrence(const TRecurrenceInfo& info)
+    {
+        return m_values.KeepValue(info);
+    }
     // Every change that can move an event's span or place calls it.
     void rangeIndexStale() { m_rangeIndex.MarkStale(); }
     // The places, ascending, of the stored events that can list something in [start, finish].
@@ -167,7 +171,8 @@ private:
     mutable bool m_resourceIndexBuilt = false;
     std::unordered_map<int64_t, std::vector<TSchedulerEvent*>> m_exceptions; // by pattern ID, storage order
     std::vector<std::unique_ptr<TSchedulerEvent>> m_spares; // see RemoveAll
-    TTextArena m_texts; // the undecoded captions of its events (SetCaptionUtf8)
+    // The undecoded captions (SetCaptionUtf8) and the recurrences of its events.
+    TValueArena m_values;
     // Rebuilt by the first query after a change: a query writes to it, so two
     // threads must not query at once (the storage belongs to the GUI thread).
     mutable TSchedulerRangeIndex m_rangeIndex;

@@ -1,11 +1,12 @@
-// Captions set as UTF-8 bytes: kept in the storage's text blocks and decoded
-// when first read, they read, copy, compare and change exactly as captions
-// set as text; a block lives as long as any caption in it. Also the text
-// blocks and the huge-page arrays of the storage's lists on their own.
+// Captions set as UTF-8 bytes: kept in the storage's value blocks and
+// decoded when first read, they read, copy, compare and change exactly as
+// captions set as text; a block lives as long as any caption or recurrence
+// in it. Also the value blocks and the huge-page arrays of the storage's
+// lists on their own.
 #include "SchedulerTestSupport.h"
 
 #include "platform/scheduler/BlockPool.h"
-#include "platform/scheduler/TextArena.h"
+#include "platform/scheduler/ValueArena.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct CaptionCase {
     QByteArrayView bytes;
 };
 
-const QByteArray kLong(int(TTextArena::MaxTextSize) + 1, 'x');
+const QByteArray kLong(int(TValueArena::MaxValueSize) + 1, 'x');
 
 // What the program's rows may hold; each must read as QString::fromUtf8
 // reads it, and no bytes (a NULL column) as a null caption.
@@ -147,14 +148,15 @@ TEST(EventCaptions, OutliveTheLoadThatKeptThem)
     storage.reset();
 
     EXPECT_EQ(occurrences[0]->Caption(), QStringLiteral("Daily stand-up"));
+    EXPECT_EQ(occurrences[0]->RecurrenceInfo(), EndAfter(Daily(1), 3));
     EXPECT_EQ(occurrences[2]->Caption(), QStringLiteral("Daily stand-up"));
     EXPECT_EQ(read, QStringLiteral("Single 7"));
     EXPECT_EQ(copied.Caption(), QStringLiteral("Single 8"));
 }
 
-TEST(TextArena, KeepsTextsSideBySideAndFreesABlockWithItsLastText)
+TEST(ValueArena, KeepsValuesSideBySideAndFreesABlockWithItsLastValue)
 {
-    TTextArena arena;
+    TValueArena arena;
     TArenaText a = arena.Keep("first");
     TArenaText b = arena.Keep("second");
     ASSERT_TRUE(a && b);
@@ -162,18 +164,25 @@ TEST(TextArena, KeepsTextsSideBySideAndFreesABlockWithItsLastText)
     EXPECT_EQ(b.View(), QByteArrayView("second"));
     EXPECT_EQ(b.bytes.get(), a.bytes.get() + 5);
     EXPECT_FALSE(arena.Keep(kLong)); // not worth a place
+    // A value after an odd-sized text is aligned for its type.
+    const TRecurrenceInfo weekly = EndOn(Weekly(2, weekdays::Monday | weekdays::Friday), At("2024-12-31 00:00"));
+    std::shared_ptr<const TRecurrenceInfo> kept = arena.KeepValue(weekly);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(kept.get()) % alignof(TRecurrenceInfo), 0u);
+    EXPECT_EQ(*kept, weekly);
 
     const std::weak_ptr<const char> block = a.bytes;
     arena.Release();
     a = TArenaText();
-    EXPECT_FALSE(block.expired());
     b = TArenaText();
+    EXPECT_FALSE(block.expired());
+    EXPECT_EQ(*kept, weekly);
+    kept.reset();
     EXPECT_TRUE(block.expired());
 
     // Past the end of a block the texts go on in a new one, none cut.
     std::vector<TArenaText> texts;
-    const QByteArray text(int(TTextArena::MaxTextSize), 't');
-    const std::size_t count = TTextArena::BlockSize / text.size() + 10;
+    const QByteArray text(int(TValueArena::MaxValueSize), 't');
+    const std::size_t count = TValueArena::BlockSize / text.size() + 10;
     for (std::size_t i = 0; i < count; ++i) {
         QByteArray numbered = text;
         numbered.replace(0, 8, QByteArray::number(qulonglong(10'000'000 + i)));
