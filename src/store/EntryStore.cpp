@@ -210,7 +210,7 @@ int expectedEntryCount(Database& db)
     try {
         Query query = db.Prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Calendar'"));
         if (!query.Next()) return 0;
-        return int(std::clamp<int64_t>(query.Int64At(0), 0, 250'000));
+        return int(std::clamp<int64_t>(query.Int64At(0), 0, 1'000'000));
     } catch (const std::exception&) {
         return 0; // no sequence table: nothing to go by
     }
@@ -255,7 +255,7 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
         std::unique_ptr<TSchedulerEvent> event = storage.CreateEvent();
         SetRowTimes(*event, start, finish, flags & fAllDay, true);
         event->SetState(StateFor(*event));
-        event->SetCaption(masters.StringAt(mTitle));
+        event->SetCaptionUtf8(masters.TextAt(mTitle)); // decoded when first shown
         if (recurring) RecurrenceFromRecord(*event, recurrence, dismissDate);
         setLoadedFields(*event, id, flags & fCompleted, flags & fHasNote);
 

@@ -112,6 +112,50 @@ TEST_F(EntryStoreTest, EmptyTableLoadsAnEmptyStorageAndTheGridShowsNothing)
     EXPECT_EQ(grid.firstRowSelections, 0);
 }
 
+// The titles are decoded only when first read: each reads as the column's
+// text reads, an empty one as empty but not null (the exports tell them
+// apart), and a title read or edited before a reload stays as it was.
+TEST_F(EntryStoreTest, TitlesReadAsTheColumnsText)
+{
+    const Value titles[] = {
+        QString("Dentist"),
+        QString(""),
+        QString::fromUtf8("Z\xc3\xbcrich \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"),
+        QByteArray("\xff\xfe not UTF-8 \xc3"), // stored as bytes, as a foreign writer may
+        QString(5000, u'w'),
+    };
+    std::vector<qint64> ids;
+    for (const Value& title : titles) ids.push_back(InsertRow(db, Row{{"Title", title}, {"B_Date", Db(2024, 5, 5, 10)},
+                                                                       {"End_Date", Db(2024, 5, 5, 11)}}));
+    auto columnText = [&](qint64 id) {
+        Query row = db.Prepare("SELECT Title FROM Calendar WHERE ID = ?1");
+        row.Bind(1, id);
+        EXPECT_TRUE(row.Next());
+        return row.StringAt(0);
+    };
+    ASSERT_TRUE(Load().SkippedRowIds.isEmpty());
+    ASSERT_EQ(storage.Count(), int(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString expected = columnText(ids[i]);
+        const TSchedulerEvent& event = *storage.Events()[i];
+        EXPECT_EQ(event.Caption(), expected);
+        EXPECT_EQ(event.Caption().isNull(), expected.isNull());
+    }
+    EXPECT_FALSE(storage.Events()[1]->Caption().isNull());
+
+    const QString readBefore = storage.Events()[0]->Caption();
+    {
+        TStorageUpdatingGuard updating;
+        storage.Events()[2]->SetCaption("Edited");
+    }
+    EXPECT_EQ(storage.Events()[2]->Caption(), "Edited");
+    db.Exec("UPDATE Calendar SET Title = 'Dentist at 10'");
+    Load();
+    EXPECT_EQ(readBefore, "Dentist");
+    for (const auto& event : storage.Events()) EXPECT_EQ(event->Caption(), "Dentist at 10");
+}
+
 // --- Recurring entries and their exceptions ------------------------------------
 
 // Every Wednesday 10:00-11:00 from 1 May 2024, five times: 1, 8, 15, 22, 29 May.

@@ -208,10 +208,38 @@ bool take(QStringView s, qsizetype& pos, char16_t c)
     return true;
 }
 
+// The form ToDbText writes, "yyyy-mm-dd hh:mm:ss.zzz", and the same without
+// ".zzz", read at their fixed places: a load reads two per entry. None for
+// any other text, which the general reading then takes (and for a value out
+// of range, which it refuses as well).
+std::optional<TDateTime> fromStoredForm(QStringView s)
+{
+    static constexpr char16_t Form[] = u"dddd-dd-dd dd:dd:dd.ddd";
+    const qsizetype n = s.size();
+    if (n != 19 && n != 23) return std::nullopt;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (Form[i] == u'd' ? (c < u'0' || c > u'9') : c != Form[i]) return std::nullopt;
+    }
+    auto number = [&](qsizetype at, qsizetype digits) {
+        int64_t value = 0;
+        for (qsizetype i = at; i < at + digits; ++i) value = value * 10 + (s[i].unicode() - u'0');
+        return value;
+    };
+    const int64_t hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    const int64_t msec = n == 23 ? number(20, 3) : 0;
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const auto dayIndex = checkedDayIndex(number(0, 4), number(5, 2), number(8, 2));
+    if (!dayIndex) return std::nullopt;
+    return TDateTime::FromMs(*dayIndex * TDateTime::MsPerDay + hour * TDateTime::MsPerHour +
+                             minute * TDateTime::MsPerMinute + second * TDateTime::MsPerSecond + msec);
+}
+
 } // namespace
 
 std::optional<TDateTime> TDateTime::FromDbText(QStringView text)
 {
+    if (const auto stored = fromStoredForm(text)) return stored;
     const QStringView s = text.trimmed();
     qsizetype pos = 0;
     const bool negative = take(s, pos, u'-');

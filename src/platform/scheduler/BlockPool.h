@@ -42,6 +42,29 @@ private:
     std::vector<void*> m_slabs;
 };
 
+// Memory for a large array (the storage's lists of every event) in whole
+// huge pages where the kernel grants them: filling 100,000 entries then
+// touches one or two pages instead of hundreds, each of which costs a fault
+// (and in a virtual machine a second one in the host). Below HugeArrayMinSize
+// the ordinary heap is used: a huge page would mostly stay empty.
+inline constexpr std::size_t HugeArrayMinSize = std::size_t(512) << 10;
+void* AllocateHugeArray(std::size_t bytes, std::size_t alignment);
+void FreeHugeArray(void* array, std::size_t bytes, std::size_t alignment) noexcept;
+
+template <class T>
+struct THugePageAllocator
+{
+    using value_type = T;
+    THugePageAllocator() = default;
+    template <class U>
+    THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateHugeArray(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeHugeArray(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const THugePageAllocator<U>&) const noexcept { return true; }
+};
+
 // The pool for blocks of Size bytes aligned to Align, made on first use and
 // never destroyed (blocks may be freed by static destructors at exit).
 template <std::size_t Size, std::size_t Align>

@@ -43,11 +43,22 @@ const QString& TSchedulerEvent::Details::resourceText() const
     return ResourceID;
 }
 
+void TSchedulerEvent::Details::decodeCaption() const
+{
+    Caption = QString::fromUtf8(PendingCaption.View());
+    PendingCaption = TArenaText(); // the block may go once no other text needs it
+}
+
 bool TSchedulerEvent::Details::operator==(const Details& o) const
 {
+    // Value blocks that share an undecoded caption (a copy made by an edit)
+    // need not decode it to compare.
+    const bool sameCaption =
+        (PendingCaption && PendingCaption.bytes == o.PendingCaption.bytes && PendingCaption.size == o.PendingCaption.size) ||
+        captionText() == o.captionText();
     const bool sameResource = ResourceRowID > 0 && o.ResourceRowID > 0 ? ResourceRowID == o.ResourceRowID
                                                                        : resourceText() == o.resourceText();
-    return Caption == o.Caption && AllDay == o.AllDay && State == o.State && sameResource &&
+    return sameCaption && AllDay == o.AllDay && State == o.State && sameResource &&
            Reminder == o.Reminder && ReminderDate == o.ReminderDate &&
            ReminderMinutesBeforeStart == o.ReminderMinutesBeforeStart && sameFields(CustomFields, o.CustomFields) &&
            sameRecurrence(Recurrence, o.Recurrence);
@@ -142,7 +153,7 @@ TEventValues TSchedulerEvent::Values() const
     const Details& d = *m_details;
     TEventValues v;
     v.EventType = m_core.EventType;
-    v.Caption = d.Caption;
+    v.Caption = d.captionText();
     v.Start = m_core.Start;
     v.Finish = m_core.Finish;
     v.AllDay = d.AllDay;
@@ -163,6 +174,7 @@ void TSchedulerEvent::SetValues(const TEventValues& v)
     change([&] {
         m_core = {v.EventType, v.Start, v.Finish, v.PatternID, v.RecurrenceIndex};
         details() = {v.Caption,
+                     TArenaText(),
                      v.AllDay,
                      v.State,
                      v.ResourceID,
@@ -182,7 +194,25 @@ void TSchedulerEvent::SetEventType(TEventType type)
 
 void TSchedulerEvent::SetCaption(const QString& caption)
 {
-    change([&] { details().Caption = caption; });
+    change([&] {
+        Details& d = details();
+        d.Caption = caption;
+        d.PendingCaption = TArenaText();
+    });
+}
+
+void TSchedulerEvent::SetCaptionUtf8(QByteArrayView utf8)
+{
+    // Empty and long texts, and those of a free-standing event, are decoded
+    // at once.
+    TArenaText kept;
+    if (m_storage && !utf8.isEmpty()) kept = m_storage->keepText(utf8);
+    if (!kept) return SetCaption(utf8.isNull() ? QString() : QString::fromUtf8(utf8));
+    change([&] {
+        Details& d = details();
+        d.Caption = QString();
+        d.PendingCaption = std::move(kept);
+    });
 }
 
 void TSchedulerEvent::SetStart(TDateTime start)
@@ -273,7 +303,8 @@ void TSchedulerEvent::SetRecurrenceInfo(const TRecurrenceInfo& info)
 {
     change([&] {
         if (!m_details->Recurrence || !(*m_details->Recurrence == info))
-            details().Recurrence = std::make_shared<const TRecurrenceInfo>(info);
+            details().Recurrence =
+                m_storage ? m_storage->keepRecurrence(info) : std::make_shared<const TRecurrenceInfo>(info);
     });
 }
 

@@ -10,6 +10,7 @@
 // bracket, each setter on its own. The storage's modified handler may refuse
 // the change; the event then gets its values from before the edit back.
 #include "platform/scheduler/RecurrenceInfo.h"
+#include "platform/scheduler/ValueArena.h"
 
 #include <QString>
 #include <QVariant>
@@ -77,7 +78,12 @@ class TSchedulerEvent
     // events have a custom field set in common with many others and no
     // recurrence, so each event's own block stays small.
     struct Details {
-        QString Caption;
+        // A caption set as UTF-8 bytes waits in PendingCaption (Caption is
+        // null meanwhile) and is decoded at the first Caption(): a load keeps
+        // its titles side by side in the storage's value blocks, and start-up
+        // shows only a few of them. The same one-thread rule as ResourceID.
+        mutable QString Caption;
+        mutable TArenaText PendingCaption;
         bool AllDay = false;
         int State = 0;
         // A row ID set as a number gets its text at the first ResourceID():
@@ -91,6 +97,12 @@ class TSchedulerEvent
         int ReminderMinutesBeforeStart = 15;
         std::shared_ptr<const TRecurrenceInfo> Recurrence; // null: not set yet
         const QString& resourceText() const;
+        const QString& captionText() const
+        {
+            if (PendingCaption) decodeCaption();
+            return Caption;
+        }
+        void decodeCaption() const;
         bool operator==(const Details& o) const;
     };
     struct Snapshot {
@@ -126,8 +138,12 @@ public:
     void SetEventType(TEventType type);
     bool IsRecurring() const { return m_core.EventType != TEventType::None; }
 
-    const QString& Caption() const { return m_details->Caption; }
+    const QString& Caption() const { return m_details->captionText(); }
     void SetCaption(const QString& caption);
+    // The caption as QString::fromUtf8 decodes these bytes (a null view: a
+    // null caption). An event of a storage keeps the bytes in the storage's
+    // value blocks and decodes them when the caption is first read.
+    void SetCaptionUtf8(QByteArrayView utf8);
     TDateTime Start() const { return m_core.Start; }
     void SetStart(TDateTime start);
     TDateTime Finish() const { return m_core.Finish; }

@@ -17,10 +17,11 @@ void insertOrdered(auto& bucket, TSchedulerEvent* event, auto order)
     bucket.insert(at, event);
 }
 
-// Where an ID is or would go in the ID-sorted table; a new ID usually goes last.
+// Where an ID is or would go in the ID-sorted table; a new ID usually goes
+// last, and the event just posted is the one looked up most.
 auto byIDPlace(auto& byID, int64_t id)
 {
-    if (!byID.empty() && byID.back().first < id) return byID.end();
+    if (!byID.empty() && byID.back().first <= id) return byID.back().first == id ? byID.end() - 1 : byID.end();
     return std::lower_bound(byID.begin(), byID.end(), id, [](const auto& e, int64_t v) { return e.first < v; });
 }
 
@@ -280,6 +281,7 @@ void TSchedulerStorage::Reserve(int count)
     if (count <= 0) return;
     m_events.reserve(size_t(count));
     m_byID.reserve(size_t(count));
+    m_values.Expect(size_t(count));
     if (m_resourceIndexBuilt) m_byResourceID.reserve(count);
 }
 
@@ -300,6 +302,7 @@ void TSchedulerStorage::RemoveAll()
         for (auto& event : m_events) event->m_posted = false;
     }
     m_events.clear();
+    m_values.Release(); // a block whose values are all gone is freed
     rangeIndexStale();
     changed();
 }

@@ -18,6 +18,7 @@
 //
 // Handlers may read and edit the storage, but must not destroy the event they
 // are told about other than through Delete.
+#include "platform/scheduler/BlockPool.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/scheduler/SchedulerEventList.h"
 #include "platform/scheduler/SchedulerStorageIndex.h"
@@ -146,16 +147,22 @@ private:
     void expandPattern(TSchedulerEventList& list, const TSchedulerEvent& pattern, TDateTime start,
                        TDateTime finish) const;
     std::vector<int> takenIndexes(const TSchedulerEvent& pattern) const;
+    TArenaText keepText(QByteArrayView text) { return m_values.Keep(text); }
+    std::shared_ptr<const TRecurrenceInfo> keepRecurrence(const TRecurrenceInfo& info)
+    {
+        return m_values.KeepValue(info);
+    }
     // Every change that can move an event's span or place calls it.
     void rangeIndexStale() { m_rangeIndex.MarkStale(); }
     // The places, ascending, of the stored events that can list something in [start, finish].
     std::vector<uint32_t> candidates(TDateTime start, TDateTime finish) const;
 
     Qt::DayOfWeek m_firstDayOfWeek;
-    std::vector<std::unique_ptr<TSchedulerEvent>> m_events;
+    // Both lists in huge pages once they are large (BlockPool.h).
+    std::vector<std::unique_ptr<TSchedulerEvent>, THugePageAllocator<std::unique_ptr<TSchedulerEvent>>> m_events;
     // Sorted by ID. IDs are handed out in increasing order and events are
     // mostly posted in the order they were made, so a load appends to it.
-    std::vector<std::pair<int64_t, TSchedulerEvent*>> m_byID;
+    std::vector<std::pair<int64_t, TSchedulerEvent*>, THugePageAllocator<std::pair<int64_t, TSchedulerEvent*>>> m_byID;
     // A resource ID is nearly always one event's: its bucket holds it in place.
     // Built by the first lookup after the storage was emptied, so that a load
     // of the whole calendar does not pay for it up front (each insert into a
@@ -164,6 +171,8 @@ private:
     mutable bool m_resourceIndexBuilt = false;
     std::unordered_map<int64_t, std::vector<TSchedulerEvent*>> m_exceptions; // by pattern ID, storage order
     std::vector<std::unique_ptr<TSchedulerEvent>> m_spares; // see RemoveAll
+    // The undecoded captions (SetCaptionUtf8) and the recurrences of its events.
+    TValueArena m_values;
     // Rebuilt by the first query after a change: a query writes to it, so two
     // threads must not query at once (the storage belongs to the GUI thread).
     mutable TSchedulerRangeIndex m_rangeIndex;

@@ -125,6 +125,38 @@ TEST(TDateTimeText, AcceptedFormsAtTheEdges)
     EXPECT_FALSE(TDateTime::FromDbText(first.AddMs(-1).ToDbText())) << first.AddMs(-1).ToDbText().toStdString();
 }
 
+// The stored form is read at its fixed places; texts of its length that
+// differ anywhere read as the general reading reads them.
+TEST(TDateTimeText, StoredFormAndItsNearMisses)
+{
+    const struct {
+        const char* text;
+        std::optional<TDateTime> expected;
+    } cases[] = {
+        {"2026-03-01 07:05:09.042", TDateTime::FromDateTime(2026, 3, 1, 7, 5, 9, 42)},
+        {"2026-03-01 07:05:09", TDateTime::FromDateTime(2026, 3, 1, 7, 5, 9)},
+        {"2024-02-29 23:59:59.999", TDateTime::FromDateTime(2024, 2, 29, 23, 59, 59, 999)},
+        {"2026-12-14  8:30:15", TDateTime::FromDateTime(2026, 12, 14, 8, 30, 15)},
+        {" 2026-12-14 08:30:1", TDateTime::FromDateTime(2026, 12, 14, 8, 30, 1)},
+        {"2026-12-14 08:30:15.5  ", TDateTime::FromDateTime(2026, 12, 14, 8, 30, 15, 500)},
+        {"2023-02-29 10:00:00.000", std::nullopt},
+        {"2026-13-01 10:00:00.000", std::nullopt},
+        {"2026-00-01 10:00:00", std::nullopt},
+        {"0000-01-01 10:00:00.000", std::nullopt},
+        {"2026-12-14 24:00:00.000", std::nullopt},
+        {"2026-12-14 10:60:00", std::nullopt},
+        {"2026-12-14 10:00:60.000", std::nullopt},
+        {"2026-12-14T10:00:00.000", std::nullopt},
+        {"2026-12-14 10:00:00,000", std::nullopt},
+        {"2026-12-14 10:00:00.0x0", std::nullopt},
+        {"2026-12-14 10:0a:00", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TDateTime::FromDbText(QString::fromLatin1(c.text)), c.expected);
+    }
+}
+
 // Texts a damaged or hostile database may hold. Each is unreadable, and none
 // may overflow on the way (the sanitizer build checks that).
 TEST(TDateTimeText, HostileTextsAreUnreadable)
