@@ -391,6 +391,8 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
 
 QByteArray ImportNoteFromLines(const QStringList& lines)
 {
+    // Building a document for every note would cost most of a large import.
+    if (std::optional<QByteArray> plain = WritePlainNoteStream(lines)) return *std::move(plain);
     TNoteDocument doc;
     QTextCursor cursor(&doc);
     for (qsizetype i = 0; i < lines.size(); ++i) {

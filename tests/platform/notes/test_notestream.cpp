@@ -758,6 +758,69 @@ TEST(NoteStreamText, HandMadeShapesGiveTheDocumentsText)
     }
 }
 
+// A note of plain paragraphs written without a document: the same bytes as
+// the document the lines are typed into gives, for every kind of line.
+TEST(NoteStreamPlain, GivesTheBytesOfTheDocumentTypedLineByLine)
+{
+    const auto typed = [](const QStringList& lines) {
+        TNoteDocument doc;
+        QTextCursor cursor(&doc);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) cursor.insertBlock();
+            cursor.insertText(lines[i]);
+        }
+        return WriteNoteStream(doc);
+    };
+    QString manyWords;
+    for (int i = 0; i < 20000; ++i) manyWords += QStringLiteral("word%1 ").arg(i);
+    QStringList manyLines;
+    for (int i = 0; i < 500; ++i) manyLines << (i % 7 == 0 ? QString() : QStringLiteral("line %1").arg(i));
+    struct Case
+    {
+        const char* what;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"no lines", {}},
+        {"one empty line", {QString()}},
+        {"one line", {QStringLiteral("Call Anna")}},
+        {"several lines", {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}},
+        {"empty lines first, between and last", {QString(), QStringLiteral("a"), QString(), QString(), QStringLiteral("b"), QString()}},
+        {"tabs and blanks", {QStringLiteral("\tindented"), QStringLiteral("a\tb\t"), QStringLiteral("   ")}},
+        {"quotes and separators", {QStringLiteral("\"quoted\", a, b; c")}},
+        {"non-ASCII", {QStringLiteral("Zürich, Ærø, Москва, 東京"), QStringLiteral("€ – ✓")}},
+        {"beyond the BMP and a lone surrogate",
+         {QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QString(QChar(0xD800)) + QStringLiteral("x")}},
+        {"characters a document keeps in the line",
+         {QString(QChar(QChar::LineSeparator)) + QStringLiteral("soft"), QString(QChar(QChar::ObjectReplacementCharacter)),
+          QString(QChar(QChar::Nbsp)) + QChar(0x0001) + QChar(0xFFFE)}},
+        {"a very long line", {manyWords}},
+        {"many lines", manyLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QByteArray> plain = WritePlainNoteStream(c.lines);
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(*plain, typed(c.lines));
+        TNoteDocument read;
+        QString error;
+        ASSERT_TRUE(ReadNoteStream(*plain, read, &error)) << error.toStdString();
+        EXPECT_EQ(read.blockCount(), std::max<qsizetype>(1, c.lines.size()));
+        EXPECT_EQ(WriteNoteStream(read), *plain) << "read back and saved again, the same bytes";
+    }
+}
+
+// A line with a character that starts a paragraph in a document is left to
+// the document: writing it as one paragraph would give other bytes.
+TEST(NoteStreamPlain, LeavesLinesThatBreakParagraphsToTheDocument)
+{
+    for (const char16_t breaking : {u'\n', u'\r', char16_t(QChar::ParagraphSeparator), char16_t(0xFDD0), char16_t(0xFDD1)}) {
+        SCOPED_TRACE(int(breaking));
+        const QStringList lines{QStringLiteral("fine"), QStringLiteral("a") + QChar(breaking) + QStringLiteral("b")};
+        EXPECT_FALSE(WritePlainNoteStream(lines).has_value());
+    }
+}
+
 } // namespace
 
 // --- check boxes as edits ---------------------------------------------------
