@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace dbtest;
 
 namespace {
@@ -219,6 +221,36 @@ TEST_F(DatabaseQuery, MisuseGivesDatabaseErrors)
     EXPECT_THROW((void)unprepared.Next(), DatabaseError);
     Database closed;
     EXPECT_THROW(closed.Prepare("SELECT 1"), DatabaseError);
+}
+
+// The message of a failed bind is made only when it fails: every kind of
+// value still names the parameter.
+TEST_F(DatabaseQuery, AFailedBindNamesTheParameterForEveryKindOfValue)
+{
+    m_db.Exec("INSERT INTO V (X) VALUES (1)");
+    Query source = m_db.Prepare("SELECT X FROM V");
+    ASSERT_TRUE(source.Next());
+    Query q = m_db.Prepare("INSERT INTO V (X) VALUES (?)");
+    const std::pair<const char*, std::function<void()>> binds[] = {
+        {"null", [&] { q.Bind(3, nullptr); }},
+        {"integer", [&] { q.Bind(3, 7); }},
+        {"double", [&] { q.Bind(3, 0.5); }},
+        {"text", [&] { q.Bind(3, QStringLiteral("x")); }},
+        {"blob", [&] { q.Bind(3, QByteArray("x")); }},
+        {"empty blob", [&] { q.Bind(3, QByteArray("")); }},
+        {"date", [&] { q.Bind(3, TDateTime::FromDate(2024, 5, 1)); }},
+        {"column", [&] { q.BindColumn(3, source, 0); }},
+    };
+    for (const auto& [kind, bind] : binds) {
+        SCOPED_TRACE(kind);
+        try {
+            bind();
+            ADD_FAILURE() << "a parameter the statement does not have was bound";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Cannot bind parameter 3")) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(q.Bind(1, 7).Exec()) << "the statement still works";
 }
 
 TEST_F(DatabaseQuery, MessagesNeverCarryBoundValues)
