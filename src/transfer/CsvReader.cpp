@@ -63,21 +63,28 @@ QString decodeUtf16(const QByteArray& bytes, bool bigEndian)
     return text;
 }
 
+// The lines of a text as views into it: a file's lines are only ever read,
+// and a text of each would cost an allocation a line.
+using LineViews = std::vector<QStringView>;
+
 // Moves on to the lines after the current one while `rest` is empty, as a
 // quoted field that ran past the end of its line does: every empty line
-// passed adds a line break to the field.
-void continueOnNextLines(QStringView& rest, QString& result, const QStringList& lines, qsizetype& index)
+// passed adds a line break to the field. Lines: a QStringList or LineViews.
+template <class Lines>
+void continueOnNextLines(QStringView& rest, QString& result, const Lines& lines, qsizetype& index)
 {
-    while (rest.isEmpty() && index < lines.size() - 1) {
+    const qsizetype count = qsizetype(lines.size());
+    while (rest.isEmpty() && index < count - 1) {
         ++index;
-        rest = QStringView(lines[index]);
+        rest = QStringView(lines[size_t(index)]);
         if (rest.isEmpty()) result += CrLf;
     }
 }
 
 // The field cutter over a view of the rest of the line, so that the table
 // reader copies nothing but the fields themselves.
-QString splitField(QStringView& rest, QChar separator, const QStringList& lines, qsizetype& index)
+template <class Lines>
+QString splitField(QStringView& rest, QChar separator, const Lines& lines, qsizetype& index)
 {
     if (rest.isEmpty()) return {};
     if (rest.front() != Quote) {
@@ -186,9 +193,11 @@ QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
 
 namespace {
 
-QStringList splitLines(const QString& text, Reporter& reporter)
+// Cuts at CR LF, a lone CR and a lone LF; `add` takes each line as a view
+// into the text.
+template <class Add>
+void cutLines(const QString& text, Reporter& reporter, Add add)
 {
-    QStringList lines;
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     qsizetype start = 0;
@@ -200,11 +209,26 @@ QStringList splitLines(const QString& text, Reporter& reporter)
         }
         const char16_t c = data[i].unicode();
         if (c != u'\r' && c != u'\n') continue;
-        lines.append(text.mid(start, i - start));
+        add(QStringView(data + start, i - start));
         if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < size) lines.append(text.mid(start));
+    if (start < size) add(QStringView(data + start, size - start));
+}
+
+QStringList splitLines(const QString& text, Reporter& reporter)
+{
+    QStringList lines;
+    cutLines(text, reporter, [&lines](QStringView line) { lines.append(line.toString()); });
+    return lines;
+}
+
+// Views into `text`, which must outlive them.
+LineViews lineViews(const QString& text, Reporter& reporter)
+{
+    LineViews lines;
+    lines.reserve(size_t(text.size() / 32) + 1); // a guess that spares most of the growing
+    cutLines(text, reporter, [&lines](QStringView line) { lines.push_back(line); });
     return lines;
 }
 
@@ -232,9 +256,12 @@ QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, 
 
 namespace {
 
-TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporter)
+template <class Lines>
+TCsvTable readLines(const Lines& lines, QChar separator, Reporter& reporter)
 {
+    const qsizetype lineCount = qsizetype(lines.size());
     TCsvTable table;
+    table.Rows.reserve(lines.empty() ? 0 : size_t(lineCount) - 1); // a row a line but the header, at most
     QSet<QString> taken; // case-folded captions
     // The next number to try after a case-folded caption: the lower ones are
     // all taken, so a header of many equal (or blank) captions is numbered in
@@ -242,17 +269,17 @@ TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporte
     QHash<QString, int> nextNumber;
     bool header = true;
     qsizetype nextReport = 0;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
+    for (qsizetype index = 0; index < lineCount; ++index) {
         if (index >= nextReport) {
-            reporter.Part(LinesPart, FieldsPart, index, lines.size());
+            reporter.Part(LinesPart, FieldsPart, index, lineCount);
             nextReport = index + LinesPerReport;
         }
-        QStringView rest(lines[index]);
+        QStringView rest(lines[size_t(index)]);
         if (header) {
             header = false;
             while (!rest.isEmpty()) {
                 if (table.Captions.size() % CaptionsPerReport == CaptionsPerReport - 1)
-                    reporter.Part(LinesPart, FieldsPart, index, lines.size());
+                    reporter.Part(LinesPart, FieldsPart, index, lineCount);
                 QString field = splitField(rest, separator, lines, index);
                 const qsizetype lineBreak = field.indexOf(CrLf);
                 if (lineBreak >= 0) field.truncate(lineBreak);
@@ -286,6 +313,11 @@ TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporte
     return table;
 }
 
+TCsvTable readText(const QString& text, QChar separator, Reporter& reporter)
+{
+    return readLines(lineViews(text, reporter), separator, reporter);
+}
+
 TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codePage, Reporter& reporter)
 {
     QFile file(path);
@@ -314,12 +346,10 @@ TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codeP
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
     reporter.Report(ReadPart);
-    QString text = DecodeImportText(bytes, codePage);
+    const QString text = DecodeImportText(bytes, codePage);
     bytes = QByteArray(); // not held while the lines are cut
     reporter.Report(DecodePart);
-    const QStringList lines = splitLines(text, reporter);
-    text = QString();
-    return readLines(lines, separator, reporter);
+    return readText(text, separator, reporter);
 }
 
 } // namespace
@@ -328,6 +358,12 @@ TCsvTable ReadCsvLines(const QStringList& lines, QChar separator)
 {
     Reporter nobody;
     return readLines(lines, separator, nobody);
+}
+
+TCsvTable ReadCsvText(const QString& text, QChar separator)
+{
+    Reporter nobody;
+    return readText(text, separator, nobody);
 }
 
 TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage)

@@ -126,6 +126,37 @@ TEST(ImportCsvTable, ReadsHeaderAndRows)
     }
 }
 
+// A file's text is read without a text for every line; what it gives must
+// be what its lines give, line breaks inside quotes and all.
+TEST(ImportCsvTable, ATextReadsAsItsLinesRead)
+{
+    const QString texts[] = {
+        "",
+        "Title",
+        "a,b,c\r\n1,2,3",
+        "a,b\r1,2\n3,4\r\n\r\n5",
+        "\r\n\r\nx,y\r\n",
+        "T,D\r\nx,\"one\r\n\r\ntwo\"\r\ny,z\r\n",
+        "T,D\r\nx,\"\r\nnext\",after\r\n",
+        "T,D\r\n\"x\"y\",z\r\nmore\r\nand more",
+        "T,D\r\nx,\"never closed\r\n",
+        "T,D\r\nx,\"never closed",
+        "T,D\r\n\"\"\"\"\r\n\"\",\"\"\r\n",
+        "\"Multi\r\nline\",B\r\nx,y\r\n",
+        "a\r\nx,\"open\r\ny\r\n",
+        "Title,Note\r\n\"Zürich\",\"a\nb\nc\"\r\n",
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        for (const QChar separator : {QChar(u','), QChar(u';')}) {
+            const TCsvTable fromLines = ReadCsvLines(SplitImportLines(text), separator);
+            const TCsvTable fromText = ReadCsvText(text, separator);
+            EXPECT_EQ(fromText.Captions, fromLines.Captions);
+            EXPECT_EQ(fromText.Rows, fromLines.Rows);
+        }
+    }
+}
+
 TEST(ImportCsvTable, AWideHeaderOverManyEmptyLinesReadsAtOnce)
 {
     // Twenty thousand blank captions are numbered in one pass, and the
