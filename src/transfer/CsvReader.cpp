@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -159,15 +160,53 @@ bool isAscii(const QByteArray& bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Decodes into `text` and says whether every byte was well-formed UTF-8.
-// Text in an 8-bit code page with letters beyond ASCII is practically never
-// well-formed UTF-8, so such files still go to the code page.
-bool isValidUtf8(const QByteArray& bytes, QString& text)
+// Whether every byte is well-formed UTF-8, as Qt's decoder takes it: no
+// overlong form, no surrogate, nothing beyond U+10FFFF, no sequence cut
+// short. Checked without decoding: a file in a code page would otherwise be
+// decoded twice. Text in an 8-bit code page with letters beyond ASCII is
+// practically never well-formed UTF-8, so such files still go to the code
+// page.
+bool isWellFormedUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError()) return false;
-    text = std::move(decoded);
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    while (p != end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) { // eight ASCII bytes
+                p += 8;
+                continue;
+            }
+        }
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // The bytes that follow the lead, and the range of the first of them
+        // (narrower where a wider range would be overlong, a surrogate or
+        // beyond U+10FFFF); the others are 0x80 to 0xBF.
+        qsizetype more = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high) return false;
+        for (qsizetype i = 2; i <= more; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += more + 1;
+    }
     return true;
 }
 
@@ -182,8 +221,8 @@ QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
         text = decodeUtf16(bytes, false);
     else if (bytes.startsWith("\xFE\xFF"))
         text = decodeUtf16(bytes, true);
-    else if (!isAscii(bytes) && isValidUtf8(bytes, text))
-        ; // Linux programs write UTF-8 without a mark; read in a code page it would be garbled
+    else if (!isAscii(bytes) && isWellFormedUtf8(bytes))
+        text = QString::fromUtf8(bytes); // Linux programs write UTF-8 without a mark; read in a code page it would be garbled
     else
         text = RtfCodePages::Decode(RtfCodePages::CodePageFromName(codePage), QByteArrayView(bytes));
     const qsizetype nul = text.indexOf(QChar(u'\0'));
