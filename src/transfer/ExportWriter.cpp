@@ -212,8 +212,12 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     // midnight that starts it (an all-day entry of the day before) stays out.
     const TDateTime first = request.StartDay.DateOnly().AddMs(1);
     const TDateTime last = request.EndDay.DateOnly().AddDays(1).AddMs(-1);
+    // Without the storage's range index: a range of months or years holds
+    // most entries anyway, and building the index for this one query (the
+    // first after the program started or an entry changed) cost more than
+    // looking at every entry.
     TSchedulerEventList events;
-    EntryStorage().GetEvents(events, first, last, true);
+    EntryStorage().GetEventsWithoutIndex(events, first, last, true);
 
     Database& exp = exportModule().ADOConnectionExport();
     if (!exp.IsOpen()) throw std::logic_error("The export template is not open.");
