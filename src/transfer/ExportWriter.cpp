@@ -232,11 +232,16 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     std::vector<qint64> ids;
     ids.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        bool ok = false;
-        const qint64 id = events[i]->ResourceID().toLongLong(&ok);
-        if (!ok) continue;
-        eventIDs[size_t(i)] = id;
-        ids.push_back(id);
+        // Loaded entries keep their row ID as a number: asking for its text
+        // would make and keep a text for every entry on the first export.
+        std::optional<qint64> id = events[i]->ResourceRowID();
+        if (!id) {
+            bool ok = false;
+            id = events[i]->ResourceID().toLongLong(&ok);
+            if (!ok) continue;
+        }
+        eventIDs[size_t(i)] = *id;
+        ids.push_back(*id);
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
