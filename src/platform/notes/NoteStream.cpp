@@ -433,6 +433,7 @@ public:
         qint64 root = 0;
         if (!ReadInt(root) || !CheckFormat(model, root, RoleRoot)) return false;
         model.rootFormat = int(root);
+        contentOffset = m_r.currentOffset();
         if (!ParseContent(model, model.content, 0)) return false;
         if (!Leave()) return false;
         if (m_r.lastError() != QCborError::NoError) return Fail("damaged note");
@@ -440,7 +441,19 @@ public:
         return true;
     }
 
+    // The content alone (the bytes given start with it), read against the
+    // formats of a stream that had everything before it alike: the checks
+    // and their outcome are those of Parse from where the content starts.
+    bool ParseContentOf(const Model& head, std::vector<Item>& content)
+    {
+        if (!ParseContent(head, content, 0)) return false;
+        if (m_r.lastError() != QCborError::NoError) return Fail("damaged note");
+        if (m_r.currentOffset() != m_size) return Fail("damaged note: data after the end");
+        return true;
+    }
+
     QString error;
+    qint64 contentOffset = -1; // where Parse found the content
 
 private:
     enum Role { RoleBlock, RoleBlockChar, RoleText, RoleList, RoleTable, RoleCell, RoleFrame, RoleRoot };
@@ -983,8 +996,36 @@ void AppendRawText(const std::vector<Item>& items, QString& out)
 
 } // namespace
 
+namespace {
+
+// The stream up to its content, and what it holds, of the last note whose
+// text was read: notes saved alike share it (every note of plain lines
+// does), and reading its formats again cost more than reading the text.
+// One a thread, as readers run in several.
+struct ReadHead
+{
+    QByteArray bytes;
+    Model formats; // without content
+};
+thread_local ReadHead lastReadHead;
+
+} // namespace
+
 bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* error)
 {
+    ReadHead& head = lastReadHead;
+    if (!head.bytes.isEmpty() && bytes.size() > head.bytes.size() && bytes.startsWith(head.bytes)) {
+        const qsizetype at = head.bytes.size();
+        const QByteArray content = QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at);
+        Parser parser(content, Parser::Keep::TextOnly);
+        std::vector<Item> items;
+        if (parser.ParseContentOf(head.formats, items)) {
+            text.clear();
+            AppendRawText(items, text);
+            return true;
+        }
+        // A damaged content: the whole reading says why.
+    }
     Model model;
     Parser parser(bytes, Parser::Keep::TextOnly);
     if (!parser.Parse(model)) {
@@ -993,6 +1034,9 @@ bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* erro
     }
     text.clear();
     AppendRawText(model.content, text);
+    head.bytes = bytes.left(parser.contentOffset);
+    model.content.clear();
+    head.formats = std::move(model);
     return true;
 }
 

@@ -810,6 +810,51 @@ TEST(NoteStreamPlain, GivesTheBytesOfTheDocumentTypedLineByLine)
     }
 }
 
+// Reading the text keeps the start of the last stream read, so notes saved
+// alike skip their formats: every note still reads as its document, and a
+// damaged one after a good one with the same start is refused as alone.
+TEST(NoteStreamPlain, NotesSavedAlikeReadAsTheirDocumentsAndDamageIsStillRefused)
+{
+    std::vector<QByteArray> notes;
+    for (const QStringList& lines : {QStringList{QStringLiteral("one")}, QStringList{QStringLiteral("two"), QString()},
+                                     QStringList{QString(), QStringLiteral("a\tb"), QStringLiteral("Zürich")}})
+        notes.push_back(*WritePlainNoteStream(lines));
+    TNoteDocument formatted;
+    QTextCursor cursor(&formatted);
+    cursor.insertText(QStringLiteral("bold"), Char([](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); }));
+    notes.push_back(WriteNoteStream(formatted)); // another start between them
+    notes.push_back(notes.front());
+    for (const QByteArray& note : notes) {
+        TNoteDocument doc;
+        QString text;
+        ASSERT_TRUE(ReadNoteStream(note, doc));
+        ASSERT_TRUE(ReadNoteStreamRawText(note, text));
+        EXPECT_EQ(text, doc.toRawText());
+    }
+    const QByteArray& good = notes[2];
+    std::vector<QByteArray> damaged;
+    for (qsizetype size = 0; size < good.size(); ++size) damaged.push_back(good.left(size));
+    damaged.push_back(good + '\0');
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        QByteArray flipped = good;
+        flipped[at] = char(flipped[at] ^ 0x5A);
+        damaged.push_back(flipped);
+    }
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        QString text, alone, error, errorAlone;
+        ASSERT_TRUE(ReadNoteStreamRawText(good, text)); // the start of `good` is kept now
+        const bool read = ReadNoteStreamRawText(bytes, text, &error);
+        ASSERT_TRUE(ReadNoteStreamRawText(notes[3], alone)); // another start is kept
+        const bool readAlone = ReadNoteStreamRawText(bytes, alone, &errorAlone);
+        EXPECT_EQ(read, readAlone);
+        EXPECT_EQ(error, errorAlone);
+        if (read) EXPECT_EQ(text, alone);
+        TNoteDocument doc;
+        EXPECT_EQ(read, ReadNoteStream(bytes, doc));
+    }
+}
+
 // A line with a character that starts a paragraph in a document is left to
 // the document: writing it as one paragraph would give other bytes.
 TEST(NoteStreamPlain, LeavesLinesThatBreakParagraphsToTheDocument)
