@@ -182,7 +182,14 @@ Query& Query::Bind(int index, const QByteArray& blob)
     return *this;
 }
 
-Query& Query::Bind(int index, const TDateTime& value) { return Bind(index, value.ToDbText()); }
+Query& Query::Bind(int index, const TDateTime& value)
+{
+    resetIfRun();
+    char text[TDateTime::DbTextMaxSize];
+    const qsizetype size = value.WriteDbText(text);
+    checkBind(sqlite3_bind_text64(live(), index, text, sqlite3_uint64(size), SQLITE_TRANSIENT, SQLITE_UTF8), index);
+    return *this;
+}
 
 Query& Query::BindColumn(int index, const Query& source, int column)
 {

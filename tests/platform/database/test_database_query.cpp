@@ -134,6 +134,28 @@ TEST_F(DatabaseQuery, DatesRoundTripThroughTheirTextWithMilliseconds)
     EXPECT_EQ(range.Value(0).AsInt(), 2);
 }
 
+// A bound date is written from a buffer of its own: the text is the one
+// ToDbText gives, for years of every length and sign.
+TEST_F(DatabaseQuery, ABoundDateIsItsDatabaseText)
+{
+    const TDateTime dates[] = {TDateTime::FromDateTime(2024, 5, 1, 9, 30, 15).AddMs(7),
+                               TDateTime::FromDate(1, 1, 1),
+                               TDateTime::FromDate(1, 1, 1).AddDays(-1),
+                               TDateTime::FromDate(1899, 12, 30),
+                               TDateTime::FromDateTime(9999, 12, 31, 23, 59, 59).AddMs(999),
+                               TDateTime::FromDate(9999, 12, 31).AddDays(1),
+                               TDateTime::FromDate(2024, 1, 1).AddYears(150000),
+                               TDateTime::FromDate(2024, 1, 1).AddYears(-150000)};
+    Query echo = m_db.Prepare("SELECT ?1, typeof(?1)");
+    for (const TDateTime& date : dates) {
+        SCOPED_TRACE(date.ToDbText().toStdString());
+        echo.Bind(1, date);
+        ASSERT_TRUE(echo.Next());
+        EXPECT_EQ(echo.Value(0).AsString(), date.ToDbText());
+        EXPECT_EQ(echo.Value(1).AsString(), "text");
+    }
+}
+
 TEST_F(DatabaseQuery, DatesAlsoReadFromOleNumbersAndShortText)
 {
     struct Case
