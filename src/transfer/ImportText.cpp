@@ -83,12 +83,28 @@ std::vector<Token> tokenize(const QString& format, bool& numeric)
     return tokens;
 }
 
-QStringList splitLines(const QString& value) { return SplitImportLines(value); }
+bool hasLineBreak(const QString& value)
+{
+    return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+}
+
+// A value without a line break is its one line (none when empty), taken
+// without cutting: most values have none.
+QStringList splitLines(const QString& value)
+{
+    if (!hasLineBreak(value)) return value.isEmpty() ? QStringList() : QStringList{value};
+    return SplitImportLines(value);
+}
 
 // Appends the value's lines to text, a blank before each while the text is
 // not empty.
 void appendLines(QString& text, const QString& value)
 {
+    if (!value.isEmpty() && !hasLineBreak(value)) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += value;
+        return;
+    }
     for (const QString& line : splitLines(value)) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
         text += line;
