@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -63,21 +64,28 @@ QString decodeUtf16(const QByteArray& bytes, bool bigEndian)
     return text;
 }
 
+// The lines of a text as views into it: a file's lines are only ever read,
+// and a text of each would cost an allocation a line.
+using LineViews = std::vector<QStringView>;
+
 // Moves on to the lines after the current one while `rest` is empty, as a
 // quoted field that ran past the end of its line does: every empty line
-// passed adds a line break to the field.
-void continueOnNextLines(QStringView& rest, QString& result, const QStringList& lines, qsizetype& index)
+// passed adds a line break to the field. Lines: a QStringList or LineViews.
+template <class Lines>
+void continueOnNextLines(QStringView& rest, QString& result, const Lines& lines, qsizetype& index)
 {
-    while (rest.isEmpty() && index < lines.size() - 1) {
+    const qsizetype count = qsizetype(lines.size());
+    while (rest.isEmpty() && index < count - 1) {
         ++index;
-        rest = QStringView(lines[index]);
+        rest = QStringView(lines[size_t(index)]);
         if (rest.isEmpty()) result += CrLf;
     }
 }
 
 // The field cutter over a view of the rest of the line, so that the table
 // reader copies nothing but the fields themselves.
-QString splitField(QStringView& rest, QChar separator, const QStringList& lines, qsizetype& index)
+template <class Lines>
+QString splitField(QStringView& rest, QChar separator, const Lines& lines, qsizetype& index)
 {
     if (rest.isEmpty()) return {};
     if (rest.front() != Quote) {
@@ -152,15 +160,53 @@ bool isAscii(const QByteArray& bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Decodes into `text` and says whether every byte was well-formed UTF-8.
-// Text in an 8-bit code page with letters beyond ASCII is practically never
-// well-formed UTF-8, so such files still go to the code page.
-bool isValidUtf8(const QByteArray& bytes, QString& text)
+// Whether every byte is well-formed UTF-8, as Qt's decoder takes it: no
+// overlong form, no surrogate, nothing beyond U+10FFFF, no sequence cut
+// short. Checked without decoding: a file in a code page would otherwise be
+// decoded twice. Text in an 8-bit code page with letters beyond ASCII is
+// practically never well-formed UTF-8, so such files still go to the code
+// page.
+bool isWellFormedUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError()) return false;
-    text = std::move(decoded);
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    while (p != end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) { // eight ASCII bytes
+                p += 8;
+                continue;
+            }
+        }
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // The bytes that follow the lead, and the range of the first of them
+        // (narrower where a wider range would be overlong, a surrogate or
+        // beyond U+10FFFF); the others are 0x80 to 0xBF.
+        qsizetype more = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high) return false;
+        for (qsizetype i = 2; i <= more; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += more + 1;
+    }
     return true;
 }
 
@@ -175,8 +221,8 @@ QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
         text = decodeUtf16(bytes, false);
     else if (bytes.startsWith("\xFE\xFF"))
         text = decodeUtf16(bytes, true);
-    else if (!isAscii(bytes) && isValidUtf8(bytes, text))
-        ; // Linux programs write UTF-8 without a mark; read in a code page it would be garbled
+    else if (!isAscii(bytes) && isWellFormedUtf8(bytes))
+        text = QString::fromUtf8(bytes); // Linux programs write UTF-8 without a mark; read in a code page it would be garbled
     else
         text = RtfCodePages::Decode(RtfCodePages::CodePageFromName(codePage), QByteArrayView(bytes));
     const qsizetype nul = text.indexOf(QChar(u'\0'));
@@ -186,9 +232,11 @@ QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
 
 namespace {
 
-QStringList splitLines(const QString& text, Reporter& reporter)
+// Cuts at CR LF, a lone CR and a lone LF; `add` takes each line as a view
+// into the text.
+template <class Add>
+void cutLines(const QString& text, Reporter& reporter, Add add)
 {
-    QStringList lines;
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     qsizetype start = 0;
@@ -200,11 +248,26 @@ QStringList splitLines(const QString& text, Reporter& reporter)
         }
         const char16_t c = data[i].unicode();
         if (c != u'\r' && c != u'\n') continue;
-        lines.append(text.mid(start, i - start));
+        add(QStringView(data + start, i - start));
         if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < size) lines.append(text.mid(start));
+    if (start < size) add(QStringView(data + start, size - start));
+}
+
+QStringList splitLines(const QString& text, Reporter& reporter)
+{
+    QStringList lines;
+    cutLines(text, reporter, [&lines](QStringView line) { lines.append(line.toString()); });
+    return lines;
+}
+
+// Views into `text`, which must outlive them.
+LineViews lineViews(const QString& text, Reporter& reporter)
+{
+    LineViews lines;
+    lines.reserve(size_t(text.size() / 32) + 1); // a guess that spares most of the growing
+    cutLines(text, reporter, [&lines](QStringView line) { lines.push_back(line); });
     return lines;
 }
 
@@ -232,9 +295,12 @@ QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, 
 
 namespace {
 
-TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporter)
+template <class Lines>
+TCsvTable readLines(const Lines& lines, QChar separator, Reporter& reporter)
 {
+    const qsizetype lineCount = qsizetype(lines.size());
     TCsvTable table;
+    table.Rows.reserve(lines.empty() ? 0 : size_t(lineCount) - 1); // a row a line but the header, at most
     QSet<QString> taken; // case-folded captions
     // The next number to try after a case-folded caption: the lower ones are
     // all taken, so a header of many equal (or blank) captions is numbered in
@@ -242,17 +308,17 @@ TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporte
     QHash<QString, int> nextNumber;
     bool header = true;
     qsizetype nextReport = 0;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
+    for (qsizetype index = 0; index < lineCount; ++index) {
         if (index >= nextReport) {
-            reporter.Part(LinesPart, FieldsPart, index, lines.size());
+            reporter.Part(LinesPart, FieldsPart, index, lineCount);
             nextReport = index + LinesPerReport;
         }
-        QStringView rest(lines[index]);
+        QStringView rest(lines[size_t(index)]);
         if (header) {
             header = false;
             while (!rest.isEmpty()) {
                 if (table.Captions.size() % CaptionsPerReport == CaptionsPerReport - 1)
-                    reporter.Part(LinesPart, FieldsPart, index, lines.size());
+                    reporter.Part(LinesPart, FieldsPart, index, lineCount);
                 QString field = splitField(rest, separator, lines, index);
                 const qsizetype lineBreak = field.indexOf(CrLf);
                 if (lineBreak >= 0) field.truncate(lineBreak);
@@ -286,6 +352,11 @@ TCsvTable readLines(const QStringList& lines, QChar separator, Reporter& reporte
     return table;
 }
 
+TCsvTable readText(const QString& text, QChar separator, Reporter& reporter)
+{
+    return readLines(lineViews(text, reporter), separator, reporter);
+}
+
 TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codePage, Reporter& reporter)
 {
     QFile file(path);
@@ -314,12 +385,10 @@ TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codeP
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
     reporter.Report(ReadPart);
-    QString text = DecodeImportText(bytes, codePage);
+    const QString text = DecodeImportText(bytes, codePage);
     bytes = QByteArray(); // not held while the lines are cut
     reporter.Report(DecodePart);
-    const QStringList lines = splitLines(text, reporter);
-    text = QString();
-    return readLines(lines, separator, reporter);
+    return readText(text, separator, reporter);
 }
 
 } // namespace
@@ -328,6 +397,12 @@ TCsvTable ReadCsvLines(const QStringList& lines, QChar separator)
 {
     Reporter nobody;
     return readLines(lines, separator, nobody);
+}
+
+TCsvTable ReadCsvText(const QString& text, QChar separator)
+{
+    Reporter nobody;
+    return readText(text, separator, nobody);
 }
 
 TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage)

@@ -48,6 +48,10 @@ struct TCsvTable
 // The header and rows of a file's lines.
 TCsvTable ReadCsvLines(const QStringList& lines, QChar separator);
 
+// The header and rows of a file's text: ReadCsvLines(SplitImportLines(text)),
+// without a text of its own for every line.
+TCsvTable ReadCsvText(const QString& text, QChar separator);
+
 // Reads a file from disk; throws std::runtime_error naming the file when it
 // cannot be opened or read.
 TCsvTable ReadCsvFile(const QString& path, QChar separator, const QByteArray& codePage);

@@ -324,6 +324,14 @@ public:
         m_at = m_end = nullptr;
         return std::move(m_out);
     }
+    // The bytes so far, and a start again in the same room: a large file
+    // is written in pieces through one buffer instead of a buffer of its
+    // size, all of whose pages a fresh process would have to be given.
+    QByteArrayView Built() const { return QByteArrayView(m_out.constData(), m_at ? m_at - m_out.constData() : 0); }
+    void Forget()
+    {
+        if (m_at) m_at = m_out.data();
+    }
 
 private:
     static constexpr qsizetype Slack = 64;
@@ -435,6 +443,7 @@ public:
     }
 
     Sink& Output() { return m_csv; }
+    const Sink& Output() const { return m_csv; }
 
 private:
     void quoted(QStringView text)
@@ -611,6 +620,17 @@ TCsvFileBuilder::~TCsvFileBuilder() = default;
 void TCsvFileBuilder::Add(const TExportRow& row)
 {
     std::visit([&row](auto& writer) { writer.Add(row); }, m_writers->writer);
+}
+
+QByteArrayView TCsvFileBuilder::BuiltBytes() const
+{
+    if (const auto* bytes = std::get_if<CsvWriter<ByteSink>>(&m_writers->writer)) return bytes->Output().Built();
+    return {};
+}
+
+void TCsvFileBuilder::ForgetBuiltBytes()
+{
+    if (auto* bytes = std::get_if<CsvWriter<ByteSink>>(&m_writers->writer)) bytes->Output().Forget();
 }
 
 QByteArray TCsvFileBuilder::Finish()

@@ -79,6 +79,12 @@ public:
     TCsvFileBuilder& operator=(const TCsvFileBuilder&) = delete;
 
     void Add(const TExportRow& row);
+    // A single-byte page is built straight into bytes: those built so far
+    // (empty for other pages, which Finish encodes whole), valid until the
+    // next Add; forgetting them lets the builder go on in the same room, so
+    // a large file is written piece by piece. Finish then gives the rest.
+    QByteArrayView BuiltBytes() const;
+    void ForgetBuiltBytes();
     QByteArray Finish();
 
 private:

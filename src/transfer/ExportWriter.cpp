@@ -163,7 +163,7 @@ int64_t appendRow(Database& target, const Query& source, bool master, int64_t ow
 
 } // namespace
 
-void SaveExportFile(const QString& target, const QByteArray& bytes)
+TExportFileWriter::TExportFileWriter(const QString& target) : m_target(target)
 {
     // A file the user made read-only stays as it is, as the Windows file
     // system would keep it; replacing it through a new file would not ask.
@@ -177,30 +177,48 @@ void SaveExportFile(const QString& target, const QByteArray& bytes)
     // Unbuffered, so a write that stops short (a full disk) is seen here:
     // with a buffer, QSaveFile's commit loses the failed flush and renames
     // a cut-off file over the target.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    m_file = std::make_unique<QSaveFile>(target);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), file.errorString())
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), m_file->errorString())
                 .toStdString());
+}
+
+// Without Commit QSaveFile's own end removes the new file.
+TExportFileWriter::~TExportFileWriter() = default;
+
+void TExportFileWriter::Write(QByteArrayView bytes)
+{
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        const qint64 n = m_file->write(bytes.data() + written, bytes.size() - written);
         if (n <= 0) break;
         written += qsizetype(n);
     }
     if (written != bytes.size()) {
         const int error = errno;
-        file.cancelWriting();
-        file.commit(); // removes the new file; the target stays as it was
+        m_file->cancelWriting();
+        m_file->commit(); // removes the new file; the target stays as it was
         throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(target),
+                                     .arg(QDir::toNativeSeparators(m_target),
                                           QString::fromLocal8Bit(strerror(error != 0 ? error : EIO)))
                                      .toStdString());
     }
-    if (!file.commit())
+}
+
+void TExportFileWriter::Commit()
+{
+    if (!m_file->commit())
         throw std::runtime_error(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), file.errorString())
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(m_target), m_file->errorString())
                 .toStdString());
+}
+
+void SaveExportFile(const QString& target, const QByteArray& bytes)
+{
+    TExportFileWriter file(target);
+    file.Write(bytes);
+    file.Commit();
 }
 
 void ExportToTextOrXml(const TTextExportRequest& request)
@@ -212,8 +230,12 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     // midnight that starts it (an all-day entry of the day before) stays out.
     const TDateTime first = request.StartDay.DateOnly().AddMs(1);
     const TDateTime last = request.EndDay.DateOnly().AddDays(1).AddMs(-1);
+    // Without the storage's range index: a range of months or years holds
+    // most entries anyway, and building the index for this one query (the
+    // first after the program started or an entry changed) cost more than
+    // looking at every entry.
     TSchedulerEventList events;
-    EntryStorage().GetEvents(events, first, last, true);
+    EntryStorage().GetEventsWithoutIndex(events, first, last, true);
 
     Database& exp = exportModule().ADOConnectionExport();
     if (!exp.IsOpen()) throw std::logic_error("The export template is not open.");
@@ -228,11 +250,16 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     std::vector<qint64> ids;
     ids.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        bool ok = false;
-        const qint64 id = events[i]->ResourceID().toLongLong(&ok);
-        if (!ok) continue;
-        eventIDs[size_t(i)] = id;
-        ids.push_back(id);
+        // Loaded entries keep their row ID as a number: asking for its text
+        // would make and keep a text for every entry on the first export.
+        std::optional<qint64> id = events[i]->ResourceRowID();
+        if (!id) {
+            bool ok = false;
+            id = events[i]->ResourceID().toLongLong(&ok);
+            if (!ok) continue;
+        }
+        eventIDs[size_t(i)] = *id;
+        ids.push_back(*id);
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -291,11 +318,16 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     // CalendarExp only to read them back and delete them again would cost
     // more than the whole rest of the export and leave nothing behind. The
     // CSV takes each row as it comes; the XML document wants them all.
+    // The CSV goes to the new file in pieces of so many rows.
+    constexpr int RowsPerPiece = 8192;
     std::optional<TCsvFileBuilder> csvFile;
+    std::optional<TExportFileWriter> csvOut;
     std::vector<TExportRow> xmlRows;
     if (csv) {
         const QByteArray codePage = request.CodePage.isEmpty() ? AnsiCodePage(request.Locale) : request.CodePage;
-        csvFile.emplace(exp.TableColumns(QStringLiteral("CalendarExp")), codePage, request.Locale, count);
+        csvFile.emplace(exp.TableColumns(QStringLiteral("CalendarExp")), codePage, request.Locale,
+                        std::min(count, RowsPerPiece));
+        csvOut.emplace(request.Target);
     } else {
         xmlRows.reserve(size_t(count));
     }
@@ -319,17 +351,25 @@ void ExportToTextOrXml(const TTextExportRequest& request)
                 row.Description.reset();
             else
                 row.Description = found->noteLines;
-            if (csvFile)
+            if (csvFile) {
                 csvFile->Add(row);
-            else
+                if (rowCount % RowsPerPiece == 0) {
+                    csvOut->Write(csvFile->BuiltBytes());
+                    csvFile->ForgetBuiltBytes();
+                }
+            } else
                 xmlRows.push_back(row);
         }
         step(progress);
     }
 
-    const QByteArray bytes = csvFile ? csvFile->Finish() : BuildAdoXml(xmlRows);
-    if (csvFile && progress) progress->SetPosition(progress->Position() + int(rowCount));
-    SaveExportFile(request.Target, bytes);
+    if (csvFile) {
+        csvOut->Write(csvFile->Finish());
+        if (progress) progress->SetPosition(progress->Position() + int(rowCount));
+        csvOut->Commit();
+    } else {
+        SaveExportFile(request.Target, BuildAdoXml(xmlRows));
+    }
     if (progress) progress->SetPosition(progress->Maximum());
 }
 

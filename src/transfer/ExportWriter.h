@@ -9,8 +9,13 @@
 #include "transfer/ExportText.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
+
+#include <memory>
+
+class QSaveFile;
 
 // The progress bar the writers drive; repainted after every step.
 class IExportProgress
@@ -57,3 +62,22 @@ QString ExportTemplatePath(TExportFormat format);
 // Replaces target with bytes through QSaveFile; throws std::runtime_error
 // saying why when it cannot.
 void SaveExportFile(const QString& target, const QByteArray& bytes);
+
+// The same in pieces: the new file is made when this is made, takes the
+// pieces as they come and replaces the target on Commit; a failure throws
+// as SaveExportFile does, and without Commit the target stays as it was.
+class TExportFileWriter
+{
+public:
+    explicit TExportFileWriter(const QString& target);
+    ~TExportFileWriter();
+    TExportFileWriter(const TExportFileWriter&) = delete;
+    TExportFileWriter& operator=(const TExportFileWriter&) = delete;
+
+    void Write(QByteArrayView bytes);
+    void Commit();
+
+private:
+    QString m_target;
+    std::unique_ptr<QSaveFile> m_file;
+};

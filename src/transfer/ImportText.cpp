@@ -83,12 +83,28 @@ std::vector<Token> tokenize(const QString& format, bool& numeric)
     return tokens;
 }
 
-QStringList splitLines(const QString& value) { return SplitImportLines(value); }
+bool hasLineBreak(const QString& value)
+{
+    return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+}
+
+// A value without a line break is its one line (none when empty), taken
+// without cutting: most values have none.
+QStringList splitLines(const QString& value)
+{
+    if (!hasLineBreak(value)) return value.isEmpty() ? QStringList() : QStringList{value};
+    return SplitImportLines(value);
+}
 
 // Appends the value's lines to text, a blank before each while the text is
 // not empty.
 void appendLines(QString& text, const QString& value)
 {
+    if (!value.isEmpty() && !hasLineBreak(value)) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += value;
+        return;
+    }
     for (const QString& line : splitLines(value)) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
         text += line;
@@ -391,6 +407,8 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
 
 QByteArray ImportNoteFromLines(const QStringList& lines)
 {
+    // Building a document for every note would cost most of a large import.
+    if (std::optional<QByteArray> plain = WritePlainNoteStream(lines)) return *std::move(plain);
     TNoteDocument doc;
     QTextCursor cursor(&doc);
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -59,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         folded.insert(caption.toCaseFolded());
     }
     FUZZ_CHECK(table.Rows.size() <= size_t(lines.size()));
+    // The file's way, without a text for every line: the same table.
+    const TCsvTable fromText = ReadCsvText(text, separator);
+    FUZZ_CHECK(fromText.Captions == table.Captions);
+    FUZZ_CHECK(fromText.Rows == table.Rows);
     for (const TCsvRow& row : table.Rows) {
         FUZZ_CHECK(row.size() <= size_t(table.Captions.size()));
         for (const auto& cell : row) FUZZ_CHECK(cell.has_value());

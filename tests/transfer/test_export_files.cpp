@@ -7,6 +7,7 @@
 #include "support/FailureInjection.h"
 #include "platform/notes/NoteStream.h"
 #include "transfer/ExportNoteText.h"
+#include "transfer/CsvReader.h"
 #include "transfer/ExportText.h"
 
 #include <QFile>
@@ -432,6 +433,50 @@ TEST_F(ExportTest, TheTemplateIsCompactedOnlyWhenItHasSpaceToGiveBack)
 }
 
 // --- Failed writes ------------------------------------------------------------------
+
+// A large export goes to the file in pieces of some thousand rows: read
+// back, every row is there once, in order, with its note, and a failure
+// after some pieces were written leaves the old file alone.
+TEST_F(ExportTest, ALargeExportWrittenInPiecesReadsBackWhole)
+{
+    constexpr int Count = 20000; // a few pieces and a part of one
+    {
+        Query insert = db().Prepare(QStringLiteral("INSERT INTO Calendar (Title, B_Date, End_Date, Description) "
+                                                   "VALUES (?1, ?2, ?3, ?4)"));
+        Transaction transaction(db());
+        for (int n = 0; n < Count; ++n) {
+            const TDateTime start = At(2024, 1 + n % 12, 1 + n % 28, 8 + n % 10, n % 60);
+            insert.Bind(1, QStringLiteral("Entry \"%1\", \u00e9").arg(n))
+                .Bind(2, start)
+                .Bind(3, start.AddMs(TDateTime::MsPerHour))
+                .Bind(4, n % 7 == 0 ? QByteArray("note ") + QByteArray::number(n) + "\r\nsecond line" : QByteArray())
+                .Exec();
+        }
+        transaction.Commit();
+    }
+    Load();
+    const QString target = home.path("Export/Many.csv");
+    ExportText(TExportFormat::Csv, target, At(2024, 1, 1), At(2024, 12, 31));
+    const TCsvTable table = ReadCsvFile(target, u',', "windows-1252");
+    ASSERT_EQ(table.Captions, QStringList({"Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description"}));
+    ASSERT_EQ(table.Rows.size(), size_t(Count));
+    for (int n = 0; n < Count; ++n) {
+        const TCsvRow& row = table.Rows[size_t(n)];
+        ASSERT_EQ(row.size(), n % 7 == 0 ? 6u : 5u) << n; // a row without a note ends at its separator
+        ASSERT_EQ(row[0], QStringLiteral("Entry \"%1\", \u00e9").arg(n));
+        if (n % 7 == 0) ASSERT_EQ(row[5], QStringLiteral("note %1\r\nsecond line").arg(n));
+    }
+
+    // The disk fills up after the first pieces.
+    const QByteArray written = testsupport::readFile(target);
+    {
+        testsupport::ScopedFileSizeLimit limit(written.size() / 2);
+        EXPECT_THROW(ExportText(TExportFormat::Csv, target, At(2024, 1, 1), At(2024, 12, 31)), std::runtime_error);
+    }
+    EXPECT_EQ(testsupport::readFile(target), written);
+    EXPECT_EQ(QDir(home.path("Export")).entryList(QDir::Files), QStringList({"Many.csv"})) << "no half-written file left";
+    DatabasesEx->CloseExportTemplate();
+}
 
 TEST_F(ExportTest, AFailedWriteKeepsTheOldFileAndEmptiesTheExportTable)
 {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -126,6 +127,37 @@ TEST(ImportCsvTable, ReadsHeaderAndRows)
     }
 }
 
+// A file's text is read without a text for every line; what it gives must
+// be what its lines give, line breaks inside quotes and all.
+TEST(ImportCsvTable, ATextReadsAsItsLinesRead)
+{
+    const QString texts[] = {
+        "",
+        "Title",
+        "a,b,c\r\n1,2,3",
+        "a,b\r1,2\n3,4\r\n\r\n5",
+        "\r\n\r\nx,y\r\n",
+        "T,D\r\nx,\"one\r\n\r\ntwo\"\r\ny,z\r\n",
+        "T,D\r\nx,\"\r\nnext\",after\r\n",
+        "T,D\r\n\"x\"y\",z\r\nmore\r\nand more",
+        "T,D\r\nx,\"never closed\r\n",
+        "T,D\r\nx,\"never closed",
+        "T,D\r\n\"\"\"\"\r\n\"\",\"\"\r\n",
+        "\"Multi\r\nline\",B\r\nx,y\r\n",
+        "a\r\nx,\"open\r\ny\r\n",
+        "Title,Note\r\n\"Zürich\",\"a\nb\nc\"\r\n",
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        for (const QChar separator : {QChar(u','), QChar(u';')}) {
+            const TCsvTable fromLines = ReadCsvLines(SplitImportLines(text), separator);
+            const TCsvTable fromText = ReadCsvText(text, separator);
+            EXPECT_EQ(fromText.Captions, fromLines.Captions);
+            EXPECT_EQ(fromText.Rows, fromLines.Rows);
+        }
+    }
+}
+
 TEST(ImportCsvTable, AWideHeaderOverManyEmptyLinesReadsAtOnce)
 {
     // Twenty thousand blank captions are numbered in one pass, and the
@@ -237,6 +269,57 @@ TEST(ImportCsvDecode, ByByteOrderMarkElseTheCodePage)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeImportText(c.bytes, c.codePage), c.text);
     }
+}
+
+// A file without a mark is taken as UTF-8 exactly when Qt's decoder reads
+// every byte of it without an error; the check that decides it decodes
+// nothing, so it is held against the decoder: every two byte sequence, and
+// the longer ones at the ends of the ranges (overlong forms, surrogates,
+// beyond U+10FFFF, cut short), between ASCII bytes or at the end of the file
+// (eight ASCII bytes ahead, so the quick ASCII steps run too).
+TEST(ImportCsvDecode, TakesUtf8ExactlyWhenTheDecoderReadsItWithoutError)
+{
+    const QByteArray before("12345678"), after("abcdefgh");
+    const uchar edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF,
+                           0xF0, 0xF4, 0xF5, 0xFF};
+    std::vector<QByteArray> sequences;
+    const auto bytesOf = [](std::initializer_list<int> values) {
+        QByteArray bytes;
+        for (const int v : values) bytes.append(char(v));
+        return bytes;
+    };
+    for (int a = 0x80; a < 0x100; ++a) {
+        sequences.emplace_back(1, char(a));
+        for (int b = 0; b < 0x100; ++b) sequences.push_back(bytesOf({a, b}));
+        if (a < 0xE0) continue;
+        for (const uchar b : edges) {
+            for (const uchar c : edges) {
+                sequences.push_back(bytesOf({a, b, c}));
+                if (a >= 0xF0)
+                    for (const int d : {0x41, 0x80, 0xBF, 0xC0}) sequences.push_back(bytesOf({a, b, c, d}));
+            }
+        }
+    }
+    int utf8 = 0, codePage = 0;
+    for (const QByteArray& sequence : sequences) {
+        for (const QByteArray& bytes : {before + sequence + after, before + sequence}) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString decoded = decoder.decode(bytes);
+            decoded.truncate(decoded.indexOf(QChar(u'\0')) < 0 ? decoded.size() : decoded.indexOf(QChar(u'\0')));
+            const QString text = DecodeImportText(bytes, "windows-1252");
+            if (!decoder.hasError()) {
+                ++utf8;
+                ASSERT_EQ(text, decoded) << "well-formed UTF-8 read in the code page: " << sequence.toHex().constData();
+            } else {
+                ++codePage;
+                // After a byte that is never UTF-8 the same bytes are surely read in the code page.
+                ASSERT_EQ(text, DecodeImportText(QByteArray("\xFE") + bytes, "windows-1252").mid(1))
+                    << "not UTF-8 but read as UTF-8: " << sequence.toHex().constData();
+            }
+        }
+    }
+    EXPECT_GT(utf8, 1000);
+    EXPECT_GT(codePage, 1000);
 }
 
 struct DateCase

@@ -145,44 +145,54 @@ TDateTime TDateTime::AddYears(int64_t years) const
 namespace {
 
 // Writes `width` digits of value (zero-padded) at out.
-char16_t* putDigits(char16_t* out, int64_t value, int width)
+template <class Char>
+Char* putDigits(Char* out, int64_t value, int width)
 {
     for (int i = width - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
+        out[i] = Char('0' + value % 10);
         value /= 10;
     }
     return out + width;
+}
+
+// Writes the database text at out (room for DbTextMaxSize characters);
+// returns its end. Without `out`, only how long it is.
+template <class Char>
+Char* putDbText(TDateTime value, Char* out)
+{
+    const civil::YearMonthDay ymd = civil::FromDayIndex(value.DayIndex());
+    const int64_t t = value.TimeOfDayMs();
+    const int64_t year = qdateYear(ymd.year);
+    const int64_t absYear = year < 0 ? -year : year;
+    int yearDigits = 4;
+    for (int64_t rest = absYear / 10000; rest > 0; rest /= 10) ++yearDigits;
+
+    if (year < 0) *out++ = Char('-');
+    out = putDigits(out, absYear, yearDigits);
+    *out++ = Char('-');
+    out = putDigits(out, ymd.month, 2);
+    *out++ = Char('-');
+    out = putDigits(out, ymd.day, 2);
+    *out++ = Char(' ');
+    out = putDigits(out, t / TDateTime::MsPerHour, 2);
+    *out++ = Char(':');
+    out = putDigits(out, t / TDateTime::MsPerMinute % 60, 2);
+    *out++ = Char(':');
+    out = putDigits(out, t / TDateTime::MsPerSecond % 60, 2);
+    *out++ = Char('.');
+    return putDigits(out, t % TDateTime::MsPerSecond, 3);
 }
 
 } // namespace
 
 QString TDateTime::ToDbText() const
 {
-    const civil::YearMonthDay ymd = civil::FromDayIndex(DayIndex());
-    const int64_t t = TimeOfDayMs();
-    const int64_t year = qdateYear(ymd.year);
-    const int64_t absYear = year < 0 ? -year : year;
-    int yearDigits = 4;
-    for (int64_t rest = absYear / 10000; rest > 0; rest /= 10) ++yearDigits;
-
-    QString text(qsizetype(year < 0) + yearDigits + 19, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    if (year < 0) *out++ = u'-';
-    out = putDigits(out, absYear, yearDigits);
-    *out++ = u'-';
-    out = putDigits(out, ymd.month, 2);
-    *out++ = u'-';
-    out = putDigits(out, ymd.day, 2);
-    *out++ = u' ';
-    out = putDigits(out, t / MsPerHour, 2);
-    *out++ = u':';
-    out = putDigits(out, t / MsPerMinute % 60, 2);
-    *out++ = u':';
-    out = putDigits(out, t / MsPerSecond % 60, 2);
-    *out++ = u'.';
-    putDigits(out, t % MsPerSecond, 3);
-    return text;
+    char16_t text[DbTextMaxSize];
+    const char16_t* end = putDbText(*this, text);
+    return QString(reinterpret_cast<const QChar*>(text), end - text);
 }
+
+qsizetype TDateTime::WriteDbText(char* out) const { return putDbText(*this, out) - out; }
 
 namespace {
 

@@ -85,6 +85,11 @@ public:
     // Text as the databases store it: "YYYY-MM-DD HH:MM:SS.zzz" (a year
     // before 1 written with a minus sign, QDate's count).
     QString ToDbText() const;
+    // The same text in ASCII bytes at out, which has room for
+    // DbTextMaxSize; returns how many it wrote. Binding a date to a
+    // statement takes it from a buffer on the stack instead of two texts.
+    static constexpr qsizetype DbTextMaxSize = 48;
+    qsizetype WriteDbText(char* out) const;
     // Accepts "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS" and
     // "YYYY-MM-DD HH:MM:SS.f" (1 to 9 fraction digits, cut to milliseconds),
     // each number of one or more digits, the year optionally with a minus

@@ -132,26 +132,31 @@ void Query::resetIfRun()
     }
 }
 
-static QString bindContext(int index) { return QStringLiteral("Cannot bind parameter %1").arg(index); }
+// The message is made only for a failure: binding is much of the work of a
+// large import, and formatting it for every value cost a good share of that.
+void Query::checkBind(int rc, int index) const
+{
+    if (rc != SQLITE_OK) check(rc, QStringLiteral("Cannot bind parameter %1").arg(index));
+}
 
 Query& Query::Bind(int index, std::nullptr_t)
 {
     resetIfRun();
-    check(sqlite3_bind_null(live(), index), bindContext(index));
+    checkBind(sqlite3_bind_null(live(), index), index);
     return *this;
 }
 
 Query& Query::bindInt64(int index, int64_t value)
 {
     resetIfRun();
-    check(sqlite3_bind_int64(live(), index, value), bindContext(index));
+    checkBind(sqlite3_bind_int64(live(), index, value), index);
     return *this;
 }
 
 Query& Query::Bind(int index, double value)
 {
     resetIfRun();
-    check(sqlite3_bind_double(live(), index, value), bindContext(index));
+    checkBind(sqlite3_bind_double(live(), index, value), index);
     return *this;
 }
 
@@ -160,9 +165,9 @@ Query& Query::Bind(int index, const QString& value)
     if (value.isNull()) return Bind(index, nullptr);
     resetIfRun();
     const QByteArray utf8 = value.toUtf8();
-    check(sqlite3_bind_text64(live(), index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                              SQLITE_UTF8),
-          bindContext(index));
+    checkBind(sqlite3_bind_text64(live(), index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8),
+              index);
     return *this;
 }
 
@@ -173,17 +178,24 @@ Query& Query::Bind(int index, const QByteArray& blob)
     const int rc = blob.isEmpty()
                        ? sqlite3_bind_zeroblob(live(), index, 0)
                        : sqlite3_bind_blob64(live(), index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
-    check(rc, bindContext(index));
+    checkBind(rc, index);
     return *this;
 }
 
-Query& Query::Bind(int index, const TDateTime& value) { return Bind(index, value.ToDbText()); }
+Query& Query::Bind(int index, const TDateTime& value)
+{
+    resetIfRun();
+    char text[TDateTime::DbTextMaxSize];
+    const qsizetype size = value.WriteDbText(text);
+    checkBind(sqlite3_bind_text64(live(), index, text, sqlite3_uint64(size), SQLITE_TRANSIENT, SQLITE_UTF8), index);
+    return *this;
+}
 
 Query& Query::BindColumn(int index, const Query& source, int column)
 {
     sqlite3_stmt* from = source.rowAt(column);
     resetIfRun();
-    check(sqlite3_bind_value(live(), index, sqlite3_column_value(from, column)), bindContext(index));
+    checkBind(sqlite3_bind_value(live(), index, sqlite3_column_value(from, column)), index);
     return *this;
 }
 

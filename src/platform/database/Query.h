@@ -127,6 +127,7 @@ private:
     sqlite3_stmt* rowAt(int column) const; // throws without a current row or such a column
     void resetIfRun();
     void check(int rc, const QString& what) const;
+    void checkBind(int rc, int index) const;
 
     std::shared_ptr<dbdetail::Statement> m_statement;
     bool m_run = false;    // stepped since the last reset

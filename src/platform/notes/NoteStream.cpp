@@ -433,6 +433,7 @@ public:
         qint64 root = 0;
         if (!ReadInt(root) || !CheckFormat(model, root, RoleRoot)) return false;
         model.rootFormat = int(root);
+        contentOffset = m_r.currentOffset();
         if (!ParseContent(model, model.content, 0)) return false;
         if (!Leave()) return false;
         if (m_r.lastError() != QCborError::NoError) return Fail("damaged note");
@@ -440,7 +441,19 @@ public:
         return true;
     }
 
+    // The content alone (the bytes given start with it), read against the
+    // formats of a stream that had everything before it alike: the checks
+    // and their outcome are those of Parse from where the content starts.
+    bool ParseContentOf(const Model& head, std::vector<Item>& content)
+    {
+        if (!ParseContent(head, content, 0)) return false;
+        if (m_r.lastError() != QCborError::NoError) return Fail("damaged note");
+        if (m_r.currentOffset() != m_size) return Fail("damaged note: data after the end");
+        return true;
+    }
+
     QString error;
+    qint64 contentOffset = -1; // where Parse found the content
 
 private:
     enum Role { RoleBlock, RoleBlockChar, RoleText, RoleList, RoleTable, RoleCell, RoleFrame, RoleRoot };
@@ -983,8 +996,36 @@ void AppendRawText(const std::vector<Item>& items, QString& out)
 
 } // namespace
 
+namespace {
+
+// The stream up to its content, and what it holds, of the last note whose
+// text was read: notes saved alike share it (every note of plain lines
+// does), and reading its formats again cost more than reading the text.
+// One a thread, as readers run in several.
+struct ReadHead
+{
+    QByteArray bytes;
+    Model formats; // without content
+};
+thread_local ReadHead lastReadHead;
+
+} // namespace
+
 bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* error)
 {
+    ReadHead& head = lastReadHead;
+    if (!head.bytes.isEmpty() && bytes.size() > head.bytes.size() && bytes.startsWith(head.bytes)) {
+        const qsizetype at = head.bytes.size();
+        const QByteArray content = QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at);
+        Parser parser(content, Parser::Keep::TextOnly);
+        std::vector<Item> items;
+        if (parser.ParseContentOf(head.formats, items)) {
+            text.clear();
+            AppendRawText(items, text);
+            return true;
+        }
+        // A damaged content: the whole reading says why.
+    }
     Model model;
     Parser parser(bytes, Parser::Keep::TextOnly);
     if (!parser.Parse(model)) {
@@ -993,6 +1034,9 @@ bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* erro
     }
     text.clear();
     AppendRawText(model.content, text);
+    head.bytes = bytes.left(parser.contentOffset);
+    model.content.clear();
+    head.formats = std::move(model);
     return true;
 }
 
@@ -1003,9 +1047,10 @@ bool LooksLikeNoteStream(const QByteArray& bytes)
     return r.toUnsignedInteger() == NoteStreamMagic;
 }
 
-QByteArray WriteNoteStream(const QTextDocument& doc)
+namespace {
+
+QByteArray writeModel(const Model& model)
 {
-    const Model model = ModelBuilder(doc).Build();
     QByteArray out;
     QCborStreamWriter w(&out);
     w.startArray(7);
@@ -1028,6 +1073,89 @@ QByteArray WriteNoteStream(const QTextDocument& doc)
     w.append(qint64(model.rootFormat));
     WriteContent(w, model.content);
     w.endArray();
+    return out;
+}
+
+// What every note of plain paragraphs shares, taken once from a real note
+// document so that it is whatever the document gives: the stream up to its
+// content, and the format indexes a paragraph and its text refer to.
+struct PlainNoteShape
+{
+    QByteArray head;
+    qint64 blockFormat = -1, blockCharFormat = -1, textFormat = -1;
+};
+
+const PlainNoteShape& plainNoteShape()
+{
+    static const PlainNoteShape shape = [] {
+        TNoteDocument doc;
+        QTextCursor(&doc).insertText(QStringLiteral("x"));
+        Model model = ModelBuilder(doc).Build();
+        PlainNoteShape made;
+        const Item& block = model.content.at(0);
+        made.blockFormat = block.format;
+        made.blockCharFormat = block.charFormat;
+        made.textFormat = block.fragments.at(0).format;
+        model.content.clear();
+        made.head = writeModel(model);
+        // The stream ends with its content, here an empty array (one byte);
+        // each note writes its own in its place.
+        Q_ASSERT(made.head.endsWith(char(0x80)));
+        made.head.chop(1);
+        return made;
+    }();
+    return shape;
+}
+
+// The characters QTextCursor::insertText starts a new paragraph at.
+bool breaksParagraph(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
+}
+
+} // namespace
+
+QByteArray WriteNoteStream(const QTextDocument& doc) { return writeModel(ModelBuilder(doc).Build()); }
+
+std::optional<QByteArray> WritePlainNoteStream(const QStringList& lines)
+{
+    if (lines.isEmpty()) return WritePlainNoteStream(QStringList{QString()}); // a document has one paragraph at least
+    qsizetype textSize = 0;
+    for (const QString& line : lines) {
+        for (const QChar c : line)
+            if (breaksParagraph(c.unicode())) return std::nullopt;
+        textSize += line.size();
+    }
+    const PlainNoteShape& shape = plainNoteShape();
+    // The writer writes from the start of the array it is given (over what
+    // it holds), so the content is written apart and joined to the head.
+    QByteArray content;
+    // Room for the text as UTF-8 of mostly one byte a character and a few
+    // bytes of structure a paragraph; the writer grows it when needed.
+    content.reserve(textSize + 8 * lines.size() + 16);
+    QCborStreamWriter w(&content);
+    w.startArray(quint64(lines.size()));
+    for (const QString& line : lines) {
+        w.startArray(5);
+        w.append(qint64(KBlock));
+        w.append(shape.blockFormat);
+        w.append(shape.blockCharFormat);
+        w.append(qint64(0)); // no list
+        if (line.isEmpty()) {
+            w.startArray(0); // an empty paragraph has no text fragment
+        } else {
+            w.startArray(2);
+            w.append(line);
+            w.append(shape.textFormat);
+        }
+        w.endArray();
+        w.endArray();
+    }
+    w.endArray();
+    QByteArray out;
+    out.reserve(shape.head.size() + content.size());
+    out += shape.head;
+    out += content;
     return out;
 }
 

@@ -23,6 +23,9 @@
 // anything is read, and nothing is allocated from a declared length.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QTextDocument;
 
@@ -34,6 +37,13 @@ inline constexpr int NoteStreamVersion = 1;
 bool LooksLikeNoteStream(const QByteArray& bytes);
 
 QByteArray WriteNoteStream(const QTextDocument& doc);
+
+// The bytes WriteNoteStream gives for a new note document into which the
+// lines were typed as plain paragraphs (insertText, insertBlock between
+// them), without building the document. None when a line holds a character
+// that starts a paragraph of its own in a document (CR, LF, the paragraph
+// separator, the frame markers): the caller then builds the document.
+std::optional<QByteArray> WritePlainNoteStream(const QStringList& lines);
 
 // Replaces the document's content with the stream's. On failure returns false,
 // sets error to a short English reason and leaves the document unchanged. On

@@ -160,6 +160,14 @@ public:
     // The same for a database row's ID (its decimal text), kept as a number
     // until the text is asked for.
     void SetResourceRowID(int64_t rowId);
+    // That row ID, without making its text (which a first reading of
+    // ResourceID makes and keeps for every event); none when the resource
+    // was set as text.
+    std::optional<int64_t> ResourceRowID() const
+    {
+        if (m_details->ResourceRowID > 0) return m_details->ResourceRowID;
+        return std::nullopt;
+    }
 
     const QVariant& CustomField(TCustomField field) const;
     void SetCustomField(TCustomField field, const QVariant& value);

@@ -117,6 +117,12 @@ public:
     // looked at (patterns that never end always are); the first query after
     // a change first rebuilds that index.
     void GetEvents(TSchedulerEventList& list, TDateTime start, TDateTime finish, bool applyFilter = true) const;
+    // The same list, by looking at every stored event instead of the index:
+    // for a single query over a wide range (an export), which looks at most
+    // events anyway and, the first time after a change, would otherwise pay
+    // for building the index as well.
+    void GetEventsWithoutIndex(TSchedulerEventList& list, TDateTime start, TDateTime finish,
+                               bool applyFilter = true) const;
     // Appends the first `maxCount` of those events by start, events starting
     // at the same moment in the order GetEvents lists them: exactly the head
     // of GetEvents' list after a stable sort by start. It costs the number of
@@ -156,6 +162,10 @@ private:
     void rangeIndexStale() { m_rangeIndex.MarkStale(); }
     // The places, ascending, of the stored events that can list something in [start, finish].
     std::vector<uint32_t> candidates(TDateTime start, TDateTime finish) const;
+    // Appends what the stored event lists in the range (GetEvents' decision
+    // about one candidate).
+    void listEvent(TSchedulerEventList& list, TSchedulerEvent& event, TDateTime start, TDateTime finish,
+                   bool applyFilter) const;
 
     Qt::DayOfWeek m_firstDayOfWeek;
     // Both lists in huge pages once they are large (BlockPool.h).

@@ -68,19 +68,29 @@ std::vector<uint32_t> TSchedulerStorage::candidates(TDateTime start, TDateTime f
 void TSchedulerStorage::GetEvents(TSchedulerEventList& list, TDateTime start, TDateTime finish, bool applyFilter) const
 {
     if (start > finish) return;
-    auto accepted = [&](const TSchedulerEvent& e) { return !applyFilter || !m_filter || m_filter(e); };
-    for (const uint32_t place : candidates(start, finish)) {
-        TSchedulerEvent* event = m_events[place].get();
-        switch (event->EventType()) {
-        case TEventType::Pattern: expandPattern(list, *event, start, finish); break;
-        case TEventType::ChangedOccurrence:
-            if (!event->Pattern()) break; // its pattern is no longer recurring
-            [[fallthrough]];
-        case TEventType::None:
-            if (touches(event->Start(), event->Finish(), start, finish) && accepted(*event)) list.addStored(event);
-            break;
-        default: break; // deleted occurrences only hide
-        }
+    for (const uint32_t place : candidates(start, finish)) listEvent(list, *m_events[place], start, finish, applyFilter);
+}
+
+void TSchedulerStorage::GetEventsWithoutIndex(TSchedulerEventList& list, TDateTime start, TDateTime finish,
+                                              bool applyFilter) const
+{
+    if (start > finish) return;
+    for (const std::unique_ptr<TSchedulerEvent>& event : m_events) listEvent(list, *event, start, finish, applyFilter);
+}
+
+void TSchedulerStorage::listEvent(TSchedulerEventList& list, TSchedulerEvent& event, TDateTime start, TDateTime finish,
+                                  bool applyFilter) const
+{
+    switch (event.EventType()) {
+    case TEventType::Pattern: expandPattern(list, event, start, finish); break;
+    case TEventType::ChangedOccurrence:
+        if (!event.Pattern()) break; // its pattern is no longer recurring
+        [[fallthrough]];
+    case TEventType::None:
+        if (touches(event.Start(), event.Finish(), start, finish) && (!applyFilter || !m_filter || m_filter(event)))
+            list.addStored(&event);
+        break;
+    default: break; // deleted occurrences only hide
     }
 }
 

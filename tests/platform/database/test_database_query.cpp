@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace dbtest;
 
 namespace {
@@ -132,6 +134,28 @@ TEST_F(DatabaseQuery, DatesRoundTripThroughTheirTextWithMilliseconds)
     EXPECT_EQ(range.Value(0).AsInt(), 2);
 }
 
+// A bound date is written from a buffer of its own: the text is the one
+// ToDbText gives, for years of every length and sign.
+TEST_F(DatabaseQuery, ABoundDateIsItsDatabaseText)
+{
+    const TDateTime dates[] = {TDateTime::FromDateTime(2024, 5, 1, 9, 30, 15).AddMs(7),
+                               TDateTime::FromDate(1, 1, 1),
+                               TDateTime::FromDate(1, 1, 1).AddDays(-1),
+                               TDateTime::FromDate(1899, 12, 30),
+                               TDateTime::FromDateTime(9999, 12, 31, 23, 59, 59).AddMs(999),
+                               TDateTime::FromDate(9999, 12, 31).AddDays(1),
+                               TDateTime::FromDate(2024, 1, 1).AddYears(150000),
+                               TDateTime::FromDate(2024, 1, 1).AddYears(-150000)};
+    Query echo = m_db.Prepare("SELECT ?1, typeof(?1)");
+    for (const TDateTime& date : dates) {
+        SCOPED_TRACE(date.ToDbText().toStdString());
+        echo.Bind(1, date);
+        ASSERT_TRUE(echo.Next());
+        EXPECT_EQ(echo.Value(0).AsString(), date.ToDbText());
+        EXPECT_EQ(echo.Value(1).AsString(), "text");
+    }
+}
+
 TEST_F(DatabaseQuery, DatesAlsoReadFromOleNumbersAndShortText)
 {
     struct Case
@@ -219,6 +243,36 @@ TEST_F(DatabaseQuery, MisuseGivesDatabaseErrors)
     EXPECT_THROW((void)unprepared.Next(), DatabaseError);
     Database closed;
     EXPECT_THROW(closed.Prepare("SELECT 1"), DatabaseError);
+}
+
+// The message of a failed bind is made only when it fails: every kind of
+// value still names the parameter.
+TEST_F(DatabaseQuery, AFailedBindNamesTheParameterForEveryKindOfValue)
+{
+    m_db.Exec("INSERT INTO V (X) VALUES (1)");
+    Query source = m_db.Prepare("SELECT X FROM V");
+    ASSERT_TRUE(source.Next());
+    Query q = m_db.Prepare("INSERT INTO V (X) VALUES (?)");
+    const std::pair<const char*, std::function<void()>> binds[] = {
+        {"null", [&] { q.Bind(3, nullptr); }},
+        {"integer", [&] { q.Bind(3, 7); }},
+        {"double", [&] { q.Bind(3, 0.5); }},
+        {"text", [&] { q.Bind(3, QStringLiteral("x")); }},
+        {"blob", [&] { q.Bind(3, QByteArray("x")); }},
+        {"empty blob", [&] { q.Bind(3, QByteArray("")); }},
+        {"date", [&] { q.Bind(3, TDateTime::FromDate(2024, 5, 1)); }},
+        {"column", [&] { q.BindColumn(3, source, 0); }},
+    };
+    for (const auto& [kind, bind] : binds) {
+        SCOPED_TRACE(kind);
+        try {
+            bind();
+            ADD_FAILURE() << "a parameter the statement does not have was bound";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Cannot bind parameter 3")) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(q.Bind(1, 7).Exec()) << "the statement still works";
 }
 
 TEST_F(DatabaseQuery, MessagesNeverCarryBoundValues)

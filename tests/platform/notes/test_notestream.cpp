@@ -758,6 +758,114 @@ TEST(NoteStreamText, HandMadeShapesGiveTheDocumentsText)
     }
 }
 
+// A note of plain paragraphs written without a document: the same bytes as
+// the document the lines are typed into gives, for every kind of line.
+TEST(NoteStreamPlain, GivesTheBytesOfTheDocumentTypedLineByLine)
+{
+    const auto typed = [](const QStringList& lines) {
+        TNoteDocument doc;
+        QTextCursor cursor(&doc);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) cursor.insertBlock();
+            cursor.insertText(lines[i]);
+        }
+        return WriteNoteStream(doc);
+    };
+    QString manyWords;
+    for (int i = 0; i < 20000; ++i) manyWords += QStringLiteral("word%1 ").arg(i);
+    QStringList manyLines;
+    for (int i = 0; i < 500; ++i) manyLines << (i % 7 == 0 ? QString() : QStringLiteral("line %1").arg(i));
+    struct Case
+    {
+        const char* what;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"no lines", {}},
+        {"one empty line", {QString()}},
+        {"one line", {QStringLiteral("Call Anna")}},
+        {"several lines", {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}},
+        {"empty lines first, between and last", {QString(), QStringLiteral("a"), QString(), QString(), QStringLiteral("b"), QString()}},
+        {"tabs and blanks", {QStringLiteral("\tindented"), QStringLiteral("a\tb\t"), QStringLiteral("   ")}},
+        {"quotes and separators", {QStringLiteral("\"quoted\", a, b; c")}},
+        {"non-ASCII", {QStringLiteral("Zürich, Ærø, Москва, 東京"), QStringLiteral("€ – ✓")}},
+        {"beyond the BMP and a lone surrogate",
+         {QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QString(QChar(0xD800)) + QStringLiteral("x")}},
+        {"characters a document keeps in the line",
+         {QString(QChar(QChar::LineSeparator)) + QStringLiteral("soft"), QString(QChar(QChar::ObjectReplacementCharacter)),
+          QString(QChar(QChar::Nbsp)) + QChar(0x0001) + QChar(0xFFFE)}},
+        {"a very long line", {manyWords}},
+        {"many lines", manyLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QByteArray> plain = WritePlainNoteStream(c.lines);
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(*plain, typed(c.lines));
+        TNoteDocument read;
+        QString error;
+        ASSERT_TRUE(ReadNoteStream(*plain, read, &error)) << error.toStdString();
+        EXPECT_EQ(read.blockCount(), std::max<qsizetype>(1, c.lines.size()));
+        EXPECT_EQ(WriteNoteStream(read), *plain) << "read back and saved again, the same bytes";
+    }
+}
+
+// Reading the text keeps the start of the last stream read, so notes saved
+// alike skip their formats: every note still reads as its document, and a
+// damaged one after a good one with the same start is refused as alone.
+TEST(NoteStreamPlain, NotesSavedAlikeReadAsTheirDocumentsAndDamageIsStillRefused)
+{
+    std::vector<QByteArray> notes;
+    for (const QStringList& lines : {QStringList{QStringLiteral("one")}, QStringList{QStringLiteral("two"), QString()},
+                                     QStringList{QString(), QStringLiteral("a\tb"), QStringLiteral("Zürich")}})
+        notes.push_back(*WritePlainNoteStream(lines));
+    TNoteDocument formatted;
+    QTextCursor cursor(&formatted);
+    cursor.insertText(QStringLiteral("bold"), Char([](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); }));
+    notes.push_back(WriteNoteStream(formatted)); // another start between them
+    notes.push_back(notes.front());
+    for (const QByteArray& note : notes) {
+        TNoteDocument doc;
+        QString text;
+        ASSERT_TRUE(ReadNoteStream(note, doc));
+        ASSERT_TRUE(ReadNoteStreamRawText(note, text));
+        EXPECT_EQ(text, doc.toRawText());
+    }
+    const QByteArray& good = notes[2];
+    std::vector<QByteArray> damaged;
+    for (qsizetype size = 0; size < good.size(); ++size) damaged.push_back(good.left(size));
+    damaged.push_back(good + '\0');
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        QByteArray flipped = good;
+        flipped[at] = char(flipped[at] ^ 0x5A);
+        damaged.push_back(flipped);
+    }
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        QString text, alone, error, errorAlone;
+        ASSERT_TRUE(ReadNoteStreamRawText(good, text)); // the start of `good` is kept now
+        const bool read = ReadNoteStreamRawText(bytes, text, &error);
+        ASSERT_TRUE(ReadNoteStreamRawText(notes[3], alone)); // another start is kept
+        const bool readAlone = ReadNoteStreamRawText(bytes, alone, &errorAlone);
+        EXPECT_EQ(read, readAlone);
+        EXPECT_EQ(error, errorAlone);
+        if (read) EXPECT_EQ(text, alone);
+        TNoteDocument doc;
+        EXPECT_EQ(read, ReadNoteStream(bytes, doc));
+    }
+}
+
+// A line with a character that starts a paragraph in a document is left to
+// the document: writing it as one paragraph would give other bytes.
+TEST(NoteStreamPlain, LeavesLinesThatBreakParagraphsToTheDocument)
+{
+    for (const char16_t breaking : {u'\n', u'\r', char16_t(QChar::ParagraphSeparator), char16_t(0xFDD0), char16_t(0xFDD1)}) {
+        SCOPED_TRACE(int(breaking));
+        const QStringList lines{QStringLiteral("fine"), QStringLiteral("a") + QChar(breaking) + QStringLiteral("b")};
+        EXPECT_FALSE(WritePlainNoteStream(lines).has_value());
+    }
+}
+
 } // namespace
 
 // --- check boxes as edits ---------------------------------------------------

@@ -172,6 +172,7 @@ TEST(SchedulerStorage, ResourceRowIDActsAsItsText)
     EXPECT_EQ(storage.FindByResourceID(QStringLiteral("1234567")), event);
     EXPECT_EQ(event->ResourceID(), QStringLiteral("1234567"));
     EXPECT_EQ(event->Values().ResourceID, QStringLiteral("1234567"));
+    EXPECT_EQ(event->ResourceRowID(), 1234567);
 
     // The same ID as text is no change; another one is, and moves the lookup.
     event->SetResourceID(QStringLiteral("1234567"));
@@ -181,10 +182,12 @@ TEST(SchedulerStorage, ResourceRowIDActsAsItsText)
     event->SetResourceRowID(89);
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(event->ResourceID(), QStringLiteral("89"));
+    EXPECT_EQ(event->ResourceRowID(), 89);
     EXPECT_EQ(storage.FindByResourceID(QStringLiteral("1234567")), nullptr);
     EXPECT_EQ(storage.FindByResourceID(QStringLiteral("89")), event);
     event->SetResourceID(QStringLiteral("x"));
     EXPECT_EQ(event->ResourceID(), QStringLiteral("x"));
+    EXPECT_EQ(event->ResourceRowID(), std::nullopt) << "set as text";
     EXPECT_EQ(storage.FindByResourceID(QStringLiteral("89")), nullptr);
 
     // A refused edit puts the number back, with its text.
@@ -192,6 +195,7 @@ TEST(SchedulerStorage, ResourceRowIDActsAsItsText)
     storage.SetOnEventModified([](TSchedulerStorage&, TSchedulerEvent&, bool& handled) { handled = true; });
     event->SetResourceID(QStringLiteral("6"));
     EXPECT_EQ(event->ResourceID(), QStringLiteral("5"));
+    EXPECT_EQ(event->ResourceRowID(), 5);
     EXPECT_EQ(storage.FindByResourceID(QStringLiteral("5")), event);
 
     // Values copied to another event keep the text.
@@ -207,6 +211,7 @@ TEST(SchedulerStorage, ResourceRowIDActsAsItsText)
     EXPECT_EQ(odd.ResourceID(), QStringLiteral("0"));
     odd.SetResourceRowID(-3);
     EXPECT_EQ(odd.ResourceID(), QStringLiteral("-3"));
+    EXPECT_EQ(odd.ResourceRowID(), std::nullopt);
 }
 
 TEST(SchedulerStorage, StorageOrderAndIdentifiers)

@@ -141,7 +141,8 @@ std::vector<Range> Ranges()
 }
 
 // Every probed range (every third one for a check along the way), with the
-// filter applied and not, by GetEvents and GetFirstEvents.
+// filter applied and not, by GetEvents, GetEventsWithoutIndex and
+// GetFirstEvents.
 enum class Probe { All, Some };
 void ExpectSameAsWalk(TSchedulerStorage& storage, const char* when, Probe probe = Probe::Some)
 {
@@ -161,6 +162,9 @@ void ExpectSameAsWalk(TSchedulerStorage& storage, const char* when, Probe probe 
             TSchedulerEventList list;
             storage.GetEvents(list, r.start, r.finish, applyFilter);
             ASSERT_EQ(Listed(list), expected);
+            TSchedulerEventList walked;
+            storage.GetEventsWithoutIndex(walked, r.start, r.finish, applyFilter);
+            ASSERT_EQ(Listed(walked), expected) << "without the index";
 
             // The bounded query: the head of that list stably sorted by start.
             std::vector<const TSchedulerEvent*> sorted(list.begin(), list.end());
