@@ -126,6 +126,7 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
     connect(&recordsGrid->Model(), &QAbstractItemModel::layoutChanged, this, hideNewItemRow);
     connect(&recordsGrid->Model(), &QAbstractItemModel::rowsInserted, this, hideNewItemRow);
     hideNewItemRow();
+    connect(recordsGrid, &TRecordsGrid::SortIndicatorChanged, this, &TEntriesListFrm::fitTimeColumns);
     connect(recordsGrid, &TRecordsGrid::SelectionChanged, this, [] { UpdateEntriesListButtons(); });
     connect(recordsGrid, &TRecordsGrid::RecordActivated, this, &TEntriesListFrm::editEntries);
     connect(recordsGrid, &TRecordsGrid::NewEntryRequested, this, &TEntriesListFrm::newEntry);
@@ -202,8 +203,16 @@ void TEntriesListFrm::Localize()
     recordsGrid->Model().SetCaption(TRecordsGridModel::TitleColumn, Translate(TText::GridTitle));
     recordsGrid->Model().SetCaption(TRecordsGridModel::BeginColumn, Translate(TText::GridStart));
     recordsGrid->Model().SetCaption(TRecordsGridModel::EndColumn, Translate(TText::GridEnd));
-    // Start and End are never narrower than their design width or their
-    // headers' words, whether the popup opens or the user drags them.
+    fitTimeColumns();
+    m_frame.Caption = windowTitle();
+    update();
+}
+
+// Start and End are never narrower than their design width or their headers'
+// words, with the sort arrow where the column is the sorted one, whether the
+// popup opens or the user drags them.
+void TEntriesListFrm::fitTimeColumns()
+{
     const QHeaderView* header = recordsGrid->horizontalHeader();
     for (const int column : {TRecordsGridModel::BeginColumn, TRecordsGridModel::EndColumn}) {
         QStyleOptionHeader option;
@@ -211,11 +220,11 @@ void TEntriesListFrm::Localize()
         option.text = recordsGrid->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         option.section = column;
         option.orientation = Qt::Horizontal;
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+            option.sortIndicator = QStyleOptionHeader::SortDown;
         const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
         recordsGrid->SetLeastColumnWidth(column, std::max(int(LeastTimeColumnWidth), needed));
     }
-    m_frame.Caption = windowTitle();
-    update();
 }
 
 void TEntriesListFrm::layoutControls()

@@ -90,6 +90,7 @@ private:
     void FormCreate();
     void FormClose();
     void layoutControls();
+    void fitTimeColumns();
     // The selected rows' entries, read before anything changes.
     QList<struct TGridEventInfo> selectedRows() const;
 

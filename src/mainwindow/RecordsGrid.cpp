@@ -345,11 +345,17 @@ void TRecordsGrid::HeaderClicked(int column)
 void TRecordsGrid::UpdateSortIndicator()
 {
     const QList<C::TSortKey> keys = m_model->SortKeys();
-    const QSignalBlocker block(m_header);
-    if (keys.isEmpty())
-        m_header->setSortIndicator(-1, Qt::AscendingOrder);
-    else
-        m_header->setSortIndicator(keys.first().Column, keys.first().Order);
+    const int section = m_header->sortIndicatorSection();
+    const Qt::SortOrder order = m_header->sortIndicatorOrder();
+    {
+        const QSignalBlocker block(m_header);
+        if (keys.isEmpty())
+            m_header->setSortIndicator(-1, Qt::AscendingOrder);
+        else
+            m_header->setSortIndicator(keys.first().Column, keys.first().Order);
+    }
+    if (m_header->sortIndicatorSection() != section || m_header->sortIndicatorOrder() != order)
+        Q_EMIT SortIndicatorChanged();
 }
 
 // --- Painting -------------------------------------------------------------------------

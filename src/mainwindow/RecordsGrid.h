@@ -181,6 +181,8 @@ Q_SIGNALS:
     // The focused Info cell of a row with a note was clicked or got Enter:
     // the details popup opens at screenPos, width pixels wide.
     void InfoCellClicked(int record, QPoint screenPos, int width);
+    // The header's sort arrow moved to another column or order.
+    void SortIndicatorChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -133,6 +133,10 @@ void checkHeader(const QHeaderView* header, QStringList& problems)
         option.section = logical;
         option.orientation = header->orientation();
         option.fontMetrics = header->fontMetrics();
+        // The sort arrow takes its room beside the text.
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+            option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortUp
+                                                                                      : QStyleOptionHeader::SortDown;
         const QSize needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
         const int has = header->sectionSize(logical);
         if (header->orientation() == Qt::Horizontal ? needed.width() > has : needed.height() > has)

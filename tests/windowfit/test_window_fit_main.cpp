@@ -230,13 +230,14 @@ TEST_F(MainWindowFit, DayPopupGivesTheTitleItsRoom)
     const QStringList problems = BarProblems(popup->commandsBar);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     // Start and End keep their narrow design width (or what their headers'
-    // words need); the Title takes the rest.
+    // words and, on the sorted one, the sort arrow need); the Title takes the
+    // rest.
     const TRecordsGrid& grid = *popup->recordsGrid;
     const int title = grid.ColumnWidth(QStringLiteral("tvAppointmentsTitle"));
     const int start = grid.ColumnWidth(QStringLiteral("tvAppointmentsBegin"));
     for (const char* column : {"tvAppointmentsBegin", "tvAppointmentsEnd"}) {
         EXPECT_GE(grid.ColumnWidth(QString::fromLatin1(column)), 64) << column;
-        EXPECT_LE(grid.ColumnWidth(QString::fromLatin1(column)), 80) << column;
+        EXPECT_LE(grid.ColumnWidth(QString::fromLatin1(column)), 100) << column;
     }
     EXPECT_GE(title, 100);
     // Widening the popup widens the Title only.
@@ -244,6 +245,11 @@ TEST_F(MainWindowFit, DayPopupGivesTheTitleItsRoom)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.ColumnWidth(QStringLiteral("tvAppointmentsTitle")), title + 150);
     EXPECT_EQ(grid.ColumnWidth(QStringLiteral("tvAppointmentsBegin")), start);
+    // Sorted by End, End makes room for the sort arrow beside its word.
+    popup->recordsGrid->SetSortColumns({{QStringLiteral("tvAppointmentsEnd"), false}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(popup->recordsGrid->horizontalHeader()->sortIndicatorSection(), int(TRecordsGridModel::EndColumn));
+    ExpectFits(popup);
     closeDayPopup(alive);
 }
 
