@@ -136,9 +136,12 @@ struct Calendar
     TFindFrm* dialog = nullptr;
 };
 
+// Emptied before main returns: the files' locks and the dialogs must go while
+// the lock registry and the application they need still exist.
+std::map<int, std::unique_ptr<Calendar>> calendars;
+
 Calendar& calendarOf(int rows)
 {
-    static std::map<int, std::unique_ptr<Calendar>> calendars;
     auto& slot = calendars[rows];
     if (slot) return *slot;
     if (!workDir) workDir = std::make_unique<QTemporaryDir>();
@@ -230,6 +233,7 @@ int main(int argc, char** argv)
             pairs.emplace_back("find dialog" + size, "bare LIKE + notes" + size);
         }
     RunLog::Instance().Report(pairs);
+    calendars.clear();
     workDir.reset();
     return 0;
 }
