@@ -156,7 +156,7 @@ Char* putDigits(Char* out, int64_t value, int width)
 }
 
 // Writes the database text at out (room for DbTextMaxSize characters);
-// returns its end. Without `out`, only how long it is.
+// returns its end.
 template <class Char>
 Char* putDbText(TDateTime value, Char* out)
 {
