@@ -1,5 +1,6 @@
 #include "transfer/CsvReader.h"
 
+#include "platform/core/HugePages.h"
 #include "platform/notes/RtfCodePages.h"
 
 #include <QFile>
@@ -215,16 +216,22 @@ bool isWellFormedUtf8(QByteArrayView bytes)
 QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
 {
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    else if (bytes.startsWith("\xFF\xFE"))
+    } else if (bytes.startsWith("\xFF\xFE")) {
         text = decodeUtf16(bytes, false);
-    else if (bytes.startsWith("\xFE\xFF"))
+    } else if (bytes.startsWith("\xFE\xFF")) {
         text = decodeUtf16(bytes, true);
-    else if (!isAscii(bytes) && isWellFormedUtf8(bytes))
-        text = QString::fromUtf8(bytes); // Linux programs write UTF-8 without a mark; read in a code page it would be garbled
-    else
-        text = RtfCodePages::Decode(RtfCodePages::CodePageFromName(codePage), QByteArrayView(bytes));
+    } else {
+        // Linux programs write UTF-8 without a mark; read in a code page it
+        // would be garbled.
+        const int page = !isAscii(bytes) && isWellFormedUtf8(bytes) ? 65001
+                                                                    : RtfCodePages::CodePageFromName(codePage);
+        // No page gives more characters than bytes.
+        text = QString(bytes.size(), Qt::Uninitialized);
+        AdviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
+        text.truncate(RtfCodePages::DecodeTo(page, bytes, text.data()));
+    }
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0) text.truncate(nul);
     return text;
@@ -360,26 +367,36 @@ TCsvTable readText(const QString& text, QChar separator, Reporter& reporter)
 TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codePage, Reporter& reporter)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
-    QByteArray bytes;
-    if (reporter.Wanted()) {
-        // In pieces, so that a large file shows how far it has come.
-        constexpr qint64 PieceSize = qint64(1) << 20;
-        const qint64 expected = file.size();
-        if (expected > 0) bytes.reserve(expected);
-        reporter.Report(0);
-        for (;;) {
-            const QByteArray piece = file.read(PieceSize);
-            if (piece.isEmpty()) break;
-            bytes += piece;
-            reporter.Part(0, ReadPart, bytes.size(), std::max<qint64>(expected, bytes.size()));
+    // Straight into one buffer of the file's size, in pieces, so that a large
+    // file shows how far it has come.
+    constexpr qint64 PieceSize = qint64(1) << 20;
+    const qint64 expected = std::max<qint64>(file.size(), 0);
+    QByteArray bytes(qsizetype(expected), Qt::Uninitialized);
+    AdviseHugePages(bytes.data(), size_t(bytes.size()));
+    reporter.Report(0);
+    qint64 got = 0;
+    for (;;) {
+        qint64 n = 0;
+        if (got < bytes.size()) {
+            n = file.read(bytes.data() + got, std::min<qint64>(PieceSize, bytes.size() - got));
+            if (n > 0) got += n;
+        } else {
+            // The file may have grown since its size was taken.
+            char more[1 << 16];
+            n = file.read(more, sizeof more);
+            if (n > 0) {
+                bytes.append(more, qsizetype(n));
+                got += n;
+            }
         }
-    } else {
-        bytes = file.readAll();
+        if (n <= 0) break;
+        reporter.Part(0, ReadPart, got, std::max(expected, got));
     }
+    bytes.truncate(qsizetype(got));
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2")
                                      .arg(QDir::toNativeSeparators(path), file.errorString())

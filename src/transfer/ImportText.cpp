@@ -418,6 +418,177 @@ QByteArray ImportNoteFromLines(const QStringList& lines)
     return WriteNoteStream(doc);
 }
 
+namespace {
+
+// The columns every imported row sets; ?1 to ?9 are its values, the rest are
+// fixed. The reminder is off; its lead time is the one every new entry gets,
+// 15 minutes.
+constexpr const char* ImportColumns =
+    "INSERT INTO Calendar (Title, B_Date, End_Date, All_Day, Completion, Description, HasAttachment, Priority,"
+    " Remind, Remind_Check, Remind_Before, Remind_Before_Val, Alarm_Action, Play_Sound, Repeat, Per_Date,"
+    " Repeat_Count, Per_Type, Count_Val, Week_Days, Day_M, Month_Y, W_NUM, DOW, DismissDate, Modified) VALUES ";
+constexpr int ValuesPerRow = 9;
+constexpr int RemindBefore = 15;
+constexpr int RemindBeforeMinutes = 0;
+// Rows written by one statement: each statement also reads and writes the
+// key sequence and ends its own run, which for single rows was a third of a
+// large import.
+constexpr int RowsPerStatement = 64;
+
+QString importStatement(int rows)
+{
+    QString sql = QLatin1String(ImportColumns);
+    for (int r = 0; r < rows; ++r) {
+        const int p = r * ValuesPerRow;
+        sql += QStringLiteral("%1(?%2, ?%3, ?%4, ?%5, ?%6, ?%7, 'N', 2, ?%3, 'N', ?%8, ?%9, 0, 'N', '0', NULL,"
+                              " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?%10)")
+                   .arg(r == 0 ? QString() : QStringLiteral(", "))
+                   .arg(p + 1)
+                   .arg(p + 2)
+                   .arg(p + 3)
+                   .arg(p + 4)
+                   .arg(p + 5)
+                   .arg(p + 6)
+                   .arg(p + 7)
+                   .arg(p + 8)
+                   .arg(p + 9);
+    }
+    return sql;
+}
+
+// A row read and waiting for its statement, or a row that failed to read,
+// kept in the file's order so that the results list them in that order.
+struct PendingRow
+{
+    bool valid = false;
+    QString readTitle; // as collected, which a failure names
+    QString title;     // as stored
+    TDateTime start, end, modified;
+    bool allDay = false;
+    int completion = 0;
+    QByteArray note;
+};
+
+void bindRow(Query& insert, int first, const PendingRow& row)
+{
+    insert.Bind(first + 1, row.title)
+        .Bind(first + 2, row.start)
+        .Bind(first + 3, row.end)
+        .Bind(first + 4, row.allDay ? QStringLiteral("Y") : QStringLiteral("N"))
+        .Bind(first + 5, row.completion)
+        .Bind(first + 6, row.note)
+        .Bind(first + 7, RemindBefore)
+        .Bind(first + 8, RemindBeforeMinutes)
+        .Bind(first + 9, row.modified);
+}
+
+// Writes the rows read so far, full statements of many rows where it can and
+// single rows for the rest, and reports each in order. A failing statement of
+// many rows is taken back whole by SQLite; its rows are then written one by
+// one, so that the rows before the failing one stay and the failing one is
+// the one reported, as if each had been written alone. False once a row has
+// failed: the import ends there.
+class PendingRows
+{
+public:
+    PendingRows(Database& target, TImportOutcome& outcome, const TImportTexts& texts, IImportResults* results)
+        : m_target(target), m_outcome(outcome), m_texts(texts), m_results(results),
+          m_single(target.Prepare(importStatement(1)))
+    {
+    }
+
+    void Add(PendingRow row)
+    {
+        if (row.valid) ++m_valid;
+        m_rows.push_back(std::move(row));
+    }
+    bool Full() const { return m_valid >= RowsPerStatement || m_rows.size() >= 4 * size_t(RowsPerStatement); }
+
+    bool Flush()
+    {
+        bool written = true;
+        if (m_valid == RowsPerStatement) {
+            try {
+                if (!m_batch) m_batch = m_target.Prepare(importStatement(RowsPerStatement));
+                int first = 0;
+                for (const PendingRow& row : m_rows) {
+                    if (!row.valid) continue;
+                    bindRow(*m_batch, first, row);
+                    first += ValuesPerRow;
+                }
+                m_batch->Exec();
+            } catch (...) {
+                written = false;
+                if (!m_target.InTransaction()) {
+                    // The whole transaction is gone (a full disk, for one):
+                    // there is nothing to write the rows one by one into.
+                    m_outcome.Error = std::current_exception();
+                    return report(firstValid());
+                }
+            }
+        } else {
+            written = false;
+        }
+        if (written) return report(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (!m_rows[i].valid) continue;
+            try {
+                bindRow(m_single, 0, m_rows[i]);
+                m_single.Exec();
+            } catch (...) {
+                // One statement is one row: SQLite has taken back whatever it
+                // wrote, and the rows before stay in the transaction.
+                m_outcome.Error = std::current_exception();
+                return report(i);
+            }
+        }
+        return report(m_rows.size());
+    }
+
+private:
+    size_t firstValid() const
+    {
+        size_t i = 0;
+        while (i < m_rows.size() && !m_rows[i].valid) ++i;
+        return i;
+    }
+
+    // Reports the first `done` rows as they came out, and the one at `done`
+    // as the failed one when there is such a row.
+    bool report(size_t done)
+    {
+        for (size_t i = 0; i < done && i < m_rows.size(); ++i) {
+            const PendingRow& row = m_rows[i];
+            if (row.valid) {
+                ++m_outcome.Imported;
+                if (m_results) m_results->AddResult(row.title, m_texts.Done);
+            } else {
+                ++m_outcome.Failed;
+                if (m_results) m_results->AddResult(row.readTitle, m_texts.Failed);
+            }
+        }
+        const bool failed = done < m_rows.size();
+        if (failed) {
+            ++m_outcome.Failed;
+            if (m_results) m_results->AddResult(m_rows[done].readTitle, m_texts.Failed);
+        }
+        m_rows.clear();
+        m_valid = 0;
+        return !failed;
+    }
+
+    Database& m_target;
+    TImportOutcome& m_outcome;
+    const TImportTexts& m_texts;
+    IImportResults* m_results;
+    Query m_single;
+    std::optional<Query> m_batch;
+    std::vector<PendingRow> m_rows;
+    int m_valid = 0;
+};
+
+} // namespace
+
 TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
                               const TImportTexts& texts, IImportResults* results, IExportProgress* progress,
                               const QLocale& locale)
@@ -427,53 +598,34 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
     const TImportRowReader reader(table.Captions, mapping, locale);
 
     Transaction transaction(target);
-    Query insert = target.Prepare(QStringLiteral(
-        "INSERT INTO Calendar (Title, B_Date, End_Date, All_Day, Completion, Description, HasAttachment, Priority,"
-        " Remind, Remind_Check, Remind_Before, Remind_Before_Val, Alarm_Action, Play_Sound, Repeat, Per_Date,"
-        " Repeat_Count, Per_Type, Count_Val, Week_Days, Day_M, Month_Y, W_NUM, DOW, DismissDate, Modified)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'N', 2, ?2, 'N', ?7, ?8, 0, 'N', '0', NULL,"
-        " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?9)"));
-    // The reminder is off; its lead time is the one every new entry gets,
-    // 15 minutes.
-    constexpr int RemindBefore = 15;
-    constexpr int RemindBeforeMinutes = 0;
-
+    PendingRows pending(target, outcome, texts, results);
+    bool failed = false;
     for (const TCsvRow& row : table.Rows) {
         if (progress && progress->Cancelled()) {
             outcome.Cancelled = true;
             break;
         }
         const TImportEntry entry = reader.Read(row);
-        if (!entry.Valid) {
-            if (results) results->AddResult(entry.Title, texts.Failed);
-            ++outcome.Failed;
-            step(progress);
-            continue;
+        PendingRow read;
+        read.valid = entry.Valid;
+        read.readTitle = entry.Title;
+        if (entry.Valid) {
+            read.title = entry.Title.isEmpty() ? texts.Untitled : entry.Title;
+            read.start = *entry.Start;
+            read.end = *entry.End;
+            read.allDay = entry.AllDay;
+            read.completion = entry.Completion;
+            if (!entry.DescriptionLines.isEmpty()) read.note = ImportNoteFromLines(entry.DescriptionLines);
+            read.modified = Now();
         }
-        const QString title = entry.Title.isEmpty() ? texts.Untitled : entry.Title;
-        try {
-            insert.Bind(1, title)
-                .Bind(2, *entry.Start)
-                .Bind(3, *entry.End)
-                .Bind(4, entry.AllDay ? QStringLiteral("Y") : QStringLiteral("N"))
-                .Bind(5, entry.Completion)
-                .Bind(6, entry.DescriptionLines.isEmpty() ? QByteArray() : ImportNoteFromLines(entry.DescriptionLines))
-                .Bind(7, RemindBefore)
-                .Bind(8, RemindBeforeMinutes)
-                .Bind(9, Now());
-            insert.Exec();
-        } catch (...) {
-            // One statement is one row: SQLite has taken back whatever it
-            // wrote, and the rows before stay in the transaction.
-            outcome.Error = std::current_exception();
-            ++outcome.Failed;
-            if (results) results->AddResult(entry.Title, texts.Failed);
+        pending.Add(std::move(read));
+        if (pending.Full() && !pending.Flush()) {
+            failed = true;
             break;
         }
-        ++outcome.Imported;
-        if (results) results->AddResult(title, texts.Done);
         step(progress);
     }
+    if (!failed) pending.Flush();
     if (!target.InTransaction()) {
         // The failure took the whole transaction with it (a full disk, for
         // one): nothing of this import is in the file.

@@ -14,6 +14,7 @@
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
 #include "store/PasswordForm.h"
+#include "support/FailureInjection.h"
 #include "transfer/ExportText.h"
 #include "transfer/ImportForm.h"
 
@@ -972,6 +973,80 @@ TEST_F(ImportTest, ADatabaseErrorPartWayKeepsTheRowsBeforeAndReportsTheFailingOn
     EXPECT_EQ(titles, (QStringList{"One", "Two"}));
     EXPECT_FALSE(db().InTransaction()) << "what came before is committed";
     EXPECT_EQ(storage.Count(), 2);
+}
+
+// Rows go into the calendar many to a statement. A refused row must still
+// leave exactly the rows before it, whichever statement it falls in (the
+// first row, the last of a full statement, the first of the next, the rows
+// left over at the end), and the results must list every row up to it in the
+// file's order, unreadable ones among them.
+TEST_F(ImportTest, ARefusedRowAmongManyKeepsTheRowsBeforeItWhereverItFalls)
+{
+    db().Exec("CREATE TRIGGER refuse BEFORE INSERT ON Calendar WHEN NEW.Title = 'Refused'"
+              " BEGIN SELECT RAISE(ABORT, 'the row was refused'); END");
+    constexpr int Rows = 200;
+    const TImportMapping mapping{QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}};
+    auto title = [](int n) { return QStringLiteral("Row %1").arg(n); };
+    for (const bool someUnreadable : {false, true}) {
+        // Every seventh row without a date fails to read.
+        auto readable = [someUnreadable](int n) { return !someUnreadable || n % 7 != 3; };
+        for (const int refused : {-1, 0, 1, 62, 63, 64, 65, 127, 128, 150, Rows - 1}) {
+            SCOPED_TRACE(testing::Message() << "unreadable rows: " << someUnreadable << ", refused: " << refused);
+            db().Exec("DELETE FROM Calendar");
+            QString text = "Title,Start\r\n";
+            for (int n = 0; n < Rows; ++n)
+                text += (n == refused ? QStringLiteral("Refused") : title(n)) + "," +
+                        (readable(n) || n == refused ? "5/2/2024 9:00:00 AM" : "") + "\r\n";
+            Results results;
+            const TImportOutcome outcome =
+                ImportTextRows(db(), ReadCsvText(text, u','), mapping, TImportTexts{}, &results);
+
+            QList<QPair<QString, QString>> expected;
+            QStringList kept;
+            int failed = 0;
+            for (int n = 0; n < (refused < 0 ? Rows : refused); ++n) {
+                expected.append({title(n), readable(n) ? QStringLiteral("Done") : QStringLiteral("Failed")});
+                if (readable(n))
+                    kept << title(n);
+                else
+                    ++failed;
+            }
+            if (refused >= 0) {
+                expected.append({QStringLiteral("Refused"), QStringLiteral("Failed")});
+                ++failed;
+            }
+            EXPECT_EQ(results.rows, expected);
+            EXPECT_EQ(bool(outcome.Error), refused >= 0);
+            EXPECT_EQ(outcome.Imported, kept.size());
+            EXPECT_EQ(outcome.Failed, failed);
+            QStringList titles;
+            for (const Stored& s : storedRows(db())) titles << s.title;
+            EXPECT_EQ(titles, kept);
+            EXPECT_FALSE(db().InTransaction());
+        }
+    }
+}
+
+TEST_F(ImportTest, AFullDiskPartWayImportsNothingAndSaysSo)
+{
+    QString text = "Title,Start,Note\r\n";
+    for (int n = 0; n < 3000; ++n)
+        text += QStringLiteral("Row %1,5/2/2024 9:00:00 AM,%2\r\n").arg(n).arg(QString(200, QLatin1Char('x')));
+    const TCsvTable table = ReadCsvText(text, u',');
+    const TImportMapping mapping{QStringList{"Title"}, QStringList{"Start"}, {}, {}, QStringList{"Note"}};
+    const QByteArray before = testsupport::readFile(calendarPath());
+    TImportOutcome outcome;
+    {
+        // The rows need about a megabyte; the calendar may not grow by more
+        // than a few pages.
+        const testsupport::ScopedFileSizeLimit limit(rlim_t(before.size()) + 16 * 1024);
+        outcome = ImportTextRows(db(), table, mapping, TImportTexts{});
+    }
+    EXPECT_TRUE(outcome.Error);
+    EXPECT_EQ(outcome.Imported, 0);
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(entrytest::RowCount(db()), 0);
+    EXPECT_EQ(testsupport::readFile(calendarPath()), before) << "the calendar is as it was";
 }
 
 } // namespace

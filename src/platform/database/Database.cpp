@@ -72,6 +72,11 @@ Database Database::Create(const QString& path, const Options& options)
 
 Database Database::openFile(const QString& path, const Options& options, bool created)
 {
+    // Nothing here reads SQLite's memory statistics, and keeping them takes a
+    // global lock on every allocation SQLite makes. Only possible before
+    // SQLite's first use; a later call is refused and changes nothing.
+    static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)configured;
     auto conn = std::make_unique<Connection>();
     conn->path = path;
     conn->readOnly = options.readOnly;

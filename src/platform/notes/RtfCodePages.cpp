@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace RtfCodePages {
@@ -30,6 +31,7 @@ struct ByteTable
 {
     std::array<char16_t, 256> toUnicode{};
     QHash<char16_t, char> fromUnicode;
+    bool asciiAsIs = true; // bytes below 0x80 are their own characters
 };
 
 QMutex tableMutex;
@@ -55,6 +57,8 @@ std::shared_ptr<const ByteTable> tableFor(int codePage)
         }
         decoder.resetState();
     }
+    for (int b = 0; b < 0x80; ++b)
+        if (table->toUnicode[size_t(b)] != char16_t(b)) table->asciiAsIs = false;
     tables.insert(codePage, table);
     return table;
 }
@@ -129,17 +133,40 @@ bool IsSingleByte(int codePage)
     }
 }
 
-QString Decode(int codePage, QByteArrayView bytes)
+qsizetype DecodeTo(int codePage, QByteArrayView bytes, QChar* out)
 {
     if (!IsSingleByte(codePage)) {
         QStringDecoder decoder(ConverterName(codePage).constData(), QStringConverter::Flag::Stateless);
-        if (decoder.isValid()) return decoder.decode(bytes);
+        if (decoder.isValid()) return decoder.appendToBuffer(out, bytes) - out;
         codePage = 1252;
     }
     const auto table = tableFor(codePage);
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = src + bytes.size();
+    char16_t* dst = reinterpret_cast<char16_t*>(out);
+    // Most text is ASCII, which most pages keep as it is: runs of it are
+    // widened sixteen bytes at a time instead of looked up byte by byte.
+    const bool asciiAsIs = table->asciiAsIs;
+    while (src != end) {
+        if (asciiAsIs && end - src >= 16) {
+            quint64 words[2];
+            std::memcpy(words, src, sizeof words);
+            if (((words[0] | words[1]) & 0x8080808080808080ULL) == 0) {
+                for (int i = 0; i < 16; ++i) dst[i] = src[i];
+                src += 16;
+                dst += 16;
+                continue;
+            }
+        }
+        *dst++ = table->toUnicode[*src++];
+    }
+    return bytes.size();
+}
+
+QString Decode(int codePage, QByteArrayView bytes)
+{
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (char b : bytes) *dst++ = QChar(table->toUnicode[uchar(b)]);
+    out.truncate(DecodeTo(codePage, bytes, out.data()));
     return out;
 }
 

@@ -28,6 +28,9 @@ bool IsSingleByte(int codePage);
 // Decodes bytes in a code page; an unknown page decodes as windows-1252.
 // Bytes the page does not define become U+FFFD.
 QString Decode(int codePage, QByteArrayView bytes);
+// The same into `out`, which has room for bytes.size() characters (no page
+// gives more characters than bytes); returns how many were written.
+qsizetype DecodeTo(int codePage, QByteArrayView bytes, QChar* out);
 
 // Encodes one character in a single-byte code page; false when the page
 // cannot write it (or is not a single-byte page).
