@@ -160,10 +160,57 @@ Query& Query::Bind(int index, double value)
     return *this;
 }
 
+namespace {
+
+// The UTF-8 of `text` as QString::toUtf8 writes it, a lone surrogate as "?".
+char* writeUtf8(QStringView text, char* out)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p != end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || p == end || !QChar::isLowSurrogate(*p)) {
+                *out++ = '?';
+                continue;
+            }
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+        }
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
+
 Query& Query::Bind(int index, const QString& value)
 {
     if (value.isNull()) return Bind(index, nullptr);
     resetIfRun();
+    // SQLite copies the text, so a short one is encoded on the stack rather
+    // than into a buffer of its own: a large import binds a few per row.
+    constexpr qsizetype StackChars = 128;
+    if (value.size() <= StackChars) {
+        char utf8[StackChars * 3]; // a UTF-16 unit is at most three UTF-8 bytes
+        const char* end = writeUtf8(value, utf8);
+        checkBind(sqlite3_bind_text64(live(), index, utf8, sqlite3_uint64(end - utf8), SQLITE_TRANSIENT, SQLITE_UTF8),
+                  index);
+        return *this;
+    }
     const QByteArray utf8 = value.toUtf8();
     checkBind(sqlite3_bind_text64(live(), index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
                                   SQLITE_UTF8),

@@ -78,6 +78,33 @@ TEST_F(DatabaseQuery, EveryBindableTypeRoundTrips)
     EXPECT_EQ(RoundTrip("plain C text").first.AsString(), "plain C text");
 }
 
+// Short texts are encoded for SQLite on the stack, long ones in a buffer:
+// both must store the bytes QString::toUtf8 gives, lone surrogates and
+// characters beyond 16 bits included, at the length where one gives way to
+// the other.
+TEST_F(DatabaseQuery, BoundTextIsStoredAsItsUtf8AtEveryLength)
+{
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString pieces[] = {QStringLiteral("a"), QString::fromUtf8("\xE2\x9C\x93"), smiley, QString(QChar(0xD800)),
+                              QString(QChar(0xDC00)), QString(QChar(0))};
+    Query insert = m_db.Prepare("INSERT INTO V (X) VALUES (?)");
+    Query read = m_db.Prepare("SELECT X, typeof(X) FROM V");
+    for (const QString& piece : pieces) {
+        for (const int length : {1, 42, 63, 64, 65, 127, 128, 129, 400}) {
+            QString text;
+            while (text.size() < length) text += piece;
+            text.truncate(length); // may cut a pair in two: a lone surrogate at the end
+            SCOPED_TRACE(testing::Message() << text.left(4).toStdString() << " x " << length);
+            m_db.Exec("DELETE FROM V");
+            insert.Bind(1, text).Exec();
+            ASSERT_TRUE(read.Next());
+            EXPECT_EQ(read.TextAt(0).toByteArray(), text.toUtf8());
+            EXPECT_EQ(read.StringAt(1), "text");
+            read.Reset();
+        }
+    }
+}
+
 TEST_F(DatabaseQuery, HostileTextIsDataNeverSql)
 {
     const QString hostile[] = {"'; DROP TABLE V; --", "x' OR '1'='1", "Robert\"); DROP TABLE V;--", ":x ? ?1 @y $z",
