@@ -342,7 +342,10 @@ void ExportToTextOrXml(const TTextExportRequest& request)
         }
         if (found && found->found) {
             row.ID = ++rowCount;
-            row.Title = event.Caption().isNull() ? QStringLiteral("") : event.Caption();
+            // Read without keeping a decoded text for every entry.
+            QString& title = row.Title ? *row.Title : row.Title.emplace();
+            event.ReadCaption(title);
+            if (title.isNull()) title = QStringLiteral("");
             row.BeginDate = event.Start();
             row.EndDate = event.Finish();
             row.Completion = event.CustomField(TCustomField::Completion).toInt();

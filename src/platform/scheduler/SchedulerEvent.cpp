@@ -4,6 +4,7 @@
 #include "platform/scheduler/SchedulerStorage.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
 namespace {
 const char* const kCustomFieldNames[kCustomFieldCount] = {"HasAttachment", "Priority", "Completion", "Category",
@@ -47,6 +48,25 @@ void TSchedulerEvent::Details::decodeCaption() const
 {
     Caption = QString::fromUtf8(PendingCaption.View());
     PendingCaption = TArenaText(); // the block may go once no other text needs it
+}
+
+void TSchedulerEvent::ReadCaption(QString& text) const
+{
+    const Details& details = *m_details;
+    if (!details.PendingCaption) {
+        text = details.Caption;
+        return;
+    }
+    const QByteArrayView bytes = details.PendingCaption.View();
+    if (bytes.isEmpty()) {
+        text = QStringLiteral("");
+        return;
+    }
+    // As QString::fromUtf8 reads them: a leading byte-order mark is dropped,
+    // and a sequence cut short at the end becomes a replacement character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text.resize(bytes.size()); // never more characters than bytes
+    text.truncate(decoder.appendToBuffer(text.data(), bytes) - text.constData());
 }
 
 bool TSchedulerEvent::Details::operator==(const Details& o) const

@@ -139,6 +139,11 @@ public:
     bool IsRecurring() const { return m_core.EventType != TEventType::None; }
 
     const QString& Caption() const { return m_details->captionText(); }
+    // The caption into `text`, reusing its buffer where it can. A caption
+    // still waiting as UTF-8 is decoded for this reading only and keeps
+    // waiting: a reading of every entry (an export) would otherwise keep a
+    // decoded text for each.
+    void ReadCaption(QString& text) const;
     void SetCaption(const QString& caption);
     // The caption as QString::fromUtf8 decodes these bytes (a null view: a
     // null caption). An event of a storage keeps the bytes in the storage's

@@ -54,6 +54,25 @@ TEST(EventCaptions, BytesReadAsTheirUtf8Text)
             EXPECT_EQ(event->Caption().isNull(), expected.isNull());
             EXPECT_EQ(event->Values().Caption, expected);
         }
+        // Read without keeping the decoded text, into a buffer that held
+        // something else (longer and shorter) or nothing: the same text, and
+        // the caption still reads the same afterwards.
+        auto pending = storage.CreateEvent();
+        pending->SetCaptionUtf8(c.bytes);
+        for (QString into : {QString(), QString(500, QLatin1Char('#')), QStringLiteral("#")}) {
+            pending->ReadCaption(into);
+            EXPECT_EQ(into, expected);
+            EXPECT_EQ(into.isNull(), expected.isNull());
+        }
+        QString shared = QStringLiteral("shared text");
+        const QString other = shared;
+        pending->ReadCaption(shared);
+        EXPECT_EQ(shared, expected);
+        EXPECT_EQ(other, "shared text") << "a text sharing the buffer keeps its own";
+        EXPECT_EQ(pending->Caption(), expected);
+        QString decoded;
+        pending->ReadCaption(decoded);
+        EXPECT_EQ(decoded, expected) << "after the caption was decoded and kept";
     }
 }
 
