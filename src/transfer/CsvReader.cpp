@@ -83,27 +83,43 @@ void continueOnNextLines(QStringView& rest, QString& result, const Lines& lines,
     }
 }
 
-// The field cutter over a view of the rest of the line, so that the table
-// reader copies nothing but the fields themselves.
+// The field cutter over a view of the rest of the line. A field is a view
+// into the line where it stands there whole: unquoted, or quoted without a
+// doubled quote, a stray quote or a line break. Only the others are built
+// (most rows have none), into `built`, and the view is of what was built
+// there; `built` must keep it while the view is used.
 template <class Lines>
-QString splitField(QStringView& rest, QChar separator, const Lines& lines, qsizetype& index)
+QStringView splitField(QStringView& rest, QChar separator, const Lines& lines, qsizetype& index,
+                       std::vector<QString>& built)
 {
     if (rest.isEmpty()) return {};
     if (rest.front() != Quote) {
         const qsizetype at = rest.indexOf(separator);
         if (at < 0) {
-            QString field = rest.toString();
+            const QStringView field = rest;
             rest = QStringView();
             return field;
         }
-        QString field = rest.left(at).toString();
-        rest = rest.mid(at + 1);
+        const QStringView field = rest.first(at);
+        rest = rest.sliced(at + 1);
         return field;
     }
 
-    // What stands between quotes goes straight into the result in runs:
-    // growing a text one character at a time costs an allocation for every
-    // few characters, which on an import of many rows is most of the reading.
+    // The first quote after the opening one, closing the field at the end
+    // of the line or before a separator: the field is what lies between.
+    const qsizetype closing = rest.indexOf(QChar(Quote), 1);
+    if (closing > 0) {
+        const bool last = closing + 1 == rest.size();
+        if (last || rest[closing + 1] == separator) {
+            const QStringView field = rest.sliced(1, closing - 1);
+            rest = last ? QStringView() : rest.sliced(closing + 2);
+            return field;
+        }
+    }
+
+    // What stands between quotes goes into the result in runs: growing a
+    // text one character at a time costs an allocation for every few
+    // characters.
     QString result;
     int quotes = 1; // the opening one
     qsizetype p = 1; // 0-based: just after the opening quote
@@ -145,11 +161,12 @@ QString splitField(QStringView& rest, QChar separator, const Lines& lines, qsize
             p = 0;
         }
     }
-    return result;
+    built.push_back(std::move(result));
+    return built.back();
 }
 
 // Blanks and control characters, as a caption's test for emptiness sees them.
-bool isBlankCaption(const QString& field)
+bool isBlankCaption(QStringView field)
 {
     for (const QChar c : field)
         if (c.unicode() > u' ') return false;
@@ -242,9 +259,9 @@ namespace {
 // Cuts at CR LF, a lone CR and a lone LF; `add` takes each line as a view
 // into the text.
 template <class Add>
-void cutLines(const QString& text, Reporter& reporter, Add add)
+void cutLines(QStringView text, Reporter& reporter, Add add)
 {
-    const QChar* data = text.constData();
+    const QChar* data = text.data();
     const qsizetype size = text.size();
     qsizetype start = 0;
     qsizetype nextReport = CharactersPerReport;
@@ -262,7 +279,7 @@ void cutLines(const QString& text, Reporter& reporter, Add add)
     if (start < size) add(QStringView(data + start, size - start));
 }
 
-QStringList splitLines(const QString& text, Reporter& reporter)
+QStringList splitLines(QStringView text, Reporter& reporter)
 {
     QStringList lines;
     cutLines(text, reporter, [&lines](QStringView line) { lines.append(line.toString()); });
@@ -282,6 +299,11 @@ LineViews lineViews(const QString& text, Reporter& reporter)
 
 QStringList SplitImportLines(const QString& text)
 {
+    return SplitImportLines(QStringView(text));
+}
+
+QStringList SplitImportLines(QStringView text)
+{
     Reporter nobody;
     return splitLines(text, nobody);
 }
@@ -290,7 +312,10 @@ QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, 
 {
     const qsizetype before = index;
     QStringView rest(line);
-    QString field = splitField(rest, separator, lines, index);
+    std::vector<QString> built;
+    const QStringView view = splitField(rest, separator, lines, index, built);
+    // Taken before `line` changes: the view may be of it.
+    QString field = built.empty() ? view.toString() : std::move(built.back());
     if (rest.isEmpty())
         line.clear();
     else if (index == before) // still the same line: drop what was cut, in place
@@ -300,19 +325,37 @@ QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, 
     return field;
 }
 
-namespace {
+// Reads a table from a text or from lines, which its rows then hold: the
+// fields are views into them.
+class TCsvTableReader
+{
+public:
+    template <class Lines>
+    static void Read(TCsvTable& table, const Lines& lines, QChar separator, Reporter& reporter);
+    static void ReadText(TCsvTable& table, QString text, QChar separator, Reporter& reporter)
+    {
+        table.Rows.m_text = std::move(text);
+        Read(table, lineViews(table.Rows.m_text, reporter), separator, reporter);
+    }
+    static void ReadLines(TCsvTable& table, const QStringList& lines, QChar separator, Reporter& reporter)
+    {
+        table.Rows.m_lines = lines;
+        Read(table, table.Rows.m_lines, separator, reporter);
+    }
+};
 
 template <class Lines>
-TCsvTable readLines(const Lines& lines, QChar separator, Reporter& reporter)
+void TCsvTableReader::Read(TCsvTable& table, const Lines& lines, QChar separator, Reporter& reporter)
 {
     const qsizetype lineCount = qsizetype(lines.size());
-    TCsvTable table;
-    table.Rows.reserve(lines.empty() ? 0 : size_t(lineCount) - 1); // a row a line but the header, at most
+    TCsvRows& rows = table.Rows;
+    rows.m_ends.reserve(lines.empty() ? 0 : size_t(lineCount) - 1); // a row a line but the header, at most
     QSet<QString> taken; // case-folded captions
     // The next number to try after a case-folded caption: the lower ones are
     // all taken, so a header of many equal (or blank) captions is numbered in
     // one pass instead of counting up from 1 for each.
     QHash<QString, int> nextNumber;
+    std::vector<QString> builtCaptions;
     bool header = true;
     qsizetype nextReport = 0;
     for (qsizetype index = 0; index < lineCount; ++index) {
@@ -326,10 +369,10 @@ TCsvTable readLines(const Lines& lines, QChar separator, Reporter& reporter)
             while (!rest.isEmpty()) {
                 if (table.Captions.size() % CaptionsPerReport == CaptionsPerReport - 1)
                     reporter.Part(LinesPart, FieldsPart, index, lineCount);
-                QString field = splitField(rest, separator, lines, index);
+                QStringView field = splitField(rest, separator, lines, index, builtCaptions);
                 const qsizetype lineBreak = field.indexOf(CrLf);
                 if (lineBreak >= 0) field.truncate(lineBreak);
-                const QString caption = isBlankCaption(field) ? QStringLiteral("Field") : field;
+                const QString caption = isBlankCaption(field) ? QStringLiteral("Field") : field.toString();
                 QString unique = caption;
                 QString folded = unique.toCaseFolded();
                 if (taken.contains(folded)) {
@@ -348,20 +391,21 @@ TCsvTable readLines(const Lines& lines, QChar separator, Reporter& reporter)
             continue;
         }
         const size_t columns = size_t(table.Captions.size());
-        TCsvRow& row = table.Rows.emplace_back();
-        // Room for the fields the line can hold, not for every column: a
-        // header of many thousand columns over many short lines would
-        // otherwise take memory by the gigabyte.
-        row.reserve(std::min(columns, size_t(rest.size()) + 1));
-        while (!rest.isEmpty() && row.size() < columns) row.emplace_back(splitField(rest, separator, lines, index));
+        const size_t first = rows.m_fields.size();
+        while (!rest.isEmpty() && rows.m_fields.size() - first < columns)
+            rows.m_fields.push_back(splitField(rest, separator, lines, index, rows.m_built));
+        rows.m_ends.push_back(rows.m_fields.size());
     }
     reporter.Report(FieldsPart);
-    return table;
 }
 
-TCsvTable readText(const QString& text, QChar separator, Reporter& reporter)
+namespace {
+
+TCsvTable readText(QString text, QChar separator, Reporter& reporter)
 {
-    return readLines(lineViews(text, reporter), separator, reporter);
+    TCsvTable table;
+    TCsvTableReader::ReadText(table, std::move(text), separator, reporter);
+    return table;
 }
 
 TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codePage, Reporter& reporter)
@@ -402,10 +446,10 @@ TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codeP
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
     reporter.Report(ReadPart);
-    const QString text = DecodeImportText(bytes, codePage);
+    QString text = DecodeImportText(bytes, codePage);
     bytes = QByteArray(); // not held while the lines are cut
     reporter.Report(DecodePart);
-    return readText(text, separator, reporter);
+    return readText(std::move(text), separator, reporter);
 }
 
 } // namespace
@@ -413,7 +457,9 @@ TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codeP
 TCsvTable ReadCsvLines(const QStringList& lines, QChar separator)
 {
     Reporter nobody;
-    return readLines(lines, separator, nobody);
+    TCsvTable table;
+    TCsvTableReader::ReadLines(table, lines, separator, nobody);
+    return table;
 }
 
 TCsvTable ReadCsvText(const QString& text, QChar separator)

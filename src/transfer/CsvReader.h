@@ -6,7 +6,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstddef>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The text of a file: UTF-8, UTF-16 LE or UTF-16 BE when it starts with that
@@ -27,6 +31,7 @@ public:
 // The lines of a text, cut at CR LF, a lone CR and a lone LF. A line break at
 // the very end starts no further line; an empty text has no lines.
 QStringList SplitImportLines(const QString& text);
+QStringList SplitImportLines(QStringView text);
 
 // Cuts the next field off `line` (the rest of lines[index]) and returns it;
 // `line` loses the field and the separator after it. A field in double quotes
@@ -36,13 +41,78 @@ QStringList SplitImportLines(const QString& text);
 // A field whose quote never closes takes the rest of the file.
 QString SplitCsvField(QString& line, QChar separator, const QStringList& lines, qsizetype& index);
 
-// One row of the preview: a cell is missing when its line had fewer fields.
-using TCsvRow = std::vector<std::optional<QString>>;
+// One row: the fields its line had, in order, as views into the table that
+// holds it. A cell past the end of the row is missing (its line had fewer
+// fields); missing cells are only ever at the end.
+using TCsvRow = std::span<const QStringView>;
+
+// The rows of a table. A file's rows run to many thousands of fields, so a
+// field is a view into the text it was read from (or into the few fields that
+// had to be built: quoted ones with doubled or stray quotes, or running over
+// lines) and all of them lie in one array, each row a stretch of it. The
+// texts behind the views are held here; copied or moved, the rows keep them
+// (a QString's copy shares its buffer and a move takes it along), so the
+// views stay valid.
+class TCsvRows
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TCsvRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TCsvRow;
+
+        const_iterator() = default;
+        TCsvRow operator*() const { return (*m_rows)[m_row]; }
+        const_iterator& operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_row;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_row == other.m_row; }
+
+    private:
+        friend class TCsvRows;
+        const_iterator(const TCsvRows* rows, size_t row) : m_rows(rows), m_row(row) {}
+        const TCsvRows* m_rows = nullptr;
+        size_t m_row = 0;
+    };
+
+    size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    TCsvRow operator[](size_t row) const
+    {
+        const size_t begin = row == 0 ? 0 : m_ends[row - 1];
+        return TCsvRow(m_fields.data() + begin, m_ends[row] - begin);
+    }
+    TCsvRow front() const { return (*this)[0]; }
+    TCsvRow back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    friend class TCsvTableReader;
+    // What the views point into: the decoded text, or the lines given.
+    QString m_text;
+    QStringList m_lines;
+    std::vector<QString> m_built;
+    std::vector<QStringView> m_fields;
+    std::vector<size_t> m_ends; // where each row's fields end in m_fields
+};
 
 struct TCsvTable
 {
     QStringList Captions; // unique without regard to letter case
-    std::vector<TCsvRow> Rows;
+    TCsvRows Rows;
 };
 
 // The header and rows of a file's lines.

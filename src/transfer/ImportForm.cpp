@@ -122,9 +122,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid()) return {};
-        const TCsvRow& row = m_table.Rows[size_t(index.row())];
-        if (size_t(index.column()) >= row.size() || !row[size_t(index.column())]) return {};
-        return TImportFrm::ShownText(*row[size_t(index.column())]);
+        const TCsvRow row = m_table.Rows[size_t(index.row())];
+        if (size_t(index.column()) >= row.size()) return {};
+        return TImportFrm::ShownText(row[size_t(index.column())]);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -385,7 +385,7 @@ TImportFrm::~TImportFrm()
     if (ImportFrm == this) ImportFrm = nullptr;
 }
 
-QString TImportFrm::ShownText(const QString& text)
+QString TImportFrm::ShownText(QStringView text)
 {
     constexpr qsizetype MaxShown = 200;
     qsizetype end = text.size();
@@ -395,8 +395,8 @@ QString TImportFrm::ShownText(const QString& text)
             break;
         }
     }
-    if (end <= MaxShown && end == text.size()) return text;
-    return text.left(std::min(end, MaxShown)) + QChar(0x2026); // "..."
+    if (end <= MaxShown && end == text.size()) return text.toString();
+    return text.left(std::min(end, MaxShown)).toString() + QChar(0x2026); // "..."
 }
 
 void TImportFrm::ApplyLook() { ApplyWindowLook(this); }

@@ -105,7 +105,7 @@ public:
     bool ReadingPreview() const { return m_reading; }
     // What a list or grid shows of a text from the file: its first line, cut
     // to a length that draws at once whatever the file holds.
-    static QString ShownText(const QString& text);
+    static QString ShownText(QStringView text);
 
     // The picker's filter for the chosen format.
     QString OpenDialogFilter() const { return m_filter; }

@@ -83,22 +83,22 @@ std::vector<Token> tokenize(const QString& format, bool& numeric)
     return tokens;
 }
 
-bool hasLineBreak(const QString& value)
+bool hasLineBreak(QStringView value)
 {
     return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
 }
 
 // A value without a line break is its one line (none when empty), taken
 // without cutting: most values have none.
-QStringList splitLines(const QString& value)
+QStringList splitLines(QStringView value)
 {
-    if (!hasLineBreak(value)) return value.isEmpty() ? QStringList() : QStringList{value};
+    if (!hasLineBreak(value)) return value.isEmpty() ? QStringList() : QStringList{value.toString()};
     return SplitImportLines(value);
 }
 
 // Appends the value's lines to text, a blank before each while the text is
 // not empty.
-void appendLines(QString& text, const QString& value)
+void appendLines(QString& text, QStringView value)
 {
     if (!value.isEmpty() && !hasLineBreak(value)) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
@@ -111,14 +111,14 @@ void appendLines(QString& text, const QString& value)
     }
 }
 
-const QString& cell(const TCsvRow& row, int column)
+// A missing cell reads as an empty one.
+QStringView cell(const TCsvRow& row, int column)
 {
-    static const QString empty;
-    if (column < 0 || size_t(column) >= row.size() || !row[size_t(column)]) return empty;
-    return *row[size_t(column)];
+    if (column < 0 || size_t(column) >= row.size()) return {};
+    return row[size_t(column)];
 }
 
-std::optional<int> wholeNumber(const QString& text)
+std::optional<int> wholeNumber(QStringView text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -364,13 +364,13 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
     auto columns = [this](TImportField field) -> const std::vector<int>& { return m_columns[size_t(field)]; };
 
     for (const int column : columns(TImportField::Title)) {
-        const QString& value = cell(row, column);
+        const QStringView value = cell(row, column);
         if (!value.isEmpty()) appendLines(entry.Title, value);
     }
     auto firstDate = [&](TImportField field) -> std::optional<TDateTime> {
         const std::vector<int>& sources = columns(field);
         for (size_t i = 0; i < sources.size(); ++i) {
-            const QString& value = cell(row, sources[i]);
+            const QStringView value = cell(row, sources[i]);
             if (value.isEmpty()) continue;
             bool hasTime = false;
             const auto date = m_dates.Parse(value, &hasTime);
@@ -390,7 +390,7 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
         }
     }
     for (const int column : columns(TImportField::Description)) {
-        const QString& value = cell(row, column);
+        const QStringView value = cell(row, column);
         if (!value.isEmpty()) entry.DescriptionLines << splitLines(value);
     }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -19,15 +20,27 @@ QString quoted(const QString& field)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// A row's fields as texts: a missing cell is one past the row's end.
+std::vector<QStringList> rowTexts(const TCsvRows& rows)
+{
+    std::vector<QStringList> texts;
+    for (const TCsvRow row : rows) {
+        QStringList fields;
+        for (const QStringView field : row) fields << field.toString();
+        texts.push_back(fields);
+    }
+    return texts;
+}
+
 QString writeQuoted(const TCsvTable& table, QChar separator)
 {
     QStringList lines;
     QStringList header;
     for (const QString& caption : table.Captions) header << quoted(caption);
     lines << header.join(separator);
-    for (const TCsvRow& row : table.Rows) {
+    for (const TCsvRow row : table.Rows) {
         QStringList fields;
-        for (const auto& cell : row) fields << quoted(*cell);
+        for (const QStringView cell : row) fields << quoted(cell.toString());
         lines << fields.join(separator);
     }
     return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
@@ -62,16 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The file's way, without a text for every line: the same table.
     const TCsvTable fromText = ReadCsvText(text, separator);
     FUZZ_CHECK(fromText.Captions == table.Captions);
-    FUZZ_CHECK(fromText.Rows == table.Rows);
-    for (const TCsvRow& row : table.Rows) {
-        FUZZ_CHECK(row.size() <= size_t(table.Captions.size()));
-        for (const auto& cell : row) FUZZ_CHECK(cell.has_value());
-    }
+    const std::vector<QStringList> rows = rowTexts(table.Rows);
+    FUZZ_CHECK(rowTexts(fromText.Rows) == rows);
+    for (const TCsvRow row : table.Rows) FUZZ_CHECK(row.size() <= size_t(table.Captions.size()));
 
     // Every field in quotes: the same table again.
     const TCsvTable again = ReadCsvLines(SplitImportLines(writeQuoted(table, separator)), separator);
     FUZZ_CHECK(again.Captions == table.Captions);
-    FUZZ_CHECK(again.Rows == table.Rows);
+    FUZZ_CHECK(rowTexts(again.Rows) == rows);
 
     // The cutter on its own, line by line, always moves forward and ends.
     qsizetype index = 0;

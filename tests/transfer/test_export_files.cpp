@@ -1,6 +1,7 @@
 // The CSV and ADO XML export: byte for byte against files written by hand,
 // read back by independent readers (Python's csv and xml.etree, xmllint),
 // the storage's filter, quoting, code pages, and failed writes.
+#include "CsvTestSupport.h"
 #include "ExportTestSupport.h"
 
 #include "store/ExportImportDatabases.h"
@@ -461,8 +462,8 @@ TEST_F(ExportTest, ALargeExportWrittenInPiecesReadsBackWhole)
     ASSERT_EQ(table.Captions, QStringList({"Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description"}));
     ASSERT_EQ(table.Rows.size(), size_t(Count));
     for (int n = 0; n < Count; ++n) {
-        const TCsvRow& row = table.Rows[size_t(n)];
-        ASSERT_EQ(row.size(), n % 7 == 0 ? 6u : 5u) << n; // a row without a note ends at its separator
+        const QStringList row = csvtest::RowTexts(table.Rows[size_t(n)]);
+        ASSERT_EQ(row.size(), n % 7 == 0 ? 6 : 5) << n; // a row without a note ends at its separator
         ASSERT_EQ(row[0], QStringLiteral("Entry \"%1\", \u00e9").arg(n));
         if (n % 7 == 0) ASSERT_EQ(row[5], QStringLiteral("note %1\r\nsecond line").arg(n));
     }

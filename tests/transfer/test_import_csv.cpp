@@ -1,6 +1,7 @@
 // The import's text reader: cutting fields, reading the header and rows,
 // decoding by byte-order mark or code page, reading dates in the locale's
 // forms, and turning a row into an entry through the field mapping.
+#include "CsvTestSupport.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ImportText.h"
 
@@ -11,8 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
+
+using csvtest::FieldViews;
+using csvtest::RowTexts;
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -85,13 +91,13 @@ struct TableCase
     const char* name;
     QString text;
     QStringList captions;
-    std::vector<TCsvRow> rows;
+    std::vector<QStringList> rows;
 };
 
-TCsvRow row(std::initializer_list<const char*> cells)
+QStringList row(std::initializer_list<const char*> cells)
 {
-    TCsvRow r;
-    for (const char* c : cells) r.emplace_back(QString::fromUtf8(c));
+    QStringList r;
+    for (const char* c : cells) r << QString::fromUtf8(c);
     return r;
 }
 
@@ -118,12 +124,20 @@ TEST(ImportCsvTable, ReadsHeaderAndRows)
          {row({"x"}), row({"y"})}},
         {"a quoted note over lines, as the export writes it", "T,D\r\nx,\"one\ntwo\"\r\n", {"T", "D"},
          {row({"x", "one\r\ntwo"})}},
+        {"quoted fields: with a separator, with doubled quotes, empty", "a,b,c\r\n\"x,1\",\"say \"\"hi\"\"\",\"\"\r\n",
+         {"a", "b", "c"}, {row({"x,1", "say \"hi\"", ""})}},
+        {"an empty quoted field at the end of a line is empty, not missing", "a,b\r\nx,\"\"\r\n\"\",y\r\n",
+         {"a", "b"}, {row({"x", ""}), row({"", "y"})}},
+        {"stray quotes are dropped and the field runs on to its closing quote on the next line",
+         "a,b\r\n\"x\"y\",z\r\nw\",v\r\nnext\r\n", {"a", "b"}, {row({"xy,z\r\nw", "v"}), row({"next"})}},
+        {"a quote not at the start of a field is text", "a,b\r\nx\"y,\"z\"\"\"\r\n", {"a", "b"},
+         {row({"x\"y", "z\""})}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TCsvTable table = ReadCsvLines(SplitImportLines(c.text), u',');
         EXPECT_EQ(table.Captions, c.captions);
-        EXPECT_EQ(table.Rows, c.rows);
+        EXPECT_EQ(RowTexts(table.Rows), c.rows);
     }
 }
 
@@ -153,7 +167,70 @@ TEST(ImportCsvTable, ATextReadsAsItsLinesRead)
             const TCsvTable fromLines = ReadCsvLines(SplitImportLines(text), separator);
             const TCsvTable fromText = ReadCsvText(text, separator);
             EXPECT_EQ(fromText.Captions, fromLines.Captions);
-            EXPECT_EQ(fromText.Rows, fromLines.Rows);
+            EXPECT_EQ(RowTexts(fromText.Rows), RowTexts(fromLines.Rows));
+        }
+    }
+}
+
+// A table's fields are views into the text it holds; a copy or a moved
+// table keeps them readable after the table it came from and the text it was
+// read from are gone (the sanitizer sees a field left pointing into freed
+// text). Every kind of field: plain, quoted as it stands, and built (doubled
+// quotes, a stray quote, over lines).
+TEST(ImportCsvTable, ACopiedOrMovedTableKeepsItsFieldsWhenTheOriginalIsGone)
+{
+    const char* const source = "T,D,N\r\n"
+                               "plain,\"quoted, as it stands\",\"say \"\"hi\"\"\"\r\n"
+                               "\"a\"b\"c\",\"over\r\nlines\",\"\"\r\n"
+                               "short\r\n";
+    const std::vector<QStringList> expected{row({"plain", "quoted, as it stands", "say \"hi\""}),
+                                            row({"abc", "over\r\nlines", ""}), row({"short"})};
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("table.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(source), qint64(std::strlen(source)));
+    }
+    const struct Way
+    {
+        const char* name;
+        TCsvTable (*read)(const QString& text, const QString& path);
+    } ways[] = {
+        {"from lines", [](const QString& text, const QString&) { return ReadCsvLines(SplitImportLines(text), u','); }},
+        {"from text", [](const QString& text, const QString&) { return ReadCsvText(text, u','); }},
+        {"from a file", [](const QString&, const QString& file) { return ReadCsvFile(file, u',', "windows-1252"); }},
+        {"from a file, with progress",
+         [](const QString&, const QString& file) {
+             struct Quiet : ICsvReadProgress
+             {
+                 bool CsvReading(int) override { return true; }
+             } quiet;
+             return *ReadCsvFile(file, u',', "windows-1252", quiet);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::optional<TCsvTable> copied, moved;
+        TCsvTable assigned, moveAssigned;
+        {
+            // A text of its own, freed at the end of the block.
+            const QString text = QString::fromUtf8(source);
+            auto original = std::make_unique<TCsvTable>(way.read(text, path));
+            ASSERT_EQ(RowTexts(original->Rows), expected);
+            copied.emplace(*original);
+            assigned = ReadCsvText(QStringLiteral("Other\r\nrow\r\n"), u',');
+            assigned = *original;
+            TCsvTable moving = way.read(text, path);
+            moved.emplace(std::move(moving));
+            TCsvTable movingAgain = way.read(text, path);
+            moveAssigned = std::move(movingAgain);
+            original.reset();
+        }
+        for (const TCsvTable* table : {&*copied, &assigned, &*moved, &moveAssigned}) {
+            EXPECT_EQ(table->Captions, QStringList({"T", "D", "N"}));
+            EXPECT_EQ(RowTexts(table->Rows), expected);
         }
     }
 }
@@ -163,7 +240,8 @@ TEST(ImportCsvTable, AWideHeaderOverManyEmptyLinesReadsAtOnce)
     // Twenty thousand blank captions are numbered in one pass, and the
     // hundred thousand empty lines below them take no room for columns they
     // do not have (counting each caption up from 1, or room for every column
-    // in every row, took minutes and gigabytes).
+    // in every row, took minutes and gigabytes; room is now taken only for
+    // the fields read).
     constexpr int Columns = 20000, EmptyLines = 100000;
     const QString text = QString(Columns, QLatin1Char(',')) + CrLf + QString(EmptyLines, QLatin1Char('\n'));
     const TCsvTable table = ReadCsvLines(SplitImportLines(text), u',');
@@ -172,12 +250,7 @@ TEST(ImportCsvTable, AWideHeaderOverManyEmptyLinesReadsAtOnce)
     EXPECT_EQ(table.Captions[1], "Field1");
     EXPECT_EQ(table.Captions.back(), QStringLiteral("Field%1").arg(Columns - 1));
     ASSERT_EQ(table.Rows.size(), size_t(EmptyLines));
-    size_t reserved = 0;
-    for (const TCsvRow& row : table.Rows) {
-        EXPECT_TRUE(row.empty());
-        reserved += row.capacity();
-    }
-    EXPECT_LE(reserved, size_t(EmptyLines));
+    for (const TCsvRow row : table.Rows) EXPECT_TRUE(row.empty());
 }
 
 // Records what a reading reports, and stops it at a given report.
@@ -214,13 +287,13 @@ TEST(ImportCsvFile, AReadingReportsHowFarItHasComeAndStopsWhenTold)
     const std::optional<TCsvTable> read = ReadCsvFile(path, u',', "windows-1252", whole);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->Rows.size(), size_t(Rows));
-    EXPECT_EQ(read->Rows.back(), TCsvRow({QStringLiteral("Row 49999"), QStringLiteral("5/2/2024 9:00:00 AM")}));
+    EXPECT_EQ(RowTexts(read->Rows.back()), QStringList({"Row 49999", "5/2/2024 9:00:00 AM"}));
     ASSERT_GT(whole.reports.size(), 10) << "told often along the way";
     EXPECT_EQ(whole.reports.front(), 0);
     EXPECT_EQ(whole.reports.back(), 1000);
     EXPECT_TRUE(std::is_sorted(whole.reports.begin(), whole.reports.end()));
     // The same table as the reading that tells nobody.
-    EXPECT_EQ(read->Rows, ReadCsvFile(path, u',', "windows-1252").Rows);
+    EXPECT_EQ(RowTexts(read->Rows), RowTexts(ReadCsvFile(path, u',', "windows-1252").Rows));
 
     // Stopped at each part of the work: while the bytes come in, the lines
     // are cut or the fields are read.
@@ -382,7 +455,7 @@ struct RowCase
 {
     const char* name;
     TImportMapping mapping;
-    TCsvRow cells;
+    QStringList cells;
     bool valid;
     QString title;
     std::optional<TDateTime> start, end;
@@ -432,7 +505,7 @@ TEST(ImportRows, FollowTheMappingRules)
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TImportRowReader reader(captions, c.mapping, us);
-        const TImportEntry entry = reader.Read(c.cells);
+        const TImportEntry entry = reader.Read(FieldViews(c.cells));
         EXPECT_EQ(entry.Valid, c.valid);
         EXPECT_EQ(entry.Title, c.title);
         if (!c.valid) continue;

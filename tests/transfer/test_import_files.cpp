@@ -493,7 +493,7 @@ TEST_F(ImportTest, HugeFieldsAreShownCutWhileTheImportTakesThemWhole)
     w.forwardButton->click();
     ASSERT_EQ(w.Step(), 2);
     ASSERT_EQ(w.Preview().Rows.size(), 1u);
-    EXPECT_EQ(w.Preview().Rows[0][2], hugeNote) << "the preview holds the whole field";
+    EXPECT_EQ(w.Preview().Rows[0][2].toString(), hugeNote) << "the preview holds the whole field";
     const QAbstractItemModel* preview = w.previewGrid->model();
     const QString shownCell = preview->data(preview->index(0, 2)).toString();
     EXPECT_LE(shownCell.size(), 201);

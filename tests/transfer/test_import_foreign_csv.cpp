@@ -3,6 +3,7 @@
 // 12-hour times, or the Russian forms in windows-1251), all-day rows, an end
 // on the next day, notes with commas, quotes and line breaks, and Cyrillic
 // titles. Start Date + Start Time mapped to Start give the date at that time.
+#include "CsvTestSupport.h"
 #include "ExportTestSupport.h"
 
 #include "platform/notes/NoteStream.h"
@@ -98,7 +99,7 @@ TEST(ImportDateAndTime, ADateAloneFollowedByATimeAloneGiveThatDateAtThatTime)
     {
         const char* name;
         QStringList sources; // mapped to Start, in this order
-        TCsvRow row;         // Date, Time, When, Other
+        QStringList row;     // Date, Time, When, Other
         std::optional<TDateTime> start;
     } cases[] = {
         {"date then time", {"Date", "Time"}, {"3/5/2026", "9:30:00 PM", "", ""}, At(2026, 3, 5, 21, 30)},
@@ -120,7 +121,7 @@ TEST(ImportDateAndTime, ADateAloneFollowedByATimeAloneGiveThatDateAtThatTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TImportRowReader reader(captions, TImportMapping{{{}, c.sources, {}, {}, {}}}, us);
-        const TImportEntry entry = reader.Read(c.row);
+        const TImportEntry entry = reader.Read(csvtest::FieldViews(c.row));
         EXPECT_EQ(entry.Start, c.start);
         EXPECT_EQ(entry.Valid, c.start.has_value());
     }
