@@ -83,11 +83,10 @@ void continueOnNextLines(QStringView& rest, QString& result, const Lines& lines,
     }
 }
 
-// The field cutter over a view of the rest of the line. A field is a view
-// into the line where it stands there whole: unquoted, or quoted without a
-// doubled quote, a stray quote or a line break. Only the others are built
-// (most rows have none), into `built`, and the view is of what was built
-// there; `built` must keep it while the view is used.
+// The field cutter over a view of the rest of the line. A field that stands
+// whole in its line is a view of it: unquoted, or quoted without a doubled
+// quote, a stray quote or a line break. Only the others are built (most rows
+// have none): into `built`, which must keep them while their views are used.
 template <class Lines>
 QStringView splitField(QStringView& rest, QChar separator, const Lines& lines, qsizetype& index,
                        std::vector<QString>& built)
