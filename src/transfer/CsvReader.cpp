@@ -67,7 +67,7 @@ QString decodeUtf16(const QByteArray& bytes, bool bigEndian)
 
 // The lines of a text as views into it: a file's lines are only ever read,
 // and a text of each would cost an allocation a line.
-using LineViews = std::vector<QStringView>;
+using LineViews = std::vector<QStringView, THugePageAllocator<QStringView>>;
 
 // Moves on to the lines after the current one while `rest` is empty, as a
 // quoted field that ran past the end of its line does: every empty line

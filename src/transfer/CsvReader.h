@@ -3,6 +3,8 @@
 // byte-order mark, else in an 8-bit code page), cut into lines, and the lines
 // cut into fields. The first line gives the column captions, every further
 // line one row. Free of widgets and databases.
+#include "platform/core/HugePages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -105,8 +107,10 @@ private:
     QString m_text;
     QStringList m_lines;
     std::vector<QString> m_built;
-    std::vector<QStringView> m_fields;
-    std::vector<size_t> m_ends; // where each row's fields end in m_fields
+    // A large file's arrays are new memory: in huge pages, filling them
+    // faults in a few pages instead of thousands.
+    std::vector<QStringView, THugePageAllocator<QStringView>> m_fields;
+    std::vector<size_t, THugePageAllocator<size_t>> m_ends; // where each row's fields end in m_fields
 };
 
 struct TCsvTable

@@ -1,7 +1,9 @@
 #include "transfer/ExportWriter.h"
+#include "platform/scheduler/BlockPool.h"
 
 #include "platform/core/ProgramFolder.h"
 #include "platform/database/Database.h"
+#include "platform/scheduler/BlockPool.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
@@ -246,8 +248,10 @@ void ExportToTextOrXml(const TTextExportRequest& request)
 
     // The Calendar rows the events come from (an occurrence shares its
     // recurring entry's row), in ID order.
-    std::vector<std::optional<qint64>> eventIDs(static_cast<size_t>(count));
-    std::vector<qint64> ids;
+    // The arrays of a large export are new memory, paged in on first touch:
+    // huge pages spare most of that.
+    std::vector<std::optional<qint64>, THugePageAllocator<std::optional<qint64>>> eventIDs(static_cast<size_t>(count));
+    std::vector<qint64, THugePageAllocator<qint64>> ids;
     ids.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         // Loaded entries keep their row ID as a number: asking for its text
@@ -275,7 +279,7 @@ void ExportToTextOrXml(const TTextExportRequest& request)
         char repeat = '\0';
         QString noteLines;
     };
-    std::vector<CalendarRow> rowsOfIDs(ids.size());
+    std::vector<CalendarRow, THugePageAllocator<CalendarRow>> rowsOfIDs(ids.size());
     Database& calendar = EntryDatabase();
     {
         Query all = calendar.Prepare(QStringLiteral("SELECT ID, substr(Repeat, 1, 1), ifnull(length(Description), 0), "

@@ -1,5 +1,6 @@
 #pragma once
-// Advice for large buffers about to be written for the first time.
+// Large buffers about to be written for the first time: advice for the
+// kernel, and an allocator for large arrays in whole huge pages.
 #include <cstddef>
 
 // Asks the kernel to back the whole 2 MiB stretches of [data, data + size)
@@ -8,3 +9,27 @@
 // advice: memory the kernel cannot back so is paged in as usual; a buffer
 // smaller than two huge pages is left alone.
 void AdviseHugePages(void* data, std::size_t size);
+
+// Memory for a large array (the storage's lists of every event, the fields of
+// a file read for import) in whole huge pages where the kernel grants them:
+// filling 100,000 entries then touches one or two pages instead of hundreds,
+// each of which costs a fault (and in a virtual machine a second one in the
+// host). Below HugeArrayMinSize, and in address-sanitizer builds (which must
+// see every allocation), the ordinary heap is used.
+inline constexpr std::size_t HugeArrayMinSize = std::size_t(512) << 10;
+void* AllocateHugeArray(std::size_t bytes, std::size_t alignment);
+void FreeHugeArray(void* array, std::size_t bytes, std::size_t alignment) noexcept;
+
+template <class T>
+struct THugePageAllocator
+{
+    using value_type = T;
+    THugePageAllocator() = default;
+    template <class U>
+    THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateHugeArray(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeHugeArray(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const THugePageAllocator<U>&) const noexcept { return true; }
+};

@@ -49,29 +49,3 @@ void TBlockPool::Free(void* block) noexcept
     m_free = new (block) FreeBlock{m_free};
 }
 
-namespace {
-// Whole huge pages, so that the kernel places the mapping on a huge-page
-// boundary and can back all of it with huge pages.
-std::size_t hugeMappingSize(std::size_t bytes)
-{
-    return (bytes + TBlockPool::SlabSize - 1) / TBlockPool::SlabSize * TBlockPool::SlabSize;
-}
-bool hugeArray(std::size_t bytes) { return UseBlockPools && bytes >= HugeArrayMinSize; }
-} // namespace
-
-void* AllocateHugeArray(std::size_t bytes, std::size_t alignment)
-{
-    if (!hugeArray(bytes)) return ::operator new(bytes, std::align_val_t(alignment));
-    const std::size_t size = hugeMappingSize(bytes);
-    void* array = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (array == MAP_FAILED) throw std::bad_alloc();
-    (void)madvise(array, size, MADV_HUGEPAGE); // only advice
-    return array;
-}
-
-void FreeHugeArray(void* array, std::size_t bytes, std::size_t alignment) noexcept
-{
-    if (!array) return;
-    if (!hugeArray(bytes)) return ::operator delete(array, std::align_val_t(alignment));
-    munmap(array, hugeMappingSize(bytes));
-}

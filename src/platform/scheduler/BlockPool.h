@@ -7,6 +7,8 @@
 // freed block is kept for the next allocation; the program's pools never
 // give their slabs back, since a storage is filled again at about its old
 // size. Thread-safe.
+#include "platform/core/HugePages.h"
+
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -40,29 +42,6 @@ private:
     char* m_next = nullptr; // the current slab's untouched part
     char* m_end = nullptr;
     std::vector<void*> m_slabs;
-};
-
-// Memory for a large array (the storage's lists of every event) in whole
-// huge pages where the kernel grants them: filling 100,000 entries then
-// touches one or two pages instead of hundreds, each of which costs a fault
-// (and in a virtual machine a second one in the host). Below HugeArrayMinSize
-// the ordinary heap is used: a huge page would mostly stay empty.
-inline constexpr std::size_t HugeArrayMinSize = std::size_t(512) << 10;
-void* AllocateHugeArray(std::size_t bytes, std::size_t alignment);
-void FreeHugeArray(void* array, std::size_t bytes, std::size_t alignment) noexcept;
-
-template <class T>
-struct THugePageAllocator
-{
-    using value_type = T;
-    THugePageAllocator() = default;
-    template <class U>
-    THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateHugeArray(n * sizeof(T), alignof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { FreeHugeArray(p, n * sizeof(T), alignof(T)); }
-    template <class U>
-    bool operator==(const THugePageAllocator<U>&) const noexcept { return true; }
 };
 
 // The pool for blocks of Size bytes aligned to Align, made on first use and
