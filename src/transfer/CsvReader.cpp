@@ -231,22 +231,26 @@ bool isWellFormedUtf8(QByteArrayView bytes)
 
 QString DecodeImportText(const QByteArray& bytes, const QByteArray& codePage)
 {
+    constexpr int Utf8 = 65001;
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
+    if (bytes.startsWith("\xFF\xFE")) {
         text = decodeUtf16(bytes, false);
     } else if (bytes.startsWith("\xFE\xFF")) {
         text = decodeUtf16(bytes, true);
     } else {
-        // Linux programs write UTF-8 without a mark; read in a code page it
-        // would be garbled.
-        const int page = !isAscii(bytes) && isWellFormedUtf8(bytes) ? 65001
-                                                                    : RtfCodePages::CodePageFromName(codePage);
+        QByteArrayView body(bytes);
+        int page = Utf8;
+        // Without a mark, UTF-8 too where the bytes are well-formed UTF-8
+        // beyond ASCII: Linux programs write it so, and read in a code page
+        // it would be garbled.
+        if (body.startsWith("\xEF\xBB\xBF"))
+            body = body.sliced(3);
+        else if (isAscii(bytes) || !isWellFormedUtf8(bytes))
+            page = RtfCodePages::CodePageFromName(codePage);
         // No page gives more characters than bytes.
-        text = QString(bytes.size(), Qt::Uninitialized);
+        text = QString(body.size(), Qt::Uninitialized);
         AdviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
-        text.truncate(RtfCodePages::DecodeTo(page, bytes, text.data()));
+        text.truncate(RtfCodePages::DecodeTo(page, body, text.data()));
     }
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0) text.truncate(nul);
@@ -295,11 +299,6 @@ LineViews lineViews(const QString& text, Reporter& reporter)
 }
 
 } // namespace
-
-QStringList SplitImportLines(const QString& text)
-{
-    return SplitImportLines(QStringView(text));
-}
 
 QStringList SplitImportLines(QStringView text)
 {

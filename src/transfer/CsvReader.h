@@ -32,7 +32,6 @@ public:
 
 // The lines of a text, cut at CR LF, a lone CR and a lone LF. A line break at
 // the very end starts no further line; an empty text has no lines.
-QStringList SplitImportLines(const QString& text);
 QStringList SplitImportLines(QStringView text);
 
 // Cuts the next field off `line` (the rest of lines[index]) and returns it;

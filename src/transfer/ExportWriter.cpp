@@ -1,9 +1,8 @@
 #include "transfer/ExportWriter.h"
-#include "platform/scheduler/BlockPool.h"
 
+#include "platform/core/HugePages.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/database/Database.h"
-#include "platform/scheduler/BlockPool.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"

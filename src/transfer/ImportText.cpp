@@ -461,17 +461,16 @@ QString importStatement(int rows)
 struct PendingRow
 {
     bool valid = false;
-    QString readTitle; // as collected, which a failure names
-    QString title;     // as stored
+    QString title; // as collected: empty is stored as the untitled text
     TDateTime start, end, modified;
     bool allDay = false;
     int completion = 0;
     QByteArray note;
 };
 
-void bindRow(Query& insert, int first, const PendingRow& row)
+void bindRow(Query& insert, int first, const PendingRow& row, const QString& title)
 {
-    insert.Bind(first + 1, row.title)
+    insert.Bind(first + 1, title)
         .Bind(first + 2, row.start)
         .Bind(first + 3, row.end)
         .Bind(first + 4, row.allDay ? QStringLiteral("Y") : QStringLiteral("N"))
@@ -506,34 +505,22 @@ public:
 
     bool Flush()
     {
-        bool written = true;
         if (m_valid == RowsPerStatement) {
-            try {
-                if (!m_batch) m_batch = m_target.Prepare(importStatement(RowsPerStatement));
-                int first = 0;
-                for (const PendingRow& row : m_rows) {
-                    if (!row.valid) continue;
-                    bindRow(*m_batch, first, row);
-                    first += ValuesPerRow;
-                }
-                m_batch->Exec();
-            } catch (...) {
-                written = false;
-                if (!m_target.InTransaction()) {
-                    // The whole transaction is gone (a full disk, for one):
-                    // there is nothing to write the rows one by one into.
-                    m_outcome.Error = std::current_exception();
-                    return report(firstValid());
-                }
+            const std::exception_ptr error = writeAsOneStatement();
+            if (!error) return report(m_rows.size());
+            if (!m_target.InTransaction()) {
+                // The whole transaction is gone (a full disk, for one):
+                // there is nothing to write the rows one by one into.
+                m_outcome.Error = error;
+                size_t firstValid = 0;
+                while (!m_rows[firstValid].valid) ++firstValid;
+                return report(firstValid);
             }
-        } else {
-            written = false;
         }
-        if (written) return report(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (!m_rows[i].valid) continue;
             try {
-                bindRow(m_single, 0, m_rows[i]);
+                bindRow(m_single, 0, m_rows[i], storedTitle(m_rows[i]));
                 m_single.Exec();
             } catch (...) {
                 // One statement is one row: SQLite has taken back whatever it
@@ -546,31 +533,45 @@ public:
     }
 
 private:
-    size_t firstValid() const
+    const QString& storedTitle(const PendingRow& row) const { return row.title.isEmpty() ? m_texts.Untitled : row.title; }
+
+    // The valid rows (RowsPerStatement of them) in one statement; what it
+    // failed with, or nothing.
+    std::exception_ptr writeAsOneStatement()
     {
-        size_t i = 0;
-        while (i < m_rows.size() && !m_rows[i].valid) ++i;
-        return i;
+        try {
+            if (!m_batch) m_batch = m_target.Prepare(importStatement(RowsPerStatement));
+            int first = 0;
+            for (const PendingRow& row : m_rows) {
+                if (!row.valid) continue;
+                bindRow(*m_batch, first, row, storedTitle(row));
+                first += ValuesPerRow;
+            }
+            m_batch->Exec();
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
     }
 
     // Reports the first `done` rows as they came out, and the one at `done`
     // as the failed one when there is such a row.
     bool report(size_t done)
     {
-        for (size_t i = 0; i < done && i < m_rows.size(); ++i) {
+        for (size_t i = 0; i < done; ++i) {
             const PendingRow& row = m_rows[i];
             if (row.valid) {
                 ++m_outcome.Imported;
-                if (m_results) m_results->AddResult(row.title, m_texts.Done);
+                if (m_results) m_results->AddResult(storedTitle(row), m_texts.Done);
             } else {
                 ++m_outcome.Failed;
-                if (m_results) m_results->AddResult(row.readTitle, m_texts.Failed);
+                if (m_results) m_results->AddResult(row.title, m_texts.Failed);
             }
         }
         const bool failed = done < m_rows.size();
         if (failed) {
             ++m_outcome.Failed;
-            if (m_results) m_results->AddResult(m_rows[done].readTitle, m_texts.Failed);
+            if (m_results) m_results->AddResult(m_rows[done].title, m_texts.Failed);
         }
         m_rows.clear();
         m_valid = 0;
@@ -608,9 +609,8 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
         const TImportEntry entry = reader.Read(row);
         PendingRow read;
         read.valid = entry.Valid;
-        read.readTitle = entry.Title;
+        read.title = entry.Title;
         if (entry.Valid) {
-            read.title = entry.Title.isEmpty() ? texts.Untitled : entry.Title;
             read.start = *entry.Start;
             read.end = *entry.End;
             read.allDay = entry.AllDay;

@@ -6,34 +6,20 @@
 
 void AdviseHugePages(void* data, std::size_t size)
 {
-    constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
-    if (size < 2 * HugePage) return;
+    constexpr std::uintptr_t Page = HugePageSize;
+    if (size < 2 * Page) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(HugePage - 1);
+    const std::uintptr_t first = (begin + Page - 1) & ~(Page - 1);
+    const std::uintptr_t last = (begin + size) & ~(Page - 1);
     if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 namespace {
 
-constexpr std::size_t HugePageSize = std::size_t(2) << 20;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UseHugeArrays = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UseHugeArrays = false;
-#else
-constexpr bool UseHugeArrays = true;
-#endif
-#else
-constexpr bool UseHugeArrays = true;
-#endif
-
 // Whole huge pages, so that the kernel places the mapping on a huge-page
 // boundary and can back all of it with huge pages.
 std::size_t hugeMappingSize(std::size_t bytes) { return (bytes + HugePageSize - 1) / HugePageSize * HugePageSize; }
-bool hugeArray(std::size_t bytes) { return UseHugeArrays && bytes >= HugeArrayMinSize; }
+bool hugeArray(std::size_t bytes) { return !AddressSanitizerBuild && bytes >= HugeArrayMinSize; }
 
 } // namespace
 

@@ -3,6 +3,23 @@
 // kernel, and an allocator for large arrays in whole huge pages.
 #include <cstddef>
 
+// Address sanitizer builds keep every object in the sanitizer's own heap, so
+// that a use after free is still caught: neither huge-page arrays nor the
+// program's own pools are used there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool AddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool AddressSanitizerBuild = true;
+#else
+inline constexpr bool AddressSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool AddressSanitizerBuild = false;
+#endif
+
+inline constexpr std::size_t HugePageSize = std::size_t(2) << 20;
+
 // Asks the kernel to back the whole 2 MiB stretches of [data, data + size)
 // with huge pages. On some machines the first touch of every 4 KiB page is
 // costly, and a buffer of tens of megabytes has thousands of them. Only

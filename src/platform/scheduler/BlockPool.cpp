@@ -48,4 +48,3 @@ void TBlockPool::Free(void* block) noexcept
     std::lock_guard lock(m_mutex);
     m_free = new (block) FreeBlock{m_free};
 }
-

@@ -31,7 +31,7 @@ public:
     // Takes back a block this pool gave.
     void Free(void* block) noexcept;
 
-    static constexpr std::size_t SlabSize = std::size_t(2) << 20;
+    static constexpr std::size_t SlabSize = HugePageSize;
 
 private:
     struct FreeBlock { FreeBlock* next; };
@@ -53,19 +53,7 @@ TBlockPool& BlockPoolFor()
     return *pool;
 }
 
-// Address sanitizer builds keep every object in the sanitizer's own heap, so
-// that a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool UseBlockPools = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool UseBlockPools = false;
-#else
-inline constexpr bool UseBlockPools = true;
-#endif
-#else
-inline constexpr bool UseBlockPools = true;
-#endif
+inline constexpr bool UseBlockPools = !AddressSanitizerBuild;
 
 // An allocator for std::allocate_shared: single objects from the pool of
 // their size, arrays from the ordinary heap.

@@ -44,29 +44,38 @@ const QString& TSchedulerEvent::Details::resourceText() const
     return ResourceID;
 }
 
+namespace {
+
+// A caption's UTF-8 bytes into `text` as QString::fromUtf8 reads them (empty,
+// not null, for none; a leading byte-order mark dropped; a sequence cut short
+// at the end a replacement character), reusing the text's buffer where it
+// can.
+void decodeCaptionInto(QString& text, QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) {
+        text = QStringLiteral("");
+        return;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text.resize(bytes.size()); // never more characters than bytes
+    text.truncate(decoder.appendToBuffer(text.data(), bytes) - text.constData());
+}
+
+} // namespace
+
 void TSchedulerEvent::Details::decodeCaption() const
 {
-    Caption = QString::fromUtf8(PendingCaption.View());
+    decodeCaptionInto(Caption, PendingCaption.View());
     PendingCaption = TArenaText(); // the block may go once no other text needs it
 }
 
 void TSchedulerEvent::ReadCaption(QString& text) const
 {
     const Details& details = *m_details;
-    if (!details.PendingCaption) {
+    if (details.PendingCaption)
+        decodeCaptionInto(text, details.PendingCaption.View());
+    else
         text = details.Caption;
-        return;
-    }
-    const QByteArrayView bytes = details.PendingCaption.View();
-    if (bytes.isEmpty()) {
-        text = QStringLiteral("");
-        return;
-    }
-    // As QString::fromUtf8 reads them: a leading byte-order mark is dropped,
-    // and a sequence cut short at the end becomes a replacement character.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text.resize(bytes.size()); // never more characters than bytes
-    text.truncate(decoder.appendToBuffer(text.data(), bytes) - text.constData());
 }
 
 bool TSchedulerEvent::Details::operator==(const Details& o) const

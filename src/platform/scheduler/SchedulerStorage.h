@@ -18,7 +18,7 @@
 //
 // Handlers may read and edit the storage, but must not destroy the event they
 // are told about other than through Delete.
-#include "platform/scheduler/BlockPool.h"
+#include "platform/core/HugePages.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/scheduler/SchedulerEventList.h"
 #include "platform/scheduler/SchedulerStorageIndex.h"
@@ -168,7 +168,7 @@ private:
                    bool applyFilter) const;
 
     Qt::DayOfWeek m_firstDayOfWeek;
-    // Both lists in huge pages once they are large (BlockPool.h).
+    // Both lists in huge pages once they are large (HugePages.h).
     std::vector<std::unique_ptr<TSchedulerEvent>, THugePageAllocator<std::unique_ptr<TSchedulerEvent>>> m_events;
     // Sorted by ID. IDs are handed out in increasing order and events are
     // mostly posted in the order they were made, so a load appends to it.
