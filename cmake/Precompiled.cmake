@@ -20,6 +20,27 @@ else()
 endif()
 option(MORVANTA_PCH "Precompile the Qt, GoogleTest and standard headers" ${morvanta_pch_default})
 
+# A precompiled header remembers the time and size of every header it read,
+# and clang refuses it once one of them differs. A system update gives the
+# headers it installs the package's own time, often older than the precompiled
+# header, so the build's own time check sees nothing to rebuild. Two guards:
+# clang compares a header's content where only its time changed, and a
+# fingerprint of the watched folders (each file's path, time and size) is part
+# of every precompiled header, so any change there rebuilds them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-resource-dir
+  OUTPUT_VARIABLE morvanta_resource_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(morvanta_watched_default /usr/include /usr/local/include)
+if(morvanta_resource_dir)
+  list(APPEND morvanta_watched_default ${morvanta_resource_dir}/include)
+endif()
+set(MORVANTA_PCH_WATCHED_DIRS "${morvanta_watched_default}" CACHE STRING
+  "Folders whose headers rebuild the precompiled headers when any of them changes")
+set(MORVANTA_PCH_EXTRA_HEADERS "" CACHE STRING "Further headers to precompile")
+set(morvanta_pch_fingerprint_script ${CMAKE_CURRENT_LIST_DIR}/pch-fingerprint.sh)
+if(MORVANTA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-validate-input-files-content>)
+endif()
+
 set(morvanta_pch_std
   <algorithm> <cstdint> <cstring> <functional> <map> <memory> <optional>
   <stdexcept> <string> <utility> <vector>)
@@ -116,6 +137,8 @@ function(morvanta_pch_anchor kind type qt tests out)
       target_link_libraries(${anchor} PRIVATE GTest::gtest GTest::gmock)
       list(APPEND headers ${morvanta_pch_tests})
     endif()
+    list(PREPEND headers \"${morvanta_pch_fingerprint}\" ${MORVANTA_PCH_EXTRA_HEADERS})
+    add_dependencies(${anchor} morvanta_pch_fingerprint)
     list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
     list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${anchor} PRIVATE ${headers})
@@ -128,6 +151,20 @@ function(morvanta_precompile_all)
     return()
   endif()
   morvanta_pch_targets(${PROJECT_SOURCE_DIR} targets)
+  # The fingerprint is made anew at every build (its second output never
+  # exists) and rewritten only when it changed, so an unchanged system costs
+  # one scan of the folders and rebuilds nothing.
+  set(morvanta_pch_fingerprint ${CMAKE_BINARY_DIR}/pch/SystemHeaders.h)
+  set(always ${CMAKE_BINARY_DIR}/pch/fingerprint-always)
+  add_custom_command(OUTPUT ${always} COMMAND ${CMAKE_COMMAND} -E true)
+  set_source_files_properties(${always} PROPERTIES SYMBOLIC TRUE)
+  add_custom_command(OUTPUT ${morvanta_pch_fingerprint}
+    COMMAND sh ${morvanta_pch_fingerprint_script} ${morvanta_pch_fingerprint}
+            ${MORVANTA_PCH_WATCHED_DIRS}
+    DEPENDS ${always}
+    COMMENT "Checking the system headers of the precompiled headers"
+    VERBATIM)
+  add_custom_target(morvanta_pch_fingerprint DEPENDS ${morvanta_pch_fingerprint})
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR t MATCHES "^morvanta_pch_")
