@@ -174,12 +174,30 @@ TEST_F(ExportDialogTest, ExportChecksThePathAndTheDateOrder)
     EXPECT_EQ(LastMessage(), "Operation completed successfully.");
 }
 
-TEST_F(ExportDialogTest, TheProgramNeverCreatesTheExportFolder)
+// A fresh program folder has no Export folder: the one the dialog proposes is
+// made when it is used (by the export or by the picker), so the proposal
+// works as it stands; any other missing folder is still refused.
+TEST_F(ExportDialogTest, TheProposedExportFolderIsMadeWhenMissingAndNoOtherIs)
 {
     QDir(home.path("Export")).removeRecursively();
+    SetFileBox(home.path("Elsewhere/Calendar.csv"));
     dialog->acceptExport();
     EXPECT_EQ(Messages(), QStringList({"Cannot find specified path."}));
+    EXPECT_FALSE(QFileInfo::exists(home.path("Elsewhere")));
     EXPECT_FALSE(QFileInfo::exists(home.path("Export")));
+
+    // The picker opens in the proposed folder, which exists by then.
+    Choose(1);
+    pickers.AnswerCancel();
+    dialog->browseFile();
+    EXPECT_EQ(pickers.Requests().back().dir, home.path("Export/Calendar.xml"));
+    EXPECT_TRUE(QFileInfo(home.path("Export")).isDir());
+
+    QDir(home.path("Export")).removeRecursively();
+    Choose(0);
+    dialog->acceptExport();
+    EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+    EXPECT_TRUE(QFileInfo(home.path("Export/Calendar.csv")).isFile());
 }
 
 TEST_F(ExportDialogTest, ExportOntoTheCalendarOrATemplateIsRefusedHoweverItIsNamed)
