@@ -724,6 +724,13 @@ void TImportFrm::refreshDestinations()
     }
 }
 
+QString TImportFrm::mappingLineText(int destination) const
+{
+    QStringList shown;
+    for (const QString& source : m_mapping[size_t(destination)]) shown << ShownText(source);
+    return DestinationNames[destination] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
+}
+
 void TImportFrm::setMappingLine(int destination)
 {
     const QStringList& sources = m_mapping[size_t(destination)];
@@ -734,9 +741,7 @@ void TImportFrm::setMappingLine(int destination)
         delete line;
         return;
     }
-    QStringList shown;
-    for (const QString& source : sources) shown << ShownText(source);
-    const QString text = DestinationNames[destination] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
+    const QString text = mappingLineText(destination);
     if (!line) {
         line = new QListWidgetItem(text, mappingList);
         line->setData(DestinationRole, destination);
@@ -949,13 +954,8 @@ QString TImportFrm::failedRowsReason() const
     // the fields the dates were looked for in, as the mapping lines show
     // them (so an unmapped End shows by its absence), and the form expected.
     QStringList mapped;
-    for (const TImportField field : {TImportField::Start, TImportField::End}) {
-        const QStringList& sources = m_mapping[size_t(field)];
-        if (sources.isEmpty()) continue;
-        QStringList shown;
-        for (const QString& source : sources) shown << ShownText(source);
-        mapped << DestinationNames[int(field)] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
-    }
+    for (const TImportField field : {TImportField::Start, TImportField::End})
+        if (!m_mapping[size_t(field)].isEmpty()) mapped << mappingLineText(int(field));
     const TDateTime sample = TDateTime::FromQDate(QDate(2016, 12, 31)).AddMs(10 * TDateTime::MsPerHour);
     return MessageText(TText::ImportRowsWithoutDate, mapped.join(QStringLiteral("; ")), ExportDateTimeText(sample));
 }

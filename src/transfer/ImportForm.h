@@ -124,6 +124,8 @@ private:
     void fitStateColumn();
     void refreshDestinations();
     void setMappingLine(int destination);
+    // A mapping line as the list shows it: "Title = A, B".
+    QString mappingLineText(int destination) const;
     void setForwardAsImport();
     void setForwardAsNext();
     void enterResultsStep();
