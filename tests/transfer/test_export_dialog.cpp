@@ -280,6 +280,24 @@ TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
     EXPECT_EQ(dialog->exportProgress->value(), dialog->exportProgress->maximum());
 }
 
+// Under an English locale a Cyrillic title is not in the code page: the
+// dialog's export writes it whole, in UTF-8 with a byte-order mark, and only
+// then says it succeeded.
+TEST_F(ExportDialogTest, ACyrillicTitleUnderAnEnglishLocaleArrivesWhole)
+{
+    const QString title = QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430");
+    Insert({{"Title", title}, {"B_Date", Db(2024, 5, 7, 9)}, {"End_Date", Db(2024, 5, 7, 10)}});
+    Load();
+    const QString target = home.path("Export/Calendar.csv");
+    SetFileBox(target);
+    dialog->acceptExport();
+    EXPECT_EQ(Messages(), QStringList{"Operation completed successfully."});
+    const QByteArray bytes = testsupport::readFile(target);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"Title\",")) << bytes.left(16).toHex().toStdString();
+    EXPECT_TRUE(bytes.contains("\"" + title.toUtf8() + "\",\"5/7/2024 9:00:00 AM\""));
+    EXPECT_FALSE(bytes.contains('?'));
+}
+
 TEST_F(ExportDialogTest, ALanguageFileTranslatesTheWindowAndTheRecurrenceNames)
 {
     dialog->reject();
