@@ -7,9 +7,17 @@ TNavigatorAdapter::TNavigatorAdapter(TDateNavigator& navigator, TSchedulerStorag
     : m_navigator(navigator), m_storage(storage)
 {
     m_navigator.SetBoldDaysSource(this);
+    // Whatever changes the storage (an entry saved or deleted, an import, a
+    // reload) may change which days hold entries: the navigator asks again
+    // when it next paints. A load of many entries tells this once.
+    m_storage.SetOnChanged([this] { m_navigator.RefreshBoldDays(); });
 }
 
-TNavigatorAdapter::~TNavigatorAdapter() { m_navigator.SetBoldDaysSource(nullptr); }
+TNavigatorAdapter::~TNavigatorAdapter()
+{
+    m_storage.SetOnChanged(nullptr);
+    m_navigator.SetBoldDaysSource(nullptr);
+}
 
 void TNavigatorAdapter::SetDate(TDateTime date) { m_navigator.SetDate(date.Date()); }
 

@@ -2,7 +2,8 @@
 // The date navigator as the shared helpers and the entry store see it
 // (IDateNavigator, IDateSelection), and the source of its bold days: the days
 // of the shown months on which the scheduler storage has an entry or an
-// occurrence (the storage's filter applies, as in the grid).
+// occurrence (the storage's filter applies, as in the grid), asked again
+// whenever the storage changes.
 #include "app/frame/MainWindowParts.h"
 #include "platform/ui/DateNavigator.h"
 #include "store/EntryViews.h"

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -81,6 +82,19 @@ QString folderPart(const QString& path)
 }
 
 QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The folder the dialog proposes, in the program folder.
+QString defaultExportFolder() { return ProgramFolder::FilePath(QStringLiteral("Export/")); }
+
+// A fresh program folder has no Export folder: the proposed one is made when
+// it is used, so the proposal works as it stands. Other missing folders are
+// the user's to make.
+void makeProposedFolder(const QString& target)
+{
+    const QString folder = folderPart(target);
+    if (folder.isEmpty() || QDir::cleanPath(folder) != QDir::cleanPath(defaultExportFolder())) return;
+    if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
+}
 
 // Replaces the extension (from the last dot of the file name) by ext, or
 // appends it; compared case-sensitively.
@@ -250,7 +264,7 @@ void TExportFrm::applyFormat()
 {
     const int index = std::clamp(formatCombo->currentIndex(), 0, 3);
     const FormatRow& row = kFormats[index];
-    const QString folder = ProgramFolder::FilePath(QStringLiteral("Export/"));
+    const QString folder = defaultExportFolder();
     const QString name = formatCombo->itemText(index);
     // The list text names the files; the pattern is the format's extension.
     m_filter = name.left(name.size() - qsizetype(qstrlen(row.suffix))) + QStringLiteral(" (*") +
@@ -275,6 +289,7 @@ void TExportFrm::browseFile()
 {
     const QString current = fileEdit->text();
     const QString start = !current.isEmpty() && !fileNamePart(current).isEmpty() ? current : QString();
+    makeProposedFolder(current); // so that the picker opens there
     QString path = PromptSaveFileName(this, QString(), start, m_filter);
     if (path.isEmpty()) return;
     const int index = std::clamp(formatCombo->currentIndex(), 0, 3);
@@ -302,6 +317,7 @@ bool TExportFrm::runExport()
         browseFile();
         return false;
     }
+    makeProposedFolder(target);
     const QString folder = folderPart(target);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         warn("Export message1", "Cannot find specified path.");

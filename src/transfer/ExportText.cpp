@@ -351,7 +351,9 @@ private:
     {
         if (c == 0) return '\0';
         const char b = m_table[c];
-        return b != '\0' ? b : '?';
+        if (b != '\0') return b;
+        m_lost = true;
+        return '?';
     }
     char* encode(QStringView text, char* dst, bool doubleQuotes) const
     {
@@ -361,6 +363,7 @@ private:
             const char16_t c = src->unicode();
             if (QChar::isHighSurrogate(c) && src + 1 != end && (src + 1)->isLowSurrogate()) {
                 *dst++ = '?'; // beyond the BMP: no single-byte page holds it
+                m_lost = true;
                 ++src;
                 continue;
             }
@@ -371,7 +374,13 @@ private:
         return dst;
     }
 
+public:
+    // Whether a character has been written as "?" because the page lacks it.
+    bool Lost() const { return m_lost; }
+
+private:
     const char* m_table;
+    mutable bool m_lost = false;
     QByteArray m_out; // its size is the room; m_at is where the bytes end
     char* m_at = nullptr;
     char* m_end = nullptr;
@@ -556,15 +565,18 @@ const SingleByteTable& tableFor(const QByteArray& name)
     return *it;
 }
 
-QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const QByteArray& codePage);
+QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const QByteArray& codePage, bool& lost);
 
 } // namespace
 
-QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage)
+QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage, bool* lost)
 {
+    bool dummy = false;
+    bool& replaced = lost ? *lost : dummy;
+    replaced = false;
     const QByteArray name = iconvName(codePage);
     const SingleByteTable& table = tableFor(name);
-    if (!table.singleByte) return encodeThroughIconv(text, name, codePage);
+    if (!table.singleByte) return encodeThroughIconv(text, name, codePage, replaced);
 
     QByteArray out(text.size(), Qt::Uninitialized);
     char* dst = out.data();
@@ -577,10 +589,12 @@ QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage)
             *dst++ = '\0';
         } else if (QChar::isHighSurrogate(c) && src + 1 != end && (src + 1)->isLowSurrogate()) {
             *dst++ = '?'; // beyond the BMP: no single-byte page holds it
+            replaced = true;
             ++src;
         } else {
             const char b = map[c];
             *dst++ = b != '\0' ? b : '?';
+            if (b == '\0') replaced = true;
         }
     }
     out.truncate(dst - out.data());
@@ -593,7 +607,14 @@ struct TCsvFileBuilder::Writers
 {
     QByteArray codePage;
     std::variant<CsvWriter<ByteSink>, CsvWriter<TextSink>> writer;
+    bool lost = false; // of a page encoded at the end
 };
+
+namespace {
+
+bool isUtf8(const QByteArray& codePage) { return iconvName(codePage) == "UTF-8"; }
+
+} // namespace
 
 namespace {
 
@@ -636,7 +657,16 @@ void TCsvFileBuilder::ForgetBuiltBytes()
 QByteArray TCsvFileBuilder::Finish()
 {
     if (auto* bytes = std::get_if<CsvWriter<ByteSink>>(&m_writers->writer)) return bytes->Output().Take();
-    return EncodeToCodePage(std::get<CsvWriter<TextSink>>(m_writers->writer).Output().Take(), m_writers->codePage);
+    const QString text = std::get<CsvWriter<TextSink>>(m_writers->writer).Output().Take();
+    // UTF-8 holds every character; its mark tells readers what the file is.
+    if (isUtf8(m_writers->codePage)) return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return EncodeToCodePage(text, m_writers->codePage, &m_writers->lost);
+}
+
+bool TCsvFileBuilder::Lossy() const
+{
+    if (const auto* bytes = std::get_if<CsvWriter<ByteSink>>(&m_writers->writer)) return bytes->Output().Lost();
+    return m_writers->lost;
 }
 
 QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow>& rows, const QByteArray& codePage,
@@ -649,7 +679,7 @@ QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow
 
 namespace {
 
-QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const QByteArray& codePage)
+QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const QByteArray& codePage, bool& lost)
 {
     iconv_t raw = iconv_open(name.constData(), "UTF-32LE");
     if (raw == iconv_t(-1))
@@ -685,6 +715,7 @@ QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const
             }
             *dst++ = '?';
             --outLeft;
+            lost = true;
             in += 4;
             inLeft -= std::min<size_t>(4, inLeft);
         } else {

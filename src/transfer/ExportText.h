@@ -61,7 +61,8 @@ QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& 
                      const QLocale& locale = QLocale());
 
 // The CSV file as it is saved: BuildCsvText's text in the code page, as
-// EncodeToCodePage writes it.
+// EncodeToCodePage writes it; for "UTF-8", the text in UTF-8 after a
+// byte-order mark.
 QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow>& rows, const QByteArray& codePage,
                         const QLocale& locale = QLocale());
 
@@ -86,6 +87,9 @@ public:
     QByteArrayView BuiltBytes() const;
     void ForgetBuiltBytes();
     QByteArray Finish();
+    // Whether a character the code page cannot hold was written as "?": for
+    // a single-byte page as soon as it is added, for others after Finish.
+    bool Lossy() const;
 
 private:
     struct Writers;
@@ -99,6 +103,7 @@ QByteArray BuildAdoXml(const std::vector<TExportRow>& rows);
 // The Windows code page of a locale's ANSI texts ("windows-1252", ...).
 QByteArray AnsiCodePage(const QLocale& locale = QLocale());
 // Text in an 8-bit (or DBCS) code page through iconv; a character that the
-// page cannot hold becomes "?", the default character of the Windows pages.
-// Throws std::runtime_error for a code page iconv does not know.
-QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage);
+// page cannot hold becomes "?", the default character of the Windows pages,
+// and sets *lost when given. Throws std::runtime_error for a code page iconv
+// does not know.
+QByteArray EncodeToCodePage(const QString& text, const QByteArray& codePage, bool* lost = nullptr);

@@ -321,61 +321,88 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     // CalendarExp only to read them back and delete them again would cost
     // more than the whole rest of the export and leave nothing behind. The
     // CSV takes each row as it comes; the XML document wants them all.
-    // The CSV goes to the new file in pieces of so many rows.
-    constexpr int RowsPerPiece = 8192;
-    std::optional<TCsvFileBuilder> csvFile;
-    std::optional<TExportFileWriter> csvOut;
-    std::vector<TExportRow> xmlRows;
-    if (csv) {
-        const QByteArray codePage = request.CodePage.isEmpty() ? AnsiCodePage(request.Locale) : request.CodePage;
-        csvFile.emplace(exp.TableColumns(QStringLiteral("CalendarExp")), codePage, request.Locale,
-                        std::min(count, RowsPerPiece));
-        csvOut.emplace(request.Target);
-    } else {
+    // `take` gets the rows in order and answers false to stop; the answer is
+    // whether every row was taken.
+    auto forEachRow = [&](auto take) -> bool {
+        qint64 rowCount = 0;
+        TExportRow row;
+        for (int i = 0; i < count; ++i) {
+            const TSchedulerEvent& event = *events[i];
+            const CalendarRow* found = nullptr;
+            if (const std::optional<qint64> id = eventIDs[size_t(i)]) {
+                const auto at = std::lower_bound(ids.cbegin(), ids.cend(), *id);
+                if (at != ids.cend() && *at == *id) found = &rowsOfIDs[size_t(at - ids.cbegin())];
+            }
+            if (found && found->found) {
+                row.ID = ++rowCount;
+                // Read without keeping a decoded text for every entry.
+                QString& title = row.Title ? *row.Title : row.Title.emplace();
+                event.ReadCaption(title);
+                if (title.isNull()) title = QStringLiteral("");
+                row.BeginDate = event.Start();
+                row.EndDate = event.Finish();
+                row.Completion = event.CustomField(TCustomField::Completion).toInt();
+                row.Repeat = recurrenceName(found->repeat);
+                if (found->noteLines.isEmpty())
+                    row.Description.reset();
+                else
+                    row.Description = found->noteLines;
+                if (!take(static_cast<const TExportRow&>(row))) return false;
+            }
+            step(progress);
+        }
+        return true;
+    };
+
+    if (!csv) {
+        std::vector<TExportRow> xmlRows;
         xmlRows.reserve(size_t(count));
-    }
-    qint64 rowCount = 0;
-    TExportRow row;
-    for (int i = 0; i < count; ++i) {
-        const TSchedulerEvent& event = *events[i];
-        const CalendarRow* found = nullptr;
-        if (const std::optional<qint64> id = eventIDs[size_t(i)]) {
-            const auto at = std::lower_bound(ids.cbegin(), ids.cend(), *id);
-            if (at != ids.cend() && *at == *id) found = &rowsOfIDs[size_t(at - ids.cbegin())];
-        }
-        if (found && found->found) {
-            row.ID = ++rowCount;
-            // Read without keeping a decoded text for every entry.
-            QString& title = row.Title ? *row.Title : row.Title.emplace();
-            event.ReadCaption(title);
-            if (title.isNull()) title = QStringLiteral("");
-            row.BeginDate = event.Start();
-            row.EndDate = event.Finish();
-            row.Completion = event.CustomField(TCustomField::Completion).toInt();
-            row.Repeat = recurrenceName(found->repeat);
-            if (found->noteLines.isEmpty())
-                row.Description.reset();
-            else
-                row.Description = found->noteLines;
-            if (csvFile) {
-                csvFile->Add(row);
-                if (rowCount % RowsPerPiece == 0) {
-                    csvOut->Write(csvFile->BuiltBytes());
-                    csvFile->ForgetBuiltBytes();
-                }
-            } else
-                xmlRows.push_back(row);
-        }
-        step(progress);
+        forEachRow([&xmlRows](const TExportRow& row) {
+            xmlRows.push_back(row);
+            return true;
+        });
+        SaveExportFile(request.Target, BuildAdoXml(xmlRows));
+        if (progress) progress->SetPosition(progress->Maximum());
+        return;
     }
 
-    if (csvFile) {
-        csvOut->Write(csvFile->Finish());
+    // The CSV goes to the new file in pieces of so many rows. False, with the
+    // target left as it was, as soon as a character has to be written as
+    // "?" because the code page lacks it.
+    const QStringList columns = exp.TableColumns(QStringLiteral("CalendarExp"));
+    auto writeCsv = [&](const QByteArray& codePage) -> bool {
+        constexpr int RowsPerPiece = 8192;
+        TCsvFileBuilder csvFile(columns, codePage, request.Locale, std::min(count, RowsPerPiece));
+        TExportFileWriter csvOut(request.Target);
+        qint64 rowCount = 0;
+        const bool whole = forEachRow([&](const TExportRow& row) {
+            csvFile.Add(row);
+            if (csvFile.Lossy()) return false;
+            if (++rowCount % RowsPerPiece == 0) {
+                csvOut.Write(csvFile.BuiltBytes());
+                csvFile.ForgetBuiltBytes();
+            }
+            return true;
+        });
+        if (!whole) return false;
+        const QByteArray rest = csvFile.Finish();
+        if (csvFile.Lossy()) return false;
+        csvOut.Write(rest);
         if (progress) progress->SetPosition(progress->Position() + int(rowCount));
-        csvOut->Commit();
-    } else {
-        SaveExportFile(request.Target, BuildAdoXml(xmlRows));
+        csvOut.Commit();
+        return true;
+    };
+    const QByteArray codePage = request.CodePage.isEmpty() ? AnsiCodePage(request.Locale) : request.CodePage;
+    // The file is in the locale's code page, as other programs of the system
+    // expect it, as long as that holds every character. Otherwise it is
+    // written again in UTF-8 with a byte-order mark: a Cyrillic title under
+    // an English locale arrives whole instead of as "???", and the import and
+    // spreadsheet programs read the file by its mark.
+    if (!writeCsv(codePage)) {
+        if (progress) progress->SetPosition(0);
+        writeCsv(QByteArrayLiteral("UTF-8"));
     }
+    if (progress) progress->SetPosition(progress->Maximum());
     if (progress) progress->SetPosition(progress->Maximum());
 }
 

@@ -48,7 +48,9 @@ struct TTextExportRequest
 // The entries and occurrences of the range, through the export template's
 // table CalendarExp (opened by DatabasesEx->OpenExportTemplate beforehand),
 // into a CSV or ADO XML file. CalendarExp is empty again afterwards, also
-// when writing failed.
+// when writing failed. The CSV is in the code page when that holds every
+// character written, else in UTF-8 with a byte-order mark: nothing is ever
+// written as "?".
 void ExportToTextOrXml(const TTextExportRequest& request);
 
 // Every entry of the open calendar database with its exceptions into a new

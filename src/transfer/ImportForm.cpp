@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -42,6 +43,9 @@ TImportFrm* ImportFrm = nullptr;
 namespace {
 
 constexpr int HelpTopicImport = 18;
+// The source fields listed on the mapping page at most: a header of millions
+// of fields would take minutes to list, and nobody maps from such a list.
+constexpr qsizetype MaxListedSources = 1000;
 constexpr int DestinationRole = Qt::UserRole + 1; // a mapping line's destination index
 
 enum SourceFormat { TextFiles = 0, OwnDatabases = 1, SiblingDatabases = 2 };
@@ -307,7 +311,15 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     clearButton = new QPushButton(QStringLiteral("Clear"), mappingPage);
     grid3->addWidget(sourceFieldsLabel, 0, 0);
     grid3->addWidget(destinationFieldsLabel, 0, 2);
-    grid3->addWidget(sourceFieldsList, 1, 0);
+    // Below the sources: how many fields of a very wide file are not listed.
+    sourcesNote = new QLabel(mappingPage);
+    sourcesNote->setObjectName(QStringLiteral("sourcesNote"));
+    sourcesNote->setWordWrap(true);
+    sourcesNote->setVisible(false);
+    auto* sourceColumn = new QVBoxLayout;
+    sourceColumn->addWidget(sourceFieldsList, 1);
+    sourceColumn->addWidget(sourcesNote);
+    grid3->addLayout(sourceColumn, 1, 0);
     grid3->addWidget(mapButton, 1, 1, Qt::AlignVCenter);
     grid3->addWidget(destinationFieldsList, 1, 2);
     grid3->addWidget(mappingList, 2, 0, 1, 3);
@@ -569,7 +581,13 @@ void TImportFrm::goForward()
     case 2: {
         ClearFieldMapping();
         ShowStep(3);
-        for (const QString& caption : m_preview.Captions) addSourceItem(caption);
+        const qsizetype listed = std::min(m_preview.Captions.size(), MaxListedSources);
+        for (qsizetype i = 0; i < listed; ++i) addSourceItem(m_preview.Captions[i]);
+        const qsizetype unlisted = m_preview.Captions.size() - listed;
+        sourcesNote->setText(unlisted > 0 ? MessageText(TText::ImportFieldsNotListed, QString::number(unlisted),
+                                                        QString::number(listed))
+                                          : QString());
+        sourcesNote->setVisible(unlisted > 0);
         for (int i = 0; i < ImportFieldCount; ++i) destinationFieldsList->addItem(DestinationNames[i]);
         if (sourceFieldsList->count() > 0) sourceFieldsList->setCurrentRow(0);
         destinationFieldsList->setCurrentRow(0);
@@ -706,6 +724,13 @@ void TImportFrm::refreshDestinations()
     }
 }
 
+QString TImportFrm::mappingLineText(int destination) const
+{
+    QStringList shown;
+    for (const QString& source : m_mapping[size_t(destination)]) shown << ShownText(source);
+    return DestinationNames[destination] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
+}
+
 void TImportFrm::setMappingLine(int destination)
 {
     const QStringList& sources = m_mapping[size_t(destination)];
@@ -716,9 +741,7 @@ void TImportFrm::setMappingLine(int destination)
         delete line;
         return;
     }
-    QStringList shown;
-    for (const QString& source : sources) shown << ShownText(source);
-    const QString text = DestinationNames[destination] + QStringLiteral(" = ") + shown.join(QStringLiteral(", "));
+    const QString text = mappingLineText(destination);
     if (!line) {
         line = new QListWidgetItem(text, mappingList);
         line->setData(DestinationRole, destination);
@@ -867,7 +890,7 @@ void TImportFrm::reloadAfterImport()
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
 }
 
-void TImportFrm::finishImport(const TImportOutcome& outcome)
+void TImportFrm::finishImport(const TImportOutcome& outcome, const QString& failedRowsReason)
 {
     importProgress->setValue(importProgress->maximum());
     importProgress->repaint();
@@ -880,6 +903,7 @@ void TImportFrm::finishImport(const TImportOutcome& outcome)
         text = MessageText(TText::ImportStopped) + QStringLiteral("\n\n") + summary;
     else if (complete)
         text = MessageText(TText::OperationCompleted) + QStringLiteral("\n\n") + summary;
+    if (outcome.Failed > 0 && !failedRowsReason.isEmpty()) text += QStringLiteral("\n\n") + failedRowsReason;
     ShowMessage(text, QString(), complete ? TMsgIcon::Information : TMsgIcon::Warning);
     importProgress->setValue(0);
     importProgress->repaint();
@@ -921,7 +945,19 @@ void TImportFrm::ImportFromText()
         showFailure(outcome.Error);
         return;
     }
-    finishImport(outcome);
+    finishImport(outcome, failedRowsReason());
+}
+
+QString TImportFrm::failedRowsReason() const
+{
+    // The rows of a text file fail only for want of a date: the message names
+    // the fields the dates were looked for in, as the mapping lines show
+    // them (so an unmapped End shows by its absence), and the form expected.
+    QStringList mapped;
+    for (const TImportField field : {TImportField::Start, TImportField::End})
+        if (!m_mapping[size_t(field)].isEmpty()) mapped << mappingLineText(int(field));
+    const TDateTime sample = TDateTime::FromQDate(QDate(2016, 12, 31)).AddMs(10 * TDateTime::MsPerHour);
+    return MessageText(TText::ImportRowsWithoutDate, mapped.join(QStringLiteral("; ")), ExportDateTimeText(sample));
 }
 
 void TImportFrm::ImportFromDatabase()

@@ -56,7 +56,8 @@ public:
     QLabel* readingLabel;                 // Reading the source file: (while it is read)
     QProgressBar* readingProgress;
     QLabel* sourceFieldsLabel;            // Source fields:
-    QListWidget* sourceFieldsList;        // unmapped source fields
+    QListWidget* sourceFieldsList;        // unmapped source fields (the first so many)
+    QLabel* sourcesNote;                  // how many fields are not listed, when some are not
     QLabel* destinationFieldsLabel;       // Destination fields:
     QListWidget* destinationFieldsList;   // the five destinations
     QPushButton* mapButton;               // < Map >
@@ -123,6 +124,8 @@ private:
     void fitStateColumn();
     void refreshDestinations();
     void setMappingLine(int destination);
+    // A mapping line as the list shows it: "Title = A, B".
+    QString mappingLineText(int destination) const;
     void setForwardAsImport();
     void setForwardAsNext();
     void enterResultsStep();
@@ -133,7 +136,11 @@ private:
     // The end of an import: the entry store, grid and wallpaper reloaded, the
     // message with what was imported and what failed, and the progress bar.
     void reloadAfterImport();
-    void finishImport(const TImportOutcome& outcome);
+    // failedRowsReason is added to the message when rows failed.
+    void finishImport(const TImportOutcome& outcome, const QString& failedRowsReason = QString());
+    // Why rows of a text file failed: no date in the fields mapped to Start
+    // and End, in the form expected.
+    QString failedRowsReason() const;
     void showFailure(const std::exception_ptr& error);
     // While an import runs: lets the window answer now and then (the Cancel
     // button stops the import), and takes it back to plain use afterwards.

@@ -405,6 +405,14 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
     return entry;
 }
 
+bool IsBlankImportRow(const TCsvRow& row)
+{
+    for (const QStringView field : row)
+        for (const QChar c : field)
+            if (c.unicode() > u' ' && !c.isSpace()) return false;
+    return true;
+}
+
 QByteArray ImportNoteFromLines(const QStringList& lines)
 {
     // Building a document for every note would cost most of a large import.
@@ -605,6 +613,12 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
         if (progress && progress->Cancelled()) {
             outcome.Cancelled = true;
             break;
+        }
+        // A blank line (an extra line break, a spreadsheet's row of bare
+        // separators) holds no entry: it is passed over, not failed.
+        if (IsBlankImportRow(row)) {
+            step(progress);
+            continue;
         }
         const TImportEntry entry = reader.Read(row);
         PendingRow read;

@@ -126,11 +126,16 @@ private:
     TImportDateParser m_dates;
 };
 
+// Whether a row holds nothing but blanks (no fields, empty fields, spaces):
+// the import passes over such rows.
+bool IsBlankImportRow(const TCsvRow& row);
+
 // The note of an imported row: one plain paragraph per line, as a note stream.
 QByteArray ImportNoteFromLines(const QStringList& lines);
 
 // Writes the rows of a text file into table Calendar of `target` as new
-// entries. Rows without a start or an end are reported as failed and skipped.
+// entries. Rows without a start or an end are reported as failed and skipped;
+// blank rows are passed over without a word.
 TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
                               const TImportTexts& texts, IImportResults* results = nullptr,
                               IExportProgress* progress = nullptr, const QLocale& locale = QLocale());

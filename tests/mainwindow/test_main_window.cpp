@@ -16,6 +16,8 @@
 #include "store/Databases.h"
 #include "store/EntryStoreContext.h"
 #include "store/EntryViews.h"
+#include "transfer/ExportText.h"
+#include "transfer/ImportForm.h"
 #include "support/TestEnv.h"
 #include "mainwindow/MainWindowTestSupport.h"
 
@@ -23,6 +25,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -101,6 +106,41 @@ TEST_F(MainWindowTest, BoldDaysAreTheDaysWithEntries)
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 3)));
     EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 4)));
+}
+
+// Entries that come in through the import wizard make their days bold as
+// soon as the import ends, without a restart.
+TEST_F(MainWindowTest, ImportedDaysTurnBoldAtOnce)
+{
+    AddFixture();
+    Open();
+    main->dateNavigator->SetDate(QDate(2024, 6, 1));
+    ASSERT_FALSE(main->dateNavigator->grab().toImage().isNull()); // asks for the bold days
+    ASSERT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 20)));
+
+    const QString path = home.path("imported.csv");
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Title,Start\r\nImported," +
+              QLocale().toString(QDate(2024, 6, 20), ExportDateFormat()).toUtf8() + "\r\n");
+    csv.close();
+    {
+        TImportFrm wizard(main.get());
+        wizard.fileEdit->setText(path);
+        wizard.forwardButton->click();
+        wizard.forwardButton->click();
+        ASSERT_EQ(wizard.Step(), 3);
+        for (int destination : {0, 1}) {
+            wizard.sourceFieldsList->setCurrentRow(0);
+            wizard.destinationFieldsList->setCurrentRow(destination);
+            wizard.mapButton->click();
+        }
+        wizard.forwardButton->click();
+        ASSERT_EQ(wizard.Results(), (QList<QPair<QString, QString>>{{"Imported", "Done"}}));
+    }
+    ASSERT_FALSE(main->dateNavigator->grab().toImage().isNull());
+    EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 20)));
+    EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 21)));
 }
 
 TEST_F(MainWindowTest, MissingDatabaseIsToldOnceAndEndsTheStart)

@@ -174,12 +174,30 @@ TEST_F(ExportDialogTest, ExportChecksThePathAndTheDateOrder)
     EXPECT_EQ(LastMessage(), "Operation completed successfully.");
 }
 
-TEST_F(ExportDialogTest, TheProgramNeverCreatesTheExportFolder)
+// A fresh program folder has no Export folder: the one the dialog proposes is
+// made when it is used (by the export or by the picker), so the proposal
+// works as it stands; any other missing folder is still refused.
+TEST_F(ExportDialogTest, TheProposedExportFolderIsMadeWhenMissingAndNoOtherIs)
 {
     QDir(home.path("Export")).removeRecursively();
+    SetFileBox(home.path("Elsewhere/Calendar.csv"));
     dialog->acceptExport();
     EXPECT_EQ(Messages(), QStringList({"Cannot find specified path."}));
+    EXPECT_FALSE(QFileInfo::exists(home.path("Elsewhere")));
     EXPECT_FALSE(QFileInfo::exists(home.path("Export")));
+
+    // The picker opens in the proposed folder, which exists by then.
+    Choose(1);
+    pickers.AnswerCancel();
+    dialog->browseFile();
+    EXPECT_EQ(pickers.Requests().back().dir, home.path("Export/Calendar.xml"));
+    EXPECT_TRUE(QFileInfo(home.path("Export")).isDir());
+
+    QDir(home.path("Export")).removeRecursively();
+    Choose(0);
+    dialog->acceptExport();
+    EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+    EXPECT_TRUE(QFileInfo(home.path("Export/Calendar.csv")).isFile());
 }
 
 TEST_F(ExportDialogTest, ExportOntoTheCalendarOrATemplateIsRefusedHoweverItIsNamed)
@@ -260,6 +278,24 @@ TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(testsupport::readFile(target).contains("\"Entry\",\"5/7/2024 9:00:00 AM\""));
     EXPECT_EQ(dialog->exportProgress->value(), dialog->exportProgress->maximum());
+}
+
+// Under an English locale a Cyrillic title is not in the code page: the
+// dialog's export writes it whole, in UTF-8 with a byte-order mark, and only
+// then says it succeeded.
+TEST_F(ExportDialogTest, ACyrillicTitleUnderAnEnglishLocaleArrivesWhole)
+{
+    const QString title = QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430");
+    Insert({{"Title", title}, {"B_Date", Db(2024, 5, 7, 9)}, {"End_Date", Db(2024, 5, 7, 10)}});
+    Load();
+    const QString target = home.path("Export/Calendar.csv");
+    SetFileBox(target);
+    dialog->acceptExport();
+    EXPECT_EQ(Messages(), QStringList{"Operation completed successfully."});
+    const QByteArray bytes = testsupport::readFile(target);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"Title\",")) << bytes.left(16).toHex().toStdString();
+    EXPECT_TRUE(bytes.contains("\"" + title.toUtf8() + "\",\"5/7/2024 9:00:00 AM\""));
+    EXPECT_FALSE(bytes.contains('?'));
 }
 
 TEST_F(ExportDialogTest, ALanguageFileTranslatesTheWindowAndTheRecurrenceNames)

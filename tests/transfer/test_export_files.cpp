@@ -10,6 +10,7 @@
 #include "transfer/ExportNoteText.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ExportText.h"
+#include "transfer/ImportText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,8 +114,6 @@ TEST_F(ExportTest, PythonCsvReadsBackEveryFieldInTheCodePage)
         {QStringLiteral("line one\nline two"), QStringLiteral("line one\nline two")},
         {QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u2116 5"),
          QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u2116 5")},
-        // Not in windows-1251: each character (an emoji is one) becomes "?".
-        {QStringLiteral("Caf\u00e9 \U0001F600 \u4e2d"), QStringLiteral("Caf? ? ?")},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         Insert({{"Title", cases[i].title},
@@ -269,14 +268,30 @@ TEST_F(ExportTest, DatesFollowTheLocaleWithFourDigitYearsAndNoTimeAtMidnight)
         EXPECT_EQ(ExportDateTimeText(c.value, c.locale), c.expected) << c.locale.name().toStdString();
 }
 
-TEST_F(ExportTest, CodePagesReplaceWhatTheyCannotHold)
+TEST_F(ExportTest, CodePagesReplaceWhatTheyCannotHoldAndSaySo)
 {
-    EXPECT_EQ(EncodeToCodePage(QStringLiteral("\u0416\u0451 \u20ac"), "windows-1251"), QByteArray("\xC6\xB8 \x88"));
-    EXPECT_EQ(EncodeToCodePage(QStringLiteral("\u0416 \u00e9\u20ac"), "windows-1252"), QByteArray("? \xE9\x80"));
-    EXPECT_EQ(EncodeToCodePage(QStringLiteral("a\U0001F600b"), "windows-1252"), QByteArray("a?b"));
-    EXPECT_EQ(EncodeToCodePage(QString(), "windows-1252"), QByteArray());
-    // A double-byte page goes through iconv character by character.
-    EXPECT_EQ(EncodeToCodePage(QStringLiteral("\u65e5\u672ca\u20ac"), "Shift_JIS"), QByteArray("\x93\xfa\x96{a?"));
+    struct Case
+    {
+        QString text;
+        QByteArray page, bytes;
+        bool lost;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\u0416\u0451 \u20ac"), "windows-1251", "\xC6\xB8 \x88", false},
+        {QStringLiteral("\u0416 \u00e9\u20ac"), "windows-1252", "? \xE9\x80", true},
+        {QStringLiteral("a\U0001F600b"), "windows-1252", "a?b", true},
+        {QStringLiteral("a?b"), "windows-1252", "a?b", false}, // a question mark of its own loses nothing
+        {QString(), "windows-1252", "", false},
+        // A double-byte page goes through iconv character by character.
+        {QStringLiteral("\u65e5\u672ca"), "Shift_JIS", "\x93\xfa\x96{a", false},
+        {QStringLiteral("\u65e5\u672ca\u20ac"), "Shift_JIS", "\x93\xfa\x96{a?", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + c.page.toStdString());
+        bool lost = !c.lost;
+        EXPECT_EQ(EncodeToCodePage(c.text, c.page, &lost), c.bytes);
+        EXPECT_EQ(lost, c.lost);
+    }
     EXPECT_THROW(EncodeToCodePage(QStringLiteral("x"), "no-such-page"), std::runtime_error);
     EXPECT_EQ(AnsiCodePage(QLocale(QLocale::Russian, QLocale::Russia)), QByteArray("windows-1251"));
     EXPECT_EQ(AnsiCodePage(QLocale(QLocale::English, QLocale::UnitedStates)), QByteArray("windows-1252"));
@@ -324,6 +339,110 @@ TEST_F(ExportTest, CsvBytesAreTheCsvTextInTheCodePage)
             EXPECT_TRUE(bytes.startsWith("\"Title\",\"BeginDate\",\"EndDate\",\"Completion\",\"Repeat\",\"Description\"\r\n"));
         }
     EXPECT_THROW(BuildCsvFile(columns, rows, "no-such-page"), std::runtime_error);
+}
+
+// Every character of a title or a note arrives: in the locale's code page
+// when that holds all of them, else the whole file in UTF-8 with a byte-order
+// mark. The bytes are checked against Python's own codecs, and the file is
+// read back through the import.
+TEST_F(ExportTest, CsvKeepsEveryCharacterInTheCodePageOrInUtf8)
+{
+    struct Locale
+    {
+        QLocale locale;
+        const char* python; // Python's name of the locale's code page
+    };
+    const Locale locales[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "cp1252"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "cp1251"},
+        {QLocale(QLocale::Greek, QLocale::Greece), "cp1253"},
+        {QLocale(QLocale::Polish, QLocale::Poland), "cp1250"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "shift_jis"},
+    };
+    struct Text
+    {
+        QString text;
+        QStringList inCodePage; // the locales (by name) whose page holds it
+    };
+    const Text texts[] = {
+        {QStringLiteral("Meeting \"4\", room"), {"en_US", "ru_RU", "el_GR", "pl_PL", "ja_JP"}},
+        {QStringLiteral("Caf\u00e9 M\u00fcller \u20ac"), {"en_US", "pl_PL"}},
+        {QStringLiteral("\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u2116 5"), {"ru_RU"}},
+        {QStringLiteral("\u0396\u03b5\u03cd\u03c2"), {"el_GR"}},
+        {QStringLiteral("\u4f1a\u8b70\u5ba4"), {"ja_JP"}},
+        {QStringLiteral("Party \U0001F389"), {}},
+    };
+    const TDateTime begin = At(2024, 5, 2, 8, 30), end = At(2024, 5, 2, 9, 45);
+    struct Written
+    {
+        QString path, encoding, text; // the file, and what it must hold in that encoding
+    };
+    std::vector<Written> written;
+    for (const Locale& l : locales)
+        for (const Text& t : texts) {
+            const QString name = l.locale.name();
+            SCOPED_TRACE(name.toStdString() + ": " + t.text.toStdString());
+            db().Exec(QStringLiteral("DELETE FROM Calendar"));
+            const QString noteLines[] = {QStringLiteral("first ") + t.text, t.text + QStringLiteral(" \"second\"")};
+            Insert({{"Title", t.text},
+                    {"B_Date", Db(2024, 5, 2, 8, 30)},
+                    {"End_Date", Db(2024, 5, 2, 9, 45)},
+                    {"Description", (noteLines[0] + "\r\n" + noteLines[1]).toUtf8()}});
+            Load();
+
+            const QString target = home.path("Export/" + name + "-" + QString::number(written.size()) + ".csv");
+            ASSERT_TRUE(DatabasesEx->OpenExportTemplate());
+            TTextExportRequest request;
+            request.Target = target;
+            request.StartDay = begin;
+            request.EndDay = begin;
+            request.Locale = l.locale; // and with it the locale's code page
+            ExportToTextOrXml(request);
+            DatabasesEx->CloseExportTemplate();
+
+            QString quotedNote = noteLines[0] + "\n" + noteLines[1];
+            quotedNote.replace("\"", "\"\"");
+            const QString text =
+                "\"Title\",\"BeginDate\",\"EndDate\",\"Completion\",\"Repeat\",\"Description\"\r\n\"" +
+                QString(t.text).replace("\"", "\"\"") + "\",\"" + ExportDateTimeText(begin, l.locale) + "\",\"" +
+                ExportDateTimeText(end, l.locale) + "\",\"0\",\"One time\",\"" + quotedNote + "\"\r\n";
+            const bool inCodePage = t.inCodePage.contains(name);
+            written.push_back({target, QString::fromLatin1(inCodePage ? l.python : "utf-8-sig"), text});
+
+            // The import reads it back whole, as the wizard would in that locale.
+            const TCsvTable table = ReadCsvFile(target, u',', AnsiCodePage(l.locale));
+            ASSERT_EQ(table.Rows.size(), 1u);
+            const TImportEntry entry =
+                TImportRowReader(table.Captions,
+                                 TImportMapping{QStringList{"Title"}, QStringList{"BeginDate"}, QStringList{"EndDate"},
+                                                QStringList{"Completion"}, QStringList{"Description"}},
+                                 l.locale)
+                    .Read(table.Rows[0]);
+            EXPECT_EQ(entry.Title, t.text);
+            EXPECT_EQ(entry.DescriptionLines, QStringList(std::begin(noteLines), std::end(noteLines)));
+            ASSERT_TRUE(entry.Start && entry.End);
+            EXPECT_EQ(*entry.Start, begin);
+            EXPECT_EQ(*entry.End, end);
+        }
+
+    // The bytes of each file are those of its text in the expected encoding,
+    // as Python's codecs write it.
+    QJsonArray request;
+    for (const Written& w : written) request.append(QJsonArray{w.encoding, w.text});
+    const RunResult encoded = RunProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import base64, json, sys\n"
+                        "print(json.dumps([base64.b64encode(t.encode(e)).decode() for e, t in json.load(sys.stdin)]))")},
+        QJsonDocument(request).toJson());
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.err.toStdString();
+    const QJsonArray expected = QJsonDocument::fromJson(encoded.out).array();
+    ASSERT_EQ(expected.size(), qsizetype(written.size()));
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(written[i].path.toStdString() + " in " + written[i].encoding.toStdString());
+        EXPECT_EQ(testsupport::readFile(written[i].path),
+                  QByteArray::fromBase64(expected[qsizetype(i)].toString().toLatin1()));
+    }
 }
 
 TEST_F(ExportTest, NoteLinesEachEndWithCrLf)

@@ -44,11 +44,15 @@ using namespace exporttest;
 
 const QString Completed = QStringLiteral("Operation completed successfully.");
 
-// The closing message of an import: success only when nothing failed.
-QString closingMessage(int imported, int failed)
+// The closing message of an import: success only when nothing failed, and
+// why rows failed when some did (`dateFields` as the mapping lines show them).
+QString closingMessage(int imported, int failed, const QString& dateFields = QString())
 {
     const QString counts = QStringLiteral("Imported: %1. Failed: %2.").arg(imported).arg(failed);
-    return failed == 0 ? Completed + "\n\n" + counts : counts;
+    if (failed == 0) return Completed + "\n\n" + counts;
+    if (dateFields.isEmpty()) return counts;
+    return counts + "\n\nThe failed rows were not imported: their fields mapped to \"Start\" or \"End\" (" +
+           dateFields + ") hold no date in the form 12/31/2016 10:00:00 AM.";
 }
 
 struct Results : IImportResults
@@ -215,7 +219,8 @@ protected:
 TEST_F(ImportTest, TheExportsGoldenCsvReadsBackToTheRowsOfItsGoldenXml)
 {
     // The export's fixture files: the XML holds the rows exactly (dates to the
-    // second, notes with their lines), the CSV the same rows in windows-1252.
+    // second, notes with their lines), the CSV the same rows in UTF-8 with a
+    // byte-order mark (windows-1252 cannot hold one of the titles).
     QFile xmlFile(DataFile("golden.xml"));
     ASSERT_TRUE(xmlFile.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&xmlFile);
@@ -246,9 +251,8 @@ TEST_F(ImportTest, TheExportsGoldenCsvReadsBackToTheRowsOfItsGoldenXml)
         const XmlRow& x = expected[i];
         const Stored& s = rows[size_t(i)];
         SCOPED_TRACE(x.title.toStdString());
-        // The CSV is 8-bit: what windows-1252 cannot hold came back as "?";
-        // a title's lines are joined by a blank.
-        QString title = DecodeImportText(EncodeToCodePage(x.title, "windows-1252"), "windows-1252");
+        // Every character came back; a title's lines are joined by a blank.
+        QString title = x.title;
         title.replace(QLatin1Char('\n'), QLatin1Char(' '));
         EXPECT_EQ(s.title, title.isEmpty() ? QStringLiteral("Untitled") : title);
         EXPECT_EQ(s.begin, QDateTime::fromString(x.begin, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -328,11 +332,11 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
     EXPECT_EQ(w.Step(), 4);
     EXPECT_FALSE(w.forwardButton->isVisible() && w.forwardButton->isVisibleTo(&w));
     EXPECT_EQ(w.cancelButton->text(), "Close");
-    const QList<QPair<QString, QString>> expected = {
-        {"Meeting 4", "Done"}, {"Untitled", "Done"}, {"No date", "Failed"}, {"", "Failed"}};
+    // The blank last line is no row at all.
+    const QList<QPair<QString, QString>> expected = {{"Meeting 4", "Done"}, {"Untitled", "Done"}, {"No date", "Failed"}};
     EXPECT_EQ(w.Results(), expected);
-    // Two rows failed: the message counts them and claims no success.
-    EXPECT_EQ(Messages(), QStringList{closingMessage(2, 2)});
+    // A row failed: the message counts it, says why and claims no success.
+    EXPECT_EQ(Messages(), QStringList{closingMessage(2, 1, "Start = When; End = Until")});
     EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
     EXPECT_EQ(w.importProgress->value(), 0) << "set back after the message";
 
@@ -350,6 +354,102 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
     // The entry store holds the new entries and the grid was refilled.
     EXPECT_EQ(storage.Count(), 2);
     EXPECT_GT(grid.begins, 0);
+}
+
+// Blank lines (a trailing line break, a spreadsheet's empty rows) are no rows:
+// they neither fail nor show in the results. Rows without a readable date
+// fail, and the message says in which fields the date was looked for (an
+// unmapped End shows by its absence) and in what form.
+TEST_F(ImportTest, BlankLinesArePassedOverAndFailedRowsSayWhy)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        TImportMapping mapping;
+        QList<QPair<QString, QString>> results;
+        QString message;
+    };
+    const QByteArray blanks = QByteArray("\r\n").repeated(20000) + ",,\r\n  ,\t,\r\n\n\r";
+    const std::vector<Case> cases = {
+        {"blank lines among the rows, End unmapped",
+         "Subject,When,Until\r\nA,5/2/2024,\r\n" + blanks + "B,5/3/2024 9:00:00 AM,\r\n" + blanks,
+         {QStringList{"Subject"}, QStringList{"When"}, {}, {}, {}},
+         {{"A", "Done"}, {"B", "Done"}},
+         closingMessage(2, 0)},
+        {"End unmapped, Start not in the locale's form",
+         "Subject,When,Until\r\nA,2024-05-02,5/2/2024\r\nB,tomorrow,\r\n\r\n",
+         {QStringList{"Subject"}, QStringList{"When"}, {}, {}, {}},
+         {{"A", "Failed"}, {"B", "Failed"}},
+         closingMessage(0, 2, "Start = When")},
+        {"two sources of End, no Start",
+         "Subject,Day,Time\r\nA,5/2/2024,10:00 AM\r\nB,,\r\n",
+         {QStringList{"Subject"}, {}, QStringList{"Time", "Day"}, {}, {}},
+         {{"A", "Done"}, {"B", "Failed"}},
+         closingMessage(1, 1, "End = Time, Day")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Exec(QStringLiteral("DELETE FROM Calendar"));
+        const qsizetype shownBefore = boxes.Shown().size();
+        delete form;
+        form = nullptr;
+        writeFile(file("blank.csv"), c.file);
+        importText(file("blank.csv"), c.mapping);
+        EXPECT_EQ(form->Results(), c.results);
+        EXPECT_EQ(Messages().mid(shownBefore), QStringList{c.message});
+        EXPECT_EQ(storedRows(db()).size(), size_t(std::count_if(c.results.cbegin(), c.results.cend(),
+                                                                [](const auto& r) { return r.second == "Done"; })));
+    }
+}
+
+// A header of a quarter of a million fields: the mapping page lists the
+// first thousand at once and says how many it left out; the page maps and
+// cancels as usual. (Listing every field made a header of two million fields
+// take a quarter of an hour.)
+TEST_F(ImportTest, TheMappingPageOfAVeryWideHeaderListsTheFirstFieldsAndSaysHowManyAreLeftOut)
+{
+    constexpr int Fields = 262144;
+    QByteArray header = "Title,When";
+    header += QByteArray(",").repeated(Fields - 1); // the rest are blank: Field, Field1, ...
+    writeFile(file("wide.csv"), header + "\r\nWide,5/2/2024\r\n");
+    TImportFrm& w = openWizard();
+    w.show();
+    w.fileEdit->setText(file("wide.csv"));
+    w.forwardButton->click();
+    ASSERT_EQ(w.Step(), 2);
+    ASSERT_EQ(w.Preview().Captions.size(), Fields);
+    w.forwardButton->click();
+    ASSERT_EQ(w.Step(), 3);
+    EXPECT_EQ(w.sourceFieldsList->count(), 1000);
+    EXPECT_EQ(w.sourceFieldsList->item(0)->text(), "Title");
+    EXPECT_EQ(w.sourceFieldsList->item(999)->text(), "Field997");
+    EXPECT_TRUE(w.sourcesNote->isVisible());
+    EXPECT_EQ(w.sourcesNote->text(), "Fields of the file not listed: 261144 (the list shows the first 1000).");
+
+    map("Title", 0);
+    map("When", 1);
+    EXPECT_EQ(listTexts(w.mappingList), (QStringList{"Title = Title", "Start = When"}));
+    EXPECT_EQ(w.sourceFieldsList->count(), 998);
+
+    // Cancel closes the wizard from this page, with nothing imported.
+    w.cancelButton->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(storedRows(db()).empty());
+
+    // A narrow file shows no note.
+    writeFile(file("narrow.csv"), "A,B\r\n1,2\r\n");
+    delete form;
+    form = nullptr;
+    TImportFrm& narrow = openWizard();
+    narrow.show();
+    narrow.fileEdit->setText(file("narrow.csv"));
+    narrow.forwardButton->click();
+    narrow.forwardButton->click();
+    ASSERT_EQ(narrow.Step(), 3);
+    EXPECT_EQ(narrow.sourceFieldsList->count(), 2);
+    EXPECT_FALSE(narrow.sourcesNote->isVisible());
 }
 
 // By keyboard: each step puts the focus on its first control, so Enter

@@ -116,6 +116,11 @@ constexpr TProgramText Table[] = {
     {TText::ImportSummary, "Messages", "Import summary", "Imported: %s. Failed: %s."},
     {TText::ImportStopped, "Messages", "Import stopped", "The import was stopped before its end."},
     {TText::ReadingSourceFile, "Import and Export", "Reading source file", "Reading the source file"},
+    {TText::ImportFieldsNotListed, "Import and Export", "Fields not listed",
+     "Fields of the file not listed: %s (the list shows the first %s)."},
+    {TText::ImportRowsWithoutDate, "Messages", "Import rows without dates",
+     "The failed rows were not imported: their fields mapped to \"Start\" or \"End\" (%s) hold no date in the form "
+     "%s."},
 
     {TText::MinimizeToTray, "Toolbars", "Minimize to system tray", "Minimize to system tray"},
     {TText::OpenProgram, "Toolbars", "Open Program", "Open %s"},

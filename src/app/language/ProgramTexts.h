@@ -96,6 +96,9 @@ enum class TText : int {
     ImportStopped,
     // The import wizard's reading of its preview
     ReadingSourceFile,
+    // The import wizard's mapping page and why rows failed
+    ImportFieldsNotListed,
+    ImportRowsWithoutDate,
     // The tray commands
     MinimizeToTray,
     OpenProgram,
