@@ -471,11 +471,14 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
         bool keptFile, keptFolder;
         bool recovered;         // the kept file was put back
         QList<Row> rows;        // what the database holds afterwards; empty: no database
+        bool keptDamaged = false; // the kept file is damaged: it stays as "<database>.damaged"
     };
     const Case cases[] = {
         {"only the kept file", Left::None, true, false, true, oldRows},
         // The restore stopped after the new file took its place: it stays.
         {"the restored file and the kept one", Left::Restored, true, false, false, otherRows},
+        // A damaged old file is not thrown away: it may still be saved.
+        {"the restored file and a damaged kept one", Left::Restored, true, false, false, otherRows, true},
         // ... unless it is not one the program can use.
         {"a damaged file and the kept one", Left::Damaged, true, false, true, oldRows},
         {"only the database", Left::Restored, false, false, false, otherRows},
@@ -489,7 +492,9 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
         QDir(kept()).removeRecursively();
         if (c.database == Left::Restored) testsupport::writeFile(calendar(), otherBytes);
         if (c.database == Left::Damaged) testsupport::writeFile(calendar(), otherBytes.left(otherBytes.size() / 2));
-        if (c.keptFile) testsupport::writeFile(kept(), oldBytes);
+        QFile::remove(calendar() + ".damaged");
+        const QByteArray keptBytes = c.keptDamaged ? oldBytes.left(oldBytes.size() / 2) : oldBytes;
+        if (c.keptFile) testsupport::writeFile(kept(), keptBytes);
         if (c.keptFolder) QDir().mkpath(kept());
         // A journal under the database's name is stale once its file is gone.
         if (c.database == Left::None) testsupport::writeFile(calendar() + "-journal", QByteArray(4096, '\x22'));
@@ -502,6 +507,8 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
             EXPECT_FALSE(QFileInfo::exists(calendar() + "-journal"));
         }
         EXPECT_FALSE(QFileInfo(kept()).isFile()) << "no kept file stays behind";
+        EXPECT_EQ(QFileInfo::exists(calendar() + ".damaged"), c.keptDamaged);
+        if (c.keptDamaged) EXPECT_EQ(testsupport::readFile(calendar() + ".damaged"), keptBytes);
         QFile::remove(calendar() + "-journal");
     }
 }
