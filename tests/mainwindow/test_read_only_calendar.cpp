@@ -5,6 +5,8 @@
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/core/IniFile.h"
+#include "store/EntryStore.h"
+#include "store/EntryStoreContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +112,15 @@ TEST_F(ReadOnlyCalendarTest, TitleCommandsAndRefusalSayWhy)
             ASSERT_EQ(boxes.Shown().size(), shown + 1);
             EXPECT_EQ(boxes.Shown().last().text, c.refusal);
             EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
+        }
+        {
+            // A write that reaches the file (an editor's save, a delete) fails there and says the same.
+            std::unique_ptr<TSchedulerEvent> event = EntryStorage().CreateEvent();
+            event->SetResourceID(QString::number(IdOf("Dentist")));
+            const qsizetype shown = boxes.Shown().size();
+            EXPECT_FALSE(DeleteEntryRecord(*event));
+            ASSERT_EQ(boxes.Shown().size(), shown + 1);
+            EXPECT_EQ(boxes.Shown().last().text, c.refusal);
         }
         EXPECT_TRUE(editors.newEntries.isEmpty());
         EXPECT_EQ(Rows(), rows);
