@@ -335,7 +335,6 @@ void TEntryOperations::startRowDrag()
 
 void TEntryOperations::openNewItemRow()
 {
-    if (calendarrows::RefuseChangeWhenReadOnly()) return;
     m_main.recordsGrid->ClearSelection();
     m_gridEdits->PresetNewRow();
     m_gridEdits->OpenEditor(TRecordsGridModel::NewItemRow, TRecordsGridModel::TitleColumn);

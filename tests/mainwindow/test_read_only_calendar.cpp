@@ -4,6 +4,9 @@
 #include "EntryOperationsTestSupport.h"
 
 #include "app/language/LocalizationFunctions.h"
+#include "mainwindow/GridEdits.h"
+#include "mainwindow/RecordsGrid.h"
+#include "mainwindow/RecordsGridModel.h"
 #include "platform/core/IniFile.h"
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
@@ -112,6 +115,18 @@ TEST_F(ReadOnlyCalendarTest, TitleCommandsAndRefusalSayWhy)
             ASSERT_EQ(boxes.Shown().size(), shown + 1);
             EXPECT_EQ(boxes.Shown().last().text, c.refusal);
             EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
+        }
+        {
+            // No cell editor opens (F2 on a row, the new-item row).
+            TRecordsGrid& grid = *main->recordsGrid;
+            const int dentist = grid.Model().RowOfRecord(grid.ShownRecords().value(int(Titles().indexOf("Dentist"))));
+            ASSERT_GT(dentist, 0);
+            for (const int row : {dentist, int(TRecordsGridModel::NewItemRow)}) {
+                const qsizetype shown = boxes.Shown().size();
+                EXPECT_FALSE(main->EntryOperations().GridEdits().OpenEditor(row, TRecordsGridModel::TitleColumn));
+                ASSERT_EQ(boxes.Shown().size(), shown + 1);
+                EXPECT_EQ(boxes.Shown().last().text, c.refusal);
+            }
         }
         {
             // A write that reaches the file (an editor's save, a delete) fails there and says the same.
