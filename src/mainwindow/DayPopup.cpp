@@ -14,6 +14,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/scheduler/SchedulerEventList.h"
 #include "platform/ui/PaintBox.h"
+#include "store/CalendarRows.h"
 #include "store/EntryCommands.h"
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
@@ -300,8 +301,9 @@ void TEntriesListFrm::closeEvent(QCloseEvent* event)
 void TEntriesListFrm::SetRecordCommandsEnabled(bool enabled)
 {
     editAction->setEnabled(enabled);
-    deleteAction->setEnabled(enabled);
-    markCompletedAction->setEnabled(enabled);
+    // A read-only calendar can be looked at, not changed.
+    deleteAction->setEnabled(enabled && !calendarrows::CalendarReadOnly());
+    markCompletedAction->setEnabled(enabled && !calendarrows::CalendarReadOnly());
 }
 
 const IGridView& TEntriesListFrm::GridView() const { return *recordsGrid; }

@@ -14,6 +14,7 @@
 #include "options/OptionsForm.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/DateNavigator.h"
+#include "store/CalendarRows.h"
 #include "store/EntryClipboard.h"
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
@@ -209,7 +210,11 @@ void TEntryOperations::selectFirstRowAfterChange()
 
 // --- Commands ------------------------------------------------------------------------
 
-void TEntryOperations::New() { NewEntryForDate(FirstSelectedDay()); }
+void TEntryOperations::New()
+{
+    if (calendarrows::RefuseChangeWhenReadOnly()) return;
+    NewEntryForDate(FirstSelectedDay());
+}
 
 void TEntryOperations::Edit()
 {
@@ -227,6 +232,7 @@ void TEntryOperations::Edit()
 void TEntryOperations::Delete(bool asking)
 {
     if (SelectedRows().isEmpty()) return;
+    if (calendarrows::RefuseChangeWhenReadOnly()) return;
     if (asking && OptionsFrm && OptionsFrm->Values.DeleteConfirmation && !ConfirmEntryDeletion(&m_main)) return;
     const QList<TGridEventInfo> rows = SelectedRows();
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
@@ -252,16 +258,22 @@ void TEntryOperations::Copy()
 
 void TEntryOperations::Cut()
 {
+    if (calendarrows::RefuseChangeWhenReadOnly()) return;
     if (m_main.copyAction->isEnabled()) Copy();
     Delete(false);
     UpdateRecordButtons(false, true);
 }
 
-void TEntryOperations::Paste() { PasteEntriesFromClipboard(FirstSelectedDay()); }
+void TEntryOperations::Paste()
+{
+    if (calendarrows::RefuseChangeWhenReadOnly()) return;
+    PasteEntriesFromClipboard(FirstSelectedDay());
+}
 
 void TEntryOperations::MarkCompleted()
 {
     const QList<TGridEventInfo> rows = SelectedRows();
+    if (rows.isEmpty() || calendarrows::RefuseChangeWhenReadOnly()) return;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         TSchedulerEventList list;
         if (TSchedulerEvent* event = FindMainGridEvent(rows[i], list)) ToggleEntryCompleted(*event);
@@ -282,7 +294,8 @@ void TEntryOperations::ShowCompletedChanged()
 bool TEntryOperations::AcceptsDrag(const QObject* source, const QMimeData* data, QDate day) const
 {
     const bool fromMainGrid = source && (source == m_main.recordsGrid || source == m_main.recordsGrid->viewport());
-    return fromMainGrid && data && data->hasFormat(DragFormat()) && day.isValid();
+    // A read-only calendar cannot take a moved or copied entry.
+    return fromMainGrid && data && data->hasFormat(DragFormat()) && day.isValid() && !calendarrows::CalendarReadOnly();
 }
 
 bool TEntryOperations::DropOnDay(const QObject* source, const QMimeData* data, QDate day, bool copy)
@@ -307,6 +320,7 @@ bool TEntryOperations::DropOnDay(const QObject* source, const QMimeData* data, Q
 
 void TEntryOperations::startRowDrag()
 {
+    if (calendarrows::CalendarReadOnly()) return; // nowhere to drop it
     QPointer<QDrag> drag = new QDrag(m_main.recordsGrid);
     auto* data = new QMimeData;
     data->setData(DragFormat(), QByteArray());

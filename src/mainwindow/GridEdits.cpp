@@ -5,6 +5,7 @@
 #include "mainwindow/RecordsGrid.h"
 #include "mainwindow/RecordsGridModel.h"
 #include "platform/scheduler/SchedulerEventList.h"
+#include "store/CalendarRows.h"
 #include "store/EntryCommands.h"
 
 #include <QKeyEvent>
@@ -118,6 +119,8 @@ bool TGridEdits::PostNewRow()
 bool TGridEdits::OpenEditor(int modelRow, int column)
 {
     if (!isEditableColumn(column) || modelRow < 0 || modelRow >= m_grid.Model().rowCount()) return false;
+    // No editor for a value that could not be saved.
+    if (calendarrows::RefuseChangeWhenReadOnly()) return false;
     CloseEditor();
     if (modelRow == C::NewItemRow && NewTitle.isEmpty() && NewStart.DayIndex() == 0) PresetNewRow();
     m_editorIndex = m_grid.Model().index(modelRow, column);

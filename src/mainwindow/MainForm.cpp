@@ -425,7 +425,10 @@ void TMainFrm::OpenCalendarDatabase()
         if (!DatabasesDM->ADOConnection1().IsOpen()) throw EAbort();
     }
     ConnectEntryStore(*DatabasesDM);
+    connect(DatabasesDM, &TDatabasesDM::CalendarAccessChanged, this, &TMainFrm::ApplyCalendarAccess,
+            Qt::UniqueConnection);
     if (!DatabasesDM->ADOConnection1().IsOpen()) DatabasesDM->OpenDatabase(path);
+    ApplyCalendarAccess();
     // Without its database the program has nothing to show: start-up ends
     // before any window appears. The user has been told why.
     if (!DatabasesDM->ADOConnection1().IsOpen()) throw EAbort();
@@ -574,6 +577,7 @@ void TMainFrm::Localize()
 {
     // Every text of the window comes from one table (MainWindowTexts.cpp).
     ApplyMainWindowTexts(*this);
+    ApplyCalendarAccess(); // the title's read-only mark in this language
     // The date boxes made from now on show their drop-down's buttons in this language.
     DateEditorTexts().Now = Translate(QStringLiteral("Buttons"), QStringLiteral("Now"), QStringLiteral("Now"));
     DateEditorTexts().Today = Translate(QStringLiteral("Toolbars"), QStringLiteral("Today"), QStringLiteral("Today"));
@@ -626,8 +630,14 @@ void TMainFrm::FullRefreshStorage() { schedulerStorage.FullRefresh(); }
 
 void TMainFrm::SetRecordCommandsEnabled(bool enabled)
 {
-    for (QAction* a : {editAction, deleteAction, cutAction, copyAction, markCompletedAction})
-        a->setEnabled(enabled);
+    m_recordCommandsWanted = enabled;
+    // A read-only calendar can still be looked at and copied from.
+    for (QAction* a : {editAction, copyAction}) a->setEnabled(enabled);
+    for (QAction* a : {deleteAction, cutAction, markCompletedAction}) a->setEnabled(enabled && !m_calendarReadOnly);
 }
 
-void TMainFrm::SetPasteEnabled(bool enabled) { pasteAction->setEnabled(enabled); }
+void TMainFrm::SetPasteEnabled(bool enabled)
+{
+    m_pasteWanted = enabled;
+    pasteAction->setEnabled(enabled && !m_calendarReadOnly);
+}

@@ -310,9 +310,16 @@ public:
     void ShowGoToDateDialog(int target);
     TEntryOperations& EntryOperations() { return *m_entryOperations; }
 
+    // While the calendar database is held read-only the title says so and the
+    // commands that write are disabled; run whenever the database is opened.
+    void ApplyCalendarAccess();
+
 private:
     void CreateEntryOperations();
     std::unique_ptr<TEntryOperations> m_entryOperations;
+    bool m_calendarReadOnly = false;
+    bool m_recordCommandsWanted = false; // by the selection
+    bool m_pasteWanted = false;          // by the entry clipboard
     // End of entry operations.
 
 private:

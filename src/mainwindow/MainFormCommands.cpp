@@ -23,6 +23,7 @@
 #include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
 #include "richtext/SpellingDialogs.h"
+#include "store/CalendarRows.h"
 #include "store/EntryStoreContext.h"
 #include "transfer/BackupForm.h"
 #include "transfer/ExportForm.h"
@@ -125,7 +126,9 @@ void TMainFrm::CreateProgramCommands()
     printAction = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(printAction, &QAction::triggered, this, [this] { RunPrintCommand(this); });
     importAction = command("dxBarButtonImport");
-    connect(importAction, &QAction::triggered, this, [this] { RunImportCommand(this); });
+    connect(importAction, &QAction::triggered, this, [this] {
+        if (!calendarrows::RefuseChangeWhenReadOnly()) RunImportCommand(this);
+    });
     checkUpdatesAction = command("dxBarButtonCheckUpdates");
     connect(checkUpdatesAction, &QAction::triggered, this,
             [this] { StartUpdateCheck({this, &CheckUpdateTimer}, false); });

@@ -3,10 +3,14 @@
 // and the go-to-date dialog. The commands themselves: EntryOperations.cpp.
 #include "mainwindow/MainForm.h"
 
+#include "app/language/LocalizationFunctions.h"
 #include "entries/GoToDateForm.h"
 #include "mainwindow/AppMessages.h"
+#include "mainwindow/DayPopup.h"
 #include "mainwindow/EntryOperations.h"
 #include "mainwindow/GridEdits.h"
+#include "platform/ui/MessageBox.h"
+#include "store/CalendarRows.h"
 
 #include <QAction>
 
@@ -40,12 +44,15 @@ void TMainFrm::CreateEntryOperations()
             addAction(action); // the keys work wherever the focus is in the window
         }
     }
-    // New is never disabled.
+    // New is disabled only while the calendar is read-only (ApplyCalendarAccess).
     newAction->setEnabled(true);
     m_entryOperations = std::make_unique<TEntryOperations>(*this);
     // In-grid edits arrive through the application's queue.
     if (GridEdits && !GridEdits->Applier)
-        GridEdits->Applier = [this](const TEditAppGridValues& edit) { m_entryOperations->GridEdits().Apply(edit); };
+        GridEdits->Applier = [this](const TEditAppGridValues& edit) {
+            if (calendarrows::RefuseChangeWhenReadOnly()) return;
+            m_entryOperations->GridEdits().Apply(edit);
+        };
 }
 
 void TMainFrm::ShowDayEntriesList(int column, int row, TDateTime day)
@@ -54,3 +61,14 @@ void TMainFrm::ShowDayEntriesList(int column, int row, TDateTime day)
 }
 
 void TMainFrm::ShowGoToDateDialog(int target) { ShowGoToDate(target, this, this); }
+
+void TMainFrm::ApplyCalendarAccess()
+{
+    m_calendarReadOnly = calendarrows::CalendarReadOnly();
+    setWindowTitle(m_calendarReadOnly ? ProductName + u' ' + Translate(TText::ReadOnlyTitleMark) : ProductName);
+    for (QAction* a : {newAction, importAction})
+        if (a) a->setEnabled(!m_calendarReadOnly);
+    SetRecordCommandsEnabled(m_recordCommandsWanted);
+    SetPasteEnabled(m_pasteWanted);
+    if (EntriesListFrm) EntriesListFrm->SetRecordCommandsEnabled(EntriesListFrm->editAction->isEnabled());
+}

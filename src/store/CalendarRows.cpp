@@ -5,6 +5,7 @@
 #include "app/frame/SplashScreenForm.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/ui/MessageBox.h"
+#include "store/Databases.h"
 
 namespace calendarrows {
 
@@ -111,9 +112,27 @@ int StateFor(const TSchedulerEvent& event)
 
 void ShowRecordDeleted() { showWarning(TText::RecordDeleted); }
 
-void ShowCannotSave() { showWarning(TText::CannotSaveEntryBlocked); }
+void ShowCannotSave()
+{
+    if (!RefuseChangeWhenReadOnly()) showWarning(TText::CannotSaveEntryBlocked);
+}
 
-void ShowCannotDelete() { showWarning(TText::CannotDeleteEntryBlocked); }
+void ShowCannotDelete()
+{
+    if (!RefuseChangeWhenReadOnly()) showWarning(TText::CannotDeleteEntryBlocked);
+}
+
+bool CalendarReadOnly()
+{
+    return DatabasesDM && DatabasesDM->ADOConnection1().IsOpen() && DatabasesDM->ADOConnection1().IsReadOnly();
+}
+
+bool RefuseChangeWhenReadOnly()
+{
+    if (!CalendarReadOnly()) return false;
+    showWarning(DatabasesDM->CalendarDamaged() ? TText::ChangeRefusedDamaged : TText::ChangeRefusedReadOnly);
+    return true;
+}
 
 void ShowRowsSkipped(const QStringList& rowIds)
 {

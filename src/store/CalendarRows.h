@@ -51,8 +51,17 @@ int StateFor(const TSchedulerEvent& event);
 // The store's message boxes: task-modal warnings captioned with the product
 // name, ModalActive set before and cleared after, texts from the language file.
 void ShowRecordDeleted();   // "This record has been deleted by another user."
+// A write that failed: while the calendar is held read-only these say that
+// and why instead (RefuseChangeWhenReadOnly).
 void ShowCannotSave();      // "Cannot save entry. ..."
 void ShowCannotDelete();    // "Cannot delete entry. ..."
+
+// The calendar database is open and held read-only: damaged, or a file that
+// cannot be written.
+bool CalendarReadOnly();
+// While the calendar is read-only: tells the user that the change cannot be
+// saved and why, and returns true. The commands that write ask this first.
+bool RefuseChangeWhenReadOnly();
 
 // Messages of opening the database: like the database module's, they hide the
 // splash first and do not take ModalActive.

@@ -100,6 +100,12 @@ void TDatabasesDM::DataModuleDestroy() { EntryClipboard.clear(); }
 
 void TDatabasesDM::OpenDatabase(const QString& path)
 {
+    // Told on every way out, after the entries have loaded.
+    struct Told
+    {
+        TDatabasesDM* module;
+        ~Told() { Q_EMIT module->CalendarAccessChanged(); }
+    } told{this};
     m_connection1.Close();
     // A file that cannot be changed is opened read-only, so that it opens at
     // all and every write fails the same way, and the user hears at once that
@@ -198,9 +204,11 @@ void TDatabasesDM::reopenMainDatabase()
         }
     } catch (const std::exception& e) {
         ShowException(e);
+        Q_EMIT CalendarAccessChanged();
         return;
     }
     OpenCalendarTable();
+    Q_EMIT CalendarAccessChanged();
 }
 
 bool TDatabasesDM::testBeforePacking(const QString& path, QString& password)

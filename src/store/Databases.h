@@ -91,6 +91,11 @@ public:
     // calls it.
     std::function<void()> OnReloadEntries;
 
+Q_SIGNALS:
+    // The calendar database was opened, reopened or closed by an open that
+    // failed: whether it is open, and read-only, may have changed.
+    void CalendarAccessChanged();
+
 private:
     void DataModuleCreate();
     void DataModuleDestroy();

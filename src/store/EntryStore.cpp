@@ -3,10 +3,12 @@
 
 #include "store/RecurrenceCodec.h"
 #include "platform/database/Database.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/CalendarRows.h"
 
 #include <QVariant>
+#include <sqlite3.h>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -37,6 +39,11 @@ enum MasterFlag { fAllDay = 1, fHasException = 2, fHasNote = 4, fCompleted = 8 }
 const QString ExceptionRowsSql = QStringLiteral(
     "SELECT ID, Type, Title, B_Date, End_Date, All_Day IS 'Y', RecurrenceIndex, Completion IS 100, "
     "Description IS NOT NULL FROM Calendar WHERE OwnerID = ?1");
+// The same past the OwnerID index, when that is damaged: a scan of the table
+// for each such entry, which only a calendar opened as damaged pays.
+const QString ExceptionRowsScanSql = QStringLiteral(
+    "SELECT ID, Type, Title, B_Date, End_Date, All_Day IS 'Y', RecurrenceIndex, Completion IS 100, "
+    "Description IS NOT NULL FROM Calendar NOT INDEXED WHERE OwnerID = ?1");
 enum ExceptionColumn { xID, xType, xTitle, xBDate, xEndDate, xAllDay, xRecurrenceIndex, xCompleted, xHasNote };
 
 // Read by ReloadCustomOccurrences.
@@ -235,6 +242,7 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
     TEntryLoadResult result;
     Query masters = db.Prepare(MasterRowsSql);
     Query exceptions; // prepared when the first recurring entry with exceptions comes
+    bool scanning = false; // exceptions reads past a damaged index
     TRecurrenceValues recurrence;
     while (masters.Next()) {
         // Every read of a column locks the connection: the common case asks
@@ -262,7 +270,15 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
         TSchedulerEvent* posted = storage.Post(event);
         if (posted && posted->IsRecurring() && (flags & fHasException)) {
             if (!exceptions.IsPrepared()) exceptions = db.Prepare(ExceptionRowsSql);
-            loadExceptions(exceptions, storage, *posted, id, result.SkippedRowIds);
+            try {
+                loadExceptions(exceptions, storage, *posted, id, result.SkippedRowIds);
+            } catch (const DatabaseError& e) {
+                if ((e.SqliteCode() & 0xff) != SQLITE_CORRUPT || scanning) throw;
+                // Occurrences loaded before the damage was met are not made twice.
+                scanning = true;
+                exceptions = db.Prepare(ExceptionRowsScanSql);
+                loadExceptions(exceptions, storage, *posted, id, result.SkippedRowIds);
+            }
         }
     }
     return result;

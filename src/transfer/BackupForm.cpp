@@ -106,8 +106,11 @@ void TBackupFrm::runTask()
     bool failed = false;
     try {
         for (const QString& path : databases) {
-            // The cabinet always holds a compacted database.
-            bool done = DatabasesDM->PackDatabase(path);
+            // The cabinet holds a compacted database, except for a calendar
+            // opened as damaged: compacting reads it through its damaged
+            // parts and fails, so its file goes in byte for byte, whole.
+            const bool damaged = DatabasesDM->CalendarDamaged() && path == DatabasesDM->DatabasePath;
+            bool done = damaged || DatabasesDM->PackDatabase(path);
             if (done) done = DatabasesDM->BackupDatabase(path, folder);
             if (!done) {
                 ShowMessage(cannotCreateBackupText(path), QString(), TMsgIcon::Warning);

@@ -4,6 +4,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/database/Database.h"
 #include "platform/scheduler/SchedulerStorage.h"
+#include "store/Databases.h"
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
 #include "transfer/ExportNoteText.h"
@@ -442,15 +443,20 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
 
     Database& source = EntryDatabase();
     Database& copy = module.ADOConnectionVMD();
+    // A calendar opened as damaged is read past its indexes, the part that is
+    // usually damaged (the program loads it the same way), so that its
+    // entries can be saved into an intact file.
+    const bool damaged = DatabasesDM && DatabasesDM->CalendarDamaged();
+    const QString table = damaged ? QStringLiteral("[Calendar] NOT INDEXED") : QStringLiteral("[Calendar]");
     {
-        Query total = source.Prepare(QStringLiteral("SELECT count(*) FROM Calendar"));
+        Query total = source.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(table));
         setMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
     }
 
     try {
         Transaction transaction(copy);
-        Query masters = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = 0 "));
-        Query exceptions = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = ?1 "));
+        Query masters = source.Prepare(QStringLiteral("Select * from %1 where [OwnerID] = 0 ").arg(table));
+        Query exceptions = source.Prepare(QStringLiteral("Select * from %1 where [OwnerID] = ?1 ").arg(table));
         while (masters.Next()) {
             const int64_t newID = appendRow(copy, masters, true, 0);
             step(progress);

@@ -68,6 +68,14 @@ bool HasDatabaseExtension(const QString& fileName)
 
 QString KeptDatabasePath(const QString& databasePath) { return databasePath + QStringLiteral(".bak"); }
 
+QString DamagedDatabasePath(const QString& databasePath)
+{
+    const QString plain = databasePath + QStringLiteral(".damaged");
+    QString path = plain;
+    for (int number = 1; exists(path); ++number) path = plain + QStringLiteral("(%1)").arg(number);
+    return path;
+}
+
 void RemoveJournalFiles(const QString& path)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -193,9 +201,10 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     step(TRestoreStep::NewFileInPlace);
 
     if (target.OpenDatabase()) {
-        if (exists(kept)) QFile::remove(kept);
+        TRestoreStatus done;
+        done.keptDamaged = RetireKeptFile(m_databasePath);
         step(TRestoreStep::NewFileOpened);
-        return {};
+        return done;
     }
 
     // The new file did not open: it goes back to the scratch folder and the
@@ -224,6 +233,24 @@ bool usableCalendar(const QString& path)
     }
 }
 
+} // namespace
+
+QString RetireKeptFile(const QString& databasePath)
+{
+    const QString kept = KeptDatabasePath(databasePath);
+    if (!exists(kept)) return {};
+    // The old file was closed cleanly; a journal beside it is stale.
+    RemoveJournalFiles(kept);
+    if (!QFileInfo(kept).isFile() || usableCalendar(kept)) {
+        QFile::remove(kept);
+        return {};
+    }
+    const QString damaged = DamagedDatabasePath(databasePath);
+    return renameFile(kept, damaged, nullptr) ? damaged : QString();
+}
+
+namespace {
+
 // The extracted file and what extracting it may have left in the folder.
 void removeWorkFiles(const QString& scratchFolder)
 {
@@ -249,8 +276,7 @@ bool RecoverInterruptedRestore(const QString& databasePath, const QString& scrat
     if (exists(databasePath)) {
         // The new file stood in place when the restore stopped.
         if (usableCalendar(databasePath)) {
-            QFile::remove(kept);
-            RemoveJournalFiles(kept);
+            RetireKeptFile(databasePath);
             return false;
         }
     }

@@ -39,12 +39,14 @@ struct TRestoreStatus
     // For a refused cabinet, why (an item name leading out of its folder, an
     // item larger than its data, a truncated file, ...).
     Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None;
+    // After a restore over a damaged database: where the old file was kept.
+    QString keptDamaged;
 
     explicit operator bool() const { return fault == TRestoreFault::None; }
     static TRestoreStatus Failed(TRestoreFault fault, const QString& error,
                                  Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None)
     {
-        return {fault, error, cabinet};
+        return {fault, error, cabinet, {}};
     }
 };
 
@@ -77,6 +79,14 @@ bool IsDatabaseItemName(const QString& fileName);
 bool HasDatabaseExtension(const QString& fileName);
 // Where the old file is kept while the new one is put in place.
 QString KeptDatabasePath(const QString& databasePath);
+// Where a damaged old file stays after the new one has opened:
+// "<database>.damaged", or "<database>.damaged(1)", "(2)" ... when taken.
+QString DamagedDatabasePath(const QString& databasePath);
+// The kept old file once the new one stands: removed when it passes the
+// check of every opening, else (damaged) renamed to DamagedDatabasePath, so
+// that a restore never destroys what may still be saved from it. The new
+// name, or empty when the file was removed or could not be renamed.
+QString RetireKeptFile(const QString& databasePath);
 
 class TDatabaseRestore
 {
@@ -101,7 +111,8 @@ public:
     // (DatabaseError for the first two, NotABackup for the table).
     TRestoreStatus CheckExtracted() const;
     // Closes the target, swaps the extracted file in (with the old file's
-    // mode, so a private calendar stays private) and opens it. On any failure
+    // mode, so a private calendar stays private) and opens it; a damaged old
+    // file is kept (RetireKeptFile, the status's keptDamaged). On any failure
     // the old file is put back and opened again (ReplaceFailed, OpenFailed),
     // and the extracted file stays at ExtractedPath.
     TRestoreStatus Replace(IRestoreTarget& target);
@@ -127,7 +138,8 @@ void RemoveJournalFiles(const QString& path);
 // - "<database>.bak" and no database (stopped between its renames): the kept
 //   file is put back;
 // - both (stopped after the new file took its place): the new file stays when
-//   it opens and passes the check, else the kept one is put back over it;
+//   it opens and passes the check (the kept one is retired as after a
+//   restore: RetireKeptFile), else the kept one is put back over it;
 // - in `scratchFolder` (when given), the extracted work file, its journals
 //   and the extractor's private folders are removed.
 // True when the kept file was put back.

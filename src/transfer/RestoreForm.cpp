@@ -15,6 +15,7 @@
 #include "transfer/RestoreDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,7 +187,12 @@ void TRestoreFrm::runTask()
     }
 
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
-    ShowMessage(MessageText(TText::OperationCompleted), QString(), TMsgIcon::Information);
+    QString done = MessageText(TText::OperationCompleted);
+    // The damaged calendar that was replaced is not gone: the user hears where it is.
+    if (!replaced.keptDamaged.isEmpty())
+        done += QStringLiteral("\n\n") +
+                MessageText(TText::DamagedFileKept, QDir::toNativeSeparators(replaced.keptDamaged));
+    ShowMessage(done, QString(), TMsgIcon::Information);
     ClearTmpFiles();
     accept();
 }

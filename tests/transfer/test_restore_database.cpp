@@ -17,6 +17,14 @@ using namespace restoretest;
 using restore::TRestoreFault;
 using restore::TRestoreStep;
 
+// A little-endian field of a cabinet image.
+quint32 le(const QByteArray& image, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i) value |= quint32(uchar(image[at + i])) << (8 * i);
+    return value;
+}
+
 // The program's database as a plain connection; opening can be refused.
 class FakeTarget : public restore::IRestoreTarget
 {
@@ -163,7 +171,7 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
          [&] {
              const QString backup = MakeBackup(source, work + "/larger");
              QByteArray bytes = testsupport::readFile(backup);
-             constexpr qsizetype FirstItemSize = 44; // the CFFILE entry's size field
+             const qsizetype FirstItemSize = le(bytes, 16, 4); // the first CFFILE entry, its size field first
              const quint32 size = quint32(uchar(bytes[FirstItemSize])) | quint32(uchar(bytes[FirstItemSize + 1])) << 8 |
                                   quint32(uchar(bytes[FirstItemSize + 2])) << 16 |
                                   quint32(uchar(bytes[FirstItemSize + 3])) << 24;
@@ -229,6 +237,133 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
         target.db.Close();
         EXPECT_EQ(testsupport::readFile(calendar()), oldBytes) << "byte for byte";
         QFile::remove(restorer.ExtractedPath());
+    }
+}
+
+namespace {
+
+// Offsets of every part of a cabinet of one folder and one item, as the
+// cabinet format lays them out: each header field, the reserved area, the
+// folder and file entries, each data block's header and the first, middle
+// and last byte of its payload, and the last byte of the file.
+QList<std::pair<QString, qsizetype>> CabinetLandmarks(const QByteArray& image)
+{
+    QList<std::pair<QString, qsizetype>> at;
+    const char* header[] = {"signature", "reserved 1", "cabinet size", "reserved 2", "file table offset",
+                            "reserved 3"};
+    for (int i = 0; i < 6; ++i) at.append({header[i], 4 * i});
+    at.append({"version", 24});
+    at.append({"folder count", 26});
+    at.append({"file count", 28});
+    at.append({"flags", 30});
+    at.append({"set ID", 32});
+    at.append({"cabinet number", 34});
+    qsizetype next = 36;
+    if (le(image, 30, 2) & 0x4) {
+        const qsizetype reserve = le(image, 36, 2);
+        at.append({"reserved area size", 36});
+        at.append({"folder reserve size", 38});
+        at.append({"block reserve size", 39});
+        at.append({"reserved area start", 40});
+        at.append({"reserved area middle", 40 + reserve / 2});
+        at.append({"reserved area end", 40 + reserve - 1});
+        next = 40 + reserve;
+    }
+    const qsizetype folder = next;
+    at.append({"folder data offset", folder});
+    at.append({"folder block count", folder + 4});
+    at.append({"folder compression", folder + 6});
+    const qsizetype file = le(image, 16, 4);
+    at.append({"item size", file});
+    at.append({"item offset", file + 4});
+    at.append({"item folder", file + 8});
+    at.append({"item date", file + 10});
+    at.append({"item time", file + 12});
+    at.append({"item attributes", file + 14});
+    at.append({"item name start", file + 16});
+    at.append({"item name end", image.indexOf('\0', file + 16)});
+    qsizetype block = le(image, folder, 4);
+    const int blocks = int(le(image, folder + 4, 2));
+    for (int b = 0; b < blocks; ++b) {
+        const qsizetype length = le(image, block + 4, 2);
+        const QString name = QStringLiteral("block %1 ").arg(b + 1);
+        at.append({name + "checksum", block});
+        at.append({name + "compressed size", block + 4});
+        at.append({name + "expanded size", block + 6});
+        at.append({name + "payload start", block + 8});
+        at.append({name + "payload middle", block + 8 + length / 2});
+        at.append({name + "payload end", block + 8 + length - 1});
+        block += 8 + length;
+    }
+    at.append({"last byte", image.size() - 1});
+    return at;
+}
+
+} // namespace
+
+// libgcab checks no data block's checksum, and damaged MSZIP data often
+// still inflates: without the backup's seal a damaged backup could pass
+// whole into the database check, and pass that too. Every byte counts.
+TEST_F(RestoreDatabaseTest, ADamagedBackupIsRefusedAtEveryDamagedByte)
+{
+    const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
+    const QByteArray good = testsupport::readFile(backup);
+    const QList<std::pair<QString, qsizetype>> landmarks = CabinetLandmarks(good);
+    ASSERT_GE(landmarks.size(), 40);
+    for (const auto& [name, offset] : landmarks) {
+        for (const char mask : {'\x5a', '\x01'}) {
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(offset) + ", mask " + std::to_string(int(mask)));
+            ASSERT_TRUE(offset >= 0 && offset < good.size());
+            QByteArray damaged = good;
+            damaged[offset] = char(damaged[offset] ^ mask);
+            ASSERT_TRUE(testsupport::writeFile(backup, damaged));
+            FakeTarget target(calendar());
+            restore::TDatabaseRestore restorer(calendar(), scratch());
+
+            const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
+
+            EXPECT_FALSE(status) << "restored";
+            // Refused by the cabinet's own checks, not by luck in the database check.
+            EXPECT_TRUE(status.fault == TRestoreFault::CabinetError || status.fault == TRestoreFault::NotABackup)
+                << int(status.fault) << " " << status.error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(restorer.ExtractedPath()));
+            EXPECT_EQ(target.closes, 0);
+            target.db.Close();
+            EXPECT_EQ(testsupport::readFile(calendar()), oldBytes);
+        }
+    }
+    // The same backup undamaged restores: the refusals were the damage's.
+    ASSERT_TRUE(testsupport::writeFile(backup, good));
+    restore::TDatabaseRestore restorer(calendar(), scratch());
+    const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
+    EXPECT_TRUE(status) << status.error.toStdString();
+}
+
+// A backup written before backups were sealed has none: the checksums of its
+// data blocks still refuse damaged data, and an intact one restores.
+TEST_F(RestoreDatabaseTest, AnUnsealedBackupIsCheckedByItsBlockChecksums)
+{
+    QDir().mkpath(home.path("work"));
+    QFile::copy(home.path("source/other.mrv"), home.path("work/other.mrv"));
+    const QString backup = MakeCabinetWithGcab(home.path("work/old.mrv.copy"), home.path("work"), {"other.mrv"});
+    const QByteArray good = testsupport::readFile(backup);
+    ASSERT_FALSE(le(good, 30, 2) & 0x4) << "gcab writes no reserved area";
+    {
+        restore::TDatabaseRestore restorer(calendar(), scratch());
+        const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
+        EXPECT_TRUE(status) << status.error.toStdString();
+        QFile::remove(restorer.ExtractedPath());
+    }
+    for (const auto& [name, offset] : CabinetLandmarks(good)) {
+        if (!name.startsWith("block")) continue;
+        SCOPED_TRACE(name.toStdString());
+        QByteArray damaged = good;
+        damaged[offset] = char(damaged[offset] ^ 0x5a);
+        ASSERT_TRUE(testsupport::writeFile(backup, damaged));
+        restore::TDatabaseRestore restorer(calendar(), scratch());
+        const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
+        EXPECT_EQ(status.fault, TRestoreFault::CabinetError) << status.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(restorer.ExtractedPath()));
     }
 }
 
@@ -336,11 +471,14 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
         bool keptFile, keptFolder;
         bool recovered;         // the kept file was put back
         QList<Row> rows;        // what the database holds afterwards; empty: no database
+        bool keptDamaged = false; // the kept file is damaged: it stays as "<database>.damaged"
     };
     const Case cases[] = {
         {"only the kept file", Left::None, true, false, true, oldRows},
         // The restore stopped after the new file took its place: it stays.
         {"the restored file and the kept one", Left::Restored, true, false, false, otherRows},
+        // A damaged old file is not thrown away: it may still be saved.
+        {"the restored file and a damaged kept one", Left::Restored, true, false, false, otherRows, true},
         // ... unless it is not one the program can use.
         {"a damaged file and the kept one", Left::Damaged, true, false, true, oldRows},
         {"only the database", Left::Restored, false, false, false, otherRows},
@@ -354,7 +492,9 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
         QDir(kept()).removeRecursively();
         if (c.database == Left::Restored) testsupport::writeFile(calendar(), otherBytes);
         if (c.database == Left::Damaged) testsupport::writeFile(calendar(), otherBytes.left(otherBytes.size() / 2));
-        if (c.keptFile) testsupport::writeFile(kept(), oldBytes);
+        QFile::remove(calendar() + ".damaged");
+        const QByteArray keptBytes = c.keptDamaged ? oldBytes.left(oldBytes.size() / 2) : oldBytes;
+        if (c.keptFile) testsupport::writeFile(kept(), keptBytes);
         if (c.keptFolder) QDir().mkpath(kept());
         // A journal under the database's name is stale once its file is gone.
         if (c.database == Left::None) testsupport::writeFile(calendar() + "-journal", QByteArray(4096, '\x22'));
@@ -367,6 +507,8 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
             EXPECT_FALSE(QFileInfo::exists(calendar() + "-journal"));
         }
         EXPECT_FALSE(QFileInfo(kept()).isFile()) << "no kept file stays behind";
+        EXPECT_EQ(QFileInfo::exists(calendar() + ".damaged"), c.keptDamaged);
+        if (c.keptDamaged) EXPECT_EQ(testsupport::readFile(calendar() + ".damaged"), keptBytes);
         QFile::remove(calendar() + "-journal");
     }
 }

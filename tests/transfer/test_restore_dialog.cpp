@@ -206,7 +206,8 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
          [&] {
              const QString backup = MakeBackup(work + "/source.mrv", work + "/larger");
              QByteArray bytes = testsupport::readFile(backup);
-             constexpr qsizetype FirstItemSize = 44; // the CFFILE entry's size field
+             const qsizetype FirstItemSize = // the first CFFILE entry, its size field first
+                 qsizetype(uchar(bytes[16])) | qsizetype(uchar(bytes[17])) << 8;
              bytes[FirstItemSize + 2] = char(uchar(bytes[FirstItemSize + 2]) + 1); // 64 KiB more
              testsupport::writeFile(backup, bytes);
              return backup;

@@ -52,6 +52,14 @@ constexpr TProgramText Table[] = {
     {TText::CalendarDamaged, "Messages", "Database damaged",
      "The calendar database %s is damaged (%s). It has been opened read-only: you can look at the entries, export "
      "them or restore a backup, but changes cannot be saved."},
+    {TText::ChangeRefusedDamaged, "Messages", "Database damaged no change",
+     "The calendar database is damaged and has been opened read-only, so this change cannot be saved. Export the "
+     "entries or restore a backup."},
+    {TText::ChangeRefusedReadOnly, "Messages", "Database read-only no change",
+     "The calendar database is read-only (the file or its folder cannot be written), so this change cannot be "
+     "saved."},
+    {TText::ReadOnlyTitleMark, "Messages", "Read-only title mark", "(read-only)"},
+    {TText::DamagedFileKept, "Messages", "Damaged file kept", "The damaged calendar database has been kept as %s."},
     {TText::DesktopNotReached, "Messages", "Desktop not reached",
      "Morvanta cannot show its calendar on this desktop (%s): the desktop paints its own background over the "
      "wallpaper that Morvanta sets."},

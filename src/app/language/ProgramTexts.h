@@ -39,6 +39,10 @@ enum class TText : int {
     CalendarTableMissing,
     CalendarColumnsMissing,
     CalendarDamaged,
+    ChangeRefusedDamaged,
+    ChangeRefusedReadOnly,
+    ReadOnlyTitleMark,
+    DamagedFileKept,
     DesktopNotReached,
     // [Text Editor Toolbars]
     InsertTable,

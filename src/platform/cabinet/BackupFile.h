@@ -7,6 +7,8 @@
 // The cabinet is written whole under a hidden work name in the same folder
 // and only then given its name, so a backup name never stands for an empty
 // or partial file.
+// It carries the SHA-256 of its own bytes (CabinetSeal.h), so that reading
+// it back refuses any byte that changed since.
 #include "platform/cabinet/Cabinet.h"
 
 #include <QDate>

@@ -1,6 +1,8 @@
 // libgcab lives here alone: this file must include no Qt header.
 #include "platform/cabinet/GcabBackend.h"
 
+#include "platform/cabinet/CabinetSeal.h"
+
 #include <libgcab.h>
 
 #include <fcntl.h>
@@ -218,6 +220,13 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
     GObj<GCabFile> item(gcab_file_new_with_file(itemName.c_str(), input.get()));
     GObj<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));
     GObj<GCabCabinet> cabinet(gcab_cabinet_new());
+    // Room for the seal, written once the cabinet is complete.
+    const std::vector<unsigned char> seal = SealReserve();
+    GByteArray* reserve = g_byte_array_new();
+    g_byte_array_append(reserve, seal.data(), guint(seal.size()));
+    // libgcab keeps the array given, without a reference of its own, and
+    // frees it with the cabinet.
+    g_object_set(cabinet.get(), "reserved", reserve, nullptr);
     Error error;
     if (!gcab_folder_add_file(folder.get(), item.get(), FALSE, nullptr, error.out()))
         return fail("cannot add " + source + " to the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
@@ -246,6 +255,8 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
         struct stat after{};
         if (::stat(source.c_str(), &after) != 0 || static_cast<std::uint64_t>(after.st_size) != storedSize)
             status = fail(source + " changed while it was being copied", Fault::WriteFailed);
+        else if (Status sealed = Seal(path); !sealed.ok)
+            status = sealed;
         else if (!syncFile(path, &code))
             status = fail(systemError("cannot write the cabinet", code), Fault::WriteFailed);
     }
@@ -323,6 +334,11 @@ Status ExtractOne(const std::string& cabinet, std::size_t index, const std::stri
                             " bytes, more than the " + std::to_string(dataSize) + " bytes of its data",
                         Fault::ItemLargerThanData);
     }
+
+    // libgcab checks neither the data blocks' checksums nor anything of the
+    // header: the seal or, in a cabinet without one, the checksums are
+    // checked here.
+    if (Status verified = Verify(cabinet); !verified.ok) return verified;
 
     // libgcab writes items by name below a folder; a private folder and a
     // fixed name there keep the stored name away from the file system.

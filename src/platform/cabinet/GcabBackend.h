@@ -40,9 +40,9 @@ struct Entry
 inline constexpr std::uint64_t MaxItemSize = 65535ull * 32768ull - 1;
 
 // Writes a cabinet with one MSZIP folder holding the one file `source` under
-// `itemName` into the new file `path`: created here for this user alone (it
-// never replaces anything), written and flushed to disk. On failure it is
-// removed again.
+// `itemName`, sealed (CabinetSeal.h), into the new file `path`: created here
+// for this user alone (it never replaces anything), written and flushed to
+// disk. On failure it is removed again.
 Status WriteNew(const std::string& path, const std::string& source, const std::string& itemName);
 
 // The same into a new file beside `target`, which is given `mode` and renamed
@@ -56,12 +56,13 @@ Status WriteSingle(const std::string& target, const std::string& source, const s
 Status List(const std::string& cabinet, std::vector<Entry>& entries);
 
 // Extracts the item at `index` (in List's order) to exactly `destination`:
-// decompressed into a private folder beside it (libgcab checks every data
-// block's checksum and writes no more than the stored size), its size compared
-// with the stored one, made this user's alone (0600), then renamed into
-// place. The only item of a cabinet whose data expands beyond the stored
-// size, or falls short of it, is refused before writing. On failure nothing
-// is left and `destination` is as it was.
+// checked first (CabinetSeal's Verify: the seal, or every data block's
+// checksum), decompressed into a private folder beside it (libgcab writes no
+// more than the stored size), its size compared with the stored one, made
+// this user's alone (0600), then renamed into place. The only item of a
+// cabinet whose data expands beyond the stored size, or falls short of it, is
+// refused before writing. On failure nothing is left and `destination` is as
+// it was.
 Status ExtractOne(const std::string& cabinet, std::size_t index, const std::string& destination);
 
 } // namespace gcabbackend

@@ -130,6 +130,21 @@ inline void writeLe32(QByteArray& image, qsizetype at, quint32 value)
     for (int i = 0; i < 4; ++i) image[at + i] = char(value >> (8 * i));
 }
 
+// A cabinet of ours as the writer made it before backups were sealed: the
+// header's reserved area (the seal) taken out and the offsets after it moved.
+inline QByteArray withoutSeal(QByteArray image)
+{
+    if (!(readLe16(image, 30) & 0x4)) return image;
+    const qsizetype removed = 4 + readLe16(image, 36);
+    image.remove(36, removed);
+    writeLe16(image, 30, quint16(readLe16(image, 30) & ~0x4));
+    writeLe32(image, 8, quint32(readLe32(image, 8) - removed));   // cabinet size
+    writeLe32(image, 16, quint32(readLe32(image, 16) - removed)); // file table
+    for (int folder = 0; folder < readLe16(image, 26); ++folder)
+        writeLe32(image, 36 + 8 * folder, quint32(readLe32(image, 36 + 8 * folder) - removed));
+    return image;
+}
+
 // Field offsets of a cabinet without reserved areas (what gcab writes).
 namespace layout {
 inline constexpr qsizetype Folders = 26, Files = 28, Flags = 30, SetId = 32;

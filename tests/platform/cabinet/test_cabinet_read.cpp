@@ -1,6 +1,7 @@
 // The cabinet reader: a backup file may be damaged or hostile. Every refusal
 // must leave the chosen destination exactly as it was and no stray files.
 #include "platform/cabinet/Cabinet.h"
+#include "platform/cabinet/CabinetSeal.h"
 #include "platform/core/PrivateFiles.h"
 #include "CabinetTestSupport.h"
 #include "support/TestEnv.h"
@@ -84,9 +85,11 @@ TEST_F(CabinetReadTest, ListsItemsInOrderWithTheirSizes)
     EXPECT_EQ(ItemFileName(listing.items[0].name), "data.mrv");
 }
 
+// The structural checks, on a cabinet without the seal (which would refuse
+// each of these before anything else looks).
 TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
 {
-    const QByteArray good = cabinet("abcx.mrv");
+    const QByteArray good = withoutSeal(cabinet("abcx.mrv"));
     const qsizetype data = readLe32(good, layout::FolderDataOffset);
     ASSERT_GT(good.size(), data + 2000);
 
@@ -135,11 +138,11 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
         {"truncated after the file table", good.left(data), "truncated", CabinetFault::Truncated},
         {"truncated inside the data", good.left(data + 1000), "truncated", CabinetFault::Truncated},
         {"one byte short", good.left(good.size() - 1), "truncated", CabinetFault::Truncated},
-        {"cut in the item name, size patched", cutAndPatched(layout::FirstFile + 16 + 4), "cannot extract the item",
+        {"cut in the item name, size patched", cutAndPatched(layout::FirstFile + 16 + 4), "the cabinet is damaged",
          CabinetFault::Damaged},
-        {"cut inside the data, size patched", cutAndPatched(data + 1000), "cannot extract the item",
+        {"cut inside the data, size patched", cutAndPatched(data + 1000), "the cabinet is damaged",
          CabinetFault::Damaged},
-        {"last byte cut, size patched", cutAndPatched(good.size() - 1), "cannot extract the item",
+        {"last byte cut, size patched", cutAndPatched(good.size() - 1), "the cabinet is damaged",
          CabinetFault::Damaged},
         {"flipped byte in compressed data", flipped, "checksum", CabinetFault::Damaged},
         {"item larger than its data", oversized, "more than the", CabinetFault::ItemLargerThanData},
@@ -176,13 +179,35 @@ TEST_F(CabinetReadTest, DamagedOrForeignFilesAreRefusedWithoutWriting)
         }
     }
     // The good ones pass the same way, so the refusals above are the damage's.
-    for (const QByteArray& image : {good, withReserveFields(good)}) {
+    for (const QByteArray& image : {good, withReserveFields(good), cabinet("abcx.mrv")}) {
         ASSERT_TRUE(writeFile(path("good.cab"), image));
         QFile::remove(path("restore/tmp.mrv"));
         const CabinetStatus status = ExtractSingleItem(path("good.cab"), path("restore/tmp.mrv"), ItemNameRule::PlainName);
         EXPECT_TRUE(status.ok) << status.error.toStdString();
         EXPECT_TRUE(readFile(path("restore/tmp.mrv")) == content);
     }
+}
+
+// The data block checksum as gcab computes it when it writes (libgcab does
+// not check it when it reads, so the reader relies on this one).
+TEST_F(CabinetReadTest, BlockChecksumsAreTheOnesGcabWrites)
+{
+    ASSERT_TRUE(writeFile(path("in/data.mrv"), mixedContent(200 * 1024 + 3, 11)));
+    const ProcessResult gcab = run("gcab", {"-c", "-z", path("made.cab"), "data.mrv"}, path("in"));
+    ASSERT_TRUE(gcab.finished && gcab.exitCode == 0) << gcab.err.toStdString();
+    const QByteArray image = readFile(path("made.cab"));
+    qsizetype block = readLe32(image, layout::FolderDataOffset);
+    const int blocks = readLe16(image, layout::FolderBlocks);
+    ASSERT_GE(blocks, 7);
+    for (int b = 0; b < blocks; ++b) {
+        SCOPED_TRACE(b);
+        const auto* head = reinterpret_cast<const unsigned char*>(image.constData() + block);
+        const quint16 length = readLe16(image, block + 4);
+        const quint32 data = gcabbackend::BlockChecksum(head + 8, length, 0);
+        EXPECT_EQ(gcabbackend::BlockChecksum(head + 4, 4, data), readLe32(image, block));
+        block += 8 + length;
+    }
+    EXPECT_EQ(block, image.size());
 }
 
 TEST_F(CabinetReadTest, MissingFileOrFolderIsRefused)
@@ -220,7 +245,7 @@ TEST_F(CabinetReadTest, ItemLargerThanTheFreeSpaceIsRefusedBeforeWriting)
     ASSERT_TRUE(QFile::remove(path("zeros.mrv")));
     ASSERT_LT(QFileInfo(path("bomb.cab")).size(), itemSize / 100);
     // The same cabinet stating 4 GB: refused on its word, never decompressed.
-    QByteArray image = readFile(path("bomb.cab"));
+    QByteArray image = withoutSeal(readFile(path("bomb.cab")));
     ASSERT_EQ(readLe32(image, layout::FirstFile), quint32(itemSize));
     writeLe32(image, layout::FirstFile, 0xFFFFFF00u);
     ASSERT_TRUE(writeFile(path("huge.cab"), image));

@@ -51,8 +51,12 @@ TEST_F(CabinetWriteTest, CabextractListsAndExtractsOurCabinetByteForByte)
         ASSERT_FALSE(extracted.isEmpty());
         EXPECT_TRUE(readFile(extracted + "/data/calendar.mrv") == c.content);
 
+        // Sealed: the header's reserved area holds the seal, nothing else is reserved.
+        const QByteArray sealed = readFile(cab);
+        EXPECT_EQ(readLe16(sealed, layout::Flags), 0x4);
+        EXPECT_EQ(sealed.mid(36, 8), QByteArray::fromHex("240000004d565331"));
         // One cabinet (set 0, no neighbours), one folder, MSZIP.
-        const QByteArray image = readFile(cab);
+        const QByteArray image = withoutSeal(sealed);
         EXPECT_EQ(image.left(4), "MSCF");
         EXPECT_EQ(readLe16(image, layout::Folders), 1);
         EXPECT_EQ(readLe16(image, layout::Files), 1);
