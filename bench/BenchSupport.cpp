@@ -53,11 +53,18 @@ void RunLog::Report(const std::vector<std::pair<std::string, std::string>>& pair
         return it == m_runs.end() ? size_t(0) : it->second.size();
     };
     const std::string firstHead = std::string("first ") + unit, medianHead = std::string("median ") + unit;
-    std::printf("\n%-36s %-30s %5s %12s %12s %12s %12s %7s\n", "side", "yardstick", "runs", firstHead.c_str(),
-                medianHead.c_str(), "yard first", "yard median", "ratio");
+    // The name columns are as wide as their longest name.
+    int sideWidth = 4, yardWidth = 9;
+    for (const auto& [side, yardstick] : pairs) {
+        sideWidth = std::max(sideWidth, int(side.size()));
+        yardWidth = std::max(yardWidth, int(yardstick.size()));
+    }
+    std::printf("\n%-*s %-*s %5s %12s %12s %12s %12s %7s\n", sideWidth, "side", yardWidth, "yardstick", "runs",
+                firstHead.c_str(), medianHead.c_str(), "yard first", "yard median", "ratio");
     for (const auto& [side, yardstick] : pairs) {
         const double median = Median(side), yard = Median(yardstick);
-        std::printf("%-36s %-30s %5zu %12.2f %12.2f %12.2f %12.2f %7.2f\n", side.c_str(), yardstick.c_str(),
+        std::printf("%-*s %-*s %5zu %12.2f %12.2f %12.2f %12.2f %7.2f\n", sideWidth, side.c_str(), yardWidth,
+                    yardstick.c_str(),
                     runs(side), first(side) * scale, median * scale, first(yardstick) * scale, yard * scale,
                     yard > 0 ? median / yard : 0.0);
     }

@@ -1,7 +1,15 @@
-// The whole backup path of the database module: the open calendar database is
-// closed, written into a dated MSZIP cabinet, the scratch folder emptied and
-// the database reopened and checked. Compared with the gcab command-line tool
-// compressing the same 50 MB calendar file.
+// The backup of a 50 MB calendar as the user waits for it, against the gcab
+// and gzip command-line tools compressing the same file:
+//  - BM_BackupAsTheDialogRunsIt: the dialog's whole task (the calendar
+//    compacted in place, then closed, written into a dated MSZIP cabinet, the
+//    scratch folder emptied and the calendar reopened and checked), beside
+//    "gcab -c -z" and "gzip -6" of the same file, the three taking turns at
+//    going first in every iteration;
+//  - BM_FirstBackupInFreshProcess: this program started anew for every run,
+//    its one backup timed (no compaction before it, nothing of an earlier run
+//    in its heap), beside "gzip -6".
+// The tools are processes of their own every time. The table at the end
+// gives each side's first run and median and the ratio of the medians.
 #include "BenchSupport.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
@@ -14,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,8 +35,11 @@ namespace {
 
 constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
 
+// Set in the environment of a fresh process: the folder that holds home/calendar.mrv.
+constexpr const char* FreshRunVariable = "MORVANTA_BENCH_BACKUP_FRESH_RUN";
+
 std::unique_ptr<QTemporaryDir> workDir;
-benchsupport::CabinetRuns oursRuns, gcabRuns;
+QString folder; // the parent's temporary folder, or the one a fresh process is given
 
 const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "budget", "review", "dentist",
                              "train", "tickets", "birthday", "project", "deadline", "agenda", "lunch", "Zürich",
@@ -105,11 +117,15 @@ QString database()
 {
     static QString path;
     if (!path.isEmpty()) return path;
-    workDir = std::make_unique<QTemporaryDir>();
-    qputenv("MORVANTA_HOME", QFile::encodeName(workDir->path() + "/home"));
-    QDir().mkpath(workDir->path() + "/home/TmpFiles");
-    QDir().mkpath(workDir->path() + "/backups");
-    path = workDir->path() + "/home/calendar.mrv";
+    if (folder.isEmpty()) {
+        workDir = std::make_unique<QTemporaryDir>();
+        folder = workDir->path();
+    }
+    qputenv("MORVANTA_HOME", QFile::encodeName(folder + "/home"));
+    QDir().mkpath(folder + "/home/TmpFiles");
+    QDir().mkpath(folder + "/backups");
+    path = folder + "/home/calendar.mrv";
+    if (QFileInfo::exists(path)) return path;
     try {
         makeCalendar(path);
     } catch (const DatabaseError& e) {
@@ -120,35 +136,133 @@ QString database()
     return path;
 }
 
-void BM_BackupDatabase(benchmark::State& state)
+using benchsupport::RunLog;
+
+const std::string Ours = "backup as the dialog runs it", OursFresh = "first backup, fresh process";
+const std::string Gcab = "gcab -c -z", Gzip = "gzip -6", GzipFresh = "gzip -6 (beside fresh)";
+
+// One run of the dialog's task, or of the backup alone; seconds, or -1.
+double backupOnce(TDatabasesDM& dm, bool compactFirst)
 {
     const QString db = database();
-    const QString folder = workDir->path() + "/backups";
+    const QString written = folder + "/backups/calendar2024-03-05.mrv.copy";
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = !compactFirst || dm.PackDatabase(db);
+    ok = ok && dm.BackupDatabase(db, folder + "/backups");
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ok = ok && dm.ADOConnection1().IsOpen() && QFileInfo(written).size() > 0;
+    QFile::remove(written);
+    return ok ? seconds : -1;
+}
+
+// A command-line tool over the calendar file, its output thrown away; seconds, or -1.
+double toolOnce(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(QFileInfo(database()).absolutePath());
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    tool.start(program, arguments);
+    const bool ok = tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return ok ? seconds : -1;
+}
+
+double gcabOnce()
+{
+    const QString cabinet = folder + "/gcab.cab";
+    const double seconds = toolOnce("gcab", {"-c", "-z", cabinet, QFileInfo(database()).fileName()});
+    QFile::remove(cabinet);
+    return seconds;
+}
+
+double gzipOnce() { return toolOnce("gzip", {"-6", "-c", QFileInfo(database()).fileName()}); }
+
+TDatabasesDM* openModule()
+{
     TDatabasesDM* dm = CreateDatabasesDM();
-    dm->OpenDatabase(db);
-    if (!dm->ADOConnection1().IsOpen()) {
+    dm->OpenDatabase(database());
+    if (dm->ADOConnection1().IsOpen()) return dm;
+    FreeDatabasesDM();
+    return nullptr;
+}
+
+void BM_BackupAsTheDialogRunsIt(benchmark::State& state)
+{
+    TDatabasesDM* dm = openModule();
+    if (!dm) {
         state.SkipWithError("cannot open the calendar database");
         return;
     }
     ScopedClock clock(TDateTime::FromDate(2024, 3, 5));
-    const QString written = folder + "/calendar2024-03-05.mrv.copy";
+    int turn = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool ok = dm->BackupDatabase(db, folder);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (!ok || !dm->ADOConnection1().IsOpen()) {
-            state.SkipWithError("the backup failed");
+        double ours = 0, gcab = 0, gzip = 0;
+        for (int i = 0; i < 3; ++i) {
+            switch ((turn + i) % 3) {
+            case 0: ours = backupOnce(*dm, true); break;
+            case 1: gcab = gcabOnce(); break;
+            case 2: gzip = gzipOnce(); break;
+            }
+        }
+        ++turn;
+        if (ours < 0 || gcab < 0 || gzip < 0) {
+            state.SkipWithError(ours < 0 ? "the backup failed" : "a command-line tool failed");
             break;
         }
-        oursRuns.Record(state, seconds, written);
+        state.SetIterationTime(ours);
+        RunLog::Instance().Add(Ours, ours);
+        RunLog::Instance().Add(Gcab, gcab);
+        RunLog::Instance().Add(Gzip, gzip);
     }
     FreeDatabasesDM();
-    oursRuns.Report(state, db);
 }
-BENCHMARK(BM_BackupDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BackupAsTheDialogRunsIt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-benchmark::internal::Benchmark* const gcabTool = benchsupport::RegisterGcabTool(&database, gcabRuns);
+void BM_FirstBackupInFreshProcess(benchmark::State& state)
+{
+    database();
+    bool oursFirst = true;
+    for (auto _ : state) {
+        benchsupport::FreshRun ours;
+        double gzip = 0;
+        if (oursFirst) {
+            ours = benchsupport::RunFreshProcess(FreshRunVariable, folder);
+            gzip = gzipOnce();
+        } else {
+            gzip = gzipOnce();
+            ours = benchsupport::RunFreshProcess(FreshRunVariable, folder);
+        }
+        oursFirst = !oursFirst;
+        if (!ours.ok || gzip < 0) {
+            state.SkipWithError(!ours.ok ? "the fresh process failed" : "gzip failed");
+            break;
+        }
+        state.SetIterationTime(ours.seconds);
+        RunLog::Instance().Add(OursFresh, ours.seconds);
+        RunLog::Instance().Add(GzipFresh, gzip);
+    }
+}
+BENCHMARK(BM_FirstBackupInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A fresh process: the program's start (the application object, the module
+// opening the calendar), then one timed backup.
+int freshProcessMain()
+{
+    folder = qEnvironmentVariable(FreshRunVariable);
+    TDatabasesDM* dm = openModule();
+    if (!dm) return 1;
+    ScopedClock clock(TDateTime::FromDate(2024, 3, 5));
+    const double cpu = benchsupport::ProcessCpuSeconds();
+    const double seconds = backupOnce(*dm, false);
+    const double cpuSeconds = benchsupport::ProcessCpuSeconds() - cpu;
+    FreeDatabasesDM();
+    if (seconds < 0) return 1;
+    benchsupport::PrintFreshRun(seconds, cpuSeconds);
+    return 0;
+}
 
 } // namespace
 
@@ -156,17 +270,14 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the module's message boxes need one
+    if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    database();
     benchmark::RunSpecifiedBenchmarks();
-    if (oursRuns.runs > 0 && gcabRuns.runs > 0) {
-        const double ours = oursRuns.MeanSeconds(), gcab = gcabRuns.MeanSeconds();
-        std::printf("backup of %.1f MB: BackupDatabase %.0f ms (cabinet %.1f MB), gcab -c -z %.0f ms (cabinet %.1f MB),"
-                    " ratio ours/gcab %.2f\n",
-                    QFileInfo(database()).size() / (1024.0 * 1024.0), ours * 1000,
-                    oursRuns.cabinetSize / (1024.0 * 1024.0), gcab * 1000,
-                    gcabRuns.cabinetSize / (1024.0 * 1024.0), ours / gcab);
-    }
+    std::printf("\nbackup of a %.1f MB calendar; wall-clock seconds shown as ms\n",
+                QFileInfo(database()).size() / (1024.0 * 1024.0));
+    RunLog::Instance().Report({{Ours, Gcab}, {Ours, Gzip}, {OursFresh, GzipFresh}});
     benchmark::Shutdown();
     workDir.reset();
     return 0;

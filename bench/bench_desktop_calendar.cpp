@@ -1,17 +1,22 @@
 // The wallpaper's month calendar at monitor sizes: a month whose every day
 // holds 40 entries (so each cell overflows), drawn over a background picture
 // scaled to the monitor, against the plain fill-and-scale of that background
-// alone; the ratio of the two is printed at the end (of the medians when run
-// with --benchmark_repetitions). Then a month whose every entry has a title
-// of its own, drawn with nothing kept from an earlier rendering, and long
-// titles: one title fitted with "..." into a cell's width, and a month whose
-// entries have 10,000-character titles.
+// alone, the two taking turns at going first in every run. Then the first
+// wallpaper of a start: this program started anew for every run, drawing a
+// month whose every entry has a title of its own (the background's fill
+// included, nothing in the font or glyph caches), beside a fresh process that
+// only fills and scales the background. Last, long titles: one title fitted
+// with "..." into a cell's width, and a month whose entries have
+// 10,000-character titles. The table at the end gives each side's first run
+// and median and the ratio of the medians.
+#include "BenchSupport.h"
 #include "app/look/CustomPainting.h"
 #include "desktop/CalendarTextLine.h"
 #include "desktop/MonthRenderer.h"
 #include "options/OptionValues.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -137,27 +142,108 @@ TMonthRenderInput monthInput(QSize size)
 
 QSize sizeOf(const benchmark::State& state) { return QSize(int(state.range(0)), int(state.range(1))); }
 
-void BM_PlainFillAndScale(benchmark::State& state)
-{
-    const QSize size = sizeOf(state);
-    for (auto _ : state) {
-        QImage bitmap = plainBackground(size);
-        benchmark::DoNotOptimize(bitmap.constBits());
-    }
-}
-BENCHMARK(BM_PlainFillAndScale)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+using benchsupport::RunLog;
 
-void BM_RenderMonth(benchmark::State& state)
+// Set in the environment of a fresh process: the size to draw, "WxH" and "plain" or "month".
+constexpr const char* FreshRunVariable = "MORVANTA_BENCH_DESKTOP_FRESH_RUN";
+
+std::string sizeName(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+double secondsOf(const std::function<void()>& work)
 {
-    const QSize size = sizeOf(state);
-    const TMonthRenderInput in = monthInput(size);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+const QSize MonitorSizes[] = {{1920, 1080}, {3840, 2160}};
+
+// Both sizes, the month and the plain background taking turns at going first.
+void BM_MonthAndPlainInTurn(benchmark::State& state)
+{
+    bool monthFirst = true;
     for (auto _ : state) {
-        QImage bitmap = plainBackground(size);
-        RenderMonthCalendar(bitmap, in);
-        benchmark::DoNotOptimize(bitmap.constBits());
+        double total = 0;
+        for (const QSize size : MonitorSizes) {
+            const TMonthRenderInput in = monthInput(size);
+            const auto month = [&] {
+                QImage bitmap = plainBackground(size);
+                RenderMonthCalendar(bitmap, in);
+                benchmark::DoNotOptimize(bitmap.constBits());
+            };
+            const auto plain = [&] {
+                QImage bitmap = plainBackground(size);
+                benchmark::DoNotOptimize(bitmap.constBits());
+            };
+            double monthSeconds = 0, plainSeconds = 0;
+            if (monthFirst) {
+                monthSeconds = secondsOf(month);
+                plainSeconds = secondsOf(plain);
+            } else {
+                plainSeconds = secondsOf(plain);
+                monthSeconds = secondsOf(month);
+            }
+            RunLog::Instance().Add("month/" + sizeName(size), monthSeconds);
+            RunLog::Instance().Add("plain background/" + sizeName(size), plainSeconds);
+            total += monthSeconds;
+        }
+        monthFirst = !monthFirst;
+        state.SetIterationTime(total);
     }
 }
-BENCHMARK(BM_RenderMonth)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAndPlainInTurn)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The first wallpaper in a fresh process, beside a fresh process that only
+// fills and scales the background, taking turns at going first.
+void BM_FirstRenderInFreshProcess(benchmark::State& state)
+{
+    const QSize size(3840, 2160);
+    const QString sizeText = QString("%1x%2").arg(size.width()).arg(size.height());
+    bool monthFirst = true;
+    for (auto _ : state) {
+        benchsupport::FreshRun month, plain;
+        if (monthFirst) {
+            month = benchsupport::RunFreshProcess(FreshRunVariable, sizeText + " month");
+            plain = benchsupport::RunFreshProcess(FreshRunVariable, sizeText + " plain");
+        } else {
+            plain = benchsupport::RunFreshProcess(FreshRunVariable, sizeText + " plain");
+            month = benchsupport::RunFreshProcess(FreshRunVariable, sizeText + " month");
+        }
+        monthFirst = !monthFirst;
+        if (!month.ok || !plain.ok) {
+            state.SkipWithError("a fresh process failed");
+            break;
+        }
+        state.SetIterationTime(month.seconds);
+        RunLog::Instance().Add("first month, fresh process/" + sizeName(size), month.seconds);
+        RunLog::Instance().Add("first plain background, fresh process/" + sizeName(size), plain.seconds);
+    }
+}
+BENCHMARK(BM_FirstRenderInFreshProcess)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// A fresh process: the month's entries (each with a title of its own) and the
+// picture are made first, as the start-up load and the options have them;
+// then the one timed drawing.
+int freshProcessMain()
+{
+    const QStringList what = qEnvironmentVariable(FreshRunVariable).split(' ');
+    const QStringList wh = what.value(0).split('x');
+    const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+    if (what.size() != 2 || size.isEmpty()) return 1;
+    TMonthRenderInput in = monthInput(size);
+    in.Storage = makeMonth(40, 0, true);
+    backgroundPicture();
+    const double cpu = benchsupport::ProcessCpuSeconds();
+    const double seconds = secondsOf([&] {
+        QImage bitmap = plainBackground(size);
+        if (what[1] == "month") RenderMonthCalendar(bitmap, in);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    });
+    benchsupport::PrintFreshRun(seconds, benchsupport::ProcessCpuSeconds() - cpu);
+    delete in.Storage;
+    return 0;
+}
 
 // The same month without entries: what the cells, shadows and captions cost.
 void BM_RenderMonthWithoutEntries(benchmark::State& state)
@@ -172,27 +258,6 @@ void BM_RenderMonthWithoutEntries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderMonthWithoutEntries)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-
-// The same month with a title of its own for every entry, drawn with nothing
-// kept from an earlier rendering: what the first rendering after a start costs
-// (the titles of a month usually repeat, on every day an entry recurs and in
-// every later rendering).
-void BM_RenderMonthDistinctTitlesFirstTime(benchmark::State& state)
-{
-    static TSchedulerStorage* storage = makeMonth(40, 0, true);
-    const QSize size = sizeOf(state);
-    TMonthRenderInput in = monthInput(size);
-    in.Storage = storage;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearCalendarTextCache();
-        QImage bitmap = plainBackground(size);
-        state.ResumeTiming();
-        RenderMonthCalendar(bitmap, in);
-        benchmark::DoNotOptimize(bitmap.constBits());
-    }
-}
-BENCHMARK(BM_RenderMonthDistinctTitlesFirstTime)->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 // A month whose every day holds three entries with 10,000-character titles.
 void BM_RenderMonthLongTitles(benchmark::State& state)
@@ -224,45 +289,25 @@ void BM_FitLongTitle(benchmark::State& state)
 }
 BENCHMARK(BM_FitLongTitle)->Arg(30)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's real time (the median of the
-// repetitions when there are several), for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times; // name -> real time per iteration
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !times.count(run.run_name.str()))
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The shared picture, font and month are made before any timing.
     backgroundPicture();
     fontFamily();
     fullMonth();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* size : {"1920/1080", "3840/2160"}) {
-        const auto plain = reporter.times.find(std::string("BM_PlainFillAndScale/") + size);
-        const auto month = reporter.times.find(std::string("BM_RenderMonth/") + size);
-        if (plain != reporter.times.end() && month != reporter.times.end() && plain->second > 0)
-            std::printf("month over plain background at %s: %.2f\n", size, month->second / plain->second);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nwall-clock seconds shown as ms\n");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const QSize size : MonitorSizes) pairs.emplace_back("month/" + sizeName(size), "plain background/" + sizeName(size));
+    pairs.emplace_back("first month, fresh process/3840x2160", "first plain background, fresh process/3840x2160");
+    RunLog::Instance().Report(pairs);
     benchmark::Shutdown();
     return 0;
 }

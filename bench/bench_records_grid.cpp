@@ -8,9 +8,13 @@
 // the same rows and differs only in what else is loaded. A third of those
 // extra recurring entries are yearly patterns that never end (3,300 at
 // 100,000 entries), in every month but the selected one: they never list a
-// row there, but a range query must not walk them all. The repetitions of
-// the sizes take turns (random interleaving); the first run and the median of
-// each, and their ratio to the fill over 1,000 entries, are printed at the end.
+// row there, but a range query must not walk them all.
+//
+// Two cases a user waits for, every size in every run, the sizes taking turns
+// at going first: the first fill after the entries were loaded (the storage's
+// range index is built then, as at start), and a later fill of the month.
+// The table at the end gives each size's first run and median against the
+// same figure over 1,000 entries.
 #include "BenchSupport.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/scheduler/SchedulerStorage.h"
@@ -93,13 +97,8 @@ void addShared(TSchedulerStorage& storage, std::mt19937& rng)
     }
 }
 
-TSchedulerStorage& storageOf(int count)
+void fillStorage(TSchedulerStorage& storage, int count)
 {
-    static std::map<int, std::unique_ptr<TSchedulerStorage>> storages;
-    auto& slot = storages[count];
-    if (slot) return *slot;
-    slot = std::make_unique<TSchedulerStorage>(Qt::Monday);
-    TSchedulerStorage& storage = *slot;
     TSchedulerUpdateScope update(storage);
     std::mt19937 rng(20200601);
     addShared(storage, rng);
@@ -116,36 +115,89 @@ TSchedulerStorage& storageOf(int count)
         if (kind == Kind::YearlyNeverEnding && start.Month() == 6) start = start.AddDays(30);
         addEntry(storage, i, start.AddMs(qint64(pick(16, 40)) * 30 * TDateTime::MsPerMinute), kind, rng);
     }
-    return storage;
+}
+
+TSchedulerStorage& storageOf(int count)
+{
+    static std::map<int, std::unique_ptr<TSchedulerStorage>> storages;
+    auto& slot = storages[count];
+    if (!slot) {
+        slot = std::make_unique<TSchedulerStorage>(Qt::Monday);
+        fillStorage(*slot, count);
+    }
+    return *slot;
 }
 
 std::string fillName(int count) { return "month fill/" + std::to_string(count); }
+std::string firstFillName(int count) { return "first fill after a load/" + std::to_string(count); }
 
-void BM_SelectMonth(benchmark::State& state)
+const int Sizes[] = {SmallCount, 10'000, LargeCount, 300'000};
+
+// A storage filled anew, as the start-up load leaves it: nothing queried yet.
+std::unique_ptr<TSchedulerStorage> loadedStorage(int count)
 {
-    const int count = int(state.range(0));
-    TSchedulerStorage& storage = storageOf(count);
+    auto storage = std::make_unique<TSchedulerStorage>(Qt::Monday);
+    fillStorage(*storage, count);
+    return storage;
+}
+
+// One fill of the month through the grid, in seconds.
+double fillOnce(TSchedulerStorage& storage)
+{
     SetEntryStorage(&storage);
     TRecordsGrid grid;
     grid.resize(760, 500);
     MonthSelection navigator;
     EntryViews() = {&grid, &navigator, nullptr, nullptr, nullptr};
-    double total = 0;
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        RefreshEntriesGrid(true);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        benchmark::DoNotOptimize(grid.RecordCount());
-    }
-    benchsupport::RunLog::Instance().Add(fillName(count), total / double(state.iterations()));
-    state.counters["rows"] = grid.RecordCount();
-    state.counters["entries"] = storage.Count();
+    GridDateRange() = {};
+    const auto started = std::chrono::steady_clock::now();
+    RefreshEntriesGrid(true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    benchmark::DoNotOptimize(grid.RecordCount());
     EntryViews() = {};
     GridDateRange() = {};
     SetEntryStorage(nullptr);
+    return seconds;
+}
+
+// Every size in turn, each iteration starting with the next one.
+void BM_FirstFillAfterLoad(benchmark::State& state)
+{
+    int turn = 0;
+    for (auto _ : state) {
+        double total = 0;
+        for (size_t i = 0; i < std::size(Sizes); ++i) {
+            const int count = Sizes[(turn + i) % std::size(Sizes)];
+            auto storage = loadedStorage(count);
+            const double seconds = fillOnce(*storage);
+            benchsupport::RunLog::Instance().Add(firstFillName(count), seconds);
+            total += seconds;
+        }
+        ++turn;
+        state.SetIterationTime(total);
+    }
+}
+BENCHMARK(BM_FirstFillAfterLoad)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// A fill of a storage that has been queried before, every size in turn.
+void BM_SelectMonth(benchmark::State& state)
+{
+    for (const int count : Sizes) fillOnce(storageOf(count));
+    int turn = 0;
+    for (auto _ : state) {
+        double total = 0;
+        for (size_t i = 0; i < std::size(Sizes); ++i) {
+            const int count = Sizes[(turn + i) % std::size(Sizes)];
+            const double seconds = fillOnce(storageOf(count));
+            benchsupport::RunLog::Instance().Add(fillName(count), seconds);
+            total += seconds;
+        }
+        ++turn;
+        state.SetIterationTime(total);
+    }
 }
 #define SIZES Arg(SmallCount)->Arg(10'000)->Arg(LargeCount)->Arg(300'000)
-BENCHMARK(BM_SelectMonth)->SIZES->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectMonth)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // The storage's own part of the fill: the events of the month.
 void BM_StorageMonthQuery(benchmark::State& state)
@@ -229,7 +281,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!benchsupport::RunInterleaved(argc, argv)) return 1;
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const int count : {10'000, LargeCount, 300'000}) pairs.emplace_back(fillName(count), fillName(SmallCount));
+    for (const int count : {10'000, LargeCount, 300'000}) {
+        pairs.emplace_back(firstFillName(count), firstFillName(SmallCount));
+        pairs.emplace_back(fillName(count), fillName(SmallCount));
+    }
     benchsupport::RunLog::Instance().Report(pairs);
     return 0;
 }

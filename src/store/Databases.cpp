@@ -7,6 +7,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Compaction.h"
+#include "platform/shell/MemoryTrim.h"
 #include "store/CalendarFileCheck.h"
 #include "store/CalendarRows.h"
 #include "store/DatabaseMessages.h"
@@ -304,6 +305,7 @@ bool TDatabasesDM::BackupDatabase(const QString& path, const QString& folder)
     // one and names it only when it is complete; a failed write removes the
     // work file, a killed one is removed at the next start.
     ProgramFolder::MakeTmpFolder();
+    const THeapKeptScope keepHeap;
     const Cabinet::CabinetStatus written =
         Cabinet::WriteBackupCabinet(path, folder, Today().Date(), nullptr, backupWorkRecord());
     ClearTmpFiles();
