@@ -3,7 +3,8 @@
 // (one per screen and activity) with a wallpaper plugin; the picture is the
 // "org.kde.image" plugin's "Image" with its "FillMode", the colour its
 // "Color". We change every desktop alike with a script handed to the shell's
-// D-Bus method org.kde.PlasmaShell.evaluateScript, and read the desktop of
+// D-Bus method evaluateScript (service org.kde.plasmashell, object
+// /PlasmaShell, interface org.kde.PlasmaShell), and read the desktop of
 // the first screen where Plasma keeps it, in its configuration file
 // "plasma-org.kde.plasma.desktop-appletsrc". Plasma writes that file a moment
 // after a change, so until the file changes again what this object set is

@@ -271,7 +271,7 @@ protected:
     {
         WallpaperFixture::SetUp();
         ASSERT_TRUE(shell.ok());
-        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 5000));
         QImage picture(1920, 1080, QImage::Format_RGB32);
         picture.fill(UserColour);
         // Beside the program folder, as the user's own pictures are.

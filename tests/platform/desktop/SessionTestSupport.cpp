@@ -16,6 +16,8 @@ namespace sessiontest {
 namespace {
 
 const QString ShellConnection = QStringLiteral("fake-plasma-shell");
+const QString ShellService = QString::fromLatin1(PlasmaShellService);
+const QString ShellPath = QStringLiteral("/PlasmaShell");
 
 class ShellObject : public QObject, protected QDBusContext
 {
@@ -125,23 +127,22 @@ FakePlasmaShell::FakePlasmaShell() : m_state(std::make_shared<State>()), m_threa
     m_object = new ShellObject(m_state);
     m_object->moveToThread(m_thread.get());
     m_thread->start();
-    m_ok = bus.registerObject(QStringLiteral("/PlasmaShell"), m_object, QDBusConnection::ExportAllSlots) &&
-           bus.registerService(QStringLiteral("org.kde.PlasmaShell"));
+    m_ok = bus.registerObject(ShellPath, m_object, QDBusConnection::ExportAllSlots) && bus.registerService(ShellService);
 }
 
 FakePlasmaShell::~FakePlasmaShell()
 {
     {
         QDBusConnection bus(ShellConnection);
-        bus.unregisterService(QStringLiteral("org.kde.PlasmaShell"));
-        bus.unregisterObject(QStringLiteral("/PlasmaShell"));
+        bus.unregisterService(ShellService);
+        bus.unregisterObject(ShellPath);
     }
     QDBusConnection::disconnectFromBus(ShellConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_object;
     // The name is gone for the next test before this one ends.
-    WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000, false);
+    WaitForBusName(ShellService, 5000, false);
 }
 
 QStringList FakePlasmaShell::scripts() const

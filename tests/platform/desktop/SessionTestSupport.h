@@ -61,9 +61,14 @@ private:
     QString m_why;
 };
 
-// "org.kde.PlasmaShell" at "/PlasmaShell" on the session bus, served from a
-// thread of its own (the backend's calls block the main thread), answering
-// evaluateScript with an empty text, or with `refusal` as a D-Bus error.
+// KDE Plasma's desktop shell on the session bus as Plasma documents it: the
+// service "org.kde.plasmashell", the object "/PlasmaShell" with the interface
+// "org.kde.PlasmaShell" and its method evaluateScript.
+inline constexpr const char* PlasmaShellService = "org.kde.plasmashell";
+
+// A stand-in for that shell, served from a thread of its own (the backend's
+// calls block the main thread), answering evaluateScript with an empty
+// text, or with `refusal` as a D-Bus error.
 class FakePlasmaShell
 {
 public:

@@ -383,7 +383,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(shell.ok());
-        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 5000));
         ASSERT_TRUE(QFile::copy(Fixture, appletsrc));
         QFile::setPermissions(appletsrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -450,6 +450,18 @@ TEST_F(PlasmaBackend, ReadsThePictureAndSetsEveryDesktopByScript)
     EXPECT_TRUE(shell.scripts().isEmpty());
 }
 
+// The running shell is found where Plasma puts it on the bus: a KDE session
+// gets this backend, and without the shell the root window.
+TEST_F(PlasmaBackend, ASessionWithTheShellRunningChoosesIt)
+{
+    const QByteArray old = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(ChooseWallpaperBackend(CurrentDesktopSession()).kind, WallpaperBackendKind::KdePlasma);
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    EXPECT_EQ(ChooseWallpaperBackend(CurrentDesktopSession()).kind, WallpaperBackendKind::X11RootPixmap);
+    qputenv("XDG_CURRENT_DESKTOP", old);
+}
+
 TEST_F(PlasmaBackend, ColourForEveryDesktopAndBothPlugins)
 {
     ASSERT_TRUE(backend.SetDesktopColor(0x996633)); // $BBGGRR
@@ -486,6 +498,10 @@ TEST(PlasmaBackendAlone, WithoutTheShellEveryChangeFails)
     EXPECT_FALSE(backend.IsOurWallpaper(picture));
     EXPECT_EQ(backend.CurrentWallpaper(), QString());
     EXPECT_EQ(backend.DesktopColor(), clBlack);
+    const QByteArray old = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(ChooseWallpaperBackend(CurrentDesktopSession()).kind, WallpaperBackendKind::X11RootPixmap);
+    qputenv("XDG_CURRENT_DESKTOP", old);
 }
 
 } // namespace
