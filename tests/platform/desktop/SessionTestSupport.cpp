@@ -11,6 +11,10 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace sessiontest {
 
 namespace {
@@ -59,18 +63,29 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments, c
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setChildProcessModifier([] {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     m_process.start(program, arguments);
-    return m_process.waitForStarted(10000);
+    if (!m_process.waitForStarted(10000)) return false;
+    m_group = pid_t(m_process.processId());
+    return true;
 }
 
 void ChildProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning) return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(10000);
+    if (m_group <= 0) return;
+    if (m_process.state() != QProcess::NotRunning) {
+        ::kill(-m_group, SIGTERM);
+        if (!m_process.waitForFinished(10000)) {
+            ::kill(-m_group, SIGKILL);
+            m_process.waitForFinished(10000);
+        }
     }
+    // What the program started and left behind goes too.
+    ::kill(-m_group, SIGKILL);
+    m_group = 0;
 }
 
 QProcessEnvironment DesktopProgramEnvironment(const QString& home)
@@ -85,6 +100,24 @@ QProcessEnvironment DesktopProgramEnvironment(const QString& home)
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     env.remove(QStringLiteral("SESSION_MANAGER"));
     return env;
+}
+
+QString DBusServiceProgram(const QString& name)
+{
+    const QDir services(QStringLiteral("/usr/share/dbus-1/services"));
+    for (const QFileInfo& file : services.entryInfoList({QStringLiteral("*.service")}, QDir::Files)) {
+        QFile f(file.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QString exec;
+        bool named = false;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line == QStringLiteral("Name=") + name) named = true;
+            if (line.startsWith(QLatin1String("Exec="))) exec = line.mid(5).section(QLatin1Char(' '), 0, 0);
+        }
+        if (named && QFileInfo(exec).isExecutable()) return exec;
+    }
+    return {};
 }
 
 QString XfconfdPath()
