@@ -399,7 +399,22 @@ protected:
         ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.ActivityManager"), 60000));
         ASSERT_TRUE(m_shell.start(shell, {}, env));
         ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 60000)) << "plasmashell did not start";
+        // The shell has painted its desktop when the screen stops changing.
+        QImage last;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const QImage now = m_x.grab(m_x.root(), screen);
+                const bool settled = !now.isNull() && now == last && now.pixel(visiblePoint()) != qRgb(0, 0, 0);
+                last = now;
+                return settled;
+            },
+            120000))
+            << "Plasma did not paint its desktop";
+    }
 
+    // The user's own picture, stretched, on every desktop.
+    void putUpUsersPicture()
+    {
         QImage picture(screen.size(), QImage::Format_RGB32);
         picture.fill(UserColour);
         userPicture = m_pictures.filePath(QStringLiteral("Sommer am See.png"));
@@ -418,6 +433,22 @@ protected:
             << "Plasma did not write the user's picture to its configuration";
         ASSERT_TRUE(WaitFor([&] { return near(screenAt(visiblePoint()), UserColour); }, 120000))
             << "Plasma did not show the user's picture";
+    }
+
+    // How far the screen lies from `before` over a grid of points above the
+    // panel: the mean difference of a colour channel.
+    double differenceFrom(const QImage& before)
+    {
+        const QImage now = m_x.grab(m_x.root(), screen);
+        if (now.isNull()) return 255;
+        double sum = 0;
+        int count = 0;
+        for (int y = 10; y < screen.height() - 100; y += 37)
+            for (int x = 10; x < screen.width(); x += 41, count += 3) {
+                const QRgb a = now.pixel(x, y), b = before.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        return sum / count;
     }
     void TearDown() override
     {
@@ -496,6 +527,7 @@ private:
 
 TEST_F(PlasmaShellDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
 {
+    putUpUsersPicture();
     WallpaperBackendChoice choice;
     {
         ScopedCurrentDesktop kde("KDE");
@@ -556,6 +588,32 @@ TEST_F(PlasmaShellDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     EXPECT_FALSE(ProgramWallpaperInstalled());
     EXPECT_TRUE(WaitFor([&] { return near(screenAt(cells.first()), UserColour); }, 120000));
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A new account: Plasma's configuration names no picture, the desktop shows
+// the look and feel's default wallpaper. That picture is the background
+// under the month, and it is what the screen shows again after the exit.
+TEST_F(PlasmaShellDesktop, ANewAccountsDefaultPictureComesBack)
+{
+    const QImage before = m_x.grab(m_x.root(), screen);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(ReadPlasmaDesktopWallpaper(appletsrc).image.isEmpty()) << "the shell wrote a picture of its own";
+    WallpaperBackendChoice choice;
+    choice.kind = WallpaperBackendKind::KdePlasma;
+    useNewBackend(choice);
+
+    SetUpDesktopCalendarAtStart();
+    for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
+    EXPECT_EQ(values().BackgroundPicturePath, PlasmaDefaultImageFile());
+    EXPECT_FALSE(values().BackgroundPicturePath.isEmpty());
+    const QImage file(ProgramWallpaperPath());
+    ASSERT_TRUE(WaitFor([&] { return shows(file, cellPoints()); }, 120000)) << "the screen does not show Morvanta.bmp";
+
+    DrawWallpaperWithoutCalendar();
+    double difference = 255;
+    EXPECT_TRUE(WaitFor([&] { return (difference = differenceFrom(before)) < 8; }, 120000))
+        << "the screen differs from the default picture by " << difference << " per channel";
 }
 
 } // namespace
