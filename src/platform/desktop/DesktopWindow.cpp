@@ -3,6 +3,7 @@
 // X headers last: their macros (None, Bool, Status...) must not meet Qt's.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -71,9 +72,41 @@ bool IsScreenGuard(Display* dpy, Window window, const XWindowAttributes& a, Atom
     return covers && clientType(dpy, window, typeAtom, desktopAtom, wmState) == ClientType::NotClient;
 }
 
+// A window a window manager keeps minimized (WM_STATE iconic), itself or
+// the client in its frame.
+bool IsIconic(Display* dpy, Window window, Atom wmState)
+{
+    auto iconic = [&](Window w, bool& managed) {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool result = false;
+        if (XGetWindowProperty(dpy, w, wmState, 0, 1, False, wmState, &actualType, &format, &count, &remaining,
+                               &data) == Success && data) {
+            managed = true;
+            result = format == 32 && count == 1 && *reinterpret_cast<const long*>(data) == IconicState;
+            XFree(data);
+        }
+        return result;
+    };
+    bool managed = false;
+    const bool self = iconic(window, managed);
+    if (managed) return self && !g_xError;
+    Window rootReturn = None, parentReturn = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, window, &rootReturn, &parentReturn, &children, &count) || g_xError) return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found && !managed; ++i) found = iconic(children[i], managed);
+    if (children) XFree(children);
+    return found && !g_xError;
+}
+
 // The top-level window under the point once the guard `guard` is looked
-// through: the highest shown window below it that holds the point; None for
-// the root window itself.
+// through: the highest shown window below it that holds the point, passing
+// over minimized ones (the GNOME Shell keeps them mapped beneath its guard);
+// None for the root window itself.
 Window TopLevelBelowGuard(Display* dpy, Window root, Window guard, int x, int y, Atom typeAtom, Atom desktopAtom,
                           Atom wmState)
 {
@@ -97,7 +130,8 @@ Window TopLevelBelowGuard(Display* dpy, Window root, Window guard, int x, int y,
         if (a.map_state != IsViewable || x < a.x || y < a.y || x >= a.x + a.width + outer ||
             y >= a.y + a.height + outer)
             continue;
-        if (IsScreenGuard(dpy, children[i], a, typeAtom, desktopAtom, wmState)) continue;
+        if (IsScreenGuard(dpy, children[i], a, typeAtom, desktopAtom, wmState) || IsIconic(dpy, children[i], wmState))
+            continue;
         found = children[i];
         break;
     }

@@ -4,7 +4,8 @@
 // (_NET_WM_WINDOW_TYPE_DESKTOP, as file managers' desktop windows do); and
 // whether such a window is shown at all. An input-only window without a type
 // that a window manager keeps over the whole screen (the GNOME Shell's guard
-// window) is looked through: nobody sees it. Works on any connection, Qt's own
+// window) is looked through: nobody sees it, nor the minimized windows that
+// shell keeps mapped beneath it. Works on any connection, Qt's own
 // included; main thread of that connection only.
 typedef struct _XDisplay Display;
 

@@ -36,6 +36,7 @@
 
 // X headers last: their macros (None, Bool, Status...) must not meet Qt's.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -430,6 +431,43 @@ protected:
                window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.c_class == InputOnly;
     }
 
+    // Beneath the window on top at the point lies a minimized window, still
+    // mapped, as the shell keeps them.
+    static bool IconicWindowAt(int x, int y)
+    {
+        Display* display = qtDisplay();
+        const Window root = DefaultRootWindow(display);
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || x < a.x ||
+                y < a.y || x >= a.x + a.width || y >= a.y + a.height)
+                continue;
+            Window* inner = nullptr;
+            unsigned innerCount = 0;
+            if (!XQueryTree(display, children[i], &rootReturn, &parent, &inner, &innerCount)) continue;
+            for (unsigned j = 0; j < innerCount && !found; ++j) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, rest = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, inner[j], wmState, 0, 1, False, wmState, &type, &format, &items,
+                                       &rest, &data) == Success && data) {
+                    found = items == 1 && *reinterpret_cast<const long*>(data) == IconicState;
+                    XFree(data);
+                }
+            }
+            if (inner) XFree(inner);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
 private:
     QTemporaryDir m_home;
     sessiontest::ChildProcess m_systemBus;
@@ -450,6 +488,30 @@ TEST_F(GnomeShellClicks, TheNextMonthArrowPagesTheMonth)
     EXPECT_EQ(month.Month, 4);
     EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(shown.empty());
+}
+
+// An application window over the arrow takes the click; minimized, the shell
+// keeps it mapped beneath its guard window, and the arrow pages again.
+TEST_F(GnomeShellClicks, AWindowOverTheArrowTakesTheClickUntilMinimized)
+{
+    QWidget widget;
+    widget.setWindowTitle(QStringLiteral("over the arrow"));
+    widget.resize(300, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.move(600, 100);
+    // Qt knows its new place before the shell has moved it there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !InputOnlyWindowAt(690, 160); }, WaitMs))
+        << "the shell placed the window elsewhere";
+    clickAndSettle(clickAt(690, 160));
+    EXPECT_EQ(month.Month, 3) << "a click on the window paged the month";
+
+    widget.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InputOnlyWindowAt(690, 160) && IconicWindowAt(690, 160); }, WaitMs))
+        << "the shell did not keep the minimized window beneath its guard";
+    clickAndSettle(clickAt(690, 160));
+    EXPECT_EQ(month.Month, 4);
+    EXPECT_EQ(rebuilds, 1);
 }
 
 } // namespace

@@ -411,8 +411,9 @@ TEST_F(DesktopWindowTest, TellsTheDesktopFromOtherWindows)
 
 // A window manager's input-only window over the whole screen, as the GNOME
 // Shell keeps one above the root window: the desktop and the windows beneath
-// it are told apart as without it. Input-only windows that are typed,
-// managed or smaller than the screen still hide what lies below.
+// it are told apart as without it, except the minimized ones the shell keeps
+// mapped there. Input-only windows that are typed, managed or smaller than
+// the screen still hide what lies below.
 TEST_F(DesktopWindowTest, LooksThroughAnInputOnlyWindowOverTheScreen)
 {
     const Window root = DefaultRootWindow(m_dpy);
@@ -420,6 +421,15 @@ TEST_F(DesktopWindowTest, LooksThroughAnInputOnlyWindowOverTheScreen)
     window(root, 100, 400, 300, 200, Type::Desktop);
     const Window desktopFrame = window(root, 600, 400, 200, 200, Type::Untyped);
     window(desktopFrame, 10, 20, 180, 170, Type::Desktop, true);
+    // Framed and managed: one minimized, one shown.
+    const Window minimizedFrame = window(root, 100, 100, 200, 100, Type::Untyped);
+    const Window minimized = window(minimizedFrame, 5, 5, 190, 90, Type::Normal, true);
+    const long iconic[2] = {IconicState, None};
+    const Atom wmState = XInternAtom(m_dpy, "WM_STATE", False);
+    XChangeProperty(m_dpy, minimized, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconic), 2);
+    const Window shownFrame = window(root, 800, 100, 200, 100, Type::Untyped);
+    window(shownFrame, 5, 5, 190, 90, Type::Normal, true);
 
     struct Guard
     {
@@ -448,6 +458,8 @@ TEST_F(DesktopWindowTest, LooksThroughAnInputOnlyWindowOverTheScreen)
         {"desktop window", 300, 550, true},
         {"framed desktop window", 700, 500, true},
         {"frame border around the desktop window", 605, 405, false},
+        {"minimized window", 150, 150, true},
+        {"shown framed window", 850, 150, false},
     };
     for (const Guard& g : guards) {
         XSetWindowAttributes attributes{};
