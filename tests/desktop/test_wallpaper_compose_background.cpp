@@ -325,3 +325,17 @@ TEST_F(RenderBackground, UnreadableFileShowsTheErrorUnlessTheHiddenChangerRuns)
     form->hide();
     EXPECT_EQ(boxes.Shown().size(), 2);
 }
+
+// Desktops ship their default pictures as WebP (GNOME): such a picture is
+// read like any other.
+TEST_F(RenderBackground, AWebPPictureIsRead)
+{
+    const QString picture = QStringLiteral(MORVANTA_DESKTOP_GOLDEN_DIR "/two-bands.webp"); // red | blue
+    values().BackgroundPicturePosition = ppStretch;
+    QImage bitmap;
+    RenderBackgroundPicture(bitmap, picture, false, FindMonitor(true));
+    for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+    ASSERT_EQ(bitmap.size(), Primary);
+    EXPECT_EQ(Pixel(bitmap, 100, 540), Red);
+    EXPECT_EQ(Pixel(bitmap, 1820, 540), Blue);
+}

@@ -2,7 +2,10 @@
 // Whether a point of the screen shows the desktop itself: the window under it
 // is the root window, or a top-level window that calls itself the desktop
 // (_NET_WM_WINDOW_TYPE_DESKTOP, as file managers' desktop windows do); and
-// whether such a window is shown at all. Works on any connection, Qt's own
+// whether such a window is shown at all. An input-only window without a type
+// that a window manager keeps over the whole screen (the GNOME Shell's guard
+// window) is looked through: nobody sees it, nor the minimized windows that
+// shell keeps mapped beneath it. Works on any connection, Qt's own
 // included; main thread of that connection only.
 typedef struct _XDisplay Display;
 

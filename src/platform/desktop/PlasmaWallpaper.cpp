@@ -181,6 +181,33 @@ QString PlasmaImageFile(const QString& image)
     return best;
 }
 
+QString PlasmaDefaultImageFile()
+{
+    // The first of the configuration files that holds a value wins.
+    auto firstValue = [](const QStringList& files, const QStringList& group, const QString& key) {
+        for (const QString& file : files) {
+            const QString value = ReadKConfig(file).value(group).value(key);
+            if (!value.isEmpty()) return value;
+        }
+        return QString();
+    };
+    QString lookAndFeel = firstValue(
+        QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals")),
+        {QStringLiteral("KDE")}, QStringLiteral("LookAndFeelPackage"));
+    if (lookAndFeel.isEmpty() || lookAndFeel.contains(QLatin1Char('/')))
+        lookAndFeel = QStringLiteral("org.kde.breeze.desktop");
+    const QString image = firstValue(
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("plasma/look-and-feel/") + lookAndFeel + QStringLiteral("/contents/defaults")),
+        {QStringLiteral("Wallpaper")}, QStringLiteral("Image"));
+    if (image.isEmpty()) return {};
+    if (QDir::isAbsolutePath(image) || QUrl(image).isLocalFile()) return PlasmaImageFile(image);
+    if (image.contains(QLatin1Char('/'))) return {};
+    const QString package = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                   QStringLiteral("wallpapers/") + image, QStandardPaths::LocateDirectory);
+    return package.isEmpty() ? QString() : PlasmaImageFile(package);
+}
+
 int PlasmaFillMode(WallpaperStyle style)
 {
     for (const StyleMode& s : StyleModes)
@@ -283,7 +310,8 @@ QString PlasmaWallpaperBackend::CurrentWallpaper() const
 {
     ClearError();
     const PlasmaDesktopWallpaper w = Read();
-    return w.plugin == ImagePlugin ? PlasmaImageFile(w.image) : QString();
+    if (w.plugin != ImagePlugin) return {};
+    return w.image.isEmpty() ? PlasmaDefaultImageFile() : PlasmaImageFile(w.image);
 }
 
 WallpaperStyle PlasmaWallpaperBackend::CurrentStyle() const

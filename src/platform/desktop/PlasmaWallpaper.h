@@ -3,7 +3,8 @@
 // (one per screen and activity) with a wallpaper plugin; the picture is the
 // "org.kde.image" plugin's "Image" with its "FillMode", the colour its
 // "Color". We change every desktop alike with a script handed to the shell's
-// D-Bus method org.kde.PlasmaShell.evaluateScript, and read the desktop of
+// D-Bus method evaluateScript (service org.kde.plasmashell, object
+// /PlasmaShell, interface org.kde.PlasmaShell), and read the desktop of
 // the first screen where Plasma keeps it, in its configuration file
 // "plasma-org.kde.plasma.desktop-appletsrc". Plasma writes that file a moment
 // after a change, so until the file changes again what this object set is
@@ -35,6 +36,13 @@ PlasmaDesktopWallpaper ReadPlasmaDesktopWallpaper(const QString& appletsrcPath);
 // ("contents/images/<width>x<height>.<ext>"); empty for anything else.
 QString PlasmaImageFile(const QString& image);
 
+// The picture Plasma shows on a desktop whose picture plugin names none, as
+// on a new account: the "[Wallpaper] Image" of the look-and-feel package's
+// defaults (the package kdeglobals names under "[KDE] LookAndFeelPackage",
+// else Breeze), a wallpaper package in a data folder's "wallpapers" or a
+// path, given as PlasmaImageFile gives it; empty when none is found.
+QString PlasmaDefaultImageFile();
+
 // "FillMode" for a style: stretch 0, fit 1, fill 2, tile 3, centre 6.
 int PlasmaFillMode(WallpaperStyle style);
 // The other way; the tiles along one axis (4, 5) give Tile, anything
@@ -60,7 +68,8 @@ public:
     explicit PlasmaWallpaperBackend(const QString& appletsrc = {});
 
     QString Name() const override;
-    // Empty also while the first screen's desktop shows no picture plugin.
+    // Empty also while the first screen's desktop shows no picture plugin;
+    // Plasma's default picture while the plugin names none.
     QString CurrentWallpaper() const override;
     WallpaperStyle CurrentStyle() const override;
     // False when the shell does not answer or refuses the script.

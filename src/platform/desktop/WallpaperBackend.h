@@ -95,7 +95,7 @@ QString WallpaperSchemaId(WallpaperBackendKind kind);
 // The session bus names of the programs that paint Xfce's and KDE Plasma's
 // desktops: their backends reach the picture only while these run.
 inline constexpr const char* XfceDesktopBusName = "org.xfce.xfdesktop";
-inline constexpr const char* PlasmaShellBusName = "org.kde.PlasmaShell";
+inline constexpr const char* PlasmaShellBusName = "org.kde.plasmashell";
 
 // What the running session tells of its desktop.
 struct DesktopSession

@@ -7,10 +7,15 @@
 #include "desktop/DesktopMonth.h"
 #include "desktop/DesktopTestSupport.h"
 #include "desktop/DesktopClickReceiver.h"
+#include "platform/desktop/SessionTestSupport.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QStyleHints>
 #include <QTest>
 #include <QWidget>
@@ -31,6 +36,7 @@
 
 // X headers last: their macros (None, Bool, Status...) must not meet Qt's.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -370,6 +376,142 @@ TEST_F(DesktopClicksX11, ARestartedHookKeepsReportingClicks)
     waitForRecording();
     clickAndSettle(clickAt(470, 230, 2));
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// Under the GNOME Shell (Debian's gnome-shell as the X11 window manager and
+// compositor, on the test's bus, with a second private bus as the system
+// bus): the shell keeps an input-only guard window over the root window, and
+// a real click on the desktop calendar's next-month arrow still pages the
+// month.
+class GnomeShellClicks : public DesktopClicksX11
+{
+protected:
+    void SetUp() override
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("gnome-shell"));
+        if (shell.isEmpty()) GTEST_SKIP() << "the GNOME Shell is not installed (Debian package gnome-shell)";
+        ASSERT_FALSE(s_server.name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "no session bus (run inside dbus-run-session)";
+        QProcessEnvironment env = sessiontest::DesktopProgramEnvironment(m_home.path());
+        const QString systemBus = m_home.filePath(QStringLiteral("system_bus_socket"));
+        ASSERT_TRUE(m_systemBus.start(QStringLiteral("dbus-daemon"),
+                                      {QStringLiteral("--nofork"), QStringLiteral("--config-file=" MORVANTA_TEST_BUS_CONFIG),
+                                       QStringLiteral("--address=unix:path=") + systemBus},
+                                      env));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(systemBus); }, WaitMs));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + systemBus);
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        ASSERT_TRUE(m_shell.start(shell, {QStringLiteral("--x11")}, env));
+        ASSERT_TRUE(sessiontest::WaitForBusName(QStringLiteral("org.gnome.Shell"), 120000)) << "gnome-shell did not start";
+        // The shell opens with its overview: Escape leaves it.
+        ASSERT_TRUE(QTest::qWaitFor([] { return InputOnlyWindowAt(690, 160); }, 60000))
+            << "no guard window of the shell over the desktop";
+        xdotool({"key", "Escape"});
+        m_hooked = true;
+        DesktopClicksX11::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_hooked) DesktopClicksX11::TearDown();
+        m_shell.stop();
+        m_systemBus.stop();
+    }
+
+    // The window on top at the point is input-only, as the shell's guard is.
+    static bool InputOnlyWindowAt(int x, int y)
+    {
+        Display* display = qtDisplay();
+        int childX = 0, childY = 0;
+        Window window = 0;
+        XWindowAttributes attributes;
+        return XTranslateCoordinates(display, DefaultRootWindow(display), DefaultRootWindow(display), x, y, &childX,
+                                     &childY, &window) &&
+               window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.c_class == InputOnly;
+    }
+
+    // Beneath the window on top at the point lies a minimized window, still
+    // mapped, as the shell keeps them.
+    static bool IconicWindowAt(int x, int y)
+    {
+        Display* display = qtDisplay();
+        const Window root = DefaultRootWindow(display);
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || x < a.x ||
+                y < a.y || x >= a.x + a.width || y >= a.y + a.height)
+                continue;
+            Window* inner = nullptr;
+            unsigned innerCount = 0;
+            if (!XQueryTree(display, children[i], &rootReturn, &parent, &inner, &innerCount)) continue;
+            for (unsigned j = 0; j < innerCount && !found; ++j) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, rest = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, inner[j], wmState, 0, 1, False, wmState, &type, &format, &items,
+                                       &rest, &data) == Success && data) {
+                    found = items == 1 && *reinterpret_cast<const long*>(data) == IconicState;
+                    XFree(data);
+                }
+            }
+            if (inner) XFree(inner);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+private:
+    QTemporaryDir m_home;
+    sessiontest::ChildProcess m_systemBus;
+    sessiontest::ChildProcess m_shell;
+    bool m_hooked = false;
+};
+
+TEST_F(GnomeShellClicks, TheNextMonthArrowPagesTheMonth)
+{
+    EXPECT_TRUE(InputOnlyWindowAt(690, 160));
+    // The overview may still be closing and take the first click: a click
+    // that pages ends the trial.
+    for (int attempt = 0; attempt < 10 && month.Month == 3; ++attempt) {
+        clickAndSettle(clickAt(690, 160));
+        if (month.Month == 3) QTest::qWait(500);
+    }
+    EXPECT_EQ(month.Year, 2024);
+    EXPECT_EQ(month.Month, 4);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(shown.empty());
+}
+
+// An application window over the arrow takes the click; minimized, the shell
+// keeps it mapped beneath its guard window, and the arrow pages again.
+TEST_F(GnomeShellClicks, AWindowOverTheArrowTakesTheClickUntilMinimized)
+{
+    QWidget widget;
+    widget.setWindowTitle(QStringLiteral("over the arrow"));
+    widget.resize(300, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.move(600, 100);
+    // Qt knows its new place before the shell has moved it there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !InputOnlyWindowAt(690, 160); }, WaitMs))
+        << "the shell placed the window elsewhere";
+    clickAndSettle(clickAt(690, 160));
+    EXPECT_EQ(month.Month, 3) << "a click on the window paged the month";
+
+    widget.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InputOnlyWindowAt(690, 160) && IconicWindowAt(690, 160); }, WaitMs))
+        << "the shell did not keep the minimized window beneath its guard";
+    clickAndSettle(clickAt(690, 160));
+    EXPECT_EQ(month.Month, 4);
+    EXPECT_EQ(rebuilds, 1);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // puts "Morvanta.bmp" up, the screen shows the month, a start after a killed
 // run keeps the user's picture, the exit and "/uninstall" bring the picture
 // back. KDE Plasma against a stand-in shell that records the scripts it gets,
-// with Plasma's configuration file in the test's config folder.
+// with Plasma's configuration file in the test's config folder, and for real
+// where Debian's plasmashell is installed.
 #include "desktop/WallpaperTestSupport.h"
 
 #include "desktop/BackgroundPicture.h"
@@ -19,12 +20,16 @@
 
 #include "support/X11TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
+#include <cstdlib>
 #include <functional>
 
 #include <sys/file.h>
@@ -271,7 +276,7 @@ protected:
     {
         WallpaperFixture::SetUp();
         ASSERT_TRUE(shell.ok());
-        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 5000));
         QImage picture(1920, 1080, QImage::Format_RGB32);
         picture.fill(UserColour);
         // Beside the program folder, as the user's own pictures are.
@@ -352,6 +357,263 @@ TEST_F(PlasmaDesktop, TheUsersPictureIsReadSavedAndPutBack)
     RestoreUserWallpaper();
     EXPECT_TRUE(lastScriptSets(userPicture, 6)) << shell.scripts().join("\n---\n").toStdString();
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// ---------------------------------------------------- KDE Plasma, the real shell
+
+// Debian's plasmashell on the test's display with openbox as its window
+// manager and the activity daemon it needs, all on the test's private bus,
+// drawn in software. The user's picture is put up through the shell's own
+// scripting; what counts is what the screen shows.
+class PlasmaShellDesktop : public WallpaperFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("plasmashell"));
+        const QString activities = DBusServiceProgram(QStringLiteral("org.kde.ActivityManager"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (shell.isEmpty() || activities.isEmpty())
+            GTEST_SKIP() << "KDE Plasma's shell is not installed (Debian packages plasma-desktop, plasma-workspace)";
+        if (openbox.isEmpty()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+        ASSERT_TRUE(m_x.dpy());
+        m_lock = OpenRootWindowLock();
+        ASSERT_GE(m_lock, 0);
+        ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
+        m_x.restoreRoot();
+        WallpaperFixture::SetUp();
+        monitors = Monitors();
+        ASSERT_FALSE(monitors.isEmpty());
+        screen = FindMonitor(true)->geometry;
+
+        QProcessEnvironment env = DesktopProgramEnvironment(m_shellHome.path());
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        appletsrc = env.value(QStringLiteral("XDG_CONFIG_HOME")) + QLatin1Char('/') + PlasmaAppletsFileName;
+        ASSERT_TRUE(m_openbox.start(openbox, {}, env));
+        ASSERT_TRUE(m_activities.start(activities, {}, env));
+        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.ActivityManager"), 60000));
+        ASSERT_TRUE(m_shell.start(shell, {}, env));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 60000)) << "plasmashell did not start";
+        // The shell has painted its desktop when the screen stops changing.
+        QImage last;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const QImage now = m_x.grab(m_x.root(), screen);
+                const bool settled = !now.isNull() && now == last && now.pixel(visiblePoint()) != qRgb(0, 0, 0);
+                last = now;
+                return settled;
+            },
+            120000))
+            << "Plasma did not paint its desktop";
+    }
+
+    // The user's own picture, stretched, on every desktop.
+    void putUpUsersPicture()
+    {
+        QImage picture(screen.size(), QImage::Format_RGB32);
+        picture.fill(UserColour);
+        userPicture = m_pictures.filePath(QStringLiteral("Sommer am See.png"));
+        ASSERT_TRUE(picture.save(userPicture));
+        // The user's picture, stretched, on every desktop; the shell writes
+        // its file a moment later.
+        const QString url = QUrl::fromLocalFile(userPicture).toString();
+        ASSERT_TRUE(evaluate(QStringLiteral("desktops().forEach(function (d) {\n"
+                                            "  d.wallpaperPlugin = 'org.kde.image';\n"
+                                            "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                                            "  d.writeConfig('Image', '%1');\n"
+                                            "  d.writeConfig('FillMode', 0);\n"
+                                            "});")
+                                 .arg(url)));
+        ASSERT_TRUE(WaitFor([&] { return ReadPlasmaDesktopWallpaper(appletsrc).image == url; }, 60000))
+            << "Plasma did not write the user's picture to its configuration";
+        ASSERT_TRUE(WaitFor([&] { return near(screenAt(visiblePoint()), UserColour); }, 120000))
+            << "Plasma did not show the user's picture";
+    }
+
+    // How far the screen lies from `before` over a grid of points above the
+    // panel: the mean difference of a colour channel.
+    double differenceFrom(const QImage& before)
+    {
+        const QImage now = m_x.grab(m_x.root(), screen);
+        if (now.isNull()) return 255;
+        double sum = 0;
+        int count = 0;
+        for (int y = 10; y < screen.height() - 100; y += 37)
+            for (int x = 10; x < screen.width(); x += 41, count += 3) {
+                const QRgb a = now.pixel(x, y), b = before.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        return sum / count;
+    }
+    void TearDown() override
+    {
+        if (m_lock < 0) return;
+        WallpaperFixture::TearDown();
+        m_shell.stop();
+        m_activities.stop();
+        m_openbox.stop();
+        m_x.restoreRoot();
+        close(m_lock);
+    }
+
+    // A script run by the shell itself, as its scripting console would.
+    static bool evaluate(const QString& script)
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(PlasmaShellService), QStringLiteral("/PlasmaShell"),
+                                           QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+        call << script;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    void useNewBackend(const WallpaperBackendChoice& choice)
+    {
+        desktop = nullptr;
+        SetDesktopWallpaperBackend(std::make_unique<PlasmaWallpaperBackend>(appletsrc), choice);
+    }
+
+    QRgb screenAt(const QPoint& p) { return m_x.grab(m_x.root(), QRect(p, QSize(1, 1))).pixel(0, 0); }
+    // The shell scales the picture to its desktop: a channel may move a little.
+    static bool near(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 8;
+    }
+    // A point of the desktop above the shell's panel at the bottom.
+    QPoint visiblePoint() const { return screen.topLeft() + QPoint(screen.width() / 4, screen.height() / 3); }
+    // Points inside the cells of the calendar's first four rows: above the panel.
+    QList<QPoint> cellPoints() const
+    {
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        QList<QPoint> points;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 7; ++column)
+                points << screen.topLeft() +
+                              QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                                     g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) +
+                                         g.DesktopCellHeight - 3);
+        return points;
+    }
+    // The screen shows `file` at the points.
+    bool shows(const QImage& file, const QList<QPoint>& points)
+    {
+        const QImage shown = m_x.grab(m_x.root(), screen);
+        if (shown.isNull()) return false;
+        for (const QPoint& p : points)
+            if (!near(shown.pixel(p - screen.topLeft()), file.pixel(p - screen.topLeft()))) return false;
+        return true;
+    }
+
+    QString appletsrc;
+    QString userPicture;
+    QRect screen;
+    RootClient m_x;
+
+private:
+    QTemporaryDir m_shellHome;
+    QTemporaryDir m_pictures;
+    ChildProcess m_openbox;
+    ChildProcess m_activities;
+    ChildProcess m_shell;
+    int m_lock = -1;
+};
+
+TEST_F(PlasmaShellDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
+{
+    putUpUsersPicture();
+    WallpaperBackendChoice choice;
+    {
+        ScopedCurrentDesktop kde("KDE");
+        const DesktopSession session = CurrentDesktopSession();
+        EXPECT_TRUE(session.desktopWindowShown);
+        choice = ChooseWallpaperBackend(session);
+        ASSERT_EQ(choice.kind, WallpaperBackendKind::KdePlasma) << "the running shell was not found";
+        EXPECT_FALSE(choice.desktopNotReached);
+    }
+    useNewBackend(choice);
+
+    // Start: the user's picture becomes the background and the screen shows
+    // the month.
+    SetUpDesktopCalendarAtStart();
+    for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
+    EXPECT_EQ(values().BackgroundPicturePath, userPicture);
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+    QImage file(ProgramWallpaperPath());
+    ASSERT_EQ(file.size(), screen.size());
+    const QList<QPoint> cells = cellPoints();
+    ASSERT_TRUE(WaitFor([&] { return shows(file, cells + QList<QPoint>{visiblePoint()}); }, 120000))
+        << "the screen does not show Morvanta.bmp";
+    int calendarPixels = 0;
+    for (const QPoint& p : cells) calendarPixels += !near(screenAt(p), UserColour);
+    EXPECT_EQ(calendarPixels, cells.size());
+
+    // Paging the month rewrites the file under the same name: the desktop
+    // shows the new one.
+    const QImage july = file;
+    DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 8, 1, 0, 0));
+    file = QImage(ProgramWallpaperPath());
+    ASSERT_NE(file, july);
+    EXPECT_TRUE(WaitFor([&] { return shows(file, cells); }, 120000)) << "the desktop kept the old month";
+
+    // The program is killed; the next start finds its own bitmap up (once
+    // the shell has written it down) and keeps the user's picture.
+    const QString ours = QUrl::fromLocalFile(ProgramWallpaperPath()).toString();
+    ASSERT_TRUE(WaitFor([&] { return ReadPlasmaDesktopWallpaper(appletsrc).image == ours; }, 60000));
+    useNewBackend(choice);
+    WallpaperState() = {};
+    SetUpDesktopCalendar();
+    EXPECT_EQ(values().BackgroundPicturePath, userPicture);
+    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+
+    // Exit: the user's picture without the calendar.
+    DrawWallpaperWithoutCalendar();
+    EXPECT_TRUE(WaitFor([&] { return near(screenAt(cells.first()), UserColour) && near(screenAt(cells.last()), UserColour); },
+                        120000))
+        << "the calendar stayed on the screen after the exit";
+
+    // "/uninstall" in a process of its own: the user's own file goes back up.
+    useNewBackend(choice);
+    RestoreUserWallpaper();
+    EXPECT_TRUE(WaitFor(
+        [&] { return ReadPlasmaDesktopWallpaper(appletsrc).image == QUrl::fromLocalFile(userPicture).toString(); },
+        60000));
+    EXPECT_FALSE(ProgramWallpaperInstalled());
+    EXPECT_TRUE(WaitFor([&] { return near(screenAt(cells.first()), UserColour); }, 120000));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A new account: Plasma's configuration names no picture, the desktop shows
+// the look and feel's default wallpaper. That picture is the background
+// under the month, and it is what the screen shows again after the exit.
+TEST_F(PlasmaShellDesktop, ANewAccountsDefaultPictureComesBack)
+{
+    const QImage before = m_x.grab(m_x.root(), screen);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(ReadPlasmaDesktopWallpaper(appletsrc).image.isEmpty()) << "the shell wrote a picture of its own";
+    WallpaperBackendChoice choice;
+    choice.kind = WallpaperBackendKind::KdePlasma;
+    useNewBackend(choice);
+
+    SetUpDesktopCalendarAtStart();
+    for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+    EXPECT_TRUE(values().BackgroundMode == bmPicture);
+    EXPECT_EQ(values().BackgroundPicturePath, PlasmaDefaultImageFile());
+    EXPECT_FALSE(values().BackgroundPicturePath.isEmpty());
+    const QImage file(ProgramWallpaperPath());
+    ASSERT_TRUE(WaitFor([&] { return shows(file, cellPoints()); }, 120000)) << "the screen does not show Morvanta.bmp";
+
+    DrawWallpaperWithoutCalendar();
+    double difference = 255;
+    EXPECT_TRUE(WaitFor([&] { return (difference = differenceFrom(before)) < 8; }, 120000))
+        << "the screen differs from the default picture by " << difference << " per channel";
 }
 
 } // namespace

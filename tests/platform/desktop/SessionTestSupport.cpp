@@ -11,11 +11,17 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace sessiontest {
 
 namespace {
 
 const QString ShellConnection = QStringLiteral("fake-plasma-shell");
+const QString ShellService = QString::fromLatin1(PlasmaShellService);
+const QString ShellPath = QStringLiteral("/PlasmaShell");
 
 class ShellObject : public QObject, protected QDBusContext
 {
@@ -57,18 +63,29 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments, c
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setChildProcessModifier([] {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     m_process.start(program, arguments);
-    return m_process.waitForStarted(10000);
+    if (!m_process.waitForStarted(10000)) return false;
+    m_group = pid_t(m_process.processId());
+    return true;
 }
 
 void ChildProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning) return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(10000);
+    if (m_group <= 0) return;
+    if (m_process.state() != QProcess::NotRunning) {
+        ::kill(-m_group, SIGTERM);
+        if (!m_process.waitForFinished(10000)) {
+            ::kill(-m_group, SIGKILL);
+            m_process.waitForFinished(10000);
+        }
     }
+    // What the program started and left behind goes too.
+    ::kill(-m_group, SIGKILL);
+    m_group = 0;
 }
 
 QProcessEnvironment DesktopProgramEnvironment(const QString& home)
@@ -83,6 +100,24 @@ QProcessEnvironment DesktopProgramEnvironment(const QString& home)
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     env.remove(QStringLiteral("SESSION_MANAGER"));
     return env;
+}
+
+QString DBusServiceProgram(const QString& name)
+{
+    const QDir services(QStringLiteral("/usr/share/dbus-1/services"));
+    for (const QFileInfo& file : services.entryInfoList({QStringLiteral("*.service")}, QDir::Files)) {
+        QFile f(file.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QString exec;
+        bool named = false;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line == QStringLiteral("Name=") + name) named = true;
+            if (line.startsWith(QLatin1String("Exec="))) exec = line.mid(5).section(QLatin1Char(' '), 0, 0);
+        }
+        if (named && QFileInfo(exec).isExecutable()) return exec;
+    }
+    return {};
 }
 
 QString XfconfdPath()
@@ -125,23 +160,22 @@ FakePlasmaShell::FakePlasmaShell() : m_state(std::make_shared<State>()), m_threa
     m_object = new ShellObject(m_state);
     m_object->moveToThread(m_thread.get());
     m_thread->start();
-    m_ok = bus.registerObject(QStringLiteral("/PlasmaShell"), m_object, QDBusConnection::ExportAllSlots) &&
-           bus.registerService(QStringLiteral("org.kde.PlasmaShell"));
+    m_ok = bus.registerObject(ShellPath, m_object, QDBusConnection::ExportAllSlots) && bus.registerService(ShellService);
 }
 
 FakePlasmaShell::~FakePlasmaShell()
 {
     {
         QDBusConnection bus(ShellConnection);
-        bus.unregisterService(QStringLiteral("org.kde.PlasmaShell"));
-        bus.unregisterObject(QStringLiteral("/PlasmaShell"));
+        bus.unregisterService(ShellService);
+        bus.unregisterObject(ShellPath);
     }
     QDBusConnection::disconnectFromBus(ShellConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_object;
     // The name is gone for the next test before this one ends.
-    WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000, false);
+    WaitForBusName(ShellService, 5000, false);
 }
 
 QStringList FakePlasmaShell::scripts() const

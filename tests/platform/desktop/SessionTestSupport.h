@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 class QThread;
 
 namespace sessiontest {
@@ -19,8 +21,10 @@ namespace sessiontest {
 // `owned` false); false when `ms` pass first.
 bool WaitForBusName(const QString& name, int ms, bool owned = true);
 
-// A program of the test, ended when the object goes: asked to quit, then
-// killed if it does not. Its output goes to the test's own.
+// A program of the test in a process group of its own, ended with all it
+// started when the object goes: the group is asked to quit, then killed if
+// it does not. It also ends when the test program dies. Its output goes to
+// the test's own.
 class ChildProcess
 {
 public:
@@ -35,11 +39,16 @@ public:
 
 private:
     QProcess m_process;
+    pid_t m_group = 0;
 };
 
 // The environment of the desktop programs a test starts: their settings,
 // data and caches in `home`, no accessibility bus.
 QProcessEnvironment DesktopProgramEnvironment(const QString& home);
+
+// The program the session bus would start for the service `name`, from the
+// "Exec" line of its D-Bus service file; empty when no file names it.
+QString DBusServiceProgram(const QString& name);
 
 // Where Debian keeps xfconfd (not on the PATH); empty when not installed.
 QString XfconfdPath();
@@ -61,9 +70,14 @@ private:
     QString m_why;
 };
 
-// "org.kde.PlasmaShell" at "/PlasmaShell" on the session bus, served from a
-// thread of its own (the backend's calls block the main thread), answering
-// evaluateScript with an empty text, or with `refusal` as a D-Bus error.
+// KDE Plasma's desktop shell on the session bus as Plasma documents it: the
+// service "org.kde.plasmashell", the object "/PlasmaShell" with the interface
+// "org.kde.PlasmaShell" and its method evaluateScript.
+inline constexpr const char* PlasmaShellService = "org.kde.plasmashell";
+
+// A stand-in for that shell, served from a thread of its own (the backend's
+// calls block the main thread), answering evaluateScript with an empty
+// text, or with `refusal` as a D-Bus error.
 class FakePlasmaShell
 {
 public:

@@ -409,4 +409,83 @@ TEST_F(DesktopWindowTest, TellsTheDesktopFromOtherWindows)
     for (const Case& c : cases) EXPECT_EQ(IsDesktopWindowAt(m_dpy, c.x, c.y), c.desktop) << c.what;
 }
 
+// A window manager's input-only window over the whole screen, as the GNOME
+// Shell keeps one above the root window: the desktop and the windows beneath
+// it are told apart as without it, except the minimized ones the shell keeps
+// mapped there. Input-only windows that are typed, managed or smaller than
+// the screen still hide what lies below.
+TEST_F(DesktopWindowTest, LooksThroughAnInputOnlyWindowOverTheScreen)
+{
+    const Window root = DefaultRootWindow(m_dpy);
+    window(root, 400, 100, 200, 100, Type::Normal);
+    window(root, 100, 400, 300, 200, Type::Desktop);
+    const Window desktopFrame = window(root, 600, 400, 200, 200, Type::Untyped);
+    window(desktopFrame, 10, 20, 180, 170, Type::Desktop, true);
+    // Framed and managed: one minimized, one shown.
+    const Window minimizedFrame = window(root, 100, 100, 200, 100, Type::Untyped);
+    const Window minimized = window(minimizedFrame, 5, 5, 190, 90, Type::Normal, true);
+    const long iconic[2] = {IconicState, None};
+    const Atom wmState = XInternAtom(m_dpy, "WM_STATE", False);
+    XChangeProperty(m_dpy, minimized, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconic), 2);
+    const Window shownFrame = window(root, 800, 100, 200, 100, Type::Untyped);
+    window(shownFrame, 5, 5, 190, 90, Type::Normal, true);
+
+    struct Guard
+    {
+        const char* what;
+        int x, y, width, height;
+        Type type;
+        bool managed;
+        bool seeThrough;
+    };
+    const Guard guards[] = {
+        {"the shell's guard window", 0, 0, 1024, 768, Type::Untyped, false, true},
+        {"larger than the screen", -10, -10, 1100, 800, Type::Untyped, false, true},
+        {"part of the screen", 0, 0, 1024, 700, Type::Untyped, false, false},
+        {"typed as a normal window", 0, 0, 1024, 768, Type::Normal, false, false},
+        {"managed", 0, 0, 1024, 768, Type::Untyped, true, false},
+    };
+    struct Point
+    {
+        const char* what;
+        int x, y;
+        bool desktop;
+    };
+    const Point points[] = {
+        {"bare root", 5, 5, true},
+        {"ordinary window", 450, 150, false},
+        {"desktop window", 300, 550, true},
+        {"framed desktop window", 700, 500, true},
+        {"frame border around the desktop window", 605, 405, false},
+        {"minimized window", 150, 150, true},
+        {"shown framed window", 850, 150, false},
+    };
+    for (const Guard& g : guards) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window guard = XCreateWindow(m_dpy, root, g.x, g.y, g.width, g.height, 0, 0, InputOnly, CopyFromParent,
+                                           CWOverrideRedirect, &attributes);
+        if (g.type == Type::Normal) {
+            const Atom normal = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+            XChangeProperty(m_dpy, guard, XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&normal), 1);
+        }
+        if (g.managed) {
+            const long state[2] = {NormalState, None};
+            const Atom wmState = XInternAtom(m_dpy, "WM_STATE", False);
+            XChangeProperty(m_dpy, guard, wmState, wmState, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(state), 2);
+        }
+        XMapRaised(m_dpy, guard);
+        XSync(m_dpy, False);
+        for (const Point& p : points)
+            EXPECT_EQ(IsDesktopWindowAt(m_dpy, p.x, p.y), p.desktop && g.seeThrough) << g.what << ": " << p.what;
+        // The desktop windows beneath it are still found.
+        EXPECT_TRUE(DesktopWindowShown(m_dpy)) << g.what;
+        XDestroyWindow(m_dpy, guard);
+        XSync(m_dpy, False);
+    }
+}
+
 } // namespace

@@ -19,7 +19,7 @@ TEST(WallpaperBackendChoice, ATableOfSessions)
     const QString mate = WallpaperSchemaId(K::GSettingsMate);
     const QStringList everything{gnome, cinnamon, mate};
     const QString xfdesktop = QString::fromLatin1(XfceDesktopBusName);
-    const QString plasma = QString::fromLatin1(PlasmaShellBusName);
+    const QString plasma = QStringLiteral("org.kde.plasmashell"); // as Plasma documents it
     const QStringList both{xfdesktop, plasma};
     const struct
     {

@@ -334,6 +334,59 @@ TEST(PlasmaConfiguration, ImageValuesNameTheirPictures)
     for (const auto& row : table) EXPECT_EQ(PlasmaImageFile(row.image), row.file) << row.image.toStdString();
 }
 
+// A desktop whose picture plugin names no picture shows the look-and-feel
+// package's default wallpaper: found through kdeglobals and the data folders
+// as Plasma's packages lay them out, the user's folders before the system's.
+TEST(PlasmaConfiguration, WithoutAnImageTheLookAndFeelsDefaultIsShown)
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user")), system = dir.filePath(QStringLiteral("system"));
+    const QString config = dir.filePath(QStringLiteral("config")), systemConfig = dir.filePath(QStringLiteral("xdg"));
+    const struct
+    {
+        const char* name;
+        const char* value;
+    } variables[] = {{"XDG_DATA_HOME", "user"}, {"XDG_DATA_DIRS", "system"}, {"XDG_CONFIG_HOME", "config"},
+                     {"XDG_CONFIG_DIRS", "xdg"}};
+    QList<QByteArray> old;
+    for (const auto& v : variables) {
+        old << qgetenv(v.name);
+        qputenv(v.name, dir.filePath(QString::fromLatin1(v.value)).toUtf8());
+    }
+    auto write = [](const QString& path, const QByteArray& text) { ASSERT_TRUE(testsupport::writeFile(path, text)); };
+    const QString lookAndFeel = QStringLiteral("/plasma/look-and-feel/");
+    write(system + lookAndFeel + "org.kde.breeze.desktop/contents/defaults",
+          "[kdeglobals][KDE]\nwidgetStyle=Breeze\n\n[Wallpaper]\nImage=Next\n");
+    for (const char* name : {"1280x800.png", "3840x2160.png"})
+        MakePicture(system + "/wallpapers/Next/contents/images/" + name);
+    PlasmaWallpaperBackend backend(config + "/" + PlasmaAppletsFileName);
+    write(config + "/" + PlasmaAppletsFileName,
+          "[Containments][1]\nformfactor=0\nlastScreen=0\nlocation=0\nwallpaperplugin=org.kde.image\n");
+
+    // Breeze's default, from the system's folders.
+    const QString next = system + "/wallpapers/Next/contents/images/3840x2160.png";
+    EXPECT_EQ(PlasmaDefaultImageFile(), next);
+    EXPECT_EQ(backend.CurrentWallpaper(), next);
+    EXPECT_FALSE(backend.IsOurWallpaper(next));
+    // A package of the same name in the user's folder comes first.
+    MakePicture(user + "/wallpapers/Next/contents/images/1920x1080.png");
+    EXPECT_EQ(PlasmaDefaultImageFile(), user + "/wallpapers/Next/contents/images/1920x1080.png");
+    // Another look and feel, named in the system's kdeglobals, gives a path.
+    write(systemConfig + "/kdeglobals", "[KDE]\nLookAndFeelPackage=org.example.dusk\n");
+    write(system + lookAndFeel + "org.example.dusk/contents/defaults", "[Wallpaper]\nImage=/srv/dusk.jpg\n");
+    EXPECT_EQ(PlasmaDefaultImageFile(), "/srv/dusk.jpg");
+    // The user's kdeglobals wins; a package without defaults gives nothing.
+    write(config + "/kdeglobals", "[KDE]\nLookAndFeelPackage=org.example.bare\n");
+    EXPECT_EQ(PlasmaDefaultImageFile(), QString());
+    // A picture the desktop names is shown, not the default.
+    write(config + "/" + PlasmaAppletsFileName,
+          "[Containments][1]\nformfactor=0\nlastScreen=0\nlocation=0\nwallpaperplugin=org.kde.image\n"
+          "[Containments][1][Wallpaper][org.kde.image][General]\nImage=file:///srv/own.png\n");
+    EXPECT_EQ(PlasmaWallpaperBackend(config + "/" + PlasmaAppletsFileName).CurrentWallpaper(), "/srv/own.png");
+
+    for (qsizetype i = 0; i < old.size(); ++i) qputenv(variables[i].name, old[i]);
+}
+
 TEST(PlasmaConfiguration, FillModesBothWays)
 {
     const struct
@@ -383,7 +436,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(shell.ok());
-        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.PlasmaShell"), 5000));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 5000));
         ASSERT_TRUE(QFile::copy(Fixture, appletsrc));
         QFile::setPermissions(appletsrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -450,6 +503,18 @@ TEST_F(PlasmaBackend, ReadsThePictureAndSetsEveryDesktopByScript)
     EXPECT_TRUE(shell.scripts().isEmpty());
 }
 
+// The running shell is found where Plasma puts it on the bus: a KDE session
+// gets this backend, and without the shell the root window.
+TEST_F(PlasmaBackend, ASessionWithTheShellRunningChoosesIt)
+{
+    const QByteArray old = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(ChooseWallpaperBackend(CurrentDesktopSession()).kind, WallpaperBackendKind::KdePlasma);
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    EXPECT_EQ(ChooseWallpaperBackend(CurrentDesktopSession()).kind, WallpaperBackendKind::X11RootPixmap);
+    qputenv("XDG_CURRENT_DESKTOP", old);
+}
+
 TEST_F(PlasmaBackend, ColourForEveryDesktopAndBothPlugins)
 {
     ASSERT_TRUE(backend.SetDesktopColor(0x996633)); // $BBGGRR
@@ -486,6 +551,10 @@ TEST(PlasmaBackendAlone, WithoutTheShellEveryChangeFails)
     EXPECT_FALSE(backend.IsOurWallpaper(picture));
     EXPECT_EQ(backend.CurrentWallpaper(), QString());
     EXPECT_EQ(backend.DesktopColor(), clBlack);
+    const QByteArray old = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(ChooseWallpaperBackend(CurrentDesktopSession()).kind, WallpaperBackendKind::X11RootPixmap);
+    qputenv("XDG_CURRENT_DESKTOP", old);
 }
 
 } // namespace
