@@ -6,7 +6,8 @@
 // ("color-style" and "rgba1"). xfdesktop paints the desktop from them and
 // follows every change at once. We set every backdrop alike, so the calendar
 // shows on whichever workspace the user looks at, and read the one shown: the
-// primary monitor's current workspace.
+// primary monitor's current workspace. Each backdrop's own picture, style and
+// colour are kept before ours goes up and given back at exit and "/uninstall".
 #include "platform/desktop/WallpaperBackend.h"
 
 #include <QStringList>
@@ -48,6 +49,12 @@ public:
     // A solid colour on every backdrop.
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
+    // Each backdrop's "last-image", "image-style", "color-style" and "rgba1"
+    // (a setting xfdesktop never stored is kept as missing and given back as
+    // missing), and which backdrop was shown, whose picture the program
+    // adopts as its background.
+    QString KeepUserSettings(const QString& kept, const QString& ours) const override;
+    bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
 
 private:
     // The channel's backdrop properties and the backdrops they hold; false
@@ -59,4 +66,5 @@ private:
     // or the one workspace xfdesktop shows everywhere in its single mode.
     QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops) const;
     bool SetProperty(const QString& property, const QVariant& value) const;
+    bool ResetProperty(const QString& property) const;
 };
