@@ -453,6 +453,7 @@ void SetUpDesktopCalendar()
 {
     if (!OptionsFrm) return;
     TWallpaperState& st = WallpaperState();
+    st.CalendarSetUp = true;
     RecordMonitors();
     // The backend knows whether the wallpaper is the file we installed, also
     // where the desktop spells its path differently.

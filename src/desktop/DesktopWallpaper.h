@@ -36,6 +36,9 @@ struct TWallpaperState
     // On while a rebuild talks to the desktop (and lets pending events run),
     // so the settings-change handler ignores what the rebuild itself caused.
     bool WallpaperBusy = false;
+    // On once SetUpDesktopCalendar has run: a start that failed before it
+    // never put anything up, so its exit has nothing to put back.
+    bool CalendarSetUp = false;
 
     void SetWallpaperStyle(WallpaperStyle style);
     WallpaperStyle CurrentWallpaperStyle() const;
