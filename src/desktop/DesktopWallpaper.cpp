@@ -394,15 +394,19 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
     const bool composite = twoMonitors && primary && secondary;
 
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    // The desktop's own gradient, drawn as the desktop draws it, while the
+    // background's colour is where it starts; a colour chosen here is flat.
+    std::optional<DesktopGradient> gradient = backend.ShownGradient();
+    if (gradient && ColorToRGB(gradient->from) != ColorToRGB(saved.BackgroundColor)) gradient.reset();
     QImage primaryBitmap, secondaryBitmap;
-    RenderBackgroundPicture(primaryBitmap, path, false, primary);
-    if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary);
+    RenderBackgroundPicture(primaryBitmap, path, false, primary, gradient);
+    if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary, gradient);
     if (drawCalendar) {
         QImage& target = !twoMonitors || saved.ShowOnPrimaryMonitor ? primaryBitmap : secondaryBitmap;
         if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
     }
 
-    WallpaperBackend& backend = DesktopWallpaperBackend();
     QImage picture = primaryBitmap;
     if (composite) {
         const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);

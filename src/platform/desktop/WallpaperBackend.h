@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Numbered as the Windows shell numbers its wallpaper styles, because the
 // settings and the calendar code store and compare these numbers:
@@ -19,6 +20,15 @@
 // (fit: whole picture, aspect kept, bars in the desktop colour) and
 // WPSTYLE_CROPTOFIT 4 (fill: covers the monitor, aspect kept, cropped).
 enum class WallpaperStyle : int { Center = 0, Tile = 1, Stretch = 2, Fit = 3, Fill = 4 };
+
+// A colour gradient a desktop draws behind its picture: from `from` to `to`,
+// left to right, or top to bottom when `vertical`.
+struct DesktopGradient
+{
+    TColor from = clBlack;
+    TColor to = clBlack;
+    bool vertical = false;
+};
 
 class WallpaperBackend
 {
@@ -63,6 +73,10 @@ public:
     // the desktop, so that it can be kept as a picture and put back later.
     // Null when the wallpaper is ours, has a file, or there is none.
     virtual QImage ForeignWallpaperPicture() const { return {}; }
+
+    // The gradient the desktop draws behind the shown picture; none for a
+    // plain colour, and where the desktop draws no gradients.
+    virtual std::optional<DesktopGradient> ShownGradient() const { return std::nullopt; }
 
     // The user's own desktop settings that putting our picture up overwrites
     // and that the one background the program adopts does not hold (GNOME's

@@ -285,6 +285,28 @@ TColor XfceWallpaperBackend::DesktopColor() const
     return color;
 }
 
+std::optional<DesktopGradient> XfceWallpaperBackend::ShownGradient() const
+{
+    ClearError();
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return std::nullopt;
+    const QString shown = ShownBackdrop(properties, backdrops);
+    if (shown.isEmpty()) return std::nullopt;
+    const int style = properties.value(shown + QStringLiteral("color-style")).toInt();
+    if (style != 1 && style != 2) return std::nullopt;
+    // Each colour as "rgbaN", or the older "colorN".
+    auto colour = [&](int n, TColor* color) {
+        const QString number = QString::number(n);
+        return ColorFromValue(properties.value(shown + QStringLiteral("rgba") + number), 1.0, color) ||
+               ColorFromValue(properties.value(shown + QStringLiteral("color") + number), 65535.0, color);
+    };
+    DesktopGradient gradient;
+    if (!colour(1, &gradient.from) || !colour(2, &gradient.to)) return std::nullopt;
+    gradient.vertical = style == 2;
+    return gradient;
+}
+
 bool XfceWallpaperBackend::SetDesktopColor(TColor color)
 {
     ClearError();

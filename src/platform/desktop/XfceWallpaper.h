@@ -48,6 +48,9 @@ public:
     TColor DesktopColor() const override;
     // A solid colour on every backdrop.
     bool SetDesktopColor(TColor color) override;
+    // "color-style" 1 (horizontal) or 2 (vertical) of the shown backdrop,
+    // from "rgba1" to "rgba2".
+    std::optional<DesktopGradient> ShownGradient() const override;
     bool IsOurWallpaper(const QString& path) const override;
     // Each backdrop's "last-image", "image-style", "color-style" and "rgba1"
     // (a setting xfdesktop never stored is kept as missing and given back as

@@ -172,11 +172,13 @@ protected:
 
     // The first workspace as the user set it: the picture in the middle, the
     // gradient's ends at the left and right edges, a colour between them.
-    bool firstWorkspaceShown()
+    bool firstWorkspaceShown() { return screenAt(screen.center()) == FirstPicture && gradientShown(); }
+    // The gradient along the screen's top, above the calendar.
+    bool gradientShown()
     {
         const int y = screen.top() + 40;
         const QRgb middle = screenAt(QPoint(screen.center().x(), y));
-        return screenAt(screen.center()) == FirstPicture && Near(screenAt(QPoint(screen.left(), y)), GradientLeft) &&
+        return Near(screenAt(QPoint(screen.left(), y)), GradientLeft) &&
                Near(screenAt(QPoint(screen.right(), y)), GradientRight) && !Near(middle, GradientLeft, 40) &&
                !Near(middle, GradientRight, 40);
     }
@@ -229,9 +231,13 @@ protected:
             EXPECT_EQ(Xfconf({"-p", backdrop + "last-image"}), ProgramWallpaperPath()) << backdrop.toStdString();
         EXPECT_EQ(values().BackgroundPicturePath, first);
         EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
-        EXPECT_TRUE(WaitFor([&] { return programBitmapShown(); }, 60000)) << "the first workspace does not show the month";
-        switchTo(1);
-        EXPECT_TRUE(WaitFor([&] { return programBitmapShown(); }, 60000)) << "the second workspace does not show the month";
+        // The month over the first workspace's picture and gradient, on both.
+        for (int workspace : {0, 1}) {
+            switchTo(workspace);
+            EXPECT_TRUE(WaitFor([&] { return programBitmapShown(); }, 60000))
+                << "workspace " << workspace << " does not show the month";
+            EXPECT_TRUE(gradientShown()) << "workspace " << workspace;
+        }
         switchTo(0);
     }
     void newRun()
