@@ -99,7 +99,9 @@ bool ColorFromValue(const QVariant& value, double scale, TColor* color)
 }
 
 // The settings of a backdrop that putting our picture and colour up changes.
-const char* const KeptProperties[] = {"last-image", "image-style", "color-style", "rgba1"};
+const char* const KeptProperties[] = {"last-image", "image-style", "color-style", "rgba1", "rgba2"};
+// The colour behind a backdrop's picture.
+const char* const ColourProperties[] = {"color-style", "rgba1", "rgba2"};
 const QString ShownKey = QStringLiteral("shown");
 const QString BackdropsKey = QStringLiteral("backdrops");
 
@@ -107,7 +109,7 @@ const QString BackdropsKey = QStringLiteral("backdrops");
 // doubles, the picture a text.
 QVariant XfconfValue(const QString& property, const QJsonValue& value)
 {
-    if (property == QLatin1String("rgba1")) {
+    if (property.startsWith(QLatin1String("rgba"))) {
         QVariantList channels;
         for (const QJsonValue& channel : value.toArray()) channels << channel.toDouble();
         return channels;
@@ -264,10 +266,22 @@ bool XfceWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle styl
     if (!ReadBackdrops(&properties, &backdrops)) return false;
     if (backdrops.isEmpty()) return Fail(QStringLiteral("The Xfce desktop has no backdrops to set (is xfdesktop running?)."));
     const int imageStyle = absolute.isEmpty() ? 0 : XfceImageStyle(style, span);
+    // The shown backdrop's colour goes to the others too: every workspace
+    // then reads as the same desktop (a look from another workspace finds
+    // nothing changed), and the colour under a picture that covers it all
+    // does not show anyway.
+    const QString shown = ShownBackdrop(properties, backdrops);
     for (const QString& backdrop : backdrops) {
         // No picture keeps the last one named: xfdesktop shows the colour.
         if (!absolute.isEmpty() && !SetProperty(backdrop + QStringLiteral("last-image"), absolute)) return false;
         if (!SetProperty(backdrop + QStringLiteral("image-style"), imageStyle)) return false;
+        for (const char* name : ColourProperties) {
+            const QString property = QString::fromLatin1(name);
+            const QVariant value = properties.value(shown + property), current = properties.value(backdrop + property);
+            if (backdrop == shown || value == current) continue;
+            if (!(value.isValid() ? SetProperty(backdrop + property, value) : ResetProperty(backdrop + property)))
+                return false;
+        }
     }
     return true;
 }

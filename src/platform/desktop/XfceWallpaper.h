@@ -40,8 +40,9 @@ public:
     // Empty also when the shown backdrop has no picture (image-style 0).
     QString CurrentWallpaper() const override;
     WallpaperStyle CurrentStyle() const override;
-    // False when xfconf does not answer or the channel has no backdrop yet
-    // (xfdesktop writes them when it starts).
+    // Every backdrop alike: the picture and style, and the shown backdrop's
+    // colour (style, "rgba1", "rgba2"). False when xfconf does not answer or
+    // the channel has no backdrop yet (xfdesktop writes them when it starts).
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
     // "rgba1" of the shown backdrop (the older "color1" when that is all
     // there is); black when neither is set.
@@ -52,7 +53,7 @@ public:
     // from "rgba1" to "rgba2".
     std::optional<DesktopGradient> ShownGradient() const override;
     bool IsOurWallpaper(const QString& path) const override;
-    // Each backdrop's "last-image", "image-style", "color-style" and "rgba1"
+    // Each backdrop's "last-image", "image-style", "color-style", "rgba1" and "rgba2"
     // (a setting xfdesktop never stored is kept as missing and given back as
     // missing), and which backdrop was shown, whose picture the program
     // adopts as its background.

@@ -88,7 +88,7 @@ bool Near(QRgb a, QRgb b, int tolerance = 6)
 }
 
 constexpr QRgb FirstPicture = 0xFFC83232, SecondPicture = 0xFF1E7846;
-constexpr QRgb GradientLeft = 0xFFF0DC28, GradientRight = 0xFF2838C8;
+constexpr QRgb GradientLeft = 0xFFF0DC28, GradientRight = 0xFF2838C8, SecondColour = 0xFF402010;
 
 class XfceWorkspaces : public WallpaperFixture
 {
@@ -141,6 +141,7 @@ protected:
         Xfconf(WithColour(b0 + "rgba2", GradientRight));
         Xfconf({"-p", b1 + "last-image", "-n", "-t", "string", "-s", second});
         Xfconf({"-p", b1 + "image-style", "-n", "-t", "int", "-s", "5"});
+        Xfconf(WithColour(b1 + "rgba1", SecondColour));
         ASSERT_TRUE(WaitFor([&] { return firstWorkspaceShown(); }, 120000)) << "xfdesktop did not show the user's picture";
     }
     void TearDown() override
@@ -216,6 +217,10 @@ protected:
         EXPECT_TRUE(Near(XfconfColour(b0 + "rgba2"), GradientRight, 1));
         EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), second);
         EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
+        EXPECT_EQ(Xfconf({"-p", b1 + "color-style"}), "0");
+        EXPECT_TRUE(Near(XfconfColour(b1 + "rgba1"), SecondColour, 1));
+        EXPECT_EQ(Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false), QString())
+            << "the second workspace never had a second colour";
     }
     // Each workspace's own picture, on the screen.
     void expectUsersScreens()
@@ -237,6 +242,13 @@ protected:
             EXPECT_TRUE(WaitFor([&] { return programBitmapShown(); }, 60000))
                 << "workspace " << workspace << " does not show the month";
             EXPECT_TRUE(gradientShown()) << "workspace " << workspace;
+            // A look at the desktop from here (the program looks now and
+            // then) finds it as the program left it: nothing to adopt.
+            WallpaperBackend& backend = DesktopWallpaperBackend();
+            EXPECT_TRUE(ProgramWallpaperInstalled()) << "workspace " << workspace;
+            EXPECT_EQ(backend.DesktopColor(), values().BackgroundColor) << "workspace " << workspace;
+            EXPECT_EQ(backend.CurrentStyle(), WallpaperStyle::Stretch) << "workspace " << workspace;
+            EXPECT_TRUE(backend.ShownGradient().has_value()) << "workspace " << workspace;
         }
         switchTo(0);
     }
