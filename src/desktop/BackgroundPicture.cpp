@@ -13,6 +13,7 @@
 #include <QBrush>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <stdexcept>
@@ -149,18 +150,25 @@ QRect FillScreenPart(const QSize& pictureSize, const QSize& screen)
 }
 
 void PaintBackgroundPicture(QImage& bitmap, const QImage& picture, int position, TColor color, const QRect& monitor,
-                            bool onPrimary, const QSize& primaryScreen)
+                            bool onPrimary, const QSize& primaryScreen, const std::optional<DesktopGradient>& gradient)
 {
     bitmap = QImage(monitor.size(), QImage::Format_RGB888);
     if (bitmap.isNull()) return;
     bitmap.fill(Qt::black);
-    const QColor background = ToQColor(color);
+    QBrush background(ToQColor(color));
+    if (gradient) {
+        const QPointF end = gradient->vertical ? QPointF(0, monitor.height() - 1) : QPointF(monitor.width() - 1, 0);
+        QLinearGradient across(QPointF(0, 0), end);
+        across.setColorAt(0, ToQColor(gradient->from));
+        across.setColorAt(1, ToQColor(gradient->to));
+        background = QBrush(across);
+    }
     QPainter canvas(&bitmap);
     if (picture.isNull()) {
         canvas.fillRect(bitmap.rect(), background);
         return;
     }
-    const QImage image = Opaque(picture, background);
+    const QImage image = Opaque(picture, ToQColor(color));
     const QSize m = monitor.size(), s = primaryScreen;
     // The stretched, fitted and filled picture covers the whole monitor only
     // on the primary or on a monitor of the primary's size.
@@ -204,7 +212,8 @@ void PaintBackgroundPicture(QImage& bitmap, const QImage& picture, int position,
     }
 }
 
-void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, const std::optional<MonitorInfo>& monitor)
+void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, const std::optional<MonitorInfo>& monitor,
+                             const std::optional<DesktopGradient>& gradient)
 {
     if (!monitor || !OptionsFrm) return;
     TOptionValues& values = OptionsFrm->Values;
@@ -245,5 +254,5 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
     const std::optional<MonitorInfo> primary = FindMonitor(true);
     const QRect rect = primary ? monitor->geometry.translated(-primary->geometry.topLeft()) : monitor->geometry;
     const QSize screen = primary ? primary->geometry.size() : monitor->geometry.size();
-    PaintBackgroundPicture(bitmap, picture, position, color, rect, monitor->primary, screen);
+    PaintBackgroundPicture(bitmap, picture, position, color, rect, monitor->primary, screen, gradient);
 }

@@ -6,6 +6,7 @@
 // Main thread only.
 #include "platform/core/TColor.h"
 #include "platform/desktop/Monitors.h"
+#include "platform/desktop/WallpaperBackend.h"
 
 #include <QImage>
 #include <QSize>
@@ -30,8 +31,10 @@ enum TPicturePosition : int {
 // and, while the options window is hidden, the choice of no picture is saved;
 // an unreadable one is shown as an error (not while the hidden window's
 // picture changer runs); both then give the colour alone. Does nothing while
-// the options window does not exist.
-void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, const std::optional<MonitorInfo>& monitor);
+// the options window does not exist. With a gradient, it is drawn across the
+// monitor where the colour would show.
+void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, const std::optional<MonitorInfo>& monitor,
+                             const std::optional<DesktopGradient>& gradient = std::nullopt);
 
 // The painting itself: bitmap becomes the monitor's size (Format_RGB888, the
 // format the calendar painters work on) and shows picture (null for none) at
@@ -40,7 +43,8 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
 // size; onPrimary says the monitor is the primary one. A position outside 0
 // to 4 with a picture leaves the bitmap black.
 void PaintBackgroundPicture(QImage& bitmap, const QImage& picture, int position, TColor color, const QRect& monitor,
-                            bool onPrimary, const QSize& primaryScreen);
+                            bool onPrimary, const QSize& primaryScreen,
+                            const std::optional<DesktopGradient>& gradient = std::nullopt);
 
 // The size a picture of pictureSize is fitted to on a primary screen of
 // screen ("Fit To Screen"), and the part of it kept when it fills that screen

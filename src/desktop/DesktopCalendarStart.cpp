@@ -66,4 +66,10 @@ void StartDesktopCalendar()
     OptionsPreview().CalendarAreaVisible = false;
 }
 
-void DrawWallpaperWithoutCalendar() { BuildDesktopWallpaper(GetBackgroundPicturePath(false), false, false); }
+void DrawWallpaperWithoutCalendar()
+{
+    // A run that ended before its calendar went up (a missing database) would
+    // otherwise cover the user's wallpaper with a background it never adopted.
+    if (!WallpaperState().CalendarSetUp) return;
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), false, false);
+}

@@ -16,5 +16,6 @@ void InstallDesktopWallpaperHooks();
 void StartDesktopCalendar();
 
 // Exit and log-off: the saved background goes back up without the calendar
-// (still through "Morvanta.bmp").
+// (still through "Morvanta.bmp"); nothing when this run never set the
+// calendar up.
 void DrawWallpaperWithoutCalendar();

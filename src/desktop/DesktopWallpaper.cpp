@@ -6,6 +6,7 @@
 #include "options/OptionSettings.h"
 #include "desktop/BackgroundPicture.h"
 #include "desktop/MonthRenderer.h"
+#include "desktop/UninstallWallpaper.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/WallpaperLayout.h"
 #include "options/OptionsForm.h"
@@ -56,6 +57,7 @@ BackendSlot& Slot()
 
 const QString CalendarUpValue = QStringLiteral("WallpaperHasCalendar");
 const QString NotReachedToldValue = QStringLiteral("DesktopNotReachedTold");
+const QString KeptSettingsValue = QStringLiteral("KeptDesktopSettings");
 
 // A value of the calendar options; empty when missing or unreadable.
 QString ReadCalendarOption(const QString& name)
@@ -77,6 +79,21 @@ void RecordCalendarUp(bool up)
         OpenSettingsKey(reg, CalendarOptionsSubKey);
         reg.WriteBool(CalendarUpValue, up);
     });
+}
+
+// Before our picture goes up: what of the user's it overwrites, saved only
+// when it changed.
+QString KeepUserDesktopSettings(const WallpaperBackend& backend, const QString& ours)
+{
+    const QString before = KeptDesktopSettings();
+    const QString kept = backend.KeepUserSettings(before, ours);
+    if (kept != before)
+        RunSettingsSaver([&kept] {
+            TRegistry reg;
+            OpenSettingsKey(reg, CalendarOptionsSubKey);
+            reg.WriteString(KeptSettingsValue, kept);
+        });
+    return kept;
 }
 
 // Our composed wallpaper, also one that another program folder holds (the
@@ -212,6 +229,8 @@ QString CalendarPicturePath() { return ProgramFolder::FilePath(QStringLiteral("C
 QString KeptWallpaperPicturePath() { return ProgramFolder::FilePath(QStringLiteral("Wallpaper.bmp")); }
 
 bool ProgramWallpaperInstalled() { return DesktopWallpaperBackend().IsOurWallpaper(ProgramWallpaperPath()); }
+
+QString KeptDesktopSettings() { return ReadCalendarOption(KeptSettingsValue); }
 
 bool WallpaperCalendarLeftUp()
 {
@@ -375,15 +394,19 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
     const bool composite = twoMonitors && primary && secondary;
 
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    // The desktop's own gradient, drawn as the desktop draws it, while the
+    // background's colour is where it starts; a colour chosen here is flat.
+    std::optional<DesktopGradient> gradient = backend.ShownGradient();
+    if (gradient && ColorToRGB(gradient->from) != ColorToRGB(saved.BackgroundColor)) gradient.reset();
     QImage primaryBitmap, secondaryBitmap;
-    RenderBackgroundPicture(primaryBitmap, path, false, primary);
-    if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary);
+    RenderBackgroundPicture(primaryBitmap, path, false, primary, gradient);
+    if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary, gradient);
     if (drawCalendar) {
         QImage& target = !twoMonitors || saved.ShowOnPrimaryMonitor ? primaryBitmap : secondaryBitmap;
         if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
     }
 
-    WallpaperBackend& backend = DesktopWallpaperBackend();
     QImage picture = primaryBitmap;
     if (composite) {
         const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);
@@ -402,6 +425,9 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
 
     // Events run below; nothing of the options is read after them.
     const TColor color = saved.BackgroundColor;
+    const WallpaperBackend::UserBackground background{path, WallpaperStyleForPosition(saved.BackgroundPicturePosition),
+                                                      color};
+    const QString kept = KeepUserDesktopSettings(backend, file);
     // Recorded before it goes up: a run killed from here on leaves a
     // calendar up that the next start must not take for a background.
     if (drawCalendar) RecordCalendarUp(true);
@@ -411,6 +437,9 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         installed = ApplyWallpaper(backend, file, composite, color);
         if (installed && path.isEmpty() && repeatWhenNoPicture)
             installed = ApplyWallpaper(backend, file, composite, color);
+        // Without the calendar the user's own settings go back beside it.
+        if (installed && !drawCalendar && !backend.GiveBackUserSettings(kept, file, background))
+            qWarning("Cannot give the desktop settings back: %s", qPrintable(backend.ErrorString()));
         // The desktop's answers to the change arrive while the guard holds.
         QCoreApplication::processEvents();
     }
@@ -428,6 +457,7 @@ void SetUpDesktopCalendar()
 {
     if (!OptionsFrm) return;
     TWallpaperState& st = WallpaperState();
+    st.CalendarSetUp = true;
     RecordMonitors();
     // The backend knows whether the wallpaper is the file we installed, also
     // where the desktop spells its path differently.

@@ -36,6 +36,9 @@ struct TWallpaperState
     // On while a rebuild talks to the desktop (and lets pending events run),
     // so the settings-change handler ignores what the rebuild itself caused.
     bool WallpaperBusy = false;
+    // On once SetUpDesktopCalendar has run: a start that failed before it
+    // never put anything up, so its exit has nothing to put back.
+    bool CalendarSetUp = false;
 
     void SetWallpaperStyle(WallpaperStyle style);
     WallpaperStyle CurrentWallpaperStyle() const;
@@ -92,6 +95,12 @@ bool ProgramWallpaperInstalled();
 // or crashed), so its bitmap is never taken for a background.
 bool WallpaperCalendarLeftUp();
 
+// The user's own desktop settings that our picture overwrites beyond the
+// background the program adopts (WallpaperBackend::KeepUserSettings), as kept
+// in the calendar options ("KeptDesktopSettings"), so that a run that was
+// killed still knows them; empty when none are kept.
+QString KeptDesktopSettings();
+
 // Writes the picture as a 24-bit BMP file, atomically: a failed write leaves
 // the old file as it was. False on failure.
 bool SaveWallpaperBitmap(const QImage& picture, const QString& path);
@@ -124,7 +133,9 @@ void ReadCurrentWallpaperSettings();
 // (empty for none), draws the calendar (drawCalendar) on the primary monitor
 // or, with two monitors and the calendar on the other, on that one, writes
 // "Morvanta.bmp" and installs it: stretched on one monitor (or more than
-// two), tiled from the primary's corner over the virtual desktop on two. The
+// two), tiled from the primary's corner over the virtual desktop on two.
+// Before that the desktop settings it overwrites are kept; without the
+// calendar (at exit) they are given back. The
 // desktop colour is set when it differs from the saved one. With an empty
 // path and repeatWhenNoPicture the installation runs twice. Never reports a
 // failure: a wallpaper that could not be written or installed leaves the

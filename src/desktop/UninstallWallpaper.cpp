@@ -37,10 +37,20 @@ void RestoreUserWallpaper()
         if (!folder.isEmpty() && !name.isEmpty()) picture = folder + QLatin1Char('/') + name;
     }
     const int position = reg.ReadInteger("BackgroundPicturePosition");
+    const TColor color = reg.TryReadInteger("BackgroundColor").value_or(clNone);
+    // What the user set on the desktop since the last run is kept too.
+    const QString kept = backend.KeepUserSettings(KeptDesktopSettings(), ProgramWallpaperPath());
 
     const QFileInfo file(picture);
-    const bool ok = !picture.isEmpty() && file.isFile()
-                        ? backend.SetWallpaper(file.absoluteFilePath(), WallpaperStyleForPosition(position))
-                        : backend.SetWallpaper(QString(), WallpaperStyle::Stretch);
-    if (!ok) qWarning("Cannot restore the wallpaper: %s", qPrintable(backend.ErrorString()));
+    WallpaperBackend::UserBackground background{QString(), WallpaperStyle::Stretch, color};
+    if (!picture.isEmpty() && file.isFile())
+        background = {file.absoluteFilePath(), WallpaperStyleForPosition(position), color};
+    if (!backend.SetWallpaper(background.picture, background.style)) {
+        qWarning("Cannot restore the wallpaper: %s", qPrintable(backend.ErrorString()));
+        return;
+    }
+    // What else of the user's our picture covered (a dark style's picture,
+    // other workspaces) goes back too.
+    if (!backend.GiveBackUserSettings(kept, ProgramWallpaperPath(), background))
+        qWarning("Cannot give the desktop settings back: %s", qPrintable(backend.ErrorString()));
 }

@@ -65,6 +65,43 @@ TEST(BackgroundPicture, CenterOfALargerPictureCutsItsEdges)
     EXPECT_EQ(Pixel(bitmap, 1010, 564), Bg);
 }
 
+// A desktop's gradient is drawn where the colour would show, end to end
+// across the monitor, in its direction; the picture stays as it is.
+TEST(BackgroundPicture, AGradientTakesThePlaceOfTheColour)
+{
+    struct Case
+    {
+        const char* name;
+        bool vertical;
+        QPoint start, end, across; // `across` lies on the start's line
+    };
+    const Case cases[] = {
+        {"LeftToRight", false, QPoint(0, 7), QPoint(1919, 7), QPoint(0, 1079)},
+        {"TopToBottom", true, QPoint(7, 0), QPoint(7, 1079), QPoint(1919, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage bitmap;
+        const DesktopGradient gradient{RGBColor(240, 220, 40), RGBColor(40, 56, 200), c.vertical};
+        PaintBackgroundPicture(bitmap, Coded(100, 50), ppCenter, 0x996633, QRect(0, 0, 1920, 1080), true, Primary,
+                               gradient);
+        // Within a step of the colours (the gradient's own rounding).
+        auto near = [&](const QPoint& p, const QColor& expected) {
+            const QColor got = Pixel(bitmap, p.x(), p.y());
+            return std::abs(got.red() - expected.red()) <= 1 && std::abs(got.green() - expected.green()) <= 1 &&
+                   std::abs(got.blue() - expected.blue()) <= 1;
+        };
+        EXPECT_TRUE(near(c.start, QColor(240, 220, 40)));
+        EXPECT_TRUE(near(c.across, QColor(240, 220, 40)));
+        EXPECT_TRUE(near(c.end, QColor(40, 56, 200)));
+        const QColor middle = Pixel(bitmap, (c.start.x() + c.end.x()) / 2, (c.start.y() + c.end.y()) / 2);
+        EXPECT_NEAR(middle.red(), 140, 2);
+        EXPECT_NEAR(middle.blue(), 120, 2);
+        EXPECT_EQ(bitmap.pixel(910, 515), Code(0, 0));
+        EXPECT_EQ(bitmap.pixel(1009, 564), Code(99, 49));
+    }
+}
+
 TEST(BackgroundPicture, TransparencyShowsTheColour)
 {
     QImage picture(100, 50, QImage::Format_ARGB32);

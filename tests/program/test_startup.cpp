@@ -15,6 +15,7 @@
 #include "richtext/RichTextActions.h"
 #include "store/Databases.h"
 #include "support/TestEnv.h"
+#include "desktop/WallpaperTestSupport.h"
 #include "ProgramTestSupport.h"
 
 #include <QApplication>
@@ -352,6 +353,13 @@ TEST_P(DatabaseProblemTest, EndsTheStartBeforeTheEventLoop)
     const QString path = calendarPath();
     const std::unique_ptr<Database> holder = problem.prepare(path);
     const QByteArray before = testsupport::readFile(path);
+    // The user's wallpaper, which a start that never set its calendar up
+    // must leave alone.
+    auto recording = std::make_unique<wallpapertest::FakeWallpaperBackend>();
+    wallpapertest::FakeWallpaperBackend* desktop = recording.get();
+    desktop->wallpaper = QStringLiteral("/srv/pictures/Hafen.jpg");
+    SetDesktopWallpaperBackend(std::move(recording));
+    WallpaperState() = {};
 
     const StartupResult start = StartProgram({"morvanta"});
     EXPECT_EQ(start.outcome, StartupOutcome::Failed);
@@ -374,6 +382,9 @@ TEST_P(DatabaseProblemTest, EndsTheStartBeforeTheEventLoop)
     // Never reachable, and the file is as it was.
     EXPECT_FALSE(QFileInfo::exists(runtime.socketPath()));
     EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_TRUE(desktop->calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder::FilePath(QStringLiteral("Morvanta.bmp"))));
+    SetDesktopWallpaperBackend(nullptr);
 }
 
 std::unique_ptr<Database> seedCalendar(const QString& path)

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -164,4 +166,45 @@ bool GSettingsWallpaperBackend::IsOurWallpaper(const QString& path) const
     if (!m_lastValue.empty() && value == m_lastValue && SameWallpaperFile(m_lastPath, path))
         return true;
     return SameWallpaperFile(PathFromValue(value), path);
+}
+
+bool GSettingsWallpaperBackend::ReadDark(std::string* value) const
+{
+    if (!m_pictureIsUri || !gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) return false;
+    std::vector<std::string> values;
+    const gsettingsglue::Status status = gsettingsglue::GetStrings(m_schema, m_schemaDir, {DarkKey}, values);
+    if (!status.ok) return Fail(QString::fromStdString(status.error));
+    *value = values[0];
+    return true;
+}
+
+QString GSettingsWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
+{
+    ClearError();
+    std::string dark;
+    if (!ReadDark(&dark)) return kept;
+    // Ours (or what we last set) is no picture of the user's.
+    if (!dark.empty() && SameWallpaperFile(PathFromValue(dark), ours)) return kept;
+    QJsonObject record;
+    record.insert(QString::fromLatin1(DarkKey), QString::fromStdString(dark));
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+bool GSettingsWallpaperBackend::GiveBackUserSettings(const QString& kept, const QString& ours,
+                                                     const UserBackground& background)
+{
+    ClearError();
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonValue userDark = record.value(QString::fromLatin1(DarkKey));
+    std::string dark;
+    if (!userDark.isString() || !ReadDark(&dark)) return ErrorString().isEmpty();
+    // Only where the dark style shows what we put there: our bitmap, the
+    // background's picture, or no picture when we took it down.
+    const QString shown = PathFromValue(dark);
+    const bool ourDoing = dark.empty() ? background.picture.isEmpty()
+                                       : SameWallpaperFile(shown, ours) || SameWallpaperFile(shown, background.picture);
+    if (!ourDoing || dark == userDark.toString().toStdString()) return true;
+    const gsettingsglue::Status status =
+        gsettingsglue::SetStrings(m_schema, m_schemaDir, {{DarkKey, userDark.toString().toStdString()}});
+    return status.ok || Fail(QString::fromStdString(status.error));
 }

@@ -30,11 +30,19 @@ public:
     TColor DesktopColor() const override;
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
+    // The picture of the dark style ("picture-uri-dark"), where the schema
+    // has one: we put our picture there too, so the calendar shows in both
+    // styles, and give the user's back.
+    QString KeepUserSettings(const QString& kept, const QString& ours) const override;
+    bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
 
 private:
     // The picture key's value and "picture-options"; false when unreadable.
     bool ReadPicture(std::string* value, QString* option) const;
     QString PathFromValue(const std::string& value) const;
+    // The dark style's picture value; false when the schema has none or it
+    // cannot be read.
+    bool ReadDark(std::string* value) const;
 
     std::string m_schema;
     std::string m_schemaDir;

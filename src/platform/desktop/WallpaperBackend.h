@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Numbered as the Windows shell numbers its wallpaper styles, because the
 // settings and the calendar code store and compare these numbers:
@@ -19,6 +20,15 @@
 // (fit: whole picture, aspect kept, bars in the desktop colour) and
 // WPSTYLE_CROPTOFIT 4 (fill: covers the monitor, aspect kept, cropped).
 enum class WallpaperStyle : int { Center = 0, Tile = 1, Stretch = 2, Fit = 3, Fill = 4 };
+
+// A colour gradient a desktop draws behind its picture: from `from` to `to`,
+// left to right, or top to bottom when `vertical`.
+struct DesktopGradient
+{
+    TColor from = clBlack;
+    TColor to = clBlack;
+    bool vertical = false;
+};
 
 class WallpaperBackend
 {
@@ -63,6 +73,44 @@ public:
     // the desktop, so that it can be kept as a picture and put back later.
     // Null when the wallpaper is ours, has a file, or there is none.
     virtual QImage ForeignWallpaperPicture() const { return {}; }
+
+    // The gradient the desktop draws behind the shown picture; none for a
+    // plain colour, and where the desktop draws no gradients.
+    virtual std::optional<DesktopGradient> ShownGradient() const { return std::nullopt; }
+
+    // The user's own desktop settings that putting our picture up overwrites
+    // and that the one background the program adopts does not hold (GNOME's
+    // picture for the dark style; Xfce's other workspaces and a backdrop's
+    // colour gradient), as a text the program keeps in its settings. `kept`
+    // is what was kept before: a setting that now shows our file `ours` (a
+    // run that was killed left it up) keeps its kept value, every other one
+    // is read anew. Empty when the desktop has nothing beyond the picture.
+    virtual QString KeepUserSettings(const QString& kept, const QString& ours) const
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(ours)
+        return {};
+    }
+    // What the program has just put up as the user's background (at exit
+    // "Morvanta.bmp" without the calendar, at "/uninstall" the picture itself).
+    struct UserBackground
+    {
+        QString picture; // the background picture chosen in the options; empty for none
+        WallpaperStyle style = WallpaperStyle::Stretch;
+        TColor color = clNone;
+    };
+    // Gives the kept settings back where the desktop still shows what we put
+    // there (`ours`, or the background's picture): a setting the user has
+    // changed since stays as it is. A kept picture that was the background is
+    // given back itself only while the background is still that picture in
+    // that style and colour, so a background changed in the options stays.
+    virtual bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background)
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(ours)
+        Q_UNUSED(background)
+        return true;
+    }
 
     // English text of the last failure; empty after a success.
     QString ErrorString() const { return m_error; }

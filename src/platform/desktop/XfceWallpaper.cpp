@@ -5,6 +5,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -93,6 +96,26 @@ bool ColorFromValue(const QVariant& value, double scale, TColor* color)
     }
     *color = RGBColor(rgb[0], rgb[1], rgb[2]);
     return true;
+}
+
+// The settings of a backdrop that putting our picture and colour up changes.
+const char* const KeptProperties[] = {"last-image", "image-style", "color-style", "rgba1", "rgba2"};
+// The colour behind a backdrop's picture.
+const char* const ColourProperties[] = {"color-style", "rgba1", "rgba2"};
+const QString ShownKey = QStringLiteral("shown");
+const QString BackdropsKey = QStringLiteral("backdrops");
+
+// A kept value as xfconf takes it: the styles are integers, the colour four
+// doubles, the picture a text.
+QVariant XfconfValue(const QString& property, const QJsonValue& value)
+{
+    if (property.startsWith(QLatin1String("rgba"))) {
+        QVariantList channels;
+        for (const QJsonValue& channel : value.toArray()) channels << channel.toDouble();
+        return channels;
+    }
+    if (property.endsWith(QLatin1String("-style"))) return value.toInt();
+    return value.toString();
 }
 
 } // namespace
@@ -243,10 +266,22 @@ bool XfceWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle styl
     if (!ReadBackdrops(&properties, &backdrops)) return false;
     if (backdrops.isEmpty()) return Fail(QStringLiteral("The Xfce desktop has no backdrops to set (is xfdesktop running?)."));
     const int imageStyle = absolute.isEmpty() ? 0 : XfceImageStyle(style, span);
+    // The shown backdrop's colour goes to the others too: every workspace
+    // then reads as the same desktop (a look from another workspace finds
+    // nothing changed), and the colour under a picture that covers it all
+    // does not show anyway.
+    const QString shown = ShownBackdrop(properties, backdrops);
     for (const QString& backdrop : backdrops) {
         // No picture keeps the last one named: xfdesktop shows the colour.
         if (!absolute.isEmpty() && !SetProperty(backdrop + QStringLiteral("last-image"), absolute)) return false;
         if (!SetProperty(backdrop + QStringLiteral("image-style"), imageStyle)) return false;
+        for (const char* name : ColourProperties) {
+            const QString property = QString::fromLatin1(name);
+            const QVariant value = properties.value(shown + property), current = properties.value(backdrop + property);
+            if (backdrop == shown || value == current) continue;
+            if (!(value.isValid() ? SetProperty(backdrop + property, value) : ResetProperty(backdrop + property)))
+                return false;
+        }
     }
     return true;
 }
@@ -262,6 +297,28 @@ TColor XfceWallpaperBackend::DesktopColor() const
     if (!shown.isEmpty() && !ColorFromValue(properties.value(shown + QStringLiteral("rgba1")), 1.0, &color))
         ColorFromValue(properties.value(shown + QStringLiteral("color1")), 65535.0, &color);
     return color;
+}
+
+std::optional<DesktopGradient> XfceWallpaperBackend::ShownGradient() const
+{
+    ClearError();
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return std::nullopt;
+    const QString shown = ShownBackdrop(properties, backdrops);
+    if (shown.isEmpty()) return std::nullopt;
+    const int style = properties.value(shown + QStringLiteral("color-style")).toInt();
+    if (style != 1 && style != 2) return std::nullopt;
+    // Each colour as "rgbaN", or the older "colorN".
+    auto colour = [&](int n, TColor* color) {
+        const QString number = QString::number(n);
+        return ColorFromValue(properties.value(shown + QStringLiteral("rgba") + number), 1.0, color) ||
+               ColorFromValue(properties.value(shown + QStringLiteral("color") + number), 65535.0, color);
+    };
+    DesktopGradient gradient;
+    if (!colour(1, &gradient.from) || !colour(2, &gradient.to)) return std::nullopt;
+    gradient.vertical = style == 2;
+    return gradient;
 }
 
 bool XfceWallpaperBackend::SetDesktopColor(TColor color)
@@ -287,4 +344,93 @@ bool XfceWallpaperBackend::IsOurWallpaper(const QString& path) const
     QString picture;
     int imageStyle = 0;
     return !path.isEmpty() && ReadShown(&picture, &imageStyle) && imageStyle != 0 && SameWallpaperFile(picture, path);
+}
+
+bool XfceWallpaperBackend::ResetProperty(const QString& property) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("ResetProperty"));
+    call << Channel << property << false;
+    call.setAutoStartService(false);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    // A setting that is not there is as good as reset.
+    if (reply.type() == QDBusMessage::ReplyMessage ||
+        reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound"))
+        return true;
+    return Fail(QStringLiteral("Xfce's settings (xfconf) refused to reset %1: %2").arg(property, reply.errorMessage()));
+}
+
+QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
+{
+    ClearError();
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return kept;
+    const QJsonObject before = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonObject keptBackdrops = before.value(BackdropsKey).toObject();
+    QJsonObject record, recorded;
+    auto isOurs = [&](const QString& backdrop) {
+        return SameWallpaperFile(properties.value(backdrop + QStringLiteral("last-image")).toString(), ours);
+    };
+    for (const QString& backdrop : backdrops) {
+        if (isOurs(backdrop)) {
+            // Left up by a run that ended without giving it back.
+            if (keptBackdrops.contains(backdrop)) recorded.insert(backdrop, keptBackdrops.value(backdrop));
+            continue;
+        }
+        QJsonObject settings;
+        for (const char* name : KeptProperties) {
+            const QString property = QString::fromLatin1(name);
+            const QVariant value = properties.value(backdrop + property);
+            settings.insert(property, value.isValid() ? QJsonValue::fromVariant(value) : QJsonValue());
+        }
+        recorded.insert(backdrop, settings);
+    }
+    const QString shown = ShownBackdrop(properties, backdrops);
+    record.insert(ShownKey, !shown.isEmpty() && !isOurs(shown) ? shown : before.value(ShownKey).toString());
+    record.insert(BackdropsKey, recorded);
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QString& ours,
+                                                const UserBackground& background)
+{
+    ClearError();
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonObject keptBackdrops = record.value(BackdropsKey).toObject();
+    if (keptBackdrops.isEmpty()) return true;
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return false;
+    const QString shown = record.value(ShownKey).toString();
+    for (const QString& backdrop : backdrops) {
+        const QJsonObject settings = keptBackdrops.value(backdrop).toObject();
+        if (settings.isEmpty()) continue;
+        // Ours, the background's picture, or its own kept picture whose
+        // style or colour we may have changed; any other picture the user
+        // has set since.
+        const QString current = properties.value(backdrop + QStringLiteral("last-image")).toString();
+        const bool ourDoing = SameWallpaperFile(current, ours) ||
+                              (!background.picture.isEmpty() && SameWallpaperFile(current, background.picture)) ||
+                              current == settings.value(QStringLiteral("last-image")).toString();
+        if (!ourDoing) continue;
+        if (backdrop == shown) {
+            // The background came from here: its own settings only while the
+            // options still hold that picture, style and colour.
+            const QJsonValue style = settings.value(QStringLiteral("image-style"));
+            TColor color = clBlack;
+            ColorFromValue(XfconfValue(QStringLiteral("rgba1"), settings.value(QStringLiteral("rgba1"))), 1.0, &color);
+            const bool same = SameWallpaperFile(settings.value(QStringLiteral("last-image")).toString(), background.picture) &&
+                              (style.isNull() ? 5 : style.toInt()) == XfceImageStyle(background.style, false) &&
+                              color == ColorToRGB(background.color);
+            if (!same) continue;
+        }
+        for (const char* name : KeptProperties) {
+            const QString property = QString::fromLatin1(name);
+            const QJsonValue value = settings.value(property);
+            const bool ok = value.isNull() || value.isUndefined() ? ResetProperty(backdrop + property)
+                                                                  : SetProperty(backdrop + property, XfconfValue(property, value));
+            if (!ok) return false;
+        }
+    }
+    return true;
 }

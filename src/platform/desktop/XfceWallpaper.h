@@ -6,7 +6,8 @@
 // ("color-style" and "rgba1"). xfdesktop paints the desktop from them and
 // follows every change at once. We set every backdrop alike, so the calendar
 // shows on whichever workspace the user looks at, and read the one shown: the
-// primary monitor's current workspace.
+// primary monitor's current workspace. Each backdrop's own picture, style and
+// colour are kept before ours goes up and given back at exit and "/uninstall".
 #include "platform/desktop/WallpaperBackend.h"
 
 #include <QStringList>
@@ -39,15 +40,25 @@ public:
     // Empty also when the shown backdrop has no picture (image-style 0).
     QString CurrentWallpaper() const override;
     WallpaperStyle CurrentStyle() const override;
-    // False when xfconf does not answer or the channel has no backdrop yet
-    // (xfdesktop writes them when it starts).
+    // Every backdrop alike: the picture and style, and the shown backdrop's
+    // colour (style, "rgba1", "rgba2"). False when xfconf does not answer or
+    // the channel has no backdrop yet (xfdesktop writes them when it starts).
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
     // "rgba1" of the shown backdrop (the older "color1" when that is all
     // there is); black when neither is set.
     TColor DesktopColor() const override;
     // A solid colour on every backdrop.
     bool SetDesktopColor(TColor color) override;
+    // "color-style" 1 (horizontal) or 2 (vertical) of the shown backdrop,
+    // from "rgba1" to "rgba2".
+    std::optional<DesktopGradient> ShownGradient() const override;
     bool IsOurWallpaper(const QString& path) const override;
+    // Each backdrop's "last-image", "image-style", "color-style", "rgba1" and "rgba2"
+    // (a setting xfdesktop never stored is kept as missing and given back as
+    // missing), and which backdrop was shown, whose picture the program
+    // adopts as its background.
+    QString KeepUserSettings(const QString& kept, const QString& ours) const override;
+    bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
 
 private:
     // The channel's backdrop properties and the backdrops they hold; false
@@ -59,4 +70,5 @@ private:
     // or the one workspace xfdesktop shows everywhere in its single mode.
     QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops) const;
     bool SetProperty(const QString& property, const QVariant& value) const;
+    bool ResetProperty(const QString& property) const;
 };

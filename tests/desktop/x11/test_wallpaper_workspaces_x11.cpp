@@ -1,0 +1,339 @@
+// The desktop calendar on an Xfce desktop with a picture of its own on each
+// workspace, for real: Debian's xfconfd and xfdesktop on a session bus of the
+// test's own, openbox as the window manager that keeps the workspaces, the
+// shared X display (Xvfb). The first workspace shows a small picture centred
+// on a colour gradient, the second a picture of its own. Through a start, a
+// killed run and its restart, an exit and "/uninstall", each workspace gets
+// its own picture and the gradient back, in xfconf and on the screen.
+#include "desktop/WallpaperTestSupport.h"
+
+#include "desktop/BackgroundPicture.h"
+#include "desktop/DesktopCalendarStart.h"
+#include "desktop/UninstallWallpaper.h"
+#include "platform/desktop/SessionTestSupport.h"
+#include "platform/desktop/XfceWallpaper.h"
+#include "program/StartupHooks.h"
+
+#include "support/X11TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
+
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace sessiontest;
+using namespace wallpapertest;
+using namespace x11test;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// A command's output; empty (and a failure noted when `mustWork`) when it fails.
+QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (mustWork)
+            ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                          << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString Xfconf(const QStringList& arguments) { return Command(QStringLiteral("xfconf-query"), QStringList{"-c", XfceDesktopChannel} + arguments); }
+
+QStringList WithColour(const QString& property, QRgb colour)
+{
+    const QColor c = QColor::fromRgb(colour);
+    QStringList arguments{"-p", property, "-n"};
+    for (int i = 0; i < 4; ++i) arguments << "-t" << "double";
+    for (double channel : {double(c.redF()), double(c.greenF()), double(c.blueF()), 1.0}) arguments << "-s" << QString::number(channel);
+    return arguments;
+}
+
+// The four channels of a colour property, as xfconf-query lists an array.
+QRgb XfconfColour(const QString& property)
+{
+    QList<int> channels;
+    for (const QString& line : Xfconf({"-p", property}).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = line.trimmed().toDouble(&ok);
+        if (ok) channels << qRound(v * 255);
+    }
+    return channels.size() == 4 ? qRgb(channels[0], channels[1], channels[2]) : 0;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 6)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+constexpr QRgb FirstPicture = 0xFFC83232, SecondPicture = 0xFF1E7846;
+constexpr QRgb GradientLeft = 0xFFF0DC28, GradientRight = 0xFF2838C8, SecondColour = 0xFF402010;
+
+class XfceWorkspaces : public WallpaperFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+        ASSERT_TRUE(m_x.dpy());
+        ASSERT_TRUE(xfconf.ok()) << xfconf.why().toStdString();
+        m_lock = OpenRootWindowLock();
+        ASSERT_GE(m_lock, 0);
+        ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
+        m_x.restoreRoot();
+        const QProcessEnvironment environment = DesktopProgramEnvironment(xfconf.home());
+        // The window manager keeps the workspaces and switches them.
+        ASSERT_TRUE(m_openbox.start(QStringLiteral("openbox"), {}, environment));
+        ASSERT_TRUE(WaitFor([] { return !Command("xdotool", {"get_num_desktops"}, false).isEmpty(); }, 30000));
+        Command("xdotool", {"set_num_desktops", "2"});
+        ASSERT_TRUE(WaitFor([] { return Command("xdotool", {"get_num_desktops"}, false) == "2"; }, 30000));
+        switchTo(0);
+        WallpaperFixture::SetUp();
+        monitors = Monitors();
+        ASSERT_FALSE(monitors.isEmpty());
+        screen = FindMonitor(true)->geometry;
+
+        QImage small(400, 300, QImage::Format_RGB32);
+        small.fill(FirstPicture);
+        first = m_pictures.filePath(QStringLiteral("Leuchtturm.png"));
+        ASSERT_TRUE(small.save(first));
+        QImage whole(screen.size(), QImage::Format_RGB32);
+        whole.fill(SecondPicture);
+        second = m_pictures.filePath(QStringLiteral("Wiese.png"));
+        ASSERT_TRUE(whole.save(second));
+
+        Xfconf({"-p", "/desktop-icons/style", "-n", "-t", "int", "-s", "0"}); // no icons over the pixels
+        Xfconf({"-p", "/backdrop/single-workspace-mode", "-n", "-t", "bool", "-s", "false"});
+        ASSERT_TRUE(m_xfdesktop.start(QStringLiteral("xfdesktop"), {}, environment));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(XfceDesktopBusName), 60000));
+        ASSERT_TRUE(WaitFor([&] { return backdrops().size() == 2; }, 60000)) << backdrops().join(' ').toStdString();
+        const QString b0 = backdrops()[0], b1 = backdrops()[1];
+        // The user's settings: the first workspace a small picture centred on
+        // a gradient from left to right, the second its own picture, zoomed.
+        Xfconf({"-p", b0 + "last-image", "-n", "-t", "string", "-s", first});
+        Xfconf({"-p", b0 + "image-style", "-n", "-t", "int", "-s", "1"});
+        Xfconf({"-p", b0 + "color-style", "-n", "-t", "int", "-s", "1"});
+        Xfconf(WithColour(b0 + "rgba1", GradientLeft));
+        Xfconf(WithColour(b0 + "rgba2", GradientRight));
+        Xfconf({"-p", b1 + "last-image", "-n", "-t", "string", "-s", second});
+        Xfconf({"-p", b1 + "image-style", "-n", "-t", "int", "-s", "5"});
+        Xfconf(WithColour(b1 + "rgba1", SecondColour));
+        ASSERT_TRUE(WaitFor([&] { return firstWorkspaceShown(); }, 120000)) << "xfdesktop did not show the user's picture";
+    }
+    void TearDown() override
+    {
+        if (m_lock < 0) return;
+        WallpaperFixture::TearDown();
+        m_xfdesktop.stop();
+        m_openbox.stop();
+        for (const char* name : {"_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP", "XFCE_DESKTOP_WINDOW",
+                                 "NAUTILUS_DESKTOP_WINDOW_ID", "XFDESKTOP_IMAGE_FILE_0", "XFDESKTOP_IMAGE_FILE_1"})
+            m_x.deleteProperty(name);
+        m_x.restoreRoot();
+        close(m_lock);
+    }
+
+    QStringList backdrops()
+    {
+        QVariantMap properties;
+        for (const QString& line : Command("xfconf-query", {"-c", XfceDesktopChannel, "-l"}, false).split('\n', Qt::SkipEmptyParts))
+            properties.insert(line.trimmed(), QVariant());
+        return XfceBackdrops(properties);
+    }
+    void switchTo(int workspace)
+    {
+        Command("xdotool", {"set_desktop", QString::number(workspace)});
+        ASSERT_TRUE(WaitFor([&] { return Command("xdotool", {"get_desktop"}, false) == QString::number(workspace); }, 30000));
+    }
+    QRgb screenAt(const QPoint& p) { return m_x.grab(m_x.root(), QRect(p, QSize(1, 1))).pixel(0, 0); }
+
+    // The first workspace as the user set it: the picture in the middle, the
+    // gradient's ends at the left and right edges, a colour between them.
+    bool firstWorkspaceShown() { return screenAt(screen.center()) == FirstPicture && gradientShown(); }
+    // The gradient along the screen's top, above the calendar.
+    bool gradientShown()
+    {
+        const int y = screen.top() + 40;
+        const QRgb middle = screenAt(QPoint(screen.center().x(), y));
+        return Near(screenAt(QPoint(screen.left(), y)), GradientLeft) &&
+               Near(screenAt(QPoint(screen.right(), y)), GradientRight) && !Near(middle, GradientLeft, 40) &&
+               !Near(middle, GradientRight, 40);
+    }
+    bool secondWorkspaceShown()
+    {
+        for (const QPoint& p : {screen.topLeft(), screen.center(), screen.bottomRight()})
+            if (screenAt(p) != SecondPicture) return false;
+        return true;
+    }
+    // The screen shows "Morvanta.bmp" as it is now: the month's cells and
+    // the corners.
+    bool programBitmapShown()
+    {
+        const QImage file(ProgramWallpaperPath());
+        if (file.size() != screen.size()) return false;
+        const QImage shown = m_x.grab(m_x.root(), screen);
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        QList<QPoint> probes{{0, 0}, {screen.width() - 1, screen.height() - 1}};
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 7; ++column)
+                probes << QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                                 g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
+        for (const QPoint& p : probes)
+            if (shown.pixel(p) != file.pixel(p)) return false;
+        return true;
+    }
+    // Each workspace's own settings, in xfconf.
+    void expectUsersSettings()
+    {
+        const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
+        EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), first);
+        EXPECT_EQ(Xfconf({"-p", b0 + "image-style"}), "1");
+        EXPECT_EQ(Xfconf({"-p", b0 + "color-style"}), "1");
+        EXPECT_TRUE(Near(XfconfColour(b0 + "rgba1"), GradientLeft, 1));
+        EXPECT_TRUE(Near(XfconfColour(b0 + "rgba2"), GradientRight, 1));
+        EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), second);
+        EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
+        EXPECT_EQ(Xfconf({"-p", b1 + "color-style"}), "0");
+        EXPECT_TRUE(Near(XfconfColour(b1 + "rgba1"), SecondColour, 1));
+        EXPECT_EQ(Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false), QString())
+            << "the second workspace never had a second colour";
+    }
+    // Each workspace's own picture, on the screen.
+    void expectUsersScreens()
+    {
+        EXPECT_TRUE(WaitFor([&] { return firstWorkspaceShown(); }, 60000)) << "the first workspace is not the user's";
+        switchTo(1);
+        EXPECT_TRUE(WaitFor([&] { return secondWorkspaceShown(); }, 60000)) << "the second workspace is not the user's";
+        switchTo(0);
+    }
+    void expectCalendarEverywhere()
+    {
+        for (const QString& backdrop : backdrops())
+            EXPECT_EQ(Xfconf({"-p", backdrop + "last-image"}), ProgramWallpaperPath()) << backdrop.toStdString();
+        EXPECT_EQ(values().BackgroundPicturePath, first);
+        EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
+        // The month over the first workspace's picture and gradient, on both.
+        for (int workspace : {0, 1}) {
+            switchTo(workspace);
+            EXPECT_TRUE(WaitFor([&] { return programBitmapShown(); }, 60000))
+                << "workspace " << workspace << " does not show the month";
+            EXPECT_TRUE(gradientShown()) << "workspace " << workspace;
+            // A look at the desktop from here (the program looks now and
+            // then) finds it as the program left it: nothing to adopt.
+            WallpaperBackend& backend = DesktopWallpaperBackend();
+            EXPECT_TRUE(ProgramWallpaperInstalled()) << "workspace " << workspace;
+            EXPECT_EQ(backend.DesktopColor(), values().BackgroundColor) << "workspace " << workspace;
+            EXPECT_EQ(backend.CurrentStyle(), WallpaperStyle::Stretch) << "workspace " << workspace;
+            EXPECT_TRUE(backend.ShownGradient().has_value()) << "workspace " << workspace;
+        }
+        switchTo(0);
+    }
+    void newRun()
+    {
+        desktop = nullptr;
+        WallpaperBackendChoice choice;
+        choice.kind = WallpaperBackendKind::Xfce;
+        SetDesktopWallpaperBackend(CreateWallpaperBackend(choice.kind), choice);
+        WallpaperState() = {};
+    }
+
+    XfconfDaemon xfconf;
+    QString first, second;
+    QRect screen;
+    RootClient m_x;
+
+private:
+    QTemporaryDir m_pictures;
+    ChildProcess m_openbox, m_xfdesktop;
+    int m_lock = -1;
+};
+
+TEST_F(XfceWorkspaces, EachWorkspaceGetsItsOwnPictureBack)
+{
+    // Start on the first workspace: its picture is the background, the month
+    // shows on both.
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    expectCalendarEverywhere();
+
+    // Killed; the restart finds its own bitmap everywhere and still knows
+    // each workspace's own settings.
+    newRun();
+    SetUpDesktopCalendar();
+    expectCalendarEverywhere();
+    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+
+    // Exit: each workspace as the user had it, the gradient included.
+    DrawWallpaperWithoutCalendar();
+    expectUsersSettings();
+    expectUsersScreens();
+
+    // Started again, killed, and "/uninstall" in a run of its own.
+    newRun();
+    SetUpDesktopCalendar();
+    expectCalendarEverywhere();
+    newRun();
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings();
+    expectUsersScreens();
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(XfceWorkspaces, ABackgroundChangedInTheOptionsStaysAndTheOtherWorkspaceComesBack)
+{
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    // The user chooses the colour alone in the options: the first workspace
+    // keeps the program's bitmap (the colour) at exit, the second gets its
+    // own picture back.
+    values().ChooseBackgroundMode(0);
+    values().BackgroundColor = 0x203040;
+    saveBackground();
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
+    DrawWallpaperWithoutCalendar();
+    const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
+    EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
+    EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), second);
+    EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
+    EXPECT_TRUE(WaitFor([&] { return screenAt(screen.center()) == qRgb(0x40, 0x30, 0x20); }, 60000));
+    switchTo(1);
+    EXPECT_TRUE(WaitFor([&] { return secondWorkspaceShown(); }, 60000));
+    switchTo(0);
+
+    // The user then sets a picture of their own on the second workspace;
+    // "/uninstall" leaves it as it is.
+    const QString later = first;
+    Xfconf({"-p", b1 + "last-image", "-s", later});
+    newRun();
+    form.reset();
+    RestoreUserWallpaper();
+    EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), later);
+    EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
+}
+
+} // namespace
