@@ -263,7 +263,7 @@ bool looksLikeHexContinuation(const QString& line)
 class Parser
 {
 public:
-    explicit Parser(const QByteArray& bytes) : m_bytes(bytes) {}
+    Parser(const QByteArray& bytes, bool ansi) : m_bytes(bytes), m_ansi(ansi) {}
 
     ParseResult run()
     {
@@ -274,7 +274,9 @@ public:
             QString line;
             if (!lineText(m_start, end, line)) continue;
             if (m_number == 0) {
-                if (line.trimmed() != QLatin1String(kSignature)) problem(m_number, "not a settings file header");
+                const QString header = line.trimmed();
+                if (header != QLatin1String(kSignature) && header != QLatin1String(kOldSignature))
+                    problem(m_number, "not a settings file header");
                 continue;
             }
             const QString t = line.trimmed();
@@ -506,7 +508,11 @@ private:
         } else {
             return false;
         }
-        return joinContinuations(rest) && readHexBytes(rest, v.data);
+        if (!joinContinuations(rest) || !readHexBytes(rest, v.data)) return false;
+        // The older format keeps the string types in the ANSI code page.
+        if (m_ansi && (v.type == REG_SZ || v.type == REG_EXPAND_SZ || v.type == REG_MULTI_SZ))
+            v.data = EncodeString(DecodeAnsi(v.data)).chopped(2);
+        return true;
     }
 
     // Long hex values continue on the next lines after a trailing "\".
@@ -529,6 +535,7 @@ private:
     }
 
     const QByteArray& m_bytes;
+    const bool m_ansi;
     qsizetype m_start = 0;  // of the line being read
     qsizetype m_next = 0;   // start of the line after it (and after its continuations)
     qsizetype m_number = 0; // of the line being read, from 0
@@ -545,9 +552,87 @@ void ParseResult::addProblem(const QString& description)
     ++problemCount;
 }
 
+// Windows-1252, the ANSI code page the older format is written in; the five
+// bytes it leaves unassigned map to the control characters of the same number,
+// as Windows maps them.
+QString DecodeAnsi(QByteArrayView bytes)
+{
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = uchar(c);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+namespace {
+
+// UTF-16LE text as UTF-8. An unpaired surrogate becomes a byte that is never
+// UTF-8 (0xFF), so its line reads as damaged instead of changing silently.
+QByteArray utf16ToUtf8(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() / 2 * 3 / 2 + 16);
+    const qsizetype units = bytes.size() / 2;
+    const auto unit = [&](qsizetype i) { return qFromLittleEndian<quint16>(bytes.data() + 2 * i); };
+    for (qsizetype i = 0; i < units; ++i) {
+        char32_t c = unit(i);
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= units || !QChar::isLowSurrogate(unit(i + 1))) {
+                out += char(0xFF);
+                continue;
+            }
+            c = QChar::surrogateToUcs4(char16_t(c), char16_t(unit(++i)));
+        }
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        if (c >= 0x80) out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Whether the first line, spaces aside, is the older format's header.
+bool hasOldSignature(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return QByteArrayView(bytes).first(end < 0 ? bytes.size() : end).trimmed() == QByteArrayView(kOldSignature);
+}
+
+} // namespace
+
 ParseResult Parse(const QByteArray& bytes)
 {
-    ParseResult result = Parser(bytes).run();
+    // Other editors write the file in UTF-16LE with a byte-order mark, or in
+    // the older format in the ANSI code page; both are read as the UTF-8 text
+    // they stand for, line for line.
+    ParseResult result;
+    if (bytes.startsWith("\xFF\xFE")) {
+        const QByteArray text = utf16ToUtf8(QByteArrayView(bytes).sliced(2));
+        result = Parser(text, false).run();
+        if (bytes.size() % 2 != 0) result.addProblem(QStringLiteral("the file ends in half a character"));
+    } else if (hasOldSignature(bytes)) {
+        const QByteArray text = DecodeAnsi(bytes).toUtf8();
+        result = Parser(text, true).run();
+    } else {
+        result = Parser(bytes, false).run();
+    }
     if (bytes.isEmpty()) result.addProblem(QStringLiteral("the file is empty"));
     return result;
 }
