@@ -96,6 +96,9 @@ public:
     bool clearValues();
     // Makes room for count more values.
     void reserveValues(qsizetype count);
+    // For the reader: the key's header and values as the file holds them,
+    // exactly as Serialise would write them, so a save need not write them anew.
+    void keepWrittenText(QByteArray text) { m_text = std::move(text); }
 
 private:
     friend QByteArray Serialise(const RegNode& root);

@@ -36,6 +36,16 @@ QByteArray utf16File(const QString& text)
     return bytes;
 }
 
+// The same keys and values in a tree of their own, built value by value: its
+// text is written from scratch, none of it taken from a file.
+RegFile::RegNode rebuilt(const RegFile::RegNode& from)
+{
+    RegFile::RegNode to(from.name());
+    for (const RegFile::RegValue& v : from.values()) to.setValue(v);
+    for (const RegFile::RegNode& c : from.children()) to.ensureChild(c.name()) = rebuilt(c);
+    return to;
+}
+
 // ---- the text form ------------------------------------------------------------
 
 using RegistryFormat = RegistryFixture;
@@ -216,6 +226,53 @@ TEST(RegFileParse, ReadsTheOtherEditorsEncodings)
     }
 }
 
+// A file as it was written reads back to the same bytes, and keeps doing so
+// through changes; the same values in any other form are written anew.
+TEST(RegFileSerialise, AFileInTheWrittenFormIsWrittenBackAsItWas)
+{
+    RegFile::RegNode root;
+    RegFile::RegNode& options = root.ensure({"Software", "Velmora", "Morvanta", "Options"});
+    options.setValue({"Text", RegFile::REG_SZ, RegFile::EncodeString("a \"quoted\" C:\\path")});
+    options.setValue({"", RegFile::REG_SZ, RegFile::EncodeString("default")});
+    options.setValue({"Count", RegFile::REG_DWORD, QByteArray("\x1f\0\0\xab", 4)});
+    root.ensure({"Software", "Velmora", "Morvanta", "Empty"});
+    root.ensure({"Software", "Velmora", "Morvanta", "Other"}).setValue({"N", RegFile::REG_DWORD, QByteArray(4, 1)});
+    const QByteArray written = RegFile::Serialise(root);
+
+    RegFile::ParseResult read = RegFile::Parse(written);
+    ASSERT_TRUE(read.problems.isEmpty());
+    EXPECT_EQ(RegFile::Serialise(read.root), written);
+    RegFile::RegNode* other = read.root.find({"Software", "Velmora", "Morvanta", "Other"});
+    ASSERT_NE(other, nullptr);
+    other->setValue({"M", RegFile::REG_DWORD, QByteArray(4, 2)});
+    root.find({"Software", "Velmora", "Morvanta", "Other"})->setValue({"M", RegFile::REG_DWORD, QByteArray(4, 2)});
+    EXPECT_EQ(RegFile::Serialise(read.root), RegFile::Serialise(root));
+
+    const QByteArray header = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n";
+    const struct
+    {
+        const char* what;
+        QByteArray from, to;
+    } forms[] = {
+        {"upper-case DWORD", "dword:ab00001f", "DWORD:AB00001F"},
+        {"spaces around =", "\"Count\"=", "\"Count\" = "},
+        {"carriage returns", "\n", "\r\n"},
+        {"a comment", header, header + "; note\n"},
+        {"a value listed twice", header, header + "\"Count\"=dword:00000000\n"},
+        {"two blank lines", header + "\"Text\"", "\n" + header + "\"Text\""},
+        {"a differently spelled parent", header, "[HKEY_CURRENT_USER\\software\\velmora\\Morvanta\\Options]\n"},
+        {"an empty quoted name", "@=", "\"\"="},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        QByteArray text = written;
+        text.replace(f.from, f.to);
+        ASSERT_NE(text, written);
+        const RegFile::ParseResult other = RegFile::Parse(text);
+        EXPECT_EQ(RegFile::Serialise(other.root), RegFile::Serialise(rebuilt(other.root)));
+    }
+}
+
 TEST(RegFileSerialise, KeptTextFollowsEveryChange)
 {
     using RegFile::RegNode;
@@ -284,6 +341,8 @@ TEST(RegFileParse, AnyDamageReadsAndWritesBackCleanly)
         }
         const RegFile::ParseResult read = RegFile::Parse(text);
         const QByteArray written = RegFile::Serialise(read.root);
+        // What the reader kept of the file's own text is what writing gives.
+        ASSERT_EQ(written, RegFile::Serialise(rebuilt(read.root))) << "round " << round;
         const RegFile::ParseResult again = RegFile::Parse(written);
         ASSERT_TRUE(again.problems.isEmpty()) << "round " << round << ": " << again.problems.join('\n').toStdString();
         ASSERT_EQ(RegFile::Serialise(again.root), written) << "round " << round;
