@@ -119,9 +119,9 @@ int ShowMessage(const QString& text, const QString& caption, TMsgIcon icon, TMsg
                                owner ? owner->window() : nullptr, onTop});
 
     QPointer<QMessageBox> box = new QMessageBox(owner);
-    if (onTop) box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
-    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowModality(Qt::ApplicationModal); // sets the window flags anew
+    if (onTop) box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
