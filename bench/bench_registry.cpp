@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -167,6 +168,77 @@ BENCHMARK(BM_OptionWrites)
     ->Args({100, 0})
     ->Args({100, 1})
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A settings file of some 50 MB in the form the program writes: a key of long
+// string values beside the program's own keys, as a file grown by some other
+// program's writes.
+QByteArray largeSettingsFile()
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n\"ShowTips\"=dword:00000001\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Big]\n";
+    text.reserve(50 << 20);
+    const QByteArray filler(60, 'x');
+    for (int i = 0; text.size() < (50 << 20); ++i) text += "\"Value" + QByteArray::number(i) + "\"=\"" + filler + "\"\n";
+    return text + '\n';
+}
+
+// The exit of the program against a plain copy of its 50 MB settings file,
+// side by side in every run: each run copies the file (read and written in
+// blocks, as cp does) and then saves the exit's change set through the hive,
+// as the program writes it: the savers' values and those the windows and
+// modules write as they are destroyed, some 80 values under a few keys, held in
+// one batch from the exit command to the end of the shutdown. New values every
+// run, so every exit changes the file. The time shown is the exit's.
+void BM_ExitAgainstPlainCopy(benchmark::State& state)
+{
+    ScratchSettings settings(largeSettingsFile());
+    const QString path = RegistryHive::FilePath();
+    const QString copyPath = path + QStringLiteral(".copy");
+    RegistryHive hive;
+    TRegistry(hive).KeyExists(QStringLiteral("\\Software")); // the start's reading, not timed
+    const QStringList keys = {"MainForm", "Options", "RichText\\Colors", "RichText\\Search", "RichText\\Print"};
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    static qint32 round = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double copyMs = 0, exitMs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            QFile source(path), target(copyPath);
+            source.open(QIODevice::ReadOnly);
+            target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (qint64 n; (n = source.read(buffer.data(), buffer.size())) > 0;) target.write(buffer.constData(), n);
+        }
+        const auto t1 = Clock::now();
+        ++round;
+        {
+            TRegistryBatch batch(hive);
+            for (const QString& key : keys) {
+                TRegistry reg(hive);
+                reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Morvanta\\") + key, true);
+                for (int i = 0; i < 16; ++i) reg.WriteString(QStringLiteral("Setting%1").arg(i), QString::number(round + i));
+            }
+            batch.Commit();
+        }
+        const auto t2 = Clock::now();
+        copyMs += ms(t1 - t0);
+        exitMs += ms(t2 - t1);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double runs = double(state.iterations());
+    state.counters["copy_ms"] = copyMs / runs;
+    state.counters["exit_ms"] = exitMs / runs;
+    state.counters["exit_per_copy"] = exitMs / copyMs;
+    state.counters["saves_per_exit"] = double(hive.SaveCount()) / runs;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+}
+BENCHMARK(BM_ExitAgainstPlainCopy)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // 60 MB of damaged lines read through the hive, as at start; the peak memory of

@@ -104,6 +104,27 @@ bool OurWallpaperUp(const QString& current)
            (!current.isEmpty() && QFileInfo(current).fileName() == QFileInfo(ProgramWallpaperPath()).fileName());
 }
 
+// A composed wallpaper of another program folder: its file name is ours, but
+// the backend does not know it as this folder's file.
+bool AnotherFoldersWallpaperUp(const QString& current) { return OurWallpaperUp(current) && !ProgramWallpaperInstalled(); }
+
+// The desktop colour to take for the background. X keeps no desktop colour:
+// the X11 backend's is one a program folder recorded on the root window, and
+// while another folder's wallpaper is up that record is the other folder's
+// background colour, not the desktop's; the desktop's own is then the colour
+// X gives a root window without a wallpaper.
+TColor DesktopColorToAdopt(WallpaperBackend& backend, const QString& current)
+{
+    if (AnotherFoldersWallpaperUp(current) && dynamic_cast<const X11WallpaperBackend*>(&backend)) return clBlack;
+    return backend.DesktopColor();
+}
+
+// A picture background needs a picture: without a path the colour shows.
+void NoPictureWithoutPath(TOptionValues& v)
+{
+    if (v.BackgroundMode == bmPicture && v.BackgroundPicturePath.isEmpty()) v.ChooseBackgroundMode(0);
+}
+
 int PositionForStyle(WallpaperStyle style)
 {
     switch (style) {
@@ -379,8 +400,10 @@ void ReadCurrentWallpaperSettings()
             v.BackgroundPicturePath = current;
         }
     }
-    v.BackgroundColor = st.AppliedDesktopColor;
+    // Another folder's colour is never taken for this folder's background.
+    if (!AnotherFoldersWallpaperUp(current)) v.BackgroundColor = st.AppliedDesktopColor;
     if (!ours) v.BackgroundPicturePosition = PositionForStyle(style);
+    NoPictureWithoutPath(v);
     SaveDesktopBackgroundSettings(v);
 }
 
@@ -469,6 +492,16 @@ void SetUpDesktopCalendar()
     // Our bitmap is still up, as after an exit that did not restore the
     // background, or after a run that was killed with its calendar up.
     st.AppliedDesktopColor = DesktopWallpaperBackend().DesktopColor();
+    TOptionValues& v = OptionsFrm->Values;
+    const QString current = DesktopWallpaperBackend().CurrentWallpaper();
+    // Another folder's calendar is up: nothing of it is this folder's
+    // background, so a first run takes the desktop's own colour instead of
+    // reading the wallpaper. A picture without a path gives way to the colour.
+    const bool firstRunColour = v.FirstRun && AnotherFoldersWallpaperUp(current);
+    if (firstRunColour) v.BackgroundColor = DesktopColorToAdopt(DesktopWallpaperBackend(), current);
+    const int mode = v.BackgroundMode;
+    NoPictureWithoutPath(v);
+    if (firstRunColour || mode != v.BackgroundMode) SaveDesktopBackgroundSettings(v);
     const QString saved = GetBackgroundPicturePath(false);
     // Only our own file of this folder, put up without the calendar, can
     // stand for the background; one of another folder is not known to be so.
@@ -485,7 +518,6 @@ void SetUpDesktopCalendar()
     const QString calendar = CalendarPicturePath();
     if (QFileInfo(calendar).isFile()) QFile::remove(calendar);
     CopyFileAtomically(ProgramWallpaperPath(), calendar);
-    TOptionValues& v = OptionsFrm->Values;
     v.BackgroundColor = st.AppliedDesktopColor;
     v.ChooseBackgroundMode(1);
     v.BackgroundPicturePath = calendar;

@@ -153,7 +153,8 @@ void TAppointmentsFrm::loadToolbarLayout()
 void TAppointmentsFrm::saveToolbarLayout()
 {
     QString error;
-    if (!SaveToolbarLayout(Toolbars(), ProductSubKey(ToolbarsKey), &error)) throw ERegistryException(error);
+    if (!SaveToolbarLayout(Toolbars(), ProductSubKey(ToolbarsKey), &error) && !error.isEmpty())
+        throw ERegistryException(error);
 }
 
 QMenu* TAppointmentsFrm::ToolbarsMenu()

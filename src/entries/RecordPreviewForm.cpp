@@ -91,7 +91,7 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     connect(noteEdit, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (!(QApplication::keyboardModifiers() & Qt::ControlModifier)) return;
         QMetaObject::invokeMethod(
-            this, [this, target = url.toString()] { runHandler([target] { OpenDocument(target, QString()); }); },
+            this, [this, target = url.toString()] { runHandler([this, target] { OpenDocument(target, QString(), this); }); },
             Qt::QueuedConnection);
     });
 

@@ -455,6 +455,7 @@ void TMainFrm::showMainWindow()
 
 void TMainFrm::exitProgram()
 {
+    HoldSettingsSavesForExit(); // released at the end of the shutdown
     SaveAllSettings();
     EndProgram(); // Window life: tests see the request
 }

@@ -93,7 +93,7 @@ TMainWindowToolbars::TMainWindowToolbars(TMainFrm& main) : QObject(&main), m_mai
     };
     store.Save = [this](const QString& path) {
         QString error;
-        if (!SaveToolbarLayout(Owner(), path, &error)) throw ERegistryException(error);
+        if (!SaveToolbarLayout(Owner(), path, &error) && !error.isEmpty()) throw ERegistryException(error);
     };
     SetToolbarLayoutStore(store);
     Localize();

@@ -101,7 +101,7 @@ void UnregisterProgramHotKey(TOptionValues& values)
     values.HeldHotkey.clear();
 }
 
-bool SetHotKeyFromOptions(TOptionValues& values)
+bool SetHotKeyFromOptions(TOptionValues& values, bool* refused)
 {
     // The new key takes the old one's place only once it is held: a key
     // another program holds leaves the old one working.
@@ -113,5 +113,6 @@ bool SetHotKeyFromOptions(TOptionValues& values)
         GuardedModal modal;
         ShowMessage(text, ProductName, TMsgIcon::Warning, mbOK);
     }
+    if (refused) *refused = result == THotKeyResult::Taken;
     return result == THotKeyResult::Registered;
 }

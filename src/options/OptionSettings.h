@@ -39,5 +39,6 @@ void UnregisterProgramHotKey(TOptionValues& values);
 // place of the old key; a text that names no key (empty, exactly "Ctrl+Alt+")
 // only removes the old registration. A key that another program holds is
 // reported to the user, who has just chosen it, with the old key that still
-// works. Returns whether the chosen key is registered now.
-bool SetHotKeyFromOptions(TOptionValues& values);
+// works; refused, when given, then says so (the caller must not store the
+// refused key). Returns whether the chosen key is registered now.
+bool SetHotKeyFromOptions(TOptionValues& values, bool* refused = nullptr);

@@ -283,8 +283,15 @@ void TOptionsFrm::applyOptions(bool fromApply)
     if (v.UseProxy && v.ProxyAddress.trimmed().isEmpty() && v.ProxyPort == 0)
         Control<QCheckBox>(QStringLiteral("cxCheckBox32"))->setChecked(false);
 
+    // A key another program holds is neither stored nor applied with the rest:
+    // the dialog stays open on the key's box so that another can be chosen.
+    bool refused = false;
+    SetHotKeyFromOptions(v, &refused);
+    if (refused) {
+        showHotKeyBox();
+        return;
+    }
     const TOptionsDialogServices& s = OptionsDialogServices();
-    SetHotKeyFromOptions(v);
     SetStartupShortcut(v.RunAtStartup);
     if (s.ApplyGridColumns) s.ApplyGridColumns(true, true);
     if (s.ApplyListFonts) s.ApplyListFonts();
@@ -301,6 +308,19 @@ void TOptionsFrm::applyOptions(bool fromApply)
     applyButton->setEnabled(false);
     if (fromApply) return;
     accept();
+}
+
+void TOptionsFrm::showHotKeyBox()
+{
+    auto* box = Control<QLineEdit>(QStringLiteral("cxTextEdit1"));
+    QWidget* page = box;
+    while (page && page->parentWidget() && generalPages->indexOf(page) < 0) page = page->parentWidget();
+    const int index = generalPages->indexOf(page);
+    optionTabs->setCurrentIndex(0);
+    // The tree's nodes below its root show the general pages in their order.
+    if (index >= 0) optionTree->setCurrentItem(optionTree->topLevelItem(0)->child(index));
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 bool TOptionsFrm::ValidateOptions()

@@ -134,6 +134,8 @@ private:
     void FormDestroy();
     void HotKeyReceived(int id);
     void applyOptions(bool fromApply);
+    // The hot key's page with its box focused, for choosing another key.
+    void showHotKeyBox();
 
     // --- The pages (OptionsPages.cpp) ---
     void BuildWindow();

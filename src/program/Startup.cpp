@@ -5,6 +5,7 @@
 #include "app/look/PopupMenuControlsForm.h"
 #include "app/frame/SplashScreenForm.h"
 #include "app/frame/StandardException.h"
+#include "app/settings/RegistryFunctions.h"
 #include "program/StartupHooks.h"
 #include "desktop/DesktopMonth.h"
 #include "desktop/DesktopCalendarStart.h"
@@ -17,6 +18,7 @@
 #include "options/TipOfTheDayForm.h"
 #include "options/desktop/OptionsDesktopServices.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/shell/MemoryTrim.h"
 #include "platform/shell/NamedMutex.h"
@@ -37,6 +39,7 @@
 #include <QFile>
 #include <QSessionManager>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,6 +51,9 @@ QStringList g_created;
 QStringList g_destroyed;
 std::unique_ptr<TNamedMutex> g_programMutex;
 std::unique_ptr<TTerminationSignal> g_termination;
+// The start has read the desktop's wallpaper and put the calendar up: only
+// then is there a background of ours to leave behind at the end.
+bool g_desktopSetUp = false;
 
 // Test hook: with MORVANTA_TEST_EVENT_LOG naming a file, each message this
 // instance acts on is appended to it, one number a line, so a test that
@@ -96,6 +102,36 @@ void listenForEndRequests()
 
 bool openMainWindowAtStart() { return OptionsFrm && OptionsFrm->Values.Open; }
 
+// Problems with the settings file met before the start has a window to show
+// them over (the first reading decides whether there is a splash at all) are
+// held and told together in one box once the splash is gone: a box of its own
+// under the stay-on-top splash, or owned by the splash and gone with it, would
+// go unseen.
+struct HeldSettingsProblems
+{
+    bool holding = false;
+    QStringList texts;
+};
+HeldSettingsProblems g_heldProblems;
+
+void reportSettingsProblem(const QString& text)
+{
+    if (g_heldProblems.holding) {
+        if (!g_heldProblems.texts.contains(text)) g_heldProblems.texts << text;
+        return;
+    }
+    ShowMessage(text, QString(), TMsgIcon::Warning);
+}
+
+// Shows what was held, in one box without an owner: nothing of the start can
+// take it away before the user has dismissed it.
+void tellHeldSettingsProblems()
+{
+    g_heldProblems.holding = false;
+    const QStringList texts = std::exchange(g_heldProblems.texts, {});
+    if (!texts.isEmpty()) ShowMessage(texts.join(QLatin1String("\n\n")), QString(), TMsgIcon::Warning);
+}
+
 template <class T>
 void destroy(T*& pointer, const char* name)
 {
@@ -116,16 +152,19 @@ bool HandOverToRunningInstance()
 StartupResult StartProgram(const QStringList& arguments)
 {
     g_created.clear();
+    g_desktopSetUp = false;
     ResetProgramEndRequest();
     g_destroyed.clear();
     try {
-        SetRegistryErrorReporter([](const QString& text) { ShowMessage(text, QString(), TMsgIcon::Warning); });
+        g_heldProblems = {true, {}};
+        SetRegistryErrorReporter(reportSettingsProblem);
         // The program lives on with no window shown (in the notification area);
         // only its exit command ends it.
         QApplication::setQuitOnLastWindowClosed(false);
 
         if (arguments.value(1) == UninstallArgument) {
             RestoreWallpaperForUninstall();
+            tellHeldSettingsProblems();
             return {StartupOutcome::Uninstalled, 0};
         }
 
@@ -133,6 +172,7 @@ StartupResult StartProgram(const QStringList& arguments)
         // an installer would have done.
         QString error;
         if (ProgramFolder::EnsureExists(&error) == ProgramFolder::SeedResult::Failed) {
+            tellHeldSettingsProblems();
             ShowMessage(error, QString(), TMsgIcon::Error);
             return {StartupOutcome::Failed, 1};
         }
@@ -198,7 +238,9 @@ StartupResult StartProgram(const QStringList& arguments)
 
         FreeSplashScreen();
         g_destroyed << QStringLiteral("SplashScreenFrm");
+        tellHeldSettingsProblems();
 
+        g_desktopSetUp = true;
         SetUpDesktopCalendarAtStart();
         SwitchOnHousekeepingTimer();
         StartMouseHookThread();
@@ -215,11 +257,15 @@ StartupResult StartProgram(const QStringList& arguments)
         return {StartupOutcome::Run, 0};
     } catch (const EAbort&) {
         // Whoever aborted has told the user.
+        HideSplashScreen();
+        tellHeldSettingsProblems();
     } catch (const std::exception& e) {
         HideSplashScreen();
+        tellHeldSettingsProblems();
         ShowException(e);
     } catch (...) {
         HideSplashScreen();
+        tellHeldSettingsProblems();
         ShowMessage(QString(), QString(), TMsgIcon::Error);
     }
     ShutDownProgram();
@@ -228,6 +274,11 @@ StartupResult StartProgram(const QStringList& arguments)
 
 void ShutDownProgram()
 {
+    // The windows and modules save their settings as they go: one save of the
+    // settings file for all of them, however large it is (with the exit
+    // command's own, which holds them from its start). A failed save is told
+    // when the batch ends.
+    TRegistryBatch settingsBatch;
     if (SplashScreenFrm) {
         FreeSplashScreen();
         g_destroyed << QStringLiteral("SplashScreenFrm");
@@ -245,10 +296,13 @@ void ShutDownProgram()
         g_destroyed << QStringLiteral("DatabasesDM");
     }
     // The options window goes last; with it the calendar leaves the wallpaper.
-    if (OptionsFrm) DrawWallpaperWithoutCalendar();
+    // A start that ended before it read the desktop leaves the desktop alone:
+    // it would put up the defaults in place of the user's wallpaper.
+    if (OptionsFrm && std::exchange(g_desktopSetUp, false)) DrawWallpaperWithoutCalendar();
     destroy(OptionsFrm, "OptionsFrm");
     g_programMutex.reset();
     g_termination.reset();
+    ReleaseSettingsSavesForExit();
 }
 
 void HandleInstanceMessage(quint32 message)

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -429,6 +430,7 @@ TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkThatAsksFirstAnsweredNo)
         doc.setHtml("<p><a href=\"" + c.href.toHtmlEscaped() + "\">a link that asks first</a></p>");
         QPointer<TRecordPreviewFrm> popup = open(WriteNoteStream(doc));
         ASSERT_TRUE(popup);
+        const QWidget* const shownPopup = popup.data(); // only compared: the popup closes after the answer
         QTextBrowser* viewer = popup->noteEdit;
         const QPoint onLink = viewer->cursorRect(QTextCursor(viewer->document())).center() + QPoint(8, 0);
         ASSERT_FALSE(viewer->anchorAt(onLink).isEmpty());
@@ -447,6 +449,8 @@ TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkThatAsksFirstAnsweredNo)
         EXPECT_TRUE(asked.text.contains(c.href)) << asked.text.toStdString();
         EXPECT_EQ(asked.buttons, mbYesNo);
         EXPECT_EQ(asked.result, mrNo);
+        EXPECT_EQ(asked.owner, shownPopup) << "the question belongs to the popup";
+        EXPECT_TRUE(asked.staysOnTop);
         EXPECT_TRUE(aliveWhileAsked);
         EXPECT_TRUE(openWhileAsked);
         EXPECT_TRUE(opened.isEmpty());
@@ -458,6 +462,67 @@ TEST_F(DetailsPopupHandlersTest, ControlClickOnALinkThatAsksFirstAnsweredNo)
         // The Ctrl of the test's click is let go.
         QTest::mouseClick(&other, Qt::LeftButton);
     }
+    SetUrlOpener(previousOpener);
+}
+
+// The real question over the popup, shown without the activation while
+// another window of the program is the active one: it belongs to the popup
+// and stays on top with it, so it can never open under the popup. While it is
+// up, Ctrl let go and the activation going elsewhere leave both open.
+TEST_F(DetailsPopupHandlersTest, TheRealQuestionOfALinkStaysOnTopOfThePopupWithAnotherWindowActive)
+{
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    QList<QUrl> opened;
+    const TUrlOpener previousOpener = SetUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QTextDocument doc;
+    doc.setHtml("<p><a href=\"" + home.path("notes.txt").toHtmlEscaped() + "\">a file</a></p>");
+    ShowEntryDescriptionPreview(calendar.AddEntry(WriteNoteStream(doc)), QPoint(10, 10), 400);
+    QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+    ASSERT_TRUE(popup);
+    ASSERT_FALSE(popup->isActiveWindow());
+    QTextBrowser* viewer = popup->noteEdit;
+    const QPoint onLink = viewer->cursorRect(QTextCursor(viewer->document())).center() + QPoint(8, 0);
+    ASSERT_FALSE(viewer->anchorAt(onLink).isEmpty());
+
+    bool seen = false, ownedByPopup = false, onTop = false, bothOpen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        watch.stop();
+        seen = true;
+        ownedByPopup = box->parentWidget() && box->parentWidget()->window() == popup.data();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(popup, &release);
+        takeActivationAway(popup, other);
+        bothOpen = popup && popup->isVisible() && box->isVisible();
+        box->button(QMessageBox::No)->click();
+    });
+    watch.start();
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
+    for (int i = 0; i < 200 && !seen; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+    watch.stop();
+    settle();
+    EXPECT_TRUE(seen) << "the question was asked";
+    EXPECT_TRUE(ownedByPopup);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(bothOpen);
+    EXPECT_TRUE(opened.isEmpty()) << "answered No";
+    // Answered, with the activation elsewhere, the popup may go as it always does.
+    QTest::mouseClick(&other, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(popup.isNull());
     SetUrlOpener(previousOpener);
 }
 

@@ -109,6 +109,29 @@ void toldAboutTheSettings(const ProgramSandbox& sandbox, const QStringList& show
     EXPECT_LE(boxesNaming(shown, sandbox.settingsPath()), 3) << shown.join(" | ").toStdString();
 }
 
+// A start with a bad settings file: exactly one box, about that file, which
+// the test answers as the user would (the message layer's log answers it with
+// its button), shown once the splash is gone and owned by no window.
+void toldInOneBoxAboutTheSettings(const ProgramSandbox& sandbox, const QStringList& shown)
+{
+    EXPECT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_EQ(boxesNaming(shown, sandbox.settingsPath()), 1) << shown.join(" | ").toStdString();
+}
+
+// What the reader skipped is kept beside the file, byte for byte.
+const QByteArray DamagedSettings = "Windows Registry Editor Version 5.00\n\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n"
+                                   "\"ShowTips\"=dword:00000000\n"
+                                   "a garbage line\n"
+                                   "\"Broken\"=\"\xc3\x28\xff\"\n";
+
+void toldInOneBoxAndTheDamagedFileKept(const ProgramSandbox& sandbox, const QStringList& shown)
+{
+    toldInOneBoxAboutTheSettings(sandbox, shown);
+    EXPECT_TRUE(shown.value(0).contains("is damaged")) << shown.value(0).toStdString();
+    EXPECT_EQ(testsupport::readFile(sandbox.settingsPath() + ".damaged"), DamagedSettings);
+}
+
 void toldOnceThatChangesCannotBeSaved(const ProgramSandbox&, const QStringList& shown)
 {
     EXPECT_EQ(shown.count("The calendar database is read-only. Changes cannot be saved."), 1)
@@ -240,20 +263,30 @@ const HostileStart HostileStarts[] = {
 
     // An unreadable settings file: the start goes on with the defaults and
     // tells each problem once, however many values it reads.
+    // Each is told in one box, whatever the timing of the splash: problems met
+    // before it is gone wait for it.
     {"settings file is a folder",
      [](ProgramSandbox& s) { ASSERT_TRUE(QDir().mkpath(s.settingsPath())); }, nullptr,
-     toldAboutTheSettings},
+     toldInOneBoxAboutTheSettings},
     {"settings file is a FIFO",
      [](ProgramSandbox& s) {
          ASSERT_TRUE(QDir().mkpath(QFileInfo(s.settingsPath()).absolutePath()));
          ASSERT_TRUE(makeFifo(s.settingsPath()));
      },
-     nullptr, toldAboutTheSettings},
+     nullptr, toldInOneBoxAboutTheSettings},
     {"settings folder is a file",
      [](ProgramSandbox& s) {
          ASSERT_TRUE(testsupport::writeFile(QFileInfo(s.settingsPath()).absolutePath(), "in the way"));
      },
-     nullptr, toldAboutTheSettings},
+     nullptr, toldInOneBoxAboutTheSettings},
+    {"settings file damaged",
+     [](ProgramSandbox& s) { ASSERT_TRUE(testsupport::writeFile(s.settingsPath(), DamagedSettings)); }, nullptr,
+     toldInOneBoxAndTheDamagedFileKept},
+    // The writers' lock beside the file cannot be taken (a folder in its place):
+    // nothing can be saved.
+    {"settings file cannot be locked",
+     [](ProgramSandbox& s) { ASSERT_TRUE(QDir().mkpath(s.settingsPath() + ".lock")); }, nullptr,
+     toldInOneBoxAboutTheSettings},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, HostileStartTest, ::testing::ValuesIn(HostileStarts),

@@ -28,11 +28,11 @@ bool isDirectScheme(const QString& scheme)
            scheme.compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
 }
 
-bool userAgreesToOpen(const QString& what)
+bool userAgreesToOpen(const QString& what, QWidget* owner)
 {
     GuardedModal modal;
     return ShowMessage(QStringLiteral("Do you want to open \"") + what + QStringLiteral("\"?"), ProductName,
-                       TMsgIcon::Question, mbYesNo, nullptr, mrNo) == mrYes;
+                       TMsgIcon::Question, mbYesNo, owner, mrNo) == mrYes;
 }
 
 void reportUnopened(const QUrl& url)
@@ -120,7 +120,7 @@ bool CheckDateOrder(TDateTime start, TDateTime end)
     return false;
 }
 
-void OpenDocument(const QString& target, const QString& parameters)
+void OpenDocument(const QString& target, const QString& parameters, QWidget* owner)
 {
     Q_UNUSED(parameters); // a default handler takes none, and nothing is run here
     if (target.trimmed().isEmpty()) return;
@@ -129,7 +129,7 @@ void OpenDocument(const QString& target, const QString& parameters)
     if (url.isValid() && !scheme.isEmpty() && scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) {
         if (isDirectScheme(scheme)) {
             OpenUrlExternally(url);
-        } else if (userAgreesToOpen(target)) {
+        } else if (userAgreesToOpen(target, owner)) {
             OpenUrlExternally(url);
         }
         return;
@@ -139,7 +139,7 @@ void OpenDocument(const QString& target, const QString& parameters)
     const QString local = scheme.isEmpty() ? target : url.toLocalFile();
     if (local.isEmpty()) return;
     const QString path = QFileInfo(local).absoluteFilePath();
-    if (userAgreesToOpen(path)) OpenUrlExternally(QUrl::fromLocalFile(path));
+    if (userAgreesToOpen(path, owner)) OpenUrlExternally(QUrl::fromLocalFile(path));
 }
 
 std::optional<Qt::CursorShape> CursorShapeForCode(qint16 code)

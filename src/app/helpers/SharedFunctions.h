@@ -46,7 +46,8 @@ bool CheckDateOrder(TDateTime start, TDateTime end);
 // handler, so a program or script is never run from here. The desktop's
 // handler takes no arguments, so parameters are not passed on. Failures are
 // ignored.
-void OpenDocument(const QString& target, const QString& parameters = QString());
+// owner: the window the question belongs to (null: the active window).
+void OpenDocument(const QString& target, const QString& parameters = QString(), QWidget* owner = nullptr);
 
 // --- Cursors -------------------------------------------------------------
 // The cursor of a code: 0 arrow, -6 north-east/south-west, -7 north-south,

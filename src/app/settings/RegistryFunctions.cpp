@@ -7,9 +7,11 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QFileInfo>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -88,6 +90,27 @@ void SaveAllSettings()
             RunSettingsSaver(run);
         }
     });
+}
+
+namespace {
+std::unique_ptr<TRegistryBatch>& exitBatch()
+{
+    static std::unique_ptr<TRegistryBatch> batch;
+    return batch;
+}
+} // namespace
+
+void HoldSettingsSavesForExit()
+{
+    if (exitBatch()) return;
+    exitBatch() = std::make_unique<TRegistryBatch>();
+    QTimer::singleShot(0, QCoreApplication::instance(), &ReleaseSettingsSavesForExit);
+}
+
+void ReleaseSettingsSavesForExit()
+{
+    // The batch's end saves; a failure is told, not thrown.
+    exitBatch().reset();
 }
 
 void RegisterModuleSettingsSaver(TModuleSettingsSaver which, std::function<void()> saver)

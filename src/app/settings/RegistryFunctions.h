@@ -42,6 +42,14 @@ void RegisterSettingsSaver(TSettingsSaver which, std::function<void()> saver);
 // Runs the registered savers in order; one that fails does not stop the others.
 void SaveAllSettings();
 
+// The exit saves its settings in steps (the savers, then each window and
+// module as it is destroyed): held from the exit command to the end of the
+// shutdown, they are one save of the settings file. Should the event loop run
+// on instead of ending, the hold ends as soon as it gets back to it. A failed
+// save is told when the hold ends.
+void HoldSettingsSavesForExit();
+void ReleaseSettingsSavesForExit();
+
 // The settings the rich-text module holds (the automatic spell-check switch,
 // the search and the print settings), which the options dialog's OK also
 // writes. The module registers them while it exists; an empty function

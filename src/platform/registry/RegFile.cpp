@@ -263,7 +263,9 @@ bool looksLikeHexContinuation(const QString& line)
 class Parser
 {
 public:
-    explicit Parser(const QByteArray& bytes) : m_bytes(bytes) {}
+    // keepText: the bytes are the file itself, whose keys in the written form
+    // keep their text for the next save (see Block below).
+    Parser(const QByteArray& bytes, bool ansi, bool keepText) : m_bytes(bytes), m_ansi(ansi), m_keepText(keepText) {}
 
     ParseResult run()
     {
@@ -272,22 +274,52 @@ public:
             m_next = end + 1;
             if (m_number > 0 && readAsciiLine(m_start, end)) continue;
             QString line;
-            if (!lineText(m_start, end, line)) continue;
+            if (!lineText(m_start, end, line)) {
+                m_block.ok = false;
+                continue;
+            }
             if (m_number == 0) {
-                if (line.trimmed() != QLatin1String(kSignature)) problem(m_number, "not a settings file header");
+                const QString header = line.trimmed();
+                if (header != QLatin1String(kSignature) && header != QLatin1String(kOldSignature))
+                    problem(m_number, "not a settings file header");
                 continue;
             }
             const QString t = line.trimmed();
+            if (t.startsWith(u'[')) {
+                readHeader(t, t.size() == end - m_start);
+                continue;
+            }
+            m_block.ok = false;
             if (t.isEmpty() || t.startsWith(u';')) continue;
-            if (t.startsWith(u'[')) readHeader(t);
-            else if (t.startsWith(u'"') || t.startsWith(u'@')) readValue(t);
+            if (t.startsWith(u'"') || t.startsWith(u'@')) readValue(t);
             else problem(m_number, "unrecognised line");
         }
+        endBlock(m_bytes.size());
         return std::move(m_result);
     }
 
 private:
     enum class Key { None, Good, Bad };
+
+    // A key whose lines are just what writing it gives (its header, its
+    // values as plain ASCII lines, one blank line) keeps them as its written
+    // text: saving a large file again then costs no more than copying the keys
+    // that did not change. Anything else in between, and the key writes its
+    // text anew when saved.
+    struct Block
+    {
+        RegNode* node = nullptr;
+        qsizetype start = 0;
+        bool ok = false;
+        bool ended = false; // its blank line was read
+    };
+
+    void endBlock(qsizetype end)
+    {
+        if (m_block.node && m_block.ok && m_block.ended)
+            m_block.node->keepWrittenText(m_bytes.mid(m_block.start, end - m_block.start));
+        m_block = {};
+    }
 
     qsizetype lineEnd(qsizetype start) const
     {
@@ -337,16 +369,30 @@ private:
         if (stop - begin > kMaxLine) return false;
         for (const char* p = begin; p != stop; ++p)
             if (*p <= 0) return false; // NUL, or a byte of a multi-byte character
+        const char* const rawBegin = begin;
+        const char* const rawStop = stop;
         while (begin != stop && isAsciiSpace(*begin)) ++begin;
         while (stop != begin && isAsciiSpace(stop[-1])) --stop;
-        if (begin == stop || *begin == ';') return true;
+        const bool exact = begin == rawBegin && stop == rawStop;
+        if (begin == stop) {
+            // The one blank line that ends a key.
+            if (!exact || m_block.ended) m_block.ok = false;
+            m_block.ended = true;
+            return true;
+        }
+        if (*begin == ';') {
+            m_block.ok = false;
+            return true;
+        }
         if (*begin != '"' && *begin != '@') return false;
         RegValue v;
-        switch (readAsciiValue(begin, stop, v)) {
+        bool written = exact;
+        switch (readAsciiValue(begin, stop, v, written)) {
         case Ascii::Other: return false;
-        case Ascii::Bad: problem(m_number, "bad value"); return true;
+        case Ascii::Bad: m_block.ok = false; problem(m_number, "bad value"); return true;
         case Ascii::Read: break;
         }
+        if (m_block.ok && (!written || m_block.ended || m_current->value(v.name))) m_block.ok = false;
         if (m_key == Key::None) problem(m_number, "value outside any key");
         else if (m_key == Key::Good) m_current->setValue(v);
         return true;
@@ -380,14 +426,19 @@ private:
 
     enum class Ascii { Read, Bad, Other };
 
-    Ascii readAsciiValue(const char* p, const char* stop, RegValue& v)
+    // written: cleared unless the line is just what writing the value gives.
+    Ascii readAsciiValue(const char* p, const char* stop, RegValue& v, bool& written)
     {
         if (*p == '@') ++p;
         else if (!readAsciiQuoted(p, stop, v.name) || !IsValidValueName(v.name)) return Ascii::Bad;
+        if (v.name.isEmpty() && p[-1] == '"') written = false; // "" is written as @
+        const char* const afterName = p;
         while (p != stop && isAsciiSpace(*p)) ++p;
         if (p == stop || *p != '=') return Ascii::Bad;
         ++p;
+        const char* const afterEquals = p;
         while (p != stop && isAsciiSpace(*p)) ++p;
+        if (p != afterEquals || afterEquals != afterName + 1) written = false;
         if (p != stop && *p == '"') {
             QString text;
             if (!readAsciiQuoted(p, stop, text)) return Ascii::Bad;
@@ -398,7 +449,9 @@ private:
             return Ascii::Read;
         }
         if (stop - p >= 6 && QByteArrayView(p, 6).compare("dword:", Qt::CaseInsensitive) == 0) {
+            if (QByteArrayView(p, 6) != "dword:") written = false;
             p += 6;
+            if (p != stop && isAsciiSpace(*p)) written = false;
             while (p != stop && isAsciiSpace(*p)) ++p;
             if (stop - p != 8) return Ascii::Bad;
             quint32 n = 0;
@@ -409,6 +462,7 @@ private:
                     : c >= 'A' && c <= 'F'             ? c - 'A' + 10
                                                        : -1;
                 if (digit < 0) return Ascii::Bad;
+                if (c >= 'A' && c <= 'F') written = false;
                 n = n << 4 | quint32(digit);
             }
             v.type = REG_DWORD;
@@ -421,8 +475,10 @@ private:
 
     // ---- any line ----
 
-    void readHeader(const QString& t)
+    // exact: the line is the header alone, without spaces or a carriage return.
+    void readHeader(const QString& t, bool exact)
     {
+        endBlock(m_start);
         m_key = Key::Bad;
         m_current = nullptr;
         if (!t.endsWith(u']') || t.size() < 2) return problem(m_number, "bad key header; its values are skipped");
@@ -433,9 +489,28 @@ private:
             return problem(m_number, "key outside HKEY_CURRENT_USER; its values are skipped");
         for (const QString& part : parts)
             if (!IsValidKeyName(part)) return problem(m_number, "bad key name; its values are skipped");
+        const bool isNew = !parts.isEmpty() && !m_result.root.find(parts);
         m_current = &m_result.root.ensure(parts);
         m_key = Key::Good;
+        if (m_keepText && exact && isNew && t.startsWith(u'[' + QLatin1String(kRootName) + u'\\')
+            && writtenPath(parts) == inner) {
+            m_block.node = m_current;
+            m_block.start = m_start;
+            m_block.ok = true;
+        }
         m_current->reserveValues(valueLinesAhead());
+    }
+
+    // The path as writing spells it: each key as it was first named.
+    QString writtenPath(const QStringList& parts) const
+    {
+        QString path = QLatin1String(kRootName);
+        const RegNode* node = &m_result.root;
+        for (const QString& part : parts) {
+            node = node->child(part);
+            path += u'\\' + node->name();
+        }
+        return path;
     }
 
     // The lines starting with a quote or "@" up to the next key header: room
@@ -506,7 +581,11 @@ private:
         } else {
             return false;
         }
-        return joinContinuations(rest) && readHexBytes(rest, v.data);
+        if (!joinContinuations(rest) || !readHexBytes(rest, v.data)) return false;
+        // The older format keeps the string types in the ANSI code page.
+        if (m_ansi && (v.type == REG_SZ || v.type == REG_EXPAND_SZ || v.type == REG_MULTI_SZ))
+            v.data = EncodeString(DecodeAnsi(v.data)).chopped(2);
+        return true;
     }
 
     // Long hex values continue on the next lines after a trailing "\".
@@ -529,6 +608,9 @@ private:
     }
 
     const QByteArray& m_bytes;
+    const bool m_ansi;
+    const bool m_keepText;
+    Block m_block;
     qsizetype m_start = 0;  // of the line being read
     qsizetype m_next = 0;   // start of the line after it (and after its continuations)
     qsizetype m_number = 0; // of the line being read, from 0
@@ -545,9 +627,87 @@ void ParseResult::addProblem(const QString& description)
     ++problemCount;
 }
 
+// Windows-1252, the ANSI code page the older format is written in; the five
+// bytes it leaves unassigned map to the control characters of the same number,
+// as Windows maps them.
+QString DecodeAnsi(QByteArrayView bytes)
+{
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = uchar(c);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+namespace {
+
+// UTF-16LE text as UTF-8. An unpaired surrogate becomes a byte that is never
+// UTF-8 (0xFF), so its line reads as damaged instead of changing silently.
+QByteArray utf16ToUtf8(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() / 2 * 3 / 2 + 16);
+    const qsizetype units = bytes.size() / 2;
+    const auto unit = [&](qsizetype i) { return qFromLittleEndian<quint16>(bytes.data() + 2 * i); };
+    for (qsizetype i = 0; i < units; ++i) {
+        char32_t c = unit(i);
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= units || !QChar::isLowSurrogate(unit(i + 1))) {
+                out += char(0xFF);
+                continue;
+            }
+            c = QChar::surrogateToUcs4(char16_t(c), char16_t(unit(++i)));
+        }
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        if (c >= 0x80) out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Whether the first line, spaces aside, is the older format's header.
+bool hasOldSignature(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return QByteArrayView(bytes).first(end < 0 ? bytes.size() : end).trimmed() == QByteArrayView(kOldSignature);
+}
+
+} // namespace
+
 ParseResult Parse(const QByteArray& bytes)
 {
-    ParseResult result = Parser(bytes).run();
+    // Other editors write the file in UTF-16LE with a byte-order mark, or in
+    // the older format in the ANSI code page; both are read as the UTF-8 text
+    // they stand for, line for line.
+    ParseResult result;
+    if (bytes.startsWith("\xFF\xFE")) {
+        const QByteArray text = utf16ToUtf8(QByteArrayView(bytes).sliced(2));
+        result = Parser(text, false, false).run();
+        if (bytes.size() % 2 != 0) result.addProblem(QStringLiteral("the file ends in half a character"));
+    } else if (hasOldSignature(bytes)) {
+        const QByteArray text = DecodeAnsi(bytes).toUtf8();
+        result = Parser(text, true, false).run();
+    } else {
+        result = Parser(bytes, false, true).run();
+    }
     if (bytes.isEmpty()) result.addProblem(QStringLiteral("the file is empty"));
     return result;
 }
@@ -625,6 +785,77 @@ void appendValue(QString& out, const RegValue& v)
     out += u'\n';
 }
 
+// A printable ASCII character, which stands in a quoted text as it is (with
+// a backslash before \\ and ").
+bool isPlainAscii(char16_t c) { return c >= 0x20 && c < 0x7f; }
+
+// The length of a quoted ASCII text, or -1 when it is not all printable ASCII.
+// unit(i) gives its characters.
+template <class Unit>
+qsizetype asciiQuotedLength(qsizetype count, Unit unit)
+{
+    qsizetype length = count + 2;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = unit(i);
+        if (!isPlainAscii(c)) return -1;
+        length += c == u'\\' || c == u'"';
+    }
+    return length;
+}
+
+template <class Unit>
+char* putAsciiQuoted(char* p, qsizetype count, Unit unit)
+{
+    *p++ = '"';
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = unit(i);
+        if (c == u'\\' || c == u'"') *p++ = '\\';
+        *p++ = char(c);
+    }
+    *p++ = '"';
+    return p;
+}
+
+// appendValue's line in UTF-8, written straight into out for the values nearly
+// every file consists of (an ASCII name with a DWORD or an ASCII string): a
+// file of hundreds of thousands of values is written anew in a few tens of
+// milliseconds. The same bytes as appendValue, which writes all others.
+void appendValueUtf8(QByteArray& out, const RegValue& v)
+{
+    const QChar* name = v.name.constData();
+    const auto nameUnit = [name](qsizetype i) { return char16_t(name[i].unicode()); };
+    const char* data = v.data.constData();
+    const auto dataUnit = [data](qsizetype i) { return char16_t(qFromLittleEndian<quint16>(data + 2 * i)); };
+    const qsizetype nameLength = v.name.isEmpty() ? 1 : asciiQuotedLength(v.name.size(), nameUnit);
+    const qsizetype units = v.data.size() / 2 - 1; // without the terminating NUL
+    qsizetype dataLength = -1;
+    if (v.type == REG_DWORD && v.data.size() == 4) dataLength = 14;
+    else if (v.type == REG_SZ && v.data.size() % 2 == 0 && units >= 0 && dataUnit(units) == 0)
+        dataLength = asciiQuotedLength(units, dataUnit);
+    if (nameLength < 0 || dataLength < 0) {
+        QString line;
+        appendValue(line, v);
+        out += line.toUtf8();
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + nameLength + 1 + dataLength + 1);
+    char* p = out.data() + at;
+    if (v.name.isEmpty()) *p++ = '@';
+    else p = putAsciiQuoted(p, v.name.size(), nameUnit);
+    *p++ = '=';
+    if (v.type == REG_SZ) {
+        p = putAsciiQuoted(p, units, dataUnit);
+    } else {
+        static const char digits[] = "0123456789abcdef";
+        const quint32 n = qFromLittleEndian<quint32>(data);
+        std::memcpy(p, "dword:", 6);
+        p += 6;
+        for (int i = 0; i < 8; ++i) *p++ = digits[(n >> (28 - 4 * i)) & 15];
+    }
+    *p = '\n';
+}
+
 } // namespace
 
 QByteArray Serialise(const RegNode& root)
@@ -632,10 +863,13 @@ QByteArray Serialise(const RegNode& root)
     QByteArray out = QByteArray(kSignature) + "\n\n";
     const auto appendBlock = [&out](const RegNode& node, const QString& path) {
         if (node.m_text.isEmpty()) {
-            QString text = u'[' + path + QLatin1String("]\n");
-            for (const RegValue& v : node.values()) appendValue(text, v);
-            text += u'\n';
-            node.m_text = text.toUtf8();
+            QByteArray text = '[' + path.toUtf8() + "]\n";
+            qsizetype estimate = text.size() + 1;
+            for (const RegValue& v : node.values()) estimate += v.name.size() + v.data.size() / 2 + 8;
+            text.reserve(estimate);
+            for (const RegValue& v : node.values()) appendValueUtf8(text, v);
+            text += '\n';
+            node.m_text = std::move(text);
         }
         out += node.m_text;
     };

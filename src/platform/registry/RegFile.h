@@ -22,9 +22,12 @@
 
 namespace RegFile {
 
-enum : quint32 { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
+enum : quint32 { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7 };
 
 inline constexpr char kSignature[] = "Windows Registry Editor Version 5.00";
+// The older format: the same syntax, text in the ANSI code page (Windows-1252),
+// and the string types' hex data one byte a character.
+inline constexpr char kOldSignature[] = "REGEDIT4";
 inline constexpr char kRootName[] = "HKEY_CURRENT_USER";
 // The registry's own limits on names, and ours on one value: the largest values
 // this program writes are a few kilobytes, and the cap keeps every line we write
@@ -93,6 +96,9 @@ public:
     bool clearValues();
     // Makes room for count more values.
     void reserveValues(qsizetype count);
+    // For the reader: the key's header and values as the file holds them,
+    // exactly as Serialise would write them, so a save need not write them anew.
+    void keepWrittenText(QByteArray text) { m_text = std::move(text); }
 
 private:
     friend QByteArray Serialise(const RegNode& root);
@@ -131,7 +137,12 @@ struct ParseResult
     void addProblem(const QString& description);
 };
 
-// Reads as much as is valid; see the policy in RegFile.cpp.
+// Windows-1252 bytes as text.
+QString DecodeAnsi(QByteArrayView bytes);
+
+// Reads as much as is valid; see the policy in RegFile.cpp. Besides UTF-8 (with
+// or without a byte-order mark) reads UTF-16LE with a byte-order mark and the
+// older format; written back, every file is UTF-8 in the current format.
 ParseResult Parse(const QByteArray& bytes);
 QByteArray Serialise(const RegNode& root);
 

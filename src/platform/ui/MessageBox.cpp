@@ -110,13 +110,18 @@ int ShowMessage(const QString& text, const QString& caption, TMsgIcon icon, TMsg
                 int defaultButton)
 {
     const QString title = caption.isEmpty() ? ProductName : caption;
-    if (MessageAnswerer* answerer = MessageAnswerer::Active())
-        return answerer->Take({text, title, icon, buttons, defaultButton, mrNone, false});
-
     QWidget* owner = parent ? parent : QApplication::activeWindow();
+    // Over a window that stays on top (a popup) the box must stay on top too,
+    // or it could open under its own owner.
+    const bool onTop = owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (MessageAnswerer* answerer = MessageAnswerer::Active())
+        return answerer->Take({text, title, icon, buttons, defaultButton, mrNone, false,
+                               owner ? owner->window() : nullptr, onTop});
+
     QPointer<QMessageBox> box = new QMessageBox(owner);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
-    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowModality(Qt::ApplicationModal); // sets the window flags anew
+    if (onTop) box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);

@@ -48,7 +48,8 @@ QList<int> ButtonResults(TMsgButtons buttons);
 
 // Shows a box and returns the result of the button chosen. An empty caption
 // means the product name. The box is application-modal and owned by parent, or
-// by the active window when parent is null. defaultButton (a result value of
+// by the active window when parent is null; over a window that stays on top it
+// stays on top too. defaultButton (a result value of
 // one of the box's buttons) is the button that Enter presses; otherwise the
 // first button. Closing the box (Escape or the close button) gives Cancel when
 // the box has it, else No, else OK; Abort/Retry/Ignore gives Abort.
@@ -71,6 +72,8 @@ public:
         int defaultButton = mrNone; // as given by the caller
         int result = mrNone;        // what ShowMessage returned
         bool answered = false;      // false when no queued answer was left
+        const QWidget* owner = nullptr; // the window the box belongs to; null: none
+        bool staysOnTop = false;    // the box stays above other windows
     };
 
     MessageAnswerer();

@@ -281,13 +281,16 @@ bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, 
 {
     const QList<QToolBar*> bars = OwnerToolbars(owner);
     auto* main = qobject_cast<QMainWindow*>(owner.Window);
+    // A key that cannot be created: the store has told why.
+    struct KeyUnavailable
+    {
+    };
     try {
         TRegistryBatch batch;
         {
             TRegistry reg;
             if (reg.KeyExists(registryPath)) reg.DeleteKey(registryPath);
-            if (!reg.OpenKey(registryPath, true))
-                throw ERegistryException(QStringLiteral("Cannot create the key %1").arg(registryPath));
+            if (!reg.OpenKey(registryPath, true)) throw KeyUnavailable();
             reg.WriteInteger(QStringLiteral("LayoutVersion"), kLayoutVersion);
             reg.WriteInteger(QStringLiteral("BarCount"), int(bars.size()));
             const TToolbarOptions options = ToolbarOptions();
@@ -299,8 +302,7 @@ bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, 
         int number = 0;
         for (QToolBar* bar : bars) {
             TRegistry reg;
-            if (!reg.OpenKey(registryPath + QStringLiteral("\\Bar%1").arg(++number), true))
-                throw ERegistryException(QStringLiteral("Cannot create the key %1").arg(registryPath));
+            if (!reg.OpenKey(registryPath + QStringLiteral("\\Bar%1").arg(++number), true)) throw KeyUnavailable();
             int order = -1;
             boxOf(bar, &order);
             const int area = main && bar->parentWidget() == main ? int(main->toolBarArea(bar)) : 0;
@@ -317,6 +319,9 @@ bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, 
         }
         batch.Commit();
         return true;
+    } catch (const KeyUnavailable&) {
+        if (error) error->clear();
+        return false;
     } catch (const ERegistryException& e) {
         if (error) *error = e.Message();
         return false;

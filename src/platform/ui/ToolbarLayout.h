@@ -65,7 +65,8 @@ void ResetToolbar(QToolBar* bar);
 
 // Writes the layout under registryPath (replacing what was there); false when
 // the settings could not be written, with the reason in *error (showing it is
-// the caller's part).
+// the caller's part). *error stays empty when the settings store has told the
+// user already (a key it cannot create).
 bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, QString* error = nullptr);
 // Applies the stored layout; commands are looked up among knownActions by
 // objectName (unknown ones are skipped). A missing, damaged or other-version

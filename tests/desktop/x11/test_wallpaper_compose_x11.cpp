@@ -226,3 +226,43 @@ TEST_F(X11WallpaperPipeline, AStartAfterAKilledRunDrawsOnTheSavedBackgroundOnly)
     EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
+
+// Two program folders on one display. The first puts its calendar up on its
+// own white background, which the root window's records then name. A first
+// start of the second folder takes neither that colour nor that bitmap for its
+// background, and never a picture without a path: its background is the
+// colour of the desktop without a wallpaper (black on a bare X server).
+TEST_F(X11WallpaperPipeline, AStartOfAnotherFolderTakesNothingOfTheFirstFoldersCalendar)
+{
+    constexpr TColor White = 0xFFFFFF;
+    SetUpDesktopCalendar(); // the first folder's start, on a bare display
+    values().ChooseBackgroundMode(0);
+    values().BackgroundColor = White;
+    saveBackground();
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
+    ASSERT_TRUE(ProgramWallpaperInstalled());
+    ASSERT_EQ(X11WallpaperBackend().DesktopColor(), White) << "the first folder's colour is on the root window";
+    const QString firstBitmap = ProgramWallpaperPath();
+
+    form.reset();
+    {
+        testsupport::ScopedTestHome second; // another program folder and its settings
+        useNewBackend();                    // in a process of its own
+        WallpaperState() = {};
+        form = std::make_unique<TOptionsFrm>();
+        ASSERT_TRUE(values().FirstRun);
+        SetUpDesktopCalendar();
+
+        EXPECT_EQ(values().BackgroundColor, clBlack) << "the desktop's own colour, not the first folder's";
+        EXPECT_EQ(values().BackgroundMode, bmNone) << "no picture without a path";
+        EXPECT_NE(values().BackgroundPicturePath, firstBitmap);
+        EXPECT_EQ(values().CalendarSettings.BackgroundColor, clBlack) << "saved as shown";
+        EXPECT_EQ(values().CalendarSettings.BackgroundMode, bmNone);
+        EXPECT_TRUE(ProgramWallpaperInstalled()) << "the second folder's calendar is up now";
+        const QImage shown = m_x.grab(m_x.pixmapAtom("_XROOTPMAP_ID"), FindMonitor(true)->geometry);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black)) << "its background shows black, not white";
+        form.reset();
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}

@@ -25,6 +25,27 @@ QStringList lines(const QByteArray& bytes)
     return QString::fromUtf8(bytes).split(u'\n');
 }
 
+// Text as the registry editor writes it by default: UTF-16LE after a byte-order mark.
+QByteArray utf16File(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// The same keys and values in a tree of their own, built value by value: its
+// text is written from scratch, none of it taken from a file.
+RegFile::RegNode rebuilt(const RegFile::RegNode& from)
+{
+    RegFile::RegNode to(from.name());
+    for (const RegFile::RegValue& v : from.values()) to.setValue(v);
+    for (const RegFile::RegNode& c : from.children()) to.ensureChild(c.name()) = rebuilt(c);
+    return to;
+}
+
 // ---- the text form ------------------------------------------------------------
 
 using RegistryFormat = RegistryFixture;
@@ -152,6 +173,106 @@ TEST(RegFileParse, AcceptsRegeditForms)
 // Saving keeps each key's written text and writes it anew only when the key
 // changed: after any series of changes the text is what writing the same tree
 // from scratch gives.
+// The encodings other editors write: UTF-16LE with a byte-order mark (the
+// registry editor's default), and the older format in the ANSI code page, whose
+// string types hold one byte a character.
+TEST(RegFileParse, ReadsTheOtherEditorsEncodings)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        QString name;
+        quint32 type;
+        QByteArray data;
+    };
+    const QString key = QStringLiteral("[HKEY_CURRENT_USER\\A]\r\n");
+    const QString unicodeHead = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + key;
+    const QByteArray ansiHead = "REGEDIT4\r\n\r\n" + key.toLatin1();
+    const QString greeting = QStringLiteral("Gr\u00fc\u00dfe \u20ac \U0001F600");
+    const Case cases[] = {
+        {"UTF-16 string", utf16File(unicodeHead + "\"V\"=\"" + greeting + "\"\r\n"), "V", RegFile::REG_SZ,
+         RegFile::EncodeString(greeting)},
+        {"UTF-16 name", utf16File(unicodeHead + "\"" + greeting + "\"=dword:00000007\r\n"), greeting,
+         RegFile::REG_DWORD, QByteArray("\7\0\0\0", 4)},
+        {"UTF-16 continued hex", utf16File(unicodeHead + "\"V\"=hex(2):25,00,50,00,\\\r\n  00,00\r\n"), "V",
+         RegFile::REG_EXPAND_SZ, QByteArray("%\0P\0\0\0", 6)},
+        {"ANSI string", ansiHead + "\"V\"=\"Caf\xe9 \x80\"\r\n", "V", RegFile::REG_SZ,
+         RegFile::EncodeString(QStringLiteral("Caf\u00e9 \u20ac"))},
+        {"ANSI name", ansiHead + "\"N\xe4me\"=dword:00000002\r\n", QStringLiteral("N\u00e4me"), RegFile::REG_DWORD,
+         QByteArray("\2\0\0\0", 4)},
+        {"ANSI expandable string", ansiHead + "\"V\"=hex(2):25,e9,00\r\n", "V", RegFile::REG_EXPAND_SZ,
+         RegFile::EncodeString(QStringLiteral("%\u00e9"))},
+        {"ANSI multi-string", ansiHead + "\"V\"=hex(7):61,00,62,00,00\r\n", "V", RegFile::REG_MULTI_SZ,
+         QByteArray("a\0\0\0b\0\0\0\0\0", 10)},
+        {"ANSI binary kept", ansiHead + "\"V\"=hex:e9,00\r\n", "V", RegFile::REG_BINARY, QByteArray("\xe9\0", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RegFile::ParseResult r = RegFile::Parse(c.text);
+        EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
+        const RegFile::RegNode* node = r.root.find({"A"});
+        ASSERT_NE(node, nullptr);
+        const RegFile::RegValue* v = node->value(c.name);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->type, c.type);
+        EXPECT_EQ(v->data, c.data);
+        // Written back (UTF-8, the current format), it reads the same.
+        const RegFile::ParseResult again = RegFile::Parse(RegFile::Serialise(r.root));
+        EXPECT_TRUE(again.problems.isEmpty());
+        ASSERT_NE(again.root.find({"A"}), nullptr);
+        ASSERT_NE(again.root.find({"A"})->value(c.name), nullptr);
+        EXPECT_EQ(again.root.find({"A"})->value(c.name)->data, c.data);
+    }
+}
+
+// A file as it was written reads back to the same bytes, and keeps doing so
+// through changes; the same values in any other form are written anew.
+TEST(RegFileSerialise, AFileInTheWrittenFormIsWrittenBackAsItWas)
+{
+    RegFile::RegNode root;
+    RegFile::RegNode& options = root.ensure({"Software", "Velmora", "Morvanta", "Options"});
+    options.setValue({"Text", RegFile::REG_SZ, RegFile::EncodeString("a \"quoted\" C:\\path")});
+    options.setValue({"", RegFile::REG_SZ, RegFile::EncodeString("default")});
+    options.setValue({"Count", RegFile::REG_DWORD, QByteArray("\x1f\0\0\xab", 4)});
+    root.ensure({"Software", "Velmora", "Morvanta", "Empty"});
+    root.ensure({"Software", "Velmora", "Morvanta", "Other"}).setValue({"N", RegFile::REG_DWORD, QByteArray(4, 1)});
+    const QByteArray written = RegFile::Serialise(root);
+
+    RegFile::ParseResult read = RegFile::Parse(written);
+    ASSERT_TRUE(read.problems.isEmpty());
+    EXPECT_EQ(RegFile::Serialise(read.root), written);
+    RegFile::RegNode* other = read.root.find({"Software", "Velmora", "Morvanta", "Other"});
+    ASSERT_NE(other, nullptr);
+    other->setValue({"M", RegFile::REG_DWORD, QByteArray(4, 2)});
+    root.find({"Software", "Velmora", "Morvanta", "Other"})->setValue({"M", RegFile::REG_DWORD, QByteArray(4, 2)});
+    EXPECT_EQ(RegFile::Serialise(read.root), RegFile::Serialise(root));
+
+    const QByteArray header = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n";
+    const struct
+    {
+        const char* what;
+        QByteArray from, to;
+    } forms[] = {
+        {"upper-case DWORD", "dword:ab00001f", "DWORD:AB00001F"},
+        {"spaces around =", "\"Count\"=", "\"Count\" = "},
+        {"carriage returns", "\n", "\r\n"},
+        {"a comment", header, header + "; note\n"},
+        {"a value listed twice", header, header + "\"Count\"=dword:00000000\n"},
+        {"two blank lines", header + "\"Text\"", "\n" + header + "\"Text\""},
+        {"a differently spelled parent", header, "[HKEY_CURRENT_USER\\software\\velmora\\Morvanta\\Options]\n"},
+        {"an empty quoted name", "@=", "\"\"="},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        QByteArray text = written;
+        text.replace(f.from, f.to);
+        ASSERT_NE(text, written);
+        const RegFile::ParseResult other = RegFile::Parse(text);
+        EXPECT_EQ(RegFile::Serialise(other.root), RegFile::Serialise(rebuilt(other.root)));
+    }
+}
+
 TEST(RegFileSerialise, KeptTextFollowsEveryChange)
 {
     using RegFile::RegNode;
@@ -220,6 +341,8 @@ TEST(RegFileParse, AnyDamageReadsAndWritesBackCleanly)
         }
         const RegFile::ParseResult read = RegFile::Parse(text);
         const QByteArray written = RegFile::Serialise(read.root);
+        // What the reader kept of the file's own text is what writing gives.
+        ASSERT_EQ(written, RegFile::Serialise(rebuilt(read.root))) << "round " << round;
         const RegFile::ParseResult again = RegFile::Parse(written);
         ASSERT_TRUE(again.problems.isEmpty()) << "round " << round << ": " << again.problems.join('\n').toStdString();
         ASSERT_EQ(RegFile::Serialise(again.root), written) << "round " << round;
@@ -255,8 +378,16 @@ std::vector<Damage> damages()
         {"invalid UTF-8", kHead + "\"S\"=\"\xc3\x28\"\n" + kTail, "line 5", {"Before", "After"}, {"S"}},
         {"huge line", kHead + "\"Big\"=\"" + QByteArray(9 << 20, 'x') + "\"\n" + kTail, "line 5",
          {"Before", "After"}, {"Big"}},
-        {"wrong file header", "REGEDIT4\n\n" + kFileKey + "\n\"Before\"=dword:00000001\n" + kTail, "line 1",
+        {"wrong file header", "REGEDIT5\n\n" + kFileKey + "\n\"Before\"=dword:00000001\n" + kTail, "line 1",
          {"Before", "After"}, {}},
+        {"UTF-16 with a bad line",
+         utf16File(QString::fromLatin1(kHead + "garbage \xe9\n" + kTail).replace("\n", "\r\n")), "line 5",
+         {"Before", "After"}, {}},
+        {"UTF-16 with an unpaired surrogate",
+         utf16File(QString::fromLatin1(kHead + "\"S\"=\"a") + QChar(0xD800) + QString::fromLatin1("\"\n" + kTail)),
+         "line 5", {"Before", "After"}, {"S"}},
+        {"older format with a bad line", "REGEDIT4\n\n" + kFileKey + "\n\"Before\"=dword:00000001\n" + QByteArray("\x81\x00junk\n", 7) + kTail,
+         "line 5", {"Before", "After"}, {}},
         {"empty file", QByteArray(), "empty", {}, {}},
         {"cut in a value", kHead + "\"After\"=dword:000", "line 5", {"Before"}, {"After"}},
         {"cut in continued hex", kHead + "\"Bin\"=hex:01,02,\\\n", "line 5", {"Before"}, {"Bin"}},
