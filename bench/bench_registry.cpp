@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <optional>
 #include <sys/resource.h>
@@ -190,7 +192,8 @@ QByteArray largeSettingsFile()
 // as the program writes it: the savers' values and those the windows and
 // modules write as they are destroyed, some 80 values under a few keys, held in
 // one batch from the exit command to the end of the shutdown. New values every
-// run, so every exit changes the file. The time shown is the exit's.
+// run, so every exit changes the file. The time shown is the exit's; the copy
+// is shown as written and as synced to the disk.
 void BM_ExitAgainstPlainCopy(benchmark::State& state)
 {
     ScratchSettings settings(largeSettingsFile());
@@ -203,14 +206,20 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
     static qint32 round = 0;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    double copyMs = 0, exitMs = 0;
+    double copyMs = 0, syncedCopyMs = 0, exitMs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        Clock::time_point copied;
         {
             QFile source(path), target(copyPath);
             source.open(QIODevice::ReadOnly);
             target.open(QIODevice::WriteOnly | QIODevice::Truncate);
             for (qint64 n; (n = source.read(buffer.data(), buffer.size())) > 0;) target.write(buffer.constData(), n);
+            target.flush();
+            copied = Clock::now();
+            // A save that must survive a crash syncs the file before it takes
+            // the old one's place; the hive's save does, a plain copy does not.
+            ::fsync(target.handle());
         }
         const auto t1 = Clock::now();
         ++round;
@@ -224,7 +233,8 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
             batch.Commit();
         }
         const auto t2 = Clock::now();
-        copyMs += ms(t1 - t0);
+        copyMs += ms(copied - t0);
+        syncedCopyMs += ms(t1 - t0);
         exitMs += ms(t2 - t1);
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
@@ -232,6 +242,8 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
     state.counters["copy_ms"] = copyMs / runs;
     state.counters["exit_ms"] = exitMs / runs;
     state.counters["exit_per_copy"] = exitMs / copyMs;
+    state.counters["synced_copy_ms"] = syncedCopyMs / runs;
+    state.counters["exit_per_synced_copy"] = exitMs / syncedCopyMs;
     state.counters["saves_per_exit"] = double(hive.SaveCount()) / runs;
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
 }
