@@ -1,4 +1,5 @@
 #include "desktop/DesktopMonth.h"
+#include "platform/core/SystemLocale.h"
 
 #include "options/OptionsForm.h"
 #include "platform/core/CalendarNames.h"
@@ -54,7 +55,7 @@ QDate TDesktopMonthState::FirstDay() const
 
 void TDesktopMonthState::LoadLocaleWeek(const QLocale& locale)
 {
-    WeekStartsOnSunday = locale.firstDayOfWeek() != Qt::Monday;
+    WeekStartsOnSunday = SystemLocale().firstDayOfWeek() != Qt::Monday;
     DayNames.clear();
     for (const QString& name : CalendarDayNames(locale, QLocale::ShortFormat)) DayNames << name.left(19);
 }

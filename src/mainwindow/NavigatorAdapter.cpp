@@ -7,9 +7,16 @@ TNavigatorAdapter::TNavigatorAdapter(TDateNavigator& navigator, TSchedulerStorag
     : m_navigator(navigator), m_storage(storage)
 {
     m_navigator.SetBoldDaysSource(this);
+    // Entries saved, moved, deleted or imported change which days are bold;
+    // the shown months ask again at their next paint.
+    m_changeListener = m_storage.AddChangeListener([this] { m_navigator.RefreshBoldDays(); });
 }
 
-TNavigatorAdapter::~TNavigatorAdapter() { m_navigator.SetBoldDaysSource(nullptr); }
+TNavigatorAdapter::~TNavigatorAdapter()
+{
+    m_storage.RemoveChangeListener(m_changeListener);
+    m_navigator.SetBoldDaysSource(nullptr);
+}
 
 void TNavigatorAdapter::SetDate(TDateTime date) { m_navigator.SetDate(date.Date()); }
 

@@ -63,6 +63,20 @@ void TSchedulerStorage::changed()
         return;
     }
     if (m_onChanged) m_onChanged();
+    // A copy: a listener may take itself (or another) off.
+    const auto listeners = m_changeListeners;
+    for (const auto& listener : listeners) listener.second();
+}
+
+int TSchedulerStorage::AddChangeListener(std::function<void()> listener)
+{
+    m_changeListeners.emplace_back(m_nextListener, std::move(listener));
+    return m_nextListener++;
+}
+
+void TSchedulerStorage::RemoveChangeListener(int id)
+{
+    std::erase_if(m_changeListeners, [id](const auto& listener) { return listener.first == id; });
 }
 
 std::unique_ptr<TSchedulerEvent> TSchedulerStorage::CreateEvent()

@@ -19,6 +19,7 @@
 // Handlers may read and edit the storage, but must not destroy the event they
 // are told about other than through Delete.
 #include "platform/core/HugePages.h"
+#include "platform/core/SystemLocale.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/scheduler/SchedulerEventList.h"
 #include "platform/scheduler/SchedulerStorageIndex.h"
@@ -40,7 +41,7 @@ public:
     // occurrences; occurrences generated from a pattern are always listed.
     using EventFilter = std::function<bool(const TSchedulerEvent& event)>;
 
-    explicit TSchedulerStorage(Qt::DayOfWeek firstDayOfWeek = QLocale().firstDayOfWeek());
+    explicit TSchedulerStorage(Qt::DayOfWeek firstDayOfWeek = SystemLocale().firstDayOfWeek());
     ~TSchedulerStorage();
     TSchedulerStorage(const TSchedulerStorage&) = delete;
     TSchedulerStorage& operator=(const TSchedulerStorage&) = delete;
@@ -136,6 +137,10 @@ public:
     void SetOnEventModified(EventNotification handler) { m_onModified = std::move(handler); }
     void SetOnEventDeleted(EventNotification handler) { m_onDeleted = std::move(handler); }
     void SetOnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
+    // Further views told of every change (after SetOnChanged's handler): the
+    // returned number takes the listener off again.
+    int AddChangeListener(std::function<void()> listener);
+    void RemoveChangeListener(int id);
 
 private:
     friend class TSchedulerEvent;
@@ -193,6 +198,8 @@ private:
     EventFilter m_filter;
     EventNotification m_onInserted, m_onModified, m_onDeleted;
     std::function<void()> m_onChanged;
+    std::vector<std::pair<int, std::function<void()>>> m_changeListeners;
+    int m_nextListener = 1;
 };
 
 // RAII update bracket.
