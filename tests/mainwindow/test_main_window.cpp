@@ -4,6 +4,7 @@
 // rules for stored rectangles.
 #include "app/frame/Abort.h"
 #include "app/settings/RegistryFunctions.h"
+#include "entries/RecordPreviewForm.h"
 #include "mainwindow/AppMessages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowSettings.h"
@@ -23,6 +24,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -101,6 +103,24 @@ TEST_F(MainWindowTest, BoldDaysAreTheDaysWithEntries)
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 3)));
     EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 4)));
+}
+
+// The details popup of a row goes when the main window is minimised; it does
+// not stay alone on the desktop.
+TEST_F(MainWindowTest, TheDetailsPopupGoesWithTheMinimisedWindow)
+{
+    AddFixture();
+    Open();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    auto* popup = new TRecordPreviewFrm;
+    popup->show();
+    ASSERT_EQ(RecordPreviewFrm, popup);
+    const QPointer<TRecordPreviewFrm> watched = popup;
+    main->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!watched || !watched->isVisible());
+    delete watched.data();
 }
 
 TEST_F(MainWindowTest, MissingDatabaseIsToldOnceAndEndsTheStart)
