@@ -90,3 +90,17 @@ function(morvanta_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${lock})
 endfunction()
+
+# morvanta_accessibility_run(<test program> <gtest filter>)
+# Runs the program's tests that match the filter as one more test with
+# accessibility on, as a screen reader's user runs the program: Qt's AT-SPI
+# bridge on the X display (label "x11"), the AT-SPI bus on a session bus of
+# its own (tests/support/with-accessibility-bus).
+function(morvanta_accessibility_run program filter)
+  add_test(NAME ${program}.accessibility
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-accessibility-bus
+            ${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf
+            $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set_tests_properties(${program}.accessibility PROPERTIES
+    LABELS "x11;accessibility" TIMEOUT 600 RESOURCE_LOCK x11_display)
+endfunction()

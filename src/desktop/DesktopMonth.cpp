@@ -1,4 +1,5 @@
 #include "desktop/DesktopMonth.h"
+#include "platform/core/SystemLocale.h"
 
 #include "options/OptionsForm.h"
 #include "platform/core/CalendarNames.h"
@@ -54,7 +55,10 @@ QDate TDesktopMonthState::FirstDay() const
 
 void TDesktopMonthState::LoadLocaleWeek(const QLocale& locale)
 {
-    WeekStartsOnSunday = locale.firstDayOfWeek() != Qt::Monday;
+    // The interface language's locale gives the names; its week is the
+    // system's.
+    const QLocale& week = locale == QLocale() ? SystemLocale() : locale;
+    WeekStartsOnSunday = week.firstDayOfWeek() != Qt::Monday;
     DayNames.clear();
     for (const QString& name : CalendarDayNames(locale, QLocale::ShortFormat)) DayNames << name.left(19);
 }

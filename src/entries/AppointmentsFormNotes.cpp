@@ -1,6 +1,7 @@
 // The entry editor's note: two editors, one on each page, over one
 // document; the Description page's formatting bars, the context menu and the
 // colour drop-downs, all bound to the shared rich-text actions by name.
+#include "app/look/CommandIcons.h"
 #include "entries/AppointmentsForm.h"
 
 #include "app/frame/ModalActive.h"
@@ -164,6 +165,7 @@ void fillMenu(QMenu* menu, TLayout layout, QMenu* cellColorMenu)
             const char* title = item + 1;
             current = new QMenu(menu);
             current->setObjectName(subMenuName(title));
+            current->setIcon(CommandIcon(current->objectName()));
             // "Delete" is one of the general toolbar texts.
             setMenuText(current, qstrcmp(title, "Delete") == 0 ? "Toolbars" : "Text Editor Toolbars", title);
         } else if (item[0] == '<') {

@@ -38,6 +38,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 TFindFrm* FindFrm = nullptr;
@@ -89,6 +91,23 @@ public:
     }
     const QIcon& EntryPicture() const { return m_entry; }
     const TEntryFindHit& Hit(int row) const { return m_hits[size_t(row)]; }
+    const std::vector<TEntryFindHit>& Hits() const { return m_hits; }
+    // Titles as they are now; hits whose entry is gone leave the list.
+    void UpdateHits(const std::vector<TEntryFindHit>& hits)
+    {
+        for (int row = rowCount() - 1; row >= 0; --row) {
+            const auto now = std::find_if(hits.begin(), hits.end(),
+                                          [id = m_hits[size_t(row)].Id](const TEntryFindHit& h) { return h.Id == id; });
+            if (now == hits.end()) {
+                beginRemoveRows({}, row, row);
+                m_hits.erase(m_hits.begin() + row);
+                endRemoveRows();
+            } else if (now->Title != m_hits[size_t(row)].Title) {
+                m_hits[size_t(row)].Title = now->Title;
+                Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::DisplayRole});
+            }
+        }
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_hits.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
@@ -178,6 +197,13 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     layout->addLayout(results);
 
     m_results = new TFindResultsModel(this);
+    // An entry saved or deleted while its hit is listed: the list shows it as
+    // it is now, once the store has written it.
+    m_storage = &EntryStorage();
+    m_storageListener = m_storage->AddChangeListener([this] {
+        if (std::exchange(m_refreshPosted, true)) return;
+        QMetaObject::invokeMethod(this, &TFindFrm::refreshHits, Qt::QueuedConnection);
+    });
     resultsList = new QTreeView(this);
     resultsList->setModel(m_results);
     resultsList->setHeaderHidden(true);
@@ -213,7 +239,11 @@ TFindFrm::TFindFrm(TSearchSettings& search, bool showCompleted, QWidget* parent)
     updateFindButton();
 }
 
-TFindFrm::~TFindFrm() = default;
+TFindFrm::~TFindFrm()
+{
+    if (m_storage && m_storage == &EntryStorage()) m_storage->RemoveChangeListener(m_storageListener);
+}
+
 
 namespace {
 TFindPrintHandler& findPrintHandler()
@@ -291,6 +321,28 @@ int TFindFrm::ResultCount() const { return m_results->rowCount(); }
 qint64 TFindFrm::ResultId(int row) const { return m_results->Hit(row).Id; }
 
 QString TFindFrm::ResultTitle(int row) const { return m_results->Hit(row).Title; }
+
+void TFindFrm::refreshHits()
+{
+    m_refreshPosted = false;
+    if (ResultCount() == 0) return;
+    std::vector<TEntryFindHit> now;
+    try {
+        Query row = Calendar().Prepare(QStringLiteral("SELECT Title FROM Calendar WHERE ID = ?"));
+        for (const TEntryFindHit& hit : m_results->Hits()) {
+            row.Reset();
+            row.Bind(1, hit.Id);
+            if (row.Next()) now.push_back({hit.Id, row.Value(0).AsString()});
+        }
+    } catch (const std::exception&) {
+        return; // the hits stay as they were
+    }
+    m_results->UpdateHits(now);
+    QString found = FoundText;
+    found.replace(found.indexOf(QLatin1String("%s")), 2, QString::number(ResultCount()));
+    resultsLabel->setText(found);
+    printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
+}
 
 void TFindFrm::openResultAt(int row, TResultAction action)
 {

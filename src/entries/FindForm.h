@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeView;
 class TFindResultsModel;
+class TSchedulerStorage;
 struct TSearchSettings;
 
 class TFindFrm : public QDialog
@@ -80,9 +81,13 @@ protected:
 private:
     Database& Calendar() const;
     void openResultAt(int row, TResultAction action);
+    void refreshHits();
 
     TSearchSettings& m_search;
     TFindResultsModel* m_results = nullptr;
+    TSchedulerStorage* m_storage = nullptr; // told of entries saved while the hits are shown
+    int m_storageListener = 0;
+    bool m_refreshPosted = false;
     TGlobalPointer<TFindFrm> m_global;
     LookRegistration m_look{TLookSlot::FindFrm, [this] { ApplyLook(); }};
 };

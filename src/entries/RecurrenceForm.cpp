@@ -1,4 +1,5 @@
 #include "entries/RecurrenceForm.h"
+#include "platform/core/SystemLocale.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 
@@ -99,7 +100,7 @@ std::optional<TDateTime> nthOccurrence(const TSchedulerEvent& event, int n)
 TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(RecurrenceFrm, this)
 {
     setObjectName(QStringLiteral("RecurrenceFrm"));
-    WeekStartsOnSunday = LocaleWeekStartsOnSunday(QLocale());
+    WeekStartsOnSunday = LocaleWeekStartsOnSunday(SystemLocale());
     // The three groups scroll on a screen lower than the dialog; OK and
     // Cancel stay below them, on the screen.
     auto* body = new QWidget(this);
@@ -459,13 +460,16 @@ void TRecurrenceFrm::SetAnnualDefaults()
 
 TDateTime TRecurrenceFrm::StartBox() const
 {
-    const TDateTime value = startDateTimeBox->Value();
+    // A box emptied and not yet left still stands for the date it held.
+    const TDateTime value = startDateTimeBox->IsEmpty() && EditedEvent ? EditedEvent->Start() : startDateTimeBox->Value();
     return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
 TDateTime TRecurrenceFrm::EndBox() const
 {
-    const TDateTime value = endDateTimeBox->Value();
+    const TDateTime value = !endDateTimeBox->IsEmpty() || !EditedEvent ? endDateTimeBox->Value()
+                            : EditedEvent->AllDay()                   ? EditedEvent->Finish().AddDays(-1)
+                                                                      : EditedEvent->Finish();
     return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
@@ -694,7 +698,13 @@ void TRecurrenceFrm::AllDayWhenBothMidnight()
 
 void TRecurrenceFrm::applyStartChange()
 {
-    if (UpdatingControls || !EditedEvent || startDateTimeBox->IsEmpty()) return;
+    if (UpdatingControls || !EditedEvent) return;
+    // An emptied box goes back to the date it held; the dialog never moves
+    // the end (nor the pattern's days) to follow a start nobody typed.
+    if (startDateTimeBox->IsEmpty()) {
+        SetStartBox(EditedEvent->Start());
+        return;
+    }
     PatternChanged = true;
     const int64_t duration = EditedEvent->Finish().ms() - EditedEvent->Start().ms();
     EditedEvent->SetStart(StartBox());
@@ -706,7 +716,11 @@ void TRecurrenceFrm::applyStartChange()
 
 void TRecurrenceFrm::applyEndChange()
 {
-    if (UpdatingControls || !EditedEvent || endDateTimeBox->IsEmpty()) return;
+    if (UpdatingControls || !EditedEvent) return;
+    if (endDateTimeBox->IsEmpty()) {
+        SetEndBox(EditedEvent->AllDay() ? EditedEvent->Finish().AddDays(-1) : EditedEvent->Finish());
+        return;
+    }
     PatternChanged = true;
     EditedEvent->SetFinish(allDayCheck->isChecked() ? EndBox().AddDays(1) : EndBox());
     AllDayWhenBothMidnight();

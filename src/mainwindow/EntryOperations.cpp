@@ -91,6 +91,12 @@ TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, grid](const QModelIndex& current) {
                 if (!current.isValid() || current.row() != TRecordsGridModel::NewItemRow) return;
+                // The focus arriving (the window shown, Tab) makes the first
+                // row current by itself: the row is focused, not opened.
+                if (grid->FocusMovesCurrent()) {
+                    grid->viewport()->update();
+                    return;
+                }
                 // Rows going away move the focus onto the new-item row by
                 // themselves: only the user's own move to it opens it.
                 if (grid->Model().RemovingRows()) {

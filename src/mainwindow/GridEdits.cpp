@@ -79,6 +79,12 @@ public:
     // The grid never writes: the entry store rewrites the rows.
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 
+    // The editors commit and close through TGridEdits (editingFinished; Esc
+    // reaches the grid), which takes them out of the view at once. The
+    // delegate's own key and focus handling would report the same editor
+    // again later (Return posts its commit), to a view that no longer holds it.
+    bool eventFilter(QObject*, QEvent*) override { return false; }
+
 private:
     TGridEdits& m_edits;
     TRecordsGrid& m_grid;
@@ -106,7 +112,9 @@ void TGridEdits::PresetNewRow()
     NewTitle.clear();
     NewCompletion = 0;
     NewRowModified = false;
-    NewStart = NewEnd = m_firstSelectedDay ? m_firstSelectedDay().DateOnly() : Today();
+    // Before the navigator has a day selected (at start), today.
+    const TDateTime day = m_firstSelectedDay ? m_firstSelectedDay() : TDateTime();
+    NewStart = NewEnd = day.IsEmptyDate() ? Today() : day.DateOnly();
 }
 
 bool TGridEdits::PostNewRow()

@@ -1,4 +1,6 @@
 #include "mainwindow/MainForm.h"
+#include "entries/RecordPreviewForm.h"
+#include "platform/core/SystemLocale.h"
 #include "platform/ui/DateEditorTexts.h"
 #include "mainwindow/EntryOperations.h" // Entry operations
 
@@ -66,7 +68,7 @@ constexpr int kDateBoxDesignHeight = 66;
 constexpr int kSidePanelDesignWidth = 197;
 constexpr int kMainAreaMinimumWidth = 300;
 
-QString shortDate(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
+QString shortDate(const QDate& d) { return SystemDateText(d); }
 
 } // namespace
 
@@ -482,6 +484,8 @@ void TMainFrm::changeEvent(QEvent* event)
     // to the notification area instead.
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized() || !isVisible()) return;
+    // The details popup belongs to a row of this window: it goes with it.
+    if (RecordPreviewFrm && !RecordPreviewFrm->RunningHandler()) RecordPreviewFrm->close();
     if (OptionsFrm && MinimizeGoesToTray(OptionsFrm->Values.MinimizeToTray2, TTrayIcon::TrayAvailable()))
         QMetaObject::invokeMethod(this, &TMainFrm::hideToTray, Qt::QueuedConnection);
 }
@@ -567,7 +571,7 @@ void TMainFrm::UpdateDateTimeLabels()
 {
     const TDateTime now = Now();
     dateLabel->setText(DateLabelText + QLatin1Char(' ') + shortDate(now.Date()));
-    timeLabel->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
+    timeLabel->setText(TimeLabelText + QLatin1Char(' ') + SystemTimeText(now.Time()));
     if (DateBoxCollapsed())
         dateHeaderPaintBox->update();
     else if (dateTimeBoxPanel->height() < ExpandedDateBoxHeight())

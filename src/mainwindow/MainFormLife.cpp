@@ -2,6 +2,7 @@
 // hiding to the notification area and coming back, the one-second
 // housekeeping tick with the day change, and exit requests from outside.
 #include "mainwindow/MainForm.h"
+#include "platform/core/SystemLocale.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
@@ -182,7 +183,7 @@ void TMainFrm::ReminderTimerTimer()
 
     const THousekeepingSteps steps = HousekeepingTick(in);
     if (steps.UpdateClock)
-        timeLabel->setText(TimeLabelText + QLatin1Char(' ') + QLocale().toString(now.Time(), QLocale::ShortFormat));
+        timeLabel->setText(TimeLabelText + QLatin1Char(' ') + SystemTimeText(now.Time()));
     if (steps.ChangePicture) ChangeToNextFolderPicture();
     if (steps.DayChanged) {
         CurrentDay = now.Date();
@@ -208,7 +209,7 @@ void TMainFrm::DayChanged()
     // Today's frame moves on the desktop calendar; its month stays.
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
     RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);
-    dateLabel->setText(DateLabelText + QLatin1Char(' ') + QLocale().toString(CurrentDay, QLocale::ShortFormat));
+    dateLabel->setText(DateLabelText + QLatin1Char(' ') + SystemDateText(CurrentDay));
     dateHeaderPaintBox->update();
     recordsGrid->viewport()->update(); // overdue colouring depends on today
     dateNavigator->update();           // its today frame

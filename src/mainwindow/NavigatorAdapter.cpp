@@ -7,15 +7,14 @@ TNavigatorAdapter::TNavigatorAdapter(TDateNavigator& navigator, TSchedulerStorag
     : m_navigator(navigator), m_storage(storage)
 {
     m_navigator.SetBoldDaysSource(this);
-    // Whatever changes the storage (an entry saved or deleted, an import, a
-    // reload) may change which days hold entries: the navigator asks again
-    // when it next paints. A load of many entries tells this once.
-    m_storage.SetOnChanged([this] { m_navigator.RefreshBoldDays(); });
+    // Entries saved, moved, deleted or imported change which days are bold;
+    // the shown months ask again at their next paint.
+    m_changeListener = m_storage.AddChangeListener([this] { m_navigator.RefreshBoldDays(); });
 }
 
 TNavigatorAdapter::~TNavigatorAdapter()
 {
-    m_storage.SetOnChanged(nullptr);
+    m_storage.RemoveChangeListener(m_changeListener);
     m_navigator.SetBoldDaysSource(nullptr);
 }
 

@@ -37,4 +37,5 @@ public:
 private:
     TDateNavigator& m_navigator;
     TSchedulerStorage& m_storage;
+    int m_changeListener = 0;
 };

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QToolTip>
 
 #include <algorithm>
@@ -510,6 +511,12 @@ void TRecordsGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, in
                 if (QWidget* editor = indexWidget(index)) editor->removeEventFilter(itemDelegateForIndex(index));
             }
     QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TRecordsGrid::focusInEvent(QFocusEvent* event)
+{
+    const QScopedValueRollback byFocus(m_focusMovesCurrent, true);
+    QTableView::focusInEvent(event);
 }
 
 void TRecordsGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -166,6 +166,9 @@ public:
     // fit and a loaded width stop there.
     void SetLeastColumnWidth(int column, int width);
     int LeastColumnWidth(int column) const;
+    // True while the focus coming into the grid makes its first row current
+    // by itself (as a view does when nothing was current): nobody chose it.
+    bool FocusMovesCurrent() const { return m_focusMovesCurrent; }
 
 Q_SIGNALS:
     void SelectionChanged();
@@ -193,6 +196,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void ColumnTimerTimer();
@@ -214,6 +218,7 @@ private:
     QTimer m_columnTimer; // 100 ms, one run
     bool m_gridFitPending = false;
     bool m_programChange = false; // a column is sized or moved by the program
+    bool m_focusMovesCurrent = false;
     int m_startMode = 0, m_endMode = 0;
     QImage m_gridLinesBitmap;
     QHash<int, int> m_leastWidths; // by column, where above MinimumColumnWidth

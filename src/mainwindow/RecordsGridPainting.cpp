@@ -1,4 +1,5 @@
 #include "mainwindow/RecordsGridPainting.h"
+#include "platform/core/SystemLocale.h"
 
 #include "app/look/CustomPainting.h"
 #include "mainwindow/RecordsGridModel.h"
@@ -94,13 +95,15 @@ const QImage& GridPicture(TGridPicture picture)
 
 QString GridDateTimeText(TDateTime value, TColumnMode mode, std::optional<QDate> singleDay)
 {
-    const QLocale locale;
-    const QString date = locale.toString(value.Date(), QLocale::ShortFormat);
-    const QString time = locale.toString(value.Time(), QLocale::ShortFormat);
+    const QString date = SystemDateText(value.Date());
+    const QString time = SystemTimeText(value.Time());
     switch (mode) {
     case TColumnMode::Date: return date;
     case TColumnMode::Time: return time;
-    case TColumnMode::Automatic: return singleDay && value.Date() == *singleDay ? time : date;
+    case TColumnMode::Automatic:
+        // Midnight is no time of day worth showing: an all-day entry's first
+        // and last day show as dates.
+        return singleDay && value.Date() == *singleDay && !value.IsMidnight() ? time : date;
     case TColumnMode::DateAndTime:
     default: return date + u' ' + time;
     }

@@ -31,8 +31,9 @@ inline constexpr TColor OverdueTextColor = 0x0031FB;
 enum class TColumnMode : int { Automatic = 0, Date = 1, Time = 2, DateAndTime = 3 };
 
 // A start or end value as the column shows it. Automatic shows the time when
-// exactly one day is selected (singleDay) and the value falls on it, else the
-// date. Dates and times in the locale's short formats.
+// exactly one day is selected (singleDay) and the value falls on it at a time
+// other than midnight, else the date. Dates and times in the system locale's
+// short formats.
 QString GridDateTimeText(TDateTime value, TColumnMode mode, std::optional<QDate> singleDay);
 
 // What the painter needs besides the row: the option values and the state of

@@ -12,6 +12,7 @@
 // into the fields, SaveOptions writes them back, CacheOptionValues refreshes
 // CalendarSettings from the fields. Main thread only.
 #include "platform/core/TColor.h"
+#include "platform/core/SystemLocale.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/TFont.h"
 
@@ -153,7 +154,7 @@ TOptionHooks& OptionHooks();
 // Whether a locale's weeks are laid out from Sunday: every first day but
 // Monday (a Saturday start gets the Sunday layout), as the desktop calendar
 // lays out its month.
-bool LocaleWeekStartsOnSunday(const QLocale& locale = QLocale());
+bool LocaleWeekStartsOnSunday(const QLocale& locale = SystemLocale());
 
 class TOptionValues
 {

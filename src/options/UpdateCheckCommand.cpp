@@ -103,12 +103,12 @@ void UpdateCheckCompleted(TMyUpdater* updater, QWidget* mainWindow)
     }
     if (!updater->Silent && updater->Failed) {
         PlainModal modal;
-        const QString text =
-            !updater->ErrorText.isEmpty()
-                ? updater->ErrorText
-                : (LanguageFile() ? Translate(QStringLiteral("Update Checker"), QStringLiteral("Update Checker text4"),
-                                              QStringLiteral("Cannot load versions information."))
-                                  : QStringLiteral("Cannot load versions information."));
+        // What failed first, then why: a bare network error ("Host ... not
+        // found") would not say that the check for updates is what failed.
+        QString text = LanguageFile() ? Translate(QStringLiteral("Update Checker"), QStringLiteral("Update Checker text4"),
+                                                  QStringLiteral("Cannot load versions information."))
+                                      : QStringLiteral("Cannot load versions information.");
+        if (!updater->ErrorText.isEmpty()) text += QStringLiteral("\n\n") + updater->ErrorText;
         ShowMessage(text, ProgramName, TMsgIcon::Warning, mbOK);
     } else if (!(updater->Silent && !updater->NewerAvailable)) {
         auto* window = UpdateCheckerFrm ? UpdateCheckerFrm : new TUpdateCheckerFrm;

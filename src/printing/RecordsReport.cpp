@@ -1,4 +1,5 @@
 #include "printing/RecordsReport.h"
+#include "platform/core/SystemLocale.h"
 
 #include "app/frame/StandardException.h"
 #include "platform/database/Database.h"
@@ -394,7 +395,7 @@ public:
         subheading.setFontItalic(true);
         subheading.setForeground(QColor(Qt::black));
         QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
-        cell.insertText(QLocale().toString(day, QLocale::LongFormat), subheading);
+        cell.insertText(SystemDateText(day, QLocale::LongFormat), subheading);
         if (last) joinTables(*last, table);
     }
 
@@ -548,13 +549,12 @@ private:
             return;
         }
         if (field < 0 || row == nullptr) return; // an unknown word stays as it is
-        const QLocale locale;
         switch (field) {
         case 0: setText(p, row->Title); break;
-        case 1: setText(p, row->Begin ? locale.toString(row->Begin->Date(), QLocale::ShortFormat) : QString()); break;
-        case 2: setText(p, row->Begin ? locale.toString(row->Begin->Time(), QLocale::ShortFormat) : QString()); break;
-        case 3: setText(p, row->End ? locale.toString(row->End->Date(), QLocale::ShortFormat) : QString()); break;
-        case 4: setText(p, row->End ? locale.toString(row->End->Time(), QLocale::ShortFormat) : QString()); break;
+        case 1: setText(p, row->Begin ? SystemDateText(row->Begin->Date()) : QString()); break;
+        case 2: setText(p, row->Begin ? SystemTimeText(row->Begin->Time()) : QString()); break;
+        case 3: setText(p, row->End ? SystemDateText(row->End->Date()) : QString()); break;
+        case 4: setText(p, row->End ? SystemTimeText(row->End->Time()) : QString()); break;
         case 5:
             if (row->Recurrence == QLatin1String("Y"))
                 setPicture(p, TReportPicture::Recurrence);

@@ -57,6 +57,25 @@ const QList<TDictionaryLanguage>& DictionaryLanguages()
     return languages;
 }
 
+int DefaultDictionaryLanguage(const QLocale& system, const QLocale& interfaceLocale)
+{
+    const QList<TDictionaryLanguage>& languages = DictionaryLanguages();
+    const auto find = [&](const QLocale& wanted, bool sameTerritory) {
+        for (int i = 0; i < languages.size(); ++i) {
+            const QLocale locale(QString::fromLatin1(languages[i].locale));
+            if (locale.language() == wanted.language() && (!sameTerritory || locale.territory() == wanted.territory()))
+                return i;
+        }
+        return -1;
+    };
+    // The system's language where it is spoken (ru_RU), else the language
+    // anywhere (ru_UA), else the interface's, else English: never none.
+    for (const QLocale& wanted : {system, interfaceLocale, QLocale(QLocale::English, QLocale::UnitedStates)})
+        for (const bool sameTerritory : {true, false})
+            if (const int index = find(wanted, sameTerritory); index >= 0) return index;
+    return 0;
+}
+
 QString DictionariesPageUrl(const QString& languageName)
 {
     return DictionariesSite + (languageName == QLatin1String("Russian") ? QStringLiteral("/ru/new_dictionaries")
@@ -129,16 +148,13 @@ TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_globa
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // FormCreate: the languages, the system's own selected.
-    const QLocale system = QLocale::system();
     for (const TDictionaryLanguage& language : DictionaryLanguages()) {
         const QLocale locale(QString::fromLatin1(language.locale));
         languageCombo->addItem(QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
                                                         QLocale::territoryToString(locale.territory())),
                         language.lcid);
-        if (locale.language() == system.language() && locale.territory() == system.territory())
-            languageCombo->setCurrentIndex(languageCombo->count() - 1);
     }
-    if (system.language() == QLocale::C) languageCombo->setCurrentIndex(-1);
+    languageCombo->setCurrentIndex(DefaultDictionaryLanguage(QLocale::system(), QLocale()));
     Localize();
 }
 

@@ -6,6 +6,7 @@
 #include "app/frame/GlobalPointer.h"
 
 #include <QDialog>
+#include <QLocale>
 
 class QComboBox;
 class QLabel;
@@ -20,6 +21,9 @@ struct TDictionaryLanguage
     int lcid;
 };
 const QList<TDictionaryLanguage>& DictionaryLanguages();
+// The index in DictionaryLanguages the Language box starts at: the system's
+// language (in its territory, else any), else the interface's, else English.
+int DefaultDictionaryLanguage(const QLocale& system, const QLocale& interfaceLocale);
 
 // The web page of free dictionaries: the Russian one for the interface
 // language "Russian" exactly, else the default one.

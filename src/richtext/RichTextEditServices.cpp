@@ -1,4 +1,5 @@
 #include "richtext/RichTextEditServices.h"
+#include "platform/core/SystemLocale.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
@@ -381,8 +382,8 @@ bool ShowsSpecialCharacters(const QTextEdit& editor)
 
 // --- Insertions ------------------------------------------------------------
 
-QString DateText(const QDateTime& now) { return QLocale().toString(now.date(), QLocale::ShortFormat); }
-QString TimeText(const QDateTime& now) { return QLocale().toString(now.time(), QLocale::ShortFormat); }
+QString DateText(const QDateTime& now) { return SystemDateText(now.date()); }
+QString TimeText(const QDateTime& now) { return SystemTimeText(now.time()); }
 QString DateTimeText(const QDateTime& now) { return DateText(now) + QLatin1Char(' ') + TimeText(now); }
 
 void InsertText(QTextEdit* editor, const QString& text)

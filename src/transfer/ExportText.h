@@ -3,6 +3,7 @@
 // rows of the export table, the CSV lines and the ADO XML document built from
 // them, the locale's date text and the 8-bit code page the CSV is written in.
 #include "platform/core/TDateTime.h"
+#include "platform/core/SystemLocale.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -49,22 +50,22 @@ QString ExportNoteLines(const QString& plainText);
 
 // The locale's short date with a four-digit year and, unless the time is
 // exactly midnight, a blank and the locale's long time (without a time zone).
-QString ExportDateTimeText(TDateTime value, const QLocale& locale = QLocale());
+QString ExportDateTimeText(TDateTime value, const QLocale& locale = SystemLocale());
 // The two Qt formats it writes with (the import reads dates back with them).
-QString ExportDateFormat(const QLocale& locale = QLocale());
-QString ExportTimeFormat(const QLocale& locale = QLocale());
+QString ExportDateFormat(const QLocale& locale = SystemLocale());
+QString ExportTimeFormat(const QLocale& locale = SystemLocale());
 
 // The CSV text, lines joined and ended by CR LF. columns: the export table's
 // columns in table order (the header takes the second to the last, without
 // "Priority" and "Reminder").
 QString BuildCsvText(const QStringList& columns, const std::vector<TExportRow>& rows,
-                     const QLocale& locale = QLocale());
+                     const QLocale& locale = SystemLocale());
 
 // The CSV file as it is saved: BuildCsvText's text in the code page, as
 // EncodeToCodePage writes it; for "UTF-8", the text in UTF-8 after a
 // byte-order mark.
 QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow>& rows, const QByteArray& codePage,
-                        const QLocale& locale = QLocale());
+                        const QLocale& locale = SystemLocale());
 
 // The same file built row by row, so an export need not hold its rows
 // (single-byte pages are written straight into bytes, without the text in
@@ -73,7 +74,7 @@ QByteArray BuildCsvFile(const QStringList& columns, const std::vector<TExportRow
 class TCsvFileBuilder
 {
 public:
-    TCsvFileBuilder(const QStringList& columns, const QByteArray& codePage, const QLocale& locale = QLocale(),
+    TCsvFileBuilder(const QStringList& columns, const QByteArray& codePage, const QLocale& locale = SystemLocale(),
                     qsizetype expectedRows = 0);
     ~TCsvFileBuilder();
     TCsvFileBuilder(const TCsvFileBuilder&) = delete;
@@ -101,7 +102,7 @@ private:
 QByteArray BuildAdoXml(const std::vector<TExportRow>& rows);
 
 // The Windows code page of a locale's ANSI texts ("windows-1252", ...).
-QByteArray AnsiCodePage(const QLocale& locale = QLocale());
+QByteArray AnsiCodePage(const QLocale& locale = SystemLocale());
 // Text in an 8-bit (or DBCS) code page through iconv; a character that the
 // page cannot hold becomes "?", the default character of the Windows pages,
 // and sets *lost when given. Throws std::runtime_error for a code page iconv

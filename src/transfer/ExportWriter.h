@@ -6,6 +6,7 @@
 // was and no half-written file. Failures are exceptions for the caller to
 // show, except where the openers of DatabasesEx report themselves.
 #include "platform/core/TDateTime.h"
+#include "platform/core/SystemLocale.h"
 #include "transfer/ExportText.h"
 
 #include <QByteArray>
@@ -40,7 +41,7 @@ struct TTextExportRequest
     QString Target;
     TDateTime StartDay, EndDay; // date parts count
     TExportRecurrenceTexts RecurrenceTexts;
-    QLocale Locale = QLocale();
+    QLocale Locale = SystemLocale();
     QByteArray CodePage; // empty: the locale's ANSI code page
     IExportProgress* Progress = nullptr;
 };

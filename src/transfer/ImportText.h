@@ -9,6 +9,7 @@
 // before it are committed and it is reported as failed, so no entry is ever
 // half written and nothing before the failure is lost or written twice.
 #include "platform/core/TDateTime.h"
+#include "platform/core/SystemLocale.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ExportWriter.h"
 
@@ -27,7 +28,7 @@ class Database;
 class TImportDateParser
 {
 public:
-    explicit TImportDateParser(const QLocale& locale = QLocale());
+    explicit TImportDateParser(const QLocale& locale = SystemLocale());
     // None for a text that is no date in these forms (or lies before the
     // first day a date can hold). *hasTime, when given, tells whether the
     // text held a time after the date.
@@ -118,7 +119,7 @@ struct TImportEntry
 class TImportRowReader
 {
 public:
-    TImportRowReader(const QStringList& captions, const TImportMapping& mapping, const QLocale& locale = QLocale());
+    TImportRowReader(const QStringList& captions, const TImportMapping& mapping, const QLocale& locale = SystemLocale());
     TImportEntry Read(const TCsvRow& row) const;
 
 private:
@@ -138,7 +139,7 @@ QByteArray ImportNoteFromLines(const QStringList& lines);
 // blank rows are passed over without a word.
 TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
                               const TImportTexts& texts, IImportResults* results = nullptr,
-                              IExportProgress* progress = nullptr, const QLocale& locale = QLocale());
+                              IExportProgress* progress = nullptr, const QLocale& locale = SystemLocale());
 
 // Copies every master row of `source`'s table Calendar, and the exception
 // rows of each recurring master that has them (pointed at the new master),

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QWidget>
 #include <QObject>
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -64,6 +66,22 @@ TEST(CommandIcons, SetsMissingPicturesOnlyAndKeepsOwnOnes)
     EXPECT_EQ(own->icon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
     EXPECT_TRUE(unnamed->icon().isNull());
     SetCommandIcons(nullptr); // nothing to do, no crash
+}
+
+// A sub-menu shown as a drop-down (the ribbon's Language) takes its picture
+// by the menu's name; one without a standard picture stays plain.
+TEST(CommandIcons, SubMenusTakeTheirPictures)
+{
+    UseProgramIconTheme();
+    QWidget owner;
+    auto* language = new QMenu(&owner);
+    language->setObjectName(QStringLiteral("dxBarSubItemLanguage"));
+    auto* file = new QMenu(&owner);
+    file->setObjectName(QStringLiteral("dxBarSubItemFile"));
+    SetCommandIcons(&owner);
+    EXPECT_GT(PaintedPixels(language->icon(), 16), 16);
+    EXPECT_GT(PaintedPixels(language->menuAction()->icon(), 32), 32);
+    EXPECT_TRUE(file->icon().isNull());
 }
 
 } // namespace

@@ -482,7 +482,8 @@ TEST_F(SeededFolderTest, RussianBringsItsDatesAndQtsOwnTextsAndEnglishTakesThemB
     menu.actions().at(1)->trigger();
     ASSERT_EQ(LanguageName(), "Russian");
     EXPECT_EQ(QLocale(), QLocale(QLocale::Russian, QLocale::Russia));
-    EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("Отмена"), "15.12.2026", "15.12.2026",
+    // The date box keeps the system's order (C's "d MMM yyyy") in Russian words.
+    EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("Отмена"), QString::fromUtf8("15 дек. 2026"), "15.12.2026",
                                     QString::fromUtf8("декабрь")}));
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

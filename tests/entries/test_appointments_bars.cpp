@@ -3,6 +3,7 @@
 // bars' layout kept from one editor to the next (and put right when it
 // leaves the Standard bar empty), the customising window, and the menus'
 // titles following a language change.
+#include "app/look/CommandIcons.h"
 #include "AppointmentsTestSupport.h"
 
 #include "app/frame/ModalActive.h"
@@ -155,6 +156,29 @@ TEST_F(EditorBars, TheTableDropDownInsertsTheSizeUnderTheMouse)
     EXPECT_TRUE(editor->applyButton->isEnabled());
     // The heading is back to its word once the menu has closed.
     EXPECT_EQ(picker->Panel()->TableHeaderPB->Hint(), "Insert Table");
+}
+
+// Every item of the note's Table sub-menu shows a picture, its own sub-menus
+// (Insert, Delete, Split Cells, Vertical Alignment, Cell Borders) included,
+// with the commands' pictures as the program sets them at start.
+TEST_F(EditorBars, TheTableMenuItemsHavePictures)
+{
+    UseProgramIconTheme();
+    SetCommandIcons(module.get());
+    TAppointmentsFrm* editor = OpenDescription();
+    auto* tableMenu = editor->noteMenu->findChild<QMenu*>("dxBarSubItemTable");
+    ASSERT_TRUE(tableMenu);
+    QStringList bare;
+    const std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* item : menu->actions()) {
+            // Separators and the colour panel (a widget) show no picture.
+            if (item->isSeparator() || qobject_cast<QWidgetAction*>(item)) continue;
+            if (item->icon().isNull()) bare << (item->menu() ? item->menu()->objectName() : item->objectName());
+            if (item->menu()) walk(item->menu());
+        }
+    };
+    walk(tableMenu);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join(", ").toStdString();
 }
 
 TEST_F(EditorBars, CellColorOfTheTableMenuColoursTheSelectedCells)

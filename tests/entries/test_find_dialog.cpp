@@ -173,6 +173,35 @@ TEST_F(FindDialog, TitlesAndNotesWithTheOptions)
     EXPECT_FALSE(FindFrm->printButton->isEnabled()) << "printing the list needs the print document window";
 }
 
+// A found entry saved again while its hit is listed (a new title) shows as
+// it is now; one deleted leaves the list. The store tells the storage's
+// views of every save.
+TEST_F(FindDialog, HitsFollowTheEntriesSavedMeanwhile)
+{
+    EXPECT_EQ(find("contract"), QStringList({"Lunch with Anna", "Contractor call"}));
+    {
+        Query rename = db.Prepare("UPDATE Calendar SET Title = ?1 WHERE Title = ?2");
+        rename.Bind(1, QStringLiteral("Contractor meeting"));
+        rename.Bind(2, QStringLiteral("Contractor call"));
+        rename.Exec();
+    }
+    storage.FullRefresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FindFrm->ResultCount(), 2);
+    EXPECT_EQ(FindFrm->ResultTitle(1), "Contractor meeting");
+
+    {
+        Query gone = db.Prepare("DELETE FROM Calendar WHERE ID = ?1");
+        gone.Bind(1, lunch);
+        gone.Exec();
+    }
+    storage.FullRefresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FindFrm->ResultCount(), 1);
+    EXPECT_EQ(FindFrm->ResultTitle(0), "Contractor meeting");
+    EXPECT_EQ(FindFrm->resultsLabel->text(), "Found 1 record(s)");
+}
+
 TEST_F(FindDialog, SeriesWithEveryOccurrenceHiddenIsNotListed)
 {
     EXPECT_EQ(find("Review"), QStringList{});

@@ -253,6 +253,47 @@ TEST(RecurrenceDialog, EndOfRangeFieldsAgree)
     EXPECT_TRUE(answers.Shown().front().text.startsWith("The duration of the event"));
 }
 
+// A date box emptied goes back to the date it held, as in the entry
+// editor: the end, "Ends on" and the count never move to follow a start
+// nobody typed, whether the box is left or the pattern is changed first.
+TEST(RecurrenceDialog, AnEmptiedDateGoesBackToItsValue)
+{
+    struct Case
+    {
+        const char* name;
+        bool emptyStart;     // else the end box
+        bool leaveWithEnter; // else the pattern changes with the box still empty
+    };
+    const Case cases[] = {
+        {"start, left", true, true},
+        {"start, pattern changed", true, false},
+        {"end, left", false, true},
+        {"end, pattern changed", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(at(2026, 3, 2, 10), at(2026, 3, 2, 11)); // weekly on Monday
+        TDateTimeEdit* box = c.emptyStart ? f.dialog.startDateTimeBox : f.dialog.endDateTimeBox;
+        QLineEdit* edit = box->LineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        if (c.leaveWithEnter) QTest::keyClick(edit, Qt::Key_Return);
+        click(f.dialog.monthlyRadio);
+        if (!c.leaveWithEnter) QTest::keyClick(edit, Qt::Key_Return);
+
+        EXPECT_EQ(f.dialog.startDateTimeBox->Value(), at(2026, 3, 2, 10));
+        EXPECT_EQ(f.dialog.endDateTimeBox->Value(), at(2026, 3, 2, 11));
+        EXPECT_FALSE(f.dialog.startDateTimeBox->Text().isEmpty());
+        EXPECT_FALSE(f.dialog.endDateTimeBox->Text().isEmpty());
+        EXPECT_EQ(f.event->Start(), at(2026, 3, 2, 10));
+        EXPECT_EQ(f.event->Finish(), at(2026, 3, 2, 11));
+        EXPECT_EQ(f.dialog.monthDaySpin->value(), 2) << "the pattern takes the start's day";
+        EXPECT_EQ(f.dialog.occurrencesSpin->value(), 10);
+        EXPECT_EQ(f.dialog.endsOnDateBox->Date(), at(2026, 12, 2)) << "the tenth 2nd of a month";
+    }
+}
+
 TEST(RecurrenceDialog, KindClicksAndYearlyDayLimits)
 {
     Fixture f(at(2026, 4, 30, 10), at(2026, 4, 30, 11));

@@ -365,3 +365,77 @@ TEST_F(GridEditsTest, AClickOnTheCurrentNewItemRowOpensItsTitle)
 }
 
 } // namespace
+
+namespace {
+
+// A start after one that left its settings: the grid's stored layout read
+// back, the window shown and activated. The focus arriving in the grid (Tab,
+// the window's own focus) makes the new-item row current without opening
+// it; the user's click opens it; a title typed there and Return make an
+// all-day entry of the selected day with no complaint of the view's, and the
+// navigator shows that day bold at once.
+TEST_F(GridEditsTest, TheNewItemRowAtASecondStart)
+{
+    ForeignEditorWarningsFail warningsFail;
+    AddFixture();
+    Open();
+    main->resize(900, 700);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    main->close(); // the first run's settings written as at exit
+    QCoreApplication::processEvents();
+    Close();
+
+    Open();
+    SetEntryEditorService(&editors);
+    main->resize(900, 700);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    main->dateNavigator->SetDate(QDate(2024, 5, 25));
+    QCoreApplication::processEvents();
+    TRecordsGrid& grid = *main->recordsGrid;
+    TGridEdits& edits = main->EntryOperations().GridEdits();
+    EXPECT_EQ(edits.OpenEditorWidget(), nullptr) << "nothing opens by itself";
+
+    grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    main->dateNavigator->setFocus();
+    grid.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits.OpenEditorWidget(), nullptr) << "the focus arriving opens nothing";
+
+    main->dateNavigator->grab(); // paints, and so asks which days are bold
+    EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 5, 25))); // "Note 25"
+    db().Exec("DELETE FROM Calendar WHERE Title = 'Note 25'");
+    main->RefreshEntriesGrid(true);
+    QCoreApplication::processEvents();
+
+    const QRect cell = grid.visualRect(grid.Model().index(C::NewItemRow, C::TitleColumn));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    auto* line = qobject_cast<QLineEdit*>(edits.OpenEditorWidget());
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, QStringLiteral("Standup"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::qWait(20); // a commit the view posted would arrive now
+    EXPECT_EQ(Stored("Standup"), Db(2024, 5, 25) + " - " + Db(2024, 5, 26) + " Y");
+    main->dateNavigator->grab();
+    EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 5, 25))) << "bold without scrolling away and back";
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// An entry moved to an empty day makes it bold, and the day it left plain,
+// at the next paint.
+TEST_F(GridEditsTest, BoldDaysFollowSavedEntries)
+{
+    OpenOn(QDate(2024, 6, 3));
+    main->dateNavigator->grab();
+    EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 10)));
+    Edit(RowOf("Next month"), C::BeginColumn, At(2024, 6, 10, 10));
+    main->dateNavigator->grab();
+    EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 10)));
+    EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 3)));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // rules for stored rectangles.
 #include "app/frame/Abort.h"
 #include "app/settings/RegistryFunctions.h"
+#include "entries/RecordPreviewForm.h"
 #include "mainwindow/AppMessages.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowSettings.h"
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -141,6 +143,22 @@ TEST_F(MainWindowTest, ImportedDaysTurnBoldAtOnce)
     ASSERT_FALSE(main->dateNavigator->grab().toImage().isNull());
     EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 20)));
     EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 21)));
+// The details popup of a row goes when the main window is minimised; it does
+// not stay alone on the desktop.
+TEST_F(MainWindowTest, TheDetailsPopupGoesWithTheMinimisedWindow)
+{
+    AddFixture();
+    Open();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    auto* popup = new TRecordPreviewFrm;
+    popup->show();
+    ASSERT_EQ(RecordPreviewFrm, popup);
+    const QPointer<TRecordPreviewFrm> watched = popup;
+    main->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!watched || !watched->isVisible());
+    delete watched.data();
 }
 
 TEST_F(MainWindowTest, MissingDatabaseIsToldOnceAndEndsTheStart)

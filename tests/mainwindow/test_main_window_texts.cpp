@@ -254,13 +254,14 @@ TEST_F(WindowTexts, ReadTextsAreFinishedAsTheirRowsSay)
 }
 
 // The date under the side panel's heading and the navigator take the chosen
-// language's form and names, and English takes its own back.
+// language's names, in the system's order (here C's "d MMM yyyy"), and
+// English takes its own back.
 TEST_F(WindowTexts, TheDateShownFollowsTheLanguage)
 {
     EXPECT_EQ(main->dateLabel->text(), "Today: 15 May 2024");
     const QLocale userLocale = main->dateNavigator->locale();
     Load("Russian", QString::fromUtf8("[Toolbars]\nToday=Сегодня\n").toUtf8());
-    EXPECT_EQ(main->dateLabel->text(), QString::fromUtf8("Сегодня: 15.05.2024"));
+    EXPECT_EQ(main->dateLabel->text(), QString::fromUtf8("Сегодня: 15 мая 2024"));
     EXPECT_EQ(main->dateNavigator->locale().language(), QLocale::Russian);
     Load("English", "[Toolbars]\n");
     EXPECT_EQ(main->dateLabel->text(), "Today: 15 May 2024");

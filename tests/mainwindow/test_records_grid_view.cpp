@@ -166,6 +166,21 @@ TEST_F(GridPainting, AutomaticModeShowsTheDateOfAnotherDay)
     EXPECT_EQ(grid->Delegate().CellText(Cell(record, C::EndColumn)), QLocale().toString(QTime(2, 0), QLocale::ShortFormat));
 }
 
+// An all-day entry (midnight to midnight of its last day) on the one
+// selected day shows its dates, never a time of midnight; a timed entry
+// beside it still shows its times.
+TEST_F(GridPainting, AutomaticModeShowsTheDatesOfAnAllDayEntry)
+{
+    navigator.days = {At(2024, 5, 20)};
+    const int allDay = Add(Row("Holiday", At(2024, 5, 20), At(2024, 5, 20)));
+    const int timed = Add(Row("Dentist", At(2024, 5, 20, 9, 30), At(2024, 5, 20, 10)));
+    grid->viewport()->repaint();
+    const QString day = QLocale().toString(QDate(2024, 5, 20), QLocale::ShortFormat);
+    EXPECT_EQ(grid->Delegate().CellText(Cell(allDay, C::BeginColumn)), day);
+    EXPECT_EQ(grid->Delegate().CellText(Cell(allDay, C::EndColumn)), day);
+    EXPECT_EQ(grid->Delegate().CellText(Cell(timed, C::BeginColumn)), QLocale().toString(QTime(9, 30), QLocale::ShortFormat));
+}
+
 TEST_F(GridPainting, TheNewItemRowStaysFirstWithItsText)
 {
     Add(Row("Zulu", At(2024, 5, 20, 9), At(2024, 5, 20, 10)));

@@ -233,6 +233,8 @@ TEST_F(UpdateCheck, DecisionTable)
         if (c.shown == Shown::Box && shownBoxes.size() > boxesBefore) {
             EXPECT_EQ(shownBoxes.last().caption, "Morvanta");
             EXPECT_EQ(shownBoxes.last().icon, TMsgIcon::Warning);
+            // The box says first that the check failed, then the reason.
+            EXPECT_TRUE(shownBoxes.last().text.startsWith(QLatin1String(cannotLoad))) << shownBoxes.last().text.toStdString();
             if (c.boxText) {
                 EXPECT_TRUE(shownBoxes.last().text.contains(QLatin1String(c.boxText)))
                     << shownBoxes.last().text.toStdString();

@@ -25,6 +25,7 @@
 #include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,6 +47,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
@@ -1098,3 +1101,131 @@ TEST_F(PrintDocumentLook, TheRibbonsTabsAndGroupsTakeTheLanguagesTexts)
 }
 
 } // namespace
+
+namespace {
+
+// What a screen reader asks of the widget an accessibility event is about:
+// its name and state, and of a text its characters, the caret, the formats
+// and the box of the character at the caret, and the words around it.
+void AskAsAScreenReaderDoes(QAccessibleEvent* event)
+{
+    QAccessibleInterface* face = event->accessibleInterface();
+    if (!face || !face->isValid()) return;
+    (void)face->text(QAccessible::Name);
+    (void)face->state();
+    (void)face->childCount();
+    QAccessibleTextInterface* text = face->textInterface();
+    if (!text) return;
+    const int count = text->characterCount();
+    (void)text->text(0, count);
+    const int caret = text->cursorPosition();
+    int start = 0, end = 0;
+    (void)text->attributes(caret, &start, &end);
+    (void)text->characterRect(caret);
+    // The pieces around the caret only of rich text: Qt's generic answer for
+    // a line edit with the caret at its end never returns (a fault of Qt's).
+    if (qobject_cast<QTextEdit*>(face->object()))
+        for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
+                                    QAccessible::ParagraphBoundary})
+            (void)text->textAtOffset(caret, boundary, &start, &end);
+    for (int i = 0; i < text->selectionCount(); ++i) text->selection(i, &start, &end);
+}
+
+QAccessible::UpdateHandler g_bridge = nullptr;
+
+void AskThenPassOn(QAccessibleEvent* event)
+{
+    AskAsAScreenReaderDoes(event);
+    if (g_bridge) g_bridge(event);
+}
+
+// Accessibility on for one test, as an assistive technology turns it on; the
+// platform's own bridge (AT-SPI on X11) still hears every event.
+class AccessibilityOn
+{
+public:
+    AccessibilityOn() : m_wasActive(QAccessible::isActive())
+    {
+        g_bridge = QAccessible::installUpdateHandler(AskThenPassOn);
+        QAccessible::setActive(true);
+    }
+    ~AccessibilityOn()
+    {
+        QAccessible::installUpdateHandler(g_bridge);
+        g_bridge = nullptr;
+        QAccessible::setActive(m_wasActive);
+    }
+
+private:
+    bool m_wasActive;
+};
+
+} // namespace
+
+// A records list's tables with the caret in a cell, and the window's dialogs
+// opened and closed with Esc one after the other while accessibility is on:
+// every event's widget is asked about as a screen reader does, and the
+// document comes through whole.
+TEST_F(PrintDocumentEditing, ItsDialogsOpenAndCloseUnderAScreenReader)
+{
+    const AccessibilityOn accessibility;
+    InstallRichTextDialogLaunchers(*module);
+    TPrintPreviewFrm1& w = Active(QString());
+    {
+        QTextCursor c(w.Document());
+        QTextTable* table = c.insertTable(3, 4);
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 4; ++col) table->cellAt(r, col).firstCursorPosition().insertText(
+                QStringLiteral("cell %1.%2").arg(r).arg(col));
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral("After the table"));
+        w.Editor()->setTextCursor(table->cellAt(1, 2).firstCursorPosition());
+    }
+    const QString before = w.Document()->toPlainText();
+
+    // Page Setup and Print Preview from the window, then the note dialogs.
+    const char* const windowCommands[] = {"ActionPageSetup1", "ActionPrintPreview1"};
+    const char* const noteCommands[] = {"rvActionParagraph1", "rvActionFonts1", "rvActionBackground1",
+                                        "rvActionInsertHyperlink1", "rvActionSymbol1", "rvActionHorizontalLine1"};
+    QStringList commands;
+    for (const char* name : windowCommands) commands << QString::fromLatin1(name);
+    for (const char* name : noteCommands) commands << QString::fromLatin1(name);
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& name : commands) {
+            SCOPED_TRACE(name.toStdString());
+            QAction* action = name.startsWith(QLatin1String("rv")) ? module->Action(name) : w.findChild<QAction*>(name);
+            ASSERT_TRUE(action);
+            module->UpdateActions();
+            ASSERT_TRUE(action->isEnabled());
+            QString shown;
+            QPointer<QWidget> escaped;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal) return;
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                // A window that keeps Esc for itself (the page preview) is
+                // closed as its close button would.
+                if (escaped == modal) {
+                    modal->close();
+                    return;
+                }
+                escaped = modal;
+                QWidget* target = QApplication::focusWidget() && modal->isAncestorOf(QApplication::focusWidget())
+                                      ? QApplication::focusWidget()
+                                      : modal;
+                QTest::keyClick(target, Qt::Key_Escape);
+            });
+            closer.start(30);
+            action->trigger();
+            closer.stop();
+            EXPECT_FALSE(shown.isEmpty()) << "no window opened";
+            w.Editor()->setFocus();
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+    }
+    EXPECT_EQ(w.Document()->toPlainText(), before);
+    ASSERT_TRUE(FirstTable(*w.Document()));
+    EXPECT_EQ(FirstTable(*w.Document())->rows(), 3);
+}

@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,36 @@ TEST(AddDictionary, DictionariesPageByInterfaceLanguage)
         EXPECT_TRUE(DictionariesPageUrl(other).endsWith("/new_dictionaries"));
         EXPECT_FALSE(DictionariesPageUrl(other).contains("/ru/"));
     }
+}
+
+// The Language box never starts empty: the system's language where it is
+// spoken, else the same language elsewhere, else the interface's, else
+// English; and the heading is a sentence, not a key.
+TEST(AddDictionary, TheLanguageBoxStartsOnALanguage)
+{
+    const auto localeOf = [](int index) {
+        return QLocale(QString::fromLatin1(DictionaryLanguages().at(index).locale)).name();
+    };
+    struct Case
+    {
+        const char* system;
+        const char* interfaceLocale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ru_RU", "en_US", "ru_RU"}, {"de_CH", "en_US", "de_CH"}, {"ru_UA", "en_US", "ru_RU"},
+        {"C", "de_DE", "de_DE"},     {"C", "C", "en_US"},         {"ja_JP", "ja_JP", "en_US"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " / " + c.interfaceLocale);
+        const int index = DefaultDictionaryLanguage(QLocale(QString::fromLatin1(c.system)),
+                                                    QLocale(QString::fromLatin1(c.interfaceLocale)));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(localeOf(index), QString::fromLatin1(c.expected));
+    }
+    TAddDictionaryFrm dialog;
+    EXPECT_GE(dialog.languageCombo->currentIndex(), 0);
+    EXPECT_EQ(dialog.downloadLabel->text(), "You can download free dictionaries at the following URL:");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/language/LanguageLocale.h"
+#include "platform/core/SystemLocale.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,8 +11,6 @@
 
 namespace {
 
-// Set while a language's own locale is the default: the default before it.
-std::optional<QLocale> g_userLocale;
 QPointer<QTranslator> g_qtTranslation;
 
 bool isEnglish(const QLocale& locale)
@@ -87,18 +86,16 @@ QLocale LanguageLocale(const QString& languageName, const QLocale& userLocale)
     return localeOf(languageOfName(languageName), userLocale);
 }
 
-QLocale UserLocale() { return g_userLocale.value_or(QLocale()); }
+QLocale UserLocale() { return SystemLocale(); }
 
 void UseLanguageLocale(const QString& languageName)
 {
     const std::optional<QLocale::Language> language = languageOfName(languageName);
     const QLocale user = UserLocale();
     const QLocale wanted = localeOf(language, user);
-    if (wanted == user) {
-        g_userLocale.reset();
-    } else if (!g_userLocale) {
-        g_userLocale = user;
-    }
+    // Remembered while a language's own locale is the default: the system's
+    // date order and first weekday stay in force under it.
+    RememberSystemLocale(wanted == user ? std::nullopt : std::optional<QLocale>(user));
     installQtTranslation(language ? std::optional<QLocale>(wanted) : std::nullopt);
     makeDefault(wanted);
 }

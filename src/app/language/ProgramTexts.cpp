@@ -500,7 +500,7 @@ constexpr TProgramText ReadByKeyTable[] = {
     {ReadByKey, "Recurring Item", "Recurring Item", "Recurring Item"},
     {ReadByKey, "Spelling", "Affix file", "Affix file"},
     {ReadByKey, "Spelling", "Dictionary file", "Dictionary file"},
-    {ReadByKey, "Spelling", "Download dictionaries text", "Download dictionaries text"},
+    {ReadByKey, "Spelling", "Download dictionaries text", "You can download free dictionaries at the following URL"},
     {ReadByKey, "Spelling", "Spell Checking", "Spell Checking"},
     {ReadByKey, "Spelling", "Spelling message3",
      "Change All option is not available because you modified text other than the actual spelling error. "

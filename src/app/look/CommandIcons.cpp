@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QStringList>
@@ -90,6 +91,7 @@ const TThemedCommand kThemedCommands[] = {
     {"dxBarButtonLineSpacing", "format-line-spacing-normal"},
     // The print window's sub-menus, which its ribbon shows as drop-down buttons.
     {"dxBarSubItemLineSpacing", "format-line-spacing-normal"},
+    {"dxBarSubItemLanguage", "languages"},
     {"dxBarSubItemInsertRC", "edit-table-insert-row-below"},
     {"dxBarSubItemDeleteRC", "edit-table-delete-row"},
     {"dxBarSubItemSplit", "edit-table-cell-split"},
@@ -260,5 +262,11 @@ void SetCommandIcons(QObject* root)
     for (QAction* action : actions) {
         if (!action->icon().isNull()) continue;
         if (const QIcon icon = CommandIcon(action->objectName()); !icon.isNull()) action->setIcon(icon);
+    }
+    // Sub-menus (the Language drop-down among them) show their picture
+    // through the menu, which carries the name.
+    for (QMenu* menu : root->findChildren<QMenu*>()) {
+        if (!menu->icon().isNull()) continue;
+        if (const QIcon icon = CommandIcon(menu->objectName()); !icon.isNull()) menu->setIcon(icon);
     }
 }

@@ -1,4 +1,5 @@
 #include "app/settings/DialogSettings.h"
+#include "platform/core/SystemLocale.h"
 #include "app/settings/RegistryFunctions.h"
 
 #include "platform/core/FontText.h"
@@ -165,12 +166,11 @@ void SavePrintSettings(const TPrintSettings& settings)
 
 QString ExpandPrintMacros(const QString& text, int page, int pageCount, const QDateTime& now)
 {
-    const QLocale locale;
     QString result = text;
     result.replace(QStringLiteral("&p"), QString::number(page));
     result.replace(QStringLiteral("&P"), QString::number(pageCount));
-    result.replace(QStringLiteral("&d"), locale.toString(now.date(), QLocale::ShortFormat));
-    result.replace(QStringLiteral("&t"), locale.toString(now.time(), QLocale::LongFormat));
+    result.replace(QStringLiteral("&d"), SystemDateText(now.date()));
+    result.replace(QStringLiteral("&t"), SystemTimeText(now.time(), QLocale::LongFormat));
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/notes/NotePaginator.h"
+#include "platform/core/SystemLocale.h"
 
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePainter.h"
@@ -43,14 +44,13 @@ Qt::Alignment AlignmentOf(const QString& text, bool& ok)
 
 QString ExpandNoteHeaderMacros(QString text, int page, int pageCount, const QDateTime& now)
 {
-    const QLocale locale;
     const auto replaceAll = [&text](QLatin1String macro, const auto& value) {
         for (qsizetype at = text.indexOf(macro); at >= 0; at = text.indexOf(macro)) text.replace(at, macro.size(), value());
     };
     replaceAll(QLatin1String("&p"), [&] { return QString::number(page); });
     replaceAll(QLatin1String("&P"), [&] { return QString::number(pageCount); });
-    replaceAll(QLatin1String("&d"), [&] { return locale.toString(now.isValid() ? now.date() : QDate::currentDate(), QLocale::ShortFormat); });
-    replaceAll(QLatin1String("&t"), [&] { return locale.toString(now.isValid() ? now.time() : QTime::currentTime(), QLocale::LongFormat); });
+    replaceAll(QLatin1String("&d"), [&] { return SystemDateText(now.isValid() ? now.date() : QDate::currentDate()); });
+    replaceAll(QLatin1String("&t"), [&] { return SystemTimeText(now.isValid() ? now.time() : QTime::currentTime(), QLocale::LongFormat); });
     return text;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/scheduler/SchedulerEvent.h"
+#include "platform/core/SystemLocale.h"
 
 #include "platform/scheduler/BlockPool.h"
 #include "platform/scheduler/SchedulerStorage.h"
@@ -351,7 +352,7 @@ TSchedulerEvent* TSchedulerEvent::Pattern() const
 
 Qt::DayOfWeek TSchedulerEvent::WeekStart() const
 {
-    return m_storage ? m_storage->FirstDayOfWeek() : QLocale().firstDayOfWeek();
+    return m_storage ? m_storage->FirstDayOfWeek() : SystemLocale().firstDayOfWeek();
 }
 
 void TSchedulerEvent::BeginEditing()

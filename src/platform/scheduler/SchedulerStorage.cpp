@@ -52,7 +52,7 @@ void TSchedulerStorage::EndUpdate()
     m_spares.clear();
     if (m_changePending) {
         m_changePending = false;
-        if (m_onChanged) m_onChanged();
+        tellChangeListeners();
     }
 }
 
@@ -62,7 +62,25 @@ void TSchedulerStorage::changed()
         m_changePending = true;
         return;
     }
-    if (m_onChanged) m_onChanged();
+    tellChangeListeners();
+}
+
+void TSchedulerStorage::tellChangeListeners()
+{
+    // A copy: a listener may take itself (or another) off.
+    const auto listeners = m_changeListeners;
+    for (const auto& listener : listeners) listener.second();
+}
+
+int TSchedulerStorage::AddChangeListener(std::function<void()> listener)
+{
+    m_changeListeners.emplace_back(m_nextListener, std::move(listener));
+    return m_nextListener++;
+}
+
+void TSchedulerStorage::RemoveChangeListener(int id)
+{
+    std::erase_if(m_changeListeners, [id](const auto& listener) { return listener.first == id; });
 }
 
 std::unique_ptr<TSchedulerEvent> TSchedulerStorage::CreateEvent()

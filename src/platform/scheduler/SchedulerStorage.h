@@ -19,6 +19,7 @@
 // Handlers may read and edit the storage, but must not destroy the event they
 // are told about other than through Delete.
 #include "platform/core/HugePages.h"
+#include "platform/core/SystemLocale.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/scheduler/SchedulerEventList.h"
 #include "platform/scheduler/SchedulerStorageIndex.h"
@@ -40,7 +41,7 @@ public:
     // occurrences; occurrences generated from a pattern are always listed.
     using EventFilter = std::function<bool(const TSchedulerEvent& event)>;
 
-    explicit TSchedulerStorage(Qt::DayOfWeek firstDayOfWeek = QLocale().firstDayOfWeek());
+    explicit TSchedulerStorage(Qt::DayOfWeek firstDayOfWeek = SystemLocale().firstDayOfWeek());
     ~TSchedulerStorage();
     TSchedulerStorage(const TSchedulerStorage&) = delete;
     TSchedulerStorage& operator=(const TSchedulerStorage&) = delete;
@@ -135,7 +136,10 @@ public:
     void SetOnEventInserted(EventNotification handler) { m_onInserted = std::move(handler); }
     void SetOnEventModified(EventNotification handler) { m_onModified = std::move(handler); }
     void SetOnEventDeleted(EventNotification handler) { m_onDeleted = std::move(handler); }
-    void SetOnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
+    // Views told of every change (once for a whole update bracket): the
+    // returned number takes the listener off again.
+    int AddChangeListener(std::function<void()> listener);
+    void RemoveChangeListener(int id);
 
 private:
     friend class TSchedulerEvent;
@@ -143,6 +147,7 @@ private:
 
     EditOutcome eventModified(TSchedulerEvent& event, const TSchedulerEvent::Snapshot& before);
     bool notify(const EventNotification& handler, TSchedulerEvent& event, bool& alive);
+    void tellChangeListeners();
     bool isStored(int64_t id, const TSchedulerEvent* event) const;
     std::unique_ptr<TSchedulerEvent> detach(TSchedulerEvent* event);
     void removeWithExceptions(TSchedulerEvent* event);
@@ -192,7 +197,8 @@ private:
     bool m_changePending = false;
     EventFilter m_filter;
     EventNotification m_onInserted, m_onModified, m_onDeleted;
-    std::function<void()> m_onChanged;
+    std::vector<std::pair<int, std::function<void()>>> m_changeListeners;
+    int m_nextListener = 1;
 };
 
 // RAII update bracket.

@@ -1,4 +1,5 @@
 #include "platform/ui/DateText.h"
+#include "platform/core/SystemLocale.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -31,13 +32,13 @@ QString folded(QString name)
     return name;
 }
 
-// The month a name stands for in the locale (long, short, standing alone) or
-// in English; 0 for none.
+// The month a name stands for in the locale, in the interface language
+// (long, short, standing alone) or in English; 0 for none.
 int monthOfName(const QString& token, const QLocale& locale)
 {
     const QString wanted = folded(token);
     if (wanted.isEmpty()) return 0;
-    for (const QLocale& l : {locale, QLocale::c()}) {
+    for (const QLocale& l : {locale, QLocale(), QLocale::c()}) {
         for (int month = 1; month <= 12; ++month) {
             const std::array<QString, 4> names = {
                 l.monthName(month, QLocale::LongFormat), l.monthName(month, QLocale::ShortFormat),
@@ -81,8 +82,8 @@ std::optional<QTime> readTime(const QString& text, const QLocale& locale, QStrin
     const QString suffix = folded(m.captured(4)).remove(u'.');
     if (!suffix.isEmpty()) {
         const auto is = [&suffix](const QString& word) { return !word.isEmpty() && folded(word).remove(u'.') == suffix; };
-        const bool am = is(locale.amText()) || suffix == u"am" || suffix == u"a";
-        const bool pm = is(locale.pmText()) || suffix == u"pm" || suffix == u"p";
+        const bool am = is(locale.amText()) || is(QLocale().amText()) || suffix == u"am" || suffix == u"a";
+        const bool pm = is(locale.pmText()) || is(QLocale().pmText()) || suffix == u"pm" || suffix == u"p";
         if ((!am && !pm) || hour < 1 || hour > 12) {
             *malformed = true;
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DateEditorTexts.h"
 #include "platform/ui/DateText.h"
+#include "platform/core/SystemLocale.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -43,7 +44,8 @@ TDateTimeEdit::TDateTimeEdit(QWidget* parent) : QWidget(parent)
     popupLayout->setContentsMargins(2, 2, 2, 2);
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setFirstDayOfWeek(QLocale().firstDayOfWeek());
+    // Names in the interface language, the week as the system's settings start it.
+    m_calendar->setFirstDayOfWeek(SystemLocale().firstDayOfWeek());
     // The year is typed, not stepped.
     if (auto* year = m_calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
         year->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -151,9 +153,10 @@ void TDateTimeEdit::SetText(const QString& text) { m_edit->setText(text); }
 QString TDateTimeEdit::FormatValue(TDateTime value, TKind kind)
 {
     if (value.IsEmptyDate()) return QString();
+    // The system's order of day, month and year, the interface language's words.
     const QLocale locale;
-    QString text = locale.toString(value.Date(), datetext::ShortDateFormat(locale));
-    if (kind == TKind::DateTime) text += u' ' + locale.toString(value.Time(), datetext::ShortTimeFormat(locale));
+    QString text = locale.toString(value.Date(), datetext::ShortDateFormat(SystemLocale()));
+    if (kind == TKind::DateTime) text += u' ' + locale.toString(value.Time(), datetext::ShortTimeFormat(SystemLocale()));
     return text;
 }
 
@@ -161,7 +164,7 @@ std::optional<TDateTime> TDateTimeEdit::ParseText(const QString& text, TKind kin
 {
     const QString trimmed = text.simplified();
     if (trimmed.isEmpty()) return TDateTime::MinSentinel();
-    const std::optional<datetext::TTypedDate> typed = datetext::ReadTypedDate(trimmed, QLocale(), Today().Year());
+    const std::optional<datetext::TTypedDate> typed = datetext::ReadTypedDate(trimmed, SystemLocale(), Today().Year());
     if (!typed) return std::nullopt;
     const std::optional<TDateTime> day = TDateTime::TryFromDate(typed->date.year(), typed->date.month(), typed->date.day());
     if (!day || day->IsEmptyDate()) return std::nullopt;

@@ -25,7 +25,7 @@ protected:
             log << QStringLiteral("deleted %1").arg(int(e.EventType()));
             handled = refuseDeleted;
         });
-        storage.SetOnChanged([this] { ++changes; });
+        storage.AddChangeListener([this] { ++changes; });
     }
 
     std::unique_ptr<TSchedulerEvent> NewEvent(const char* caption, const char* resourceID)
