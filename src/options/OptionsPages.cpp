@@ -434,8 +434,14 @@ QWidget* TOptionsFrm::BuildFontsTab()
         addRow(g, label(gb, fontLabel), name);
         addRow(g, label(gb, sizeLabel), combo(gb, size));
         addRow(g, label(gb, colourLabel), colorBox(gb, colour));
-        auto* styles = new QHBoxLayout;
-        for (const char* c : {shadowed, bold, italic, underline}) styles->addWidget(check(gb, c));
+        // Two by two: in one row the four styles make the page wider than a
+        // small screen in languages with long words.
+        auto* styles = new QGridLayout;
+        int at = 0;
+        for (const char* c : {shadowed, bold, italic, underline}) {
+            styles->addWidget(check(gb, c), at / 2, at % 2);
+            ++at;
+        }
         g->addLayout(styles, g->rowCount(), 0, 1, 2);
         return gb;
     };

@@ -70,6 +70,7 @@ protected:
         UseProgramIconTheme();
         // The main window loads the saved language as it starts.
         SaveLanguageName(TestLanguage());
+        fixtureWords << QStringLiteral("Meeting with the planning committee");
     }
     void TearDown() override
     {

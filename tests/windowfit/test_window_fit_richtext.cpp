@@ -10,6 +10,7 @@
 #include "richtext/NoteEditor.h"
 #include "richtext/SpellingDialogs.h"
 #include "richtext/characters/SymbolForm.h"
+#include "richtext/characters/SymbolTable.h"
 #include "richtext/pictures/BackgroundForm.h"
 #include "richtext/pictures/HorizontalLineForm.h"
 #include "richtext/pictures/TextWrappingForm.h"
@@ -20,6 +21,10 @@
 #include "richtext/text/ParagraphForm.h"
 #include "richtext/text/PasteAsForm.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QPointer>
 #include <QTextCursor>
 
@@ -80,11 +85,29 @@ TEST_F(RichTextWindowFit, ParagraphOnAShortScreen)
     ShowParagraphDialog(&editor, &editor);
     EXPECT_TRUE(came);
 }
-TEST_F(RichTextWindowFit, PasteSpecial) { ExpectFrameDialogFits<TPasteSpecialFrm>({297, 261}); }
+TEST_F(RichTextWindowFit, PasteSpecial)
+{
+    // With every kind of text and a picture on the clipboard, the list names
+    // each kind.
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("words"));
+    data->setHtml(QStringLiteral("<b>words</b>"));
+    data->setData(QStringLiteral("text/rtf"), "{\\rtf1 words}");
+    data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ExpectFrameDialogFits<TPasteSpecialFrm>({297, 261});
+    QGuiApplication::clipboard()->clear();
+}
 TEST_F(RichTextWindowFit, Background) { ExpectFrameDialogFits<TBackgroundFrm>({562, 367}); }
 TEST_F(RichTextWindowFit, Hyperlink) { ExpectFrameDialogFits<THyperlinkFrm>({335, 163}); }
 TEST_F(RichTextWindowFit, TextWrapping) { ExpectFrameDialogFits<TTextWrappingFrm>({561, 386}); }
-TEST_F(RichTextWindowFit, Symbol) { ExpectFrameDialogFits<TSymbolFrm>({660, 334}); }
+TEST_F(RichTextWindowFit, Symbol)
+{
+    // The blocks keep their Unicode names.
+    for (const TUnicodeBlock& block : UnicodeBlocks()) fixtureWords << QString::fromLatin1(block.Name);
+    fixtureWords.removeFirst(); // "All" is the dialog's own word
+    ExpectFrameDialogFits<TSymbolFrm>({660, 334});
+}
 TEST_F(RichTextWindowFit, InsertTable) { ExpectFrameDialogFits<TInsertTableFrm>({266, 130}); }
 TEST_F(RichTextWindowFit, TableProperties) { ExpectFrameDialogFits<TTablePropertiesFrm>({388, 263}); }
 TEST_F(RichTextWindowFit, HorizontalLine) { ExpectFrameDialogFits<THorizontalLineFrm>({266, 131}); }

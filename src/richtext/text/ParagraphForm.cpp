@@ -217,11 +217,13 @@ TParagraphPreview::TParagraphPreview(QWidget* parent) : QWidget(parent), m_docum
     QTextCharFormat grey, black;
     grey.setForeground(QColor(192, 192, 192));
     black.setForeground(Qt::black);
-    c.insertText(QString::fromLatin1(SampleText), grey);
+    const QString sample =
+        TranslateRaw(QStringLiteral("Paragraph"), QStringLiteral("Sample text"), QString::fromLatin1(SampleText));
+    c.insertText(sample, grey);
     c.insertBlock(QTextBlockFormat(), black);
-    c.insertText(QString::fromLatin1(SampleText), black);
+    c.insertText(sample, black);
     c.insertBlock(QTextBlockFormat(), grey);
-    c.insertText(QString::fromLatin1(SampleText), grey);
+    c.insertText(sample, grey);
     RegisterNoteObjects(*m_document);
 }
 
