@@ -440,6 +440,17 @@ void checkMnemonics(QWidget* window, QStringList& problems)
     }
 }
 
+// Lets the window settle as the user sees it: what a page change sets off
+// (a preview drawn, the window sized to the page) runs through a few turns
+// of the event loop.
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+
 // Runs `check` on the window as shown, then on each other page of its tab
 // widgets and page stacks in turn, and shows the pages it showed before.
 void onEveryPage(QWidget* window, const std::function<void()>& check)
@@ -450,7 +461,7 @@ void onEveryPage(QWidget* window, const std::function<void()>& check)
         for (int i = 0; i < pages->count(); ++i) {
             if (i == shown) continue;
             pages->setCurrentIndex(i);
-            QApplication::processEvents();
+            settle();
             check();
         }
         pages->setCurrentIndex(shown);
@@ -543,8 +554,9 @@ QStringList ScrollBarProblems(QWidget* window)
         const QSize has = area->viewport()->size();
         const QSize needs = contents ? contents->size() : QSize();
         if (area->horizontalScrollBar()->isVisible())
-            problems << QStringLiteral("%1 scrolls sideways: contents %2x%3 in %4x%5")
-                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height());
+            problems << QStringLiteral("%1 scrolls sideways: contents %2x%3 in %4x%5 (window %6x%7)")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height())
+                            .arg(window->width()).arg(window->height());
         if (area->verticalScrollBar()->isVisible() && lowerThanScreen)
             problems << QStringLiteral("%1 scrolls though the screen has room below: contents %2x%3 in %4x%5")
                             .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height());
@@ -657,7 +669,7 @@ QStringList LatinWordProblems(QWidget* window, const QStringList& allowed)
 QStringList WindowFitProblems(QWidget* window)
 {
     if (!window->isVisible()) window->show();
-    QApplication::processEvents();
+    settle();
     QStringList problems;
     const QString screen = ScreenFitProblem(window);
     if (!screen.isEmpty()) problems << screen;

@@ -72,6 +72,13 @@ protected:
     // order, mnemonics, buddies); every page of a paged window is looked at.
     void ExpectFits(QWidget* window, testsupport::TReadingOrder order = testsupport::TReadingOrder::Rows)
     {
+        // Under a real window manager the frame comes a little later, and
+        // the window fits itself again around it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            if (!window->isVisible()) window->show();
+            (void)QTest::qWaitForWindowExposed(window);
+            QTest::qWait(1200);
+        }
         const QStringList problems = testsupport::WindowFitProblems(window);
         EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
         ExpectNoEnglishLeft(window);
@@ -140,6 +147,13 @@ protected:
             for (QWidget* p = button->parentWidget(); p && p != window; p = p->parentWidget())
                 EXPECT_FALSE(qobject_cast<QAbstractScrollArea*>(p)) << "inside the scrolling area";
         }
+    }
+
+    // The client size a window can have on its screen: the available area
+    // less the frame the window manager puts around it.
+    static QSize Room(const QWidget* window)
+    {
+        return window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size());
     }
 
     testsupport::ScopedTestHome home;

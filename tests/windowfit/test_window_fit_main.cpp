@@ -121,7 +121,10 @@ TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
         SCOPED_TRACE(style.name);
         main->show();
         main->SetWindowStyle((*main).*style.command);
+        // The design size, brought onto a screen smaller than it as a saved
+        // size is.
         main->resize(kDesignClientSize);
+        FitWindowToScreen(main.get());
         // The ribbon, its host bar and the window lay out one after another;
         // each ribbon tab fits its groups to the width when it first shows.
         auto settle = [] {
@@ -139,7 +142,7 @@ TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
             settle();
         }
         ExpectFits(main.get());
-        EXPECT_EQ(main->size(), kDesignClientSize);
+        EXPECT_EQ(main->size(), kDesignClientSize.boundedTo(Room(main.get())));
         for (QToolBar* bar : {main->standardBar, main->recordsBar}) {
             EXPECT_EQ(bar->isVisibleTo(main.get()), style.toolbars) << bar->objectName().toStdString();
             if (!bar->isVisibleTo(main.get())) continue;
@@ -192,7 +195,8 @@ TEST_F(MainWindowFit, SavedPlacementBeyondTheScreenComesBackWhole)
         main->show();
         QCoreApplication::processEvents();
         EXPECT_EQ(testsupport::ScreenFitProblem(main.get()), QString());
-        if (c.keepsSize) EXPECT_EQ(main->size(), c.saved.size());
+        // Kept where the screen has room for it.
+        if (c.keepsSize) EXPECT_EQ(main->size(), c.saved.size().boundedTo(Room(main.get())));
         ExpectFits(main.get());
         main.reset();
         FreeDatabasesDM();

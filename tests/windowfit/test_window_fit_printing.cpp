@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -193,11 +194,13 @@ TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
         ASSERT_TRUE(window);
         const QPointer<TPrintPreviewFrm1> alive(window);
         ExpectFits(window);
-        // The least size it takes, and the size it opens at, are its design sizes.
-        EXPECT_GE(window->minimumWidth(), 600);
-        EXPECT_GE(window->minimumHeight(), 400);
-        EXPECT_GE(window->width(), 800);
-        EXPECT_GE(window->height(), 600);
+        // The least size it takes, and the size it opens at, are its design
+        // sizes, where the screen has room for them.
+        const QSize room = Room(window);
+        EXPECT_GE(window->minimumWidth(), std::min(600, room.width()));
+        EXPECT_GE(window->minimumHeight(), std::min(400, room.height()));
+        EXPECT_GE(window->width(), std::min(800, room.width()));
+        EXPECT_GE(window->height(), std::min(600, room.height()));
         delete alive.data();
     }
 }
