@@ -10,6 +10,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/ToolbarTestSupport.h"
 #include "printing/PagePreviewForm.h"
+#include "printing/PrintCommon.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDialog.h"
 #include "printing/PrintDocumentWindow.h"
@@ -23,6 +24,10 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
@@ -134,6 +139,35 @@ TEST_F(PrintingWindowFit, PrintDialogOnAShortScreen)
     dialog->recordsListRadio->setChecked(true);
     QApplication::processEvents();
     ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
+}
+
+TEST_F(PrintingWindowFit, QtPrinterDialogExpandedStaysOnTheScreen)
+{
+    // Qt's own dialog, opened and then expanded by "Options >>" as the user
+    // does: it grows down and must be moved up to keep its buttons on the
+    // screen.
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    PreparePrinterDialog(dialog);
+    dialog.show();
+    (void)QTest::qWaitForWindowExposed(&dialog);
+    QPushButton* expand = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text().contains(QLatin1String(">>"))) expand = button;
+    ASSERT_TRUE(expand);
+    expand->click();
+    // It grows, then is put back on the screen, within moments.
+    (void)QTest::qWaitFor([&] { return dialog.height() > 250 && testsupport::ScreenFitProblem(&dialog).isEmpty(); }, 3000);
+    EXPECT_EQ(testsupport::ScreenFitProblem(&dialog), QString());
+    const QRect screen = dialog.screen()->availableGeometry();
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (!button->isVisible()) continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    }
+    ExpectNoEnglishLeft(&dialog);
+    Snapshot(&dialog, QStringLiteral("qt_printer_dialog_expanded"));
 }
 
 TEST_F(PrintingWindowFit, PageSetupOnAShortScreen)

@@ -80,7 +80,40 @@ private:
     bool m_fitting = false;
 };
 
+// Fits its window onto the screen once the event loop has laid out a change
+// of its size (or the window manager has framed it).
+class TScreenKeeper : public QObject
+{
+public:
+    explicit TScreenKeeper(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && !m_queued
+            && (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_queued = false;
+                if (m_window->isVisible() && !m_window->isMaximized()) FitWindowToScreen(m_window);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    bool m_queued = false;
+};
+
 } // namespace
+
+void KeepOnScreen(QWidget* window)
+{
+    for (QObject* child : window->children())
+        if (dynamic_cast<TScreenKeeper*>(child)) return;
+    new TScreenKeeper(window);
+}
 
 void RefitWhenFramed(QWidget* window, std::function<void()> fit)
 {
