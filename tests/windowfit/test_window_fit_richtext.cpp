@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTextCursor>
 
 #include <functional>
@@ -67,6 +69,39 @@ TEST_F(RichTextWindowFit, FindAndReplace)
 }
 
 TEST_F(RichTextWindowFit, Paragraph) { ExpectFrameDialogFits<TParagraphFrm>({427, 367}); }
+
+TEST_F(RichTextWindowFit, ParagraphPreviewSitsUnderItsCaption)
+{
+    // On both pages the spare height goes to the preview: its caption sits
+    // just above it and just below the boxes over it, never in a gap.
+    TNoteEditor editor;
+    editor.setPlainText(QStringLiteral("A note with words"));
+    TParagraphFrm dialog;
+    dialog.Editor = &editor;
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    const QList<TParagraphPreview*> previews = dialog.findChildren<TParagraphPreview*>();
+    const char* captions[] = {"indentsPreviewLabel", "bordersPreviewLabel"};
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        auto* caption = dialog.findChild<QLabel*>(QLatin1String(captions[page]));
+        ASSERT_TRUE(caption);
+        TParagraphPreview* preview = nullptr;
+        for (TParagraphPreview* p : previews)
+            if (p->parentWidget() == caption->parentWidget()) preview = p;
+        ASSERT_TRUE(preview);
+        const int gap = preview->geometry().top() - caption->geometry().bottom();
+        EXPECT_LE(gap, 16) << "caption bottom " << caption->geometry().bottom() << ", preview top " << preview->geometry().top();
+        // The caption's row is no taller than its line: a taller row shows
+        // as a gap above and below "Preview:".
+        EXPECT_LE(caption->height(), caption->sizeHint().height() + 4);
+        Snapshot(&dialog, QStringLiteral("paragraph_page%1").arg(page));
+    }
+}
 
 TEST_F(RichTextWindowFit, ParagraphOnAShortScreen)
 {

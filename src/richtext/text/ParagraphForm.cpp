@@ -322,6 +322,8 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     g1->addWidget(label("indentsPreviewLabel"), 2, 0, 1, 2);
     indentsPreview = new TParagraphPreview(indentsPage);
     g1->addWidget(indentsPreview, 3, 0, 1, 2);
+    // The page's spare height goes to the preview, not around its caption.
+    g1->setRowStretch(3, 1);
 
     // Borders page
     auto* bordersPage = new QWidget;
@@ -352,6 +354,7 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     g2->addWidget(label("bordersPreviewLabel"), 5, 0, 1, 2);
     bordersPreview = new TParagraphPreview(bordersPage);
     g2->addWidget(bordersPreview, 6, 0, 1, 2);
+    g2->setRowStretch(6, 1);
 
     pageTabs->addTab(indentsPage, QString());
     pageTabs->addTab(bordersPage, QString());
