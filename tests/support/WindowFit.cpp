@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -154,6 +155,22 @@ void checkHeader(const QHeaderView* header, QStringList& problems)
             problems << sizeProblem(header, text, needed,
                                     header->orientation() == Qt::Horizontal ? QSize(has, header->height())
                                                                             : QSize(header->width(), has));
+    }
+}
+
+// The items of a list (QListView, QListWidget) whose text the list cuts: a
+// list of commands or choices shows each one whole.
+void checkListItems(const QListView* list, QStringList& problems)
+{
+    const QAbstractItemModel* model = list->model();
+    if (!model || list->viewMode() != QListView::ListMode || model->rowCount() > 500) return;
+    const int has = list->viewport()->width();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, list->modelColumn());
+        const QString text = index.data().toString();
+        if (text.isEmpty()) continue;
+        const int needed = list->sizeHintForIndex(index).width();
+        if (needed > has) problems << sizeProblem(list, text, QSize(needed, 0), QSize(has, 0));
     }
 }
 
@@ -519,6 +536,7 @@ QStringList TextFitProblems(QWidget* window)
         else if (auto* group = qobject_cast<QGroupBox*>(widget)) checkGroupBox(group, problems);
         else if (auto* bar = qobject_cast<QTabBar*>(widget)) checkTabBar(bar, problems);
         else if (auto* header = qobject_cast<QHeaderView*>(widget)) checkHeader(header, problems);
+        else if (auto* list = qobject_cast<QListView*>(widget)) checkListItems(list, problems);
     }
     return problems;
 }

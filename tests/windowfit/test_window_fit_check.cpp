@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -82,10 +83,16 @@ TEST(WindowFitCheck, FindsHeadersAndGroupTitlesTooNarrow)
     view->setModel(&model);
     view->horizontalHeader()->resizeSection(0, 20);
     layout->addWidget(view);
+    auto* list = new QListWidget;
+    list->addItems({QStringLiteral("Short"), QStringLiteral("A command name wider than its list")});
+    list->setFixedWidth(80);
+    layout->addWidget(list);
     dialog.resize(500, 300);
 
     const QStringList problems = testsupport::WindowFitProblems(&dialog);
     EXPECT_TRUE(mentions(problems, QStringLiteral("A group title"))) << qPrintable(problems.join('\n'));
+    EXPECT_TRUE(mentions(problems, QStringLiteral("A command name wider")));
+    EXPECT_FALSE(mentions(problems, QStringLiteral("\"Short\"")));
     EXPECT_TRUE(mentions(problems, QStringLiteral("Title of the entry")));
     EXPECT_FALSE(mentions(problems, QStringLiteral("\"Start\"")));
 }
