@@ -12,6 +12,7 @@
 #include "mainwindow/DayPopup.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowToolbars.h"
+#include "platform/ui/ToolbarTestSupport.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/registry/Registry.h"
 #include "platform/scheduler/SchedulerEvent.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
+#include <QDialog>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -155,6 +157,25 @@ TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
         }
     }
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(MainWindowFit, CustomizingShowsEveryCommandNameWhole)
+{
+    // The main window's own customising window, with all its commands named
+    // in the language of the run (the Russian names are the longest).
+    Open();
+    main->show();
+    QCoreApplication::processEvents();
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("ToolbarCustomizeForm"), [&](QWidget* form) {
+        came = true;
+        // Laid out in columns, read column by column (as in its own test).
+        ExpectFits(form, testsupport::TReadingOrder::Columns);
+        Snapshot(form, QStringLiteral("customizing_main"));
+        static_cast<QDialog*>(form)->reject();
+    });
+    main->Toolbars->CustomizeCommand()->trigger();
+    EXPECT_TRUE(came);
 }
 
 TEST_F(MainWindowFit, EveryCommandHasItsPictureAtBarAndRibbonSizes)
