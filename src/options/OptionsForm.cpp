@@ -413,9 +413,16 @@ bool TOptionsFrm::eventFilter(QObject* watched, QEvent* event)
         m_fitQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_fitQueued = false;
-            const QSize needs = m_scroll->widget()->minimumSizeHint();
+            // Only where the window can still grow: a window as large as the
+            // screen lets its pages scroll.
+            const QScreen* shownOn = screen();
+            if (!shownOn) return;
+            const QSize room = shownOn->availableGeometry().size() - (frameGeometry().size() - size());
+            const QSize needs = m_scroll->widget()->sizeHint();
             const QSize has = m_scroll->viewport()->size();
-            if (needs.width() > has.width() || needs.height() > has.height()) FitShownPage();
+            if ((needs.width() > has.width() && width() < room.width())
+                || (needs.height() > has.height() && height() < room.height()))
+                FitShownPage();
         });
     }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && isVisible()) {

@@ -575,6 +575,15 @@ QStringList ScrollBarProblems(QWidget* window)
             problems << QStringLiteral("%1 scrolls sideways: contents %2x%3 in %4x%5 (window %6x%7)")
                             .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height())
                             .arg(window->width()).arg(window->height());
+        // Contents taller (or wider) than the area with no bar to reach the
+        // rest are cut off.
+        if (contents && needs.height() > has.height() && !area->verticalScrollBar()->isVisible())
+            problems << QStringLiteral("%1 cuts its contents: %2x%3 in %4x%5 with no vertical scroll bar (range %6, area %7x%8, min %9)")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height())
+                            .arg(area->verticalScrollBar()->maximum()).arg(area->width()).arg(area->height()).arg(contents->minimumHeight());
+        if (contents && needs.width() > has.width() && !area->horizontalScrollBar()->isVisible())
+            problems << QStringLiteral("%1 cuts its contents: %2x%3 in %4x%5 with no horizontal scroll bar")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height());
         if (area->verticalScrollBar()->isVisible() && lowerThanScreen)
             problems << QStringLiteral("%1 scrolls though the screen has room below: contents %2x%3 in %4x%5")
                             .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height());

@@ -196,8 +196,14 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
     if (!layout || !contents) return;
     // The window's layout with the contents whole: a scroll area by itself
     // asks for a few lines only.
+    contents->setMinimumSize(0, 0);
     contents->adjustSize();
-    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint()).expandedTo(contents->minimumSize());
+    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint());
+    // The contents never grow lower than their whole height: where the
+    // window is lower they scroll, rather than being squeezed and cut off
+    // with no scroll bar to reach the rest. Across, they may narrow to their
+    // least width.
+    contents->setMinimumSize(contents->minimumSizeHint().width(), whole.height());
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // The layouts between the scroll area and the window (a tab widget's
