@@ -332,6 +332,11 @@ constexpr TProgramText ReadByKeyTable[] = {
      "Pictures not inserted: %s. Their format cannot be shown in a note, or they are damaged or too large."},
     {ReadByKey, "Messages", "Records message9", "The record was modified. Save changes?"},
     {ReadByKey, "Messages", "Import message1", "\"Start\" and \"End\" fields are required and cannot be empty. Please map these fields."},
+    {ReadByKey, "Messages", "Application message1", "Please close the print preview window."},
+    {ReadByKey, "Messages", "Application message3", "The search text was not found."},
+    {ReadByKey, "Messages", "Hyperlink message1", "The 'Link' value is not valid."},
+    {ReadByKey, "Messages", "Options message4", "Please select a picture file for Background."},
+    {ReadByKey, "Messages", "Print message2", "The document was modified. Save changes?"},
     {ReadByKey, "Miscellaneous", "Color scheme text",
      "Using this dialog box you can set up the interface color scheme. Please select one of available "
      "color schemes below."},
