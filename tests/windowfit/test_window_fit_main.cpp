@@ -215,10 +215,11 @@ TEST_F(MainWindowFit, SavedPlacementBeyondTheScreenComesBackWhole)
         Open();
         main->show();
         QCoreApplication::processEvents();
+        // (Under a window manager, once it has framed the window.)
+        ExpectFits(main.get());
         EXPECT_EQ(testsupport::ScreenFitProblem(main.get()), QString());
         // Kept where the screen has room for it.
         if (c.keepsSize) EXPECT_EQ(main->size(), c.saved.size().boundedTo(Room(main.get())));
-        ExpectFits(main.get());
         main.reset();
         FreeDatabasesDM();
     }

@@ -81,7 +81,7 @@ private:
 };
 
 // Fits its window onto the screen once the event loop has laid out a change
-// of its size (or the window manager has framed it).
+// of its size. Moves are the user's own and left alone.
 class TScreenKeeper : public QObject
 {
 public:
@@ -91,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_window && !m_queued
-            && (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+            && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
             m_queued = true;
             QTimer::singleShot(0, this, [this] {
                 m_queued = false;
