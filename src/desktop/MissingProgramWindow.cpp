@@ -110,6 +110,7 @@ void TProgramFrm::Localize()
         if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, SiblingName);
         labels[i]->setText(text);
     }
+    okButton->setText(TranslateRaw(TText::ButtonOK));
 }
 
 void TProgramFrm::showEvent(QShowEvent* event)

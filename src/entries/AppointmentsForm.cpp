@@ -408,6 +408,8 @@ void TAppointmentsFrm::Localize()
         for (int i = 0; i < 5; ++i) recurrenceCombo->setItemText(i, lang("Recurrence", items[i]));
         recurrenceCombo->setCurrentIndex(index);
     }
+    if (standardBar) standardBar->setWindowTitle(lang("Toolbars", "Standard"));
+    if (formatBar) formatBar->setWindowTitle(lang("Text Editor Toolbars", "Format"));
     if (fontCombo) fontCombo->setToolTip(lang("Text Editor Toolbars", "Font"));
     if (fontSizeCombo) fontSizeCombo->setToolTip(lang("Text Editor Toolbars", "Size"));
     localizeNoteMenus();

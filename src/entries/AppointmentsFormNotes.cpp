@@ -264,7 +264,8 @@ void TAppointmentsFrm::buildNoteBars()
         button->setObjectName(QString::fromLatin1(objectName));
         button->setPopupMode(QToolButton::MenuButtonPopup);
         QAction* action = moduleAction(actionName);
-        button->setToolTip(action ? action->toolTip() : QString::fromLatin1(objectName));
+        // Without the command (no rich-text module) no tip: never an inner name.
+        button->setToolTip(action ? action->toolTip() : QString());
         button->setMenu(makeColorMenu(kind, button));
         connect(button, &QToolButton::clicked, this, [this, kind, color] { chooseColor(kind, *color); });
         addBarWidget(bar, button);

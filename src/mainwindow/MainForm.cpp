@@ -393,6 +393,11 @@ void TMainFrm::FormShow()
         FitPlacementOnShow = false;
         if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
     }
+    // Under X11 the window manager frames the window a moment later; the
+    // frame too stays on the screen (the status bar must not go below it).
+    RefitWhenFramed(this, [this] {
+        if (!isMaximized() && !isFullScreen()) FitWindowToScreen(this);
+    });
 }
 
 void TMainFrm::showEvent(QShowEvent* event)

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -424,6 +426,25 @@ void TOptionsFrm::keyPressEvent(QKeyEvent* event)
 
 bool TOptionsFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The pages grow after the window was sized (a preview drawn, a row
+    // shown): once the layouts have settled, the window grows with them.
+    if (event->type() == QEvent::LayoutRequest && m_scroll && watched == m_scroll->widget() && isVisible()
+        && !m_fitQueued) {
+        m_fitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitQueued = false;
+            // Only where the window can still grow: a window as large as the
+            // screen lets its pages scroll.
+            const QScreen* shownOn = screen();
+            if (!shownOn) return;
+            const QSize room = shownOn->availableGeometry().size() - (frameGeometry().size() - size());
+            const QSize needs = m_scroll->widget()->sizeHint();
+            const QSize has = m_scroll->viewport()->size();
+            if ((needs.width() > has.width() && width() < room.width())
+                || (needs.height() > has.height() && height() < room.height()))
+                FitShownPage();
+        });
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && isVisible()) {
         OpenHelp(HelpTopic());
     }
@@ -457,6 +478,7 @@ void TOptionsFrm::followTab(int index)
     const bool same = (m_lastTab == 2 && index == 3) || (m_lastTab == 3 && index == 2);
     m_lastTab = index;
     if (!same && isVisible() && !m_skipTabRender) RenderPreview();
+    FitShownPage();
 }
 
 void TOptionsFrm::FormDestroy()

@@ -141,6 +141,8 @@ private:
     void BuildWindow();
     // The window as large as its pages, within the available area of its screen.
     void SizeToScreen();
+    // Sizes the window again for the page now shown, when it is on screen.
+    void FitShownPage();
     QWidget* BuildGeneralTab();
     QWidget* BuildGeneralPage();
     QWidget* BuildCalendarPage();
@@ -224,6 +226,8 @@ private:
     QPushButton* applyButton = nullptr;
     TOptionsPreviewPanel* m_preview = nullptr;
     QScrollArea* m_scroll = nullptr;          // holds the preview and the tabs
+    QSize m_grownTo;                          // the largest size a page has needed
+    bool m_fitQueued = false;                 // a fit to grown pages is on its way
     QDialogButtonBox* m_buttonBox = nullptr;  // OK, Cancel, Apply below the scroll area
     TFolderPictureBox* currentPictureEdit = nullptr;
 };

@@ -77,7 +77,7 @@ QString pictureFilter()
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     patterns.removeDuplicates();
-    return QStringLiteral("Pictures (%1)").arg(patterns.join(QLatin1Char(' ')));
+    return QStringLiteral("%1 (%2)").arg(FilterText("Pictures"), patterns.join(QLatin1Char(' ')));
 }
 
 // A picture path is stored only when it names a regular file that can be read.

@@ -128,6 +128,7 @@ void TOptionsFrm::BuildWindow()
     contentLayout->addWidget(optionTabs);
     m_scroll = named(MakeScrollingContents(this, content), QStringLiteral("OptionsScrollArea"));
     main->addWidget(m_scroll, 1);
+    content->installEventFilter(this);
     for (const char* title : {"GeneralOptionsPB", "CalendarOptionsPB", "TextEditorOptionsPB", "FontOptionsPB"})
         m_pageTitles << findChild<TPaintBox*>(QLatin1String(title));
 
@@ -154,8 +155,18 @@ void TOptionsFrm::BuildWindow()
 void TOptionsFrm::SizeToScreen()
 {
     // The pages' whole size where the screen has room, else the screen's
-    // available area (less the window frame) with the pages scrolling.
-    SizeScrollingWindow(this, m_scroll);
+    // available area (less the window frame) with the pages scrolling. A
+    // page shown later may need more than the first (its texts, the rows it
+    // shows): the window grows for it and keeps that size for the others.
+    SizeScrollingWindow(this, m_scroll, m_grownTo);
+    m_grownTo = m_grownTo.expandedTo(size());
+}
+
+void TOptionsFrm::FitShownPage()
+{
+    if (!isVisible()) return;
+    SizeToScreen();
+    FitWindowToScreen(this);
 }
 
 QWidget* TOptionsFrm::BuildGeneralTab()
@@ -180,6 +191,7 @@ QWidget* TOptionsFrm::BuildGeneralTab()
     generalPages->addWidget(BuildFontsPage());
     layout->addWidget(generalPages, 1);
     connect(optionTree, &QTreeWidget::currentItemChanged, this, [this] { showTreePage(); });
+    connect(generalPages, &QStackedWidget::currentChanged, this, &TOptionsFrm::FitShownPage);
     return tab;
 }
 
@@ -395,16 +407,18 @@ QWidget* TOptionsFrm::BuildCalendarTab()
     g->addWidget(imageEdit, 1, 1, 1, 3);
     g->addWidget(colour, 2, 0);
     g->addWidget(colourBox, 2, 1);
-    g->addWidget(check(cells, QStringLiteral("cxCheckBox30")), 2, 2, 1, 2);
+    g->addWidget(check(cells, QStringLiteral("cxCheckBox30")), 3, 0, 1, 4);
     const std::pair<const char*, const char*> numbers[] = {
         {"Label3", "cxSpinEdit2"}, {"Label4", "cxSpinEdit3"}, {"Label5", "cxSpinEdit4"}, {"Label6", "cxSpinEdit5"}};
+    // One number a row: two a row make the page wider than a small screen
+    // in languages with long words.
     int i = 0;
     for (const auto& [l, s] : numbers) {
         QLabel* lab = label(cells, l);
         QSpinBox* box = spin(cells, s);
         lab->setBuddy(box);
-        g->addWidget(lab, 3 + i / 2, (i % 2) * 2);
-        g->addWidget(box, 3 + i / 2, (i % 2) * 2 + 1);
+        g->addWidget(lab, 4 + i, 0);
+        g->addWidget(box, 4 + i, 1);
         ++i;
     }
     h->addWidget(cells, 3);
@@ -434,8 +448,14 @@ QWidget* TOptionsFrm::BuildFontsTab()
         addRow(g, label(gb, fontLabel), name);
         addRow(g, label(gb, sizeLabel), combo(gb, size));
         addRow(g, label(gb, colourLabel), colorBox(gb, colour));
-        auto* styles = new QHBoxLayout;
-        for (const char* c : {shadowed, bold, italic, underline}) styles->addWidget(check(gb, c));
+        // Two by two: in one row the four styles make the page wider than a
+        // small screen in languages with long words.
+        auto* styles = new QGridLayout;
+        int at = 0;
+        for (const char* c : {shadowed, bold, italic, underline}) {
+            styles->addWidget(check(gb, c), at / 2, at % 2);
+            ++at;
+        }
         g->addLayout(styles, g->rowCount(), 0, 1, 2);
         return gb;
     };

@@ -279,6 +279,13 @@ void TUpdateCheckerFrm::fitToDocument()
 void TUpdateCheckerFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    giveBackFrameRoom();
+    // Under X11 the window manager puts the frame on a moment later.
+    RefitWhenFramed(this, [this] { giveBackFrameRoom(); });
+}
+
+void TUpdateCheckerFrm::giveBackFrameRoom()
+{
     // Shown, the window has its frame: what the growth took of the frame's
     // room below is given back, so OK stays on the screen.
     if (const QScreen* s = screen(); s && m_grownBy > 0) {

@@ -63,6 +63,7 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void giveBackFrameRoom();
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -166,6 +166,11 @@ void TPrintPreviewFrm2::Localize()
     };
     setWindowTitle(raw("Text Editor Toolbars", "Print Preview"));
     m_print->setText(EnsureEllipsis(raw("Toolbars", "Print")));
+    m_print->setToolTip(raw("Toolbars", "Print"));
+    m_pageSetup->setText(EnsureEllipsis(raw("Text Editor Toolbars", "Page Setup")));
+    m_pageSetup->setToolTip(raw("Text Editor Toolbars", "Page Setup"));
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarManagerStandardBar")))
+        bar->setWindowTitle(raw("Toolbars", "Standard"));
     m_close->setText(raw("Buttons", "Close"));
     if (auto* caption = findChild<QLabel*>(QStringLiteral("dxBarComboZoomCaption")))
         caption->setText(EnsureColon(raw("Print", "Zoom")));

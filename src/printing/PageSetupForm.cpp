@@ -278,6 +278,7 @@ void TPageSetupFrm::choosePaper()
         confirmed = PaperDialogHook(this, SharedPrinter());
     } else {
         QPageSetupDialog dialog(&SharedPrinter(), this);
+        KeepOnScreen(&dialog);
         confirmed = dialog.exec() == QDialog::Accepted;
     }
     if (confirmed && PrintPreviewFrm1) PrintPreviewFrm1->Repaginate();

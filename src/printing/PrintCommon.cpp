@@ -1,5 +1,7 @@
 #include "printing/PrintCommon.h"
 
+#include "app/helpers/WindowPlacement.h"
+
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -9,10 +11,13 @@
 std::function<bool(QPrinter&, QWidget*)> PrinterDialogHook;
 std::function<bool()> InstalledPrintersHook;
 
+void PreparePrinterDialog(QPrintDialog& dialog) { KeepOnScreen(&dialog); }
+
 bool RunPrinterDialog(QPrinter& printer, QWidget* owner)
 {
     if (PrinterDialogHook) return PrinterDialogHook(printer, owner);
     QPrintDialog dialog(&printer, owner);
+    PreparePrinterDialog(dialog);
     // One page is all a calendar sheet is: no page range to choose.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;

@@ -5,8 +5,13 @@
 #include <QString>
 #include <functional>
 
+class QPrintDialog;
 class QPrinter;
 class QWidget;
+
+// Qt's printer dialog as the program shows it: kept whole on the screen also
+// when the user expands it ("Options >>").
+void PreparePrinterDialog(QPrintDialog& dialog);
 
 // Shows the printer dialog for the printer; true when the user confirmed it.
 // While PrinterDialogHook is set it answers instead of a real dialog.

@@ -348,7 +348,9 @@ void TCalendarPrintFrm2::LoadTemplateList(int templateID)
                 while (query.Next()) {
                     const int id = query.Value(0).AsInt();
                     if (id == templateID) position = templateCombo->count();
-                    templateCombo->addItem(query.Value(1).AsString(), id);
+                    // The shipped templates' names are words of the interface.
+                    const QString name = query.Value(1).AsString();
+                    templateCombo->addItem(TranslateRaw(QStringLiteral("Print"), name, name), id);
                 }
             } catch (const std::exception& e) {
                 ShowException(e);

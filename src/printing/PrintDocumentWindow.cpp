@@ -1,4 +1,5 @@
 #include "printing/PrintDocumentWindow.h"
+#include "printing/PrintCommon.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
@@ -286,6 +287,7 @@ bool TPrintPreviewFrm1::PrintWithDialog()
     {
         GuardedModal modal;
         QPrintDialog dialog(&printer, this);
+        PreparePrinterDialog(dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
     }
     QString error;

@@ -569,6 +569,10 @@ void TPrintPreviewFrm1::Localize()
         item->setIcon(action->icon());
     }
     UpdateColorButtons();
+    if (LanguageFile()) {
+        standardBar->setWindowTitle(languageText("Toolbars", "Standard"));
+        formatBar->setWindowTitle(languageText("Text Editor Toolbars", "Format"));
+    }
     ruler->ApplyTexts();
     localizeRibbon();
     updateModifiedState(); // "Ready" or "Modified" in the new language

@@ -204,6 +204,18 @@ void TPrintPreviewFrm1::buildRibbonFontBoxes()
 void TPrintPreviewFrm1::localizeRibbon()
 {
     if (!ribbon) return;
+    if (LanguageFile()) {
+        // The ribbon's own commands, as the main window's ribbon names them.
+        const auto read = [](const char* key) {
+            return TranslateRaw(QStringLiteral("Toolbars"), QLatin1String(key), QLatin1String(key));
+        };
+        TRibbonTexts texts;
+        texts.ShowBelow = read("Show Quick Access Toolbar Below the Ribbon");
+        texts.ShowAbove = read("Show Quick Access Toolbar Above the Ribbon");
+        texts.Minimized = read("Minimized Ribbon");
+        texts.Help = read("Help");
+        ribbon->SetTexts(texts);
+    }
     m_ribbonFont->setToolTip(fontCombo->toolTip());
     m_ribbonSize->setToolTip(fontSizeCombo->toolTip());
     for (const TRibbonTabRow& tabRow : kRibbonTabs) {

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextOption>
 #include <QTextFrame>
 #include <QTextTable>
 
@@ -744,6 +745,13 @@ bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReport
 
     TReportBuilder builder(request, doc);
     builder.Clear();
+    // Words stay whole: a heading too wide for its column wraps at its
+    // blanks, and a word wider than its column widens the column (the table
+    // layout makes a column as wide as its widest word only when words
+    // cannot break).
+    QTextOption whole = doc.defaultTextOption();
+    whole.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(whole);
     builder.InsertHeader(header);
 
     TProgress progress(request);

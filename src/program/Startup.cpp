@@ -1,5 +1,7 @@
 #include "program/Startup.h"
 
+#include "app/settings/SpellCheckSettings.h"
+
 #include "app/frame/Abort.h"
 #include "app/look/CommandIcons.h"
 #include "app/look/PopupMenuControlsForm.h"
@@ -171,11 +173,15 @@ StartupResult StartProgram(const QStringList& arguments)
         // On first use the program folder is filled from the shipped data, as
         // an installer would have done.
         QString error;
-        if (ProgramFolder::EnsureExists(&error) == ProgramFolder::SeedResult::Failed) {
+        const ProgramFolder::SeedResult seeded = ProgramFolder::EnsureExists(&error);
+        if (seeded == ProgramFolder::SeedResult::Failed) {
             tellHeldSettingsProblems();
             ShowMessage(error, QString(), TMsgIcon::Error);
             return {StartupOutcome::Failed, 1};
         }
+        // The installer's other part: the Russian dictionary it copied is
+        // listed beside the English one.
+        if (seeded == ProgramFolder::SeedResult::Seeded) RequestShippedRussianDictionary();
 
         g_programMutex = std::make_unique<TNamedMutex>(ProgramMutexName);
 

@@ -138,11 +138,13 @@ TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_globa
     connect(dictionaryFileEdit, &QLineEdit::textChanged, this, &TAddDictionaryFrm::updateAddButton);
     connect(affixBrowseButton, &QPushButton::clicked, this, [this] {
         ChooseFile(affixFileEdit, PromptOpenFileName(this, QString(), QString(),
-                                              QStringLiteral("Affix files (*.aff);;All files (*)")));
+                                              FilterText("Affix files") + QStringLiteral(" (*.aff);;")
+                                                  + FilterText("All files") + QStringLiteral(" (*)")));
     });
     connect(dictionaryBrowseButton, &QPushButton::clicked, this, [this] {
         ChooseFile(dictionaryFileEdit, PromptOpenFileName(this, QString(), QString(),
-                                              QStringLiteral("Dictionary files (*.dic);;All files (*)")));
+                                              FilterText("Dictionary files") + QStringLiteral(" (*.dic);;")
+                                                  + FilterText("All files") + QStringLiteral(" (*)")));
     });
     connect(addButton, &QPushButton::clicked, this, &TAddDictionaryFrm::addDictionary);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -150,9 +152,7 @@ TAddDictionaryFrm::TAddDictionaryFrm(QWidget* parent) : QDialog(parent), m_globa
     // FormCreate: the languages, the system's own selected.
     for (const TDictionaryLanguage& language : DictionaryLanguages()) {
         const QLocale locale(QString::fromLatin1(language.locale));
-        languageCombo->addItem(QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
-                                                        QLocale::territoryToString(locale.territory())),
-                        language.lcid);
+        languageCombo->addItem(LocaleTitle(locale), language.lcid);
     }
     languageCombo->setCurrentIndex(DefaultDictionaryLanguage(QLocale::system(), QLocale()));
     Localize();

@@ -545,7 +545,8 @@ void TRichTextActionsDM::CreateActions()
         GuardedModal modal;
         const QString file = PromptOpenFileName(
             e->window(), QString(), QString(),
-            QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif);;All files (*)"));
+            FilterText("Pictures") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg *.gif);;") + FilterText("All files")
+                + QStringLiteral(" (*)"));
         QString error;
         if (!file.isEmpty() && !InsertPictureFile(e, file, &error))
             ShowException(std::runtime_error((file + QStringLiteral(": ") + error).toStdString()));
@@ -554,7 +555,9 @@ void TRichTextActionsDM::CreateActions()
         GuardedModal modal;
         const QString file = PromptOpenFileName(
             e->window(), QString(), QString(),
-            QStringLiteral("RTF Files (*.rtf);;Text Files (*.txt);;HTML Files (*.htm *.html);;All files (*)"));
+            FilterText("RTF Files") + QStringLiteral(" (*.rtf);;") + FilterText("Text Files") + QStringLiteral(" (*.txt);;")
+                + FilterText("HTML Files") + QStringLiteral(" (*.htm *.html);;") + FilterText("All files")
+                + QStringLiteral(" (*)"));
         QString error;
         if (!file.isEmpty() && !InsertTextFile(e, file, &error))
             ShowException(std::runtime_error((file + QStringLiteral(": ") + error).toStdString()));

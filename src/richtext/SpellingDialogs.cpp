@@ -64,8 +64,7 @@ QString dictionaryTitle(const TSpellDictionaryInfo& info)
     const QString base = QFileInfo(info.DictionaryPath).completeBaseName();
     const QLocale locale(base);
     if (locale.language() == QLocale::C) return base;
-    return QStringLiteral("%1 (%2) - %3")
-        .arg(QLocale::languageToString(locale.language()), QLocale::territoryToString(locale.territory()), base);
+    return QStringLiteral("%1 - %2").arg(LocaleTitle(locale), base);
 }
 
 } // namespace

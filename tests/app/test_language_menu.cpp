@@ -14,6 +14,7 @@
 #include "platform/ui/PaintBox.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -161,6 +162,35 @@ TEST_F(LanguageTest, ChoosingAnItemChecksOnlyItAndSavesIt)
 
     menu.actions().at(0)->trigger(); // the checked item again: stays checked
     EXPECT_EQ(checked(menu), QStringList{"Deutsch"});
+}
+
+TEST_F(LanguageTest, TheMenuAndQtsFileKindsSpeakTheChosenLanguage)
+{
+    addLanguage("English");
+    addLanguage("Russian", "[Languages]\nEnglish=Английский\nRussian=Русский\n[Miscellaneous]\nFolder=Папка\n");
+    addLanguage("Deutsch"); // a file of the user's own: no name for it, it keeps its file name
+    SaveLanguageName("English");
+    QMenu menu;
+    BuildLanguageMenu(&menu);
+    const QFileInfo folder(home.path("Language"));
+    const QString englishKind = QAbstractFileIconProvider().type(folder);
+    const auto shown = [&menu] {
+        QStringList texts;
+        for (const QAction* a : menu.actions()) texts << a->text();
+        return texts;
+    };
+
+    menu.actions().at(2)->trigger(); // Russian
+    EXPECT_EQ(shown(), (QStringList{"Deutsch", "Английский", "Русский"}));
+    EXPECT_EQ(checked(menu), QStringList{"Russian"});
+    EXPECT_EQ(LanguageName(), "Russian");
+    // The kind of a folder in Qt's file dialog, which Qt's own Russian lacks.
+    EXPECT_EQ(QAbstractFileIconProvider().type(folder), "Папка");
+
+    menu.actions().at(1)->trigger(); // back to English, by its Russian name
+    EXPECT_EQ(shown(), (QStringList{"Deutsch", "English", "Russian"}));
+    EXPECT_EQ(LanguageName(), "English");
+    EXPECT_EQ(QAbstractFileIconProvider().type(folder), englishKind);
 }
 
 TEST_F(LanguageTest, SavedLanguageThatIsNotAListedFileFallsBackToEnglish)

@@ -114,6 +114,26 @@ TEST_F(SpellSettings, FirstStartListsTheEnglishPairAndCreatesTheLists)
     }
 }
 
+TEST_F(SpellSettings, TheShippedRussianPairIsListedBesideTheEnglishOneWhenRequested)
+{
+    // The first start fills the folder with both pairs and asks for the
+    // Russian one, as an installer does: both are listed, the request is gone.
+    RequestShippedRussianDictionary();
+    EXPECT_TRUE(valueExists(kDictionariesKey, "AddDictionary"));
+    TSpellChecker checker;
+    EXPECT_TRUE(LoadDictionaries(checker).isEmpty());
+    const QList<TSpellDictionaryInfo> both = {pair("en_US", 1033), pair("ru_RU", 1049)};
+    EXPECT_EQ(listOf(checker), both);
+    EXPECT_EQ(storedList(), both);
+    EXPECT_FALSE(valueExists(kDictionariesKey, "AddDictionary"));
+    EXPECT_TRUE(checker.IsWordCorrect(QString::fromUtf8("календарь")));
+
+    // Without the Russian pair in the folder nothing is asked.
+    QFile::remove(file("ru_RU.aff"));
+    RequestShippedRussianDictionary();
+    EXPECT_FALSE(valueExists(kDictionariesKey, "AddDictionary"));
+}
+
 TEST_F(SpellSettings, WordsAddedWithoutAUserDictionaryFileCreateIt)
 {
     TSpellChecker checker;

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
@@ -563,6 +564,63 @@ TEST_F(RecordsReport, EveryShippedTemplateRendersAndPrints)
         EXPECT_FALSE(printed.contains("Holiday before"));
         QFile::remove(pdf);
     }
+}
+
+// The texts of the document's table cells that its layout breaks inside a
+// word: a line that ends neither at a blank nor at the end of its paragraph.
+QStringList wordsBrokenInCells(const QTextDocument& doc)
+{
+    QStringList broken;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!QTextCursor(block).currentTable()) continue;
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        for (int i = 0; layout && i < layout->lineCount() - 1; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            if (end > 0 && end < text.size() && !text.at(end - 1).isSpace()) {
+                broken << text.left(end) + QLatin1Char('|') + text.mid(end);
+                break;
+            }
+        }
+    }
+    return broken;
+}
+
+TEST_F(RecordsReport, HeadingsBreakBetweenWordsOnANarrowPage)
+{
+    // The table template's headings in a large font on a narrow page: each
+    // column takes at least its widest word, and a long heading wraps at
+    // its blanks ("Start Date" on two lines, "Recurrence" whole).
+    request.TemplateID = 1;
+    ASSERT_TRUE(Build());
+    QFont large = doc.defaultFont();
+    large.setPointSize(14);
+    doc.setDefaultFont(large);
+    for (const qreal width : {900.0, 600.0, 420.0}) {
+        SCOPED_TRACE(width);
+        doc.setTextWidth(width);
+        (void)doc.documentLayout()->documentSize();
+        const QStringList broken = wordsBrokenInCells(doc);
+        EXPECT_TRUE(broken.isEmpty()) << broken.join(QStringLiteral(", ")).toStdString();
+    }
+    // Printed on a small page, the headings' words are whole as well.
+    const QString pdf = home.path(QStringLiteral("narrow.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    TNotePageSetup setup;
+    setup.Page.setPageSize(QPageSize(QPageSize::A5));
+    setup.Header.Text.clear();
+    setup.Footer.Text.clear();
+    ASSERT_TRUE(TNotePaginator(doc, setup).Print(printer));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* word : {"Recurrence", "Completion", "Title"})
+        EXPECT_TRUE(printed.contains(QLatin1String(word))) << word << " in:\n" << printed.toStdString();
+    QFile::remove(pdf);
 }
 
 TEST_F(RecordsReport, PrintRecordsListShowsTheDocumentWindowUnmodified)

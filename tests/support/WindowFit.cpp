@@ -6,6 +6,18 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextDocumentFragment>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -143,6 +155,22 @@ void checkHeader(const QHeaderView* header, QStringList& problems)
             problems << sizeProblem(header, text, needed,
                                     header->orientation() == Qt::Horizontal ? QSize(has, header->height())
                                                                             : QSize(header->width(), has));
+    }
+}
+
+// The items of a list (QListView, QListWidget) whose text the list cuts: a
+// list of commands or choices shows each one whole.
+void checkListItems(const QListView* list, QStringList& problems)
+{
+    const QAbstractItemModel* model = list->model();
+    if (!model || list->viewMode() != QListView::ListMode || model->rowCount() > 500) return;
+    const int has = list->viewport()->width();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, list->modelColumn());
+        const QString text = index.data().toString();
+        if (text.isEmpty()) continue;
+        const int needed = list->sizeHintForIndex(index).width();
+        if (needed > has) problems << sizeProblem(list, text, QSize(needed, 0), QSize(has, 0));
     }
 }
 
@@ -429,6 +457,17 @@ void checkMnemonics(QWidget* window, QStringList& problems)
     }
 }
 
+// Lets the window settle as the user sees it: what a page change sets off
+// (a preview drawn, the window sized to the page) runs through a few turns
+// of the event loop.
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+
 // Runs `check` on the window as shown, then on each other page of its tab
 // widgets and page stacks in turn, and shows the pages it showed before.
 void onEveryPage(QWidget* window, const std::function<void()>& check)
@@ -439,7 +478,7 @@ void onEveryPage(QWidget* window, const std::function<void()>& check)
         for (int i = 0; i < pages->count(); ++i) {
             if (i == shown) continue;
             pages->setCurrentIndex(i);
-            QApplication::processEvents();
+            settle();
             check();
         }
         pages->setCurrentIndex(shown);
@@ -497,6 +536,7 @@ QStringList TextFitProblems(QWidget* window)
         else if (auto* group = qobject_cast<QGroupBox*>(widget)) checkGroupBox(group, problems);
         else if (auto* bar = qobject_cast<QTabBar*>(widget)) checkTabBar(bar, problems);
         else if (auto* header = qobject_cast<QHeaderView*>(widget)) checkHeader(header, problems);
+        else if (auto* list = qobject_cast<QListView*>(widget)) checkListItems(list, problems);
     }
     return problems;
 }
@@ -520,14 +560,150 @@ QString ScreenFitProblem(QWidget* window)
         .arg(area.height());
 }
 
-QStringList WindowFitProblems(QWidget* window)
+QStringList ScrollBarProblems(QWidget* window)
 {
+    QStringList problems;
+    const QScreen* screen = window->screen();
+    if (!screen) return problems;
+    const bool lowerThanScreen = window->frameGeometry().height() < screen->availableGeometry().height();
+    for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(window) || area->window() != window) continue;
+        const QWidget* contents = area->widget();
+        const QSize has = area->viewport()->size();
+        const QSize needs = contents ? contents->size() : QSize();
+        if (area->horizontalScrollBar()->isVisible())
+            problems << QStringLiteral("%1 scrolls sideways: contents %2x%3 in %4x%5 (window %6x%7)")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height())
+                            .arg(window->width()).arg(window->height());
+        // Contents taller (or wider) than the area with no bar to reach the
+        // rest are cut off.
+        if (contents && needs.height() > has.height() && !area->verticalScrollBar()->isVisible())
+            problems << QStringLiteral("%1 cuts its contents: %2x%3 in %4x%5 with no vertical scroll bar (range %6, area %7x%8, min %9)")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height())
+                            .arg(area->verticalScrollBar()->maximum()).arg(area->width()).arg(area->height()).arg(contents->minimumHeight());
+        if (contents && needs.width() > has.width() && !area->horizontalScrollBar()->isVisible())
+            problems << QStringLiteral("%1 cuts its contents: %2x%3 in %4x%5 with no horizontal scroll bar")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height());
+        if (area->verticalScrollBar()->isVisible() && lowerThanScreen)
+            problems << QStringLiteral("%1 scrolls though the screen has room below: contents %2x%3 in %4x%5")
+                            .arg(describe(area)).arg(needs.width()).arg(needs.height()).arg(has.width()).arg(has.height());
+    }
+    return problems;
+}
+
+namespace {
+
+QString plainText(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text)))
+        return QTextDocumentFragment::fromHtml(text).toPlainText();
+    return shownText(text);
+}
+
+void addActionTexts(const QList<QAction*>& actions, const QString& where, QList<QPair<QString, QString>>& texts,
+                    QSet<const QMenu*>& seen)
+{
+    for (const QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QString name = QStringLiteral("%1 command %2").arg(where, action->objectName());
+        texts.append({name, shownText(action->text())});
+        if (action->toolTip() != action->text()) texts.append({name + QStringLiteral(" tool tip"), action->toolTip()});
+        if (const QMenu* menu = action->menu(); menu && !seen.contains(menu)) {
+            seen.insert(menu);
+            addActionTexts(menu->actions(), QStringLiteral("%1 menu \"%2\"").arg(where, shownText(menu->title())),
+                           texts, seen);
+        }
+    }
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> ShownTexts(QWidget* window)
+{
+    QList<QPair<QString, QString>> texts;
+    QSet<const QMenu*> menus;
+    texts.append({describe(window) + QStringLiteral(" title"), window->windowTitle()});
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        if (widget != window && (!widget->isVisibleTo(window) || widget->window() != window)) continue;
+        const QString where = describe(widget);
+        if (!widget->toolTip().isEmpty()) texts.append({where + QStringLiteral(" tool tip"), plainText(widget->toolTip(), Qt::AutoText)});
+        if (auto* label = qobject_cast<QLabel*>(widget)) texts.append({where, plainText(label->text(), label->textFormat())});
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts.append({where, shownText(button->text())});
+        else if (auto* group = qobject_cast<QGroupBox*>(widget)) texts.append({where, shownText(group->title())});
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget)) texts.append({where + QStringLiteral(" placeholder"), edit->placeholderText()});
+        else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                texts.append({where + QStringLiteral(" tab"), shownText(bar->tabText(i))});
+                texts.append({where + QStringLiteral(" tab tool tip"), bar->tabToolTip(i)});
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < combo->count(); ++i) texts.append({where + QStringLiteral(" item"), combo->itemText(i)});
+        } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+            if (const QAbstractItemModel* model = header->model())
+                for (int i = 0; i < header->count(); ++i)
+                    if (!header->isSectionHidden(i))
+                        texts.append({where, model->headerData(i, header->orientation(), Qt::DisplayRole).toString()});
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+            // The program's own lists are short; long ones hold the user's data.
+            const QAbstractItemModel* model = view->model();
+            if (model->rowCount() <= 200 && !qobject_cast<QComboBox*>(view->parentWidget()))
+                for (int r = 0; r < model->rowCount(); ++r)
+                    for (int c = 0; c < model->columnCount(); ++c)
+                        texts.append({where + QStringLiteral(" item"), model->index(r, c).data().toString()});
+        } else if (auto* toolBar = qobject_cast<QToolBar*>(widget)) {
+            texts.append({where + QStringLiteral(" title"), toolBar->windowTitle()});
+        }
+        if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBar*>(widget) || widget == window)
+            addActionTexts(widget->actions(), where, texts, menus);
+    }
+    return texts;
+}
+
+QStringList LatinWordProblems(QWidget* window, const QStringList& allowed)
+{
+    QSet<QString> known;
+    static const QRegularExpression letters(QStringLiteral("[A-Za-z]{2,}"));
+    for (const QString& name : allowed)
+        for (auto m = letters.globalMatch(name); m.hasNext();) known.insert(m.next().captured().toCaseFolded());
+    for (const QString& family : QFontDatabase::families())
+        for (auto m = letters.globalMatch(family); m.hasNext();) known.insert(m.next().captured().toCaseFolded());
     if (!window->isVisible()) window->show();
     QApplication::processEvents();
     QStringList problems;
+    onEveryPage(window, [&] {
+        for (const auto& [where, text] : ShownTexts(window)) {
+            // One line per text, naming its first foreign word.
+            QString foreign;
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\')) || word.contains(QLatin1Char('@'))
+                    || word.contains(QLatin1Char('_')))
+                    continue;
+                for (auto m = letters.globalMatch(word); m.hasNext() && foreign.isEmpty();) {
+                    const QString latin = m.next().captured();
+                    if (!known.contains(latin.toCaseFolded())) foreign = latin;
+                }
+                if (!foreign.isEmpty()) break;
+            }
+            if (!foreign.isEmpty()) problems << QStringLiteral("%1 \"%2\": \"%3\"").arg(where, text, foreign);
+        }
+    });
+    problems.removeDuplicates();
+    return problems;
+}
+
+QStringList WindowFitProblems(QWidget* window)
+{
+    if (!window->isVisible()) window->show();
+    settle();
+    QStringList problems;
     const QString screen = ScreenFitProblem(window);
     if (!screen.isEmpty()) problems << screen;
-    onEveryPage(window, [&] { problems << TextFitProblems(window); });
+    onEveryPage(window, [&] {
+        problems << TextFitProblems(window);
+        problems << ScrollBarProblems(window);
+    });
     problems.removeDuplicates();
     return problems;
 }

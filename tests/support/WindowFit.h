@@ -6,6 +6,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <QPair>
 
 class QWidget;
 
@@ -45,7 +46,27 @@ QStringList KeyboardProblems(QWidget* window, TReadingOrder order = TReadingOrde
 // The Tab chain of the window's page now shown, from its first control.
 QList<QWidget*> TabChain(QWidget* window);
 
-// Both checks, as one list (the window is made visible and laid out first).
+// One line per scrolling area of the window (a QScrollArea holding a page,
+// not an item view or a text box, which scroll by nature) that shows a
+// scroll bar it need not: a horizontal one at all, a vertical one while the
+// window's frame is lower than the available area of its screen.
+QStringList ScrollBarProblems(QWidget* window);
+
+// The texts the window shows the user, each with where it is: its title,
+// the texts of labels, buttons, group boxes, tabs, combo box items, item
+// view headers and the items of small lists, placeholder texts, tool tips,
+// and the texts and tool tips of its menus, tool bars and their commands.
+// Looks at the page now shown only.
+QList<QPair<QString, QString>> ShownTexts(QWidget* window);
+
+// One line per text of ShownTexts, on every page, holding a word in Latin
+// letters (two or more) that is no word of `allowed` (names, format codes;
+// compared without regard to case) nor of a font family's name. Paths,
+// addresses and file names ("/", "\\", "@", "_" in a word) are left out.
+QStringList LatinWordProblems(QWidget* window, const QStringList& allowed);
+
+// TextFitProblems, ScreenFitProblem and ScrollBarProblems, as one list (the
+// window is made visible and laid out first).
 // Every page of every QTabWidget and QStackedWidget in the window is shown
 // in turn, so each page's controls are checked.
 QStringList WindowFitProblems(QWidget* window);

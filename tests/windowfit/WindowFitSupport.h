@@ -5,6 +5,7 @@
 #include "app/language/LanguageMenu.h"
 #include "app/language/LocalizationFunctions.h"
 #include "support/TestEnv.h"
+#include "platform/ui/Skins.h"
 #include "support/WindowFit.h"
 
 #include <QCoreApplication>
@@ -71,14 +72,60 @@ protected:
     // order, mnemonics, buddies); every page of a paged window is looked at.
     void ExpectFits(QWidget* window, testsupport::TReadingOrder order = testsupport::TReadingOrder::Rows)
     {
+        // Under a real window manager the frame comes a little later, and
+        // the window fits itself again around it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            if (!window->isVisible()) window->show();
+            (void)QTest::qWaitForWindowExposed(window);
+            QTest::qWait(1200);
+        }
         const QStringList problems = testsupport::WindowFitProblems(window);
         EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+        ExpectNoEnglishLeft(window);
         // The main window and the print document window are no dialogs:
         // their bars and docks take the focus in Qt's own order.
         if (qobject_cast<QMainWindow*>(window)) return;
         const QStringList keyboard = testsupport::KeyboardProblems(window, order);
         EXPECT_TRUE(keyboard.isEmpty()) << qPrintable(keyboard.join(QLatin1Char('\n')));
     }
+
+    // In Russian every text the window shows is Russian, save names, format
+    // codes and what the test itself put in (fixtureWords).
+    void ExpectNoEnglishLeft(QWidget* window)
+    {
+        if (TestLanguage() != QLatin1String("Russian")) return;
+        // The colour schemes are named as their makers named them.
+        const QStringList problems = testsupport::LatinWordProblems(window, KeptLatinWords() + SkinNames() + fixtureWords);
+        EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+    }
+
+    // Words a Russian text keeps in Latin letters: the program's and its
+    // makers' names, file formats and codes, keys, units.
+    static QStringList KeptLatinWords()
+    {
+        return {
+            // names
+            QStringLiteral("Morvanta"), QStringLiteral("Velmora"), QStringLiteral("Pellmarch"),
+            QStringLiteral("Dunmarrow"), QStringLiteral("Hunspell"), QStringLiteral("Qt"),
+            // formats and codes
+            QStringLiteral("CSV"), QStringLiteral("RTF"), QStringLiteral("HTML"), QStringLiteral("HTM"),
+            QStringLiteral("XML"), QStringLiteral("URL"), QStringLiteral("TXT"), QStringLiteral("BMP"),
+            QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("GIF"),
+            QStringLiteral("PDF"), QStringLiteral("ICS"), QStringLiteral("UTF"), QStringLiteral("RGB"),
+            QStringLiteral("MRV"), QStringLiteral("VMD"), QStringLiteral("Unicode"),
+            QStringLiteral("aff"), QStringLiteral("dic"),
+            // keys
+            QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Alt"), QStringLiteral("Meta"),
+            QStringLiteral("Del"), QStringLiteral("Ins"), QStringLiteral("Esc"), QStringLiteral("PgUp"),
+            QStringLiteral("PgDown"), QStringLiteral("Tab"), QStringLiteral("Caps Lock"),
+            // the keyboard's lock lights in the status bar
+            QStringLiteral("CAPS"), QStringLiteral("NUM"), QStringLiteral("SCRL"),
+        };
+    }
+
+    // Latin words of the test's own data (entry titles, file names) that a
+    // window shows as they are.
+    QStringList fixtureWords;
 
     // On a screen lower than the window's contents: the window fits, and
     // each of its buttons (OK, Cancel...) shows whole on the screen, outside
@@ -100,6 +147,13 @@ protected:
             for (QWidget* p = button->parentWidget(); p && p != window; p = p->parentWidget())
                 EXPECT_FALSE(qobject_cast<QAbstractScrollArea*>(p)) << "inside the scrolling area";
         }
+    }
+
+    // The client size a window can have on its screen: the available area
+    // less the frame the window manager puts around it.
+    static QSize Room(const QWidget* window)
+    {
+        return window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size());
     }
 
     testsupport::ScopedTestHome home;

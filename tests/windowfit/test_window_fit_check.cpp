@@ -2,8 +2,13 @@
 // window test would pass for nothing.
 #include "support/WindowFit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScrollArea>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -11,6 +16,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -77,10 +83,16 @@ TEST(WindowFitCheck, FindsHeadersAndGroupTitlesTooNarrow)
     view->setModel(&model);
     view->horizontalHeader()->resizeSection(0, 20);
     layout->addWidget(view);
+    auto* list = new QListWidget;
+    list->addItems({QStringLiteral("Short"), QStringLiteral("A command name wider than its list")});
+    list->setFixedWidth(80);
+    layout->addWidget(list);
     dialog.resize(500, 300);
 
     const QStringList problems = testsupport::WindowFitProblems(&dialog);
     EXPECT_TRUE(mentions(problems, QStringLiteral("A group title"))) << qPrintable(problems.join('\n'));
+    EXPECT_TRUE(mentions(problems, QStringLiteral("A command name wider")));
+    EXPECT_FALSE(mentions(problems, QStringLiteral("\"Short\"")));
     EXPECT_TRUE(mentions(problems, QStringLiteral("Title of the entry")));
     EXPECT_FALSE(mentions(problems, QStringLiteral("\"Start\"")));
 }
@@ -94,6 +106,65 @@ TEST(WindowFitCheck, FindsAWindowPastTheScreen)
     EXPECT_FALSE(testsupport::ScreenFitProblem(&dialog).isEmpty());
     dialog.setGeometry(area.left() + 50, area.top() + 50, 300, 200);
     EXPECT_TRUE(testsupport::ScreenFitProblem(&dialog).isEmpty()) << qPrintable(testsupport::ScreenFitProblem(&dialog));
+}
+
+TEST(WindowFitCheck, FindsScrollBarsTheScreenHasNoNeedOf)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("pages"));
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setMinimumSize(500, 400);
+    scroll->setWidget(page);
+    layout->addWidget(scroll);
+    dialog.resize(300, 200);
+    dialog.show();
+    QApplication::processEvents();
+    QStringList problems = testsupport::ScrollBarProblems(&dialog);
+    EXPECT_TRUE(mentions(problems, QStringLiteral("pages scrolls sideways"))) << qPrintable(problems.join('\n'));
+    EXPECT_TRUE(mentions(problems, QStringLiteral("pages scrolls though the screen has room below")));
+    // Grown to its contents, it passes.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(560, 460)));
+    QApplication::processEvents();
+    problems = testsupport::ScrollBarProblems(&dialog);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join('\n'));
+}
+
+TEST(WindowFitCheck, FindsLatinWordsInEveryKindOfShownText)
+{
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Morvanta - Календарь"));
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("&Файл"));
+    file->addAction(QStringLiteral("Export to CSV"));
+    file->addAction(QStringLiteral("Экспорт в RTF"))->setToolTip(QStringLiteral("Saves a copy"));
+    auto* centre = new QWidget;
+    auto* layout = new QVBoxLayout(centre);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Все"), QStringLiteral("All")});
+    layout->addWidget(combo);
+    const QString family = QApplication::font().family();
+    auto* label = new QLabel(QStringLiteral("<b>Шрифт</b> %1, путь /tmp/Some/Folder, Ctrl+S").arg(family));
+    label->setToolTip(QStringLiteral("Preview"));
+    layout->addWidget(label);
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, QStringLiteral("Основные"));
+    auto* second = new QWidget;
+    (new QVBoxLayout(second))->addWidget(new QPushButton(QStringLiteral("Folder")));
+    tabs->addTab(second, QStringLiteral("Дополнительно"));
+    layout->addWidget(tabs);
+    window.setCentralWidget(centre);
+
+    const QStringList problems = testsupport::LatinWordProblems(&window, {QStringLiteral("morvanta"), QStringLiteral("CSV"), QStringLiteral("RTF"), QStringLiteral("Ctrl")});
+    const QString all = problems.join('\n');
+    for (const char* word : {"\"Export\"", "\"Saves\"", "\"All\"", "\"Preview\"", "\"Folder\""})
+        EXPECT_TRUE(all.contains(QLatin1String(word))) << word << "\n" << qPrintable(all);
+    // Names, codes, font families, paths and Russian words pass.
+    for (const QString& word : {QStringLiteral("Morvanta"), QStringLiteral("RTF"), family.section(u' ', 0, 0),
+                                QStringLiteral("Some"), QStringLiteral("Ctrl"), QStringLiteral("Шрифт")})
+        EXPECT_FALSE(all.contains(QStringLiteral(": \"%1\"").arg(word))) << qPrintable(word);
+    EXPECT_EQ(problems.size(), 5) << qPrintable(all);
 }
 
 TEST(WindowFitCheck, AWindowLaidOutByItsLayoutPasses)

@@ -92,6 +92,17 @@ TEST_F(WindowFit, ToolbarCustomizing)
         ~ResetSource() { SetToolbarTextSource(nullptr); }
     } reset;
     toolbartest::TBarWindow bars;
+    // The commands and bars named as the program names them in the language
+    // of the run, with the longest Russian command names among them.
+    const auto named = [](const QString& english) {
+        return TranslateRaw(QStringLiteral("Toolbars"), english,
+                            TranslateRaw(QStringLiteral("Text Editor Toolbars"), english, english));
+    };
+    for (QAction* action : bars.actions) action->setText(named(action->text()));
+    bars.action("Find")->setText(named(QStringLiteral("Non-printing Characters")));
+    bars.action("Paste")->setText(named(QStringLiteral("Paste Special")));
+    bars.standard->setWindowTitle(named(QStringLiteral("Standard")));
+    bars.format->setWindowTitle(named(QStringLiteral("Format")));
     TToolbarCustomizeForm form(bars.owner, bars.actions, &bars.window);
     // Laid out in columns: the lists of commands, the arrows that move a
     // command, then the chosen bar's box and list; Tab reads each column

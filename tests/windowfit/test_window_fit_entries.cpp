@@ -13,6 +13,7 @@
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "store/EntryStoreContext.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -26,6 +27,12 @@ using EntryWindowFit = WindowFitTest;
 
 TEST_F(EntryWindowFit, EntryEditor)
 {
+    // An entry without a title is called what start-up has it called.
+    SetUntitledTextProvider([] { return TranslateRaw(QStringLiteral("Common"), QStringLiteral("Untitled"), QString()); });
+    struct Reset
+    {
+        ~Reset() { SetUntitledTextProvider(nullptr); }
+    } reset;
     auto editor = std::make_unique<TAppointmentsFrm>();
     editor->startDateTimeBox->SetValue(TDateTime::FromDateTime(2026, 12, 28, 22, 58));
     editor->endDateTimeBox->SetValue(TDateTime::FromDateTime(2026, 12, 28, 23, 58));
@@ -75,6 +82,7 @@ TEST_F(EntryWindowFit, OccurrenceOrSeries)
 {
     TSchedulerEvent occurrence;
     occurrence.SetCaption(QStringLiteral("Weekly meeting"));
+    fixtureWords << QStringLiteral("Weekly meeting");
     for (const bool deleteMode : {false, true}) {
         SCOPED_TRACE(deleteMode ? "delete" : "open");
         TRecurrenceSelectionFrm dialog;

@@ -12,6 +12,7 @@
 #include "mainwindow/DayPopup.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainWindowToolbars.h"
+#include "platform/ui/ToolbarTestSupport.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/registry/Registry.h"
 #include "platform/scheduler/SchedulerEvent.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
+#include <QDialog>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -70,6 +72,7 @@ protected:
         UseProgramIconTheme();
         // The main window loads the saved language as it starts.
         SaveLanguageName(TestLanguage());
+        fixtureWords << QStringLiteral("Meeting with the planning committee");
     }
     void TearDown() override
     {
@@ -120,7 +123,10 @@ TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
         SCOPED_TRACE(style.name);
         main->show();
         main->SetWindowStyle((*main).*style.command);
+        // The design size, brought onto a screen smaller than it as a saved
+        // size is.
         main->resize(kDesignClientSize);
+        FitWindowToScreen(main.get());
         // The ribbon, its host bar and the window lay out one after another;
         // each ribbon tab fits its groups to the width when it first shows.
         auto settle = [] {
@@ -138,7 +144,7 @@ TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
             settle();
         }
         ExpectFits(main.get());
-        EXPECT_EQ(main->size(), kDesignClientSize);
+        EXPECT_EQ(main->size(), kDesignClientSize.boundedTo(Room(main.get())));
         for (QToolBar* bar : {main->standardBar, main->recordsBar}) {
             EXPECT_EQ(bar->isVisibleTo(main.get()), style.toolbars) << bar->objectName().toStdString();
             if (!bar->isVisibleTo(main.get())) continue;
@@ -151,6 +157,25 @@ TEST_F(MainWindowFit, DesignSizeInEveryStyleShowsEveryToolbarCommand)
         }
     }
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(MainWindowFit, CustomizingShowsEveryCommandNameWhole)
+{
+    // The main window's own customising window, with all its commands named
+    // in the language of the run (the Russian names are the longest).
+    Open();
+    main->show();
+    QCoreApplication::processEvents();
+    bool came = false;
+    toolbartest::WhenUp(QStringLiteral("ToolbarCustomizeForm"), [&](QWidget* form) {
+        came = true;
+        // Laid out in columns, read column by column (as in its own test).
+        ExpectFits(form, testsupport::TReadingOrder::Columns);
+        Snapshot(form, QStringLiteral("customizing_main"));
+        static_cast<QDialog*>(form)->reject();
+    });
+    main->Toolbars->CustomizeCommand()->trigger();
+    EXPECT_TRUE(came);
 }
 
 TEST_F(MainWindowFit, EveryCommandHasItsPictureAtBarAndRibbonSizes)
@@ -190,9 +215,11 @@ TEST_F(MainWindowFit, SavedPlacementBeyondTheScreenComesBackWhole)
         Open();
         main->show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(testsupport::ScreenFitProblem(main.get()), QString());
-        if (c.keepsSize) EXPECT_EQ(main->size(), c.saved.size());
+        // (Under a window manager, once it has framed the window.)
         ExpectFits(main.get());
+        EXPECT_EQ(testsupport::ScreenFitProblem(main.get()), QString());
+        // Kept where the screen has room for it.
+        if (c.keepsSize) EXPECT_EQ(main->size(), c.saved.size().boundedTo(Room(main.get())));
         main.reset();
         FreeDatabasesDM();
     }

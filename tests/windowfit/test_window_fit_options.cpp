@@ -84,6 +84,9 @@ TEST_F(WindowFit, InformationWindows)
 TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
 {
     auto options = std::make_unique<TOptionsFrm>();
+    // Made before the language is loaded, as at start-up, it takes its texts
+    // when the language comes.
+    options->Localize();
     ExpectFits(options.get());
     const QRect screen = options->screen()->availableGeometry();
     for (QPushButton* button : {options->OkButton(), options->CancelButton(), options->ApplyButton()}) {

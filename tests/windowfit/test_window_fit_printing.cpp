@@ -10,6 +10,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/ToolbarTestSupport.h"
 #include "printing/PagePreviewForm.h"
+#include "printing/PrintCommon.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDialog.h"
 #include "printing/PrintDocumentWindow.h"
@@ -23,12 +24,17 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -135,6 +141,35 @@ TEST_F(PrintingWindowFit, PrintDialogOnAShortScreen)
     ExpectButtonsOnAShortScreen(dialog.get(), {dialog->okButton, dialog->cancelButton});
 }
 
+TEST_F(PrintingWindowFit, QtPrinterDialogExpandedStaysOnTheScreen)
+{
+    // Qt's own dialog, opened and then expanded by "Options >>" as the user
+    // does: it grows down and must be moved up to keep its buttons on the
+    // screen.
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    PreparePrinterDialog(dialog);
+    dialog.show();
+    (void)QTest::qWaitForWindowExposed(&dialog);
+    QPushButton* expand = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text().contains(QLatin1String(">>"))) expand = button;
+    ASSERT_TRUE(expand);
+    expand->click();
+    // It grows, then is put back on the screen, within moments.
+    (void)QTest::qWaitFor([&] { return dialog.height() > 250 && testsupport::ScreenFitProblem(&dialog).isEmpty(); }, 3000);
+    EXPECT_EQ(testsupport::ScreenFitProblem(&dialog), QString());
+    const QRect screen = dialog.screen()->availableGeometry();
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (!button->isVisible()) continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    }
+    ExpectNoEnglishLeft(&dialog);
+    Snapshot(&dialog, QStringLiteral("qt_printer_dialog_expanded"));
+}
+
 TEST_F(PrintingWindowFit, PageSetupOnAShortScreen)
 {
     TPrintPreviewFrm1* window = OpenDocumentWindow(QStringLiteral("Dentist"));
@@ -193,11 +228,13 @@ TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)
         ASSERT_TRUE(window);
         const QPointer<TPrintPreviewFrm1> alive(window);
         ExpectFits(window);
-        // The least size it takes, and the size it opens at, are its design sizes.
-        EXPECT_GE(window->minimumWidth(), 600);
-        EXPECT_GE(window->minimumHeight(), 400);
-        EXPECT_GE(window->width(), 800);
-        EXPECT_GE(window->height(), 600);
+        // The least size it takes, and the size it opens at, are its design
+        // sizes, where the screen has room for them.
+        const QSize room = Room(window);
+        EXPECT_GE(window->minimumWidth(), std::min(600, room.width()));
+        EXPECT_GE(window->minimumHeight(), std::min(400, room.height()));
+        EXPECT_GE(window->width(), std::min(800, room.width()));
+        EXPECT_GE(window->height(), std::min(600, room.height()));
         delete alive.data();
     }
 }

@@ -10,6 +10,7 @@
 #include "richtext/NoteEditor.h"
 #include "richtext/SpellingDialogs.h"
 #include "richtext/characters/SymbolForm.h"
+#include "richtext/characters/SymbolTable.h"
 #include "richtext/pictures/BackgroundForm.h"
 #include "richtext/pictures/HorizontalLineForm.h"
 #include "richtext/pictures/TextWrappingForm.h"
@@ -20,7 +21,13 @@
 #include "richtext/text/ParagraphForm.h"
 #include "richtext/text/PasteAsForm.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QPointer>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTextCursor>
 
 #include <functional>
@@ -63,6 +70,39 @@ TEST_F(RichTextWindowFit, FindAndReplace)
 
 TEST_F(RichTextWindowFit, Paragraph) { ExpectFrameDialogFits<TParagraphFrm>({427, 367}); }
 
+TEST_F(RichTextWindowFit, ParagraphPreviewSitsUnderItsCaption)
+{
+    // On both pages the spare height goes to the preview: its caption sits
+    // just above it and just below the boxes over it, never in a gap.
+    TNoteEditor editor;
+    editor.setPlainText(QStringLiteral("A note with words"));
+    TParagraphFrm dialog;
+    dialog.Editor = &editor;
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    const QList<TParagraphPreview*> previews = dialog.findChildren<TParagraphPreview*>();
+    const char* captions[] = {"indentsPreviewLabel", "bordersPreviewLabel"};
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        auto* caption = dialog.findChild<QLabel*>(QLatin1String(captions[page]));
+        ASSERT_TRUE(caption);
+        TParagraphPreview* preview = nullptr;
+        for (TParagraphPreview* p : previews)
+            if (p->parentWidget() == caption->parentWidget()) preview = p;
+        ASSERT_TRUE(preview);
+        const int gap = preview->geometry().top() - caption->geometry().bottom();
+        EXPECT_LE(gap, 16) << "caption bottom " << caption->geometry().bottom() << ", preview top " << preview->geometry().top();
+        // The caption's row is no taller than its line: a taller row shows
+        // as a gap above and below "Preview:".
+        EXPECT_LE(caption->height(), caption->sizeHint().height() + 4);
+        Snapshot(&dialog, QStringLiteral("paragraph_page%1").arg(page));
+    }
+}
+
 TEST_F(RichTextWindowFit, ParagraphOnAShortScreen)
 {
     // Opened by its command over a note editor, as the user opens it.
@@ -80,11 +120,29 @@ TEST_F(RichTextWindowFit, ParagraphOnAShortScreen)
     ShowParagraphDialog(&editor, &editor);
     EXPECT_TRUE(came);
 }
-TEST_F(RichTextWindowFit, PasteSpecial) { ExpectFrameDialogFits<TPasteSpecialFrm>({297, 261}); }
+TEST_F(RichTextWindowFit, PasteSpecial)
+{
+    // With every kind of text and a picture on the clipboard, the list names
+    // each kind.
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("words"));
+    data->setHtml(QStringLiteral("<b>words</b>"));
+    data->setData(QStringLiteral("text/rtf"), "{\\rtf1 words}");
+    data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ExpectFrameDialogFits<TPasteSpecialFrm>({297, 261});
+    QGuiApplication::clipboard()->clear();
+}
 TEST_F(RichTextWindowFit, Background) { ExpectFrameDialogFits<TBackgroundFrm>({562, 367}); }
 TEST_F(RichTextWindowFit, Hyperlink) { ExpectFrameDialogFits<THyperlinkFrm>({335, 163}); }
 TEST_F(RichTextWindowFit, TextWrapping) { ExpectFrameDialogFits<TTextWrappingFrm>({561, 386}); }
-TEST_F(RichTextWindowFit, Symbol) { ExpectFrameDialogFits<TSymbolFrm>({660, 334}); }
+TEST_F(RichTextWindowFit, Symbol)
+{
+    // The blocks keep their Unicode names.
+    for (const TUnicodeBlock& block : UnicodeBlocks()) fixtureWords << QString::fromLatin1(block.Name);
+    fixtureWords.removeFirst(); // "All" is the dialog's own word
+    ExpectFrameDialogFits<TSymbolFrm>({660, 334});
+}
 TEST_F(RichTextWindowFit, InsertTable) { ExpectFrameDialogFits<TInsertTableFrm>({266, 130}); }
 TEST_F(RichTextWindowFit, TableProperties) { ExpectFrameDialogFits<TTablePropertiesFrm>({388, 263}); }
 TEST_F(RichTextWindowFit, HorizontalLine) { ExpectFrameDialogFits<THorizontalLineFrm>({266, 131}); }

@@ -40,6 +40,8 @@ TEST_F(TransferWindowFit, ImportWizardOnEveryStep)
 {
     const QString file = home.path(QStringLiteral("fields.csv"));
     testsupport::writeFile(file, "Subject,Begins,Ends,Done,Note\r\nMeeting,5/2/2024 9:00:00 AM,5/2/2024 10:00:00 AM,50,Agenda\r\n");
+    // The file's own field names and values show as they are.
+    fixtureWords << QStringLiteral("Subject Begins Ends Done Note Meeting AM Agenda");
     auto wizard = std::make_unique<TImportFrm>();
     {
         SCOPED_TRACE("step 1, every page");

@@ -80,7 +80,40 @@ private:
     bool m_fitting = false;
 };
 
+// Fits its window onto the screen once the event loop has laid out a change
+// of its size. Moves are the user's own and left alone.
+class TScreenKeeper : public QObject
+{
+public:
+    explicit TScreenKeeper(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && !m_queued
+            && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_queued = false;
+                if (m_window->isVisible() && !m_window->isMaximized()) FitWindowToScreen(m_window);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    bool m_queued = false;
+};
+
 } // namespace
+
+void KeepOnScreen(QWidget* window)
+{
+    for (QObject* child : window->children())
+        if (dynamic_cast<TScreenKeeper*>(child)) return;
+    new TScreenKeeper(window);
+}
 
 void RefitWhenFramed(QWidget* window, std::function<void()> fit)
 {
@@ -163,8 +196,14 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
     if (!layout || !contents) return;
     // The window's layout with the contents whole: a scroll area by itself
     // asks for a few lines only.
+    contents->setMinimumSize(0, 0);
     contents->adjustSize();
-    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint()).expandedTo(contents->minimumSize());
+    const QSize whole = contents->sizeHint().expandedTo(contents->minimumSizeHint());
+    // The contents never grow lower than their whole height: where the
+    // window is lower they scroll, rather than being squeezed and cut off
+    // with no scroll bar to reach the rest. Across, they may narrow to their
+    // least width.
+    contents->setMinimumSize(contents->minimumSizeHint().width(), whole.height());
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // The layouts between the scroll area and the window (a tab widget's

@@ -42,3 +42,8 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least = QSi
 // the window manager puts its frame around a window only after it shows, and
 // the frame too must stay on the screen. Call when the window shows.
 void RefitWhenFramed(QWidget* window, std::function<void()> fit);
+
+// Keeps a window whose size changes while it shows (a dialog of Qt's that
+// expands, "Options >>") whole on its screen: after each change of size it
+// is moved, and where needed shrunk, onto the screen.
+void KeepOnScreen(QWidget* window);

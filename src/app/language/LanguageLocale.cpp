@@ -1,6 +1,8 @@
 #include "app/language/LanguageLocale.h"
 #include "platform/core/SystemLocale.h"
 
+#include "app/language/LocalizationFunctions.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLibraryInfo>
@@ -34,6 +36,29 @@ std::optional<QLocale::Language> languageOfName(const QString& name)
     return std::nullopt;
 }
 
+// Qt 6 asks for the kinds of files its file dialog lists ("Folder", "File")
+// under a context that Debian's translations of Qt do not hold yet: they come
+// from the language file, and stay English where it lacks them.
+class TFileKindTranslation : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 || !LanguageFile()) return {};
+        const QString english = QString::fromUtf8(source);
+        // Qt's "%1 File" is the language file's "%s File".
+        const bool ofKind = english == QLatin1String("%1 File");
+        const QString key = ofKind ? QStringLiteral("Kind File") : english;
+        QString text = TranslateRaw(QStringLiteral("Miscellaneous"), key, QString());
+        if (text.isEmpty()) return {};
+        if (ofKind) text.replace(QStringLiteral("%s"), QStringLiteral("%1"));
+        return text;
+    }
+};
+QPointer<QTranslator> g_fileKindTranslation;
+
 // Qt's own texts in the language of the file; none for English, whose texts
 // Qt has built in, nor for a file that names no language.
 void installQtTranslation(const std::optional<QLocale>& locale)
@@ -43,6 +68,10 @@ void installQtTranslation(const std::optional<QLocale>& locale)
         delete g_qtTranslation;
     }
     QCoreApplication* app = QCoreApplication::instance();
+    if (app && !g_fileKindTranslation) {
+        g_fileKindTranslation = new TFileKindTranslation(app);
+        QCoreApplication::installTranslator(g_fileKindTranslation);
+    }
     if (locale && !isEnglish(*locale) && app) {
         auto* translation = new QTranslator(app);
         if (translation->load(*locale, QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -145,5 +145,12 @@ void LoadLanguage(const QString& path)
     SetLanguageFile(std::make_unique<TIniFile>(path, LanguageFileCodePage(UserLocale())));
     // Dates and Qt's own texts take the language before the windows take its texts.
     UseLanguageLocale(QFileInfo(path).completeBaseName());
+    // The menu names each language in the chosen one where the file knows
+    // the name; a file of the user's own keeps its file name.
+    if (QMenu* menu = LanguageMenu())
+        for (QAction* item : menu->actions()) {
+            const QString name = itemName(item);
+            item->setText(TranslateRaw(QStringLiteral("Languages"), name, name).replace('&', QStringLiteral("&&")));
+        }
     LocalizeOpenWindows();
 }

@@ -98,3 +98,16 @@ QString MessageText(TText text, const QString& arg, const QString& arg2)
     insertArgument(message, arg2, insertArgument(message, arg));
     return message;
 }
+
+QString FilterText(const char* english)
+{
+    const QString text = QString::fromLatin1(english);
+    return TranslateRaw(QStringLiteral("Text Editor Miscellaneous"), text, text);
+}
+
+QString LocaleTitle(const QLocale& locale)
+{
+    const QString english = QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
+                                                          QLocale::territoryToString(locale.territory()));
+    return TranslateRaw(QStringLiteral("Languages"), english, english);
+}

@@ -5,6 +5,7 @@
 #include "app/language/ProgramTexts.h"
 #include "platform/core/IniFile.h"
 
+#include <QLocale>
 #include <QString>
 #include <memory>
 
@@ -38,5 +39,11 @@ QString TranslateRaw(TText text);
 QString MessageText(TText text, const QString& arg = QString());
 // With two values: the first "%s" gets arg, the next one arg2, both literally.
 QString MessageText(TText text, const QString& arg, const QString& arg2);
+// The name of a file kind in a file dialog's filter ("Pictures", "All
+// files"), read from section "Text Editor Miscellaneous".
+QString FilterText(const char* english);
+// A language with its country, "English (United States)", in the chosen
+// language (section "Languages").
+QString LocaleTitle(const QLocale& locale);
 // The row's English text.
 QString EnglishText(TText text);

@@ -184,6 +184,17 @@ QStringList LoadDictionaries(TSpellChecker& checker)
     return problems;
 }
 
+void RequestShippedRussianDictionary()
+{
+    if (!isUsableFile(DictionaryFilePath("ru_RU.aff")) || !isUsableFile(DictionaryFilePath("ru_RU.dic"))) return;
+    RunSettingsSaver([] {
+        TRegistry reg;
+        reg.RootKey = HKEY_CURRENT_USER;
+        openForWriting(reg, kDictionariesKey);
+        reg.WriteString(QStringLiteral("AddDictionary"), QStringLiteral("1"));
+    });
+}
+
 void SaveDictionaries(const TSpellChecker& checker)
 {
     {

@@ -48,6 +48,12 @@ void SaveAutoSpellCheck(const TSpellChecker& checker);
 // save cannot destroy it, and reported by ESpellSettingsError at the end.
 QStringList LoadDictionaries(TSpellChecker& checker);
 
+// Asks, as an installer that puts the Russian pair into "Dictionaries" does,
+// for that pair to be listed at the next LoadDictionaries (value
+// AddDictionary). Nothing is asked when the pair is not there. The first
+// start, which fills the program folder in the installer's stead, calls it.
+void RequestShippedRussianDictionary();
+
 // Rewrites "SpellCheck\Dictionaries" from the checker's dictionary list (every
 // old value goes, AddDictionary included) and writes the three auto-correct
 // files anew. Throws ERegistryException or ESpellSettingsError.

@@ -67,6 +67,7 @@ TNotePaginator::TNotePaginator(const QTextDocument& note, const TNotePageSetup& 
     if (m_area.width() < 16 || m_area.height() < 16) m_area = m_paper; // margins larger than the paper
 
     m_doc.reset(note.clone());
+    m_doc->setDefaultTextOption(note.defaultTextOption()); // how lines wrap, as on the screen
     CopyPictures(note, *m_doc);
     m_doc->documentLayout()->setPaintDevice(&m_device);
     RegisterNoteObjects(*m_doc);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QRegularExpression>
@@ -326,6 +327,16 @@ void TToolbarCustomizeForm::buildCommandsPage()
     descriptionLayout->addWidget(m_description);
     grid->addWidget(description, 2, 0, 1, 2);
     m_pages->addTab(page, ToolbarText(kCommon, QStringLiteral("Commands"), QStringLiteral("Commands")));
+
+    // The lists of commands show every name whole, in any language: each is
+    // at least as wide as the widest name with its picture and a scroll bar.
+    for (QListWidget* list : {m_commandList, m_barItems}) {
+        for (const QAction* action : m_commands) new QListWidgetItem(action->icon(), plainText(action), list);
+        const int widest = list->sizeHintForColumn(0);
+        list->clear();
+        list->setMinimumWidth(widest + 2 * list->frameWidth()
+                              + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 2);
+    }
 
     // Categories in the order their first command comes.
     QStringList categories;

@@ -236,7 +236,11 @@ TSymbolFrm::TSymbolFrm(QWidget* parent)
     ZoomPanel->hide();
     FirstCode = 32;
     LastCode = 65535;
-    for (const TUnicodeBlock& block : UnicodeBlocks()) blockCombo->addItem(QString::fromLatin1(block.Name));
+    // The blocks keep their Unicode names; only the first, every block at
+    // once, is a word of the interface.
+    for (const TUnicodeBlock& block : UnicodeBlocks())
+        blockCombo->addItem(blockCombo->count() == 0 ? text("Text Editor Miscellaneous", "All")
+                                                     : QString::fromLatin1(block.Name));
     blockCombo->setCurrentIndex(0);
     fontCombo->addItems(QFontDatabase::families());
     SelectSymbol(183, QStringLiteral("Symbol"), SymbolCharset);
@@ -286,7 +290,8 @@ void TSymbolFrm::chooseFont()
     charsetCombo->clear();
     int selected = int(m_charsets.size()) - 1;
     for (int i = 0; i < m_charsets.size(); ++i) {
-        charsetCombo->addItem(m_charsets[i].Name, m_charsets[i].Charset);
+        charsetCombo->addItem(Translate(QStringLiteral("Text Editor Miscellaneous"), m_charsets[i].Name, m_charsets[i].Name),
+                              m_charsets[i].Charset);
         if (m_charsets[i].Charset == before) selected = i;
     }
     charsetCombo->setCurrentIndex(selected);

@@ -276,7 +276,9 @@ void TBackgroundFrm::LoadPreview()
     const QTextCharFormat format = Editor->currentCharFormat();
     for (int i = 0; i < 50; ++i) {
         if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
-        cursor.insertText(QStringLiteral("Sample Text"), format);
+        cursor.insertText(TranslateRaw(QStringLiteral("Text Editor Miscellaneous"), QStringLiteral("Sample Text"),
+                                        QStringLiteral("Sample Text")),
+                           format);
     }
     notePreview->update();
 }
@@ -307,9 +309,13 @@ void TBackgroundFrm::openPicture()
 {
     const QString path = PromptOpenFileName(
         this, QString(), QString(),
-        QStringLiteral("All (*.png *.gif *.dib *.rle *.jpeg *.jpe *.jpg *.jfif *.ico *.bmp);;Windows bitmaps (*.bmp);;"
-                       "Portable network graphic images (*.png);;CompuServe images (*.gif);;"
-                       "Device independant Windows bitmaps (*.dib);;JPEG images (*.jpeg);;JPG images (*.jpg)"));
+        QStringList{FilterText("All") + QStringLiteral(" (*.png *.gif *.dib *.rle *.jpeg *.jpe *.jpg *.jfif *.ico *.bmp)"),
+                    FilterText("Windows bitmaps") + QStringLiteral(" (*.bmp)"),
+                    FilterText("Portable network graphic images") + QStringLiteral(" (*.png)"),
+                    FilterText("CompuServe images") + QStringLiteral(" (*.gif)"),
+                    FilterText("Device independant Windows bitmaps") + QStringLiteral(" (*.dib)"),
+                    FilterText("JPEG images") + QStringLiteral(" (*.jpeg)"), FilterText("JPG images") + QStringLiteral(" (*.jpg)")}
+            .join(QStringLiteral(";;")));
     if (!path.isEmpty()) {
         try {
             QFile file(path);
@@ -336,7 +342,7 @@ void TBackgroundFrm::savePicture()
 {
     const QString picture = PreviewPicture();
     if (picture.isEmpty()) return;
-    const QString path = PromptSaveFileName(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path = PromptSaveFileName(this, QString(), QString(), FilterText("Bitmaps") + QStringLiteral(" (*.bmp)"));
     if (path.isEmpty()) return;
     const QString file = path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".bmp");
     if (!NotePictureImage(*notePreview->Document, picture).save(file, "BMP"))

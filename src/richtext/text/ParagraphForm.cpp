@@ -217,11 +217,13 @@ TParagraphPreview::TParagraphPreview(QWidget* parent) : QWidget(parent), m_docum
     QTextCharFormat grey, black;
     grey.setForeground(QColor(192, 192, 192));
     black.setForeground(Qt::black);
-    c.insertText(QString::fromLatin1(SampleText), grey);
+    const QString sample =
+        TranslateRaw(QStringLiteral("Paragraph"), QStringLiteral("Sample text"), QString::fromLatin1(SampleText));
+    c.insertText(sample, grey);
     c.insertBlock(QTextBlockFormat(), black);
-    c.insertText(QString::fromLatin1(SampleText), black);
+    c.insertText(sample, black);
     c.insertBlock(QTextBlockFormat(), grey);
-    c.insertText(QString::fromLatin1(SampleText), grey);
+    c.insertText(sample, grey);
     RegisterNoteObjects(*m_document);
 }
 
@@ -320,6 +322,8 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     g1->addWidget(label("indentsPreviewLabel"), 2, 0, 1, 2);
     indentsPreview = new TParagraphPreview(indentsPage);
     g1->addWidget(indentsPreview, 3, 0, 1, 2);
+    // The page's spare height goes to the preview, not around its caption.
+    g1->setRowStretch(3, 1);
 
     // Borders page
     auto* bordersPage = new QWidget;
@@ -350,6 +354,7 @@ TParagraphFrm::TParagraphFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     g2->addWidget(label("bordersPreviewLabel"), 5, 0, 1, 2);
     bordersPreview = new TParagraphPreview(bordersPage);
     g2->addWidget(bordersPreview, 6, 0, 1, 2);
+    g2->setRowStretch(6, 1);
 
     pageTabs->addTab(indentsPage, QString());
     pageTabs->addTab(bordersPage, QString());

@@ -87,14 +87,17 @@ bool insertPicture(QTextCursor& cursor, const QImage& image, const QByteArray& b
 
 QString PasteKindCaption(TPasteKind kind)
 {
+    const auto text = [](const char* english) {
+        return TranslateRaw(QStringLiteral("Text Editor Miscellaneous"), QLatin1String(english), QLatin1String(english));
+    };
     switch (kind) {
-    case TPasteKind::NoteFormat: return QStringLiteral("RichView Format");
-    case TPasteKind::RichText: return QStringLiteral("Rich text Format");
-    case TPasteKind::Text: return QStringLiteral("Text");
-    case TPasteKind::UnicodeText: return QStringLiteral("Unicode Text");
-    case TPasteKind::Bitmap: return QStringLiteral("Bitmap Picture");
-    case TPasteKind::Metafile: return QStringLiteral("Metafile Picture");
-    case TPasteKind::Html: return QStringLiteral("HTML Format");
+    case TPasteKind::NoteFormat: return text("RichView Format");
+    case TPasteKind::RichText: return text("Rich text Format");
+    case TPasteKind::Text: return text("Text");
+    case TPasteKind::UnicodeText: return text("Unicode Text");
+    case TPasteKind::Bitmap: return text("Bitmap Picture");
+    case TPasteKind::Metafile: return text("Metafile Picture");
+    case TPasteKind::Html: return text("HTML Format");
     }
     return QString();
 }
