@@ -143,6 +143,8 @@ TEST_F(MainWindowTest, ImportedDaysTurnBoldAtOnce)
     ASSERT_FALSE(main->dateNavigator->grab().toImage().isNull());
     EXPECT_TRUE(main->dateNavigator->IsBold(QDate(2024, 6, 20)));
     EXPECT_FALSE(main->dateNavigator->IsBold(QDate(2024, 6, 21)));
+}
+
 // The details popup of a row goes when the main window is minimised; it does
 // not stay alone on the desktop.
 TEST_F(MainWindowTest, TheDetailsPopupGoesWithTheMinimisedWindow)
