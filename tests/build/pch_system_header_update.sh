@@ -9,8 +9,9 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 step() { echo "== $1"; }
 expect() {
-  local got; got="$("$build/check")"
-  if [ "$got" != "$1" ]; then echo "FAIL: the program says $got, expected $1"; exit 1; fi
+  local got
+  got=$(grep -ao 'scratch-value=[0-9]*;' "$build/libchecked.a" | head -1)
+  if [ "$got" != "scratch-value=$1;" ]; then echo "FAIL: the library holds '$got', expected $1"; exit 1; fi
 }
 # Run once without a compiler cache and once through ccache as the program's
 # build uses it: a cached precompiled header comes back with the old times.

@@ -1,9 +1,0 @@
-#include <cstdio>
-
-int ScratchValue();
-
-int main()
-{
-    std::printf("%d\n", ScratchValue());
-    return 0;
-}
