@@ -16,12 +16,14 @@
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
+#include "richtext/LiveSpelling.h"
 #include "richtext/NoteRuler.h"
 #include "richtext/RichTextActions.h"
 #include "richtext/RichTextDialogLaunchers.h"
 #include "richtext/RichTextEditServices.h"
 #include "richtext/RichTextLinkServices.h"
 #include "richtext/TableSizePicker.h"
+#include "platform/spell/SpellChecker.h"
 #include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
@@ -1104,12 +1106,12 @@ TEST_F(PrintDocumentLook, TheRibbonsTabsAndGroupsTakeTheLanguagesTexts)
 
 namespace {
 
-// What a screen reader asks of the widget an accessibility event is about:
-// its name and state, and of a text its characters, the caret, the formats
-// and the box of the character at the caret, and the words around it.
-void AskAsAScreenReaderDoes(QAccessibleEvent* event)
+// What a screen reader asks of a widget an accessibility event was about:
+// its name and state, and of a text its characters, the caret and the
+// selections; of rich text the formats, the character boxes and the pieces
+// around every offset (a reader reviewing the text moves over all of it).
+void AskAsAScreenReaderDoes(QAccessibleInterface* face)
 {
-    QAccessibleInterface* face = event->accessibleInterface();
     if (!face || !face->isValid()) return;
     (void)face->text(QAccessible::Name);
     (void)face->state();
@@ -1122,20 +1124,38 @@ void AskAsAScreenReaderDoes(QAccessibleEvent* event)
     int start = 0, end = 0;
     (void)text->attributes(caret, &start, &end);
     (void)text->characterRect(caret);
-    // The pieces around the caret only of rich text: Qt's generic answer for
-    // a line edit with the caret at its end never returns (a fault of Qt's).
-    if (qobject_cast<QTextEdit*>(face->object()))
+    for (int i = 0; i < text->selectionCount(); ++i) text->selection(i, &start, &end);
+    // Only rich text: Qt's generic answer for a line edit with the caret at
+    // its end never returns (a fault of Qt's).
+    if (!qobject_cast<QTextEdit*>(face->object())) return;
+    for (int offset = 0; offset <= count; ++offset) {
+        (void)text->attributes(offset, &start, &end);
+        (void)text->characterRect(offset);
         for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
                                     QAccessible::ParagraphBoundary})
-            (void)text->textAtOffset(caret, boundary, &start, &end);
-    for (int i = 0; i < text->selectionCount(); ++i) text->selection(i, &start, &end);
+            (void)text->textAtOffset(offset, boundary, &start, &end);
+    }
 }
 
 QAccessible::UpdateHandler g_bridge = nullptr;
+QList<QPointer<QObject>> g_toAsk;
 
+void AskTheWaitingOnes()
+{
+    const QList<QPointer<QObject>> waiting = std::exchange(g_toAsk, {});
+    for (const QPointer<QObject>& object : waiting)
+        if (object) AskAsAScreenReaderDoes(QAccessible::queryAccessibleInterface(object));
+}
+
+// A reader asks over the bus once the event has reached it, so when the
+// program has gone back to its event loop: never inside the change that sent
+// the event (the text's layout catches up only after that).
 void AskThenPassOn(QAccessibleEvent* event)
 {
-    AskAsAScreenReaderDoes(event);
+    if (QObject* object = event->object(); object && !g_toAsk.contains(object)) {
+        if (g_toAsk.isEmpty()) QTimer::singleShot(0, qApp, AskTheWaitingOnes);
+        g_toAsk.append(object);
+    }
     if (g_bridge) g_bridge(event);
 }
 
@@ -1151,6 +1171,7 @@ public:
     }
     ~AccessibilityOn()
     {
+        g_toAsk.clear();
         QAccessible::installUpdateHandler(g_bridge);
         g_bridge = nullptr;
         QAccessible::setActive(m_wasActive);
@@ -1159,6 +1180,14 @@ public:
 private:
     bool m_wasActive;
 };
+
+// A selection whose caret is in a table ends in a cell of that table at its
+// other end too: painting it or asking for its cells reads both cells.
+bool SelectionKeepsToItsTable(const QTextCursor& c)
+{
+    QTextTable* table = c.hasSelection() ? c.currentTable() : nullptr;
+    return !table || (table->cellAt(c.selectionStart()).isValid() && table->cellAt(c.selectionEnd()).isValid());
+}
 
 } // namespace
 
@@ -1170,17 +1199,28 @@ TEST_F(PrintDocumentEditing, ItsDialogsOpenAndCloseUnderAScreenReader)
 {
     const AccessibilityOn accessibility;
     InstallRichTextDialogLaunchers(*module);
+    // Spelling as the user types, so the misspelt words carry marks (the
+    // editor's extra selections) over the table while the dialogs come and go.
+    TSpellChecker& checker = module->spellChecker;
+    checker.ClearDictionaries();
+    ASSERT_TRUE(checker
+                    .AddDictionary({QStringLiteral("/usr/share/hunspell/en_US.aff"),
+                                    QStringLiteral("/usr/share/hunspell/en_US.dic"), LanguageEnglishUS, true})
+                    .ok);
+    checker.Options().CheckAsYouType = true;
     TPrintPreviewFrm1& w = Active(QString());
     {
         QTextCursor c(w.Document());
         QTextTable* table = c.insertTable(3, 4);
         for (int r = 0; r < 3; ++r)
             for (int col = 0; col < 4; ++col) table->cellAt(r, col).firstCursorPosition().insertText(
-                QStringLiteral("cell %1.%2").arg(r).arg(col));
+                QStringLiteral("cell %1.%2 Qwzxv").arg(r).arg(col));
         c.movePosition(QTextCursor::End);
-        c.insertText(QStringLiteral("After the table"));
+        c.insertText(QStringLiteral("After the tabel"));
         w.Editor()->setTextCursor(table->cellAt(1, 2).firstCursorPosition());
     }
+    SetLiveSpellChecking(w.Editor(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor()->extraSelections().size() >= 12; }));
     const QString before = w.Document()->toPlainText();
 
     // Page Setup and Print Preview from the window, then the note dialogs.
@@ -1223,6 +1263,11 @@ TEST_F(PrintDocumentEditing, ItsDialogsOpenAndCloseUnderAScreenReader)
             w.Editor()->setFocus();
             QCoreApplication::processEvents();
             QTest::qWait(20);
+            // The focus is back in the text: the reader reads it again.
+            AskAsAScreenReaderDoes(QAccessible::queryAccessibleInterface(w.Editor()));
+            EXPECT_TRUE(SelectionKeepsToItsTable(w.Editor()->textCursor()));
+            for (const QTextEdit::ExtraSelection& mark : w.Editor()->extraSelections())
+                EXPECT_TRUE(SelectionKeepsToItsTable(mark.cursor)) << mark.cursor.selectedText().toStdString();
         }
     }
     EXPECT_EQ(w.Document()->toPlainText(), before);
