@@ -80,6 +80,9 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     noteEdit = new QTextBrowser(this);
     noteEdit->setFrameShape(QFrame::NoFrame);
     noteEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there: a bar that came and went would lay a long note out a
+    // second time at the other width.
+    noteEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteEdit->setOpenLinks(false);
     auto* viewer = new QVBoxLayout;
     viewer->setContentsMargins(4, ViewerTop - BandHeight - 2, 4, 0);
@@ -168,6 +171,14 @@ void TRecordPreviewFrm::Localize()
 void TRecordPreviewFrm::LoadNote(const QByteArray& note)
 {
     noteEdit->clear();
+    // Laid out once, at the viewer's width (DocumentHeight), not first at
+    // whatever width the viewer had.
+    // Its style and font are settled first: a font that changed later would
+    // lay the note out again.
+    if (!isVisible()) {
+        noteEdit->ensurePolished();
+        noteEdit->document()->setPageSize(QSizeF());
+    }
     // A damaged note shows as an empty one.
     if (!note.isEmpty() && !ReadNoteStream(note, *noteEdit->document())) noteEdit->clear();
 }

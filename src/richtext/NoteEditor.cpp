@@ -30,6 +30,10 @@ TNoteEditor::TNoteEditor(QWidget* parent) : QTextEdit(parent)
     RegisterNoteObjects(*m_document);
     // Links open on Ctrl+click only; a plain click places the caret.
     setTextInteractionFlags(Qt::TextEditorInteraction);
+    // The vertical bar is always there (disabled while the note fits): one
+    // that came and went would lay the note out a second time at the other
+    // width, which for a long paragraph costs as much as the first.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
 }
 
