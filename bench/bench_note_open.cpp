@@ -78,7 +78,7 @@ double Open(QTextEdit& box, QSize size, const QByteArray& stream)
     const auto start = Clock::now();
     box.resize(size);
     box.ensurePolished();
-    box.document()->setPageSize(QSizeF()); // as the windows leave it before they show
+    box.document()->setPageSize(QSizeF(0, 0)); // as the windows leave it before they show
     if (!ReadNoteStream(stream, *box.document())) std::fprintf(stderr, "the note did not read\n");
     box.show();
     QTextDocument* doc = box.document();

@@ -452,7 +452,7 @@ void TAppointmentsFrm::LoadNote(const QByteArray& stream)
     // their own width then, and a long one once instead of twice.
     if (!isVisible()) {
         ensurePolished(); // a font settled later would lay it out again
-        doc->setPageSize(QSizeF());
+        doc->setPageSize(QSizeF(0, 0));
     }
     if (!ReadNoteStream(stream, *doc)) doc->clear();
     doc->setModified(false);

@@ -177,7 +177,7 @@ void TRecordPreviewFrm::LoadNote(const QByteArray& note)
     // lay the note out again.
     if (!isVisible()) {
         noteEdit->ensurePolished();
-        noteEdit->document()->setPageSize(QSizeF());
+        noteEdit->document()->setPageSize(QSizeF(0, 0));
     }
     // A damaged note shows as an empty one.
     if (!note.isEmpty() && !ReadNoteStream(note, *noteEdit->document())) noteEdit->clear();
