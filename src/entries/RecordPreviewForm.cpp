@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QAbstractTextDocumentLayout>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QWindow>
@@ -186,6 +188,10 @@ void TRecordPreviewFrm::LoadNote(const QByteArray& note)
 int TRecordPreviewFrm::DocumentHeight() const
 {
     QTextDocument* doc = noteEdit->document();
+    // Measured without the viewer following every step of the layout (for
+    // a note of megabytes that following cost more than the layout); the
+    // viewer takes the size when it shows.
+    const QSignalBlocker quiet(doc->documentLayout());
     doc->setTextWidth(noteEdit->viewport()->width());
     return int(doc->size().height()) + noteEdit->contentsMargins().top() + noteEdit->contentsMargins().bottom();
 }
