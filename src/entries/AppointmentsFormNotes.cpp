@@ -451,6 +451,12 @@ void TAppointmentsFrm::LoadNote(const QByteArray& stream)
     LoadingEntry = true;
     TNoteDocument* doc = Note();
     doc->clear();
+    // Not laid out before the window shows: the editors lay the note out at
+    // their own width then, and a long one once instead of twice.
+    if (!isVisible()) {
+        ensurePolished(); // a font settled later would lay it out again
+        doc->setPageSize(QSizeF(0, 0));
+    }
     if (!ReadNoteStream(stream, *doc)) doc->clear();
     doc->setModified(false);
     LoadingEntry = loading;

@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QAbstractTextDocumentLayout>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QWindow>
@@ -80,6 +82,9 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     noteEdit = new QTextBrowser(this);
     noteEdit->setFrameShape(QFrame::NoFrame);
     noteEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there: a bar that came and went would lay a long note out a
+    // second time at the other width.
+    noteEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteEdit->setOpenLinks(false);
     auto* viewer = new QVBoxLayout;
     viewer->setContentsMargins(4, ViewerTop - BandHeight - 2, 4, 0);
@@ -168,6 +173,14 @@ void TRecordPreviewFrm::Localize()
 void TRecordPreviewFrm::LoadNote(const QByteArray& note)
 {
     noteEdit->clear();
+    // Laid out once, at the viewer's width (DocumentHeight), not first at
+    // whatever width the viewer had.
+    // Its style and font are settled first: a font that changed later would
+    // lay the note out again.
+    if (!isVisible()) {
+        noteEdit->ensurePolished();
+        noteEdit->document()->setPageSize(QSizeF(0, 0));
+    }
     // A damaged note shows as an empty one.
     if (!note.isEmpty() && !ReadNoteStream(note, *noteEdit->document())) noteEdit->clear();
 }
@@ -175,6 +188,10 @@ void TRecordPreviewFrm::LoadNote(const QByteArray& note)
 int TRecordPreviewFrm::DocumentHeight() const
 {
     QTextDocument* doc = noteEdit->document();
+    // Measured without the viewer following every step of the layout (for
+    // a note of megabytes that following cost more than the layout); the
+    // viewer takes the size when it shows.
+    const QSignalBlocker quiet(doc->documentLayout());
     doc->setTextWidth(noteEdit->viewport()->width());
     return int(doc->size().height()) + noteEdit->contentsMargins().top() + noteEdit->contentsMargins().bottom();
 }

@@ -30,6 +30,10 @@ TNoteEditor::TNoteEditor(QWidget* parent) : QTextEdit(parent)
     RegisterNoteObjects(*m_document);
     // Links open on Ctrl+click only; a plain click places the caret.
     setTextInteractionFlags(Qt::TextEditorInteraction);
+    // The vertical bar is always there (disabled while the note fits): one
+    // that came and went would lay the note out a second time at the other
+    // width, which for a long paragraph costs as much as the first.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
 }
 
@@ -202,9 +206,53 @@ void TNoteEditor::focusInEvent(QFocusEvent* event)
     QTextEdit::focusInEvent(event);
 }
 
+namespace {
+
+// Tab in a table goes to the next cell, Shift+Tab to the one before, in the
+// order the cells are read (row by row; a merged cell counts once), and
+// selects what that cell holds, so typing replaces it. False when the
+// cursor is in no table or there is no such cell: the caret then stays.
+bool MoveToNeighbourCell(QTextCursor& cursor, bool forward)
+{
+    QTextTable* table = cursor.currentTable();
+    if (!table) return false;
+    const QTextTableCell current = table->cellAt(cursor);
+    if (!current.isValid()) return false;
+    QList<QTextTableCell> cells;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c) cells << cell;
+        }
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        if (cells[i].row() == current.row() && cells[i].column() == current.column()) at = i;
+    const qsizetype next = forward ? at + 1 : at - 1;
+    if (at < 0 || next < 0 || next >= cells.size()) return false;
+    cursor.setPosition(cells[next].firstCursorPosition().position());
+    cursor.setPosition(cells[next].lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return true;
+}
+
+} // namespace
+
 void TNoteEditor::keyPressEvent(QKeyEvent* event)
 {
     claimDocumentWidth();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool backTab = (event->key() == Qt::Key_Backtab && (mods & ~Qt::ShiftModifier) == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    if ((tab || backTab) && textCursor().currentTable()) {
+        // In a table Tab moves between the cells and never types a tab.
+        QTextCursor cursor = textCursor();
+        if (MoveToNeighbourCell(cursor, tab)) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+        }
+        event->accept();
+        return;
+    }
     // A word ends before the typed delimiter takes effect: the word just typed
     // is auto-corrected and an address becomes a link.
     if (!isReadOnly() && !event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))

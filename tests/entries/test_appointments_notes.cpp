@@ -4,14 +4,20 @@
 // next one starts.
 #include "AppointmentsTestSupport.h"
 
+#include "platform/notes/NoteDocument.h"
+#include "platform/notes/NoteStream.h"
 #include "platform/ui/ColorPopup.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -109,6 +115,116 @@ TEST_F(EditorNotes, TheLastPickedColourStartsTheNextEditor)
     QTextCursor cursor(note->document());
     cursor.setPosition(1);
     EXPECT_EQ(cursor.charFormat().foreground().color(), ToQColor(red));
+}
+
+qreal WidestLine(const QTextBlock& block)
+{
+    qreal widest = 0;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        widest = qMax(widest, block.layout()->lineAt(i).naturalTextWidth());
+    return widest;
+}
+
+// The paragraph is laid out at the width of the box the note shows in.
+void ExpectWrappedAtTheBox(TNoteEditor* view, const QTextBlock& block)
+{
+    ASSERT_TRUE(view->isVisible());
+    const int width = view->viewport()->width();
+    EXPECT_EQ(qRound(view->document()->pageSize().width()), width);
+    ASSERT_GT(block.layout()->lineCount(), 1) << block.text().left(20).toStdString();
+    EXPECT_LE(WidestLine(block), width);
+    EXPECT_GT(WidestLine(block), width * 0.6) << "lines of a few words only";
+}
+
+// The font a paragraph's first character is drawn in.
+QFont DrawnFont(const QTextBlock& block)
+{
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::NextCharacter);
+    return c.charFormat().font().resolve(block.document()->defaultFont());
+}
+
+// Opened as the main window opens them (through the entry editor service),
+// a new entry and existing ones whose notes came in with an import lay their
+// note out at the General page's box before the Description page was ever
+// shown, from the first key on, and at the Description page's box once that
+// shows. A picture changes nothing in the font of the paragraph after it.
+class EditorNoteLayout : public EditorTest
+{
+protected:
+    void SetUp() override { module = std::make_unique<TRichTextActionsDM>(); }
+    void TearDown() override
+    {
+        for (IOpenEntryEditor* editor : editors.Editors()) delete dynamic_cast<TAppointmentsFrm*>(editor);
+        module.reset();
+    }
+    std::unique_ptr<TRichTextActionsDM> module;
+};
+
+TEST_F(EditorNoteLayout, TheNoteWrapsAtItsBoxOnEveryPageFromTheFirstKey)
+{
+    const QString words = QStringLiteral("wrap ").repeated(90).trimmed();
+    // An imported note as the text import writes it, and one with a picture
+    // as the database import copies it.
+    const QByteArray plainNote = *WritePlainNoteStream({words, QStringLiteral("second paragraph")});
+    QByteArray pictureNote;
+    {
+        TNoteDocument doc;
+        QTextCursor c(&doc);
+        c.insertText(words);
+        c.insertBlock();
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        InsertNotePicture(c, AddNotePictureImage(doc, image));
+        c.insertBlock();
+        c.insertText(QStringLiteral("after the picture ") + words);
+        pictureNote = WriteNoteStream(doc);
+    }
+    auto row = [](const char* title, const QByteArray& note) {
+        return Row{{"Title", QString(title)}, {"B_Date", Db(2024, 3, 5, 9)}, {"End_Date", Db(2024, 3, 5, 10)},
+                   {"All_Day", QString("N")}, {"Description", note}};
+    };
+    const qint64 plainId = InsertRow(db, row("plain", plainNote));
+    const qint64 pictureId = InsertRow(db, row("picture", pictureNote));
+    Start(At(2024, 3, 5));
+
+    struct Case
+    {
+        const char* name;
+        std::function<TAppointmentsFrm*()> open;
+    } cases[] = {{"new entry", [&] { return OpenNew(At(2024, 3, 5)); }},
+                 {"imported plain note", [&] { return OpenRow(plainId); }},
+                 {"imported note with a picture", [&] { return OpenRow(pictureId); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAppointmentsFrm* editor = c.open();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        ASSERT_EQ(editor->pageTabs->currentIndex(), 0);
+        ASSERT_FALSE(editor->descriptionNoteEdit->isVisible());
+        TNoteEditor* general = editor->generalNoteEdit;
+        QTextDocument* note = general->document();
+        const bool fresh = note->isEmpty();
+        if (!fresh) ExpectWrappedAtTheBox(general, note->begin());
+
+        general->setFocus();
+        general->moveCursor(QTextCursor::End);
+        QTest::keyClick(general, fresh ? Qt::Key_W : Qt::Key_Space);
+        EXPECT_EQ(qRound(note->pageSize().width()), general->viewport()->width()) << "from the first key";
+        if (fresh) QTest::keyClicks(general, words.mid(1));
+        ExpectWrappedAtTheBox(general, note->begin());
+        if (note->blockCount() == 3) {
+            ExpectWrappedAtTheBox(general, note->lastBlock());
+            EXPECT_EQ(DrawnFont(note->lastBlock()), DrawnFont(note->begin())) << "the paragraph after the picture";
+        }
+
+        editor->pageTabs->setCurrentIndex(1);
+        ExpectWrappedAtTheBox(editor->descriptionNoteEdit, note->begin());
+        editor->pageTabs->setCurrentIndex(0);
+        ExpectWrappedAtTheBox(general, note->begin());
+        editor->cancelEditing();
+        flush();
+    }
 }
 
 } // namespace

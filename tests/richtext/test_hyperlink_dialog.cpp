@@ -164,6 +164,38 @@ TEST_F(HyperlinkDialogTest, CaretInALinkSelectsItForChangeOrRemoval)
     }
 }
 
+// Text that carries an item tag without being a link (a printed report tags
+// the fields it filled in "0") opens as plain text: its tag is no target.
+TEST_F(HyperlinkDialogTest, TaggedTextThatIsNoLinkIsPlainText)
+{
+    QTextCharFormat field;
+    SetNoteItemTag(field, QStringLiteral("0"));
+    QTextCursor(&document).insertText(QStringLiteral("Meeting"), field);
+    struct Case
+    {
+        int from, to;
+        const char* text;
+    } cases[] = {{3, 3, "http://"}, {0, 7, "Meeting"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        select(c.from, c.to);
+        open();
+        EXPECT_EQ(dialog->linkEdit->text(), "http://");
+        EXPECT_EQ(dialog->linkTextEdit->text(), c.text);
+        EXPECT_FALSE(dialog->removeLinkAction->isEnabled());
+        EXPECT_EQ(editor.textCursor().selectionStart(), c.from) << "the selection stays as it was";
+        EXPECT_EQ(editor.textCursor().selectionEnd(), c.to);
+        TearDown();
+    }
+    // The selected field becomes a link like any other text.
+    select(0, 7);
+    open();
+    typeLink(QStringLiteral("example.org"));
+    dialog->applyAndClose();
+    EXPECT_EQ(document.toPlainText(), "Meeting");
+    EXPECT_EQ(formatAt(0).anchorHref(), "http://example.org");
+}
+
 TEST_F(HyperlinkDialogTest, RemoveLinkWithoutALinkChangesNothing)
 {
     QTextCursor(&document).insertText(QStringLiteral("plain"));

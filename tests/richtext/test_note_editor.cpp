@@ -422,6 +422,52 @@ TEST_F(NoteEditorTest, PastedRtfThatIsReadInPartIsReported)
     }
 }
 
+// Tab in a table goes from cell to cell in reading order (a merged cell
+// once) and selects the cell's text; Shift+Tab goes back. At either end the
+// caret stays, and no tab is typed into a cell. Outside a table Tab types.
+TEST_F(NoteEditorTest, TabMovesBetweenTableCells)
+{
+    QTextCursor c(editor->document());
+    QTextTable* table = c.insertTable(3, 2);
+    table->mergeCells(1, 0, 1, 2);
+    const QStringList texts = {"a", "b", "merged", "d", "e"};
+    const QList<QPair<int, int>> cells = {{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}};
+    for (int i = 0; i < cells.size(); ++i)
+        table->cellAt(cells[i].first, cells[i].second).firstCursorPosition().insertText(texts[i]);
+    const QString before = editor->toPlainText();
+    auto caretIn = [&](int row, int column) {
+        QTextCursor in = table->cellAt(row, column).firstCursorPosition();
+        editor->setTextCursor(in);
+    };
+    caretIn(0, 0);
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(editor.get(), Qt::Key_Tab);
+        seen << editor->textCursor().selectedText();
+    }
+    EXPECT_EQ(seen, (QStringList{"b", "merged", "d", "e", "e"})) << "the last cell keeps the caret";
+    struct Back
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } backs[] = {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::ShiftModifier}};
+    for (const Back& back : backs) {
+        caretIn(2, 1);
+        seen.clear();
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(editor.get(), Qt::Key(back.key), back.modifiers);
+            seen << editor->textCursor().selectedText();
+        }
+        EXPECT_EQ(seen, (QStringList{"d", "merged", "b", "a", "a"})) << back.key;
+    }
+    EXPECT_EQ(editor->toPlainText(), before) << "no tab typed";
+    EXPECT_TRUE(editor->hasFocus()) << "the focus stays in the note";
+
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.get(), Qt::Key_Tab);
+    EXPECT_TRUE(editor->toPlainText().endsWith(QLatin1Char('\t'))) << "outside a table Tab types a tab";
+}
+
 // The widest line of a paragraph laid out in an editor.
 qreal WidestLine(const QTextBlock& block)
 {

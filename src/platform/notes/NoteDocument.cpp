@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -126,7 +127,108 @@ void TNoteObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QText
     painter->restore();
 }
 
-TNoteDocument::TNoteDocument(QObject* parent) : QTextDocument(parent) { RegisterNoteObjects(*this); }
+namespace {
+
+bool wrapsAnywhere(const QTextDocument& doc) { return doc.defaultTextOption().wrapMode() == QTextOption::WrapAnywhere; }
+
+bool anyOverlongWord(QTextBlock from, const QTextBlock& last)
+{
+    for (; from.isValid(); from = from.next()) {
+        if (HasOverlongWord(from.text())) return true;
+        if (from == last) break;
+    }
+    return false;
+}
+
+// Watches one document's changes (see FollowOverlongWords); a child of the
+// document, found again by its name.
+class TOverlongWordWatcher : public QObject
+{
+public:
+    explicit TOverlongWordWatcher(QTextDocument& doc) : QObject(&doc), m_doc(doc)
+    {
+        setObjectName(QStringLiteral("overlongWordWatcher"));
+        // The document tells of a change before its layout hears of it, and
+        // only once it has a layout: it gets one now, with the note's own
+        // object handlers, which never read a picture name as a file.
+        RegisterNoteObjects(doc);
+        connect(&doc, &QTextDocument::contentsChange, this, &TOverlongWordWatcher::changed);
+        fit(anyOverlongWord(doc.begin(), doc.lastBlock()));
+    }
+
+private:
+    void changed(int from, int removed, int added)
+    {
+        const QTextOption::WrapMode mode = m_doc.defaultTextOption().wrapMode();
+        if (mode != QTextOption::WrapAtWordBoundaryOrAnywhere && mode != QTextOption::WrapAnywhere) return;
+        if (!wrapsAnywhere(m_doc)) {
+            // Only the paragraphs the change reaches can have gained one.
+            if (added > 0 && anyOverlongWord(m_doc.findBlock(from), m_doc.findBlock(from + added)))
+                fit(true);
+        } else if (removed > 0) {
+            // The last over-long word may have gone.
+            fit(anyOverlongWord(m_doc.begin(), m_doc.lastBlock()));
+        }
+    }
+
+    void fit(bool overlong) { WrapForOverlongWords(m_doc, overlong); }
+
+    QTextDocument& m_doc;
+};
+
+} // namespace
+
+bool HasOverlongWord(QStringView text)
+{
+    if (text.size() < OverlongWordLength) return false;
+    // Only a stretch without blanks can hold one; the line breaker looks at
+    // those stretches alone. A non-breaking space joins its neighbours.
+    const auto blank = [](QChar c) {
+        return c.isSpace() && c != QChar::Nbsp && c.unicode() != 0x2007 && c.unicode() != 0x202F;
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !blank(text[i])) continue;
+        // From a place a line may break at, the next such place must come
+        // within the limit. The line breaker looks at one window of the
+        // limit's length at a time (a whole megabyte at once would cost more
+        // than the layout it spares) and goes on from the last place found.
+        for (qsizetype from = start; i - from >= OverlongWordLength;) {
+            const QStringView window = text.mid(from, OverlongWordLength);
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, window.data(), int(window.size()));
+            qsizetype last = 0;
+            for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < window.size(); at = breaks.toNextBoundary())
+                last = at;
+            if (last == 0) return true;
+            from += last;
+        }
+        start = i + 1;
+    }
+    return false;
+}
+
+void WrapForOverlongWords(QTextDocument& doc, bool overlong)
+{
+    const QTextOption::WrapMode mode = doc.defaultTextOption().wrapMode();
+    if (mode != QTextOption::WrapAtWordBoundaryOrAnywhere && mode != QTextOption::WrapAnywhere) return;
+    const QTextOption::WrapMode wanted = overlong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode == wanted) return;
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(wanted);
+    doc.setDefaultTextOption(option);
+}
+
+void FollowOverlongWords(QTextDocument& doc)
+{
+    if (doc.findChild<TOverlongWordWatcher*>(QStringLiteral("overlongWordWatcher"), Qt::FindDirectChildrenOnly)) return;
+    new TOverlongWordWatcher(doc);
+}
+
+TNoteDocument::TNoteDocument(QObject* parent) : QTextDocument(parent)
+{
+    RegisterNoteObjects(*this);
+    FollowOverlongWords(*this);
+}
 
 QVariant TNoteDocument::loadResource(int, const QUrl&) { return {}; }
 

@@ -46,6 +46,27 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
+// Words longer than a line. Qt wraps a word that does not fit a line by
+// measuring the rest of the word again for every line it fills, so a run of
+// a million characters without a break (a pasted hash, a base64 block) took
+// minutes to lay out. A note that holds such a run is wrapped anywhere
+// instead, which costs one pass: its other words may then break at a line's
+// end too. A run counts from this many characters without a line-break
+// opportunity, far above any word or address of ordinary text.
+inline constexpr qsizetype OverlongWordLength = 1000;
+// Whether the text holds a run of OverlongWordLength characters or more
+// without a place where a line may break.
+bool HasOverlongWord(QStringView text);
+// Keeps the document's wrap mode fitting its text from now on: wrapped
+// anywhere while any paragraph holds an over-long word, at word boundaries
+// otherwise (idempotent). The mode changes before the layout sees the
+// change that calls for it. A document set not to wrap is left alone.
+void FollowOverlongWords(QTextDocument& doc);
+// Sets the mode for a document that does (not) hold an over-long word; a
+// document set not to wrap is left alone. For a reader that knows the text
+// before the document holds it, so the layout runs once.
+void WrapForOverlongWords(QTextDocument& doc, bool overlong);
+
 // Installs the object handlers on the document's current layout (idempotent).
 // Call it for every document that shows a note (editors, viewers, clones that
 // are laid out), also after replacing the layout: it replaces Qt's picture

@@ -1113,6 +1113,29 @@ bool breaksParagraph(char16_t c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
 }
 
+// Whether a paragraph of the items, in a table or frame too, holds an
+// over-long word.
+bool holdsOverlongWord(const std::vector<Item>& items)
+{
+    for (const Item& item : items) {
+        if (item.kind == KBlock) {
+            if (item.fragments.size() == 1) {
+                if (HasOverlongWord(item.fragments.front().text)) return true;
+                continue;
+            }
+            QString text;
+            for (const Fragment& f : item.fragments) text += f.text;
+            if (HasOverlongWord(text)) return true;
+        } else if (item.kind == KTable) {
+            for (const Cell& cell : item.cells)
+                if (holdsOverlongWord(cell.content)) return true;
+        } else if (holdsOverlongWord(item.content)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QByteArray WriteNoteStream(const QTextDocument& doc) { return writeModel(ModelBuilder(doc).Build()); }
@@ -1167,6 +1190,10 @@ bool ReadNoteStream(const QByteArray& bytes, QTextDocument& doc, QString* error)
         if (error) *error = parser.error.isEmpty() ? QStringLiteral("damaged note") : parser.error;
         return false;
     }
+    // Any document a note is read into wraps an over-long word in one pass,
+    // and is laid out once: in the mode its text needs from the start.
+    FollowOverlongWords(doc);
+    WrapForOverlongWords(doc, holdsOverlongWord(model.content));
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false); // also drops the old history
     DocumentBuilder(model, doc).Build();

@@ -24,11 +24,14 @@ namespace {
 const QString WebPrefix = QStringLiteral("http://");
 const QString MailPrefix = QStringLiteral("mailto:");
 
+// The target of a link; empty for any other text. Other items carry tags
+// too (a printed report tags its filled-in fields "0"), and those are no
+// link targets.
 QString linkOf(const QTextCharFormat& f)
 {
+    if (!f.isAnchor() && f.anchorHref().isEmpty()) return {};
     const QString tag = NoteItemTag(f);
-    if (!tag.isEmpty()) return tag;
-    return f.isAnchor() ? f.anchorHref() : QString();
+    return tag.isEmpty() ? f.anchorHref() : tag;
 }
 
 QString tr3(const char* section, const char* key)

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 
@@ -931,4 +932,85 @@ TEST(NoteDocument, SamePictureTwiceSharesOneName)
     QString error;
     EXPECT_TRUE(AddNotePicture(doc, "not a picture", &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The longest run of the text without a place a line may break at, in a few
+// shapes; and how a note lays out the over-long ones.
+TEST(NoteOverlongWords, OnlyRunsWithoutABreakOfTheLimitsLengthCount)
+{
+    const QString limit(OverlongWordLength, QLatin1Char('x'));
+    const QString below(OverlongWordLength - 1, QLatin1Char('x'));
+    const struct
+    {
+        const char* what;
+        QString text;
+        bool overlong;
+    } cases[] = {
+        {"ordinary words", QStringLiteral("plans, people and places ").repeated(200), false},
+        {"one run just below", QStringLiteral("a ") + below + QStringLiteral(" b"), false},
+        {"one run of the limit", QStringLiteral("a ") + limit + QStringLiteral(" b"), true},
+        {"a run at the very end", QStringLiteral("start ") + limit, true},
+        {"a long address with slashes", QStringLiteral("http://example.org/") + QStringLiteral("part/").repeated(600), false},
+        {"joined by non-breaking spaces", QString(below).replace(500, 1, QChar::Nbsp) + QChar::Nbsp + QStringLiteral("yy"), true},
+        {"a hyphenated run", QString(below).replace(500, 1, QLatin1Char('-')) + QStringLiteral("yy"), false},
+        {"empty", QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasOverlongWord(c.text), c.overlong) << c.what;
+}
+
+// The widest line of the document, laid out.
+qreal WidestLine(QTextDocument& doc)
+{
+    doc.size(); // lays out what is not laid out yet
+    qreal widest = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (int i = 0; i < b.layout()->lineCount(); ++i) widest = qMax(widest, b.layout()->lineAt(i).naturalTextWidth());
+    return widest;
+}
+
+// A note wraps an over-long word at the box's width, in whatever document it
+// is read into (the editors' and the details popup's plain one), and goes
+// back to word wrapping when the word is gone; typing or pasting one in turns
+// the mode on before the layout sees it.
+TEST(NoteOverlongWords, AreWrappedAtTheBoxWidth)
+{
+    const QString run = QString(4 * OverlongWordLength, QLatin1Char('7'));
+    const QByteArray stored = *WritePlainNoteStream({QStringLiteral("before"), run, QStringLiteral("after it")});
+    TNoteDocument note;
+    QTextDocument plain;
+    for (QTextDocument* doc : {static_cast<QTextDocument*>(&note), &plain}) {
+        SCOPED_TRACE(doc == &note ? "note document" : "plain document");
+        doc->setTextWidth(300);
+        ASSERT_TRUE(ReadNoteStream(stored, *doc));
+        EXPECT_EQ(doc->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+        const QTextBlock block = doc->begin().next();
+        ASSERT_EQ(block.text(), run);
+        const qreal widest = WidestLine(*doc);
+        EXPECT_GT(block.layout()->lineCount(), 10);
+        const qreal inner = 300 - 2 * doc->documentMargin();
+        EXPECT_LE(widest, inner);
+        EXPECT_GT(block.layout()->lineAt(0).naturalTextWidth(), inner * 0.8) << "lines fill the box";
+
+        // The word removed: words wrap at their boundaries again.
+        QTextCursor c(block);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        EXPECT_EQ(doc->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // One pasted into a paragraph of words: wrapped anywhere again.
+        c.insertText(QStringLiteral("some words ") + run);
+        EXPECT_EQ(doc->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+        EXPECT_LE(WidestLine(*doc), inner);
+    }
+
+    // A note without one keeps word wrapping; a document set not to wrap
+    // stays so.
+    TNoteDocument words;
+    ASSERT_TRUE(ReadNoteStream(*WritePlainNoteStream({QStringLiteral("plain words ").repeated(100)}), words));
+    EXPECT_EQ(words.defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextDocument unwrapped;
+    QTextOption noWrap;
+    noWrap.setWrapMode(QTextOption::NoWrap);
+    unwrapped.setDefaultTextOption(noWrap);
+    ASSERT_TRUE(ReadNoteStream(stored, unwrapped));
+    EXPECT_EQ(unwrapped.defaultTextOption().wrapMode(), QTextOption::NoWrap);
 }

@@ -1,0 +1,151 @@
+// Opening a note with a long run of text without a break (a pasted hash, a
+// base64 block) against opening a note of the same size in ordinary words:
+// the stored stream read into the note editor and into the details popup's
+// viewer, laid out to its end and shown. Both notes are 1 MB; every run
+// opens each of them in turns (the order alternating from run to run).
+// Target: the unbroken note at most 2 times the ordinary one.
+//
+//   bench_note_open
+// prints, for the editor and the viewer, each side's first run and median
+// and the ratio of the medians.
+#include "platform/notes/NoteStream.h"
+#include "richtext/NoteEditor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int NoteSize = 1000 * 1000;
+constexpr int Runs = 9;
+
+// One paragraph holding a run of letters and digits only: no place to break.
+const QByteArray& UnbrokenNote()
+{
+    static const QByteArray stream = [] {
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        QString run;
+        run.reserve(NoteSize);
+        for (int i = 0; i < NoteSize; ++i) run += QLatin1Char(digits[(i * 7) % 62]);
+        return *WritePlainNoteStream({QStringLiteral("The key:"), run, QStringLiteral("Keep it safe.")});
+    }();
+    return stream;
+}
+
+// Paragraphs of ordinary words, the same size.
+const QByteArray& WordsNote()
+{
+    static const QByteArray stream = [] {
+        const QString paragraph = QStringLiteral(
+            "The meeting notes of the week go on in plain words about plans, people and places, long enough "
+            "to wrap over a few lines of the box, with a date now and then and a name or two. ").repeated(3);
+        QStringList lines;
+        for (qsizetype size = 0; size < NoteSize; size += paragraph.size()) lines << paragraph;
+        return *WritePlainNoteStream(lines);
+    }();
+    return stream;
+}
+
+struct Series
+{
+    std::vector<double> ms;
+    double Median() const
+    {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
+Series unbrokenEditor, wordsEditor, unbrokenViewer, wordsViewer;
+
+using Clock = std::chrono::steady_clock;
+
+// Fills a text box of the entry editor's (or the popup's) size with the note
+// before it shows, polished and not laid out yet, as the windows do, shows it, lays the note out to its last
+// paragraph and lets the box paint.
+double Open(QTextEdit& box, QSize size, const QByteArray& stream)
+{
+    const auto start = Clock::now();
+    box.resize(size);
+    box.ensurePolished();
+    box.document()->setPageSize(QSizeF(0, 0)); // as the windows leave it before they show
+    if (!ReadNoteStream(stream, *box.document())) std::fprintf(stderr, "the note did not read\n");
+    box.show();
+    QTextDocument* doc = box.document();
+    benchmark::DoNotOptimize(doc->documentLayout()->blockBoundingRect(doc->lastBlock()));
+    box.viewport()->repaint();
+    QApplication::processEvents();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double OpenInEditor(const QByteArray& stream)
+{
+    TNoteEditor editor;
+    return Open(editor, QSize(700, 300), stream);
+}
+
+double OpenInViewer(const QByteArray& stream)
+{
+    QTextBrowser viewer;
+    viewer.setFrameShape(QFrame::NoFrame);
+    viewer.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return Open(viewer, QSize(424, 200), stream);
+}
+
+void BM_OpenUnbrokenAndWordsInTurns(benchmark::State& state)
+{
+    UnbrokenNote();
+    WordsNote();
+    int run = 0;
+    for (auto _ : state) {
+        const bool unbrokenFirst = run++ % 2 == 0;
+        const std::function<void()> unbroken = [] {
+            unbrokenEditor.ms.push_back(OpenInEditor(UnbrokenNote()));
+            unbrokenViewer.ms.push_back(OpenInViewer(UnbrokenNote()));
+        };
+        const std::function<void()> words = [] {
+            wordsEditor.ms.push_back(OpenInEditor(WordsNote()));
+            wordsViewer.ms.push_back(OpenInViewer(WordsNote()));
+        };
+        (unbrokenFirst ? unbroken : words)();
+        (unbrokenFirst ? words : unbroken)();
+    }
+    state.counters["unbroken_bytes"] = double(UnbrokenNote().size());
+    state.counters["words_bytes"] = double(WordsNote().size());
+}
+BENCHMARK(BM_OpenUnbrokenAndWordsInTurns)->Iterations(Runs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Report(const char* where, const Series& unbroken, const Series& words)
+{
+    if (unbroken.ms.empty() || words.ms.empty()) return;
+    std::printf("%s, %zu runs: unbroken first %.0f ms, median %.0f ms; words first %.0f ms, median %.0f ms; "
+                "ratio of medians %.2f\n",
+                where, unbroken.ms.size(), unbroken.ms.front(), unbroken.Median(), words.ms.front(), words.Median(),
+                unbroken.Median() / words.Median());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Report("note editor", unbrokenEditor, wordsEditor);
+    Report("details viewer", unbrokenViewer, wordsViewer);
+    return 0;
+}
