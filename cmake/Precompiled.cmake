@@ -67,6 +67,7 @@ set(morvanta_pch_skip
   ${PROJECT_SOURCE_DIR}/src/platform/cabinet/GcabBackend.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/GSettingsGlue.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/registry/RegFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/core/IniFile.cpp
   ${PROJECT_SOURCE_DIR}/src/desktop/Resample.cpp
   ${PROJECT_SOURCE_DIR}/src/desktop/CellPainters.cpp)
 
