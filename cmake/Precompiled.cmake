@@ -66,7 +66,10 @@ set(morvanta_pch_tests
 set(morvanta_pch_skip
   ${PROJECT_SOURCE_DIR}/src/platform/cabinet/GcabBackend.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/GSettingsGlue.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/registry/RegFile.cpp)
+  ${PROJECT_SOURCE_DIR}/src/platform/registry/RegFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/core/IniFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/desktop/Resample.cpp
+  ${PROJECT_SOURCE_DIR}/src/desktop/CellPainters.cpp)
 
 # Sets <out> to TRUE when <target> links <wanted>, directly or through the
 # targets it links.

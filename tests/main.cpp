@@ -33,7 +33,7 @@ void removePrivateHome()
 void removeHomesOfEndedRuns()
 {
     static const QRegularExpression name(QStringLiteral("^morvanta-test-(\\d+)-"));
-    const QDir tmp(QStringLiteral("/tmp"));
+    const QDir tmp(QDir::tempPath());
     for (const QFileInfo& entry : tmp.entryInfoList({QStringLiteral("morvanta-test-*")}, QDir::Dirs | QDir::NoSymLinks)) {
         const QRegularExpressionMatch m = name.match(entry.fileName());
         if (!m.hasMatch() || entry.ownerId() != getuid()) continue;
@@ -74,7 +74,8 @@ int main(int argc, char** argv)
     // to set up its own temporary folders.
     if (!getenv("MORVANTA_TEST_KEEP_HOME")) {
         removeHomesOfEndedRuns();
-        std::string tmpl = "/tmp/morvanta-test-" + std::to_string(getpid()) + "-XXXXXX";
+        // Under TMPDIR where it is set: scripts/test points it at memory.
+        std::string tmpl = QDir::tempPath().toStdString() + "/morvanta-test-" + std::to_string(getpid()) + "-XXXXXX";
         if (const char* dir = mkdtemp(tmpl.data())) {
             privateHome = dir;
             homeOwner = getpid();

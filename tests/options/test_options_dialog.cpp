@@ -96,7 +96,11 @@ QStringList changeThroughControl(TOptionsFrm& f, const TOptionRow& row, FileDial
         auto* box = f.findChild<TFolderPictureBox*>();
         box->Button->click();
         EXPECT_TRUE(box->ListOpen());
-        QListWidgetItem* second = box->List->item(1);
+        // The folder's other picture, in whatever order the file system
+        // lists the folder (tmpfs: newest first).
+        QListWidgetItem* second = nullptr;
+        for (int i = 0; i < box->List->count() && !second; ++i)
+            if (box->List->item(i)->text() != f.Values.FolderPictureName) second = box->List->item(i);
         EXPECT_NE(second, nullptr);
         if (second) Q_EMIT box->List->itemClicked(second);
         return {};

@@ -672,7 +672,9 @@ TEST_F(Actions, CancelledOrFailedSaveLeavesTheDocumentModified)
 {
     QTemporaryDir dir;
     FakePrintWindow print;
-    print.editor->setPlainText(QString(200000, QLatin1Char('x')));
+    // Far more than the file-size limit below lets through; in words, because
+    // one unbroken 200000-letter line takes the text layout quadratic time.
+    print.editor->setPlainText(QStringLiteral("xxxxxxxxx ").repeated(20000));
     print.editor->document()->setModified(true);
     module->SetPrintDocumentWindow(&print);
     {

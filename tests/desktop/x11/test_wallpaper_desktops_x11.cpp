@@ -48,7 +48,7 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(100);
+        QThread::msleep(20); // the X11 tests run one at a time: slack here adds up
     }
     return true;
 }

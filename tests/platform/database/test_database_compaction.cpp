@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,15 +131,21 @@ TEST_F(DatabaseCompaction, CopyToAnotherFileLeavesTheSource)
 TEST_F(DatabaseCompaction, ScratchFolderOnAnotherFileSystem)
 {
     const QString path = MakeBlobFile("calendar.mrv");
-    QTemporaryDir scratch(QStringLiteral("/dev/shm/morvanta-db-test-XXXXXX"));
+    // Memory or /tmp, whichever is not where the test's folder is (TMPDIR may
+    // point at memory).
     struct stat a{}, b{};
-    if (!scratch.isValid() || ::stat(scratch.path().toLocal8Bit(), &a) != 0 || ::stat(m_dir.path().toLocal8Bit(), &b) != 0
-        || a.st_dev == b.st_dev)
-        GTEST_SKIP() << "no second file system for the scratch folder";
+    ASSERT_EQ(::stat(m_dir.path().toLocal8Bit(), &b), 0);
+    std::optional<QTemporaryDir> scratch;
+    for (const char* root : {"/dev/shm", "/tmp"}) {
+        scratch.emplace(QStringLiteral("%1/morvanta-db-test-XXXXXX").arg(QLatin1String(root)));
+        if (scratch->isValid() && ::stat(scratch->path().toLocal8Bit(), &a) == 0 && a.st_dev != b.st_dev) break;
+        scratch.reset();
+    }
+    if (!scratch) GTEST_SKIP() << "no second file system for the scratch folder";
     const QStringList expected = Content(path);
-    CompactInPlace(path, {}, scratch.path());
+    CompactInPlace(path, {}, scratch->path());
     EXPECT_EQ(Content(path), expected);
-    EXPECT_TRUE(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(scratch->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(Files(), QStringList({"calendar.mrv"}));
 }
 
