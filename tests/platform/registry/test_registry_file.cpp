@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <vector>
+#include <csignal>
 
 namespace {
 
@@ -678,6 +680,44 @@ TEST_F(RegistryProcesses, ChangesOfOtherProcessesAreSeenByTheNextRead)
     QFile::remove(hivePath());
     EXPECT_FALSE(reg.KeyExists(kProductKey)) << "the file removed";
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
+// Another process killed at any moment of its saves of a file of megabytes: the
+// file is always a whole one, the last save or the one before, never cut off.
+TEST_F(RegistryProcesses, AKillDuringASaveNeverLeavesAPartFile)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Big"), true));
+        TRegistryBatch batch;
+        for (int i = 0; i < 40000; ++i) reg.WriteString(QStringLiteral("Value%1").arg(i), QString(60, u'x'));
+        batch.Commit();
+    }
+    const QByteArray first = testsupport::readFile(hivePath());
+    qint64 lastSeen = 0;
+    for (int delayMs : {50, 150, 300, 500, 800, 1200}) {
+        SCOPED_TRACE(delayMs);
+        auto writer = startWriter({"save-forever", kKey, "Counter"});
+        ASSERT_TRUE(writer->waitForStarted());
+        QThread::msleep(delayMs);
+        ::kill(pid_t(writer->processId()), SIGKILL);
+        ASSERT_TRUE(writer->waitForFinished(60000));
+        const QByteArray text = testsupport::readFile(hivePath());
+        const RegFile::ParseResult parsed = RegFile::Parse(text);
+        EXPECT_EQ(parsed.problemCount, 0) << parsed.problems.join('\n').toStdString();
+        ASSERT_TRUE(text.startsWith(first)) << "the large key as it was";
+        const RegFile::RegNode* big = parsed.root.find({"Software", "Velmora", "Morvanta", "Big"});
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->values().size(), 40000);
+        const RegFile::RegNode* options = parsed.root.find({"Software", "Velmora", "Morvanta", "Options"});
+        if (!options) continue; // killed before its first save
+        bool number = false;
+        const qint64 counter = RegFile::DecodeString(options->value("Counter")->data).toLongLong(&number);
+        EXPECT_TRUE(number);
+        EXPECT_GE(counter, 1);
+        lastSeen = counter;
+    }
+    EXPECT_GT(lastSeen, 0) << "no save finished before a kill";
 }
 
 // A file of several keys, one of them megabytes long: saved piece by piece and
