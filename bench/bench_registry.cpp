@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/registry/RegistryHive.h"
+#include "BenchSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 #include <optional>
 #include <sys/resource.h>
 #include <thread>
 
 namespace {
+
+using benchsupport::RunLog;
 
 QString valueName(int i)
 {
@@ -191,23 +198,52 @@ QByteArray largeSettingsFile()
 // blocks, as cp does) and then saves the exit's change set through the hive,
 // as the program writes it: the savers' values and those the windows and
 // modules write as they are destroyed, some 80 values under a few keys, held in
-// one batch from the exit command to the end of the shutdown. New values every
-// run, so every exit changes the file. The time shown is the exit's; the copy
-// is shown as written and as synced to the disk.
+// one batch from the exit command to the end of the shutdown.
+//
+// Each run is a session of its own: the file is read as at the start (not
+// timed), then comes the exit. The hive's save is safe: its new file is synced
+// to the disk before it takes the old one's place; a plain copy is not, so the
+// copy is shown both as written and as synced to the disk.
+//
+// range(0) says what came before the exit (see RegistryHive.h):
+// 0 "settled": the file was last written a while ago and read since, as at the
+//   end of nearly every session; the exit trusts the file's time stamps.
+// 1 "just saved": a save moments before, so the exit compares the file's whole
+//   content to find another writer's change hidden within the time stamps'
+//   granularity.
+const char* const kExitCase[] = {"settled", "just saved"};
+// Each run's exit time over its own copy's, by case: on a busy machine the
+// median of these pairs moves less than the ratio of the two medians.
+std::map<std::string, std::vector<double>> pairedRatios;
+
 void BM_ExitAgainstPlainCopy(benchmark::State& state)
 {
+    const bool justSaved = state.range(0) != 0;
+    const std::string label = std::string(" [") + kExitCase[justSaved] + ']';
     ScratchSettings settings(largeSettingsFile());
     const QString path = RegistryHive::FilePath();
     const QString copyPath = path + QStringLiteral(".copy");
     RegistryHive hive;
-    TRegistry(hive).KeyExists(QStringLiteral("\\Software")); // the start's reading, not timed
+    TRegistry(hive).KeyExists(QStringLiteral("\\Software")); // the start's reading
     const QStringList keys = {"MainForm", "Options", "RichText\\Colors", "RichText\\Search", "RichText\\Print"};
+    const QString product = QStringLiteral("\\Software\\Velmora\\Morvanta\\");
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     static qint32 round = 0;
     using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    double copyMs = 0, syncedCopyMs = 0, exitMs = 0;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double copySeconds = 0, syncedCopySeconds = 0, exitSeconds = 0;
     for (auto _ : state) {
+        ++round; // new values every run, so every exit changes the file
+        if (justSaved) {
+            TRegistry reg(hive);
+            reg.OpenKey(product + QStringLiteral("Options"), true);
+            reg.WriteInteger(QStringLiteral("LastSaved"), round);
+        } else {
+            // Past the time stamps' granularity; a read of the session then finds
+            // the file unchanged and trusts its stamps from then on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            TRegistry(hive).KeyExists(QStringLiteral("\\Software"));
+        }
         const auto t0 = Clock::now();
         Clock::time_point copied;
         {
@@ -217,39 +253,45 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
             for (qint64 n; (n = source.read(buffer.data(), buffer.size())) > 0;) target.write(buffer.constData(), n);
             target.flush();
             copied = Clock::now();
-            // A save that must survive a crash syncs the file before it takes
-            // the old one's place; the hive's save does, a plain copy does not.
             ::fsync(target.handle());
         }
         const auto t1 = Clock::now();
-        ++round;
         {
             TRegistryBatch batch(hive);
             for (const QString& key : keys) {
                 TRegistry reg(hive);
-                reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Morvanta\\") + key, true);
+                reg.OpenKey(product + key, true);
                 for (int i = 0; i < 16; ++i) reg.WriteString(QStringLiteral("Setting%1").arg(i), QString::number(round + i));
             }
             batch.Commit();
         }
         const auto t2 = Clock::now();
-        copyMs += ms(copied - t0);
-        syncedCopyMs += ms(t1 - t0);
-        exitMs += ms(t2 - t1);
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        copySeconds += seconds(copied - t0);
+        syncedCopySeconds += seconds(t1 - t0);
+        exitSeconds += seconds(t2 - t1);
+        RunLog::Instance().Add("plain copy" + label, seconds(copied - t0));
+        RunLog::Instance().Add("synced copy" + label, seconds(t1 - t0));
+        RunLog::Instance().Add("exit" + label, seconds(t2 - t1));
+        pairedRatios["plain copy" + label].push_back(seconds(t2 - t1) / seconds(copied - t0));
+        pairedRatios["synced copy" + label].push_back(seconds(t2 - t1) / seconds(t1 - t0));
+        state.SetIterationTime(seconds(t2 - t1));
     }
     const double runs = double(state.iterations());
-    state.counters["copy_ms"] = copyMs / runs;
-    state.counters["exit_ms"] = exitMs / runs;
-    state.counters["exit_per_copy"] = exitMs / copyMs;
-    state.counters["synced_copy_ms"] = syncedCopyMs / runs;
-    state.counters["exit_per_synced_copy"] = exitMs / syncedCopyMs;
-    state.counters["saves_per_exit"] = double(hive.SaveCount()) / runs;
+    state.SetLabel(kExitCase[justSaved]);
+    state.counters["copy_ms"] = copySeconds * 1e3 / runs;
+    state.counters["synced_copy_ms"] = syncedCopySeconds * 1e3 / runs;
+    state.counters["exit_ms"] = exitSeconds * 1e3 / runs;
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+    QFile::remove(copyPath);
 }
+// One run a session, so every run starts from a freshly read file as an exit
+// does; the two cases take turns (interleaved).
 BENCHMARK(BM_ExitAgainstPlainCopy)
+    ->ArgName("just_saved")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
-    ->Repetitions(7)
+    ->Repetitions(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -279,4 +321,23 @@ BENCHMARK(BM_ReadDamagedFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    // Every run of the exit beside the copies made just before it.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* exitCase : kExitCase) {
+        const std::string label = std::string(" [") + exitCase + ']';
+        pairs.push_back({"exit" + label, "plain copy" + label});
+        pairs.push_back({"exit" + label, "synced copy" + label});
+    }
+    if (RunLog::Instance().Median(pairs.front().first) > 0) {
+        std::printf("\nThe exit's save of a 50 MB settings file against a copy of the file (synced: and its fsync)\n");
+        RunLog::Instance().Report(pairs);
+        std::printf("\nmedian of the paired ratios (each exit over the copy just before it)\n");
+        for (const auto& [exitSide, yardstick] : pairs)
+            std::printf("  %-22s over %-26s %6.2f\n", exitSide.c_str(), yardstick.c_str(),
+                        benchsupport::Median(pairedRatios[yardstick]));
+    }
+    return 0;
+}

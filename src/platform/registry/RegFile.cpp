@@ -858,9 +858,10 @@ void appendValueUtf8(QByteArray& out, const RegValue& v)
 
 } // namespace
 
-QByteArray Serialise(const RegNode& root)
+FileText SerialisePieces(const RegNode& root)
 {
-    QByteArray out = QByteArray(kSignature) + "\n\n";
+    FileText out;
+    out.append(QByteArray(kSignature) + "\n\n");
     const auto appendBlock = [&out](const RegNode& node, const QString& path) {
         if (node.m_text.isEmpty()) {
             QByteArray text = '[' + path.toUtf8() + "]\n";
@@ -871,7 +872,7 @@ QByteArray Serialise(const RegNode& root)
             text += '\n';
             node.m_text = std::move(text);
         }
-        out += node.m_text;
+        out.append(node.m_text);
     };
     const auto appendKey = [&](const auto& self, const RegNode& node, const QString& path) -> void {
         appendBlock(node, path);
@@ -882,6 +883,44 @@ QByteArray Serialise(const RegNode& root)
     if (!root.values().isEmpty()) appendBlock(root, QLatin1String(kRootName));
     for (const RegNode& c : root.children()) appendKey(appendKey, c, QLatin1String(kRootName) + u'\\' + c.name());
     return out;
+}
+
+QByteArray Serialise(const RegNode& root)
+{
+    return SerialisePieces(root).joined();
+}
+
+void FileText::append(const QByteArray& piece)
+{
+    if (piece.isEmpty()) return;
+    m_pieces.append(piece);
+    m_size += piece.size();
+    m_ends.append(m_size);
+}
+
+QByteArray FileText::joined() const
+{
+    if (m_pieces.size() == 1) return m_pieces.front();
+    QByteArray out;
+    out.reserve(m_size);
+    for (const QByteArray& piece : m_pieces) out += piece;
+    return out;
+}
+
+bool FileText::matches(qsizetype offset, QByteArrayView bytes) const
+{
+    if (offset < 0 || offset + bytes.size() > m_size) return false;
+    // The first piece that ends after offset, then on through the pieces.
+    qsizetype i = std::upper_bound(m_ends.cbegin(), m_ends.cend(), offset) - m_ends.cbegin();
+    while (!bytes.isEmpty()) {
+        const qsizetype start = m_ends[i] - m_pieces[i].size();
+        const qsizetype n = std::min(bytes.size(), m_ends[i] - offset);
+        if (std::memcmp(m_pieces[i].constData() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
+        bytes = bytes.sliced(n);
+        offset += n;
+        ++i;
+    }
+    return true;
 }
 
 } // namespace RegFile

@@ -52,6 +52,10 @@ Q_DECLARE_TYPEINFO(RegFile::RegValue, Q_RELOCATABLE_TYPE);
 
 namespace RegFile {
 
+class RegNode;
+class FileText;
+FileText SerialisePieces(const RegNode& root);
+
 // Names compare without case, as the Windows registry does, and keep the
 // spelling they were first written with.
 bool SameName(const QString& a, const QString& b);
@@ -101,7 +105,7 @@ public:
     void keepWrittenText(QByteArray text) { m_text = std::move(text); }
 
 private:
-    friend QByteArray Serialise(const RegNode& root);
+    friend FileText SerialisePieces(const RegNode& root);
     static NameKey Key(const QString& name) { return {name}; }
 
     QString m_name;
@@ -144,6 +148,32 @@ QString DecodeAnsi(QByteArrayView bytes);
 // or without a byte-order mark) reads UTF-16LE with a byte-order mark and the
 // older format; written back, every file is UTF-8 in the current format.
 ParseResult Parse(const QByteArray& bytes);
+
+// A file's text as the pieces it was put together from: the signature and each
+// key's written text, sharing their bytes with the keys. A save writes them one
+// after another and keeps them as the file's content, so a large key's text is
+// never copied into one string with the rest.
+class FileText
+{
+public:
+    FileText() = default;
+    explicit FileText(const QByteArray& whole) { append(whole); }
+    void append(const QByteArray& piece);
+    const QList<QByteArray>& pieces() const { return m_pieces; }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    void clear() { *this = {}; }
+    QByteArray joined() const;
+    // Whether the text holds bytes at offset.
+    bool matches(qsizetype offset, QByteArrayView bytes) const;
+    bool operator==(QByteArrayView bytes) const { return bytes.size() == m_size && matches(0, bytes); }
+
+private:
+    QList<QByteArray> m_pieces;
+    QList<qsizetype> m_ends; // where each piece ends in the text
+    qsizetype m_size = 0;
+};
+
 QByteArray Serialise(const RegNode& root);
 
 } // namespace RegFile

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -40,7 +41,7 @@ qint64 trustStampAfterNs(qint64 mtimeNs, qint64 ctimeNs)
 
 // Whether the file open at fd holds exactly content; read in blocks into buffer,
 // so comparing a large file costs no memory of its size.
-bool sameContent(int fd, const QByteArray& content, QByteArray& buffer)
+bool sameContent(int fd, const RegFile::FileText& content, QByteArray& buffer)
 {
     buffer.resize(1 << 16);
     qint64 offset = 0;
@@ -49,8 +50,7 @@ bool sameContent(int fd, const QByteArray& content, QByteArray& buffer)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return offset == content.size();
-        if (offset + n > content.size() || std::memcmp(buffer.constData(), content.constData() + offset, size_t(n)) != 0)
-            return false;
+        if (!content.matches(offset, QByteArrayView(buffer.constData(), n))) return false;
         offset += n;
     }
 }
@@ -217,7 +217,7 @@ void RegistryHive::Read(const std::function<void(const RegFile::RegNode&)>& read
     // batch's changes.
     if (!m_batchLock) {
         FollowPath();
-        Refresh(false);
+        Refresh();
     }
     reader(m_root);
 }
@@ -258,11 +258,11 @@ std::unique_ptr<RegistryHive::FileLock> RegistryHive::LockFile()
     } catch (const ERegistryException&) {
         // A file that cannot even be read is the problem to tell (its report says
         // that nothing can be saved), not the save it keeps from starting.
-        Refresh(false);
+        Refresh();
         if (m_unreadable) failUnreadable();
         throw;
     }
-    Refresh(true);
+    Refresh();
     if (m_unreadable) failUnreadable();
     return fileLock;
 }
@@ -343,10 +343,13 @@ void RegistryHive::FollowPath()
     m_unreadable = false;
 }
 
-void RegistryHive::Refresh(bool compareContent)
+// An unchanged stamp is trusted once the content was found the same while the
+// stamp was already old enough (see RegistryHive.h): any change since would
+// have given the file a newer one. Until then the content is compared.
+void RegistryHive::Refresh()
 {
     const Stamp stamp = StampOf(m_path);
-    if (m_loaded && stamp == m_stamp && !m_recent && !compareContent) return;
+    if (m_loaded && stamp == m_stamp && !m_recent) return;
     const Stamp previous = std::exchange(m_stamp, stamp);
     const bool hadFile = m_loaded && !m_unreadable && previous.error == 0;
 
@@ -377,7 +380,7 @@ void RegistryHive::Refresh(bool compareContent)
     const QByteArray bytes = tooLarge ? file.read(RegFile::kMaxFile) : file.readAll();
     if (file.error() != QFileDevice::NoError) return SetUnreadable(file.errorString());
     m_recent = recent;
-    if (hadFile && bytes == m_content) return; // changed back in between
+    if (hadFile && m_content == bytes) return; // changed back in between
     Load(bytes, tooLarge);
 }
 
@@ -388,7 +391,7 @@ void RegistryHive::Load(const QByteArray& bytes, bool truncated)
         parsed.addProblem(QStringLiteral("the file is larger than %1 MB; the rest is ignored")
                               .arg(RegFile::kMaxFile >> 20));
     m_root = std::move(parsed.root);
-    m_content = bytes;
+    m_content = RegFile::FileText(bytes);
     m_unreadable = false;
     m_loaded = true;
     m_damaged = parsed.problemCount > 0;
@@ -471,22 +474,37 @@ void RegistryHive::KeepDamagedCopy()
 void RegistryHive::Save()
 {
     if (m_damaged) KeepDamagedCopy();
-    const QByteArray bytes = RegFile::Serialise(m_root);
+    // Written piece by piece: the unchanged keys' text as the file had it, never
+    // joined into one string. QSaveFile gathers the small pieces into its buffer
+    // and writes the large ones straight to the file, a megabyte at a time as
+    // cp does: a single write of tens of megabytes was measured several times
+    // slower than the same bytes in such blocks.
+    const RegFile::FileText text = RegFile::SerialisePieces(m_root);
     QSaveFile file(m_path);
     // A new settings file is this user's alone whatever the umask; an existing
     // one keeps its mode (QSaveFile carries it over).
     const bool created = !QFileInfo::exists(m_path);
+    const auto writeAll = [&file, &text] {
+        constexpr qsizetype kBlock = 1 << 20;
+        for (const QByteArray& piece : text.pieces()) {
+            for (qsizetype at = 0; at < piece.size(); at += kBlock) {
+                const qsizetype n = std::min(kBlock, piece.size() - at);
+                if (file.write(piece.constData() + at, n) != n) return false;
+            }
+        }
+        return true;
+    };
     // The flush is checked on its own: commit() does not fail for a write error
     // met only while flushing (a full disk, a file-size limit), and would put a
-    // cut-off file in place of the settings.
+    // cut-off file in place of the settings. commit() syncs the new file to the
+    // disk before it replaces the old one.
     if (!file.open(QIODevice::WriteOnly) || (created && !PrivateFiles::SetMode(file.handle(), PrivateFiles::FileMode))
-        || file.write(bytes) != bytes.size() || !file.flush()
-        || file.error() != QFileDevice::NoError || !file.commit()) {
+        || !writeAll() || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();
         Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot save the settings file \"%1\": %2.").arg(m_path, why));
     }
-    m_content = bytes;
+    m_content = text;
     m_stamp = StampOf(m_path);
     m_recent = true;
     ++m_saves;
@@ -497,5 +515,5 @@ void RegistryHive::Save()
 // no file, or it cannot be read), and the tree was read from just those.
 void RegistryHive::Restore()
 {
-    m_root = m_content.isEmpty() ? RegFile::RegNode() : RegFile::Parse(m_content).root;
+    m_root = m_content.isEmpty() ? RegFile::RegNode() : RegFile::Parse(m_content.joined()).root;
 }

@@ -10,10 +10,12 @@
 //   (a tenth of a second on a file system with fine time stamps, seconds on
 //   others) the content itself is compared, block by block.
 // - A write takes an flock on "registry.reg.lock" beside the file, re-reads the
-//   file if it changed, applies the change to the tree and saves it atomically
-//   (QSaveFile), so no process loses another's values. When the save fails, the
-//   tree is read back from the bytes of the file as it still is, so a failed
-//   save changes nothing.
+//   file if it changed (checked as before a read), applies the change to the
+//   tree and saves it atomically (QSaveFile, synced to the disk before it takes
+//   the old file's place), so no process loses another's values. The save
+//   writes the keys' text piece by piece, the unchanged keys' as the file had
+//   it. When the save fails, the tree is read back from the bytes of the file
+//   as it still is, so a failed save changes nothing.
 // - A write batch (TRegistryBatch) holds that lock from its start to its end:
 //   the file is re-read once at the start, the writes in between change only
 //   the tree, and the file is saved once at the end. A batch belongs to the
@@ -93,7 +95,7 @@ private:
     static qint64 NowNs();
 
     void FollowPath();
-    void Refresh(bool compareContent);
+    void Refresh();
     void WriteLocked(const std::function<bool(RegFile::RegNode& root)>& writer);
     void Load(const QByteArray& bytes, bool truncated);
     void SetUnreadable(const QString& why);
@@ -111,8 +113,8 @@ private:
     bool m_loaded = false;
     RegFile::RegNode m_root;
     Stamp m_stamp;
-    QByteArray m_content;       // the file's bytes as last read or written
-    QByteArray m_buffer;        // for comparing the file with m_content
+    RegFile::FileText m_content; // the file's bytes as last read or written
+    QByteArray m_buffer;         // for comparing the file with m_content
     bool m_recent = false;      // its time stamp is too recent to trust alone
     bool m_damaged = false;     // m_content is damaged and has no copy yet
     bool m_unreadable = false;

@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <vector>
+#include <csignal>
 
 namespace {
 
@@ -310,6 +312,33 @@ TEST(RegFileSerialise, KeptTextFollowsEveryChange)
         EXPECT_EQ(RegFile::Serialise(kept), expected);
         EXPECT_EQ(RegFile::Serialise(RegFile::Parse(expected).root), expected);
     }
+}
+
+// The file's text kept as pieces is compared with what is on disk; every slice
+// of it matches exactly the bytes of the joined text, across piece boundaries.
+TEST(RegFileText, PiecesCompareAsTheirJoinedText)
+{
+    RegFile::FileText text;
+    for (const char* piece : {"Wind", "", "ows\n", "[k]\n\"a\"=\"1\"\n\n", "x"}) text.append(QByteArray(piece));
+    const QByteArray joined = "Windows\n[k]\n\"a\"=\"1\"\n\nx";
+    ASSERT_EQ(text.joined(), joined);
+    ASSERT_EQ(text.size(), joined.size());
+    EXPECT_TRUE(text == joined);
+    EXPECT_FALSE(text == joined.chopped(1));
+    EXPECT_FALSE(text == joined + 'x');
+    for (qsizetype at = 0; at <= joined.size(); ++at) {
+        for (qsizetype n = 0; at + n <= joined.size(); ++n) {
+            const QByteArray slice = joined.mid(at, n);
+            EXPECT_TRUE(text.matches(at, slice)) << at << "+" << n;
+            for (qsizetype i = 0; i < n; ++i) {
+                QByteArray other = slice;
+                other[i] = char(other[i] ^ 0x20);
+                EXPECT_FALSE(text.matches(at, other)) << at << "+" << n << " byte " << i;
+            }
+        }
+        EXPECT_FALSE(text.matches(at, joined.mid(at) + 'x')) << "past the end from " << at;
+    }
+    EXPECT_TRUE(RegFile::FileText() == QByteArrayView());
 }
 
 TEST(RegFileParse, AnyDamageReadsAndWritesBackCleanly)
@@ -650,6 +679,116 @@ TEST_F(RegistryProcesses, ChangesOfOtherProcessesAreSeenByTheNextRead)
     EXPECT_TRUE(reg.KeyExists(kProductKey));
     QFile::remove(hivePath());
     EXPECT_FALSE(reg.KeyExists(kProductKey)) << "the file removed";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
+// Another process killed at any moment of its saves of a file of megabytes: the
+// file is always a whole one, the last save or the one before, never cut off.
+TEST_F(RegistryProcesses, AKillDuringASaveNeverLeavesAPartFile)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Big"), true));
+        TRegistryBatch batch;
+        for (int i = 0; i < 40000; ++i) reg.WriteString(QStringLiteral("Value%1").arg(i), QString(60, u'x'));
+        batch.Commit();
+    }
+    const QByteArray first = testsupport::readFile(hivePath());
+    qint64 lastSeen = 0;
+    for (int delayMs : {50, 150, 300, 500, 800, 1200}) {
+        SCOPED_TRACE(delayMs);
+        auto writer = startWriter({"save-forever", kKey, "Counter"});
+        ASSERT_TRUE(writer->waitForStarted());
+        QThread::msleep(delayMs);
+        ::kill(pid_t(writer->processId()), SIGKILL);
+        ASSERT_TRUE(writer->waitForFinished(60000));
+        const QByteArray text = testsupport::readFile(hivePath());
+        const RegFile::ParseResult parsed = RegFile::Parse(text);
+        EXPECT_EQ(parsed.problemCount, 0) << parsed.problems.join('\n').toStdString();
+        ASSERT_TRUE(text.startsWith(first)) << "the large key as it was";
+        const RegFile::RegNode* big = parsed.root.find({"Software", "Velmora", "Morvanta", "Big"});
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->values().size(), 40000);
+        const RegFile::RegNode* options = parsed.root.find({"Software", "Velmora", "Morvanta", "Options"});
+        if (!options) continue; // killed before its first save
+        bool number = false;
+        const qint64 counter = RegFile::DecodeString(options->value("Counter")->data).toLongLong(&number);
+        EXPECT_TRUE(number);
+        EXPECT_GE(counter, 1);
+        lastSeen = counter;
+    }
+    EXPECT_GT(lastSeen, 0) << "no save finished before a kill";
+}
+
+// A file of several keys, one of them megabytes long: saved piece by piece and
+// in blocks, it holds exactly the text of its tree; changed in place by another
+// program at once, keeping its size, in any key or where two keys meet, the next
+// read and the next write see the change.
+TEST_F(RegistryProcesses, ALargeFileIsSavedExactlyAndOutsideChangesInAnyKeyAreSeen)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteString(QStringLiteral("First"), QStringLiteral("a"));
+        ASSERT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Big"), true));
+        TRegistryBatch batch;
+        for (int i = 0; i < 40000; ++i) reg.WriteString(QStringLiteral("Value%1").arg(i), QString(60, u'x'));
+        batch.Commit();
+        ASSERT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Last"), true));
+        reg.WriteString(QStringLiteral("Z"), QStringLiteral("z"));
+    }
+    QByteArray expected = testsupport::readFile(hivePath());
+    ASSERT_GT(expected.size(), 2 << 20); // several blocks
+    expected.replace("\"First\"=\"a\"", "\"First\"=\"b\"");
+    // A hive of its own reads the file as a new run does; its save writes the
+    // unchanged keys' text as the file had it.
+    RegistryHive hive;
+    TRegistry reg(hive);
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    reg.WriteString(QStringLiteral("First"), QStringLiteral("b"));
+    const QByteArray saved = testsupport::readFile(hivePath());
+    ASSERT_TRUE(saved == expected) << "saved " << saved.size() << " bytes, expected " << expected.size();
+    EXPECT_TRUE(saved.endsWith("[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Last]\n\"Z\"=\"z\"\n\n"));
+
+    const struct
+    {
+        const char* what;
+        QByteArray from, to;
+    } changes[] = {
+        {"the first key", "\"First\"=\"b\"", "\"First\"=\"c\""},
+        {"a value name where keys meet", "\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Big]\n\"V",
+         "\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Big]\n\"W"},
+        {"deep in the large key", "\"Value20000\"", "\"Value2000X\""},
+        {"the last byte of the large key's last value",
+         "xxx\"\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Last]",
+         "xxy\"\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Last]"},
+        {"the last key", "\"Z\"=\"z\"", "\"Z\"=\"y\""},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        QByteArray text = testsupport::readFile(hivePath());
+        const qsizetype at = text.indexOf(change.from);
+        ASSERT_GE(at, 0);
+        text.replace(at, change.from.size(), change.to);
+        ASSERT_TRUE(testsupport::writeFile(hivePath(), text));
+        // Read with a tree of its own as another process would, and by this one.
+        const RegFile::RegNode outside = RegFile::Parse(text).root;
+        const RegFile::RegNode* big = outside.find({"Software", "Velmora", "Morvanta", "Big"});
+        ASSERT_NE(big, nullptr);
+        EXPECT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Big"), false));
+        EXPECT_EQ(reg.GetValueNames().size(), big->values().size());
+        EXPECT_EQ(reg.ValueExists(QStringLiteral("Value2000X")), big->value(QStringLiteral("Value2000X")) != nullptr);
+        ASSERT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Last"), false));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("Z")), RegFile::DecodeString(outside.find({"Software", "Velmora", "Morvanta", "Last"})->value("Z")->data));
+        // A write keeps the outside change and the rest of the file as it was.
+        reg.WriteString(QStringLiteral("Written"), QString::fromLatin1(change.what));
+        QByteArray expectedAfter = text;
+        const QByteArray line = "\"Written\"=\"" + QByteArray(change.what) + "\"\n";
+        const qsizetype old = expectedAfter.indexOf("\"Written\"=");
+        if (old < 0) expectedAfter.insert(expectedAfter.size() - 1, line); // last in the last key
+        else expectedAfter.replace(old, expectedAfter.indexOf('\n', old) + 1 - old, line);
+        EXPECT_TRUE(testsupport::readFile(hivePath()) == expectedAfter);
+    }
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }
 

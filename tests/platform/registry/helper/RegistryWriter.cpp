@@ -3,6 +3,7 @@
 //   registry_writer write-many <key> <prefix> <count>  DWORDs <prefix>0.. = 0..
 //   registry_writer set-string <key> <name> <text>
 //   registry_writer delete-key <key>
+//   registry_writer save-forever <key> <name>    <name> = 1, 2, ... each saved, until killed
 #include "platform/registry/Registry.h"
 
 #include <cstdio>
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
             if (!reg.OpenKey(key, true)) return 1;
             reg.WriteString(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]));
             return 0;
+        }
+        if (mode == QLatin1String("save-forever") && argc == 4) {
+            TRegistry reg;
+            if (!reg.OpenKey(key, true)) return 1;
+            for (qint64 i = 1;; ++i) reg.WriteString(QString::fromUtf8(argv[3]), QString::number(i));
         }
         if (mode == QLatin1String("delete-key") && argc == 3) {
             TRegistry reg;
