@@ -25,7 +25,6 @@
 #include <QStyle>
 #include <QAbstractTextDocumentLayout>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -218,8 +217,8 @@ qreal TRecordPreviewFrm::StartHeight(int characters, int width) const
 {
     // The start alone, in a document set up as the note's: never taller
     // than it is within the whole note.
-    const QTextDocument* doc = noteEdit->document();
-    QTextCursor start(const_cast<QTextDocument*>(doc));
+    QTextDocument* doc = noteEdit->document();
+    QTextCursor start(doc);
     start.setPosition(characters, QTextCursor::KeepAnchor);
     QTextDocument scratch;
     scratch.setDefaultFont(doc->defaultFont());
