@@ -4,10 +4,13 @@
 // viewer, laid out to its end and shown. Both notes are 1 MB; every run
 // opens each of them in turns (the order alternating from run to run).
 // Target: the unbroken note at most 2 times the ordinary one.
+// Then the details popup as a grid row opens it, sized to its note and
+// shown, over 20 MB notes of both kinds: each opens within a few seconds.
 //
 //   bench_note_open
-// prints, for the editor and the viewer, each side's first run and median
-// and the ratio of the medians.
+// prints, for the editor, the viewer and the popup, each side's first run
+// and median and the ratio of the medians.
+#include "entries/RecordPreviewForm.h"
 #include "platform/notes/NoteStream.h"
 #include "richtext/NoteEditor.h"
 
@@ -27,32 +30,49 @@
 namespace {
 
 constexpr int NoteSize = 1000 * 1000;
+constexpr int BigNoteSize = 20 * 1000 * 1000;
 constexpr int Runs = 9;
+constexpr int PopupRuns = 7;
 
 // One paragraph holding a run of letters and digits only: no place to break.
-const QByteArray& UnbrokenNote()
+QByteArray MakeUnbrokenNote(int size)
 {
-    static const QByteArray stream = [] {
-        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        QString run;
-        run.reserve(NoteSize);
-        for (int i = 0; i < NoteSize; ++i) run += QLatin1Char(digits[(i * 7) % 62]);
-        return *WritePlainNoteStream({QStringLiteral("The key:"), run, QStringLiteral("Keep it safe.")});
-    }();
-    return stream;
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QString run;
+    run.reserve(size);
+    for (int i = 0; i < size; ++i) run += QLatin1Char(digits[(i * 7) % 62]);
+    return *WritePlainNoteStream({QStringLiteral("The key:"), run, QStringLiteral("Keep it safe.")});
 }
 
 // Paragraphs of ordinary words, the same size.
+QByteArray MakeWordsNote(int size)
+{
+    const QString paragraph = QStringLiteral(
+        "The meeting notes of the week go on in plain words about plans, people and places, long enough "
+        "to wrap over a few lines of the box, with a date now and then and a name or two. ").repeated(3);
+    QStringList lines;
+    for (qsizetype done = 0; done < size; done += paragraph.size()) lines << paragraph;
+    return *WritePlainNoteStream(lines);
+}
+
+const QByteArray& UnbrokenNote()
+{
+    static const QByteArray stream = MakeUnbrokenNote(NoteSize);
+    return stream;
+}
 const QByteArray& WordsNote()
 {
-    static const QByteArray stream = [] {
-        const QString paragraph = QStringLiteral(
-            "The meeting notes of the week go on in plain words about plans, people and places, long enough "
-            "to wrap over a few lines of the box, with a date now and then and a name or two. ").repeated(3);
-        QStringList lines;
-        for (qsizetype size = 0; size < NoteSize; size += paragraph.size()) lines << paragraph;
-        return *WritePlainNoteStream(lines);
-    }();
+    static const QByteArray stream = MakeWordsNote(NoteSize);
+    return stream;
+}
+const QByteArray& BigUnbrokenNote()
+{
+    static const QByteArray stream = MakeUnbrokenNote(BigNoteSize);
+    return stream;
+}
+const QByteArray& BigWordsNote()
+{
+    static const QByteArray stream = MakeWordsNote(BigNoteSize);
     return stream;
 }
 
@@ -66,7 +86,7 @@ struct Series
         return v.empty() ? 0 : v[v.size() / 2];
     }
 };
-Series unbrokenEditor, wordsEditor, unbrokenViewer, wordsViewer;
+Series unbrokenEditor, wordsEditor, unbrokenViewer, wordsViewer, unbrokenPopup, wordsPopup;
 
 using Clock = std::chrono::steady_clock;
 
@@ -126,6 +146,42 @@ void BM_OpenUnbrokenAndWordsInTurns(benchmark::State& state)
 }
 BENCHMARK(BM_OpenUnbrokenAndWordsInTurns)->Iterations(Runs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The details popup as a grid row opens it: the note read, the popup sized
+// to it and shown, and its first paint; then closed.
+double OpenInPopup(const QByteArray& stream)
+{
+    const auto start = Clock::now();
+    ShowNotePreview(stream, QPoint(100, 100), 600);
+    if (!RecordPreviewFrm) {
+        std::fprintf(stderr, "the popup did not open\n");
+        return 0;
+    }
+    RecordPreviewFrm->repaint();
+    RecordPreviewFrm->noteEdit->viewport()->repaint();
+    QApplication::processEvents();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    RecordPreviewFrm->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
+void BM_OpenBigNotesInThePopupInTurns(benchmark::State& state)
+{
+    BigUnbrokenNote();
+    BigWordsNote();
+    int run = 0;
+    for (auto _ : state) {
+        const bool unbrokenFirst = run++ % 2 == 0;
+        const std::function<void()> unbroken = [] { unbrokenPopup.ms.push_back(OpenInPopup(BigUnbrokenNote())); };
+        const std::function<void()> words = [] { wordsPopup.ms.push_back(OpenInPopup(BigWordsNote())); };
+        (unbrokenFirst ? unbroken : words)();
+        (unbrokenFirst ? words : unbroken)();
+    }
+    state.counters["unbroken_bytes"] = double(BigUnbrokenNote().size());
+    state.counters["words_bytes"] = double(BigWordsNote().size());
+}
+BENCHMARK(BM_OpenBigNotesInThePopupInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void Report(const char* where, const Series& unbroken, const Series& words)
 {
     if (unbroken.ms.empty() || words.ms.empty()) return;
@@ -147,5 +203,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     Report("note editor", unbrokenEditor, wordsEditor);
     Report("details viewer", unbrokenViewer, wordsViewer);
+    Report("details popup, 20 MB", unbrokenPopup, wordsPopup);
     return 0;
 }

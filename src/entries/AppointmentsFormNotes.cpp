@@ -458,6 +458,10 @@ void TAppointmentsFrm::LoadNote(const QByteArray& stream)
         doc->setPageSize(QSizeF(0, 0));
     }
     if (!ReadNoteStream(stream, *doc)) doc->clear();
+    // Both editors open at the note's start: the reading left their carets
+    // at its end, where their first showing would scroll to.
+    for (TNoteEditor* editor : {generalNoteEdit, descriptionNoteEdit})
+        if (editor) editor->setTextCursor(QTextCursor(doc));
     doc->setModified(false);
     LoadingEntry = loading;
 }

@@ -26,6 +26,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QSignalBlocker>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QWindow>
 
@@ -183,17 +186,48 @@ void TRecordPreviewFrm::LoadNote(const QByteArray& note)
     }
     // A damaged note shows as an empty one.
     if (!note.isEmpty() && !ReadNoteStream(note, *noteEdit->document())) noteEdit->clear();
+    // It opens at its start: the reading left the viewer's caret at the end,
+    // where the first showing would scroll to.
+    noteEdit->setTextCursor(QTextCursor(noteEdit->document()));
 }
 
-int TRecordPreviewFrm::DocumentHeight() const
+int TRecordPreviewFrm::DocumentHeight(int limit) const
 {
     QTextDocument* doc = noteEdit->document();
+    // At the width the viewer will have: before the popup shows, the
+    // viewport has not been placed yet and is far narrower, and a long note
+    // laid out at that width took many times as many lines.
+    const int width = noteEdit->maximumViewportSize().width();
+    const int margins = noteEdit->contentsMargins().top() + noteEdit->contentsMargins().bottom();
+    // A long note is judged by its start first: the viewer lays the whole
+    // note out when it shows, and laying out megabytes once more only to
+    // learn that they are taller than the screen doubled the wait.
+    constexpr int FirstPart = 16 * 1024;
+    for (int part = FirstPart; part < doc->characterCount(); part *= 2)
+        if (const int height = int(StartHeight(part, width)) + margins; height > limit) return height;
     // Measured without the viewer following every step of the layout (for
     // a note of megabytes that following cost more than the layout); the
     // viewer takes the size when it shows.
     const QSignalBlocker quiet(doc->documentLayout());
-    doc->setTextWidth(noteEdit->viewport()->width());
-    return int(doc->size().height()) + noteEdit->contentsMargins().top() + noteEdit->contentsMargins().bottom();
+    doc->setTextWidth(width);
+    return int(doc->size().height()) + margins;
+}
+
+qreal TRecordPreviewFrm::StartHeight(int characters, int width) const
+{
+    // The start alone, in a document set up as the note's: never taller
+    // than it is within the whole note.
+    QTextDocument* doc = noteEdit->document();
+    QTextCursor start(doc);
+    start.setPosition(characters, QTextCursor::KeepAnchor);
+    QTextDocument scratch;
+    scratch.setDefaultFont(doc->defaultFont());
+    scratch.setDefaultTextOption(doc->defaultTextOption());
+    scratch.setDocumentMargin(doc->documentMargin());
+    scratch.rootFrame()->setFrameFormat(doc->rootFrame()->frameFormat());
+    scratch.setTextWidth(width);
+    QTextCursor(&scratch).insertFragment(QTextDocumentFragment(start));
+    return scratch.size().height();
 }
 
 QString TRecordPreviewFrm::ResizeModeAt(QPoint pos) const
@@ -346,7 +380,11 @@ void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, in
     } catch (const std::exception&) {
         return;
     }
+    ShowNotePreview(note, screenPos, width);
+}
 
+void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width)
+{
     TRecordPreviewFrm* popup = RecordPreviewFrm ? RecordPreviewFrm : new TRecordPreviewFrm();
     popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : DesignHeight);
     // The viewer's height at that size, before the popup is shown.
@@ -355,12 +393,14 @@ void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, in
     popup->LoadNote(note);
 
     int x = screenPos.x(), y = screenPos.y();
+    const QScreen* screen = QGuiApplication::screenAt(screenPos);
+    if (!screen) screen = QGuiApplication::primaryScreen();
     const int viewerHeight = popup->noteEdit->height();
-    const int extra = std::max(0, popup->DocumentHeight() - viewerHeight);
+    // Never taller than the screen: measured no further than that.
+    const int limit = viewerHeight + (screen ? screen->geometry().height() : QWIDGETSIZE_MAX / 2);
+    const int extra = std::max(0, popup->DocumentHeight(limit) - viewerHeight);
     int height = popup->height() + extra;
     if (extra > 0) {
-        const QScreen* screen = QGuiApplication::screenAt(screenPos);
-        if (!screen) screen = QGuiApplication::primaryScreen();
         const int screenBottom = screen ? screen->geometry().bottom() + 1 : y + height;
         const int screenTop = screen ? screen->geometry().top() : 0;
         const int below = screenBottom - y;

@@ -35,8 +35,10 @@ public:
 
     // Loads a stored note (empty: none) into the cleared viewer.
     void LoadNote(const QByteArray& note);
-    // Height of the document with the viewer's margins.
-    int DocumentHeight() const;
+    // Height of the document with the viewer's margins, at the width the
+    // viewer has at the popup's size; measured no further than past limit
+    // (what is returned then is only known to exceed it).
+    int DocumentHeight(int limit = QWIDGETSIZE_MAX) const;
     void Localize();
 
     // The edge a press at a point of the window's frame would resize: "R",
@@ -67,6 +69,8 @@ protected:
 
 private:
     void FormCreate();
+    // The height of the note's first characters alone at a width.
+    qreal StartHeight(int characters, int width) const;
     // Runs a handler that may open a dialog or a message box. A close asked
     // for meanwhile (the activation leaving for the dialog or for another
     // program) waits until the handler returns, and then closes the popup
@@ -90,3 +94,5 @@ extern TRecordPreviewFrm* RecordPreviewFrm;
 // the note and fitted to the screen below the point, or above it when even
 // the minimum height does not fit below. Nothing when the row is gone.
 void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, int width);
+// The same for a stored note (empty: none) that is already read.
+void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width);

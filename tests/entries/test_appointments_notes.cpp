@@ -11,10 +11,12 @@
 #include "richtext/RichTextActions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -222,6 +224,37 @@ TEST_F(EditorNoteLayout, TheNoteWrapsAtItsBoxOnEveryPageFromTheFirstKey)
         ExpectWrappedAtTheBox(editor->descriptionNoteEdit, note->begin());
         editor->pageTabs->setCurrentIndex(0);
         ExpectWrappedAtTheBox(general, note->begin());
+        editor->cancelEditing();
+        flush();
+    }
+}
+
+// A note longer than its box opens at its start on both pages, caret and
+// view, whether it ends in a long run without a break or in lines.
+TEST_F(EditorNoteLayout, ALongNoteOpensAtItsStartOnBothPages)
+{
+    const QStringList lines(300, QStringLiteral("a line of the note"));
+    QList<qint64> ids;
+    for (const QStringList& paragraphs : {lines, QStringList(lines) << QStringLiteral("k").repeated(200 * 1000)})
+        ids << InsertRow(db, Row{{"Title", QString("long")}, {"B_Date", Db(2024, 3, 5, 9)},
+                                 {"End_Date", Db(2024, 3, 5, 10)}, {"All_Day", QString("N")},
+                                 {"Description", *WritePlainNoteStream(paragraphs)}});
+    Start(At(2024, 3, 5));
+    for (const qint64 id : ids) {
+        SCOPED_TRACE(id == ids.front() ? "lines" : "lines and a long run");
+        TAppointmentsFrm* editor = OpenRow(id);
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(page);
+            editor->pageTabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            TNoteEditor* view = page == 0 ? editor->generalNoteEdit : editor->descriptionNoteEdit;
+            ASSERT_TRUE(view->isVisible());
+            ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "longer than its box";
+            EXPECT_EQ(view->textCursor().position(), 0);
+            EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        }
         editor->cancelEditing();
         flush();
     }

@@ -27,6 +27,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -250,6 +253,66 @@ TEST_F(DetailsPopupTest, OpensBelowTheRowGrowsWithTheNoteAndFitsTheScreen)
         EXPECT_EQ(RecordPreviewFrm, nullptr);
     }
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A note with a run of characters and no place to break (a pasted key)
+// sizes the popup as the viewer then lays it out: at the viewer's width,
+// wrapped anywhere, grown to the whole note when it fits and to the screen
+// below the row when it does not; a long one is not laid out at a narrower
+// width first (which took many times the lines). It opens at its start.
+TEST_F(DetailsPopupTest, ANoteWithALongRunWrapsAtTheViewerAndSizesThePopup)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto run = [](int size) {
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        QString text;
+        for (int i = 0; i < size; ++i) text += QLatin1Char(digits[(i * 7) % 62]);
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        QStringList paragraphs;
+        bool fits; // the whole note fits on the screen below the row
+    };
+    const QList<Case> cases = {
+        {"a key that fits", {"The key:", run(1500), "Keep it safe."}, true},
+        {"a run of hundreds of kilobytes", {"The key:", run(300 * 1000), "Keep it safe."}, false},
+        {"lines and then the run", QStringList(100, QStringLiteral("a line")) << run(300 * 1000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowEntryDescriptionPreview(AddEntry(*WritePlainNoteStream(c.paragraphs)), QPoint(10, 100), 500);
+        ASSERT_NE(RecordPreviewFrm, nullptr);
+        TRecordPreviewFrm& popup = *RecordPreviewFrm;
+        QApplication::processEvents();
+        QTextBrowser* viewer = popup.noteEdit;
+        QTextDocument* doc = viewer->document();
+        EXPECT_EQ(doc->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+        EXPECT_EQ(qRound(doc->pageSize().width()), viewer->viewport()->width());
+        QTextBlock key = doc->begin();
+        while (key.isValid() && key.length() < 1000) key = key.next();
+        ASSERT_TRUE(key.isValid());
+        ASSERT_NE(key.layout(), nullptr);
+        ASSERT_GT(key.layout()->lineCount(), 1);
+        for (int i = 0; i < key.layout()->lineCount(); ++i)
+            ASSERT_LE(key.layout()->lineAt(i).naturalTextWidth(), viewer->viewport()->width()) << "line " << i;
+
+        EXPECT_EQ(popup.y(), 100);
+        EXPECT_GT(popup.height(), 102) << "grown to the note";
+        if (c.fits) {
+            // As tall as the note at the viewer's width, not as at another.
+            EXPECT_EQ(viewer->verticalScrollBar()->maximum(), 0);
+            EXPECT_LT(viewer->viewport()->height() - doc->size().height(), 20);
+        } else {
+            EXPECT_EQ(popup.geometry().bottom(), screen.bottom()) << "to the screen's bottom";
+            EXPECT_GT(viewer->verticalScrollBar()->maximum(), 0);
+        }
+        EXPECT_EQ(viewer->textCursor().position(), 0);
+        EXPECT_EQ(viewer->verticalScrollBar()->value(), 0) << "at the note's start";
+        popup.close();
+        flush();
+    }
 }
 
 TEST_F(DetailsPopupTest, ClosesOnEscapeAndOnAPressElsewhere)
