@@ -105,7 +105,8 @@ protected:
         ASSERT_GE(m_lock, 0);
         ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
         m_x.restoreRoot();
-        const QProcessEnvironment environment = DesktopProgramEnvironment(xfconf.home());
+        m_environment = DesktopProgramEnvironment(xfconf.home());
+        const QProcessEnvironment& environment = m_environment;
         // The window manager keeps the workspaces and switches them.
         ASSERT_TRUE(m_openbox.start(QStringLiteral("openbox"), {}, environment));
         ASSERT_TRUE(WaitFor([] { return !Command("xdotool", {"get_num_desktops"}, false).isEmpty(); }, 30000));
@@ -142,7 +143,20 @@ protected:
         Xfconf({"-p", b1 + "last-image", "-n", "-t", "string", "-s", second});
         Xfconf({"-p", b1 + "image-style", "-n", "-t", "int", "-s", "5"});
         Xfconf(WithColour(b1 + "rgba1", SecondColour));
-        ASSERT_TRUE(WaitFor([&] { return firstWorkspaceShown(); }, 120000)) << "xfdesktop did not show the user's picture";
+        ASSERT_TRUE(Shows([&] { return firstWorkspaceShown(); }, 120000)) << "xfdesktop did not show the user's picture";
+    }
+    // Waits until the desktop shows what `shown` looks for. xfdesktop 4.18
+    // now and then crashes when a backdrop's picture changes while it still
+    // loads the last one ("corrupted double-linked list"); a session manager
+    // starts it again, and so does the wait.
+    bool Shows(const std::function<bool()>& shown, int ms)
+    {
+        return WaitFor(
+            [&] {
+                if (!m_xfdesktop.running()) m_xfdesktop.start(QStringLiteral("xfdesktop"), {}, m_environment);
+                return shown();
+            },
+            ms);
     }
     void TearDown() override
     {
@@ -225,9 +239,9 @@ protected:
     // Each workspace's own picture, on the screen.
     void expectUsersScreens()
     {
-        EXPECT_TRUE(WaitFor([&] { return firstWorkspaceShown(); }, 60000)) << "the first workspace is not the user's";
+        EXPECT_TRUE(Shows([&] { return firstWorkspaceShown(); }, 60000)) << "the first workspace is not the user's";
         switchTo(1);
-        EXPECT_TRUE(WaitFor([&] { return secondWorkspaceShown(); }, 60000)) << "the second workspace is not the user's";
+        EXPECT_TRUE(Shows([&] { return secondWorkspaceShown(); }, 60000)) << "the second workspace is not the user's";
         switchTo(0);
     }
     void expectCalendarEverywhere()
@@ -239,7 +253,7 @@ protected:
         // The month over the first workspace's picture and gradient, on both.
         for (int workspace : {0, 1}) {
             switchTo(workspace);
-            EXPECT_TRUE(WaitFor([&] { return programBitmapShown(); }, 60000))
+            EXPECT_TRUE(Shows([&] { return programBitmapShown(); }, 60000))
                 << "workspace " << workspace << " does not show the month";
             EXPECT_TRUE(gradientShown()) << "workspace " << workspace;
             // A look at the desktop from here (the program looks now and
@@ -269,6 +283,8 @@ protected:
 private:
     QTemporaryDir m_pictures;
     ChildProcess m_openbox, m_xfdesktop;
+    QProcessEnvironment m_environment;
+
     int m_lock = -1;
 };
 
@@ -320,9 +336,9 @@ TEST_F(XfceWorkspaces, ABackgroundChangedInTheOptionsStaysAndTheOtherWorkspaceCo
     EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
     EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), second);
     EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
-    EXPECT_TRUE(WaitFor([&] { return screenAt(screen.center()) == qRgb(0x40, 0x30, 0x20); }, 60000));
+    EXPECT_TRUE(Shows([&] { return screenAt(screen.center()) == qRgb(0x40, 0x30, 0x20); }, 60000));
     switchTo(1);
-    EXPECT_TRUE(WaitFor([&] { return secondWorkspaceShown(); }, 60000));
+    EXPECT_TRUE(Shows([&] { return secondWorkspaceShown(); }, 60000));
     switchTo(0);
 
     // The user then sets a picture of their own on the second workspace;
