@@ -207,13 +207,18 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // The layouts between the scroll area and the window (a tab widget's
-    // pages) take its new size now, not once their events come.
+    // pages) take its new size now, not once their events come. A widget
+    // without a layout of its own (a tab widget) tells its parent's layout
+    // of its new sizes only at its next layout event, and while the window
+    // shows that layout would meanwhile go by the sizes it last read.
     const auto relayout = [&] {
-        for (QWidget* w = scroll->parentWidget(); w && w != window; w = w->parentWidget())
+        for (QWidget* w = scroll->parentWidget(); w && w != window; w = w->parentWidget()) {
             if (QLayout* inner = w->layout()) {
                 inner->invalidate();
                 inner->activate();
             }
+            w->updateGeometry();
+        }
         layout->invalidate();
         layout->activate();
     };
