@@ -158,7 +158,7 @@ protected:
     // less the frame the window manager puts around it.
     static QSize Room(const QWidget* window)
     {
-        return window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size());
+        return window->screen()->availableGeometry().size() - (testsupport::ShownFrame(window).size() - window->size());
     }
 
     testsupport::ScopedTestHome home;
