@@ -73,12 +73,12 @@ TEST(FitWindowToScreen, WindowLargerThanItsScreenEndsWhollyOnIt)
 class ScrollingPageDialog : public QDialog
 {
 public:
-    ScrollingPageDialog()
+    explicit ScrollingPageDialog(int rowCount = 16)
     {
         auto* tabs = new QTabWidget;
         auto* page = new QWidget;
         auto* rows = new QFormLayout(page);
-        for (int i = 1; i <= 16; ++i) rows->addRow(QStringLiteral("Row %1:").arg(i), new QLineEdit);
+        for (int i = 1; i <= rowCount; ++i) rows->addRow(QStringLiteral("Row %1:").arg(i), new QLineEdit);
         scroll = MakeScrollingContents(this, page);
         tabs->addTab(scroll, QStringLiteral("General"));
         auto* root = new QVBoxLayout(this);
@@ -106,6 +106,28 @@ TEST(SizeScrollingWindow, FittedAgainWhileShownKeepsThePageWhole)
     EXPECT_GE(dialog.scroll->viewport()->height(), page.height()) << dialog.width() << "x" << dialog.height();
     EXPECT_GE(dialog.scroll->viewport()->width(), page.width()) << dialog.width() << "x" << dialog.height();
     EXPECT_FALSE(dialog.scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(dialog.scroll->horizontalScrollBar()->isVisible());
+}
+
+TEST(SizeScrollingWindow, RefittingAtTheLastSizeKeepsIt)
+{
+    // A page taller than the screen scrolls, with the scroll bar's room
+    // beside it. A window that keeps the largest size it had (a page shown
+    // later may need more) is fitted again with that size as its least, at
+    // each change of page: it stays as it is.
+    ScrollingPageDialog dialog(60);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_GT(dialog.scroll->widget()->sizeHint().height(), dialog.screen()->availableGeometry().height());
+    SizeScrollingWindow(&dialog, dialog.scroll, dialog.size()); // as it shows
+    QApplication::processEvents();
+    const QSize first = dialog.size();
+    for (int i = 0; i < 3; ++i) {
+        SizeScrollingWindow(&dialog, dialog.scroll, dialog.size());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(dialog.size(), first);
+    EXPECT_TRUE(dialog.scroll->verticalScrollBar()->isVisible());
     EXPECT_FALSE(dialog.scroll->horizontalScrollBar()->isVisible());
 }
 

@@ -231,18 +231,24 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
     };
     scroll->setMinimumSize(whole);
     relayout();
-    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize()).expandedTo(least);
+    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize());
     scroll->setMinimumSize(0, 0);
     relayout();
     if (const QScreen* screen = window->screen()) {
         const QSize frame = window->isVisible() ? WindowFrame(window).size() - window->size() : QSize();
         const QSize room = screen->availableGeometry().size() - frame;
-        // A scroll bar takes its room beside (or below) the contents.
+        // A scroll bar takes its room beside (or below) the contents. It is
+        // added to what the contents need, not to `least`: a size the window
+        // had before (its scroll bar's room included) would otherwise grow by
+        // a bar's width at every fitting.
         const int bar = std::max(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll),
                                  scroll->verticalScrollBar()->sizeHint().width());
-        if (wanted.height() > room.height()) wanted.rwidth() += bar;
-        if (wanted.width() > room.width()) wanted.rheight() += bar;
-        wanted = wanted.boundedTo(room);
+        const QSize asked = wanted.expandedTo(least);
+        if (asked.height() > room.height()) wanted.rwidth() += bar;
+        if (asked.width() > room.width()) wanted.rheight() += bar;
+        wanted = wanted.expandedTo(least).boundedTo(room);
+    } else {
+        wanted = wanted.expandedTo(least);
     }
     window->setFixedSize(wanted);
 }
