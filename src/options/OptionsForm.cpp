@@ -437,7 +437,7 @@ bool TOptionsFrm::eventFilter(QObject* watched, QEvent* event)
             // screen lets its pages scroll.
             const QScreen* shownOn = screen();
             if (!shownOn) return;
-            const QSize room = shownOn->availableGeometry().size() - (frameGeometry().size() - size());
+            const QSize room = shownOn->availableGeometry().size() - (WindowFrame(this).size() - size());
             const QSize needs = m_scroll->widget()->sizeHint();
             const QSize has = m_scroll->viewport()->size();
             if ((needs.width() > has.width() && width() < room.width())

@@ -264,7 +264,7 @@ void TUpdateCheckerFrm::fitToDocument()
     if (extra > 0) {
         int grown = height() + extra;
         if (const QScreen* s = screen()) {
-            const QRect frame = frameGeometry();
+            const QRect frame = WindowFrame(this);
             const int border = frame.height() - height();
             grown = std::min(grown, s->availableGeometry().bottom() + 1 - frame.top() - border);
         }
@@ -289,7 +289,7 @@ void TUpdateCheckerFrm::giveBackFrameRoom()
     // Shown, the window has its frame: what the growth took of the frame's
     // room below is given back, so OK stays on the screen.
     if (const QScreen* s = screen(); s && m_grownBy > 0) {
-        const int over = frameGeometry().bottom() - s->availableGeometry().bottom();
+        const int over = WindowFrame(this).bottom() - s->availableGeometry().bottom();
         if (over > 0) {
             const int back = std::min(over, m_grownBy);
             m_grownBy -= back;

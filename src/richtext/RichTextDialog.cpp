@@ -132,7 +132,7 @@ void PlaceRichTextDialog(QWidget* dialog, QWidget* owner, TDialogPlacement place
 {
     QWidget* window = owner ? owner->window() : nullptr;
     if (placement == TDialogPlacement::AtOwnerTopLeft && window && window->isVisible()) {
-        dialog->move(window->frameGeometry().topLeft());
+        dialog->move(WindowFrame(window).topLeft());
         FitWindowToScreen(dialog); // whole on the screen, also when the owner is not
         return;
     }

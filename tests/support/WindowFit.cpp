@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <utility>
@@ -541,12 +542,19 @@ QStringList TextFitProblems(QWidget* window)
     return problems;
 }
 
+QRect ShownFrame(const QWidget* window)
+{
+    if (const QWindow* handle = window->windowHandle(); handle && window->isWindow())
+        return window->geometry().marginsAdded(handle->frameMargins());
+    return window->frameGeometry();
+}
+
 QString ScreenFitProblem(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen) return QStringLiteral("%1 has no screen").arg(describe(window));
     const QRect area = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = ShownFrame(window);
     if (area.contains(frame)) return {};
     return QStringLiteral("%1 at %2,%3 %4x%5 does not fit the screen's %6,%7 %8x%9")
         .arg(describe(window))
@@ -565,7 +573,7 @@ QStringList ScrollBarProblems(QWidget* window)
     QStringList problems;
     const QScreen* screen = window->screen();
     if (!screen) return problems;
-    const bool lowerThanScreen = window->frameGeometry().height() < screen->availableGeometry().height();
+    const bool lowerThanScreen = ShownFrame(window).height() < screen->availableGeometry().height();
     for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
         if (!area->isVisibleTo(window) || area->window() != window) continue;
         const QWidget* contents = area->widget();

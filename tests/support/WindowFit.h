@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QPair>
+#include <QRect>
 
 class QWidget;
 
@@ -18,6 +19,12 @@ namespace testsupport {
 // views' headers. Controls inside hidden parents or pages are not looked at;
 // show each page (tab) in turn to check it.
 QStringList TextFitProblems(QWidget* window);
+
+// The window's frame on the screen as the window manager last reported its
+// widths (QWindow::frameMargins). QWidget::frameGeometry() keeps the widths
+// read at the widget's last move or resize, which under X11 may have been
+// read while the frame was still being put on.
+QRect ShownFrame(const QWidget* window);
 
 // Empty when the window's frame lies inside the available area of its
 // screen; otherwise says how it does not.

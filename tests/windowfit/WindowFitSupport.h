@@ -72,13 +72,7 @@ protected:
     // order, mnemonics, buddies); every page of a paged window is looked at.
     void ExpectFits(QWidget* window, testsupport::TReadingOrder order = testsupport::TReadingOrder::Rows)
     {
-        // Under a real window manager the frame comes a little later, and
-        // the window fits itself again around it.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            if (!window->isVisible()) window->show();
-            (void)QTest::qWaitForWindowExposed(window);
-            QTest::qWait(1200);
-        }
+        WaitForTheFrame(window);
         const QStringList problems = testsupport::WindowFitProblems(window);
         EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
         ExpectNoEnglishLeft(window);
@@ -87,6 +81,17 @@ protected:
         if (qobject_cast<QMainWindow*>(window)) return;
         const QStringList keyboard = testsupport::KeyboardProblems(window, order);
         EXPECT_TRUE(keyboard.isEmpty()) << qPrintable(keyboard.join(QLatin1Char('\n')));
+    }
+
+    // Under a real window manager the frame comes a little later (until then
+    // the window's frame geometry is not yet known), and the window fits
+    // itself again around it. The window is shown, if it is not yet.
+    static void WaitForTheFrame(QWidget* window)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+        if (!window->isVisible()) window->show();
+        (void)QTest::qWaitForWindowExposed(window);
+        QTest::qWait(1200);
     }
 
     // In Russian every text the window shows is Russian, save names, format
@@ -153,7 +158,7 @@ protected:
     // less the frame the window manager puts around it.
     static QSize Room(const QWidget* window)
     {
-        return window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size());
+        return window->screen()->availableGeometry().size() - (testsupport::ShownFrame(window).size() - window->size());
     }
 
     testsupport::ScopedTestHome home;

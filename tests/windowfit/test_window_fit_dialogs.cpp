@@ -114,6 +114,7 @@ TEST_F(WindowFit, ToolbarCustomizing)
     bool nameDialogShown = false;
     toolbartest::WhenUp("ToolbarNameDialog", [&](QWidget* dialog) {
         nameDialogShown = true;
+        WaitForTheFrame(dialog);
         nameDialogProblems = testsupport::WindowFitProblems(dialog);
         Snapshot(dialog, QStringLiteral("toolbar_name"));
         static_cast<QDialog*>(dialog)->reject();

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -34,10 +35,8 @@ qint64 distance(const QRect& a, const QRect& b)
 // The widths of the frame the window manager put around a window.
 QMargins frameOf(const QWidget* window)
 {
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    const QWindow* handle = window->windowHandle();
+    return handle && window->isWindow() ? handle->frameMargins() : QMargins();
 }
 
 // Watches a window in its first two seconds after showing and fits it again
@@ -108,6 +107,14 @@ private:
 
 } // namespace
 
+QRect WindowFrame(const QWidget* window)
+{
+    // The platform window reads the frame's widths afresh whenever the window
+    // manager changes them.
+    if (window->isWindow() && window->windowHandle()) return window->geometry().marginsAdded(frameOf(window));
+    return window->frameGeometry();
+}
+
 void KeepOnScreen(QWidget* window)
 {
     for (QObject* child : window->children())
@@ -149,7 +156,7 @@ QRect FitRectOntoScreens(const QRect& rect, const QList<QRect>& areas)
 
 void FitWindowToScreen(QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = WindowFrame(window);
     const QRect fitted = FitRectOntoScreens(frame, availableAreas());
     if (fitted == frame) return;
     // The frame (title bar, borders) stays around the client area.
@@ -163,10 +170,10 @@ void FitWindowToScreen(QWidget* window)
 
 void CentreWindowOver(QWidget* window, QWidget* over)
 {
-    const QSize size = window->frameGeometry().size();
+    const QSize size = WindowFrame(window).size();
     QRect area;
     if (over && over->isVisible()) {
-        area = over->frameGeometry();
+        area = WindowFrame(over);
     } else {
         const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
         if (!screen) return;
@@ -207,30 +214,41 @@ void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least)
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // The layouts between the scroll area and the window (a tab widget's
-    // pages) take its new size now, not once their events come.
+    // pages) take its new size now, not once their events come. A widget
+    // without a layout of its own (a tab widget) tells its parent's layout
+    // of its new sizes only at its next layout event, and while the window
+    // shows that layout would meanwhile go by the sizes it last read.
     const auto relayout = [&] {
-        for (QWidget* w = scroll->parentWidget(); w && w != window; w = w->parentWidget())
+        for (QWidget* w = scroll->parentWidget(); w && w != window; w = w->parentWidget()) {
             if (QLayout* inner = w->layout()) {
                 inner->invalidate();
                 inner->activate();
             }
+            w->updateGeometry();
+        }
         layout->invalidate();
         layout->activate();
     };
     scroll->setMinimumSize(whole);
     relayout();
-    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize()).expandedTo(least);
+    QSize wanted = layout->totalSizeHint().expandedTo(layout->totalMinimumSize());
     scroll->setMinimumSize(0, 0);
     relayout();
     if (const QScreen* screen = window->screen()) {
-        const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize();
+        const QSize frame = window->isVisible() ? WindowFrame(window).size() - window->size() : QSize();
         const QSize room = screen->availableGeometry().size() - frame;
-        // A scroll bar takes its room beside (or below) the contents.
+        // A scroll bar takes its room beside (or below) the contents. It is
+        // added to what the contents need, not to `least`: a size the window
+        // had before (its scroll bar's room included) would otherwise grow by
+        // a bar's width at every fitting.
         const int bar = std::max(scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll),
                                  scroll->verticalScrollBar()->sizeHint().width());
-        if (wanted.height() > room.height()) wanted.rwidth() += bar;
-        if (wanted.width() > room.width()) wanted.rheight() += bar;
-        wanted = wanted.boundedTo(room);
+        const QSize asked = wanted.expandedTo(least);
+        if (asked.height() > room.height()) wanted.rwidth() += bar;
+        if (asked.width() > room.width()) wanted.rheight() += bar;
+        wanted = wanted.expandedTo(least).boundedTo(room);
+    } else {
+        wanted = wanted.expandedTo(least);
     }
     window->setFixedSize(wanted);
 }

@@ -10,6 +10,13 @@
 class QScrollArea;
 class QWidget;
 
+// The window's frame (title bar and borders included) on the screen, as the
+// window manager last said it is. QWidget::frameGeometry() can be wrong for a
+// while under X11: the widget keeps the frame's widths it read at its last
+// move or resize, which may have come while the window manager was still
+// putting the frame on.
+QRect WindowFrame(const QWidget* window);
+
 // Centres window over `over` (or its screen), then keeps it on that screen.
 void CentreWindowOver(QWidget* window, QWidget* over);
 
