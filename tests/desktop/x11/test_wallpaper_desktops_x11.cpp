@@ -41,18 +41,6 @@ using namespace x11test;
 
 namespace {
 
-// Polls until `done` holds, letting events run; false after `ms`.
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20); // the X11 tests run one at a time: slack here adds up
-    }
-    return true;
-}
-
 // Sets XDG_CURRENT_DESKTOP for a while.
 class ScopedCurrentDesktop
 {

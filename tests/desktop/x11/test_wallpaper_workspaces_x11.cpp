@@ -33,17 +33,6 @@ using namespace x11test;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(100);
-    }
-    return true;
-}
-
 // A command's output; empty (and a failure noted when `mustWork`) when it fails.
 QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
 {

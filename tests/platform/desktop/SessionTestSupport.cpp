@@ -1,5 +1,6 @@
 #include "platform/desktop/SessionTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -57,6 +58,17 @@ bool WaitForBusName(const QString& name, int ms, bool owned)
         if (deadline.hasExpired()) return false;
         QThread::msleep(50);
     }
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20); // the X11 tests run one at a time: slack here adds up
+    }
+    return true;
 }
 
 bool ChildProcess::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
@@ -20,6 +21,9 @@ namespace sessiontest {
 // Until `name` has an owner on the session bus (or it has none, with
 // `owned` false); false when `ms` pass first.
 bool WaitForBusName(const QString& name, int ms, bool owned = true);
+
+// Polls until `done` holds, letting events run; false after `ms`.
+bool WaitFor(const std::function<bool()>& done, int ms);
 
 // A program of the test in a process group of its own, ended with all it
 // started when the object goes: the group is asked to quit, then killed if
