@@ -56,11 +56,19 @@ class MainWindowTest : public ::testing::Test
 protected:
     MainWindowTest()
     {
-        const QString shipped = testsupport::shareDir() + QStringLiteral("/calendar.mrv");
-        if (!QFile::copy(shipped, calendarPath())) ADD_FAILURE() << "cannot copy " << shipped.toStdString();
-        QFile(calendarPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (!FreshCalendar()) ADD_FAILURE() << "cannot copy the shipped calendar";
     }
     ~MainWindowTest() override { Close(); }
+
+    // The shipped empty calendar in place of whatever calendar.mrv holds
+    // (call with the window closed); false when it cannot be copied.
+    bool FreshCalendar()
+    {
+        QFile::remove(calendarPath());
+        if (!QFile::copy(testsupport::shareDir() + QStringLiteral("/calendar.mrv"), calendarPath())) return false;
+        QFile(calendarPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return true;
+    }
 
     QString calendarPath() const { return home.path("calendar.mrv"); }
 

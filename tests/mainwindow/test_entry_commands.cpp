@@ -79,9 +79,7 @@ TEST_F(EntryOperationsTest, DeleteTakesEachKindOfRowOutOfStorageFileAndGrid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Close();
-        QFile::remove(calendarPath());
-        ASSERT_TRUE(QFile::copy(testsupport::shareDir() + "/calendar.mrv", calendarPath()));
-        QFile(calendarPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(FreshCalendar());
         editors.answers = {c.answer};
         OpenOn(QDate(2024, 5, 15));
         Select({c.row});

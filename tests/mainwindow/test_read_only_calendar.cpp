@@ -74,9 +74,7 @@ TEST_F(ReadOnlyCalendarTest, TitleCommandsAndRefusalSayWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Close();
-        QFile::remove(calendarPath());
-        ASSERT_TRUE(QFile::copy(testsupport::shareDir() + "/calendar.mrv", calendarPath()));
-        QFile(calendarPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(FreshCalendar());
         AddFixture();
         c.prepare(calendarPath());
         const QByteArray before = testsupport::readFile(calendarPath());

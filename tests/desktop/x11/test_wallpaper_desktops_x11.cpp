@@ -41,6 +41,20 @@ using namespace x11test;
 
 namespace {
 
+// Points inside the cells of the desktop calendar's first `rows` rows, in
+// screen coordinates, for a screen whose corner is `corner`.
+QList<QPoint> CalendarCellPoints(QPoint corner, int rows)
+{
+    const TDesktopGridGeometry g = DesktopCalendar().Grid;
+    QList<QPoint> points;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 7; ++column)
+            points << corner + QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                                      g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) +
+                                          g.DesktopCellHeight - 3);
+    return points;
+}
+
 // Sets XDG_CURRENT_DESKTOP for a while.
 class ScopedCurrentDesktop
 {
@@ -143,15 +157,7 @@ protected:
     // Points inside the calendar's cells, in screen coordinates.
     QList<QPoint> cellPoints() const
     {
-        const TDesktopGridGeometry g = DesktopCalendar().Grid;
-        QList<QPoint> points;
-        for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 7; ++column)
-                points << screen.topLeft() +
-                              QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
-                                     g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) +
-                                         g.DesktopCellHeight - 3);
-        return points;
+        return CalendarCellPoints(screen.topLeft(), 6);
     }
 
     XfconfDaemon xfconf;
@@ -479,15 +485,7 @@ protected:
     // Points inside the cells of the calendar's first four rows: above the panel.
     QList<QPoint> cellPoints() const
     {
-        const TDesktopGridGeometry g = DesktopCalendar().Grid;
-        QList<QPoint> points;
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 7; ++column)
-                points << screen.topLeft() +
-                              QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
-                                     g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) +
-                                         g.DesktopCellHeight - 3);
-        return points;
+        return CalendarCellPoints(screen.topLeft(), 4);
     }
     // The screen shows `file` at the points.
     bool shows(const QImage& file, const QList<QPoint>& points)
