@@ -96,27 +96,31 @@ QString KeepUserDesktopSettings(const WallpaperBackend& backend, const QString& 
     return kept;
 }
 
+// The wallpaper file bears the name of our composed one, in any folder.
+bool NamedAsOurWallpaper(const QString& current)
+{
+    return !current.isEmpty() && QFileInfo(current).fileName() == QFileInfo(ProgramWallpaperPath()).fileName();
+}
+
 // Our composed wallpaper, also one that another program folder holds (the
 // data folder moved, or MORVANTA_HOME changed): never the user's picture.
-bool OurWallpaperUp(const QString& current)
-{
-    return ProgramWallpaperInstalled() ||
-           (!current.isEmpty() && QFileInfo(current).fileName() == QFileInfo(ProgramWallpaperPath()).fileName());
-}
+bool OurWallpaperUp(const QString& current) { return ProgramWallpaperInstalled() || NamedAsOurWallpaper(current); }
 
 // A composed wallpaper of another program folder: its file name is ours, but
 // the backend does not know it as this folder's file.
-bool AnotherFoldersWallpaperUp(const QString& current) { return OurWallpaperUp(current) && !ProgramWallpaperInstalled(); }
+bool AnotherFoldersWallpaperUp(const QString& current)
+{
+    return NamedAsOurWallpaper(current) && !ProgramWallpaperInstalled();
+}
 
-// The desktop colour to take for the background. X keeps no desktop colour:
-// the X11 backend's is one a program folder recorded on the root window, and
-// while another folder's wallpaper is up that record is the other folder's
+// The desktop colour to take for the background while another folder's
+// wallpaper is up. X keeps no desktop colour: the X11 backend's is one a
+// program folder recorded on the root window, here the other folder's
 // background colour, not the desktop's; the desktop's own is then the colour
 // X gives a root window without a wallpaper.
-TColor DesktopColorToAdopt(WallpaperBackend& backend, const QString& current)
+TColor DesktopColorUnderAnotherFolder(const WallpaperBackend& backend)
 {
-    if (AnotherFoldersWallpaperUp(current) && dynamic_cast<const X11WallpaperBackend*>(&backend)) return clBlack;
-    return backend.DesktopColor();
+    return dynamic_cast<const X11WallpaperBackend*>(&backend) ? clBlack : backend.DesktopColor();
 }
 
 // A picture background needs a picture: without a path the colour shows.
@@ -484,21 +488,22 @@ void SetUpDesktopCalendar()
     RecordMonitors();
     // The backend knows whether the wallpaper is the file we installed, also
     // where the desktop spells its path differently.
-    if (!OurWallpaperUp(DesktopWallpaperBackend().CurrentWallpaper())) {
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    const QString current = backend.CurrentWallpaper();
+    if (!OurWallpaperUp(current)) {
         ReadCurrentWallpaperSettings();
         BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
         return;
     }
     // Our bitmap is still up, as after an exit that did not restore the
     // background, or after a run that was killed with its calendar up.
-    st.AppliedDesktopColor = DesktopWallpaperBackend().DesktopColor();
+    st.AppliedDesktopColor = backend.DesktopColor();
     TOptionValues& v = OptionsFrm->Values;
-    const QString current = DesktopWallpaperBackend().CurrentWallpaper();
     // Another folder's calendar is up: nothing of it is this folder's
     // background, so a first run takes the desktop's own colour instead of
     // reading the wallpaper. A picture without a path gives way to the colour.
     const bool firstRunColour = v.FirstRun && AnotherFoldersWallpaperUp(current);
-    if (firstRunColour) v.BackgroundColor = DesktopColorToAdopt(DesktopWallpaperBackend(), current);
+    if (firstRunColour) v.BackgroundColor = DesktopColorUnderAnotherFolder(backend);
     const int mode = v.BackgroundMode;
     NoPictureWithoutPath(v);
     if (firstRunColour || mode != v.BackgroundMode) SaveDesktopBackgroundSettings(v);

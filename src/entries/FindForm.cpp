@@ -338,6 +338,11 @@ void TFindFrm::refreshHits()
         return; // the hits stay as they were
     }
     m_results->UpdateHits(now);
+    showResultCount();
+}
+
+void TFindFrm::showResultCount()
+{
     QString found = FoundText;
     found.replace(found.indexOf(QLatin1String("%s")), 2, QString::number(ResultCount()));
     resultsLabel->setText(found);
@@ -397,12 +402,9 @@ void TFindFrm::findEntries()
     }
     searchProgress->setValue(searchProgress->maximum());
     m_results->SetHits(std::move(hits));
-    QString found = FoundText;
-    found.replace(found.indexOf(QLatin1String("%s")), 2, QString::number(ResultCount()));
-    resultsLabel->setText(found);
+    showResultCount();
     QApplication::restoreOverrideCursor();
     searchProgress->setValue(0);
-    printButton->setEnabled(ResultCount() > 0 && bool(findPrintHandler()));
     if (ResultCount() > 0) {
         resultsList->setCurrentIndex(m_results->index(0, 0));
         resultsList->setFocus();

@@ -82,6 +82,8 @@ private:
     Database& Calendar() const;
     void openResultAt(int row, TResultAction action);
     void refreshHits();
+    // "Found N record(s)" for the hits listed, and Print while there are any.
+    void showResultCount();
 
     TSearchSettings& m_search;
     TFindResultsModel* m_results = nullptr;

@@ -95,6 +95,13 @@ std::optional<TDateTime> nthOccurrence(const TSchedulerEvent& event, int n)
     return calculator.OccurrenceStart();
 }
 
+// What the end box shows for an event: an all-day event's last day, not the
+// midnight after it.
+TDateTime endBoxValueOf(const TSchedulerEvent& event)
+{
+    return event.AllDay() ? event.Finish().AddDays(-1) : event.Finish();
+}
+
 } // namespace
 
 TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(RecurrenceFrm, this)
@@ -467,9 +474,8 @@ TDateTime TRecurrenceFrm::StartBox() const
 
 TDateTime TRecurrenceFrm::EndBox() const
 {
-    const TDateTime value = !endDateTimeBox->IsEmpty() || !EditedEvent ? endDateTimeBox->Value()
-                            : EditedEvent->AllDay()                   ? EditedEvent->Finish().AddDays(-1)
-                                                                      : EditedEvent->Finish();
+    const TDateTime value =
+        !endDateTimeBox->IsEmpty() || !EditedEvent ? endDateTimeBox->Value() : endBoxValueOf(*EditedEvent);
     return allDayCheck->isChecked() ? value.DateOnly() : value;
 }
 
@@ -500,7 +506,7 @@ void TRecurrenceFrm::LoadControlsFromEvent(TSchedulerEvent& event)
     allDayCheck->setChecked(event.AllDay());
     SetAllDayLook(event.AllDay());
     SetStartBox(event.Start());
-    SetEndBox(event.AllDay() ? event.Finish().AddDays(-1) : event.Finish());
+    SetEndBox(endBoxValueOf(event));
 
     const TRecurrenceInfo info = event.RecurrenceInfo();
     const int dayType = int(info.DayType);
@@ -718,7 +724,7 @@ void TRecurrenceFrm::applyEndChange()
 {
     if (UpdatingControls || !EditedEvent) return;
     if (endDateTimeBox->IsEmpty()) {
-        SetEndBox(EditedEvent->AllDay() ? EditedEvent->Finish().AddDays(-1) : EditedEvent->Finish());
+        SetEndBox(endBoxValueOf(*EditedEvent));
         return;
     }
     PatternChanged = true;
