@@ -28,6 +28,16 @@ const QString Interface = QStringLiteral("org.xfce.Xfconf");
 const QString Channel = QString::fromLatin1(XfceDesktopChannel);
 constexpr int CallTimeout = 5000; // ms: a hung settings daemon must not hang the program
 
+// One call to xfconf about the desktop's channel; never starts a settings
+// daemon of our own making.
+QDBusMessage CallXfconf(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
+    call.setArguments(QVariantList{Channel} + arguments);
+    call.setAutoStartService(false);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+}
+
 struct StyleNumber
 {
     WallpaperStyle style;
@@ -176,10 +186,7 @@ QString XfceWallpaperBackend::Name() const { return QStringLiteral("xfconf ") + 
 
 bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("GetAllProperties"));
-    call << Channel << QStringLiteral("/backdrop");
-    call.setAutoStartService(false); // never a settings daemon of our own making
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    const QDBusMessage reply = CallXfconf(QStringLiteral("GetAllProperties"), {QStringLiteral("/backdrop")});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         // A channel without any backdrop answers "not found": no backdrops yet.
         if (reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound") ||
@@ -244,10 +251,8 @@ WallpaperStyle XfceWallpaperBackend::CurrentStyle() const
 
 bool XfceWallpaperBackend::SetProperty(const QString& property, const QVariant& value) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetProperty"));
-    call << Channel << property << QVariant::fromValue(QDBusVariant(value));
-    call.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    const QDBusMessage reply =
+        CallXfconf(QStringLiteral("SetProperty"), {property, QVariant::fromValue(QDBusVariant(value))});
     if (reply.type() == QDBusMessage::ReplyMessage) return true;
     return Fail(QStringLiteral("Xfce's settings (xfconf) refused %1: %2").arg(property, reply.errorMessage()));
 }
@@ -348,10 +353,7 @@ bool XfceWallpaperBackend::IsOurWallpaper(const QString& path) const
 
 bool XfceWallpaperBackend::ResetProperty(const QString& property) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("ResetProperty"));
-    call << Channel << property << false;
-    call.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    const QDBusMessage reply = CallXfconf(QStringLiteral("ResetProperty"), {property, false});
     // A setting that is not there is as good as reset.
     if (reply.type() == QDBusMessage::ReplyMessage ||
         reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound"))

@@ -129,8 +129,6 @@ void TNoteObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QText
 
 namespace {
 
-bool wrapsAnywhere(const QTextDocument& doc) { return doc.defaultTextOption().wrapMode() == QTextOption::WrapAnywhere; }
-
 bool anyOverlongWord(QTextBlock from, const QTextBlock& last)
 {
     for (; from.isValid(); from = from.next()) {
@@ -153,25 +151,25 @@ public:
         // object handlers, which never read a picture name as a file.
         RegisterNoteObjects(doc);
         connect(&doc, &QTextDocument::contentsChange, this, &TOverlongWordWatcher::changed);
-        fit(anyOverlongWord(doc.begin(), doc.lastBlock()));
+        WrapForOverlongWords(doc, anyOverlongWord(doc.begin(), doc.lastBlock()));
     }
 
 private:
     void changed(int from, int removed, int added)
     {
-        const QTextOption::WrapMode mode = m_doc.defaultTextOption().wrapMode();
-        if (mode != QTextOption::WrapAtWordBoundaryOrAnywhere && mode != QTextOption::WrapAnywhere) return;
-        if (!wrapsAnywhere(m_doc)) {
+        switch (m_doc.defaultTextOption().wrapMode()) {
+        case QTextOption::WrapAtWordBoundaryOrAnywhere:
             // Only the paragraphs the change reaches can have gained one.
             if (added > 0 && anyOverlongWord(m_doc.findBlock(from), m_doc.findBlock(from + added)))
-                fit(true);
-        } else if (removed > 0) {
+                WrapForOverlongWords(m_doc, true);
+            break;
+        case QTextOption::WrapAnywhere:
             // The last over-long word may have gone.
-            fit(anyOverlongWord(m_doc.begin(), m_doc.lastBlock()));
+            if (removed > 0) WrapForOverlongWords(m_doc, anyOverlongWord(m_doc.begin(), m_doc.lastBlock()));
+            break;
+        default: break; // a document set not to wrap, or only at word boundaries
         }
     }
-
-    void fit(bool overlong) { WrapForOverlongWords(m_doc, overlong); }
 
     QTextDocument& m_doc;
 };
