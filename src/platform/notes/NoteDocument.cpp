@@ -129,8 +129,6 @@ void TNoteObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QText
 
 namespace {
 
-bool wrapsAnywhere(const QTextDocument& doc) { return doc.defaultTextOption().wrapMode() == QTextOption::WrapAnywhere; }
-
 bool anyOverlongWord(QTextBlock from, const QTextBlock& last)
 {
     for (; from.isValid(); from = from.next()) {
@@ -161,7 +159,7 @@ private:
     {
         const QTextOption::WrapMode mode = m_doc.defaultTextOption().wrapMode();
         if (mode != QTextOption::WrapAtWordBoundaryOrAnywhere && mode != QTextOption::WrapAnywhere) return;
-        if (!wrapsAnywhere(m_doc)) {
+        if (mode != QTextOption::WrapAnywhere) {
             // Only the paragraphs the change reaches can have gained one.
             if (added > 0 && anyOverlongWord(m_doc.findBlock(from), m_doc.findBlock(from + added)))
                 fit(true);
