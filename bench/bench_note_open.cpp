@@ -10,6 +10,7 @@
 //   bench_note_open
 // prints, for the editor, the viewer and the popup, each side's first run
 // and median and the ratio of the medians.
+#include "BenchSupport.h"
 #include "entries/RecordPreviewForm.h"
 #include "platform/notes/NoteStream.h"
 #include "richtext/NoteEditor.h"
@@ -21,10 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,18 +78,7 @@ const QByteArray& BigWordsNote()
     return stream;
 }
 
-struct Series
-{
-    std::vector<double> ms;
-    double Median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-};
-Series unbrokenEditor, wordsEditor, unbrokenViewer, wordsViewer, unbrokenPopup, wordsPopup;
-
+using benchsupport::RunLog;
 using Clock = std::chrono::steady_clock;
 
 // Fills a text box of the entry editor's (or the popup's) size with the note
@@ -131,12 +122,12 @@ void BM_OpenUnbrokenAndWordsInTurns(benchmark::State& state)
     for (auto _ : state) {
         const bool unbrokenFirst = run++ % 2 == 0;
         const std::function<void()> unbroken = [] {
-            unbrokenEditor.ms.push_back(OpenInEditor(UnbrokenNote()));
-            unbrokenViewer.ms.push_back(OpenInViewer(UnbrokenNote()));
+            RunLog::Instance().Add("note editor/unbroken", OpenInEditor(UnbrokenNote()));
+            RunLog::Instance().Add("details viewer/unbroken", OpenInViewer(UnbrokenNote()));
         };
         const std::function<void()> words = [] {
-            wordsEditor.ms.push_back(OpenInEditor(WordsNote()));
-            wordsViewer.ms.push_back(OpenInViewer(WordsNote()));
+            RunLog::Instance().Add("note editor/words", OpenInEditor(WordsNote()));
+            RunLog::Instance().Add("details viewer/words", OpenInViewer(WordsNote()));
         };
         (unbrokenFirst ? unbroken : words)();
         (unbrokenFirst ? words : unbroken)();
@@ -172,8 +163,12 @@ void BM_OpenBigNotesInThePopupInTurns(benchmark::State& state)
     int run = 0;
     for (auto _ : state) {
         const bool unbrokenFirst = run++ % 2 == 0;
-        const std::function<void()> unbroken = [] { unbrokenPopup.ms.push_back(OpenInPopup(BigUnbrokenNote())); };
-        const std::function<void()> words = [] { wordsPopup.ms.push_back(OpenInPopup(BigWordsNote())); };
+        const std::function<void()> unbroken = [] {
+            RunLog::Instance().Add("details popup, 20 MB/unbroken", OpenInPopup(BigUnbrokenNote()));
+        };
+        const std::function<void()> words = [] {
+            RunLog::Instance().Add("details popup, 20 MB/words", OpenInPopup(BigWordsNote()));
+        };
         (unbrokenFirst ? unbroken : words)();
         (unbrokenFirst ? words : unbroken)();
     }
@@ -181,15 +176,6 @@ void BM_OpenBigNotesInThePopupInTurns(benchmark::State& state)
     state.counters["words_bytes"] = double(BigWordsNote().size());
 }
 BENCHMARK(BM_OpenBigNotesInThePopupInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void Report(const char* where, const Series& unbroken, const Series& words)
-{
-    if (unbroken.ms.empty() || words.ms.empty()) return;
-    std::printf("%s, %zu runs: unbroken first %.0f ms, median %.0f ms; words first %.0f ms, median %.0f ms; "
-                "ratio of medians %.2f\n",
-                where, unbroken.ms.size(), unbroken.ms.front(), unbroken.Median(), words.ms.front(), words.Median(),
-                unbroken.Median() / words.Median());
-}
 
 } // namespace
 
@@ -201,8 +187,11 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Report("note editor", unbrokenEditor, wordsEditor);
-    Report("details viewer", unbrokenViewer, wordsViewer);
-    Report("details popup, 20 MB", unbrokenPopup, wordsPopup);
+    // The comparisons that ran (a filter may leave some out), timed in ms.
+    std::vector<std::pair<std::string, std::string>> ran;
+    for (const char* where : {"note editor", "details viewer", "details popup, 20 MB"})
+        if (RunLog::Instance().Median(std::string(where) + "/unbroken") > 0)
+            ran.emplace_back(std::string(where) + "/unbroken", std::string(where) + "/words");
+    if (!ran.empty()) RunLog::Instance().Report(ran, "ms", 1.0);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,11 +103,7 @@ void TDatabasesDM::DataModuleDestroy() { EntryClipboard.clear(); }
 void TDatabasesDM::OpenDatabase(const QString& path)
 {
     // Told on every way out, after the entries have loaded.
-    struct Told
-    {
-        TDatabasesDM* module;
-        ~Told() { Q_EMIT module->CalendarAccessChanged(); }
-    } told{this};
+    const auto told = qScopeGuard([this] { Q_EMIT CalendarAccessChanged(); });
     m_connection1.Close();
     // A file that cannot be changed is opened read-only, so that it opens at
     // all and every write fails the same way, and the user hears at once that

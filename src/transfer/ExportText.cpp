@@ -614,10 +614,6 @@ namespace {
 
 bool isUtf8(const QByteArray& codePage) { return iconvName(codePage) == "UTF-8"; }
 
-} // namespace
-
-namespace {
-
 std::variant<CsvWriter<ByteSink>, CsvWriter<TextSink>> csvWriterFor(const QStringList& columns,
                                                                     const QByteArray& codePage,
                                                                     const QLocale& locale, qsizetype expectedRows)

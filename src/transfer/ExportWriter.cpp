@@ -404,7 +404,6 @@ void ExportToTextOrXml(const TTextExportRequest& request)
         writeCsv(QByteArrayLiteral("UTF-8"));
     }
     if (progress) progress->SetPosition(progress->Maximum());
-    if (progress) progress->SetPosition(progress->Maximum());
 }
 
 QString ExportTemplatePath(TExportFormat format)
