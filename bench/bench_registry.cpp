@@ -208,9 +208,9 @@ QByteArray largeSettingsFile()
 // range(0) says what came before the exit (see RegistryHive.h):
 // 0 "settled": the file was last written a while ago and read since, as at the
 //   end of nearly every session; the exit trusts the file's time stamps.
-// 1 "just saved": a save moments before, so the exit compares the file's whole
-//   content to find another writer's change hidden within the time stamps'
-//   granularity.
+// 1 "just saved": a save moments before; the time stamps are too recent to
+//   trust alone, so the exit relies on the watch set at that save (or, without
+//   one, compares the file's whole content).
 const char* const kExitCase[] = {"settled", "just saved"};
 // Each run's exit time over its own copy's, by case: on a busy machine the
 // median of these pairs moves less than the ratio of the two medians.
