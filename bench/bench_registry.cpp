@@ -208,9 +208,9 @@ QByteArray largeSettingsFile()
 // range(0) says what came before the exit (see RegistryHive.h):
 // 0 "settled": the file was last written a while ago and read since, as at the
 //   end of nearly every session; the exit trusts the file's time stamps.
-// 1 "just saved": a save moments before, so the exit compares the file's whole
-//   content to find another writer's change hidden within the time stamps'
-//   granularity.
+// 1 "just saved": a save moments before; the time stamps are too recent to
+//   trust alone, so the exit relies on the watch set at that save (or, without
+//   one, compares the file's whole content).
 const char* const kExitCase[] = {"settled", "just saved"};
 // Each run's exit time over its own copy's, by case: on a busy machine the
 // median of these pairs moves less than the ratio of the two medians.
@@ -231,7 +231,7 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
     static qint32 round = 0;
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    double copySeconds = 0, syncedCopySeconds = 0, exitSeconds = 0;
+    double copySeconds = 0, syncedCopySeconds = 0, exitSeconds = 0, exitCompares = 0;
     for (auto _ : state) {
         ++round; // new values every run, so every exit changes the file
         if (justSaved) {
@@ -256,6 +256,7 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
             ::fsync(target.handle());
         }
         const auto t1 = Clock::now();
+        const quint64 comparesBefore = hive.CompareCount();
         {
             TRegistryBatch batch(hive);
             for (const QString& key : keys) {
@@ -266,6 +267,7 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
             batch.Commit();
         }
         const auto t2 = Clock::now();
+        exitCompares += double(hive.CompareCount() - comparesBefore);
         copySeconds += seconds(copied - t0);
         syncedCopySeconds += seconds(t1 - t0);
         exitSeconds += seconds(t2 - t1);
@@ -281,6 +283,9 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
     state.counters["copy_ms"] = copySeconds * 1e3 / runs;
     state.counters["synced_copy_ms"] = syncedCopySeconds * 1e3 / runs;
     state.counters["exit_ms"] = exitSeconds * 1e3 / runs;
+    // Whole-content comparisons of the file the exit made (the check for
+    // another program's change within the time stamps' granularity).
+    state.counters["exit_compares"] = exitCompares / runs;
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
     QFile::remove(copyPath);
 }

@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryHive.h"
 
+#include "platform/registry/FileChangeWatch.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/core/PrivateFiles.h"
 
@@ -341,6 +342,7 @@ void RegistryHive::FollowPath()
     m_recent = false;
     m_damaged = false;
     m_unreadable = false;
+    m_watch.reset();
 }
 
 // An unchanged stamp is trusted once the content was found the same while the
@@ -350,6 +352,11 @@ void RegistryHive::Refresh()
 {
     const Stamp stamp = StampOf(m_path);
     if (m_loaded && stamp == m_stamp && !m_recent) return;
+    // The file as this process saved it, and nobody has touched it since.
+    if (m_loaded && stamp == m_stamp && m_watch && m_watch->Untouched()) {
+        m_recent = NowNs() - std::max(stamp.mtimeNs, stamp.ctimeNs) < trustStampAfterNs(stamp.mtimeNs, stamp.ctimeNs);
+        return;
+    }
     const Stamp previous = std::exchange(m_stamp, stamp);
     const bool hadFile = m_loaded && !m_unreadable && previous.error == 0;
 
@@ -366,6 +373,7 @@ void RegistryHive::Refresh()
     const int fd = openRegularFile(m_path, O_RDONLY);
     if (fd < 0) return SetUnreadable(systemError(errno));
     const bool recent = now - std::max(stamp.mtimeNs, stamp.ctimeNs) < trustStampAfterNs(stamp.mtimeNs, stamp.ctimeNs);
+    if (hadFile) ++m_compares;
     if (hadFile && sameContent(fd, m_content, m_buffer)) {
         ::close(fd);
         m_recent = recent;
@@ -480,16 +488,30 @@ void RegistryHive::Save()
     // cp does: a single write of tens of megabytes was measured several times
     // slower than the same bytes in such blocks.
     const RegFile::FileText text = RegFile::SerialisePieces(m_root);
+    // Set before the file is replaced, so that nothing after it goes unseen.
+    if (!m_watch) m_watch = std::make_unique<FileChangeWatch>(m_path);
     QSaveFile file(m_path);
     // A new settings file is this user's alone whatever the umask; an existing
     // one keeps its mode (QSaveFile carries it over).
     const bool created = !QFileInfo::exists(m_path);
+    // Every few megabytes the kernel is told to start writing what it has, so
+    // the disk works while the rest is written and the sync before the rename
+    // only waits for the tail: a large file is saved about as fast as it is
+    // copied, and still reaches the disk before it replaces the old one.
     const auto writeAll = [&file, &text] {
         constexpr qsizetype kBlock = 1 << 20;
+        constexpr qint64 kWriteBehind = 4 << 20;
+        qint64 written = 0, started = 0;
         for (const QByteArray& piece : text.pieces()) {
             for (qsizetype at = 0; at < piece.size(); at += kBlock) {
                 const qsizetype n = std::min(kBlock, piece.size() - at);
                 if (file.write(piece.constData() + at, n) != n) return false;
+                written += n;
+                if (written - started >= kWriteBehind) {
+                    if (!file.flush()) return false;
+                    ::sync_file_range(file.handle(), started, written - started, SYNC_FILE_RANGE_WRITE);
+                    started = written;
+                }
             }
         }
         return true;
@@ -507,6 +529,7 @@ void RegistryHive::Save()
     m_content = text;
     m_stamp = StampOf(m_path);
     m_recent = true;
+    if (m_watch) m_watch->ReplacedByUs();
     ++m_saves;
 }
 

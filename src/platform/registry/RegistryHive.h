@@ -12,7 +12,9 @@
 // - A write takes an flock on "registry.reg.lock" beside the file, re-reads the
 //   file if it changed (checked as before a read), applies the change to the
 //   tree and saves it atomically (QSaveFile, synced to the disk before it takes
-//   the old file's place), so no process loses another's values. The save
+//   the old file's place), so no process loses another's values. After its own
+//   save the process watches the file's folder (FileChangeWatch.h): while
+//   nothing has touched the file since, its content is known without a compare. The save
 //   writes the keys' text piece by piece, the unchanged keys' as the file had
 //   it. When the save fails, the tree is read back from the bytes of the file
 //   as it still is, so a failed save changes nothing.
@@ -34,6 +36,7 @@
 #include "platform/registry/RegistryError.h"
 
 #include <QByteArray>
+class FileChangeWatch;
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -71,6 +74,8 @@ public:
     void EndBatch(bool rethrow);
     // Completed saves of the file by this hive, for tests and benchmarks.
     quint64 SaveCount() const { return m_saves; }
+    // Times the file's whole content was compared with what it last held.
+    quint64 CompareCount() const { return m_compares; }
 
     // A problem found under the lock, told once the lock is released.
     struct Report
@@ -122,5 +127,7 @@ private:
     std::unique_ptr<FileLock> m_batchLock; // held while a batch is open
     int m_batchDepth = 0;       // the open batch and those nested in it
     bool m_batchChanged = false; // the tree has changes the file lacks
+    std::unique_ptr<FileChangeWatch> m_watch; // on the folder, from the first save on
     quint64 m_saves = 0;
+    quint64 m_compares = 0;
 };

@@ -682,6 +682,31 @@ TEST_F(RegistryProcesses, ChangesOfOtherProcessesAreSeenByTheNextRead)
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }
 
+// After its own save the store does not read a large file back to be sure
+// nobody changed it within the time stamps' granularity; a change made right
+// after the save still shows at the next read.
+TEST_F(RegistryFixture, ItsOwnSaveIsTrustedUntilSomebodyTouchesTheFile)
+{
+    RegistryHive hive;
+    TRegistry reg(hive);
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(QStringLiteral("Mine"), QStringLiteral("1"));
+    const quint64 compares = hive.CompareCount();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("1"));
+    EXPECT_EQ(hive.CompareCount(), compares);
+
+    QByteArray text = testsupport::readFile(hivePath());
+    const qsizetype at = text.indexOf("\"Mine\"=\"1\"");
+    ASSERT_GE(at, 0);
+    text[at + 8] = '2';
+    QFile file(hivePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)); // in place: the same inode and size
+    ASSERT_EQ(file.write(text), text.size());
+    file.close();
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("2"));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
 // Another process killed at any moment of its saves of a file of megabytes: the
 // file is always a whole one, the last save or the one before, never cut off.
 TEST_F(RegistryProcesses, AKillDuringASaveNeverLeavesAPartFile)
