@@ -2,6 +2,7 @@
 // committed in a cell travels through the application's edit queue and is
 // applied to the row that was edited; refused values change nothing.
 #include "mainwindow/EntryOperationsTestSupport.h"
+#include "mainwindow/AppMessages.h"
 #include "mainwindow/GridEdits.h"
 #include "platform/ui/DateNavigator.h"
 #include "store/EntryGridUpdates.h"
@@ -382,7 +383,14 @@ TEST_F(GridEditsTest, TheNewItemRowAtASecondStart)
     main->resize(900, 700);
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->close(); // the first run's settings written as at exit
+    // The first run's settings written as at exit. The end it asks for is only
+    // counted: a real one would leave every later event loop of this test
+    // process (the next tests' dialogs) at once.
+    int endRequests = 0;
+    SetProgramEnderForTesting([&endRequests] { ++endRequests; });
+    main->close();
+    SetProgramEnderForTesting({});
+    EXPECT_EQ(endRequests, 1);
     QCoreApplication::processEvents();
     Close();
 
