@@ -501,6 +501,124 @@ TEST_F(Actions, TableCommandsFollowTheCaretAndWorkOnTheSelectedCells)
     EXPECT_EQ(table->rows(), 3);
 }
 
+namespace {
+
+QString CellText(QTextTable& table, int row, int column)
+{
+    const QTextTableCell cell = table.cellAt(row, column);
+    QTextCursor c(cell.firstCursorPosition());
+    c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return c.selectedText();
+}
+
+} // namespace
+
+// The first change after the text was loaded (or after an undo) makes Qt tell
+// in the middle of the change that Undo became available, while the table and
+// the editor's selection are half changed. The commands' states follow it
+// without reading the table then: the change runs whole and Undo is offered.
+TEST_F(Actions, TheFirstChangeOfATableRunsWholeWhileTheCommandsFollowIt)
+{
+    // Two rows and two columns of a 4 x 3 table selected, from their first
+    // cell on or from the table's last cell back (the selection's far end
+    // then lies just before the table's end).
+    const struct
+    {
+        const char* name;
+        int row, column;
+        bool fromTheEnd;
+    } selections[] = {{"cells (1,0) to (2,1)", 1, 0, false}, {"cells (3,2) back to (2,1)", 2, 1, true}};
+    const auto outside = [](int index, int first) { return index < first ? index : index + 2; };
+    for (const auto& sel : selections) {
+        const QString kept = QStringLiteral("r%1c%2").arg(outside(0, sel.row)).arg(outside(0, sel.column));
+        const struct
+        {
+            const char* name;
+            std::function<void()> change;
+            std::function<void(QTextTable&)> check;
+        } cases[] = {
+            {"delete rows", [&] { Trigger("rvActionTableDeleteRows1"); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 2);
+                 for (int r = 0; r < 2; ++r)
+                     for (int c = 0; c < 3; ++c) EXPECT_EQ(CellText(t, r, c), QStringLiteral("r%1c%2").arg(outside(r, sel.row)).arg(c));
+             }},
+            {"delete columns", [&] { Trigger("rvActionTableDeleteCols1"); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.columns(), 1);
+                 for (int r = 0; r < 4; ++r) EXPECT_EQ(CellText(t, r, 0), QStringLiteral("r%1c%2").arg(r).arg(outside(0, sel.column)));
+             }},
+            {"insert a row", [&] { Trigger("rvActionTableInsertRowsBelow1"); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 5);
+                 EXPECT_EQ(CellText(t, sel.row + 1, 2), QStringLiteral("r%1c2").arg(sel.row + 1));
+                 EXPECT_EQ(CellText(t, sel.row + 2, 2), "");
+             }},
+            {"type over the cells", [&] { QTest::keyClick(editor, Qt::Key_X); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 4);
+                 QString selected;
+                 for (int r = sel.row; r < sel.row + 2; ++r)
+                     for (int c = sel.column; c < sel.column + 2; ++c) selected += CellText(t, r, c);
+                 EXPECT_EQ(selected, "x");
+                 EXPECT_EQ(CellText(t, outside(0, sel.row), outside(0, sel.column)), kept);
+             }},
+            {"a horizontal line over the cells",
+             [&] {
+                 // What the Horizontal Line window does on OK.
+                 QTextCursor c = editor->textCursor();
+                 InsertNoteHorizontalLine(c, Qt::black, 2);
+                 editor->setTextCursor(c);
+             },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 4);
+                 EXPECT_TRUE(editor->toPlainText().contains(QChar::ObjectReplacementCharacter));
+                 EXPECT_EQ(CellText(t, outside(0, sel.row), outside(0, sel.column)), kept);
+             }},
+        };
+        for (const bool afterUndo : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + sel.name + (afterUndo ? ", after an undo" : ""));
+                SetText(QStringLiteral("Before"));
+                QTextCursor at(editor->document());
+                at.movePosition(QTextCursor::End);
+                QTextTable* table = at.insertTable(4, 3);
+                for (int r = 0; r < 4; ++r)
+                    for (int col = 0; col < 3; ++col)
+                        table->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("r%1c%2").arg(r).arg(col));
+                at.movePosition(QTextCursor::End);
+                at.insertText(QStringLiteral("After the table"));
+                editor->document()->clearUndoRedoStacks();
+                if (afterUndo) {
+                    QTextCursor(editor->document()).insertText(QStringLiteral("z"));
+                    editor->undo();
+                }
+                const QTextTableCell first = table->cellAt(sel.row, sel.column);
+                const QTextTableCell last = table->cellAt(sel.row + 1, sel.column + 1);
+                QTextCursor cells(editor->document());
+                cells.setPosition(sel.fromTheEnd ? last.lastPosition() : first.firstPosition());
+                cells.setPosition(sel.fromTheEnd ? first.firstPosition() : last.lastPosition(), QTextCursor::KeepAnchor);
+                editor->setTextCursor(cells);
+                ASSERT_TRUE(editor->textCursor().hasComplexSelection());
+                ASSERT_FALSE(A("rvActionUndo1")->isEnabled());
+
+                c.change();
+                QCoreApplication::processEvents();
+                c.check(*table);
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int col = 0; col < table->columns(); ++col) {
+                        const QTextTableCell cell = table->cellAt(r, col);
+                        ASSERT_TRUE(cell.isValid());
+                        EXPECT_EQ(cell.row(), r);
+                        EXPECT_EQ(cell.column(), col);
+                    }
+                EXPECT_TRUE(A("rvActionUndo1")->isEnabled());
+                EXPECT_FALSE(A("rvActionRedo1")->isEnabled());
+            }
+        }
+    }
+}
+
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
 {
     SetText(QString());
