@@ -519,17 +519,21 @@ QString CellText(QTextTable& table, int row, int column)
 // without reading the table then: the change runs whole and Undo is offered.
 TEST_F(Actions, TheFirstChangeOfATableRunsWholeWhileTheCommandsFollowIt)
 {
-    // Two rows and two columns of a 4 x 3 table selected, from their first
-    // cell on or from the table's last cell back (the selection's far end
-    // then lies just before the table's end).
+    // In a 4 x 3 table: the caret alone at the start of the last row, or two
+    // rows and two columns selected from their first cell on or from the
+    // table's last cell back (the selection's far end then lies just before
+    // the table's end).
     const struct
     {
         const char* name;
-        int row, column;
+        int row, column, span;
         bool fromTheEnd;
-    } selections[] = {{"cells (1,0) to (2,1)", 1, 0, false}, {"cells (3,2) back to (2,1)", 2, 1, true}};
-    const auto outside = [](int index, int first) { return index < first ? index : index + 2; };
+        const char* typed; // what the selected cells hold after typing x
+    } selections[] = {{"the caret in cell (3,0)", 3, 0, 1, false, "xr3c0"},
+                      {"cells (1,0) to (2,1)", 1, 0, 2, false, "x"},
+                      {"cells (3,2) back to (2,1)", 2, 1, 2, true, "x"}};
     for (const auto& sel : selections) {
+        const auto outside = [&](int index, int first) { return index < first ? index : index + sel.span; };
         const QString kept = QStringLiteral("r%1c%2").arg(outside(0, sel.row)).arg(outside(0, sel.column));
         const struct
         {
@@ -539,28 +543,31 @@ TEST_F(Actions, TheFirstChangeOfATableRunsWholeWhileTheCommandsFollowIt)
         } cases[] = {
             {"delete rows", [&] { Trigger("rvActionTableDeleteRows1"); },
              [&](QTextTable& t) {
-                 ASSERT_EQ(t.rows(), 2);
-                 for (int r = 0; r < 2; ++r)
+                 ASSERT_EQ(t.rows(), 4 - sel.span);
+                 for (int r = 0; r < t.rows(); ++r)
                      for (int c = 0; c < 3; ++c) EXPECT_EQ(CellText(t, r, c), QStringLiteral("r%1c%2").arg(outside(r, sel.row)).arg(c));
              }},
             {"delete columns", [&] { Trigger("rvActionTableDeleteCols1"); },
              [&](QTextTable& t) {
-                 ASSERT_EQ(t.columns(), 1);
-                 for (int r = 0; r < 4; ++r) EXPECT_EQ(CellText(t, r, 0), QStringLiteral("r%1c%2").arg(r).arg(outside(0, sel.column)));
+                 ASSERT_EQ(t.columns(), 3 - sel.span);
+                 for (int r = 0; r < 4; ++r)
+                     for (int c = 0; c < t.columns(); ++c)
+                         EXPECT_EQ(CellText(t, r, c), QStringLiteral("r%1c%2").arg(r).arg(outside(c, sel.column)));
              }},
             {"insert a row", [&] { Trigger("rvActionTableInsertRowsBelow1"); },
              [&](QTextTable& t) {
                  ASSERT_EQ(t.rows(), 5);
-                 EXPECT_EQ(CellText(t, sel.row + 1, 2), QStringLiteral("r%1c2").arg(sel.row + 1));
-                 EXPECT_EQ(CellText(t, sel.row + 2, 2), "");
+                 const int last = sel.row + sel.span - 1;
+                 EXPECT_EQ(CellText(t, last, 2), QStringLiteral("r%1c2").arg(last));
+                 EXPECT_EQ(CellText(t, last + 1, 2), "");
              }},
             {"type over the cells", [&] { QTest::keyClick(editor, Qt::Key_X); },
              [&](QTextTable& t) {
                  ASSERT_EQ(t.rows(), 4);
                  QString selected;
-                 for (int r = sel.row; r < sel.row + 2; ++r)
-                     for (int c = sel.column; c < sel.column + 2; ++c) selected += CellText(t, r, c);
-                 EXPECT_EQ(selected, "x");
+                 for (int r = sel.row; r < sel.row + sel.span; ++r)
+                     for (int c = sel.column; c < sel.column + sel.span; ++c) selected += CellText(t, r, c);
+                 EXPECT_EQ(selected, sel.typed);
                  EXPECT_EQ(CellText(t, outside(0, sel.row), outside(0, sel.column)), kept);
              }},
             {"a horizontal line over the cells",
@@ -594,12 +601,13 @@ TEST_F(Actions, TheFirstChangeOfATableRunsWholeWhileTheCommandsFollowIt)
                     editor->undo();
                 }
                 const QTextTableCell first = table->cellAt(sel.row, sel.column);
-                const QTextTableCell last = table->cellAt(sel.row + 1, sel.column + 1);
+                const QTextTableCell last = table->cellAt(sel.row + sel.span - 1, sel.column + sel.span - 1);
                 QTextCursor cells(editor->document());
                 cells.setPosition(sel.fromTheEnd ? last.lastPosition() : first.firstPosition());
-                cells.setPosition(sel.fromTheEnd ? first.firstPosition() : last.lastPosition(), QTextCursor::KeepAnchor);
+                if (sel.span > 1)
+                    cells.setPosition(sel.fromTheEnd ? first.firstPosition() : last.lastPosition(), QTextCursor::KeepAnchor);
                 editor->setTextCursor(cells);
-                ASSERT_TRUE(editor->textCursor().hasComplexSelection());
+                ASSERT_EQ(editor->textCursor().hasComplexSelection(), sel.span > 1);
                 ASSERT_FALSE(A("rvActionUndo1")->isEnabled());
 
                 c.change();
