@@ -694,6 +694,8 @@ void TRichTextActionsDM::UpdateActions()
 {
     TNoteEditor* e = FocusedEditor();
     if (e) ConnectEditor(e);
+    // The editor may hear of a change after this module does.
+    if (e) e->KeepSelectionWhole();
     const bool has = e != nullptr;
     const bool writable = has && !e->isReadOnly();
     const bool selection = has && e->textCursor().hasSelection();

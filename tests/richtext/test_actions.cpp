@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -624,6 +625,76 @@ TEST_F(Actions, TheFirstChangeOfATableRunsWholeWhileTheCommandsFollowIt)
                 EXPECT_FALSE(A("rvActionRedo1")->isEnabled());
             }
         }
+    }
+}
+
+// Qt's undo and redo replay a removal of table rows or columns as plain text
+// changes: a selection made over the cells after the undo can come back from
+// the redo with one end in a cell and the other outside the table, which Qt
+// itself never makes and then reads as a cell when it paints the selection
+// or is asked for the selected cells. The editor makes such a selection
+// again from its two ends.
+TEST_F(Actions, RedoOfRemovedCellsLeavesASelectionQtCanRead)
+{
+    using Cells = std::array<int, 4>; // anchor row and column, caret row and column
+    const struct
+    {
+        const char* command;
+        Cells removed, selectedAfterTheUndo;
+    } cases[] = {{"rvActionTableDeleteRows1", {1, 1, 0, 2}, {1, 2, 2, 2}},
+                 {"rvActionTableDeleteRows1", {3, 0, 2, 2}, {3, 2, 1, 0}},
+                 {"rvActionTableDeleteCols1", {0, 0, 3, 0}, {1, 0, 2, 1}},
+                 {"rvActionTableDeleteCols1", {0, 2, 1, 1}, {2, 2, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 over (%2,%3)-(%4,%5), then (%6,%7)-(%8,%9) selected")
+                         .arg(QLatin1String(c.command))
+                         .arg(c.removed[0])
+                         .arg(c.removed[1])
+                         .arg(c.removed[2])
+                         .arg(c.removed[3])
+                         .arg(c.selectedAfterTheUndo[0])
+                         .arg(c.selectedAfterTheUndo[1])
+                         .arg(c.selectedAfterTheUndo[2])
+                         .arg(c.selectedAfterTheUndo[3])
+                         .toStdString());
+        SetText(QStringLiteral("Before"));
+        QTextCursor at(editor->document());
+        at.movePosition(QTextCursor::End);
+        at.insertTable(4, 3);
+        at.movePosition(QTextCursor::End);
+        at.insertText(QStringLiteral("After the table"));
+        const auto table = [&] {
+            return qobject_cast<QTextTable*>(editor->document()->rootFrame()->childFrames().value(0));
+        };
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 3; ++col)
+                table()->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("r%1c%2").arg(r).arg(col));
+        editor->document()->clearUndoRedoStacks();
+        const auto select = [&](const Cells& cells) {
+            QTextCursor s(editor->document());
+            s.setPosition(table()->cellAt(cells[0], cells[1]).firstPosition());
+            s.setPosition(table()->cellAt(cells[2], cells[3]).lastPosition(), QTextCursor::KeepAnchor);
+            editor->setTextCursor(s);
+        };
+        const QString before = editor->toPlainText();
+        select(c.removed);
+        Trigger(c.command);
+        const QString after = editor->toPlainText();
+        Trigger("rvActionUndo1");
+        ASSERT_EQ(editor->toPlainText(), before);
+        select(c.selectedAfterTheUndo);
+
+        Trigger("rvActionRedo1");
+        EXPECT_EQ(editor->toPlainText(), after);
+        const QTextCursor now = editor->textCursor();
+        if (auto* t = qobject_cast<QTextTable*>(now.currentFrame()); t && now.hasSelection()) {
+            EXPECT_TRUE(t->cellAt(now.selectionStart()).isValid());
+            EXPECT_TRUE(t->cellAt(now.selectionEnd()).isValid());
+        }
+        // Qt paints the selection, reading the cells at both its ends.
+        (void)editor->viewport()->grab();
+        Trigger("rvActionUndo1");
+        EXPECT_EQ(editor->toPlainText(), before);
     }
 }
 
