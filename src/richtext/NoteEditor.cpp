@@ -35,6 +35,23 @@ TNoteEditor::TNoteEditor(QWidget* parent) : QTextEdit(parent)
     // width, which for a long paragraph costs as much as the first.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
+    // Before anything else hears of the moved selection (and before Qt paints it).
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TNoteEditor::KeepSelectionWhole);
+    connect(this, &QTextEdit::selectionChanged, this, &TNoteEditor::KeepSelectionWhole);
+}
+
+void TNoteEditor::KeepSelectionWhole()
+{
+    const QTextCursor c = textCursor();
+    auto* table = c.hasSelection() ? qobject_cast<QTextTable*>(c.currentFrame()) : nullptr;
+    if (!table) return;
+    // Qt takes the table at the caret end and reads the cell at the other end.
+    const int otherEnd = c.position() == c.selectionStart() ? c.selectionEnd() : c.selectionStart();
+    if (table->cellAt(otherEnd).isValid()) return;
+    QTextCursor whole(document());
+    whole.setPosition(c.anchor());
+    whole.setPosition(c.position(), QTextCursor::KeepAnchor);
+    setTextCursor(whole);
 }
 
 TNoteEditor::~TNoteEditor()

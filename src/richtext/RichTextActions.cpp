@@ -467,11 +467,19 @@ void TRichTextActionsDM::ConnectEditor(TNoteEditor* editor)
     m_connected = editor;
     if (!editor) return;
     const auto update = [this] { UpdateActions(); };
+    // Qt tells of Undo and Redo coming or going from inside the change that
+    // adds the undo step: the table is half changed then and the editor's
+    // selection not yet moved with it, so asking for its cells reads cells
+    // that are gone, and reading a table makes Qt count its cells again under
+    // the running change's feet (rows removed are the wrong ones). Only those
+    // two commands follow there; the rest follows once the change is done
+    // (textChanged).
+    const auto undoRedo = [this] { UpdateUndoRedoActions(); };
     m_editorConnections << connect(editor, &QTextEdit::cursorPositionChanged, this, update)
                         << connect(editor, &QTextEdit::selectionChanged, this, update)
                         << connect(editor, &QTextEdit::currentCharFormatChanged, this, update)
-                        << connect(editor, &QTextEdit::undoAvailable, this, update)
-                        << connect(editor, &QTextEdit::redoAvailable, this, update)
+                        << connect(editor, &QTextEdit::undoAvailable, this, undoRedo)
+                        << connect(editor, &QTextEdit::redoAvailable, this, undoRedo)
                         << connect(editor, &QTextEdit::copyAvailable, this, update)
                         << connect(editor, &QTextEdit::textChanged, this, update);
 }
@@ -686,6 +694,8 @@ void TRichTextActionsDM::UpdateActions()
 {
     TNoteEditor* e = FocusedEditor();
     if (e) ConnectEditor(e);
+    // The editor may hear of a change after this module does.
+    if (e) e->KeepSelectionWhole();
     const bool has = e != nullptr;
     const bool writable = has && !e->isReadOnly();
     const bool selection = has && e->textCursor().hasSelection();
@@ -702,8 +712,7 @@ void TRichTextActionsDM::UpdateActions()
     set("rvActionCopy1", selection);
     set("rvActionPaste1", canPaste);
     set("rvActionSelectAll1", has);
-    set("rvActionUndo1", writable && e->document()->isUndoAvailable());
-    set("rvActionRedo1", writable && e->document()->isRedoAvailable());
+    UpdateUndoRedoActions();
     set("rvActionCharCase1", writable);
     set("rvActionFontBold1", writable, has && CharToggleState(*e, TCharToggle::Bold));
     set("rvActionFontItalic1", writable, has && CharToggleState(*e, TCharToggle::Italic));
@@ -768,6 +777,14 @@ void TRichTextActionsDM::UpdateActions()
     // Qt's paragraphs have no bar tabs.
     set("ActionRulerWordBar1", false);
     UpdatePrintDocumentState();
+}
+
+void TRichTextActionsDM::UpdateUndoRedoActions()
+{
+    const TNoteEditor* e = FocusedEditor();
+    const bool writable = e && !e->isReadOnly();
+    Action(QStringLiteral("rvActionUndo1"))->setEnabled(writable && e->document()->isUndoAvailable());
+    Action(QStringLiteral("rvActionRedo1"))->setEnabled(writable && e->document()->isRedoAvailable());
 }
 
 void TRichTextActionsDM::UpdatePrintDocumentState()

@@ -157,6 +157,8 @@ private:
     void Connect(const char* name, std::function<void()> handler);
     void ConnectEditor(TNoteEditor* editor);
     void OnFocusChanged(QWidget* old, QWidget* now);
+    // Undo and Redo alone: safe while the document is in the middle of a change.
+    void UpdateUndoRedoActions();
     void RunLauncher(const QString& name);
     void UpdatePrintDocumentState();
 

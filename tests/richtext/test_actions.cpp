@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -499,6 +500,202 @@ TEST_F(Actions, TableCommandsFollowTheCaretAndWorkOnTheSelectedCells)
     EXPECT_EQ(table->cellAt(1, 1).rowSpan(), 2);
     Trigger("rvActionTableDeleteRows1");
     EXPECT_EQ(table->rows(), 3);
+}
+
+namespace {
+
+QString CellText(QTextTable& table, int row, int column)
+{
+    const QTextTableCell cell = table.cellAt(row, column);
+    QTextCursor c(cell.firstCursorPosition());
+    c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return c.selectedText();
+}
+
+} // namespace
+
+// The first change after the text was loaded (or after an undo) makes Qt tell
+// in the middle of the change that Undo became available, while the table and
+// the editor's selection are half changed. The commands' states follow it
+// without reading the table then: the change runs whole and Undo is offered.
+TEST_F(Actions, TheFirstChangeOfATableRunsWholeWhileTheCommandsFollowIt)
+{
+    // In a 4 x 3 table: the caret alone at the start of the last row, or two
+    // rows and two columns selected from their first cell on or from the
+    // table's last cell back (the selection's far end then lies just before
+    // the table's end).
+    const struct
+    {
+        const char* name;
+        int row, column, span;
+        bool fromTheEnd;
+        const char* typed; // what the selected cells hold after typing x
+    } selections[] = {{"the caret in cell (3,0)", 3, 0, 1, false, "xr3c0"},
+                      {"cells (1,0) to (2,1)", 1, 0, 2, false, "x"},
+                      {"cells (3,2) back to (2,1)", 2, 1, 2, true, "x"}};
+    for (const auto& sel : selections) {
+        const auto outside = [&](int index, int first) { return index < first ? index : index + sel.span; };
+        const QString kept = QStringLiteral("r%1c%2").arg(outside(0, sel.row)).arg(outside(0, sel.column));
+        const struct
+        {
+            const char* name;
+            std::function<void()> change;
+            std::function<void(QTextTable&)> check;
+        } cases[] = {
+            {"delete rows", [&] { Trigger("rvActionTableDeleteRows1"); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 4 - sel.span);
+                 for (int r = 0; r < t.rows(); ++r)
+                     for (int c = 0; c < 3; ++c) EXPECT_EQ(CellText(t, r, c), QStringLiteral("r%1c%2").arg(outside(r, sel.row)).arg(c));
+             }},
+            {"delete columns", [&] { Trigger("rvActionTableDeleteCols1"); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.columns(), 3 - sel.span);
+                 for (int r = 0; r < 4; ++r)
+                     for (int c = 0; c < t.columns(); ++c)
+                         EXPECT_EQ(CellText(t, r, c), QStringLiteral("r%1c%2").arg(r).arg(outside(c, sel.column)));
+             }},
+            {"insert a row", [&] { Trigger("rvActionTableInsertRowsBelow1"); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 5);
+                 const int last = sel.row + sel.span - 1;
+                 EXPECT_EQ(CellText(t, last, 2), QStringLiteral("r%1c2").arg(last));
+                 EXPECT_EQ(CellText(t, last + 1, 2), "");
+             }},
+            {"type over the cells", [&] { QTest::keyClick(editor, Qt::Key_X); },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 4);
+                 QString selected;
+                 for (int r = sel.row; r < sel.row + sel.span; ++r)
+                     for (int c = sel.column; c < sel.column + sel.span; ++c) selected += CellText(t, r, c);
+                 EXPECT_EQ(selected, sel.typed);
+                 EXPECT_EQ(CellText(t, outside(0, sel.row), outside(0, sel.column)), kept);
+             }},
+            {"a horizontal line over the cells",
+             [&] {
+                 // What the Horizontal Line window does on OK.
+                 QTextCursor c = editor->textCursor();
+                 InsertNoteHorizontalLine(c, Qt::black, 2);
+                 editor->setTextCursor(c);
+             },
+             [&](QTextTable& t) {
+                 ASSERT_EQ(t.rows(), 4);
+                 EXPECT_TRUE(editor->toPlainText().contains(QChar::ObjectReplacementCharacter));
+                 EXPECT_EQ(CellText(t, outside(0, sel.row), outside(0, sel.column)), kept);
+             }},
+        };
+        for (const bool afterUndo : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + sel.name + (afterUndo ? ", after an undo" : ""));
+                SetText(QStringLiteral("Before"));
+                QTextCursor at(editor->document());
+                at.movePosition(QTextCursor::End);
+                QTextTable* table = at.insertTable(4, 3);
+                for (int r = 0; r < 4; ++r)
+                    for (int col = 0; col < 3; ++col)
+                        table->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("r%1c%2").arg(r).arg(col));
+                at.movePosition(QTextCursor::End);
+                at.insertText(QStringLiteral("After the table"));
+                editor->document()->clearUndoRedoStacks();
+                if (afterUndo) {
+                    QTextCursor(editor->document()).insertText(QStringLiteral("z"));
+                    editor->undo();
+                }
+                const QTextTableCell first = table->cellAt(sel.row, sel.column);
+                const QTextTableCell last = table->cellAt(sel.row + sel.span - 1, sel.column + sel.span - 1);
+                QTextCursor cells(editor->document());
+                cells.setPosition(sel.fromTheEnd ? last.lastPosition() : first.firstPosition());
+                if (sel.span > 1)
+                    cells.setPosition(sel.fromTheEnd ? first.firstPosition() : last.lastPosition(), QTextCursor::KeepAnchor);
+                editor->setTextCursor(cells);
+                ASSERT_EQ(editor->textCursor().hasComplexSelection(), sel.span > 1);
+                ASSERT_FALSE(A("rvActionUndo1")->isEnabled());
+
+                c.change();
+                QCoreApplication::processEvents();
+                c.check(*table);
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int col = 0; col < table->columns(); ++col) {
+                        const QTextTableCell cell = table->cellAt(r, col);
+                        ASSERT_TRUE(cell.isValid());
+                        EXPECT_EQ(cell.row(), r);
+                        EXPECT_EQ(cell.column(), col);
+                    }
+                EXPECT_TRUE(A("rvActionUndo1")->isEnabled());
+                EXPECT_FALSE(A("rvActionRedo1")->isEnabled());
+            }
+        }
+    }
+}
+
+// Qt's undo and redo replay a removal of table rows or columns as plain text
+// changes: a selection made over the cells after the undo can come back from
+// the redo with one end in a cell and the other outside the table, which Qt
+// itself never makes and then reads as a cell when it paints the selection
+// or is asked for the selected cells. The editor makes such a selection
+// again from its two ends.
+TEST_F(Actions, RedoOfRemovedCellsLeavesASelectionQtCanRead)
+{
+    using Cells = std::array<int, 4>; // anchor row and column, caret row and column
+    const struct
+    {
+        const char* command;
+        Cells removed, selectedAfterTheUndo;
+    } cases[] = {{"rvActionTableDeleteRows1", {1, 1, 0, 2}, {1, 2, 2, 2}},
+                 {"rvActionTableDeleteRows1", {3, 0, 2, 2}, {3, 2, 1, 0}},
+                 {"rvActionTableDeleteCols1", {0, 0, 3, 0}, {1, 0, 2, 1}},
+                 {"rvActionTableDeleteCols1", {0, 2, 1, 1}, {2, 2, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 over (%2,%3)-(%4,%5), then (%6,%7)-(%8,%9) selected")
+                         .arg(QLatin1String(c.command))
+                         .arg(c.removed[0])
+                         .arg(c.removed[1])
+                         .arg(c.removed[2])
+                         .arg(c.removed[3])
+                         .arg(c.selectedAfterTheUndo[0])
+                         .arg(c.selectedAfterTheUndo[1])
+                         .arg(c.selectedAfterTheUndo[2])
+                         .arg(c.selectedAfterTheUndo[3])
+                         .toStdString());
+        SetText(QStringLiteral("Before"));
+        QTextCursor at(editor->document());
+        at.movePosition(QTextCursor::End);
+        at.insertTable(4, 3);
+        at.movePosition(QTextCursor::End);
+        at.insertText(QStringLiteral("After the table"));
+        const auto table = [&] {
+            return qobject_cast<QTextTable*>(editor->document()->rootFrame()->childFrames().value(0));
+        };
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 3; ++col)
+                table()->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("r%1c%2").arg(r).arg(col));
+        editor->document()->clearUndoRedoStacks();
+        const auto select = [&](const Cells& cells) {
+            QTextCursor s(editor->document());
+            s.setPosition(table()->cellAt(cells[0], cells[1]).firstPosition());
+            s.setPosition(table()->cellAt(cells[2], cells[3]).lastPosition(), QTextCursor::KeepAnchor);
+            editor->setTextCursor(s);
+        };
+        const QString before = editor->toPlainText();
+        select(c.removed);
+        Trigger(c.command);
+        const QString after = editor->toPlainText();
+        Trigger("rvActionUndo1");
+        ASSERT_EQ(editor->toPlainText(), before);
+        select(c.selectedAfterTheUndo);
+
+        Trigger("rvActionRedo1");
+        EXPECT_EQ(editor->toPlainText(), after);
+        const QTextCursor now = editor->textCursor();
+        if (auto* t = qobject_cast<QTextTable*>(now.currentFrame()); t && now.hasSelection()) {
+            EXPECT_TRUE(t->cellAt(now.selectionStart()).isValid());
+            EXPECT_TRUE(t->cellAt(now.selectionEnd()).isValid());
+        }
+        // Qt paints the selection, reading the cells at both its ends.
+        (void)editor->viewport()->grab();
+        Trigger("rvActionUndo1");
+        EXPECT_EQ(editor->toPlainText(), before);
+    }
 }
 
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
