@@ -467,11 +467,18 @@ void TRichTextActionsDM::ConnectEditor(TNoteEditor* editor)
     m_connected = editor;
     if (!editor) return;
     const auto update = [this] { UpdateActions(); };
+    // Qt tells of the undo stacks while an edit is still under way (a table
+    // command half done: some cells of a column inserted, others not). Reading
+    // the table then makes Qt count its cells anew in the middle of the
+    // command, which goes on from the wrong count and breaks the table, so
+    // these two signals update only Undo and Redo. The states that read the
+    // text follow from the signals sent once the edit is done.
+    const auto updateUndo = [this] { UpdateUndoActions(); };
     m_editorConnections << connect(editor, &QTextEdit::cursorPositionChanged, this, update)
                         << connect(editor, &QTextEdit::selectionChanged, this, update)
                         << connect(editor, &QTextEdit::currentCharFormatChanged, this, update)
-                        << connect(editor, &QTextEdit::undoAvailable, this, update)
-                        << connect(editor, &QTextEdit::redoAvailable, this, update)
+                        << connect(editor, &QTextEdit::undoAvailable, this, updateUndo)
+                        << connect(editor, &QTextEdit::redoAvailable, this, updateUndo)
                         << connect(editor, &QTextEdit::copyAvailable, this, update)
                         << connect(editor, &QTextEdit::textChanged, this, update);
 }
@@ -682,6 +689,14 @@ void TRichTextActionsDM::CreateActions()
     });
 }
 
+void TRichTextActionsDM::UpdateUndoActions()
+{
+    const TNoteEditor* e = FocusedEditor();
+    const bool writable = e && !e->isReadOnly();
+    Action(QStringLiteral("rvActionUndo1"))->setEnabled(writable && e->document()->isUndoAvailable());
+    Action(QStringLiteral("rvActionRedo1"))->setEnabled(writable && e->document()->isRedoAvailable());
+}
+
 void TRichTextActionsDM::UpdateActions()
 {
     TNoteEditor* e = FocusedEditor();
@@ -702,8 +717,7 @@ void TRichTextActionsDM::UpdateActions()
     set("rvActionCopy1", selection);
     set("rvActionPaste1", canPaste);
     set("rvActionSelectAll1", has);
-    set("rvActionUndo1", writable && e->document()->isUndoAvailable());
-    set("rvActionRedo1", writable && e->document()->isRedoAvailable());
+    UpdateUndoActions();
     set("rvActionCharCase1", writable);
     set("rvActionFontBold1", writable, has && CharToggleState(*e, TCharToggle::Bold));
     set("rvActionFontItalic1", writable, has && CharToggleState(*e, TCharToggle::Italic));

@@ -159,6 +159,8 @@ private:
     void OnFocusChanged(QWidget* old, QWidget* now);
     void RunLauncher(const QString& name);
     void UpdatePrintDocumentState();
+    // Undo and Redo from the editor's undo stacks alone, never its text.
+    void UpdateUndoActions();
 
     TGlobalPointer<TRichTextActionsDM> m_global;
     QHash<QString, std::function<void(TNoteEditor*)>> m_launchers;

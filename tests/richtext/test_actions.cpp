@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPrinter>
@@ -499,6 +500,79 @@ TEST_F(Actions, TableCommandsFollowTheCaretAndWorkOnTheSelectedCells)
     EXPECT_EQ(table->cellAt(1, 1).rowSpan(), 2);
     Trigger("rvActionTableDeleteRows1");
     EXPECT_EQ(table->rows(), 3);
+}
+
+// Every position of the grid belongs to a cell that covers it, and every
+// cell's text is still there once.
+void ExpectSoundTable(QTextTable& table, const QStringList& texts)
+{
+    QStringList found;
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            ASSERT_TRUE(cell.isValid()) << r << "," << c;
+            EXPECT_TRUE(cell.row() <= r && r < cell.row() + cell.rowSpan()) << r << "," << c;
+            EXPECT_TRUE(cell.column() <= c && c < cell.column() + cell.columnSpan()) << r << "," << c;
+            if (cell.row() != r || cell.column() != c) continue;
+            QTextCursor text(table.document());
+            text.setPosition(cell.firstPosition());
+            text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            const QString content = text.selectedText().replace(QChar::ParagraphSeparator, u'/');
+            if (!content.isEmpty()) found << content;
+        }
+    found.sort();
+    EXPECT_EQ(found, texts);
+}
+
+// A table command right after a change to the undo stacks (the first edit,
+// or one after an undo) works on the table as it is and leaves it whole.
+TEST_F(Actions, TableCommandsAfterAnUndoKeepTheTableWhole)
+{
+    const struct
+    {
+        const char* command;
+        bool selectColumn; // cells (0,0) to (1,0) selected, else the caret in (1,0)
+        int rows, columns;
+        QStringList texts; // of the cells that remain, "/" between paragraphs
+    } cases[] = {
+        {"rvActionTableInsertColRight1", false, 2, 3, {"a", "b", "c", "d"}},
+        {"rvActionTableInsertRowsBelow1", false, 3, 2, {"a", "b", "c", "d"}},
+        {"rvActionTableDeleteCols1", false, 2, 1, {"b", "d"}},
+        {"rvActionTableDeleteRows1", false, 1, 2, {"a", "b"}},
+        {"rvActionSplitVertically1", false, 2, 3, {"a", "b", "c", "d"}},
+        {"rvActionSplitHorizontally1", false, 3, 2, {"a", "b", "c", "d"}},
+        {"rvActionTableMergeCells1", true, 2, 2, {"a/c", "b", "d"}},
+    };
+    for (const auto& t : cases) {
+        for (const bool afterUndo : {false, true}) {
+            SCOPED_TRACE(std::string(t.command) + (afterUndo ? " after an undo" : " as the first edit"));
+            SetText(QString());
+            QTextTable* table = InsertTableOfSize(editor, 2, 2, TFont());
+            ASSERT_NE(table, nullptr);
+            const char* texts[] = {"a", "b", "c", "d"};
+            for (int i = 0; i < 4; ++i) table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QString::fromLatin1(texts[i]));
+            editor->document()->clearUndoRedoStacks();
+            if (afterUndo) {
+                editor->setTextCursor(table->cellAt(0, 1).lastCursorPosition());
+                QTest::keyClicks(editor, QStringLiteral("x"));
+                Trigger("rvActionUndo1");
+                ASSERT_TRUE(A("rvActionRedo1")->isEnabled());
+            }
+            QTextCursor at = table->cellAt(1, 0).firstCursorPosition();
+            if (t.selectColumn) {
+                at.setPosition(table->cellAt(0, 0).firstPosition());
+                at.setPosition(table->cellAt(1, 0).lastPosition(), QTextCursor::KeepAnchor);
+            }
+            editor->setTextCursor(at);
+            Trigger(t.command);
+            EXPECT_EQ(table->rows(), t.rows);
+            EXPECT_EQ(table->columns(), t.columns);
+            ExpectSoundTable(*table, t.texts);
+            // Laid out and painted whole.
+            editor->viewport()->repaint();
+            EXPECT_FALSE(editor->document()->documentLayout()->frameBoundingRect(table).isEmpty());
+        }
+    }
 }
 
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
