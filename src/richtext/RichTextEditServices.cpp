@@ -578,12 +578,21 @@ void InsertColumnRight(QTextEdit* editor)
     table->insertColumns(r.column + r.columns, 1);
 }
 
+// Qt takes several rows (columns) away at once wrongly when a merged cell
+// lies wholly inside them: the cell stays with one row (column) less and the
+// table's cells no longer fill its grid, which crashes its layout. One at a
+// time, from the last, a merged cell loses one each time and goes with its
+// last; the whole removal stays one undo step.
 void DeleteSelectedRows(QTextEdit* editor)
 {
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
     if (!table || editor->isReadOnly()) return;
     const TCellRange r = SelectedCells(*editor);
-    table->removeRows(r.row, r.rows);
+    if (r.row < 0 || r.rows < 1) return;
+    QTextCursor edit = editor->textCursor();
+    edit.beginEditBlock();
+    for (int row = r.row + r.rows - 1; row >= r.row; --row) table->removeRows(row, 1); // the last one may take the table
+    edit.endEditBlock();
 }
 
 void DeleteSelectedColumns(QTextEdit* editor)
@@ -591,7 +600,11 @@ void DeleteSelectedColumns(QTextEdit* editor)
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
     if (!table || editor->isReadOnly()) return;
     const TCellRange r = SelectedCells(*editor);
-    table->removeColumns(r.column, r.columns);
+    if (r.column < 0 || r.columns < 1) return;
+    QTextCursor edit = editor->textCursor();
+    edit.beginEditBlock();
+    for (int col = r.column + r.columns - 1; col >= r.column; --col) table->removeColumns(col, 1);
+    edit.endEditBlock();
 }
 
 bool CanMergeCells(const QTextEdit& editor)

@@ -575,6 +575,55 @@ TEST_F(Actions, TableCommandsAfterAnUndoKeepTheTableWhole)
     }
 }
 
+// Deleting the rows (columns) a merged cell lies in takes the cell with them,
+// as one undo step that brings the table back as it was.
+TEST_F(Actions, DeletingTheRowsOrColumnsOfAMergedCellKeepsTheTableWhole)
+{
+    const struct
+    {
+        const char* command;
+        int rows, columns;   // of the table made
+        int mergedRows, mergedColumns; // the cell merged from (0,0)
+        int rowsLeft, columnsLeft;
+        QStringList texts; // of the cells that remain, "/" between paragraphs
+    } cases[] = {
+        {"rvActionTableDeleteRows1", 3, 2, 2, 1, 1, 2, {"e", "f"}},
+        {"rvActionTableDeleteRows1", 4, 2, 3, 1, 1, 2, {"g", "h"}},
+        {"rvActionTableDeleteCols1", 2, 4, 1, 2, 2, 2, {"c", "d", "g", "h"}},
+        {"rvActionTableDeleteRows1", 2, 2, 2, 1, 0, 0, {}}, // the whole table
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.command) + " " + std::to_string(t.rows) + "x" + std::to_string(t.columns));
+        SetText(QString());
+        QTextTable* table = InsertTableOfSize(editor, t.columns, t.rows, TFont());
+        ASSERT_NE(table, nullptr);
+        for (int i = 0; i < t.rows * t.columns; ++i)
+            table->cellAt(i / t.columns, i % t.columns).firstCursorPosition().insertText(QString(QChar(u'a' + i)));
+        table->mergeCells(0, 0, t.mergedRows, t.mergedColumns);
+        editor->document()->clearUndoRedoStacks();
+        const QString before = editor->toPlainText();
+        // The merged cell selected, as the user selects it before the command.
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        cell.setPosition(table->cellAt(0, 0).lastPosition(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cell);
+        module->UpdateActions();
+        Trigger(t.command);
+        editor->viewport()->repaint();
+        if (t.rowsLeft == 0) {
+            EXPECT_FALSE(editor->textCursor().currentTable());
+            EXPECT_TRUE(editor->document()->rootFrame()->childFrames().isEmpty());
+        } else {
+            EXPECT_EQ(table->rows(), t.rowsLeft);
+            EXPECT_EQ(table->columns(), t.columnsLeft);
+            ExpectSoundTable(*table, t.texts);
+        }
+        Trigger("rvActionUndo1");
+        EXPECT_EQ(editor->toPlainText(), before) << "one undo brings it all back";
+        EXPECT_FALSE(editor->document()->isUndoAvailable());
+        editor->viewport()->repaint();
+    }
+}
+
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
 {
     SetText(QString());
