@@ -624,6 +624,50 @@ TEST_F(Actions, DeletingTheRowsOrColumnsOfAMergedCellKeepsTheTableWhole)
     }
 }
 
+// A table whose first row is one empty cell loses that row (and gets it back
+// by undo and loses it again by redo): every part of the table is painted
+// from the rows it has then, as when a closing window uncovers a strip of it.
+TEST_F(Actions, ATableThatLostItsFirstRowIsPaintedFromTheRowsItHas)
+{
+    const struct
+    {
+        const char* what;
+        int columns;
+        bool mergeFirstRow;
+    } cases[] = {
+        {"one column", 1, false},
+        {"the first row one merged cell", 2, true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        SetText(QStringLiteral("before"));
+        QTextCursor end(editor->document());
+        end.movePosition(QTextCursor::End);
+        editor->setTextCursor(end);
+        QTextTable* table = InsertTableOfSize(editor, t.columns, 3, TFont());
+        ASSERT_NE(table, nullptr);
+        if (t.mergeFirstRow) table->mergeCells(0, 0, 1, t.columns);
+        table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("second"));
+        table->cellAt(2, 0).firstCursorPosition().insertText(QStringLiteral("third"));
+        editor->viewport()->repaint();
+        const QRectF area = editor->document()->documentLayout()->frameBoundingRect(table);
+        const auto paintInStrips = [&] {
+            for (int y = int(area.top()) - 2; y < int(area.bottom()) + 4; y += 2)
+                editor->viewport()->repaint(QRect(0, y, editor->viewport()->width(), 2));
+        };
+        editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        Trigger("rvActionTableDeleteRows1");
+        EXPECT_EQ(table->rows(), 2);
+        paintInStrips();
+        Trigger("rvActionUndo1");
+        EXPECT_EQ(table->rows(), 3);
+        paintInStrips();
+        Trigger("rvActionRedo1");
+        EXPECT_EQ(table->rows(), 2);
+        paintInStrips();
+    }
+}
+
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
 {
     SetText(QString());
@@ -949,3 +993,4 @@ TEST(ActionsModule, SettingsLoadedAtCreationAreWrittenAtExit)
 }
 
 } // namespace
+
