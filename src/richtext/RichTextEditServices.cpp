@@ -620,6 +620,24 @@ void MergeSelectedCells(QTextEdit* editor)
     TableAtCaret(*editor)->mergeCells(editor->textCursor());
 }
 
+namespace {
+
+// Whether a cell starts in the row (column). Qt inserts a row (column) before
+// one in which none starts by stretching the cells above (left) over it, with
+// no cell of its own: the table's cells no longer fill its grid and its
+// layout crashes. The merged cells there already span that line.
+bool CellStartsIn(const QTextTable& table, int line, bool column)
+{
+    const int count = column ? table.rows() : table.columns();
+    for (int i = 0; i < count; ++i) {
+        const QTextTableCell cell = column ? table.cellAt(i, line) : table.cellAt(line, i);
+        if ((column ? cell.column() : cell.row()) == line) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SplitSelectedCells(QTextEdit* editor, bool vertically)
 {
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
@@ -632,6 +650,7 @@ void SplitSelectedCells(QTextEdit* editor, bool vertically)
     // selection that ended there spans the new one too.
     if (vertically) {
         for (int col = sel.column + sel.columns - 1; col >= sel.column; --col) {
+            if (col + 1 < table->columns() && !CellStartsIn(*table, col + 1, true)) continue;
             table->insertColumns(col + 1, 1);
             for (int row = 0; row < table->rows(); ++row) {
                 const bool selected = row >= sel.row && row < sel.row + sel.rows;
@@ -644,6 +663,7 @@ void SplitSelectedCells(QTextEdit* editor, bool vertically)
         }
     } else {
         for (int row = sel.row + sel.rows - 1; row >= sel.row; --row) {
+            if (row + 1 < table->rows() && !CellStartsIn(*table, row + 1, false)) continue;
             table->insertRows(row + 1, 1);
             for (int col = 0; col < table->columns(); ++col) {
                 const bool selected = col >= sel.column && col < sel.column + sel.columns;

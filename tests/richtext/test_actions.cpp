@@ -668,6 +668,42 @@ TEST_F(Actions, ATableThatLostItsFirstRowIsPaintedFromTheRowsItHas)
     }
 }
 
+// A table whose second row (column) is all merged into the first: splitting
+// there adds a line only after the merged cells, and the table still takes a
+// line more afterwards.
+TEST_F(Actions, SplittingWhereEveryCellIsMergedKeepsTheTableWhole)
+{
+    const struct
+    {
+        const char* split;
+        bool mergeColumns; // each row one cell (else each column one cell)
+        const char* then;
+        int rows, columns;
+    } cases[] = {
+        {"rvActionSplitHorizontally1", false, "rvActionTableInsertColRight1", 3, 3},
+        {"rvActionSplitVertically1", true, "rvActionTableInsertRowsBelow1", 3, 3},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.split);
+        SetText(QString());
+        QTextTable* table = InsertTableOfSize(editor, 2, 2, TFont());
+        ASSERT_NE(table, nullptr);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+        for (int i = 0; i < 2; ++i) {
+            if (t.mergeColumns) table->mergeCells(i, 0, 1, 2);
+            else table->mergeCells(0, i, 2, 1);
+        }
+        editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        module->UpdateActions();
+        Trigger(t.split);
+        Trigger(t.then);
+        editor->viewport()->repaint();
+        EXPECT_EQ(table->rows(), t.rows);
+        EXPECT_EQ(table->columns(), t.columns);
+        ExpectSoundTable(*table, {"a"});
+    }
+}
+
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
 {
     SetText(QString());
