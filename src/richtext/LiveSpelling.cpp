@@ -150,6 +150,12 @@ private:
                     mark.cursor = QTextCursor(m_document);
                     mark.cursor.setPosition(block.position() + word.start);
                     mark.cursor.setPosition(block.position() + word.end, QTextCursor::KeepAnchor);
+                    // What is inserted where the word ends stays out of the
+                    // mark. A word that ends its paragraph ends where a table
+                    // after it starts: a first cell put back there (an undo)
+                    // would otherwise pull the mark's end into the table, and
+                    // Qt reads a cell for the mark's other end when it paints.
+                    mark.cursor.setKeepPositionOnInsert(true);
                     mark.format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
                     mark.format.setUnderlineColor(Qt::red);
                     // A mark is drawn only with a text colour: the word's own.
@@ -285,6 +291,7 @@ void replaceWord(const QPointer<TNoteEditor>& editor, QTextCursor word, const QS
                  const QString& replacement)
 {
     if (!editor || word.selectedText() != original) return;
+    word.setKeepPositionOnInsert(false); // the mark's own cursor keeps still; the caret goes after the word
     word.beginEditBlock();
     word.insertText(replacement);
     word.endEditBlock();

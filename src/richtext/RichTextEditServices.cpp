@@ -578,12 +578,21 @@ void InsertColumnRight(QTextEdit* editor)
     table->insertColumns(r.column + r.columns, 1);
 }
 
+// Qt takes several rows (columns) away at once wrongly when a merged cell
+// lies wholly inside them: the cell stays with one row (column) less and the
+// table's cells no longer fill its grid, which crashes its layout. One at a
+// time, from the last, a merged cell loses one each time and goes with its
+// last; the whole removal stays one undo step.
 void DeleteSelectedRows(QTextEdit* editor)
 {
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
     if (!table || editor->isReadOnly()) return;
     const TCellRange r = SelectedCells(*editor);
-    table->removeRows(r.row, r.rows);
+    if (r.row < 0 || r.rows < 1) return;
+    QTextCursor edit = editor->textCursor();
+    edit.beginEditBlock();
+    for (int row = r.row + r.rows - 1; row >= r.row; --row) table->removeRows(row, 1); // the last one may take the table
+    edit.endEditBlock();
 }
 
 void DeleteSelectedColumns(QTextEdit* editor)
@@ -591,7 +600,11 @@ void DeleteSelectedColumns(QTextEdit* editor)
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
     if (!table || editor->isReadOnly()) return;
     const TCellRange r = SelectedCells(*editor);
-    table->removeColumns(r.column, r.columns);
+    if (r.column < 0 || r.columns < 1) return;
+    QTextCursor edit = editor->textCursor();
+    edit.beginEditBlock();
+    for (int col = r.column + r.columns - 1; col >= r.column; --col) table->removeColumns(col, 1);
+    edit.endEditBlock();
 }
 
 bool CanMergeCells(const QTextEdit& editor)
@@ -607,6 +620,24 @@ void MergeSelectedCells(QTextEdit* editor)
     TableAtCaret(*editor)->mergeCells(editor->textCursor());
 }
 
+namespace {
+
+// Whether a cell starts in the row (column). Qt inserts a row (column) before
+// one in which none starts by stretching the cells above (left) over it, with
+// no cell of its own: the table's cells no longer fill its grid and its
+// layout crashes. The merged cells there already span that line.
+bool CellStartsIn(const QTextTable& table, int line, bool column)
+{
+    const int count = column ? table.rows() : table.columns();
+    for (int i = 0; i < count; ++i) {
+        const QTextTableCell cell = column ? table.cellAt(i, line) : table.cellAt(line, i);
+        if ((column ? cell.column() : cell.row()) == line) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SplitSelectedCells(QTextEdit* editor, bool vertically)
 {
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
@@ -619,6 +650,7 @@ void SplitSelectedCells(QTextEdit* editor, bool vertically)
     // selection that ended there spans the new one too.
     if (vertically) {
         for (int col = sel.column + sel.columns - 1; col >= sel.column; --col) {
+            if (col + 1 < table->columns() && !CellStartsIn(*table, col + 1, true)) continue;
             table->insertColumns(col + 1, 1);
             for (int row = 0; row < table->rows(); ++row) {
                 const bool selected = row >= sel.row && row < sel.row + sel.rows;
@@ -631,6 +663,7 @@ void SplitSelectedCells(QTextEdit* editor, bool vertically)
         }
     } else {
         for (int row = sel.row + sel.rows - 1; row >= sel.row; --row) {
+            if (row + 1 < table->rows() && !CellStartsIn(*table, row + 1, false)) continue;
             table->insertRows(row + 1, 1);
             for (int col = 0; col < table->columns(); ++col) {
                 const bool selected = col >= sel.column && col < sel.column + sel.columns;

@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPrinter>
@@ -698,6 +699,208 @@ TEST_F(Actions, RedoOfRemovedCellsLeavesASelectionQtCanRead)
     }
 }
 
+// Every position of the grid belongs to a cell that covers it, and every
+// cell's text is still there once.
+void ExpectSoundTable(QTextTable& table, const QStringList& texts)
+{
+    QStringList found;
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            ASSERT_TRUE(cell.isValid()) << r << "," << c;
+            EXPECT_TRUE(cell.row() <= r && r < cell.row() + cell.rowSpan()) << r << "," << c;
+            EXPECT_TRUE(cell.column() <= c && c < cell.column() + cell.columnSpan()) << r << "," << c;
+            if (cell.row() != r || cell.column() != c) continue;
+            QTextCursor text(table.document());
+            text.setPosition(cell.firstPosition());
+            text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            const QString content = text.selectedText().replace(QChar::ParagraphSeparator, u'/');
+            if (!content.isEmpty()) found << content;
+        }
+    found.sort();
+    EXPECT_EQ(found, texts);
+}
+
+// A table command right after a change to the undo stacks (the first edit,
+// or one after an undo) works on the table as it is and leaves it whole.
+TEST_F(Actions, TableCommandsAfterAnUndoKeepTheTableWhole)
+{
+    const struct
+    {
+        const char* command;
+        bool selectColumn; // cells (0,0) to (1,0) selected, else the caret in (1,0)
+        int rows, columns;
+        QStringList texts; // of the cells that remain, "/" between paragraphs
+    } cases[] = {
+        {"rvActionTableInsertColRight1", false, 2, 3, {"a", "b", "c", "d"}},
+        {"rvActionTableInsertRowsBelow1", false, 3, 2, {"a", "b", "c", "d"}},
+        {"rvActionTableDeleteCols1", false, 2, 1, {"b", "d"}},
+        {"rvActionTableDeleteRows1", false, 1, 2, {"a", "b"}},
+        {"rvActionSplitVertically1", false, 2, 3, {"a", "b", "c", "d"}},
+        {"rvActionSplitHorizontally1", false, 3, 2, {"a", "b", "c", "d"}},
+        {"rvActionTableMergeCells1", true, 2, 2, {"a/c", "b", "d"}},
+    };
+    for (const auto& t : cases) {
+        for (const bool afterUndo : {false, true}) {
+            SCOPED_TRACE(std::string(t.command) + (afterUndo ? " after an undo" : " as the first edit"));
+            SetText(QString());
+            QTextTable* table = InsertTableOfSize(editor, 2, 2, TFont());
+            ASSERT_NE(table, nullptr);
+            const char* texts[] = {"a", "b", "c", "d"};
+            for (int i = 0; i < 4; ++i) table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QString::fromLatin1(texts[i]));
+            editor->document()->clearUndoRedoStacks();
+            if (afterUndo) {
+                editor->setTextCursor(table->cellAt(0, 1).lastCursorPosition());
+                QTest::keyClicks(editor, QStringLiteral("x"));
+                Trigger("rvActionUndo1");
+                ASSERT_TRUE(A("rvActionRedo1")->isEnabled());
+            }
+            QTextCursor at = table->cellAt(1, 0).firstCursorPosition();
+            if (t.selectColumn) {
+                at.setPosition(table->cellAt(0, 0).firstPosition());
+                at.setPosition(table->cellAt(1, 0).lastPosition(), QTextCursor::KeepAnchor);
+            }
+            editor->setTextCursor(at);
+            Trigger(t.command);
+            EXPECT_EQ(table->rows(), t.rows);
+            EXPECT_EQ(table->columns(), t.columns);
+            ExpectSoundTable(*table, t.texts);
+            // Laid out and painted whole.
+            editor->viewport()->repaint();
+            EXPECT_FALSE(editor->document()->documentLayout()->frameBoundingRect(table).isEmpty());
+        }
+    }
+}
+
+// Deleting the rows (columns) a merged cell lies in takes the cell with them,
+// as one undo step that brings the table back as it was.
+TEST_F(Actions, DeletingTheRowsOrColumnsOfAMergedCellKeepsTheTableWhole)
+{
+    const struct
+    {
+        const char* command;
+        int rows, columns;   // of the table made
+        int mergedRows, mergedColumns; // the cell merged from (0,0)
+        int rowsLeft, columnsLeft;
+        QStringList texts; // of the cells that remain, "/" between paragraphs
+    } cases[] = {
+        {"rvActionTableDeleteRows1", 3, 2, 2, 1, 1, 2, {"e", "f"}},
+        {"rvActionTableDeleteRows1", 4, 2, 3, 1, 1, 2, {"g", "h"}},
+        {"rvActionTableDeleteCols1", 2, 4, 1, 2, 2, 2, {"c", "d", "g", "h"}},
+        {"rvActionTableDeleteRows1", 2, 2, 2, 1, 0, 0, {}}, // the whole table
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.command) + " " + std::to_string(t.rows) + "x" + std::to_string(t.columns));
+        SetText(QString());
+        QTextTable* table = InsertTableOfSize(editor, t.columns, t.rows, TFont());
+        ASSERT_NE(table, nullptr);
+        for (int i = 0; i < t.rows * t.columns; ++i)
+            table->cellAt(i / t.columns, i % t.columns).firstCursorPosition().insertText(QString(QChar(u'a' + i)));
+        table->mergeCells(0, 0, t.mergedRows, t.mergedColumns);
+        editor->document()->clearUndoRedoStacks();
+        const QString before = editor->toPlainText();
+        // The merged cell selected, as the user selects it before the command.
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        cell.setPosition(table->cellAt(0, 0).lastPosition(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cell);
+        module->UpdateActions();
+        Trigger(t.command);
+        editor->viewport()->repaint();
+        if (t.rowsLeft == 0) {
+            EXPECT_FALSE(editor->textCursor().currentTable());
+            EXPECT_TRUE(editor->document()->rootFrame()->childFrames().isEmpty());
+        } else {
+            EXPECT_EQ(table->rows(), t.rowsLeft);
+            EXPECT_EQ(table->columns(), t.columnsLeft);
+            ExpectSoundTable(*table, t.texts);
+        }
+        Trigger("rvActionUndo1");
+        EXPECT_EQ(editor->toPlainText(), before) << "one undo brings it all back";
+        EXPECT_FALSE(editor->document()->isUndoAvailable());
+        editor->viewport()->repaint();
+    }
+}
+
+// A table whose first row is one empty cell loses that row (and gets it back
+// by undo and loses it again by redo): every part of the table is painted
+// from the rows it has then, as when a closing window uncovers a strip of it.
+TEST_F(Actions, ATableThatLostItsFirstRowIsPaintedFromTheRowsItHas)
+{
+    const struct
+    {
+        const char* what;
+        int columns;
+        bool mergeFirstRow;
+    } cases[] = {
+        {"one column", 1, false},
+        {"the first row one merged cell", 2, true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        SetText(QStringLiteral("before"));
+        QTextCursor end(editor->document());
+        end.movePosition(QTextCursor::End);
+        editor->setTextCursor(end);
+        QTextTable* table = InsertTableOfSize(editor, t.columns, 3, TFont());
+        ASSERT_NE(table, nullptr);
+        if (t.mergeFirstRow) table->mergeCells(0, 0, 1, t.columns);
+        table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("second"));
+        table->cellAt(2, 0).firstCursorPosition().insertText(QStringLiteral("third"));
+        editor->viewport()->repaint();
+        const QRectF area = editor->document()->documentLayout()->frameBoundingRect(table);
+        const auto paintInStrips = [&] {
+            for (int y = int(area.top()) - 2; y < int(area.bottom()) + 4; y += 2)
+                editor->viewport()->repaint(QRect(0, y, editor->viewport()->width(), 2));
+        };
+        editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        Trigger("rvActionTableDeleteRows1");
+        EXPECT_EQ(table->rows(), 2);
+        paintInStrips();
+        Trigger("rvActionUndo1");
+        EXPECT_EQ(table->rows(), 3);
+        paintInStrips();
+        Trigger("rvActionRedo1");
+        EXPECT_EQ(table->rows(), 2);
+        paintInStrips();
+    }
+}
+
+// A table whose second row (column) is all merged into the first: splitting
+// there adds a line only after the merged cells, and the table still takes a
+// line more afterwards.
+TEST_F(Actions, SplittingWhereEveryCellIsMergedKeepsTheTableWhole)
+{
+    const struct
+    {
+        const char* split;
+        bool mergeColumns; // each row one cell (else each column one cell)
+        const char* then;
+        int rows, columns;
+    } cases[] = {
+        {"rvActionSplitHorizontally1", false, "rvActionTableInsertColRight1", 3, 3},
+        {"rvActionSplitVertically1", true, "rvActionTableInsertRowsBelow1", 3, 3},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.split);
+        SetText(QString());
+        QTextTable* table = InsertTableOfSize(editor, 2, 2, TFont());
+        ASSERT_NE(table, nullptr);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+        for (int i = 0; i < 2; ++i) {
+            if (t.mergeColumns) table->mergeCells(i, 0, 1, 2);
+            else table->mergeCells(0, i, 2, 1);
+        }
+        editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        module->UpdateActions();
+        Trigger(t.split);
+        Trigger(t.then);
+        editor->viewport()->repaint();
+        EXPECT_EQ(table->rows(), t.rows);
+        EXPECT_EQ(table->columns(), t.columns);
+        ExpectSoundTable(*table, {"a"});
+    }
+}
+
 TEST_F(Actions, NewTableIsWhiteWithSilverBordersAsWideAsThePage)
 {
     SetText(QString());
@@ -1023,3 +1226,4 @@ TEST(ActionsModule, SettingsLoadedAtCreationAreWrittenAtExit)
 }
 
 } // namespace
+

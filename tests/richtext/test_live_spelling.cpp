@@ -10,6 +10,7 @@
 #include "richtext/LiveSpelling.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
+#include "richtext/RichTextEditServices.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -166,6 +168,47 @@ TEST_F(LiveSpelling, MarksLeaveTheDocumentUndoAndModifiedFlagAlone)
     EXPECT_EQ(changed.count(), 0) << "the entry editor would take it for an edit of the note";
     EXPECT_EQ(textChanged.count(), 0);
     EXPECT_EQ(editor->document()->toHtml(), html);
+}
+
+// A misspelt word that ends the paragraph before a table ends where the
+// table starts. Taking the table's first row or column away and bringing it
+// back (undo) inserts the first cell right there: the mark stays on its word
+// and never reaches into the table, where painting it would read a cell
+// that does not exist.
+TEST_F(LiveSpelling, AMarkBeforeATableStaysOnItsWordWhenTheTableChanges)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(QTextEdit*);
+    } cases[] = {
+        {"first row deleted and back", DeleteSelectedRows},
+        {"first column deleted and back", DeleteSelectedColumns},
+    };
+    SetLiveSpellChecking(editor, true);
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        editor->setPlainText(QStringLiteral("Thiss is wrng"));
+        QTextCursor end(editor->document());
+        end.movePosition(QTextCursor::End);
+        QTextTable* table = end.insertTable(2, 2);
+        const char* words[] = {"cat", "dog", "sun", "red"};
+        for (int i = 0; i < 4; ++i) table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QString::fromLatin1(words[i]));
+        ASSERT_TRUE(marksBecome(*editor, {"Thiss", "wrng"}));
+
+        editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        t.change(editor);
+        editor->undo();
+        for (const QTextEdit::ExtraSelection& s : editor->extraSelections()) {
+            const QTextBlock first = editor->document()->findBlock(s.cursor.selectionStart());
+            EXPECT_EQ(s.cursor.selectionEnd(), qMin(s.cursor.selectionEnd(), first.position() + first.length() - 1))
+                << s.cursor.selectionStart() << "-" << s.cursor.selectionEnd() << " leaves its paragraph";
+        }
+        editor->viewport()->repaint();
+        EXPECT_TRUE(marksBecome(*editor, {"Thiss", "wrng"})) << marks(*editor).join(',').toStdString();
+        EXPECT_EQ(table->rows(), 2);
+        EXPECT_EQ(table->columns(), 2);
+    }
 }
 
 TEST_F(LiveSpelling, SwitchAndFocusStartAndClearIt)

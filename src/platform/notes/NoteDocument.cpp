@@ -222,10 +222,29 @@ void FollowOverlongWords(QTextDocument& doc)
     new TOverlongWordWatcher(doc);
 }
 
+namespace {
+
+// Qt lays a table out again only when a change reaches past the table's first
+// position. A change that ends right there (the first row of a one-column
+// table taken away or put back while its cell is empty) changes the table's
+// rows and leaves the layout of the old ones: the next paint of part of the
+// table reads a row that is gone and crashes. Such a change is widened over
+// the table while the document tells of it, before its layout hears of it.
+void widenOverTableStartingAt(QTextDocument& doc, int position)
+{
+    for (QTextFrame* f = doc.frameAt(position); f && f != doc.rootFrame(); f = f->parentFrame())
+        if (f->firstPosition() == position && qobject_cast<QTextTable*>(f))
+            doc.markContentsDirty(position - 1, f->lastPosition() - position + 2);
+}
+
+} // namespace
+
 TNoteDocument::TNoteDocument(QObject* parent) : QTextDocument(parent)
 {
     RegisterNoteObjects(*this);
     FollowOverlongWords(*this);
+    connect(this, &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { widenOverTableStartingAt(*this, from + qMax(removed, added)); });
 }
 
 QVariant TNoteDocument::loadResource(int, const QUrl&) { return {}; }
