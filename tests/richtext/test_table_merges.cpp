@@ -308,6 +308,25 @@ TEST_P(RandomTableCommands, OnMergedCellsKeepTheTableWhole)
             if (HasFailure()) return;
         }
     }
+    // Every change undone, back to the text before the first table, and
+    // redone, the table whole at each step.
+    const QString last = editor->toPlainText();
+    const auto wholeAt = [&](const char* when, int step) {
+        if (step % 25 == 0) editor->viewport()->repaint();
+        if (QTextTable* t = FirstTable(*editor->document())) ASSERT_EQ(TableFault(*t, nullptr), "") << when << step;
+    };
+    for (int step = 0; editor->document()->isUndoAvailable(); ++step) {
+        editor->undo();
+        wholeAt("undo ", step);
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Before"));
+    for (int step = 0; editor->document()->isRedoAvailable(); ++step) {
+        editor->redo();
+        wholeAt("redo ", step);
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(editor->toPlainText(), last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomTableCommands, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
