@@ -54,7 +54,10 @@ void TNoteEditor::KeepSelectionWhole()
         setTextCursor(whole);
         return;
     }
-    if (!c.hasComplexSelection()) return;
+    // Only a selection between two cells Qt can read now (not one halfway
+    // through a change of the table's lines).
+    const QTextTableCell anchorCell = table->cellAt(c.anchor()), caretCell = table->cellAt(c.position());
+    if (!c.hasComplexSelection() || !anchorCell.isValid() || !caretCell.isValid()) return;
     // Qt takes the cells between the cells at the two ends, but a merged cell
     // may reach out of them: copying the cells then makes a table with holes
     // (which crashes), and merging them does nothing. The selection grows to
@@ -66,6 +69,7 @@ void TNoteEditor::KeepSelectionWhole()
         for (int r = row; r < row + rows; ++r)
             for (int col = column; col < column + columns; ++col) {
                 const QTextTableCell cell = table->cellAt(r, col);
+                if (!cell.isValid()) return;
                 const int top = qMin(row, cell.row()), left = qMin(column, cell.column());
                 const int bottom = qMax(row + rows, cell.row() + cell.rowSpan());
                 const int right = qMax(column + columns, cell.column() + cell.columnSpan());
@@ -74,11 +78,10 @@ void TNoteEditor::KeepSelectionWhole()
                 grown = true;
             }
     }
-    const QTextTableCell anchorCell = table->cellAt(c.anchor()), caretCell = table->cellAt(c.position());
     const bool anchorBelow = anchorCell.row() > caretCell.row(), anchorRight = anchorCell.column() > caretCell.column();
     const QTextTableCell from = table->cellAt(anchorBelow ? row + rows - 1 : row, anchorRight ? column + columns - 1 : column);
     const QTextTableCell to = table->cellAt(anchorBelow ? row : row + rows - 1, anchorRight ? column : column + columns - 1);
-    if (from == anchorCell && to == caretCell) return;
+    if (!from.isValid() || !to.isValid() || (from == anchorCell && to == caretCell)) return;
     QTextCursor whole(document());
     whole.setPosition(from.firstPosition());
     whole.setPosition(to.firstPosition(), QTextCursor::KeepAnchor);

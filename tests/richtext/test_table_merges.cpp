@@ -329,6 +329,6 @@ TEST_P(RandomTableCommands, OnMergedCellsKeepTheTableWhole)
     EXPECT_EQ(editor->toPlainText(), last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomTableCommands, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomTableCommands, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 19u));
 
 } // namespace
