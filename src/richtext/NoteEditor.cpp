@@ -47,10 +47,44 @@ void TNoteEditor::KeepSelectionWhole()
     if (!table) return;
     // Qt takes the table at the caret end and reads the cell at the other end.
     const int otherEnd = c.position() == c.selectionStart() ? c.selectionEnd() : c.selectionStart();
-    if (table->cellAt(otherEnd).isValid()) return;
+    if (!table->cellAt(otherEnd).isValid()) {
+        QTextCursor whole(document());
+        whole.setPosition(c.anchor());
+        whole.setPosition(c.position(), QTextCursor::KeepAnchor);
+        setTextCursor(whole);
+        return;
+    }
+    // Only a selection between two cells Qt can read now (not one halfway
+    // through a change of the table's lines).
+    const QTextTableCell anchorCell = table->cellAt(c.anchor()), caretCell = table->cellAt(c.position());
+    if (!c.hasComplexSelection() || !anchorCell.isValid() || !caretCell.isValid()) return;
+    // Qt takes the cells between the cells at the two ends, but a merged cell
+    // may reach out of them: copying the cells then makes a table with holes
+    // (which crashes), and merging them does nothing. The selection grows to
+    // take every merged cell whole, its ends kept on their sides.
+    int row = 0, rows = 0, column = 0, columns = 0;
+    c.selectedTableCells(&row, &rows, &column, &columns);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int r = row; r < row + rows; ++r)
+            for (int col = column; col < column + columns; ++col) {
+                const QTextTableCell cell = table->cellAt(r, col);
+                if (!cell.isValid()) return;
+                const int top = qMin(row, cell.row()), left = qMin(column, cell.column());
+                const int bottom = qMax(row + rows, cell.row() + cell.rowSpan());
+                const int right = qMax(column + columns, cell.column() + cell.columnSpan());
+                if (top == row && left == column && bottom == row + rows && right == column + columns) continue;
+                row = top, column = left, rows = bottom - top, columns = right - left;
+                grown = true;
+            }
+    }
+    const bool anchorBelow = anchorCell.row() > caretCell.row(), anchorRight = anchorCell.column() > caretCell.column();
+    const QTextTableCell from = table->cellAt(anchorBelow ? row + rows - 1 : row, anchorRight ? column + columns - 1 : column);
+    const QTextTableCell to = table->cellAt(anchorBelow ? row : row + rows - 1, anchorRight ? column : column + columns - 1);
+    if (!from.isValid() || !to.isValid() || (from == anchorCell && to == caretCell)) return;
     QTextCursor whole(document());
-    whole.setPosition(c.anchor());
-    whole.setPosition(c.position(), QTextCursor::KeepAnchor);
+    whole.setPosition(from.firstPosition());
+    whole.setPosition(to.firstPosition(), QTextCursor::KeepAnchor);
     setTextCursor(whole);
 }
 

@@ -1,4 +1,5 @@
 #include "richtext/RichTextEditServices.h"
+#include "richtext/tables/TableLines.h"
 #include "platform/core/SystemLocale.h"
 
 #include "app/frame/ModalActive.h"
@@ -562,49 +563,52 @@ QTextTable* InsertTableOfSize(QTextEdit* editor, int columns, int rows, const TF
     return table;
 }
 
-void InsertRowBelow(QTextEdit* editor)
+namespace {
+
+// Inserts or removes whole rows (columns) with the merged cells split
+// meanwhile (see TableLines.h), as one undo step.
+void ChangeLines(QTextEdit* editor, bool columns, bool remove)
 {
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
     if (!table || editor->isReadOnly()) return;
     const TCellRange r = SelectedCells(*editor);
-    table->insertRows(r.row + r.rows, 1);
+    const int first = columns ? r.column : r.row, count = columns ? r.columns : r.rows;
+    if (first < 0 || count < 1) return;
+    QTextCursor edit = editor->textCursor();
+    edit.beginEditBlock();
+    if (remove && first == 0 && count >= (columns ? table->columns() : table->rows())) {
+        columns ? table->removeColumns(0, table->columns()) : table->removeRows(0, table->rows()); // takes the table
+    } else {
+        TTableLines lines(*table);
+        if (remove)
+            lines.Remove(columns, first, count);
+        else
+            lines.Insert(columns, first + count, 1);
+        lines.Finish();
+    }
+    edit.endEditBlock();
+}
+
+} // namespace
+
+void InsertRowBelow(QTextEdit* editor)
+{
+    ChangeLines(editor, false, false);
 }
 
 void InsertColumnRight(QTextEdit* editor)
 {
-    QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
-    if (!table || editor->isReadOnly()) return;
-    const TCellRange r = SelectedCells(*editor);
-    table->insertColumns(r.column + r.columns, 1);
+    ChangeLines(editor, true, false);
 }
 
-// Qt takes several rows (columns) away at once wrongly when a merged cell
-// lies wholly inside them: the cell stays with one row (column) less and the
-// table's cells no longer fill its grid, which crashes its layout. One at a
-// time, from the last, a merged cell loses one each time and goes with its
-// last; the whole removal stays one undo step.
 void DeleteSelectedRows(QTextEdit* editor)
 {
-    QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
-    if (!table || editor->isReadOnly()) return;
-    const TCellRange r = SelectedCells(*editor);
-    if (r.row < 0 || r.rows < 1) return;
-    QTextCursor edit = editor->textCursor();
-    edit.beginEditBlock();
-    for (int row = r.row + r.rows - 1; row >= r.row; --row) table->removeRows(row, 1); // the last one may take the table
-    edit.endEditBlock();
+    ChangeLines(editor, false, true);
 }
 
 void DeleteSelectedColumns(QTextEdit* editor)
 {
-    QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
-    if (!table || editor->isReadOnly()) return;
-    const TCellRange r = SelectedCells(*editor);
-    if (r.column < 0 || r.columns < 1) return;
-    QTextCursor edit = editor->textCursor();
-    edit.beginEditBlock();
-    for (int col = r.column + r.columns - 1; col >= r.column; --col) table->removeColumns(col, 1);
-    edit.endEditBlock();
+    ChangeLines(editor, true, true);
 }
 
 bool CanMergeCells(const QTextEdit& editor)
@@ -620,61 +624,31 @@ void MergeSelectedCells(QTextEdit* editor)
     TableAtCaret(*editor)->mergeCells(editor->textCursor());
 }
 
-namespace {
-
-// Whether a cell starts in the row (column). Qt inserts a row (column) before
-// one in which none starts by stretching the cells above (left) over it, with
-// no cell of its own: the table's cells no longer fill its grid and its
-// layout crashes. The merged cells there already span that line.
-bool CellStartsIn(const QTextTable& table, int line, bool column)
-{
-    const int count = column ? table.rows() : table.columns();
-    for (int i = 0; i < count; ++i) {
-        const QTextTableCell cell = column ? table.cellAt(i, line) : table.cellAt(line, i);
-        if ((column ? cell.column() : cell.row()) == line) return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void SplitSelectedCells(QTextEdit* editor, bool vertically)
 {
     QTextTable* table = editor ? TableAtCaret(*editor) : nullptr;
     if (!table || editor->isReadOnly()) return;
     const TCellRange sel = SelectedCells(*editor);
+    const int first = vertically ? sel.column : sel.row, count = vertically ? sel.columns : sel.rows;
+    const int across = vertically ? sel.row : sel.column, acrossCount = vertically ? sel.rows : sel.columns;
     QTextCursor edit = editor->textCursor();
     edit.beginEditBlock();
+    TTableLines lines(*table);
     // From the last selected column (row) back, so the ones before keep their
     // index: a new column (row) after it, and every cell outside the
-    // selection that ended there spans the new one too.
-    if (vertically) {
-        for (int col = sel.column + sel.columns - 1; col >= sel.column; --col) {
-            if (col + 1 < table->columns() && !CellStartsIn(*table, col + 1, true)) continue;
-            table->insertColumns(col + 1, 1);
-            for (int row = 0; row < table->rows(); ++row) {
-                const bool selected = row >= sel.row && row < sel.row + sel.rows;
-                const QTextTableCell cell = table->cellAt(row, col);
-                if (selected || cell.row() != row) continue;
-                const QTextTableCell added = table->cellAt(row, col + 1);
-                if (added.column() == cell.column()) continue; // already spans it
-                table->mergeCells(cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
-            }
+    // selection (by its first row or column) that ended there spans the new
+    // one too. No new line where merged cells already span the next one.
+    for (int line = first + count - 1; line >= first; --line) {
+        if (line + 1 < lines.Count(vertically) && !lines.CellStartsIn(line + 1, vertically)) continue;
+        lines.Insert(vertically, line + 1, 1);
+        for (TCellBox& cell : lines.Cells()) {
+            const int start = cell.Start(!vertically);
+            const bool selected = start >= across && start < across + acrossCount;
+            if (!selected && cell.Start(vertically) + cell.Span(vertically) == line + 1) cell.Span(vertically) += 1;
         }
-    } else {
-        for (int row = sel.row + sel.rows - 1; row >= sel.row; --row) {
-            if (row + 1 < table->rows() && !CellStartsIn(*table, row + 1, false)) continue;
-            table->insertRows(row + 1, 1);
-            for (int col = 0; col < table->columns(); ++col) {
-                const bool selected = col >= sel.column && col < sel.column + sel.columns;
-                const QTextTableCell cell = table->cellAt(row, col);
-                if (selected || cell.column() != col) continue;
-                const QTextTableCell added = table->cellAt(row + 1, col);
-                if (added.row() == cell.row()) continue;
-                table->mergeCells(cell.row(), cell.column(), cell.rowSpan() + 1, cell.columnSpan());
-            }
-        }
+        lines.DropCoveredCells();
     }
+    lines.Finish();
     edit.endEditBlock();
 }
 
