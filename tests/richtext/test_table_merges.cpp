@@ -1,6 +1,7 @@
 // The note editor's table commands over tables with merged cells: long,
 // seeded runs of random commands on random cell selections, the table checked
 // whole after every one (and after its undo and redo).
+#include "ActionsTestSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
@@ -97,34 +98,9 @@ QStringList AllWords(const TCellWords& cells)
     return all;
 }
 
-class TableMerges : public ::testing::Test
+class TableMerges : public NoteEditorWithActions
 {
 protected:
-    void SetUp() override
-    {
-        {
-            MessageAnswerer quiet;
-            module = std::make_unique<TRichTextActionsDM>();
-        }
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        editor = new TNoteEditor(window.get());
-        layout->addWidget(editor);
-        window->resize(500, 400);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        editor->setFocus();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(module->FocusedEditor(), editor);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        module.reset();
-    }
-    QAction* A(const char* name) { return module->Action(QString::fromLatin1(name)); }
-
     // Every empty cell gets a word of its own, so that each cell's text can
     // be followed.
     void FillEmptyCells(QTextTable& table)
@@ -137,9 +113,6 @@ protected:
             }
     }
 
-    std::unique_ptr<TRichTextActionsDM> module;
-    std::unique_ptr<QWidget> window;
-    TNoteEditor* editor = nullptr;
     int lastWord = 0;
 };
 
