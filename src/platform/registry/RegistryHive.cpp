@@ -31,13 +31,13 @@ constexpr qint64 kTrustStampAfterNs = 3'000'000'000;
 // ticks later always shows.
 constexpr qint64 kTrustFineStampAfterNs = 100'000'000;
 
-// How long after a file's last change its time stamps may still miss another
-// one. Stamps of a coarser file system (FAT, older ext formats, some network
-// file systems) are whole milliseconds or seconds, always.
-qint64 trustStampAfterNs(qint64 mtimeNs, qint64 ctimeNs)
+// Whether a file last changed at these times may, at nowNs, still hide another
+// change from its time stamps. Stamps of a coarser file system (FAT, older ext
+// formats, some network file systems) are whole milliseconds or seconds, always.
+bool stampTooRecent(qint64 mtimeNs, qint64 ctimeNs, qint64 nowNs)
 {
     const bool fine = mtimeNs % 1'000'000 != 0 && ctimeNs % 1'000'000 != 0;
-    return fine ? kTrustFineStampAfterNs : kTrustStampAfterNs;
+    return nowNs - std::max(mtimeNs, ctimeNs) < (fine ? kTrustFineStampAfterNs : kTrustStampAfterNs);
 }
 
 // Whether the file open at fd holds exactly content; read in blocks into buffer,
@@ -354,7 +354,7 @@ void RegistryHive::Refresh()
     if (m_loaded && stamp == m_stamp && !m_recent) return;
     // The file as this process saved it, and nobody has touched it since.
     if (m_loaded && stamp == m_stamp && m_watch && m_watch->Untouched()) {
-        m_recent = NowNs() - std::max(stamp.mtimeNs, stamp.ctimeNs) < trustStampAfterNs(stamp.mtimeNs, stamp.ctimeNs);
+        m_recent = stampTooRecent(stamp.mtimeNs, stamp.ctimeNs, NowNs());
         return;
     }
     const Stamp previous = std::exchange(m_stamp, stamp);
@@ -372,7 +372,7 @@ void RegistryHive::Refresh()
     const qint64 now = NowNs();
     const int fd = openRegularFile(m_path, O_RDONLY);
     if (fd < 0) return SetUnreadable(systemError(errno));
-    const bool recent = now - std::max(stamp.mtimeNs, stamp.ctimeNs) < trustStampAfterNs(stamp.mtimeNs, stamp.ctimeNs);
+    const bool recent = stampTooRecent(stamp.mtimeNs, stamp.ctimeNs, now);
     if (hadFile) ++m_compares;
     if (hadFile && sameContent(fd, m_content, m_buffer)) {
         ::close(fd);
