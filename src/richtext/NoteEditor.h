@@ -30,10 +30,12 @@ public:
     // not marked, so the window shows its own menu.
     bool ShowMisspeltWordMenu(const QPoint& viewportPos);
 
-    // Makes a selection with one end in a table cell and the other outside
-    // that table again from its two ends, as Qt makes selections (Qt's undo
-    // and redo of removed table cells can leave one). Qt reads the cells at
-    // both ends whenever it paints the selection or is asked for its cells.
+    // Keeps a selection in a table one Qt can read: one with an end in a cell
+    // and the other outside that table is made again from its two ends, as Qt
+    // makes selections (Qt's undo and redo of removed table cells can leave
+    // one), and a selection of cells grows to take every merged cell it
+    // touches whole. Qt reads the cells at both ends whenever it paints the
+    // selection or is asked for its cells.
     void KeepSelectionWhole();
 
     // Table cells without borders show dotted grid lines while this is on.
