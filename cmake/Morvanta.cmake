@@ -41,15 +41,21 @@ function(morvanta_library name)
   morvanta_warnings(${name})
 endfunction()
 
-# morvanta_test(<name> SOURCES ... LIBS ... [LABELS ...] [X11])
+# morvanta_test(<name> SOURCES ... LIBS ... [LABELS ...] [X11] [TIMEOUT <seconds>])
 # One GoogleTest program with the shared main (tests/main.cpp), which creates the
 # QApplication and pins the test environment: TZ Europe/Berlin, the C.UTF-8
 # locale, MORVANTA_SHARE pointing at the build's shipped data. Tests run on Qt's
 # offscreen platform unless X11 is given: those use the X display that
 # scripts/test provides with xvfb-run and carry the label "x11". SESSION_BUS
-# runs the program inside dbus-run-session.
+# runs the program inside dbus-run-session. TIMEOUT is each test's budget: the
+# default fits tests of a few seconds on a quiet machine even on two cores
+# that other builds keep busy; a program whose tests run for a minute when
+# quiet gives more.
 function(morvanta_test name)
-  cmake_parse_arguments(ARG "X11;SESSION_BUS;NO_DISCOVERY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;SESSION_BUS;NO_DISCOVERY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/main.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE morvanta_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -88,7 +94,7 @@ function(morvanta_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${lock})
+    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ${lock})
 endfunction()
 
 # morvanta_accessibility_run(<test program> <gtest filter>)

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPixmap>
@@ -85,13 +87,31 @@ protected:
 
     // Under a real window manager the frame comes a little later (until then
     // the window's frame geometry is not yet known), and the window fits
-    // itself again around it. The window is shown, if it is not yet.
+    // itself again around it: wait for the frame, then for the window to keep
+    // its place and size for a moment, however long a busy machine takes.
+    // The window is shown, if it is not yet.
     static void WaitForTheFrame(QWidget* window)
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
         if (!window->isVisible()) window->show();
         (void)QTest::qWaitForWindowExposed(window);
-        QTest::qWait(1200);
+        constexpr int UpperBoundMs = 30000; // for a busy machine, not a speed check
+        const Qt::WindowFlags flags = window->windowFlags();
+        const bool framed = !flags.testFlag(Qt::FramelessWindowHint) && window->windowType() != Qt::Popup &&
+                            window->windowType() != Qt::ToolTip && window->windowType() != Qt::SplashScreen;
+        if (framed)
+            (void)QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, UpperBoundMs);
+        QRect last = window->frameGeometry();
+        QElapsedTimer unchanged;
+        unchanged.start();
+        const QDeadlineTimer deadline(UpperBoundMs);
+        while (unchanged.elapsed() < 400 && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            if (window->frameGeometry() != last) {
+                last = window->frameGeometry();
+                unchanged.restart();
+            }
+        }
     }
 
     // In Russian every text the window shows is Russian, save names, format

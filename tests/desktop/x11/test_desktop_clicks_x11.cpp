@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,6 +44,9 @@
 namespace {
 
 constexpr int WaitMs = 10000; // an upper bound for an event to arrive, not a speed check
+// The GNOME Shell draws in software here and animates what it does to a
+// window: on a busy machine that takes tens of seconds.
+constexpr int ShellWaitMs = 90000;
 
 // The private server. Plain POSIX: it starts before any Qt object exists.
 class PrivateXServer
@@ -405,10 +411,16 @@ protected:
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
         ASSERT_TRUE(m_shell.start(shell, {QStringLiteral("--x11")}, env));
         ASSERT_TRUE(sessiontest::WaitForBusName(QStringLiteral("org.gnome.Shell"), 120000)) << "gnome-shell did not start";
-        // The shell opens with its overview: Escape leaves it.
-        ASSERT_TRUE(QTest::qWaitFor([] { return InputOnlyWindowAt(690, 160); }, 60000))
-            << "no guard window of the shell over the desktop";
-        xdotool({"key", "Escape"});
+        // The shell opens with its overview and animates it away: the clicks
+        // start once the shell itself says the overview is closed and its
+        // guard window lies over the desktop, however long a busy machine
+        // takes for that.
+        ASSERT_TRUE(QTest::qWaitFor([] { return OverviewActive().has_value(); }, ShellWaitMs))
+            << "the shell does not tell whether its overview is open";
+        if (*OverviewActive()) xdotool({"key", "Escape"});
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return OverviewActive() == false && InputOnlyWindowAt(690, 160); }, ShellWaitMs))
+            << "the shell's overview did not close, or no guard window of the shell lies over the desktop";
         m_hooked = true;
         DesktopClicksX11::SetUp();
     }
@@ -417,6 +429,18 @@ protected:
         if (m_hooked) DesktopClicksX11::TearDown();
         m_shell.stop();
         m_systemBus.stop();
+    }
+
+    // The shell's own word on its overview (the property "OverviewActive" of
+    // its D-Bus interface org.gnome.Shell); empty while it does not answer.
+    static std::optional<bool> OverviewActive()
+    {
+        QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                             QStringLiteral("org.freedesktop.DBus.Properties"));
+        const QDBusReply<QDBusVariant> reply =
+            shell.call(QStringLiteral("Get"), QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive"));
+        if (!reply.isValid()) return std::nullopt;
+        return reply.value().variant().toBool();
     }
 
     // The window on top at the point is input-only, as the shell's guard is.
@@ -478,12 +502,7 @@ private:
 TEST_F(GnomeShellClicks, TheNextMonthArrowPagesTheMonth)
 {
     EXPECT_TRUE(InputOnlyWindowAt(690, 160));
-    // The overview may still be closing and take the first click: a click
-    // that pages ends the trial.
-    for (int attempt = 0; attempt < 10 && month.Month == 3; ++attempt) {
-        clickAndSettle(clickAt(690, 160));
-        if (month.Month == 3) QTest::qWait(500);
-    }
+    clickAndSettle(clickAt(690, 160));
     EXPECT_EQ(month.Year, 2024);
     EXPECT_EQ(month.Month, 4);
     EXPECT_EQ(rebuilds, 1);
@@ -501,13 +520,14 @@ TEST_F(GnomeShellClicks, AWindowOverTheArrowTakesTheClickUntilMinimized)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.move(600, 100);
     // Qt knows its new place before the shell has moved it there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !InputOnlyWindowAt(690, 160); }, WaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !InputOnlyWindowAt(690, 160); }, ShellWaitMs))
         << "the shell placed the window elsewhere";
     clickAndSettle(clickAt(690, 160));
     EXPECT_EQ(month.Month, 3) << "a click on the window paged the month";
 
     widget.showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return InputOnlyWindowAt(690, 160) && IconicWindowAt(690, 160); }, WaitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return InputOnlyWindowAt(690, 160) && IconicWindowAt(690, 160); }, ShellWaitMs))
         << "the shell did not keep the minimized window beneath its guard";
     clickAndSettle(clickAt(690, 160));
     EXPECT_EQ(month.Month, 4);

@@ -32,18 +32,25 @@ TEST_F(MainWindowTest, TheScreenShowsTheWindowDrawn)
     main->show();
     main->dateNavigator->SetDate(QDate(2024, 5, 15));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    QTest::qWait(200);
-
-    // What the X server holds, not what the widgets would paint.
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    ASSERT_FALSE(screen.isNull());
-    if (qEnvironmentVariableIsSet("MORVANTA_SCREENSHOT_DIR"))
-        screen.save(qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR") + "/main-window-x11.png");
 
     const QPoint origin = main->mapToGlobal(QPoint(0, 0));
     auto onScreen = [&](const QWidget* w) { return QRect(w->mapTo(main.get(), QPoint(0, 0)) + origin, w->size()); };
     const QRect navigator = onScreen(main->dateNavigator);
     const QRect grid = onScreen(main->recordsGrid);
+    // What the X server holds, not what the widgets would paint; grabbed
+    // again until the paint has reached it (later on a busy machine).
+    QImage screen;
+    (void)QTest::qWaitFor(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return coloursIn(screen, navigator) > 8 &&
+                   coloursIn(screen, QRect(grid.topLeft(), QSize(grid.width(), 120))) > 8;
+        },
+        30000);
+    ASSERT_FALSE(screen.isNull());
+    if (qEnvironmentVariableIsSet("MORVANTA_SCREENSHOT_DIR"))
+        screen.save(qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR") + "/main-window-x11.png");
+
     ASSERT_GT(navigator.width(), 100);
     ASSERT_GT(grid.width(), 200);
     // Day numbers, today's frame and the selection: many colours.

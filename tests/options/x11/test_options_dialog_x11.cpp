@@ -36,18 +36,31 @@ TEST_F(OptionsDialogX11Test, EveryTabIsDrawnOnTheScreen)
     for (int tab = 0; tab < tabs->count(); ++tab) {
         SCOPED_TRACE(tab);
         tabs->setCurrentIndex(tab);
-        QTest::qWait(200);
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        ASSERT_FALSE(screen.isNull());
-        if (qEnvironmentVariableIsSet("MORVANTA_SCREENSHOT_DIR"))
-            screen.save(qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR") + QString("/options-tab%1-x11.png").arg(tab));
         const QPoint origin = f.mapToGlobal(QPoint(0, 0));
         // The grab is in device pixels (QT_SCALE_FACTOR), the widgets in logical ones.
-        const qreal ratio = screen.devicePixelRatio();
+        QImage screen;
         const auto onScreen = [&](const QWidget* w) {
+            const qreal ratio = screen.devicePixelRatio();
             const QRect logical(w->mapTo(&f, QPoint(0, 0)) + origin, w->size());
             return QRect((QPointF(logical.topLeft()) * ratio).toPoint(), (QSizeF(logical.size()) * ratio).toSize());
         };
+        // Grabbed again until the new page's paint has reached the X server
+        // (later on a busy machine).
+        (void)QTest::qWaitFor(
+            [&] {
+                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                const QRect area = onScreen(f.Preview()->CalendarAreaPB);
+                return coloursIn(screen, onScreen(f.Preview()->previewPaintBox)) > (tab == 1 ? 3 : 8) &&
+                       coloursIn(screen, onScreen(tabs->currentWidget())) > 8 &&
+                       (tab != 1 || (coloursIn(screen, area) > 4 &&
+                                     screen.pixel(area.topLeft() + (QPointF(5, 5) * screen.devicePixelRatio()).toPoint()) ==
+                                         qRgb(255, 255, 255)));
+            },
+            30000);
+        ASSERT_FALSE(screen.isNull());
+        if (qEnvironmentVariableIsSet("MORVANTA_SCREENSHOT_DIR"))
+            screen.save(qEnvironmentVariable("MORVANTA_SCREENSHOT_DIR") + QString("/options-tab%1-x11.png").arg(tab));
+        const qreal ratio = screen.devicePixelRatio();
         const QRect preview = onScreen(f.Preview()->previewPaintBox);
         const QRect page = onScreen(tabs->currentWidget());
         ASSERT_GT(preview.width(), 100);
