@@ -26,21 +26,36 @@ inline QList<qint64> TablePages(const QString& path, const QString& table, const
     return pages;
 }
 
-// Fills a page with a byte no page type has.
-inline void Overwrite(const QString& path, qint64 page)
+// The root page of a table or index.
+inline qint64 RootPage(const QString& path, const QString& name)
 {
-    qint64 pageSize = 0;
-    {
-        Database db = Database::Open(path, {.exclusive = false, .readOnly = true});
-        Query size = db.Prepare("PRAGMA page_size");
-        ASSERT_TRUE(size.Next());
-        pageSize = size.Int64At(0);
-    }
+    Database db = Database::Open(path, {.exclusive = false, .readOnly = true});
+    Query root = db.Prepare("SELECT rootpage FROM sqlite_master WHERE name = ?1");
+    root.Bind(1, name);
+    return root.Next() ? root.Int64At(0) : 0;
+}
+
+inline qint64 PageSize(const QString& path)
+{
+    Database db = Database::Open(path, {.exclusive = false, .readOnly = true});
+    Query size = db.Prepare("PRAGMA page_size");
+    return size.Next() ? size.Int64At(0) : 0;
+}
+
+// Writes `bytes` over the start of a page.
+inline void WriteAtPage(const QString& path, qint64 page, const QByteArray& bytes)
+{
+    ASSERT_GT(page, 0);
+    const qint64 pageSize = PageSize(path);
+    ASSERT_GT(pageSize, 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.seek((page - 1) * pageSize));
-    ASSERT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
+
+// Fills a page with a byte no page type has.
+inline void Overwrite(const QString& path, qint64 page) { WriteAtPage(path, page, QByteArray(PageSize(path), '\x5a')); }
 
 // The output lines of `rowSql` + " WHERE ID = <id>" for every id from 1 to
 // lastId, each statement run by the sqlite3 shell on its own (one run of the
