@@ -1,6 +1,7 @@
-// A calendar held read-only, because it is damaged or because its file cannot
-// be written: the title says so, the commands that write are disabled, and a
-// write that gets through anyway is refused with the reason.
+// A calendar held read-only, because it is damaged (an index, or pages of its
+// table) or because its file cannot be written: the title says so, the
+// commands that write are disabled, and a write that gets through anyway is
+// refused with the reason.
 #include "EntryOperationsTestSupport.h"
 
 #include "app/language/LocalizationFunctions.h"
@@ -239,7 +240,7 @@ TEST_F(ReadOnlyCalendarTest, DamagedTablePagesOpenReadOnlyWithTheEntriesThatCanB
         const QStringList readable =
             c.everyRowReadable ? all
                                : damagedpages::ShellRowsById(calendarPath(), "SELECT Title FROM Calendar", Entries);
-        ASSERT_LT(readable.size(), all.size() + (c.everyRowReadable ? 1 : 0));
+        if (!c.everyRowReadable) ASSERT_LT(readable.size(), all.size()) << "the damage costs entries";
         ASSERT_GT(readable.size(), 0);
 
         // Open, read-only, saying which file and what to do.
@@ -260,14 +261,17 @@ TEST_F(ReadOnlyCalendarTest, DamagedTablePagesOpenReadOnlyWithTheEntriesThatCanB
         EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
 
         // Every entry that can still be read is shown.
-        QStringList shown;
-        for (const auto& event : EntryStorage().Events()) shown << event->Caption();
-        EXPECT_EQ(Sorted(shown), Sorted(readable));
+        auto stored = [] {
+            QStringList titles;
+            for (const auto& event : EntryStorage().Events()) titles << event->Caption();
+            return Sorted(titles);
+        };
+        EXPECT_EQ(stored(), Sorted(readable));
         EXPECT_TRUE(main->exportAction->isEnabled());
         EXPECT_FALSE(main->newAction->isEnabled());
 
-        // Both exports hold exactly those entries.
-        // The module lives while the Export dialog is up.
+        // Both exports hold exactly those entries (the export module lives
+        // while the Export dialog is up).
         CreateDatabasesEx();
         const auto freeModule = qScopeGuard([] { FreeDatabasesEx(); });
         const QString savedDatabase = home.path("Export/saved.mrv");
@@ -303,9 +307,7 @@ TEST_F(ReadOnlyCalendarTest, DamagedTablePagesOpenReadOnlyWithTheEntriesThatCanB
         EXPECT_EQ(testsupport::readFile(extracted), damaged);
         EXPECT_TRUE(DatabasesDM->CalendarDamaged());
         EXPECT_EQ(main->windowTitle(), "Morvanta (read-only)");
-        shown.clear();
-        for (const auto& event : EntryStorage().Events()) shown << event->Caption();
-        EXPECT_EQ(Sorted(shown), Sorted(readable));
+        EXPECT_EQ(stored(), Sorted(readable));
         EXPECT_EQ(testsupport::readFile(calendarPath()), damaged) << "nothing was written into it";
 
         // A restore puts the backup in place and keeps the damaged file beside it.

@@ -168,7 +168,7 @@ public:
     void Run(TSalvagedTable& result)
     {
         m_result = &result;
-        walk(m_shape.root, 0, true);
+        walk(m_shape.root, 0);
         if (m_lostInterior) {
             // The leaves below a damaged interior page hang on nothing now;
             // they are the table's pages that no other tree holds and that
@@ -189,10 +189,10 @@ private:
     static qsizetype offsetOf(quint32 page) { return page == 1 ? HeaderSize : 0; }
 
     // The table's tree from `number` down: rows from its leaves.
-    void walk(quint32 number, int depth, bool ours)
+    void walk(quint32 number, int depth)
     {
         if (depth > MaxTreeDepth || m_reached.count(number)) {
-            if (ours) m_lostInterior = true;
+            m_lostInterior = true; // pages that point back up: the damage is above the leaves
             return;
         }
         const QByteArray page = m_pages.Page(number);
@@ -200,18 +200,16 @@ private:
         const qsizetype base = offsetOf(number);
         const std::optional<std::vector<quint32>> children = page.isEmpty() ? std::nullopt : childrenOf(page, base);
         if (children) {
-            for (const quint32 child : *children) walk(child, depth + 1, ours);
+            for (const quint32 child : *children) walk(child, depth + 1);
             return;
         }
         if (!page.isEmpty() && uchar(page[base]) == LeafTablePage) {
-            if (ours) readLeaf(page, number);
+            readLeaf(page, number);
             return;
         }
-        if (ours) {
-            ++m_result->lostPages;
-            // Whether it was a leaf or held the way to many is unknown.
-            m_lostInterior = true;
-        }
+        ++m_result->lostPages;
+        // Whether it was a leaf or held the way to many is unknown.
+        m_lostInterior = true;
     }
 
     // Another table's tree: its pages are not this table's.
