@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <random>
 
 
 namespace {
@@ -166,6 +167,42 @@ TEST_F(TableSalvageTest, RefusesWhatItCannotReadBack)
     Database memory = Database::OpenInMemory();
     memory.Exec("CREATE TABLE Calendar (ID INTEGER PRIMARY KEY, Title TEXT)");
     EXPECT_THROW(SalvageTable(memory, QStringLiteral("Calendar")), DatabaseError);
+}
+
+// Damage anywhere in the file, a few bytes at a time (seeded, so every run
+// damages alike): the reader never reads past a page or loops, whatever the
+// bytes say, and either gives a copy or refuses with DatabaseError.
+TEST_F(TableSalvageTest, BytesDamagedAnywhereAreReadSafely)
+{
+    const QString intact = MakeFixture();
+    QFile original(intact);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    std::mt19937 random(20241216);
+    const QString path = Path(QStringLiteral("damaged.mrv"));
+    int copies = 0;
+    for (int round = 0; round < 120; ++round) {
+        QByteArray damaged = bytes;
+        const int count = std::uniform_int_distribution<int>(1, 24)(random);
+        for (int i = 0; i < count; ++i) {
+            const auto at = std::uniform_int_distribution<qsizetype>(0, damaged.size() - 1)(random);
+            damaged[at] = char(std::uniform_int_distribution<int>(0, 255)(random));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(damaged), damaged.size());
+        file.close();
+        try {
+            Database source = Database::Open(path, {.readOnly = true});
+            TSalvagedTable salvaged = SalvageTable(source, QStringLiteral("Calendar"));
+            EXPECT_LE(salvaged.rows, Entries + 20) << "round " << round; // the table's rows and those of Notes at most
+            ++copies;
+        } catch (const DatabaseError&) {
+            // the schema or the header is what was damaged
+        }
+    }
+    EXPECT_GT(copies, 60) << "most damage leaves the schema readable";
 }
 
 } // namespace
