@@ -711,7 +711,7 @@ TRecordsReportSources ProgramReportSources()
 {
     TRecordsReportSources s;
     if (DatabasesDM) s.Templates = &DatabasesDM->ADOConnectionTemplates();
-    if (DatabasesDM) s.Calendar = &DatabasesDM->ADOConnection1();
+    if (DatabasesDM) s.Calendar = &DatabasesDM->CalendarEntries();
     s.Storage = &EntryStorage();
     return s;
 }

@@ -14,6 +14,9 @@ struct TFileCheck
     bool hasTable = true;       // table Calendar is there
     QStringList missingColumns; // of table Calendar, in table order
     QString damage;             // the quick check's findings joined by "; "; empty when intact
+    // Damaged, and rows of table Calendar cannot be read past the damage
+    // (not only an index is damaged). Looked at only for a usable file.
+    bool tableDamaged = false;
 
     // The program can read its entries from the file.
     bool Usable() const { return hasTable && missingColumns.isEmpty(); }
@@ -21,7 +24,7 @@ struct TFileCheck
 };
 
 // Looks at an open file; reads only. Throws DatabaseError when the file
-// cannot be read at all.
+// cannot be read at all; damage SQLite meets while it checks is a finding.
 TFileCheck CheckCalendarFile(Database& db);
 
 } // namespace calendarcheck

@@ -7,6 +7,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Compaction.h"
+#include "platform/database/TableSalvage.h"
 #include "platform/shell/MemoryTrim.h"
 #include "store/CalendarFileCheck.h"
 #include "store/CalendarRows.h"
@@ -79,11 +80,12 @@ void showUnusable(const QString& path, const calendarcheck::TFileCheck& check)
     ShowMessage(text, QString(), TMsgIcon::Error);
 }
 
-void showDamaged(const QString& path, const QString& damage)
+void showDamaged(const QString& path, const calendarcheck::TFileCheck& check)
 {
     HideSplashScreen();
-    ShowMessage(MessageText(TText::CalendarDamaged, QDir::toNativeSeparators(path), shortened(damage)), QString(),
-                TMsgIcon::Warning);
+    ShowMessage(MessageText(check.tableDamaged ? TText::CalendarTableDamaged : TText::CalendarDamaged,
+                            QDir::toNativeSeparators(path), shortened(check.damage)),
+                QString(), TMsgIcon::Warning);
 }
 
 } // namespace
@@ -104,6 +106,7 @@ void TDatabasesDM::OpenDatabase(const QString& path)
 {
     // Told on every way out, after the entries have loaded.
     const auto told = qScopeGuard([this] { Q_EMIT CalendarAccessChanged(); });
+    m_salvaged.Close();
     m_connection1.Close();
     // A file that cannot be changed is opened read-only, so that it opens at
     // all and every write fails the same way, and the user hears at once that
@@ -160,7 +163,20 @@ void TDatabasesDM::OpenDatabase(const QString& path)
                 return;
             }
         }
-        showDamaged(path, check.damage);
+        if (check.tableDamaged) {
+            // SQLite stops at the damaged page; the rows on the pages still
+            // readable are read from the file itself into memory, where every
+            // reader of the entries finds them. The file is not written.
+            try {
+                m_salvaged = SalvageTable(m_connection1, CalendarTable).copy;
+            } catch (const std::exception& e) {
+                HideSplashScreen();
+                m_connection1.Close();
+                ShowException(e);
+                return;
+            }
+        }
+        showDamaged(path, check);
     } else if (readOnly) {
         calendarrows::ShowDatabaseReadOnly();
     }
@@ -195,6 +211,7 @@ void TDatabasesDM::reopenMainDatabase()
         // passes the check, the calendar may be written again.
         if (m_calendarDamaged && calendarcheck::CheckCalendarFile(m_connection1).Intact()) {
             m_calendarDamaged = false;
+            m_salvaged.Close();
             if (!readOnly) {
                 m_connection1.Close();
                 m_connection1 = Database::Open(DatabasePath, {.readOnly = false});

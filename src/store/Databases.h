@@ -37,12 +37,18 @@ public:
     // is told so once, before the entries load. The file is checked first: a
     // table Calendar without a column the program reads leaves it closed, and
     // a file that fails SQLite's quick check is opened read-only, so nothing
-    // is written into it; either way one message names the file and the
+    // is written into it, its entries read from what is left of its table
+    // (CalendarEntries); either way one message names the file and the
     // problem.
     void OpenDatabase(const QString& path);
     // The open calendar database failed its check at opening and is held
     // read-only.
     bool CalendarDamaged() const { return m_calendarDamaged; }
+    // Where the entries are read from: the calendar database, or, when pages
+    // of its table Calendar are damaged, a copy in memory of the rows that
+    // could still be read (changes refused). ADOConnection1 stays on the
+    // file and holds it; a backup takes the file as it is.
+    Database& CalendarEntries() { return m_salvaged.IsOpen() ? m_salvaged : m_connection1; }
     // Checks that table Calendar is there; reports through the standard
     // exception box and returns false when it is not.
     bool OpenCalendarTable();
@@ -109,6 +115,7 @@ private:
     Database m_connection1;
     Database m_connectionTemplates;
     Database m_connectionPack;
+    Database m_salvaged; // open while table Calendar of m_connection1 is damaged
     bool m_calendarDamaged = false;
 };
 

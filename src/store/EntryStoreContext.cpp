@@ -30,7 +30,7 @@ void SetEntryStorage(TSchedulerStorage* storage) { g_storage = storage; }
 Database& EntryDatabase()
 {
     if (!DatabasesDM) throw DatabaseError(QStringLiteral("The database module does not exist."));
-    return DatabasesDM->ADOConnection1();
+    return DatabasesDM->CalendarEntries();
 }
 
 TEntryViews& EntryViews() { return g_views; }

@@ -20,7 +20,8 @@ class TSchedulerStorage;
 TSchedulerStorage& EntryStorage();
 void SetEntryStorage(TSchedulerStorage* storage); // null: back to the store's own
 
-// The main connection of the database module (ADOConnection1). Throws
+// Where the database module reads the entries from (CalendarEntries: the
+// main connection, ADOConnection1, unless table Calendar is damaged). Throws
 // DatabaseError when the module does not exist.
 Database& EntryDatabase();
 

@@ -52,6 +52,10 @@ constexpr TProgramText Table[] = {
     {TText::CalendarDamaged, "Messages", "Database damaged",
      "The calendar database %s is damaged (%s). It has been opened read-only: you can look at the entries, export "
      "them or restore a backup, but changes cannot be saved."},
+    {TText::CalendarTableDamaged, "Messages", "Database table damaged",
+     "The calendar database %s is damaged (%s), and some entries in it cannot be read. It has been opened "
+     "read-only and shows the entries that can still be read: export them or restore a backup. Changes cannot be "
+     "saved."},
     {TText::ChangeRefusedDamaged, "Messages", "Database damaged no change",
      "The calendar database is damaged and has been opened read-only, so this change cannot be saved. Export the "
      "entries or restore a backup."},

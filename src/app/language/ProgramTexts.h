@@ -39,6 +39,7 @@ enum class TText : int {
     CalendarTableMissing,
     CalendarColumnsMissing,
     CalendarDamaged,
+    CalendarTableDamaged,
     ChangeRefusedDamaged,
     ChangeRefusedReadOnly,
     ReadOnlyTitleMark,

@@ -70,6 +70,19 @@ Database Database::Create(const QString& path, const Options& options)
     }
 }
 
+Database Database::OpenInMemory()
+{
+    auto conn = std::make_unique<Connection>();
+    const int rc = sqlite3_open_v2(":memory:", &conn->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(conn->db, rc, QStringLiteral("Cannot create a database in memory"));
+    sqlite3_extended_result_codes(conn->db, 1);
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    return Database(std::move(conn));
+}
+
 Database Database::openFile(const QString& path, const Options& options, bool created)
 {
     // Nothing here reads SQLite's memory statistics, and keeping them takes a
@@ -120,6 +133,15 @@ Database Database::openFile(const QString& path, const Options& options, bool cr
 QString Database::Path() const { return m_connection ? m_connection->path : QString(); }
 bool Database::IsReadOnly() const { return m_connection && m_connection->readOnly; }
 void Database::Close() { m_connection.reset(); }
+
+void Database::ForbidChanges()
+{
+    Exec(QStringLiteral("PRAGMA query_only = ON"));
+    connection().readOnly = true;
+}
+
+QByteArray Database::ReadFileBytes(qint64 offset, qint64 size) const { return connection().lock.ReadAt(offset, size); }
+qint64 Database::FileSize() const { return connection().lock.FileSize(); }
 
 void Database::Exec(const QString& sql)
 {

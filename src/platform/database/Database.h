@@ -46,11 +46,21 @@ public:
     // Creates a new empty database file (fails when the path exists) and
     // returns it open with the given options.
     static Database Create(const QString& path, const Options& options = {});
+    // A new empty database that lives in memory only (its Path is empty).
+    static Database OpenInMemory();
 
     bool IsOpen() const { return m_connection != nullptr; }
     QString Path() const; // absolute
     bool IsReadOnly() const;
     void Close(); // finalizes every Query of this connection and releases the file
+    // From now on every change is refused (SQLITE_READONLY) and IsReadOnly
+    // is true: for a database in memory once it has been filled.
+    void ForbidChanges();
+    // Bytes of the database file as they are on disk, past SQLite and its
+    // cache: up to `size` from `offset`, fewer at the file's end. Empty for
+    // a database in memory.
+    QByteArray ReadFileBytes(qint64 offset, qint64 size) const;
+    qint64 FileSize() const; // -1 for a database in memory
 
     // Schema statements and other SQL without parameters (several may be
     // separated by ";").

@@ -147,6 +147,25 @@ qint64 FileLock::FileSize() const
     return st.st_size;
 }
 
+QByteArray FileLock::ReadAt(qint64 offset, qint64 size) const
+{
+    if (!m_held || offset < 0 || size <= 0) return {};
+    std::lock_guard guard(registryMutex());
+    auto it = registry().find({m_device, m_inode});
+    if (it == registry().end()) return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(it->second.fd, bytes.data() + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {};
+        if (n == 0) break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 void FileLock::Release()
 {
     if (!m_held) return;

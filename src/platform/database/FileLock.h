@@ -9,6 +9,7 @@
 // descriptor per file (shared by its holders) and refuses a conflicting
 // in-process request before opening a second descriptor, which would otherwise
 // drop the locks of the connection already open.
+#include <QByteArray>
 #include <QString>
 #include <sys/types.h>
 
@@ -32,6 +33,10 @@ public:
     bool IsHeld() const { return m_held; }
     // Size of the locked file now, from its descriptor.
     qint64 FileSize() const;
+    // Up to `size` bytes of the locked file from `offset`, through the held
+    // descriptor (a descriptor of its own, once closed, would drop SQLite's
+    // record locks on the file); fewer at the file's end, empty on failure.
+    QByteArray ReadAt(qint64 offset, qint64 size) const;
     void Release();
 
 private:
