@@ -4,12 +4,19 @@
 // viewer, laid out to its end and shown. Both notes are 1 MB; every run
 // opens each of them in turns (the order alternating from run to run).
 // Target: the unbroken note at most 2 times the ordinary one.
-// Then the details popup as a grid row opens it, sized to its note and
-// shown, over 20 MB notes of both kinds: each opens within a few seconds.
+//
+// Then the windows a user waits at, over 20 MB notes, the event loop running
+// as in the program: the details popup as a grid row opens it (the note shown
+// within 1 s, the program's clock never stopped for more than 0.5 s), beside
+// the popup over an ordinary note and Qt's own viewer given the same text as
+// plain text; and the note editor of the entry editor beside the same over an
+// ordinary note. Each run takes every side once, the order turning from run
+// to run. "shown" is the time from the click to the note painted, "blocked"
+// the longest gap between the ticks of a 10 ms timer of the window's thread
+// until the note is laid out.
 //
 //   bench_note_open
-// prints, for the editor, the viewer and the popup, each side's first run
-// and median and the ratio of the medians.
+// prints each side's first run and median and the ratio of the medians.
 #include "BenchSupport.h"
 #include "entries/RecordPreviewForm.h"
 #include "platform/notes/NoteStream.h"
