@@ -27,6 +27,7 @@
 #include <QTextBlock>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -302,6 +303,42 @@ void BM_BigNotesInThePopupInTurns(benchmark::State& state)
 }
 BENCHMARK(BM_BigNotesInThePopupInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Where the popup's wait for a 20 MB note goes: the note read into a
+// document of its own on the window's thread and in a worker thread (as the
+// popup reads it), in turns.
+void BM_ReadBigNoteHereAndInAWorker(benchmark::State& state)
+{
+    BigWordsNote();
+    const auto read = [] {
+        QTextDocument doc;
+        doc.setPageSize(QSizeF(0, 0));
+        ReadNoteStream(BigWordsNote(), doc);
+        benchmark::DoNotOptimize(doc.characterCount());
+    };
+    int run = 0;
+    for (auto _ : state) {
+        const std::function<void()> here = [&] {
+            const auto start = Clock::now();
+            read();
+            RunLog::Instance().Add("read 20 MB words, window's thread",
+                                   std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        const std::function<void()> worker = [&] {
+            const auto start = Clock::now();
+            QThread* thread = QThread::create(read);
+            thread->start();
+            thread->wait();
+            delete thread;
+            RunLog::Instance().Add("read 20 MB words, worker thread",
+                                   std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        const bool hereFirst = run++ % 2 == 0;
+        (hereFirst ? here : worker)();
+        (hereFirst ? worker : here)();
+    }
+}
+BENCHMARK(BM_ReadBigNoteHereAndInAWorker)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The note editor as the entry editor holds it, over the 20 MB words note
 // and over the ordinary note, in turns: filled before it shows, shown,
 // painted, and laid out to the end while the event loop runs.
@@ -366,6 +403,8 @@ int main(int argc, char** argv)
         pair("popup 20 MB unbroken", "Qt viewer 20 MB words");
         pair("editor 20 MB words", "editor ordinary note");
     }
+    if (RunLog::Instance().Median("read 20 MB words, worker thread") > 0)
+        ran.emplace_back("read 20 MB words, worker thread", "read 20 MB words, window's thread");
     if (!ran.empty()) RunLog::Instance().Report(ran, "ms", 1.0);
     std::printf("shown: from the click to the note painted; blocked: the longest the program's clock stood still "
                 "until the note was laid out\n");

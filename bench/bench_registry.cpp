@@ -404,7 +404,7 @@ int main(int argc, char** argv)
     if (RunLog::Instance().Median(pairs.front().first) > 0) {
         std::printf("\nThe exit's save of a 50 MB settings file against a copy of the file (synced: and its fsync)\n");
         RunLog::Instance().Report(pairs);
-        std::printf("\nmedian of the paired ratios (each exit over the copy just before it)\n");
+        std::printf("\nmedian of the paired ratios (each exit over the copy of the same run)\n");
         for (const auto& [exitSide, yardstick] : pairs)
             std::printf("  %-22s over %-26s %6.2f\n", exitSide.c_str(), yardstick.c_str(),
                         benchsupport::Median(pairedRatios[yardstick]));
