@@ -4,12 +4,19 @@
 // viewer, laid out to its end and shown. Both notes are 1 MB; every run
 // opens each of them in turns (the order alternating from run to run).
 // Target: the unbroken note at most 2 times the ordinary one.
-// Then the details popup as a grid row opens it, sized to its note and
-// shown, over 20 MB notes of both kinds: each opens within a few seconds.
+//
+// Then the windows a user waits at, over 20 MB notes, the event loop running
+// as in the program: the details popup as a grid row opens it (the note shown
+// within 1 s, the program's clock never stopped for more than 0.5 s), beside
+// the popup over an ordinary note and Qt's own viewer given the same text as
+// plain text; and the note editor of the entry editor beside the same over an
+// ordinary note. Each run takes every side once, the order turning from run
+// to run. "shown" is the time from the click to the note painted, "blocked"
+// the longest gap between the ticks of a 10 ms timer of the window's thread
+// until the note is laid out.
 //
 //   bench_note_open
-// prints, for the editor, the viewer and the popup, each side's first run
-// and median and the ratio of the medians.
+// prints each side's first run and median and the ratio of the medians.
 #include "BenchSupport.h"
 #include "entries/RecordPreviewForm.h"
 #include "platform/notes/NoteStream.h"
@@ -18,10 +25,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextBlock>
+#include <QPointer>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -137,45 +148,235 @@ void BM_OpenUnbrokenAndWordsInTurns(benchmark::State& state)
 }
 BENCHMARK(BM_OpenUnbrokenAndWordsInTurns)->Iterations(Runs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The details popup as a grid row opens it: the note read, the popup sized
-// to it and shown, and its first paint; then closed.
-double OpenInPopup(const QByteArray& stream)
+// How long the GUI thread went without turning to its events: a timer that
+// ticks every 10 ms keeps the longest gap between two of its ticks (the
+// clock of the program stopped that long).
+class Ticker
 {
-    const auto start = Clock::now();
-    ShowNotePreview(stream, QPoint(100, 100), 600);
-    if (!RecordPreviewFrm) {
-        std::fprintf(stderr, "the popup did not open\n");
-        return 0;
+public:
+    Ticker()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
-    RecordPreviewFrm->repaint();
-    RecordPreviewFrm->noteEdit->viewport()->repaint();
-    QApplication::processEvents();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    RecordPreviewFrm->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ms;
+    void Start()
+    {
+        m_longest = 0;
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    double StopLongestMs()
+    {
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        const auto now = Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+    }
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
+
+// Runs the event loop until `done` or the time is up.
+void spinUntil(const std::function<bool()>& done, int limitMs)
+{
+    const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done() && Clock::now() < limit) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
-void BM_OpenBigNotesInThePopupInTurns(benchmark::State& state)
+// Runs the event loop until the text box's layout has settled: its size
+// unchanged for a while (a long note is laid out in steps after it shows).
+void spinUntilLaidOut(QTextEdit& box)
+{
+    auto last = Clock::now();
+    QMetaObject::Connection changed = QObject::connect(box.document()->documentLayout(),
+                                                       &QAbstractTextDocumentLayout::documentSizeChanged,
+                                                       [&last] { last = Clock::now(); });
+    spinUntil([&] { return Clock::now() - last > std::chrono::milliseconds(300); }, 120000);
+    QObject::disconnect(changed);
+}
+
+struct WindowRun
+{
+    double shownMs = 0;   // from the click to the note painted in the window
+    double blockedMs = 0; // the longest the program did not answer, until the note was laid out
+};
+
+void addRun(const std::string& side, const WindowRun& run)
+{
+    RunLog::Instance().Add(side + "/shown", run.shownMs);
+    RunLog::Instance().Add(side + "/blocked", run.blockedMs);
+}
+
+// The details popup as a grid row opens it: the note read, the popup sized
+// to it and shown, its first paint of the note; then the event loop runs on
+// until the note is laid out, and the popup closes.
+WindowRun OpenInPopup(const QByteArray& stream)
+{
+    Ticker ticker;
+    ticker.Start();
+    const auto start = Clock::now();
+    ShowNotePreview(stream, QPoint(100, 100), 600);
+    QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+    if (!popup) {
+        std::fprintf(stderr, "the popup did not open\n");
+        return {};
+    }
+    spinUntil([&] { return !popup || !popup->NoteLoading(); }, 120000);
+    if (!popup) return {};
+    popup->repaint();
+    popup->noteEdit->viewport()->repaint();
+    QApplication::processEvents();
+    WindowRun run;
+    run.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    spinUntilLaidOut(*popup->noteEdit);
+    run.blockedMs = ticker.StopLongestMs();
+    if (popup->noteEdit->document()->isEmpty() != stream.isEmpty()) std::fprintf(stderr, "the popup shows no note\n");
+    popup->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return run;
+}
+
+// The yardstick outside our code: Qt's own viewer given the note's text as
+// plain text, in the popup's size, shown and painted, and laid out as above.
+WindowRun OpenPlainInQtViewer(const QString& text)
+{
+    Ticker ticker;
+    ticker.Start();
+    const auto start = Clock::now();
+    QTextBrowser viewer;
+    viewer.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    viewer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewer.resize(600, 400);
+    viewer.setPlainText(text);
+    viewer.show();
+    viewer.viewport()->repaint();
+    QApplication::processEvents();
+    WindowRun run;
+    run.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    spinUntilLaidOut(viewer);
+    run.blockedMs = ticker.StopLongestMs();
+    return run;
+}
+
+QString PlainText(const QByteArray& stream)
+{
+    QTextDocument doc;
+    ReadNoteStream(stream, doc);
+    return doc.toPlainText();
+}
+
+const QByteArray& OrdinaryNote()
+{
+    static const QByteArray stream = MakeWordsNote(2000);
+    return stream;
+}
+
+// Every run opens each 20 MB note in the popup, the ordinary note in the
+// popup and the words note's text in Qt's viewer, in an order that turns
+// from run to run.
+void BM_BigNotesInThePopupInTurns(benchmark::State& state)
 {
     BigUnbrokenNote();
     BigWordsNote();
+    static const QString plain = PlainText(BigWordsNote());
+    const std::vector<std::function<void()>> sides = {
+        [] { addRun("popup 20 MB words", OpenInPopup(BigWordsNote())); },
+        [] { addRun("popup 20 MB unbroken", OpenInPopup(BigUnbrokenNote())); },
+        [] { addRun("popup ordinary note", OpenInPopup(OrdinaryNote())); },
+        [] { addRun("Qt viewer 20 MB words", OpenPlainInQtViewer(plain)); },
+    };
     int run = 0;
     for (auto _ : state) {
-        const bool unbrokenFirst = run++ % 2 == 0;
-        const std::function<void()> unbroken = [] {
-            RunLog::Instance().Add("details popup, 20 MB/unbroken", OpenInPopup(BigUnbrokenNote()));
-        };
-        const std::function<void()> words = [] {
-            RunLog::Instance().Add("details popup, 20 MB/words", OpenInPopup(BigWordsNote()));
-        };
-        (unbrokenFirst ? unbroken : words)();
-        (unbrokenFirst ? words : unbroken)();
+        for (size_t i = 0; i < sides.size(); ++i) sides[(size_t(run) + i) % sides.size()]();
+        ++run;
     }
     state.counters["unbroken_bytes"] = double(BigUnbrokenNote().size());
     state.counters["words_bytes"] = double(BigWordsNote().size());
 }
-BENCHMARK(BM_OpenBigNotesInThePopupInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BigNotesInThePopupInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where the popup's wait for a 20 MB note goes: the note read into a
+// document of its own on the window's thread and in a worker thread (as the
+// popup reads it), in turns.
+void BM_ReadBigNoteHereAndInAWorker(benchmark::State& state)
+{
+    BigWordsNote();
+    const auto read = [] {
+        QTextDocument doc;
+        doc.setPageSize(QSizeF(0, 0));
+        ReadNoteStream(BigWordsNote(), doc);
+        benchmark::DoNotOptimize(doc.characterCount());
+    };
+    int run = 0;
+    for (auto _ : state) {
+        const std::function<void()> here = [&] {
+            const auto start = Clock::now();
+            read();
+            RunLog::Instance().Add("read 20 MB words, window's thread",
+                                   std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        const std::function<void()> worker = [&] {
+            const auto start = Clock::now();
+            QThread* thread = QThread::create(read);
+            thread->start();
+            thread->wait();
+            delete thread;
+            RunLog::Instance().Add("read 20 MB words, worker thread",
+                                   std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        const bool hereFirst = run++ % 2 == 0;
+        (hereFirst ? here : worker)();
+        (hereFirst ? worker : here)();
+    }
+}
+BENCHMARK(BM_ReadBigNoteHereAndInAWorker)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The note editor as the entry editor holds it, over the 20 MB words note
+// and over the ordinary note, in turns: filled before it shows, shown,
+// painted, and laid out to the end while the event loop runs.
+WindowRun OpenInEditorWindow(const QByteArray& stream)
+{
+    Ticker ticker;
+    ticker.Start();
+    const auto start = Clock::now();
+    TNoteEditor editor;
+    editor.resize(700, 300);
+    editor.ensurePolished();
+    editor.document()->setPageSize(QSizeF(0, 0));
+    if (!ReadNoteStream(stream, *editor.document())) std::fprintf(stderr, "the note did not read\n");
+    editor.show();
+    editor.viewport()->repaint();
+    QApplication::processEvents();
+    WindowRun run;
+    run.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    spinUntilLaidOut(editor);
+    run.blockedMs = ticker.StopLongestMs();
+    return run;
+}
+
+void BM_BigNoteInTheEditorInTurns(benchmark::State& state)
+{
+    BigWordsNote();
+    int run = 0;
+    for (auto _ : state) {
+        const bool bigFirst = run++ % 2 == 0;
+        const std::function<void()> big = [] { addRun("editor 20 MB words", OpenInEditorWindow(BigWordsNote())); };
+        const std::function<void()> ordinary = [] {
+            addRun("editor ordinary note", OpenInEditorWindow(OrdinaryNote()));
+        };
+        (bigFirst ? big : ordinary)();
+        (bigFirst ? ordinary : big)();
+    }
+}
+BENCHMARK(BM_BigNoteInTheEditorInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -189,9 +390,23 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // The comparisons that ran (a filter may leave some out), timed in ms.
     std::vector<std::pair<std::string, std::string>> ran;
-    for (const char* where : {"note editor", "details viewer", "details popup, 20 MB"})
+    for (const char* where : {"note editor", "details viewer"})
         if (RunLog::Instance().Median(std::string(where) + "/unbroken") > 0)
             ran.emplace_back(std::string(where) + "/unbroken", std::string(where) + "/words");
+    for (const char* measure : {"/shown", "/blocked"}) {
+        const auto pair = [&](const char* side, const char* yardstick) {
+            if (RunLog::Instance().Median(side + std::string(measure)) > 0)
+                ran.emplace_back(side + std::string(measure), yardstick + std::string(measure));
+        };
+        pair("popup 20 MB words", "popup ordinary note");
+        pair("popup 20 MB words", "Qt viewer 20 MB words");
+        pair("popup 20 MB unbroken", "Qt viewer 20 MB words");
+        pair("editor 20 MB words", "editor ordinary note");
+    }
+    if (RunLog::Instance().Median("read 20 MB words, worker thread") > 0)
+        ran.emplace_back("read 20 MB words, worker thread", "read 20 MB words, window's thread");
     if (!ran.empty()) RunLog::Instance().Report(ran, "ms", 1.0);
+    std::printf("shown: from the click to the note painted; blocked: the longest the program's clock stood still "
+                "until the note was laid out\n");
     return 0;
 }

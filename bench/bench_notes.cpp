@@ -1,9 +1,11 @@
 // Opening a long note: the stored stream read into a document and laid out
 // into pages, against Qt's own HTML import of the same content plus the same
-// layout. Target: the stream side at most 1.5 times the HTML side.
+// layout. Target: the stream side at most 1.5 times the HTML side. Every run
+// times both sides, the one going first changing from run to run.
 //
-//   bench_notes --benchmark_repetitions=7
-// prints both sides' medians and their ratio at the end.
+//   bench_notes
+// prints both sides' first run and median and the ratio of the medians.
+#include "BenchSupport.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteStream.h"
 
@@ -103,64 +105,51 @@ const Content& LongNote()
     return content;
 }
 
-struct Side
-{
-    std::vector<double> seconds;
-    double Median() const
-    {
-        std::vector<double> v = seconds;
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-};
-Side& StreamSide()
-{
-    static Side s;
-    return s;
-}
-Side& HtmlSide()
-{
-    static Side s;
-    return s;
-}
-
+using benchsupport::RunLog;
 using Clock = std::chrono::steady_clock;
 
-void BM_LoadStreamAndLayOut(benchmark::State& state)
+double LoadStreamAndLayOut(const Content& content, bool& ok)
 {
-    const Content& content = LongNote();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        TNoteDocument doc;
-        doc.setPageSize(PageArea);
-        if (!ReadNoteStream(content.stream, doc)) state.SkipWithError("the stream did not read");
-        const int pages = doc.pageCount(); // lays the whole note out
-        benchmark::DoNotOptimize(pages);
-        StreamSide().seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        if (pages != content.pages) state.SkipWithError("page count differs");
-    }
-    state.counters["pages"] = content.pages;
-    state.counters["bytes"] = double(content.stream.size());
+    const auto start = Clock::now();
+    TNoteDocument doc;
+    doc.setPageSize(PageArea);
+    ok = ReadNoteStream(content.stream, doc);
+    const int pages = doc.pageCount(); // lays the whole note out
+    benchmark::DoNotOptimize(pages);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ok = ok && pages == content.pages;
+    return seconds;
 }
-BENCHMARK(BM_LoadStreamAndLayOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SetHtmlAndLayOut(benchmark::State& state)
+double SetHtmlAndLayOut(const Content& content)
+{
+    const auto start = Clock::now();
+    QTextDocument doc;
+    doc.setPageSize(PageArea);
+    doc.setHtml(content.html);
+    const int pages = doc.pageCount();
+    benchmark::DoNotOptimize(pages);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Both sides in every run, the one that goes first changing from run to run.
+void BM_StreamAndHtmlInTurns(benchmark::State& state)
 {
     const Content& content = LongNote();
+    int run = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        QTextDocument doc;
-        doc.setPageSize(PageArea);
-        doc.setHtml(content.html);
-        const int pages = doc.pageCount();
-        benchmark::DoNotOptimize(pages);
-        HtmlSide().seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        bool ok = true;
+        const bool streamFirst = run++ % 2 == 0;
+        if (!streamFirst) RunLog::Instance().Add("setHtml + layout", SetHtmlAndLayOut(content));
+        RunLog::Instance().Add("stream + layout", LoadStreamAndLayOut(content, ok));
+        if (streamFirst) RunLog::Instance().Add("setHtml + layout", SetHtmlAndLayOut(content));
+        if (!ok) state.SkipWithError("the stream did not read, or its page count differs");
     }
     state.counters["pages"] = content.pages;
-    state.counters["bytes"] = double(content.html.toUtf8().size());
+    state.counters["stream_bytes"] = double(content.stream.size());
+    state.counters["html_bytes"] = double(content.html.toUtf8().size());
 }
-BENCHMARK(BM_SetHtmlAndLayOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamAndHtmlInTurns)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -168,13 +157,10 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double stream = StreamSide().Median(), html = HtmlSide().Median();
-    if (stream > 0 && html > 0)
-        std::printf("%d-page note, median of all runs: stream + layout %.1f ms, setHtml + layout %.1f ms, ratio %.2f\n",
-                    LongNote().pages, stream * 1e3, html * 1e3, stream / html);
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    if (RunLog::Instance().Median("stream + layout") > 0) {
+        std::printf("\n%d-page note\n", LongNote().pages);
+        RunLog::Instance().Report({{"stream + layout", "setHtml + layout"}});
+    }
     return 0;
 }

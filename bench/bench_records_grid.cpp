@@ -1,5 +1,5 @@
-// The records grid over a storage of 1,000 entries and of 10,000, 100,000
-// and 300,000 (one in ten recurring): selecting a month until the grid's
+// The records grid over a storage of 1,000 entries and of 10,000, 100,000,
+// 300,000 and 1,000,000 (one in ten recurring): selecting a month until the grid's
 // model is filled (RefreshEntriesGrid), and the first paint of the filled
 // grid into an image.
 //
@@ -131,7 +131,7 @@ TSchedulerStorage& storageOf(int count)
 std::string fillName(int count) { return "month fill/" + std::to_string(count); }
 std::string firstFillName(int count) { return "first fill after a load/" + std::to_string(count); }
 
-const int Sizes[] = {SmallCount, 10'000, LargeCount, 300'000};
+const int Sizes[] = {SmallCount, 10'000, LargeCount, 300'000, 1'000'000};
 
 // A storage filled anew, as the start-up load leaves it: nothing queried yet.
 std::unique_ptr<TSchedulerStorage> loadedStorage(int count)
@@ -141,8 +141,10 @@ std::unique_ptr<TSchedulerStorage> loadedStorage(int count)
     return storage;
 }
 
-// One fill of the month through the grid, in seconds.
-double fillOnce(TSchedulerStorage& storage)
+// One fill of the month through the grid, in seconds; its processor time
+// goes to `cpuSeconds` (on a busy machine the wall clock holds waits for the
+// processor too).
+double fillOnce(TSchedulerStorage& storage, double* cpuSeconds = nullptr)
 {
     SetEntryStorage(&storage);
     TRecordsGrid grid;
@@ -150,9 +152,11 @@ double fillOnce(TSchedulerStorage& storage)
     MonthSelection navigator;
     EntryViews() = {&grid, &navigator, nullptr, nullptr, nullptr};
     GridDateRange() = {};
+    const double cpuStarted = benchsupport::ProcessCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
     RefreshEntriesGrid(true);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (cpuSeconds) *cpuSeconds = benchsupport::ProcessCpuSeconds() - cpuStarted;
     benchmark::DoNotOptimize(grid.RecordCount());
     EntryViews() = {};
     GridDateRange() = {};
@@ -169,8 +173,10 @@ void BM_FirstFillAfterLoad(benchmark::State& state)
         for (size_t i = 0; i < std::size(Sizes); ++i) {
             const int count = Sizes[(turn + i) % std::size(Sizes)];
             auto storage = loadedStorage(count);
-            const double seconds = fillOnce(*storage);
+            double cpu = 0;
+            const double seconds = fillOnce(*storage, &cpu);
             benchsupport::RunLog::Instance().Add(firstFillName(count), seconds);
+            benchsupport::RunLog::Instance().Add("processor time of the " + firstFillName(count), cpu);
             total += seconds;
         }
         ++turn;
@@ -281,10 +287,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!benchsupport::RunInterleaved(argc, argv)) return 1;
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const int count : {10'000, LargeCount, 300'000}) {
+    for (const int count : {10'000, LargeCount, 300'000, 1'000'000}) {
         pairs.emplace_back(firstFillName(count), firstFillName(SmallCount));
+        pairs.emplace_back("processor time of the " + firstFillName(count),
+                           "processor time of the " + firstFillName(SmallCount));
         pairs.emplace_back(fillName(count), fillName(SmallCount));
     }
-    benchsupport::RunLog::Instance().Report(pairs);
+    benchsupport::RunLog& log = benchsupport::RunLog::Instance();
+    log.Report(pairs);
+    // The target: no faster growth than the entries' (300,000 within 4 times 100,000).
+    for (const auto& name : {firstFillName(300'000), "processor time of the " + firstFillName(300'000),
+                             fillName(300'000), firstFillName(1'000'000),
+                             "processor time of the " + firstFillName(1'000'000)}) {
+        const std::string base = name.substr(0, name.find('/')) + "/" + std::to_string(LargeCount);
+        if (log.Median(base) > 0)
+            std::printf("%s over %s: %.2f\n", name.c_str(), base.c_str(), log.Median(name) / log.Median(base));
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,31 +52,47 @@ struct ScannedKey
 };
 
 template <class Key>
-void fillKey(benchmark::State& state)
+double fillKey(const QStringList& names)
 {
-    const int count = int(state.range(0));
+    const QByteArray data(4, '\1');
+    const auto start = std::chrono::steady_clock::now();
+    Key key;
+    for (const QString& name : names) key.setValue({name, RegFile::REG_DWORD, data});
+    benchmark::DoNotOptimize(key);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+QStringList valueNames(int count)
+{
     QStringList names;
     for (int i = 0; i < count; ++i) names << valueName(i);
-    const QByteArray data(4, '\1');
+    return names;
+}
+
+// A key filled with range(0) values through its hashed lookup, beside the
+// same with 10,000 values and the former scanned lookup with 10,000 (the
+// scan grows with the square of the count, so only the small key is
+// scanned), the three taking turns at going first.
+void BM_FillKeyInTurns(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QStringList names = valueNames(count), small = valueNames(10000);
+    const std::string hashed = "fill hashed/" + std::to_string(count);
+    const std::vector<std::function<void()>> sides = {
+        [&] { RunLog::Instance().Add(hashed, fillKey<RegFile::RegNode>(names)); },
+        [&] { RunLog::Instance().Add("fill hashed/10000 (beside " + std::to_string(count) + ")",
+                                     fillKey<RegFile::RegNode>(small)); },
+        [&] { RunLog::Instance().Add("fill scanned/10000 (beside " + std::to_string(count) + ")",
+                                     fillKey<ScannedKey>(small)); },
+    };
+    int run = 0;
     for (auto _ : state) {
-        Key key;
-        for (const QString& name : names) key.setValue({name, RegFile::REG_DWORD, data});
-        benchmark::DoNotOptimize(key);
+        for (size_t i = 0; i < sides.size(); ++i) sides[(size_t(run) + i) % sides.size()]();
+        ++run;
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-
-void BM_FillKeyHashed(benchmark::State& state)
-{
-    fillKey<RegFile::RegNode>(state);
-}
-BENCHMARK(BM_FillKeyHashed)->Arg(10000)->Arg(40000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
-
-void BM_FillKeyScanned(benchmark::State& state)
-{
-    fillKey<ScannedKey>(state);
-}
-BENCHMARK(BM_FillKeyScanned)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillKeyInTurns)->Arg(40000)->Arg(200000)->Arg(400000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 QByteArray manyValuesFile(int count)
 {
@@ -87,15 +104,37 @@ QByteArray manyValuesFile(int count)
     return text;
 }
 
-// What the start costs for the settings file alone: reading it.
-void BM_ParseManyValues(benchmark::State& state)
+// What the start costs for the settings file alone: reading it, beside the
+// least any reader of its lines does (the bytes split into a list of lines),
+// the two taking turns at going first.
+void BM_ParseManyValuesInTurns(benchmark::State& state)
 {
     const QByteArray text = manyValuesFile(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(RegFile::Parse(text));
+    const std::string count = std::to_string(state.range(0));
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    const std::function<void()> parse = [&] {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(RegFile::Parse(text));
+        RunLog::Instance().Add("parse/" + count, seconds(start));
+    };
+    const std::function<void()> split = [&] {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(text.split('\n'));
+        RunLog::Instance().Add("split into lines/" + count, seconds(start));
+    };
+    int run = 0;
+    for (auto _ : state) {
+        const bool parseFirst = run++ % 2 == 0;
+        (parseFirst ? parse : split)();
+        (parseFirst ? split : parse)();
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_ParseManyValues)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseManyValuesInTurns)->Arg(40000)->Arg(200000)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // A settings folder of its own for the hive benchmarks.
 class ScratchSettings
@@ -195,8 +234,9 @@ QByteArray largeSettingsFile()
 
 // The exit of the program against a plain copy of its 50 MB settings file,
 // side by side in every run: each run copies the file (read and written in
-// blocks, as cp does) and then saves the exit's change set through the hive,
-// as the program writes it: the savers' values and those the windows and
+// blocks, as cp does) and saves the exit's change set through the hive, the
+// two taking turns at going first from run to run. The change set is the
+// one the program writes: the savers' values and those the windows and
 // modules write as they are destroyed, some 80 values under a few keys, held in
 // one batch from the exit command to the end of the shutdown.
 //
@@ -244,39 +284,54 @@ void BM_ExitAgainstPlainCopy(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             TRegistry(hive).KeyExists(QStringLiteral("\\Software"));
         }
-        const auto t0 = Clock::now();
-        Clock::time_point copied;
-        {
+        // The copy, timed as written and as synced to the disk.
+        double copy = 0, syncedCopy = 0;
+        const auto copyFile = [&] {
+            const auto t0 = Clock::now();
             QFile source(path), target(copyPath);
             source.open(QIODevice::ReadOnly);
             target.open(QIODevice::WriteOnly | QIODevice::Truncate);
             for (qint64 n; (n = source.read(buffer.data(), buffer.size())) > 0;) target.write(buffer.constData(), n);
             target.flush();
-            copied = Clock::now();
+            copy = seconds(Clock::now() - t0);
             ::fsync(target.handle());
-        }
-        const auto t1 = Clock::now();
-        const quint64 comparesBefore = hive.CompareCount();
-        {
-            TRegistryBatch batch(hive);
-            for (const QString& key : keys) {
-                TRegistry reg(hive);
-                reg.OpenKey(product + key, true);
-                for (int i = 0; i < 16; ++i) reg.WriteString(QStringLiteral("Setting%1").arg(i), QString::number(round + i));
+            syncedCopy = seconds(Clock::now() - t0);
+        };
+        double exit = 0;
+        const auto exitSave = [&] {
+            const auto t1 = Clock::now();
+            const quint64 comparesBefore = hive.CompareCount();
+            {
+                TRegistryBatch batch(hive);
+                for (const QString& key : keys) {
+                    TRegistry reg(hive);
+                    reg.OpenKey(product + key, true);
+                    for (int i = 0; i < 16; ++i)
+                        reg.WriteString(QStringLiteral("Setting%1").arg(i), QString::number(round + i));
+                }
+                batch.Commit();
             }
-            batch.Commit();
+            exit = seconds(Clock::now() - t1);
+            exitCompares += double(hive.CompareCount() - comparesBefore);
+        };
+        // The two take turns at going first, case by case.
+        static int turns[2] = {0, 0};
+        if (turns[justSaved]++ % 2 == 0) {
+            copyFile();
+            exitSave();
+        } else {
+            exitSave();
+            copyFile();
         }
-        const auto t2 = Clock::now();
-        exitCompares += double(hive.CompareCount() - comparesBefore);
-        copySeconds += seconds(copied - t0);
-        syncedCopySeconds += seconds(t1 - t0);
-        exitSeconds += seconds(t2 - t1);
-        RunLog::Instance().Add("plain copy" + label, seconds(copied - t0));
-        RunLog::Instance().Add("synced copy" + label, seconds(t1 - t0));
-        RunLog::Instance().Add("exit" + label, seconds(t2 - t1));
-        pairedRatios["plain copy" + label].push_back(seconds(t2 - t1) / seconds(copied - t0));
-        pairedRatios["synced copy" + label].push_back(seconds(t2 - t1) / seconds(t1 - t0));
-        state.SetIterationTime(seconds(t2 - t1));
+        copySeconds += copy;
+        syncedCopySeconds += syncedCopy;
+        exitSeconds += exit;
+        RunLog::Instance().Add("plain copy" + label, copy);
+        RunLog::Instance().Add("synced copy" + label, syncedCopy);
+        RunLog::Instance().Add("exit" + label, exit);
+        pairedRatios["plain copy" + label].push_back(exit / copy);
+        pairedRatios["synced copy" + label].push_back(exit / syncedCopy);
+        state.SetIterationTime(exit);
     }
     const double runs = double(state.iterations());
     state.SetLabel(kExitCase[justSaved]);
@@ -329,6 +384,16 @@ BENCHMARK(BM_ReadDamagedFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::vector<std::pair<std::string, std::string>> engine;
+    for (const int count : {40000, 200000, 400000}) {
+        const std::string n = std::to_string(count);
+        engine.push_back({"fill hashed/" + n, "fill hashed/10000 (beside " + n + ")"});
+        engine.push_back({"fill scanned/10000 (beside " + n + ")", "fill hashed/10000 (beside " + n + ")"});
+    }
+    for (const char* count : {"40000", "200000"})
+        engine.push_back({std::string("parse/") + count, std::string("split into lines/") + count});
+    std::erase_if(engine, [](const auto& pair) { return RunLog::Instance().Median(pair.first) <= 0; });
+    if (!engine.empty()) RunLog::Instance().Report(engine);
     // Every run of the exit beside the copies made just before it.
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const char* exitCase : kExitCase) {
@@ -339,7 +404,7 @@ int main(int argc, char** argv)
     if (RunLog::Instance().Median(pairs.front().first) > 0) {
         std::printf("\nThe exit's save of a 50 MB settings file against a copy of the file (synced: and its fsync)\n");
         RunLog::Instance().Report(pairs);
-        std::printf("\nmedian of the paired ratios (each exit over the copy just before it)\n");
+        std::printf("\nmedian of the paired ratios (each exit over the copy of the same run)\n");
         for (const auto& [exitSide, yardstick] : pairs)
             std::printf("  %-22s over %-26s %6.2f\n", exitSide.c_str(), yardstick.c_str(),
                         benchsupport::Median(pairedRatios[yardstick]));

@@ -1,8 +1,11 @@
 // RTF leaves and enters notes on Save As, Copy, Paste and Insert File.
-//  - A 200-page note (text, tables, pictures) saved as RTF and read back.
-//  - The reader's throughput on a 5 MB RTF file against Debian's unrtf
-//    converting the same file to text (the whole process: start, read,
-//    convert, exit), in the same run.
+//  - A 200-page note (text, tables, pictures) saved as RTF and read back,
+//    against Qt's own rich-text writer and reader (HTML) on the same note.
+//  - The reader on a 5 MB RTF file against Debian's unrtf converting the same
+//    file to text (the whole process: start, read, convert, exit).
+// Each comparison times both sides in every run, the one going first changing
+// from run to run; the end prints each side's first run and median.
+#include "BenchSupport.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/RtfReader.h"
 #include "platform/notes/RtfWriter.h"
@@ -23,7 +26,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,42 +92,86 @@ void BuildNote(QTextDocument& doc, int pages, bool pictures)
     }
 }
 
-const QByteArray& NoteRtf()
+using benchsupport::RunLog;
+
+double SecondsOf(const std::function<void()>& work)
 {
-    static const QByteArray rtf = [] {
-        QTextDocument doc;
-        BuildNote(doc, 200, true);
-        return WriteRtf(doc);
-    }();
-    return rtf;
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
 }
 
-void BM_WriteRtf200Pages(benchmark::State& state)
+// Runs the two sides of a comparison once each, the one going first changing
+// from run to run.
+void InTurns(int run, const std::function<void()>& ours, const std::function<void()>& yardstick)
+{
+    if (run % 2) yardstick();
+    ours();
+    if (!(run % 2)) yardstick();
+}
+
+// A 200-page note written as RTF, against Qt's own writer of rich text (its
+// HTML) writing the same document.
+void BM_Write200PagesInTurns(benchmark::State& state)
 {
     QTextDocument doc;
     BuildNote(doc, 200, true);
-    qint64 bytes = 0;
+    qint64 rtfBytes = 0, htmlBytes = 0;
+    int run = 0;
     for (auto _ : state) {
-        const QByteArray rtf = WriteRtf(doc);
-        bytes = rtf.size();
-        benchmark::DoNotOptimize(rtf.data());
+        InTurns(
+            run++,
+            [&] {
+                RunLog::Instance().Add("write RTF, 200 pages", SecondsOf([&] {
+                                           const QByteArray rtf = WriteRtf(doc);
+                                           rtfBytes = rtf.size();
+                                           benchmark::DoNotOptimize(rtf.data());
+                                       }));
+            },
+            [&] {
+                RunLog::Instance().Add("Qt toHtml, 200 pages", SecondsOf([&] {
+                                           const QString html = doc.toHtml();
+                                           htmlBytes = html.size();
+                                           benchmark::DoNotOptimize(html.data());
+                                       }));
+            });
     }
-    state.counters["rtf_bytes"] = double(bytes);
+    state.counters["rtf_bytes"] = double(rtfBytes);
+    state.counters["html_chars"] = double(htmlBytes);
 }
-BENCHMARK(BM_WriteRtf200Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write200PagesInTurns)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadRtf200Pages(benchmark::State& state)
+// The same note's RTF read into a document, against Qt's HTML reader reading
+// the same note's HTML.
+void BM_Read200PagesInTurns(benchmark::State& state)
 {
-    const QByteArray& rtf = NoteRtf();
+    QTextDocument source;
+    BuildNote(source, 200, true);
+    const QByteArray rtf = WriteRtf(source);
+    const QString html = source.toHtml();
+    int run = 0;
     for (auto _ : state) {
-        QTextDocument doc;
-        const RtfReadResult result = ReadRtf(doc, rtf);
-        if (!result.ok) state.SkipWithError("not read");
-        benchmark::DoNotOptimize(doc.characterCount());
+        InTurns(
+            run++,
+            [&] {
+                RunLog::Instance().Add("read RTF, 200 pages", SecondsOf([&] {
+                                           QTextDocument doc;
+                                           if (!ReadRtf(doc, rtf).ok) state.SkipWithError("not read");
+                                           benchmark::DoNotOptimize(doc.characterCount());
+                                       }));
+            },
+            [&] {
+                RunLog::Instance().Add("Qt setHtml, 200 pages", SecondsOf([&] {
+                                           QTextDocument doc;
+                                           doc.setHtml(html);
+                                           benchmark::DoNotOptimize(doc.characterCount());
+                                       }));
+            });
     }
-    state.SetBytesProcessed(state.iterations() * rtf.size());
+    state.counters["rtf_bytes"] = double(rtf.size());
 }
-BENCHMARK(BM_ReadRtf200Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read200PagesInTurns)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 5 MB: our reader against unrtf ------------------------------------
 
@@ -151,46 +202,42 @@ QString LargeRtfFile()
     return path;
 }
 
-void BM_ReadRtf5MB(benchmark::State& state)
-{
-    QFile file(LargeRtfFile());
-    file.open(QIODevice::ReadOnly);
-    const QByteArray rtf = file.readAll();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        // As Insert File does it: the file is read, then parsed.
-        QFile in(LargeRtfFile());
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
-        QTextDocument doc;
-        if (!ReadRtf(doc, bytes).ok) state.SkipWithError("not read");
-        benchmark::DoNotOptimize(doc.characterCount());
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-    }
-    state.SetBytesProcessed(state.iterations() * rtf.size());
-}
-BENCHMARK(BM_ReadRtf5MB)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_UnrtfText5MB(benchmark::State& state)
+// As Insert File reads it (the file read, then parsed), against unrtf
+// converting the same file to text (the whole process: start, read, convert,
+// exit).
+void BM_Read5MBAndUnrtfInTurns(benchmark::State& state)
 {
     const QString path = LargeRtfFile();
-    const qint64 size = QFile(path).size();
+    int run = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess unrtf;
-        unrtf.setStandardOutputFile(QProcess::nullDevice());
-        unrtf.start("unrtf", {"--text", path});
-        if (!unrtf.waitForFinished(-1) || unrtf.exitCode() != 0) {
-            state.SkipWithError("unrtf failed");
-            break;
-        }
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        InTurns(
+            run++,
+            [&] {
+                RunLog::Instance().Add("read RTF, 5 MB file", SecondsOf([&] {
+                                           QFile in(path);
+                                           in.open(QIODevice::ReadOnly);
+                                           const QByteArray bytes = in.readAll();
+                                           QTextDocument doc;
+                                           if (!ReadRtf(doc, bytes).ok) state.SkipWithError("not read");
+                                           benchmark::DoNotOptimize(doc.characterCount());
+                                       }));
+            },
+            [&] {
+                QProcess unrtf;
+                unrtf.setStandardOutputFile(QProcess::nullDevice());
+                const double seconds = SecondsOf([&] {
+                    unrtf.start("unrtf", {"--text", path});
+                    unrtf.waitForFinished(-1);
+                });
+                if (unrtf.exitStatus() != QProcess::NormalExit || unrtf.exitCode() != 0)
+                    state.SkipWithError("unrtf failed");
+                else
+                    RunLog::Instance().Add("unrtf --text, 5 MB file", seconds);
+            });
     }
-    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["file_bytes"] = double(QFile(path).size());
 }
-BENCHMARK(BM_UnrtfText5MB)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read5MBAndUnrtfInTurns)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -198,10 +245,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& pair : {std::pair<std::string, std::string>{"write RTF, 200 pages", "Qt toHtml, 200 pages"},
+                             {"read RTF, 200 pages", "Qt setHtml, 200 pages"},
+                             {"read RTF, 5 MB file", "unrtf --text, 5 MB file"}})
+        if (RunLog::Instance().Median(pair.first) > 0) pairs.push_back(pair);
+    if (!pairs.empty()) RunLog::Instance().Report(pairs);
     workDir.reset();
     return 0;
 }

@@ -30,7 +30,11 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextDocument>
+#include <QThread>
 #include <QWindow>
+
+#include <memory>
+#include <utility>
 
 TRecordPreviewFrm* RecordPreviewFrm = nullptr;
 
@@ -193,7 +197,7 @@ void TRecordPreviewFrm::LoadNote(const QByteArray& note)
 
 int TRecordPreviewFrm::DocumentHeight(int limit) const
 {
-    QTextDocument* doc = noteEdit->document();
+    QTextDocument* doc = MeasuredDocument();
     // At the width the viewer will have: before the popup shows, the
     // viewport has not been placed yet and is far narrower, and a long note
     // laid out at that width took many times as many lines.
@@ -217,7 +221,7 @@ qreal TRecordPreviewFrm::StartHeight(int characters, int width) const
 {
     // The start alone, in a document set up as the note's: never taller
     // than it is within the whole note.
-    QTextDocument* doc = noteEdit->document();
+    QTextDocument* doc = MeasuredDocument();
     QTextCursor start(doc);
     start.setPosition(characters, QTextCursor::KeepAnchor);
     QTextDocument scratch;
@@ -383,15 +387,12 @@ void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, in
     ShowNotePreview(note, screenPos, width);
 }
 
-void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width)
-{
-    TRecordPreviewFrm* popup = RecordPreviewFrm ? RecordPreviewFrm : new TRecordPreviewFrm();
-    popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : DesignHeight);
-    // The viewer's height at that size, before the popup is shown.
-    popup->layout()->invalidate();
-    popup->layout()->activate();
-    popup->LoadNote(note);
+namespace {
 
+// Grows the popup to its note (fitted to the screen below the point, or
+// above it when even the minimum height does not fit below) and shows it.
+void placeAndShow(TRecordPreviewFrm* popup, QPoint screenPos, int width)
+{
     int x = screenPos.x(), y = screenPos.y();
     const QScreen* screen = QGuiApplication::screenAt(screenPos);
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -421,4 +422,127 @@ void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width)
                        std::max(height, int(TRecordPreviewFrm::MinHeight)));
     popup->show();
     popup->raise();
+}
+
+// A note this long is read in a worker thread: read on the spot, a note of
+// megabytes held the program still for seconds.
+constexpr qsizetype BackgroundNoteSize = 1 << 20;
+
+// The loads still running; waited for when the application ends, so that no
+// worker outlives it.
+QList<QThread*>& runningLoads()
+{
+    static QList<QThread*> loads;
+    return loads;
+}
+
+void waitForLoads()
+{
+    // A load's end deletes its thread through the event loop, which has
+    // ended: the remaining ones are waited for and deleted here.
+    for (QThread* thread : std::exchange(runningLoads(), {})) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+} // namespace
+
+QTextDocument* TRecordPreviewFrm::MeasuredDocument() const
+{
+    return m_incoming ? m_incoming : noteEdit->document();
+}
+
+void TRecordPreviewFrm::LoadNoteInBackground(const QByteArray& note, QPoint screenPos, int width)
+{
+    noteEdit->clear();
+    noteEdit->viewport()->setCursor(Qt::BusyCursor);
+    const int load = m_loading = ++m_loads;
+    // Set up as the viewer's own document, with no page size: nothing is laid
+    // out before the viewer has it.
+    noteEdit->ensurePolished();
+    const QTextDocument* own = noteEdit->document();
+    struct Job
+    {
+        QByteArray note;
+        QFont font;
+        QTextOption option;
+        qreal margin = 0;
+        QThread* target = nullptr;
+        std::unique_ptr<QTextDocument> doc; // read, and living in the target thread
+    };
+    auto job = std::make_shared<Job>(Job{note, own->defaultFont(), own->defaultTextOption(), own->documentMargin(),
+                                         QThread::currentThread(), nullptr});
+    QThread* thread = QThread::create([job] {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(job->font);
+        doc->setDefaultTextOption(job->option);
+        doc->setDocumentMargin(job->margin);
+        doc->setPageSize(QSizeF(0, 0));
+        // A damaged note shows as an empty one.
+        if (!ReadNoteStream(job->note, *doc)) doc->clear();
+        job->note = QByteArray();
+        doc->moveToThread(job->target);
+        job->doc = std::move(doc);
+    });
+    if (runningLoads().isEmpty()) {
+        static const bool registered = [] {
+            qAddPostRoutine(waitForLoads);
+            return true;
+        }();
+        Q_UNUSED(registered);
+    }
+    runningLoads().append(thread);
+    // The popup takes the document when it still waits for this load; the
+    // thread's own handler, after it, deletes what was not taken.
+    connect(thread, &QThread::finished, this, [this, job, load, screenPos, width] {
+        if (m_loading != load || !job->doc) return;
+        m_loading = 0;
+        TakeNote(job->doc.release(), screenPos, width);
+    });
+    QObject::connect(thread, &QThread::finished, thread, [job, thread] {
+        job->doc.reset();
+        runningLoads().removeOne(thread);
+        thread->deleteLater();
+    });
+    thread->start();
+}
+
+void TRecordPreviewFrm::TakeNote(QTextDocument* doc, QPoint screenPos, int width)
+{
+    noteEdit->viewport()->unsetCursor();
+    // Measured and sized before the viewer has it: each new viewer width lays
+    // the note out again.
+    m_incoming = doc;
+    placeAndShow(this, screenPos, width);
+    m_incoming = nullptr;
+    // The viewer deletes the document it made itself; an earlier note's is ours.
+    QTextDocument* const earlier = noteEdit->document()->parent() == noteEdit ? noteEdit->document() : nullptr;
+    doc->setParent(noteEdit);
+    // The viewer sets its wrapping on a document it takes: the note's own
+    // (anywhere, for a word too long for a line) is kept.
+    noteEdit->setWordWrapMode(doc->defaultTextOption().wrapMode());
+    noteEdit->setDocument(doc);
+    if (earlier) earlier->deleteLater();
+    noteEdit->setTextCursor(QTextCursor(doc));
+    emit NoteShown();
+}
+
+void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width)
+{
+    TRecordPreviewFrm* popup = RecordPreviewFrm ? RecordPreviewFrm : new TRecordPreviewFrm();
+    popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : DesignHeight);
+    // The viewer's height at that size, before the popup is shown.
+    popup->layout()->invalidate();
+    popup->layout()->activate();
+    if (note.size() >= BackgroundNoteSize) {
+        // Shown at once, empty, at the height it opens with.
+        popup->LoadNoteInBackground(note, screenPos, width);
+        placeAndShow(popup, screenPos, width);
+        return;
+    }
+    popup->m_loading = 0;
+    popup->noteEdit->viewport()->unsetCursor();
+    popup->LoadNote(note);
+    placeAndShow(popup, screenPos, width);
 }

@@ -35,6 +35,9 @@ public:
 
     // Loads a stored note (empty: none) into the cleared viewer.
     void LoadNote(const QByteArray& note);
+    // True while a long note is being read in the background (see
+    // ShowNotePreview); the viewer is empty until then.
+    bool NoteLoading() const { return m_loading > 0; }
     // Height of the document with the viewer's margins, at the width the
     // viewer has at the popup's size; measured no further than past limit
     // (what is returned then is only known to exceed it).
@@ -56,6 +59,10 @@ public:
     QTextBrowser* noteEdit = nullptr;       // the note, read-only
     QMenu* noteMenu = nullptr;              // its right-click menu
 
+signals:
+    // A note read in the background is in the viewer, the popup sized to it.
+    void NoteShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -68,7 +75,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width);
     void FormCreate();
+    // Reads the note in a worker thread into a document of its own, set up
+    // as the viewer's; the viewer gets it, and the popup its size, when it is
+    // read. A later load makes an earlier one's document unwanted.
+    void LoadNoteInBackground(const QByteArray& note, QPoint screenPos, int width);
+    void TakeNote(QTextDocument* doc, QPoint screenPos, int width);
+    // The document the popup is measured by: the one being handed over, or
+    // the viewer's own.
+    QTextDocument* MeasuredDocument() const;
     // The height of the note's first characters alone at a width.
     qreal StartHeight(int characters, int width) const;
     // Runs a handler that may open a dialog or a message box. A close asked
@@ -85,6 +101,9 @@ private:
     bool m_moving = false;
     int m_handlers = 0;
     bool m_closeWaiting = false;
+    int m_loading = 0;       // the number of the load being waited for; 0: none
+    int m_loads = 0;         // loads started
+    QTextDocument* m_incoming = nullptr; // being measured before the viewer takes it
 };
 
 extern TRecordPreviewFrm* RecordPreviewFrm;
@@ -94,5 +113,8 @@ extern TRecordPreviewFrm* RecordPreviewFrm;
 // the note and fitted to the screen below the point, or above it when even
 // the minimum height does not fit below. Nothing when the row is gone.
 void ShowEntryDescriptionPreview(const QString& databaseID, QPoint screenPos, int width);
-// The same for a stored note (empty: none) that is already read.
+// The same for a stored note (empty: none) that is already read. A long
+// note is read in a worker thread: the popup shows at once, empty, and gets
+// the note and its size when it is read (NoteShown), so the program goes on
+// answering meanwhile.
 void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -313,6 +314,104 @@ TEST_F(DetailsPopupTest, ANoteWithALongRunWrapsAtTheViewerAndSizesThePopup)
         popup.close();
         flush();
     }
+}
+
+// A note of megabytes is read in a worker thread: the popup shows at once,
+// empty, the program answers meanwhile (a timer of the window's thread fires),
+// and the note arrives whole, at its start, with the wrapping a note of its kind
+// gets, the popup grown to it. A damaged one shows empty, as read on the spot.
+TEST_F(DetailsPopupTest, ALongNoteIsReadInTheBackgroundWhileTheProgramAnswers)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QString words, run;
+    while (words.size() < 1'500'000) words += QStringLiteral("plain words of a long note. ");
+    for (int i = 0; i < 1'500'000; ++i) run += QLatin1Char("0123456789abcdefghijklmnopqrstuvwxyz"[(i * 7) % 36]);
+    struct Case
+    {
+        const char* name;
+        QByteArray note;
+        QString start;                 // the note's text starts so; empty: no text
+        QTextOption::WrapMode wrap;
+    };
+    QByteArray damaged = *WritePlainNoteStream({words});
+    damaged.chop(1000);
+    const QList<Case> cases = {
+        {"words", *WritePlainNoteStream({"The first line", words}), "The first line\nplain words",
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a run without a break", *WritePlainNoteStream({"The key:", run}), "The key:\n0",
+         QTextOption::WrapAnywhere},
+        {"damaged", damaged, QString(), QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.note.size(), 1 << 20);
+        ShowEntryDescriptionPreview(AddEntry(c.note), QPoint(10, 100), 500);
+        QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+        ASSERT_TRUE(popup);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->NoteLoading());
+        EXPECT_TRUE(popup->noteEdit->document()->isEmpty());
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(0);
+        bool shown = false;
+        QObject::connect(popup, &TRecordPreviewFrm::NoteShown, [&shown] { shown = true; });
+        QDeadlineTimer deadline(60000);
+        while (!shown && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(shown);
+        EXPECT_GT(ticks, 0) << "the window's thread ran its timer while the note was read";
+        EXPECT_FALSE(popup->NoteLoading());
+        QTextDocument* doc = popup->noteEdit->document();
+        EXPECT_EQ(doc->isEmpty(), c.start.isEmpty());
+        EXPECT_TRUE(doc->toPlainText().startsWith(c.start));
+        EXPECT_EQ(doc->defaultTextOption().wrapMode(), c.wrap);
+        EXPECT_EQ(popup->noteEdit->textCursor().position(), 0);
+        if (!c.start.isEmpty()) {
+            EXPECT_EQ(popup->y(), 100);
+            EXPECT_EQ(popup->geometry().bottom(), screen.bottom()) << "grown to the screen's bottom";
+        }
+        popup->close();
+        flush();
+    }
+}
+
+// A popup closed while its note is read, or given another note meanwhile, is
+// never handed the first one: the later note stays.
+TEST_F(DetailsPopupTest, ALoadOvertakenOrClosedLeavesThePopupAlone)
+{
+    QString words;
+    while (words.size() < 1'500'000) words += QStringLiteral("plain words of a long note. ");
+    const QString big = AddEntry(*WritePlainNoteStream({words}));
+
+    ShowEntryDescriptionPreview(big, QPoint(10, 100), 500);
+    QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(popup->NoteLoading());
+    bool shown = false;
+    QObject::connect(popup, &TRecordPreviewFrm::NoteShown, [&shown] { shown = true; });
+    ShowEntryDescriptionPreview(AddEntry(Note("a short note")), QPoint(10, 100), 500);
+    ASSERT_EQ(RecordPreviewFrm, popup.data());
+    EXPECT_FALSE(popup->NoteLoading());
+    EXPECT_EQ(popup->noteEdit->toPlainText(), "a short note");
+    // Long enough for the worker to end and its end to be handled.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(popup->noteEdit->toPlainText(), "a short note");
+    popup->close();
+    flush();
+
+    // Closed at once: nothing is shown later, and nothing is left running.
+    ShowEntryDescriptionPreview(big, QPoint(10, 100), 500);
+    popup = RecordPreviewFrm;
+    ASSERT_TRUE(popup);
+    popup->close();
+    flush();
+    EXPECT_FALSE(popup);
+    deadline.setRemainingTime(5000);
+    while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(RecordPreviewFrm, nullptr);
 }
 
 TEST_F(DetailsPopupTest, ClosesOnEscapeAndOnAPressElsewhere)

@@ -83,6 +83,9 @@ bool TSchedulerRangeIndex::Cycle::operator<(const Cycle& o) const
 void TSchedulerRangeIndex::Rebuild(std::span<const std::unique_ptr<TSchedulerEvent>> events, Qt::DayOfWeek weekStart)
 {
     m_bounded.clear();
+    // Nearly every event has a span: grown step by step, a million of them
+    // were copied over and over.
+    m_bounded.reserve(events.size());
     m_cycles.clear();
     std::map<Cycle, size_t> cycleAt; // by its key: where in m_cycles
     auto addNeverEnding = [&](const TRecurrencePlan& plan, int64_t start, uint32_t place) {

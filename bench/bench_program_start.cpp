@@ -1,0 +1,253 @@
+// The start and the exit of the program as the user waits for them, with its
+// usual settings file and with one of 50 MB (a key of long values beside the
+// program's own, as another program may leave it), against a copy of that file
+// by cp. The program runs as a process of its own on Qt's offscreen platform,
+// in a folder and settings folder of its own:
+//  - start: from starting the process to its answering at its instance socket,
+//    which it opens once its windows are made and the event loop is reached;
+//  - exit: from the exit message (the one an outside program sends, which runs
+//    the exit command) to the end of the process.
+// Every run starts and ends the program with each settings file and copies the
+// file, the order turning from run to run; the settings file is put back
+// before each start, so each start reads the same file.
+//
+//   bench_program_start
+// prints each side's first run and median, and the time the large file adds
+// to the start and to the exit over its copy's time.
+#include "BenchSupport.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/shell/SingleInstance.h"
+#include "program/Startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using benchsupport::RunLog;
+using Clock = std::chrono::steady_clock;
+constexpr int Runs = 7;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The program's folder, settings folder and runtime folder.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QDir root(m_root.path());
+        root.mkpath("config/Velmora");
+        root.mkpath("run");
+        QFile::setPermissions(m_root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("MORVANTA_HOME", QFile::encodeName(home()));
+        if (ProgramFolder::EnsureExists() != ProgramFolder::SeedResult::Seeded) {
+            std::fprintf(stderr, "the program folder was not made\n");
+            std::exit(1);
+        }
+    }
+    QString home() const { return m_root.path() + "/home"; }
+    QString settings() const { return m_root.path() + "/config/Velmora/registry.reg"; }
+    QString socket() const { return m_root.path() + "/run/" + InstanceSocketName; }
+    QString path(const QString& name) const { return m_root.path() + "/" + name; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MORVANTA_HOME", home());
+        env.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("MORVANTA_SHARE", MORVANTA_BENCH_SHARE);
+        // Message boxes are answered at once (and written here) instead of waiting.
+        env.insert("MORVANTA_TEST_MESSAGE_LOG", m_root.path() + "/messages.log");
+        return env;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+Sandbox& sandbox()
+{
+    static Sandbox box;
+    return box;
+}
+
+// Whether the program listens at its instance socket (a connection only,
+// no message).
+bool answers(const QString& socket)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof(address.sun_path) - 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct StartAndExit
+{
+    double start = 0, exit = 0;
+    bool ok = false;
+};
+
+// One start of the program and its exit.
+StartAndExit runProgram()
+{
+    Sandbox& box = sandbox();
+    QProcess program;
+    program.setProcessEnvironment(box.environment());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    StartAndExit times;
+    const auto started = Clock::now();
+    program.start(MORVANTA_BENCH_BINARY, {});
+    if (!program.waitForStarted(60000)) return times;
+    // Polled every millisecond: a finer wait would only load the machine.
+    while (!answers(box.socket())) {
+        if (program.state() != QProcess::Running || secondsSince(started) > 300) return times;
+        QThread::msleep(1);
+    }
+    times.start = secondsSince(started);
+    const auto exiting = Clock::now();
+    if (SingleInstance::SendMessageTo(box.socket(), ExitProgramMessage) != SingleInstance::SendResult::Delivered)
+        return times;
+    if (!program.waitForFinished(300000)) {
+        program.kill();
+        program.waitForFinished();
+        return times;
+    }
+    times.exit = secondsSince(exiting);
+    times.ok = program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    return times;
+}
+
+// The settings file the program leaves after a first start and exit, and the
+// same with a key of long values added up to 50 MB.
+struct SettingsFiles
+{
+    QByteArray normal, large;
+};
+
+const SettingsFiles& settingsFiles()
+{
+    static const SettingsFiles files = [] {
+        SettingsFiles f;
+        if (!runProgram().ok) {
+            std::fprintf(stderr, "the first start failed\n");
+            std::exit(1);
+        }
+        QFile written(sandbox().settings());
+        written.open(QIODevice::ReadOnly);
+        f.normal = written.readAll();
+        f.large = f.normal;
+        if (!f.large.endsWith("\n\n")) f.large += '\n';
+        f.large += "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Big]\n";
+        const QByteArray filler(60, 'x');
+        for (int i = 0; f.large.size() < (50 << 20); ++i)
+            f.large += "\"Value" + QByteArray::number(i) + "\"=\"" + filler + "\"\n";
+        f.large += '\n';
+        QFile large(sandbox().path("large.reg"));
+        large.open(QIODevice::WriteOnly);
+        large.write(f.large);
+        return f;
+    }();
+    return files;
+}
+
+void putSettings(const QByteArray& content)
+{
+    QFile file(sandbox().settings());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+        std::fprintf(stderr, "the settings file was not written\n");
+        std::exit(1);
+    }
+    file.close();
+    // Older than the time stamps' granularity, as a file from an earlier session.
+    QThread::msleep(200);
+}
+
+void runWith(const std::string& name, const QByteArray& settings)
+{
+    putSettings(settings);
+    const StartAndExit times = runProgram();
+    if (!times.ok) {
+        std::fprintf(stderr, "the program with the %s settings did not start and end\n", name.c_str());
+        return;
+    }
+    RunLog::Instance().Add("start, " + name + " settings", times.start);
+    RunLog::Instance().Add("exit, " + name + " settings", times.exit);
+}
+
+// The yardstick: cp copying the 50 MB file (the whole process).
+void copyLargeFile()
+{
+    const QString copy = sandbox().path("copy.reg");
+    QFile::remove(copy);
+    const auto started = Clock::now();
+    const int code = QProcess::execute("cp", {sandbox().path("large.reg"), copy});
+    const double seconds = secondsSince(started);
+    if (code != 0) std::fprintf(stderr, "cp failed\n");
+    else RunLog::Instance().Add("cp of the 50 MB file", seconds);
+}
+
+void BM_StartAndExitInTurns(benchmark::State& state)
+{
+    const SettingsFiles& files = settingsFiles();
+    const std::vector<std::function<void()>> sides = {
+        [&] { runWith("50 MB", files.large); },
+        [&] { runWith("usual", files.normal); },
+        copyLargeFile,
+    };
+    int run = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < sides.size(); ++i) sides[(size_t(run) + i) % sides.size()]();
+        ++run;
+    }
+    state.counters["usual_settings_bytes"] = double(files.normal.size());
+    state.counters["large_settings_bytes"] = double(files.large.size());
+}
+BENCHMARK(BM_StartAndExitInTurns)->Iterations(Runs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    RunLog& log = RunLog::Instance();
+    if (log.Median("start, 50 MB settings") <= 0) return 0;
+    log.Report({{"start, 50 MB settings", "start, usual settings"},
+                {"exit, 50 MB settings", "exit, usual settings"},
+                {"start, 50 MB settings", "cp of the 50 MB file"},
+                {"exit, 50 MB settings", "cp of the 50 MB file"}});
+    const double copy = log.Median("cp of the 50 MB file");
+    for (const char* what : {"start", "exit"}) {
+        const double added = log.Median(std::string(what) + ", 50 MB settings") -
+                             log.Median(std::string(what) + ", usual settings");
+        std::printf("the 50 MB file adds %.0f ms to the %s: %.1f times its copy (%.0f ms)\n", added * 1e3, what,
+                    added / copy, copy * 1e3);
+    }
+    return 0;
+}
