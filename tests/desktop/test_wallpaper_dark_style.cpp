@@ -60,22 +60,9 @@ protected:
         SetDesktopWallpaperBackend(CreateWallpaperBackend(WallpaperBackendKind::GSettingsGnome));
         WallpaperState() = {};
     }
-    std::string get(const std::string& key)
-    {
-        std::vector<std::string> v;
-        const auto status = gsettingsglue::GetStrings(Schema, {}, {key}, v);
-        EXPECT_TRUE(status.ok) << status.error;
-        return v.empty() ? std::string() : v[0];
-    }
-    void set(const std::string& key, const std::string& value)
-    {
-        const auto status = gsettingsglue::SetStrings(Schema, {}, {{key, value}});
-        ASSERT_TRUE(status.ok) << status.error;
-    }
-    static std::string uri(const QString& path)
-    {
-        return gsettingsglue::FileNameToUri(QFile::encodeName(path).toStdString());
-    }
+    std::string get(const std::string& key) { return GSettingsGet(Schema, {}, key); }
+    void set(const std::string& key, const std::string& value) { GSettingsSet(Schema, {}, key, value); }
+    static std::string uri(const QString& path) { return PictureUri(path); }
     void expectCalendarInBothStyles()
     {
         EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));

@@ -1,6 +1,8 @@
 #include "platform/desktop/GSettingsWallpaper.h"
 
 #include "platform/desktop/GSettingsGlue.h"
+#include "platform/desktop/Monitors.h"
+#include "platform/desktop/WallpaperCompose.h"
 
 #include <QColor>
 #include <QFile>
@@ -126,6 +128,21 @@ bool GSettingsWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle
     m_lastValue = value;
     m_lastPath = absolute;
     return true;
+}
+
+QImage GSettingsWallpaperBackend::WholeDesktopPicture() const
+{
+    ClearError();
+    std::string value;
+    QString option;
+    const QList<MonitorInfo> monitors = Monitors();
+    if (monitors.size() < 2 || !ReadPicture(&value, &option) || option != QLatin1String("spanned")) return {};
+    const QImage picture = ReadWallpaperPicture(PathFromValue(value));
+    if (picture.isNull()) return {};
+    // Spanned, the picture fills the rectangle around all monitors as the
+    // zoomed style fills one.
+    return ComposeWallpaper(picture, SizeAroundMonitors(monitors), monitors, WallpaperStyle::Fill, true,
+                            ToQColor(DesktopColor()));
 }
 
 TColor GSettingsWallpaperBackend::DesktopColor() const

@@ -30,6 +30,9 @@ public:
     TColor DesktopColor() const override;
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
+    // With two monitors or more and the picture spanned over them ("spanned"):
+    // the picture filling the rectangle around them all.
+    QImage WholeDesktopPicture() const override;
     // The picture of the dark style ("picture-uri-dark"), where the schema
     // has one: we put our picture there too, so the calendar shows in both
     // styles, and give the user's back.
