@@ -11,7 +11,6 @@
 // picture through its schema on GIO's memory backend.
 #include "desktop/WallpaperTestSupport.h"
 
-#include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/UninstallWallpaper.h"
 #include "desktop/WallpaperLayout.h"
