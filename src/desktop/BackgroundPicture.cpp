@@ -7,6 +7,8 @@
 #include "app/frame/SplashScreenForm.h"
 #include "app/frame/StandardException.h"
 #include "desktop/DesktopMonth.h"
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/WallpaperLayout.h"
 #include "options/OptionsForm.h"
 #include "platform/ui/MessageBox.h"
 
@@ -250,6 +252,15 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
     const TColor color = fromDialog ? values.BackgroundColor : values.CalendarSettings.BackgroundColor;
     const int position =
         fromDialog ? values.BackgroundPicturePosition.ItemIndex() : values.CalendarSettings.BackgroundPicturePosition;
+    // The kept picture of the whole desktop: each monitor shows its own part
+    // of it, as it did before the calendar came.
+    if (!picture.isNull() && IsWholeDesktopBackground(path, position)) {
+        const QRect desktop = VirtualDesktopRect(DesktopMonitors());
+        bitmap = Opaque(picture, ToQColor(color))
+                     .copy(monitor->geometry.translated(-desktop.topLeft()))
+                     .convertToFormat(QImage::Format_RGB888);
+        return;
+    }
     // Positions are reasoned from the primary monitor's top-left corner.
     const std::optional<MonitorInfo> primary = FindMonitor(true);
     const QRect rect = primary ? monitor->geometry.translated(-primary->geometry.topLeft()) : monitor->geometry;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QWidget>
 
@@ -257,6 +258,13 @@ bool ProgramWallpaperInstalled() { return DesktopWallpaperBackend().IsOurWallpap
 
 QString KeptDesktopSettings() { return ReadCalendarOption(KeptSettingsValue); }
 
+bool IsWholeDesktopBackground(const QString& path, int position)
+{
+    if (position != ppStretch || !SameWallpaperFile(path, KeptWallpaperPicturePath())) return false;
+    const QRect desktop = VirtualDesktopRect(DesktopMonitors());
+    return !desktop.isEmpty() && QImageReader(path).size() == desktop.size();
+}
+
 bool WallpaperCalendarLeftUp()
 {
     try {
@@ -373,14 +381,15 @@ void ReadCurrentWallpaperSettings()
     st.AppliedDesktopColor = backend.DesktopColor();
     const bool ours = OurWallpaperUp(current);
     WallpaperStyle style = backend.CurrentStyle();
-    if (!ours && current.isEmpty()) {
-        // Another program's wallpaper without a file: its pixels are kept as
-        // a picture of ours, cut to the monitor it shows on, or it would be
-        // lost when the calendar's bitmap replaces it.
-        QImage picture = backend.ForeignWallpaperPicture();
-        const std::optional<MonitorInfo> primary = FindMonitorIn(DesktopMonitors(), true);
-        if (!picture.isNull() && primary) {
-            const QRect area = primary->geometry.intersected(picture.rect());
+    if (!ours) {
+        // What no one picture says (another program's wallpaper without a
+        // file, a picture of its own on each monitor, one spanned over all):
+        // its pixels over all monitors are kept as a picture of ours, or they
+        // would be lost when the calendar's bitmap replaces them.
+        QImage picture = backend.WholeDesktopPicture();
+        const QRect desktop = VirtualDesktopRect(DesktopMonitors());
+        if (!picture.isNull() && !desktop.isEmpty()) {
+            const QRect area = desktop.intersected(picture.rect());
             if (!area.isEmpty() && area != picture.rect()) picture = picture.copy(area);
         }
         if (!picture.isNull() && SaveWallpaperBitmap(picture, KeptWallpaperPicturePath())) {
@@ -453,7 +462,8 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     // Events run below; nothing of the options is read after them.
     const TColor color = saved.BackgroundColor;
     const WallpaperBackend::UserBackground background{path, WallpaperStyleForPosition(saved.BackgroundPicturePosition),
-                                                      color};
+                                                      color,
+                                                      IsWholeDesktopBackground(path, saved.BackgroundPicturePosition)};
     const QString kept = KeepUserDesktopSettings(backend, file);
     // Recorded before it goes up: a run killed from here on leaves a
     // calendar up that the next start must not take for a background.

@@ -80,9 +80,14 @@ void TellWhenDesktopNotReached();
 // composed wallpaper kept as a background picture) in the program folder.
 QString ProgramWallpaperPath();
 QString CalendarPicturePath();
-// "Wallpaper.bmp": the picture kept of a wallpaper another program set
-// without a file we can name, so that it comes back at exit and "/uninstall".
+// "Wallpaper.bmp": the picture kept of the whole desktop where no one picture
+// says what it showed (WallpaperBackend::WholeDesktopPicture), so that it
+// comes back at exit and "/uninstall".
 QString KeptWallpaperPicturePath();
+// True when the background at path and position is that kept picture,
+// stretched, and still as large as the rectangle around the monitors: each
+// monitor then shows its own part of it, and it goes back spanned over all.
+bool IsWholeDesktopBackground(const QString& path, int position);
 
 // True when the desktop's wallpaper is our "Morvanta.bmp", also right after
 // a rebuild of ours rewrote it.

@@ -44,8 +44,10 @@ void RestoreUserWallpaper()
     const QFileInfo file(picture);
     WallpaperBackend::UserBackground background{QString(), WallpaperStyle::Stretch, color};
     if (!picture.isEmpty() && file.isFile())
-        background = {file.absoluteFilePath(), WallpaperStyleForPosition(position), color};
-    if (!backend.SetWallpaper(background.picture, background.style)) {
+        background = {file.absoluteFilePath(), WallpaperStyleForPosition(position), color,
+                      IsWholeDesktopBackground(picture, position)};
+    // The kept whole desktop goes over all monitors as it was.
+    if (!backend.SetWallpaper(background.picture, background.style, background.wholeDesktop)) {
         qWarning("Cannot restore the wallpaper: %s", qPrintable(backend.ErrorString()));
         return;
     }

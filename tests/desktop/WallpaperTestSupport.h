@@ -10,6 +10,7 @@
 #include "desktop/WallpaperChanger.h"
 #include "options/OptionsForm.h"
 #include "platform/core/TDateTime.h"
+#include "platform/desktop/GSettingsGlue.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/ui/MessageBox.h"
@@ -160,6 +161,27 @@ private:
     MonitorList m_monitorList{monitors};
     TDesktopCalendar m_calendar;
 };
+
+// One text key of a GSettings schema (`dir` empty: the system's compiled
+// schemas); a failure of the test when it cannot be read or written.
+inline std::string GSettingsGet(const std::string& schema, const std::string& dir, const std::string& key)
+{
+    std::vector<std::string> v;
+    const auto status = gsettingsglue::GetStrings(schema, dir, {key}, v);
+    EXPECT_TRUE(status.ok) << status.error;
+    return v.empty() ? std::string() : v[0];
+}
+inline void GSettingsSet(const std::string& schema, const std::string& dir, const std::string& key,
+                         const std::string& value)
+{
+    const auto status = gsettingsglue::SetStrings(schema, dir, {{key, value}});
+    ASSERT_TRUE(status.ok) << status.error;
+}
+// A file's path as GNOME's picture keys hold it.
+inline std::string PictureUri(const QString& path)
+{
+    return gsettingsglue::FileNameToUri(QFile::encodeName(path).toStdString());
+}
 
 inline QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 

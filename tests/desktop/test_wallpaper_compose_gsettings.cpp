@@ -92,22 +92,9 @@ protected:
         SetDesktopWallpaperBackend(
             CreateWallpaperBackend(WallpaperBackendKind::GSettingsGnome, SchemaFolder::Get().path));
     }
-    std::string get(const std::string& key)
-    {
-        std::vector<std::string> v;
-        const auto status = gsettingsglue::GetStrings(Schema, dir, {key}, v);
-        EXPECT_TRUE(status.ok) << status.error;
-        return v.empty() ? std::string() : v[0];
-    }
-    void set(const std::string& key, const std::string& value)
-    {
-        const auto status = gsettingsglue::SetStrings(Schema, dir, {{key, value}});
-        ASSERT_TRUE(status.ok) << status.error;
-    }
-    static std::string uri(const QString& path)
-    {
-        return gsettingsglue::FileNameToUri(QFile::encodeName(path).toStdString());
-    }
+    std::string get(const std::string& key) { return GSettingsGet(Schema, dir, key); }
+    void set(const std::string& key, const std::string& value) { GSettingsSet(Schema, dir, key, value); }
+    static std::string uri(const QString& path) { return PictureUri(path); }
 
     std::string dir;
 };

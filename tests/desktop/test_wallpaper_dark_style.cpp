@@ -41,8 +41,12 @@ protected:
         set("picture-uri-dark", uri(dark));
         set("picture-options", "zoom");
         set("primary-color", "#336699"); // the fixture's background colour: no colour change
+        style("default");
         newRun();
     }
+
+    // GNOME's choice of style, "default" or "prefer-dark".
+    static void style(const std::string& scheme) { GSettingsSet("org.gnome.desktop.interface", {}, "color-scheme", scheme); }
 
     QString picture(const QString& name, QRgb colour)
     {
@@ -60,29 +64,17 @@ protected:
         SetDesktopWallpaperBackend(CreateWallpaperBackend(WallpaperBackendKind::GSettingsGnome));
         WallpaperState() = {};
     }
-    std::string get(const std::string& key)
-    {
-        std::vector<std::string> v;
-        const auto status = gsettingsglue::GetStrings(Schema, {}, {key}, v);
-        EXPECT_TRUE(status.ok) << status.error;
-        return v.empty() ? std::string() : v[0];
-    }
-    void set(const std::string& key, const std::string& value)
-    {
-        const auto status = gsettingsglue::SetStrings(Schema, {}, {{key, value}});
-        ASSERT_TRUE(status.ok) << status.error;
-    }
-    static std::string uri(const QString& path)
-    {
-        return gsettingsglue::FileNameToUri(QFile::encodeName(path).toStdString());
-    }
-    void expectCalendarInBothStyles()
+    std::string get(const std::string& key) { return GSettingsGet(Schema, {}, key); }
+    void set(const std::string& key, const std::string& value) { GSettingsSet(Schema, {}, key, value); }
+    static std::string uri(const QString& path) { return PictureUri(path); }
+    void expectCalendarInBothStyles(const QString& background)
     {
         EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
         EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
-        EXPECT_EQ(values().BackgroundPicturePath, light);
-        EXPECT_EQ(savedText("BackgroundPicturePath"), light);
+        EXPECT_EQ(values().BackgroundPicturePath, background);
+        EXPECT_EQ(savedText("BackgroundPicturePath"), background);
     }
+    void expectCalendarInBothStyles() { expectCalendarInBothStyles(light); }
 
     QString light, dark;
 
@@ -162,4 +154,35 @@ TEST_F(DarkStyle, ADarkPictureTheUserSetsLaterIsTheOneKept)
     RestoreUserWallpaper();
     EXPECT_EQ(get("picture-uri"), uri(newLight));
     EXPECT_EQ(get("picture-uri-dark"), uri(newDark));
+}
+
+// With the dark style on, the desktop shows the dark picture: that one is
+// the background the calendar goes on, and the light one is kept and given
+// back. The style may change between runs.
+TEST_F(DarkStyle, InTheDarkStyleTheCalendarGoesOnTheDarkPicture)
+{
+    style("prefer-dark");
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(dark);
+    const QImage shown(ProgramWallpaperPath());
+    EXPECT_EQ(shown.pixel(2, 2), 0xFF101848u); // the dark picture, zoomed
+    newRun();
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(dark);
+
+    DrawWallpaperWithoutCalendar();
+    EXPECT_EQ(get("picture-uri"), uri(light));
+    EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
+
+    // Killed in the dark style, "/uninstall" in the light one: both pictures back.
+    newRun();
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(dark);
+    style("default");
+    form.reset();
+    newRun();
+    RestoreUserWallpaper();
+    EXPECT_EQ(get("picture-uri"), uri(light));
+    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }

@@ -149,6 +149,17 @@ QImage RootClient::grab(unsigned long drawable, const QRect& area)
     }
     const Visual* v = DefaultVisual(m_dpy, DefaultScreen(m_dpy));
     QImage picture(area.size(), QImage::Format_RGB32);
+    // The usual layout of a 24-bit screen is RGB32's own: rows are copied.
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && v->red_mask == 0xFF0000 &&
+        v->green_mask == 0xFF00 && v->blue_mask == 0xFF) {
+        for (int y = 0; y < area.height(); ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(image->data + y * image->bytes_per_line);
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < area.width(); ++x) row[x] = 0xFF000000u | from[x];
+        }
+        XDestroyImage(image);
+        return picture;
+    }
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x) {
             const unsigned long p = XGetPixel(image, x, y);
@@ -210,6 +221,15 @@ unsigned long RootClient::makePatternPixmap()
     XDestroyImage(xi);
     XSync(m_dpy, False);
     return p;
+}
+
+void RootClient::showRootPixmap(unsigned long pixmap)
+{
+    setPixmapAtom("_XROOTPMAP_ID", pixmap);
+    setPixmapAtom("ESETROOT_PMAP_ID", pixmap);
+    XSetWindowBackgroundPixmap(m_dpy, root(), pixmap);
+    XClearWindow(m_dpy, root());
+    XSync(m_dpy, False);
 }
 
 void RootClient::restoreRoot()

@@ -51,6 +51,9 @@ public:
     // neighbours (a pattern of the coordinates), as a wallpaper setter makes.
     unsigned long makePatternPixmap();
     static QColor patternColor(int x, int y) { return QColor((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF); }
+    // Puts the pixmap up as a wallpaper setter does: the root window shows
+    // it, "_XROOTPMAP_ID" and "ESETROOT_PMAP_ID" name it.
+    void showRootPixmap(unsigned long pixmap);
 
     // The root window as the server starts it: no pixmap, no records. Our
     // pixmap is freed only while it is the root pixmap: a stale id may belong

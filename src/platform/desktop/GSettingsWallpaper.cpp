@@ -1,6 +1,8 @@
 #include "platform/desktop/GSettingsWallpaper.h"
 
 #include "platform/desktop/GSettingsGlue.h"
+#include "platform/desktop/Monitors.h"
+#include "platform/desktop/WallpaperCompose.h"
 
 #include <QColor>
 #include <QFile>
@@ -14,6 +16,9 @@ const char* const OptionsKey = "picture-options";
 const char* const ColorKey = "primary-color";
 const char* const ShadingKey = "color-shading-type";
 const char* const DarkKey = "picture-uri-dark";
+// GNOME's choice of style: "prefer-dark" shows the dark style's picture.
+const char* const InterfaceSchema = "org.gnome.desktop.interface";
+const char* const ColorSchemeKey = "color-scheme";
 
 struct StyleOption
 {
@@ -60,11 +65,29 @@ QString GSettingsWallpaperBackend::Name() const
     return QStringLiteral("GSettings ") + QString::fromStdString(m_schema);
 }
 
+bool GSettingsWallpaperBackend::DarkStyleShown() const
+{
+    if (m_schema != WallpaperSchemaId(WallpaperBackendKind::GSettingsGnome).toStdString() ||
+        !gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey) ||
+        !gsettingsglue::SchemaInstalled(InterfaceSchema, {}) || !gsettingsglue::HasKey(InterfaceSchema, {}, ColorSchemeKey))
+        return false;
+    std::vector<std::string> values;
+    return gsettingsglue::GetStrings(InterfaceSchema, {}, {ColorSchemeKey}, values).ok && values[0] == "prefer-dark";
+}
+
+std::string GSettingsWallpaperBackend::ShownKey() const { return DarkStyleShown() ? DarkKey : m_pictureKey; }
+
+std::string GSettingsWallpaperBackend::OtherKey() const
+{
+    if (DarkStyleShown()) return m_pictureKey;
+    return m_pictureIsUri && gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey) ? DarkKey : std::string();
+}
+
 bool GSettingsWallpaperBackend::ReadPicture(std::string* value, QString* option) const
 {
     std::vector<std::string> values;
     const gsettingsglue::Status status =
-        gsettingsglue::GetStrings(m_schema, m_schemaDir, {m_pictureKey, OptionsKey}, values);
+        gsettingsglue::GetStrings(m_schema, m_schemaDir, {ShownKey(), OptionsKey}, values);
     if (!status.ok)
         return Fail(QString::fromStdString(status.error));
     *value = values[0];
@@ -128,6 +151,21 @@ bool GSettingsWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle
     return true;
 }
 
+QImage GSettingsWallpaperBackend::WholeDesktopPicture() const
+{
+    ClearError();
+    std::string value;
+    QString option;
+    const QList<MonitorInfo> monitors = Monitors();
+    if (monitors.size() < 2 || !ReadPicture(&value, &option) || option != QLatin1String("spanned")) return {};
+    const QImage picture = ReadWallpaperPicture(PathFromValue(value));
+    if (picture.isNull()) return {};
+    // Spanned, the picture fills the rectangle around all monitors as the
+    // zoomed style fills one.
+    return ComposeWallpaper(picture, SizeAroundMonitors(monitors), monitors, WallpaperStyle::Fill, true,
+                            ToQColor(DesktopColor()));
+}
+
 TColor GSettingsWallpaperBackend::DesktopColor() const
 {
     ClearError();
@@ -168,11 +206,10 @@ bool GSettingsWallpaperBackend::IsOurWallpaper(const QString& path) const
     return SameWallpaperFile(PathFromValue(value), path);
 }
 
-bool GSettingsWallpaperBackend::ReadDark(std::string* value) const
+bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* value) const
 {
-    if (!m_pictureIsUri || !gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) return false;
     std::vector<std::string> values;
-    const gsettingsglue::Status status = gsettingsglue::GetStrings(m_schema, m_schemaDir, {DarkKey}, values);
+    const gsettingsglue::Status status = gsettingsglue::GetStrings(m_schema, m_schemaDir, {key}, values);
     if (!status.ok) return Fail(QString::fromStdString(status.error));
     *value = values[0];
     return true;
@@ -181,12 +218,13 @@ bool GSettingsWallpaperBackend::ReadDark(std::string* value) const
 QString GSettingsWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
 {
     ClearError();
-    std::string dark;
-    if (!ReadDark(&dark)) return kept;
+    const std::string key = OtherKey();
+    std::string other;
+    if (key.empty() || !ReadKey(key, &other)) return kept;
     // Ours (or what we last set) is no picture of the user's.
-    if (!dark.empty() && SameWallpaperFile(PathFromValue(dark), ours)) return kept;
+    if (!other.empty() && SameWallpaperFile(PathFromValue(other), ours)) return kept;
     QJsonObject record;
-    record.insert(QString::fromLatin1(DarkKey), QString::fromStdString(dark));
+    record.insert(QString::fromStdString(key), QString::fromStdString(other));
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
@@ -195,16 +233,22 @@ bool GSettingsWallpaperBackend::GiveBackUserSettings(const QString& kept, const 
 {
     ClearError();
     const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
-    const QJsonValue userDark = record.value(QString::fromLatin1(DarkKey));
-    std::string dark;
-    if (!userDark.isString() || !ReadDark(&dark)) return ErrorString().isEmpty();
-    // Only where the dark style shows what we put there: our bitmap, the
-    // background's picture, or no picture when we took it down.
-    const QString shown = PathFromValue(dark);
-    const bool ourDoing = dark.empty() ? background.picture.isEmpty()
-                                       : SameWallpaperFile(shown, ours) || SameWallpaperFile(shown, background.picture);
-    if (!ourDoing || dark == userDark.toString().toStdString()) return true;
-    const gsettingsglue::Status status =
-        gsettingsglue::SetStrings(m_schema, m_schemaDir, {{DarkKey, userDark.toString().toStdString()}});
-    return status.ok || Fail(QString::fromStdString(status.error));
+    // The picture of the style that was not shown when it was kept (a run in
+    // the other style kept the other key).
+    for (const std::string& key : {std::string(DarkKey), m_pictureKey}) {
+        const QJsonValue user = record.value(QString::fromStdString(key));
+        std::string current;
+        if (!user.isString()) continue;
+        if (!ReadKey(key, &current)) return false;
+        // Only where that key shows what we put there: our bitmap, the
+        // background's picture, or no picture when we took it down.
+        const QString shown = PathFromValue(current);
+        const bool ourDoing = current.empty() ? background.picture.isEmpty()
+                                              : SameWallpaperFile(shown, ours) || SameWallpaperFile(shown, background.picture);
+        if (!ourDoing || current == user.toString().toStdString()) continue;
+        const gsettingsglue::Status status =
+            gsettingsglue::SetStrings(m_schema, m_schemaDir, {{key, user.toString().toStdString()}});
+        if (!status.ok) return Fail(QString::fromStdString(status.error));
+    }
+    return true;
 }

@@ -30,9 +30,13 @@ public:
     TColor DesktopColor() const override;
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
-    // The picture of the dark style ("picture-uri-dark"), where the schema
-    // has one: we put our picture there too, so the calendar shows in both
-    // styles, and give the user's back.
+    // With two monitors or more and the picture spanned over them ("spanned"):
+    // the picture filling the rectangle around them all.
+    QImage WholeDesktopPicture() const override;
+    // The picture of the style not shown ("picture-uri-dark", or with GNOME's
+    // dark style on "picture-uri"), where the schema has one: we put our
+    // picture there too, so the calendar shows in both styles, and give the
+    // user's back.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
 
@@ -40,9 +44,15 @@ private:
     // The picture key's value and "picture-options"; false when unreadable.
     bool ReadPicture(std::string* value, QString* option) const;
     QString PathFromValue(const std::string& value) const;
-    // The dark style's picture value; false when the schema has none or it
-    // cannot be read.
-    bool ReadDark(std::string* value) const;
+    // GNOME's dark style is on ("color-scheme" 'prefer-dark') and the
+    // schema has a picture for it: the desktop shows "picture-uri-dark".
+    bool DarkStyleShown() const;
+    // The picture key the desktop shows, and the other style's (empty where
+    // the schema has one style only).
+    std::string ShownKey() const;
+    std::string OtherKey() const;
+    // One text key; false (with ErrorString) when it cannot be read.
+    bool ReadKey(const std::string& key, std::string* value) const;
 
     std::string m_schema;
     std::string m_schemaDir;

@@ -68,11 +68,15 @@ public:
     // On X11 the root pixmap must also still be the one we created.
     virtual bool IsOurWallpaper(const QString& path) const = 0;
 
-    // The pixels of a wallpaper another program put up without a file we can
-    // name (an X root pixmap set by a wallpaper setter), as large as it is on
-    // the desktop, so that it can be kept as a picture and put back later.
-    // Null when the wallpaper is ours, has a file, or there is none.
-    virtual QImage ForeignWallpaperPicture() const { return {}; }
+    // The whole desktop as the user's own settings show it where no one
+    // picture in one style says it: a root pixmap another program set
+    // without a file we can name, monitors that each show a picture of their
+    // own, or one picture spanned over them all. As large as the X screen and
+    // in its coordinates, so that it can be kept as a picture, cut per
+    // monitor under the calendar and put back spanned. Null when the
+    // wallpaper is ours, or one picture (or none) in one style shows on every
+    // monitor.
+    virtual QImage WholeDesktopPicture() const { return {}; }
 
     // The gradient the desktop draws behind the shown picture; none for a
     // plain colour, and where the desktop draws no gradients.
@@ -98,6 +102,9 @@ public:
         QString picture; // the background picture chosen in the options; empty for none
         WallpaperStyle style = WallpaperStyle::Stretch;
         TColor color = clNone;
+        // The picture is the kept whole desktop (WholeDesktopPicture), still
+        // stretched over it: every monitor's own settings stand behind it.
+        bool wholeDesktop = false;
     };
     // Gives the kept settings back where the desktop still shows what we put
     // there (`ours`, or the background's picture): a setting the user has

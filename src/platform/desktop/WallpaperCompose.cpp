@@ -1,6 +1,7 @@
 #include "platform/desktop/WallpaperCompose.h"
 
 #include <QBrush>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -83,4 +84,20 @@ QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<
             LayOut(painter, picture, m.geometry, m.geometry.topLeft(), style);
     }
     return image;
+}
+
+QImage ReadWallpaperPicture(const QString& path, QString* error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull() && error) *error = reader.errorString();
+    return picture;
+}
+
+QSize SizeAroundMonitors(const QList<MonitorInfo>& monitors)
+{
+    QRect screen(0, 0, 1, 1);
+    for (const MonitorInfo& monitor : monitors) screen |= monitor.geometry;
+    return QSize(screen.right() + 1, screen.bottom() + 1);
 }

@@ -19,3 +19,11 @@
 // colour alone. Scaled pictures are smoothed.
 QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
                         WallpaperStyle style, bool span, const QColor& color);
+
+// A wallpaper file's picture, turned upright as its EXIF data says; null when
+// it cannot be read (with the reader's reason in `error`).
+QImage ReadWallpaperPicture(const QString& path, QString* error = nullptr);
+
+// The size of a picture of the whole desktop in the X screen's coordinates:
+// from the screen's corner to the far edges of all monitors.
+QSize SizeAroundMonitors(const QList<MonitorInfo>& monitors);

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QSysInfo>
 
 #include <cstdlib>
@@ -301,7 +300,7 @@ bool X11WallpaperBackend::IsOurWallpaper(const QString& path) const
     return ReadOurs(&ours) && SameWallpaperFile(ours.path, path);
 }
 
-QImage X11WallpaperBackend::ForeignWallpaperPicture() const
+QImage X11WallpaperBackend::WholeDesktopPicture() const
 {
     ClearError();
     Ours ours;
@@ -425,11 +424,10 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
         if (!info.isFile())
             return Fail(QStringLiteral("The picture \"%1\" does not exist.").arg(path));
         absolute = info.absoluteFilePath();
-        QImageReader reader(absolute);
-        reader.setAutoTransform(true);
-        picture = reader.read();
+        QString error;
+        picture = ReadWallpaperPicture(absolute, &error);
         if (picture.isNull())
-            return Fail(QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, reader.errorString()));
+            return Fail(QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, error));
     }
 
     const TColor color = DesktopColor();

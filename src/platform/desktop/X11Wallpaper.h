@@ -49,7 +49,7 @@ public:
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
     // The root pixmap's pixels when another program set it.
-    QImage ForeignWallpaperPicture() const override;
+    QImage WholeDesktopPicture() const override;
 
 private:
     struct Ours;

@@ -1,5 +1,8 @@
 #include "platform/desktop/XfceWallpaper.h"
 
+#include "platform/desktop/Monitors.h"
+#include "platform/desktop/WallpaperCompose.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -204,12 +208,63 @@ bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* b
     return true;
 }
 
-QString XfceWallpaperBackend::ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops) const
+QString XfceWallpaperBackend::ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops,
+                                            const QString& monitor) const
 {
     int workspace = CurrentWorkspace();
     if (properties.value(QStringLiteral("/backdrop/single-workspace-mode")).toBool())
         workspace = properties.value(QStringLiteral("/backdrop/single-workspace-number")).toInt();
-    return ShownXfceBackdrop(backdrops, PrimaryMonitorName(), workspace);
+    return ShownXfceBackdrop(backdrops, monitor.isNull() ? PrimaryMonitorName() : monitor, workspace);
+}
+
+QImage XfceWallpaperBackend::WholeDesktopPicture() const
+{
+    ClearError();
+    QVariantMap properties;
+    QStringList backdrops;
+    const QList<MonitorInfo> monitors = Monitors();
+    if (monitors.size() < 2 || !ReadBackdrops(&properties, &backdrops) || backdrops.isEmpty()) return {};
+    // What each monitor shows at the workspace the user looks at.
+    struct Shown
+    {
+        QString picture;
+        int imageStyle = 0;
+        TColor color = clBlack;
+        bool operator==(const Shown&) const = default;
+    };
+    QList<Shown> shown;
+    for (const MonitorInfo& monitor : monitors) {
+        const QString backdrop = ShownBackdrop(properties, backdrops, monitor.name);
+        Shown s;
+        bool ok = false;
+        s.imageStyle = properties.value(backdrop + QStringLiteral("image-style"), 5).toInt(&ok);
+        if (!ok) s.imageStyle = 5; // xfdesktop's own default: zoomed
+        if (s.imageStyle != 0) s.picture = properties.value(backdrop + QStringLiteral("last-image")).toString();
+        if (!ColorFromValue(properties.value(backdrop + QStringLiteral("rgba1")), 1.0, &s.color))
+            ColorFromValue(properties.value(backdrop + QStringLiteral("color1")), 65535.0, &s.color);
+        shown << s;
+    }
+    // The primary monitor's backdrop decides whether one picture spans them all.
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
+    const Shown& first = shown[primary == monitors.end() ? 0 : int(primary - monitors.begin())];
+    const bool spanned = first.imageStyle == SpannedStyle;
+    if (!spanned && std::all_of(shown.begin(), shown.end(), [&](const Shown& s) { return s == first; })) return {};
+    const QSize canvas = SizeAroundMonitors(monitors);
+    auto read = [](const QString& path) { return path.isEmpty() ? QImage() : ReadWallpaperPicture(path); };
+    if (spanned)
+        return ComposeWallpaper(read(first.picture), canvas, monitors, WallpaperStyle::Stretch, true,
+                                ToQColor(first.color));
+    QImage whole(canvas, QImage::Format_RGB32);
+    if (whole.isNull()) return {};
+    whole.fill(Qt::black);
+    QPainter painter(&whole);
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect area = monitors[i].geometry;
+        const QImage one = ComposeWallpaper(read(shown[i].picture), canvas, {monitors[i]},
+                                            StyleForXfceImageStyle(shown[i].imageStyle), false, ToQColor(shown[i].color));
+        painter.drawImage(area.topLeft(), one, area);
+    }
+    return whole;
 }
 
 bool XfceWallpaperBackend::ReadShown(QString* picture, int* imageStyle) const
@@ -415,9 +470,10 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
                               (!background.picture.isEmpty() && SameWallpaperFile(current, background.picture)) ||
                               current == settings.value(QStringLiteral("last-image")).toString();
         if (!ourDoing) continue;
-        if (backdrop == shown) {
+        if (backdrop == shown && !background.wholeDesktop) {
             // The background came from here: its own settings only while the
-            // options still hold that picture, style and colour.
+            // options still hold that picture, style and colour (or the whole
+            // desktop kept of all the monitors' own).
             const QJsonValue style = settings.value(QStringLiteral("image-style"));
             TColor color = clBlack;
             ColorFromValue(XfconfValue(QStringLiteral("rgba1"), settings.value(QStringLiteral("rgba1"))), 1.0, &color);

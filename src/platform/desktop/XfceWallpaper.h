@@ -53,6 +53,11 @@ public:
     // from "rgba1" to "rgba2".
     std::optional<DesktopGradient> ShownGradient() const override;
     bool IsOurWallpaper(const QString& path) const override;
+    // With two monitors or more whose backdrops at the current workspace
+    // differ (picture, style or colour), or whose primary one spans its
+    // picture over all: each monitor's backdrop laid out as xfdesktop lays
+    // it out (colour gradients drawn flat).
+    QImage WholeDesktopPicture() const override;
     // Each backdrop's "last-image", "image-style", "color-style", "rgba1" and "rgba2"
     // (a setting xfdesktop never stored is kept as missing and given back as
     // missing), and which backdrop was shown, whose picture the program
@@ -66,9 +71,11 @@ private:
     bool ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const;
     // The shown backdrop's picture and style; false when unreadable.
     bool ReadShown(QString* picture, int* imageStyle) const;
-    // The backdrop the user sees: the primary monitor's current workspace,
-    // or the one workspace xfdesktop shows everywhere in its single mode.
-    QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops) const;
+    // The backdrop the user sees on `monitor` (null: the primary one) at the
+    // current workspace, or the one workspace xfdesktop shows everywhere in
+    // its single mode.
+    QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops,
+                          const QString& monitor = QString()) const;
     bool SetProperty(const QString& property, const QVariant& value) const;
     bool ResetProperty(const QString& property) const;
 };

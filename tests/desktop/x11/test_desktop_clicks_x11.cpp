@@ -294,7 +294,7 @@ TEST_F(DesktopClicksX11, ClicksOnOtherWindowsAreNotAccepted)
     QWidget widget;
     widget.setGeometry(110, 140, 190, 200);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, WaitMs));
     Display* display = qtDisplay();
     const Window bare = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 140, 200, 200, 0, 0, 0);
     XMapWindow(display, bare);
@@ -517,7 +517,7 @@ TEST_F(GnomeShellClicks, AWindowOverTheArrowTakesTheClickUntilMinimized)
     widget.setWindowTitle(QStringLiteral("over the arrow"));
     widget.resize(300, 200);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, WaitMs));
     widget.move(600, 100);
     // Qt knows its new place before the shell has moved it there.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !InputOnlyWindowAt(690, 160); }, ShellWaitMs))

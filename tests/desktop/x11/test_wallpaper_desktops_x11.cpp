@@ -69,18 +69,6 @@ private:
     QByteArray m_old;
 };
 
-QString XfconfQuery(const QStringList& arguments)
-{
-    QProcess query;
-    query.start(QStringLiteral("xfconf-query"), QStringList{"-c", XfceDesktopChannel} + arguments);
-    if (!query.waitForFinished(30000) || query.exitCode() != 0) {
-        ADD_FAILURE() << "xfconf-query " << arguments.join(' ').toStdString() << ": "
-                      << query.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-}
-
 // The backdrops xfdesktop keeps, as xfconf-query lists them.
 QStringList ListedBackdrops()
 {

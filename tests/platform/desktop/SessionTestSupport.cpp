@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -142,6 +144,18 @@ QString XfconfdPath()
     for (const QString& path : candidates)
         if (QFileInfo(path).isExecutable()) return path;
     return {};
+}
+
+QString XfconfQuery(const QStringList& arguments)
+{
+    QProcess query;
+    query.start(QStringLiteral("xfconf-query"), QStringList{"-c", QStringLiteral("xfce4-desktop")} + arguments);
+    if (!query.waitForFinished(30000) || query.exitCode() != 0) {
+        ADD_FAILURE() << "xfconf-query " << arguments.join(' ').toStdString() << ": "
+                      << query.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
 }
 
 XfconfDaemon::XfconfDaemon()

@@ -57,6 +57,10 @@ QString DBusServiceProgram(const QString& name);
 // Where Debian keeps xfconfd (not on the PATH); empty when not installed.
 QString XfconfdPath();
 
+// xfconf-query on Xfce's desktop channel ("xfce4-desktop") with `arguments`:
+// its output, trimmed; a failure of the test when it fails.
+QString XfconfQuery(const QStringList& arguments);
+
 // Xfce's settings daemon on the session bus, its files under a temporary
 // folder. ok() once it owns "org.xfce.Xfconf"; otherwise why() says why.
 class XfconfDaemon
