@@ -517,7 +517,7 @@ TEST_F(GnomeShellClicks, AWindowOverTheArrowTakesTheClickUntilMinimized)
     widget.setWindowTitle(QStringLiteral("over the arrow"));
     widget.resize(300, 200);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, WaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, ShellWaitMs));
     widget.move(600, 100);
     // Qt knows its new place before the shell has moved it there.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !InputOnlyWindowAt(690, 160); }, ShellWaitMs))
