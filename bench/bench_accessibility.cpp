@@ -330,7 +330,7 @@ void BM_WithAndWithoutTheBridge(benchmark::State& state, const char* which)
 BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, import_rows, "import-rows")
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, import_wide, "import-wide")
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, records_grid, "grid")
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, find_list, "find")
