@@ -3,6 +3,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/RecordsGrid.h"
+#include "platform/ui/DateNavigatorAccessible.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/RibbonBar.h"
@@ -104,6 +105,9 @@ constexpr TMainWindowText kTexts[] = {
      "Show Quick Access Toolbar Above the Ribbon", F::Plain},
     {T::Window, "RibbonMinimized", "Toolbars", "Minimized Ribbon", "Minimized Ribbon", F::Plain},
     {T::Window, "RibbonHelp", "Toolbars", "Help", "Help", F::Plain},
+    // The names a screen reader gives the tab row's scroll arrows.
+    {T::Window, "RibbonScrollLeft", "Toolbars", "Scroll Left", "Scroll Left", F::Plain},
+    {T::Window, "RibbonScrollRight", "Toolbars", "Scroll Right", "Scroll Right", F::Plain},
 
     // The tray commands.
     {T::Action, "dxBarButtonOpenCalendar", "Toolbars", "Open Program", "Open %s", F::ProductName},
@@ -120,6 +124,8 @@ constexpr TMainWindowText kTexts[] = {
     {T::GridColumn, "tvAppointmentsEnd", "Common", "End", "End", F::Plain},
     {T::Window, "NewItemRow", "Common", "Click here to add a new Appointment", "Click here to add a new Appointment",
      F::Plain},
+    // What a screen reader says of a navigator day that shows bold.
+    {T::Window, "NavigatorHasEntries", "Miscellaneous", "Has entries", "Has entries", F::Plain},
 };
 
 QString latin1(const char* text) { return QString::fromLatin1(text); }
@@ -200,6 +206,12 @@ void ApplyMainWindowTexts(TMainFrm& window)
                 ribbonTexts.Minimized = text;
             } else if (name == QLatin1String("RibbonHelp")) {
                 ribbonTexts.Help = text;
+            } else if (name == QLatin1String("RibbonScrollLeft")) {
+                ribbonTexts.ScrollLeft = text;
+            } else if (name == QLatin1String("RibbonScrollRight")) {
+                ribbonTexts.ScrollRight = text;
+            } else if (name == QLatin1String("NavigatorHasEntries")) {
+                DateNavigatorTexts().HasEntries = text;
             }
             break;
         }

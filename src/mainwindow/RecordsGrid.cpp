@@ -98,6 +98,10 @@ TRecordsGrid::TRecordsGrid(QWidget* parent)
     setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(m_delegate);
+    m_model->SetShownText([this](const QModelIndex& index) {
+        m_delegate->SetContext(PaintContext());
+        return m_delegate->CellText(index);
+    });
 
     setFrameShape(QFrame::NoFrame);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -345,6 +345,9 @@ QVariant TRecordsGridModel::data(const QModelIndex& index, int role) const
         const QString text = displayText(r, column);
         return text.isNull() ? QVariant() : QVariant(text);
     }
+    case Qt::AccessibleTextRole:
+        if (m_shownText) return m_shownText(index);
+        return {};
     case ValueRole: return cellValue(r, column);
     case RecordRole: return record;
     case NewItemRowRole: return false;

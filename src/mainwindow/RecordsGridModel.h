@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class TRecordsGridModel : public QAbstractTableModel
@@ -89,6 +90,9 @@ public:
     QString NewItemRowText() const { return m_newItemRowText; }
     void SetNewItemRowText(const QString& text);
     void SetCaption(int column, const QString& caption);
+    // What the view shows of a cell (its painter's text), which screen
+    // readers read (Qt::AccessibleTextRole) instead of the full value.
+    void SetShownText(std::function<QString(const QModelIndex&)> shown) { m_shownText = std::move(shown); }
 
     // --- QAbstractItemModel ---------------------------------------------------
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -125,4 +129,5 @@ private:
     bool m_sortPending = false;
     QString m_newItemRowText = QStringLiteral("Click here to add a new Appointment");
     QStringList m_captions;
+    std::function<QString(const QModelIndex&)> m_shownText;
 };

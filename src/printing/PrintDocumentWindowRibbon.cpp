@@ -214,6 +214,8 @@ void TPrintPreviewFrm1::localizeRibbon()
         texts.ShowAbove = read("Show Quick Access Toolbar Above the Ribbon");
         texts.Minimized = read("Minimized Ribbon");
         texts.Help = read("Help");
+        texts.ScrollLeft = read("Scroll Left");
+        texts.ScrollRight = read("Scroll Right");
         ribbon->SetTexts(texts);
     }
     m_ribbonFont->setToolTip(fontCombo->toolTip());

@@ -438,15 +438,23 @@ void TImportFrm::CentreOver(QWidget* window)
 
 void TImportFrm::done(int result)
 {
-    // Cancel, Esc and the close box while an import runs stop the import;
-    // the wizard closes afterwards, with its Close button. While the preview
-    // is read they stop the reading, and the wizard stays on its step.
+    // Cancel, Esc and the close box close the wizard whatever it is doing:
+    // a reading or an import that runs is stopped first, and the wizard
+    // closes as soon as it has stopped (an import after its message of what
+    // came in).
     if (m_importing || m_reading) {
         m_stopRequested = true;
+        m_closeRequested = true;
         return;
     }
+    m_closeRequested = false;
     FormClose();
     QDialog::done(result);
+}
+
+void TImportFrm::closeIfAsked()
+{
+    if (m_closeRequested) done(QDialog::Rejected);
 }
 
 void TImportFrm::FormClose()
@@ -651,12 +659,14 @@ void TImportFrm::LoadTextPreview()
     } catch (const std::exception& e) {
         endReading();
         ShowException(e);
+        closeIfAsked();
         return;
     }
     endReading();
     // A stopped reading leaves the preview empty.
     if (read) m_preview = std::move(*read);
     static_cast<PreviewModel*>(m_previewModel)->Reset();
+    closeIfAsked();
 }
 
 void TImportFrm::beginReading()
@@ -941,11 +951,11 @@ void TImportFrm::ImportFromText()
     // The rows committed before a failure are in the calendar: the entry
     // store shows them, but nothing claims success.
     reloadAfterImport();
-    if (outcome.Error) {
+    if (outcome.Error)
         showFailure(outcome.Error);
-        return;
-    }
-    finishImport(outcome, failedRowsReason());
+    else
+        finishImport(outcome, failedRowsReason());
+    closeIfAsked();
 }
 
 QString TImportFrm::failedRowsReason() const
@@ -980,11 +990,11 @@ void TImportFrm::ImportFromDatabase()
     endImport();
     if (importProgress->maximum() > 0 || outcome.Imported > 0) reloadAfterImport();
     module->CloseExternalDatabase();
-    if (outcome.Error) {
+    if (outcome.Error)
         showFailure(outcome.Error);
-        return;
-    }
-    finishImport(outcome);
+    else
+        finishImport(outcome);
+    closeIfAsked();
 }
 
 void RunImportCommand(QWidget* mainWindow)

@@ -102,7 +102,8 @@ public:
     QList<QPair<QString, QString>> Results() const;
     // An import is running (step 4 until its closing message).
     bool Importing() const { return m_importing; }
-    // The preview's file is being read (step 2); Cancel stops the reading.
+    // The preview's file is being read (step 2); Cancel stops the reading
+    // and closes the wizard.
     bool ReadingPreview() const { return m_reading; }
     // What a list or grid shows of a text from the file: its first line, cut
     // to a length that draws at once whatever the file holds.
@@ -142,6 +143,9 @@ private:
     // and End, in the form expected.
     QString failedRowsReason() const;
     void showFailure(const std::exception_ptr& error);
+    // Closes the wizard when Cancel (or Esc, or the close box) was pressed
+    // while the work that has now stopped ran.
+    void closeIfAsked();
     // While an import runs: lets the window answer now and then (the Cancel
     // button stops the import), and takes it back to plain use afterwards.
     void beginImport();
@@ -172,6 +176,7 @@ private:
     bool m_importing = false;
     bool m_reading = false;
     bool m_stopRequested = false;
+    bool m_closeRequested = false;
     QElapsedTimer m_sinceAnswered;
     bool m_centre = false;
     QPointer<QWidget> m_centreOver;

@@ -10,14 +10,17 @@
 #include "app/language/LocalizeWindows.h"
 #include "mainwindow/MainWindowTexts.h"
 #include "platform/ui/DateNavigator.h"
+#include "platform/ui/DateNavigatorAccessible.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/RibbonBar.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMap>
@@ -94,6 +97,14 @@ std::optional<QString> shownText(TMainFrm& main, const TMainWindowText& row)
         if (!help) return std::nullopt;
         return help->toolTip();
     }
+    // The tab row's scroll arrows, by the names a screen reader reads.
+    if (name == "RibbonScrollLeft" || name == "RibbonScrollRight") {
+        auto* arrow = main.ribbon->TabBar()->findChild<QToolButton*>(name == "RibbonScrollLeft" ? "ScrollLeftButton"
+                                                                                                : "ScrollRightButton");
+        if (!arrow) return std::nullopt;
+        return arrow->accessibleName();
+    }
+    if (name == "NavigatorHasEntries") return DateNavigatorTexts().HasEntries;
     // The quick access menu offers the other position, and minimising where
     // the style allows it.
     const bool above = main.ribbon->QuickAccessAbove();
@@ -296,6 +307,33 @@ TEST_F(WindowTexts, MenuItemsGetTheirAcceleratorsAfterTheirTexts)
         }
     }
     for (QAction* item : LanguageMenu()->actions()) EXPECT_FALSE(item->text().contains('&'));
+}
+
+// The shipped Russian file: the texts a screen reader reads (the ribbon's
+// scroll arrows, what a navigator day with entries says) and the message
+// boxes' OK in Cyrillic letters, all in Russian; back in English after.
+TEST_F(WindowTexts, TheShippedRussianFileNamesWhatScreenReadersReadAndTheBoxesButtons)
+{
+    const auto arrowNames = [&] {
+        QStringList names;
+        for (const char* name : {"ScrollLeftButton", "ScrollRightButton"}) {
+            auto* arrow = main->ribbon->TabBar()->findChild<QToolButton*>(QLatin1String(name));
+            names << (arrow ? arrow->accessibleName() : QStringLiteral("(none)"));
+        }
+        return names;
+    };
+    QFile russian(QStringLiteral(MORVANTA_SOURCE_ROOT "/resources/Language/Russian.mrln"));
+    ASSERT_TRUE(russian.open(QIODevice::ReadOnly));
+    Load("Russian", russian.readAll());
+    EXPECT_EQ(arrowNames(), (QStringList{QString::fromUtf8("Прокрутить влево"), QString::fromUtf8("Прокрутить вправо")}));
+    EXPECT_EQ(DateNavigatorTexts().HasEntries, QString::fromUtf8("Есть записи"));
+    EXPECT_EQ(MessageBoxTexts().Ok, QString::fromUtf8("ОК"));
+    EXPECT_EQ(MessageBoxTexts().Cancel, QString::fromUtf8("Отмена"));
+
+    Load("English", "[Toolbars]\n");
+    EXPECT_EQ(arrowNames(), (QStringList{"Scroll Left", "Scroll Right"}));
+    EXPECT_EQ(DateNavigatorTexts().HasEntries, "Has entries");
+    EXPECT_EQ(MessageBoxTexts().Ok, "OK");
 }
 
 TEST(MainWindowTextTable, AgreesWithTheProgramTextsAndNamesEachTargetOnce)

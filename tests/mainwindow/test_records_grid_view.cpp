@@ -2,6 +2,7 @@
 // column fitting, mouse and keys.
 #include "RecordsGridTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -179,6 +180,36 @@ TEST_F(GridPainting, AutomaticModeShowsTheDatesOfAnAllDayEntry)
     EXPECT_EQ(grid->Delegate().CellText(Cell(allDay, C::BeginColumn)), day);
     EXPECT_EQ(grid->Delegate().CellText(Cell(allDay, C::EndColumn)), day);
     EXPECT_EQ(grid->Delegate().CellText(Cell(timed, C::BeginColumn)), QLocale().toString(QTime(9, 30), QLocale::ShortFormat));
+}
+
+// A screen reader reads a cell as the grid shows it: an all-day entry's
+// start and end as their dates (no "12:00 AM" that the cell does not show),
+// in every display mode of the two columns.
+TEST_F(GridPainting, AScreenReaderReadsEachCellAsItIsShown)
+{
+    navigator.days = {At(2024, 5, 20)};
+    const int allDay = Add(Row("Holiday", At(2024, 5, 20), At(2024, 5, 20)));
+    const int timed = Add(Row("Dentist", At(2024, 5, 20, 9, 30), At(2024, 5, 20, 10)));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(face, nullptr);
+    QAccessibleTableInterface* table = face->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto read = [&](int record, int column) {
+        QAccessibleInterface* cell = table->cellAt(grid->Model().RowOfRecord(record), column);
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
+    };
+    const QString day = QLocale().toString(QDate(2024, 5, 20), QLocale::ShortFormat);
+    for (const int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        grid->SetColumnModes(mode, mode);
+        for (const int record : {allDay, timed})
+            for (const int column : {C::TitleColumn, C::BeginColumn, C::EndColumn})
+                EXPECT_EQ(read(record, column), grid->Delegate().CellText(Cell(record, column)));
+    }
+    grid->SetColumnModes(0, 0);
+    EXPECT_EQ(read(allDay, C::BeginColumn), day);
+    EXPECT_EQ(read(allDay, C::EndColumn), day);
+    EXPECT_EQ(read(allDay, C::TitleColumn), "Holiday");
 }
 
 TEST_F(GridPainting, TheNewItemRowStaysFirstWithItsText)

@@ -620,7 +620,7 @@ TEST_F(ImportTest, HugeFieldsAreShownCutWhileTheImportTakesThemWhole)
     EXPECT_EQ(NoteLines(rows[0].description), QStringList{hugeNote});
 }
 
-TEST_F(ImportTest, TheCancelButtonStopsAnImportAndTheMessageSaysWhatCameIn)
+TEST_F(ImportTest, TheCancelButtonStopsAnImportSaysWhatCameInAndCloses)
 {
     QByteArray text = "Title,Start\r\n";
     for (int i = 0; i < 50; ++i) text += "Row " + QByteArray::number(i) + ",5/2/2024 9:00:00 AM\r\n";
@@ -640,14 +640,15 @@ TEST_F(ImportTest, TheCancelButtonStopsAnImportAndTheMessageSaysWhatCameIn)
 
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(w.Importing());
-    EXPECT_EQ(w.Step(), 4) << "the wizard stays on its results";
     EXPECT_EQ(Messages(), QStringList{"The import was stopped before its end.\n\nImported: 1. Failed: 0."});
     EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
     EXPECT_EQ(w.Results(), (QList<QPair<QString, QString>>{{"Row 0", "Done"}}));
     EXPECT_EQ(entrytest::RowCount(db()), 1) << "what came in before the stop stays";
     EXPECT_FALSE(db().InTransaction());
-    EXPECT_EQ(w.cancelButton->text(), "Close");
     EXPECT_EQ(storage.Count(), 1);
+    // Cancel closes the wizard whatever it is doing: here after the message.
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
 // --- Reading the preview -----------------------------------------------------------
@@ -728,10 +729,12 @@ TEST_F(ImportTest, ALargeFileIsReadWithItsProgressShownWhileTheWindowAnswers)
     }
 }
 
-TEST_F(ImportTest, StoppingTheReadingLeavesTheWizardUsableAndImportsNothing)
+// Cancel, or the close box, pressed while the preview's file is read: the
+// reading stops and the wizard closes at once, with nothing imported (not
+// an empty page that takes a second Cancel).
+TEST_F(ImportTest, CancelWhileTheFileIsReadClosesTheWizardAndImportsNothing)
 {
     writeFile(file("large.csv"), manyRows(300000));
-    writeFile(file("small.csv"), "Title,Start\r\nMeeting,5/2/2024 9:00:00 AM\r\n");
     const struct
     {
         const char* name;
@@ -739,6 +742,7 @@ TEST_F(ImportTest, StoppingTheReadingLeavesTheWizardUsableAndImportsNothing)
     } ways[] = {
         {"the Cancel button", [](TImportFrm& w) { w.cancelButton->click(); }},
         {"the close box", [](TImportFrm& w) { w.close(); }},
+        {"Esc", [](TImportFrm& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -755,29 +759,11 @@ TEST_F(ImportTest, StoppingTheReadingLeavesTheWizardUsableAndImportsNothing)
 
         EXPECT_EQ(stops, 1) << "stopped at the window's first answer, before the end";
         EXPECT_FALSE(w.ReadingPreview());
-        EXPECT_TRUE(w.isVisible()) << "the wizard stays open";
-        EXPECT_EQ(w.Step(), 2);
+        EXPECT_FALSE(w.isVisible()) << "the first stop closes the wizard";
+        EXPECT_EQ(w.result(), QDialog::Rejected);
         EXPECT_TRUE(w.Preview().Rows.empty());
-        EXPECT_TRUE(w.Preview().Captions.isEmpty());
-        EXPECT_EQ(w.previewGrid->model()->rowCount(), 0);
-        EXPECT_FALSE(w.readingProgress->isVisible());
-        EXPECT_TRUE(w.forwardButton->isEnabled());
-        EXPECT_EQ(w.cancelButton->text(), "Cancel");
         EXPECT_TRUE(Messages().isEmpty());
-
-        // Usable: back to the first step, another file, and on through it.
-        w.backButton->click();
-        ASSERT_EQ(w.Step(), 1);
-        w.fileEdit->setText(file("small.csv"));
-        w.forwardButton->click();
-        ASSERT_EQ(w.Step(), 2);
-        EXPECT_EQ(w.Preview().Rows.size(), 1u);
-        w.forwardButton->click();
-        EXPECT_EQ(w.Step(), 3);
-        EXPECT_EQ(listTexts(w.sourceFieldsList), (QStringList{"Title", "Start"}));
         EXPECT_EQ(entrytest::RowCount(db()), 0) << "nothing imported";
-        w.cancelButton->click();
-        EXPECT_FALSE(w.isVisible()) << "Cancel closes the wizard again once nothing is read";
     }
 }
 

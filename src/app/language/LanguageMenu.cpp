@@ -143,6 +143,8 @@ void LoadLanguage(const QString& path)
     // Files without Unicode are in the code page of the user's own locale,
     // whichever language was chosen before.
     SetLanguageFile(std::make_unique<TIniFile>(path, LanguageFileCodePage(UserLocale())));
+    // Message boxes name their buttons as the program's own buttons do.
+    MessageBoxTexts() = {TranslateRaw(TText::ButtonOK), TranslateRaw(TText::ButtonCancel)};
     // Dates and Qt's own texts take the language before the windows take its texts.
     UseLanguageLocale(QFileInfo(path).completeBaseName());
     // The menu names each language in the chosen one where the file knows

@@ -2,7 +2,9 @@
 
 #include "platform/core/CalendarNames.h"
 #include "platform/core/TDateTime.h"
+#include "platform/ui/DateNavigatorAccessible.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -35,6 +37,8 @@ QString DayHeading(const QLocale& locale, int weekday)
 
 TDateNavigator::TDateNavigator(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(DateNavigatorAccessibleFactory), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -81,9 +85,35 @@ bool TDateNavigator::IsSelected(QDate date) const
 void TDateNavigator::ApplySelection(std::set<qint64> days)
 {
     update();
+    AnnounceCurrentDay();
     if (days.empty() || days == m_selected) return;
     m_selected = std::move(days);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
     emit SelectionChanged();
+}
+
+void TDateNavigator::AnnounceShownDays()
+{
+    const QDate first = FirstShownDate(), last = LastShownDate();
+    if (first == m_announcedFirst && last == m_announcedLast) return;
+    m_announcedFirst = first;
+    m_announcedLast = last;
+    if (!QAccessible::isActive()) return;
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TDateNavigator::AnnounceCurrentDay()
+{
+    if (!QAccessible::isActive() || !hasFocus() || m_current == m_announcedCurrent) return;
+    m_announcedCurrent = m_current;
+    AnnounceShownDays(); // the day's cell is where a reader looks for it
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(int(FirstShownDate().daysTo(m_current)));
+    QAccessible::updateAccessibility(&event);
 }
 
 void TDateNavigator::SelectSpan(QDate a, QDate b)
@@ -178,6 +208,7 @@ void TDateNavigator::SetFirstMonth(QDate month)
     if (month == m_firstMonth) return;
     m_firstMonth = month;
     update();
+    AnnounceShownDays();
 }
 
 void TDateNavigator::EnsureShown(QDate date)
@@ -196,6 +227,7 @@ void TDateNavigator::SetFirstDayOfWeek(Qt::DayOfWeek day)
     if (day == m_firstDay) return;
     m_firstDay = day;
     update();
+    AnnounceShownDays();
 }
 
 void TDateNavigator::SetShowWeekNumbers(bool show)
@@ -362,6 +394,12 @@ void TDateNavigator::UpdateBoldDays() const
     m_boldValid = true;
 }
 
+bool TDateNavigator::ShowsBold(QDate date) const
+{
+    UpdateBoldDays();
+    return IsBold(date);
+}
+
 bool TDateNavigator::IsBold(QDate date) const
 {
     if (!m_boldValid || !date.isValid() || date < m_boldFirst || date > m_boldLast) return false;
@@ -477,6 +515,7 @@ void TDateNavigator::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     SetFirstMonth(m_firstMonth); // more months may have to start earlier near the end of the range
+    AnnounceShownDays();
 }
 
 void TDateNavigator::changeEvent(QEvent* event)
@@ -486,6 +525,7 @@ void TDateNavigator::changeEvent(QEvent* event)
         m_metricsValid = false;
         updateGeometry();
         update();
+        AnnounceShownDays();
     }
     QWidget::changeEvent(event);
 }
@@ -606,6 +646,9 @@ void TDateNavigator::focusInEvent(QFocusEvent* event)
 {
     update();
     QWidget::focusInEvent(event);
+    // The day the keys move is what a screen reader reads on coming in.
+    m_announcedCurrent = QDate();
+    AnnounceCurrentDay();
 }
 
 void TDateNavigator::focusOutEvent(QFocusEvent* event)

@@ -108,6 +108,9 @@ public:
     // Asks the source again at the next paint (entries have changed).
     void RefreshBoldDays();
     bool IsBold(QDate date) const; // as last answered by the source
+    // Whether the day shows bold now: the source is asked first when the
+    // shown days have not been painted since they changed.
+    bool ShowsBold(QDate date) const;
 
     // --- Context menu ------------------------------------------------------
     // The menu shown on a right click or the menu key; not owned.
@@ -178,6 +181,10 @@ private:
     void UpdateBoldDays() const;
     void SetDropDay(QDate date);
     static QDate Clamp(QDate date);
+    // Tell assistive technology (screen readers) what changed: the shown
+    // days (every day cell anew), the selection, the current day.
+    void AnnounceShownDays();
+    void AnnounceCurrentDay();
 
     std::set<qint64> m_selected; // Julian day numbers
     QDate m_current;
@@ -193,6 +200,8 @@ private:
     mutable bool m_boldValid = false;
     mutable QDate m_boldFirst, m_boldLast;
     mutable std::vector<bool> m_bold;
+
+    QDate m_announcedFirst, m_announcedLast, m_announcedCurrent;
 
     mutable bool m_metricsValid = false;
     mutable Metrics m_metrics;

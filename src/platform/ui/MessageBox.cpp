@@ -88,6 +88,12 @@ bool logForTests(const QString& text)
 
 } // namespace
 
+TMessageBoxTexts& MessageBoxTexts()
+{
+    static TMessageBoxTexts texts;
+    return texts;
+}
+
 bool WindowsAnsweredAtOnceForTests()
 {
     return MessageAnswerer::Active() || !qEnvironmentVariable("MORVANTA_TEST_MESSAGE_LOG").isEmpty();
@@ -130,6 +136,9 @@ int ShowMessage(const QString& text, const QString& caption, TMsgIcon icon, TMsg
     for (int r : ButtonResults(buttons))
         set |= toStandard(r);
     box->setStandardButtons(set);
+    for (const auto& [button, text] : {std::pair{QMessageBox::Ok, MessageBoxTexts().Ok},
+                                       std::pair{QMessageBox::Cancel, MessageBoxTexts().Cancel}})
+        if (QAbstractButton* shown = box->button(button); shown && !text.isEmpty()) shown->setText(text);
     box->setDefaultButton(toStandard(effectiveDefault(buttons, defaultButton)));
     box->setEscapeButton(box->button(toStandard(closeResult(buttons))));
     if (logForTests(text)) {

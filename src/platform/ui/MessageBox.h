@@ -46,6 +46,15 @@ bool WindowsAnsweredAtOnceForTests();
 // Abort Retry Ignore, Yes No Cancel, Yes No, Retry Cancel).
 QList<int> ButtonResults(TMsgButtons buttons);
 
+// The texts of the boxes' OK and Cancel buttons in the interface language
+// (Qt's own translation of "OK" stays in Latin letters); empty: Qt's own. The
+// language layer sets them when a language is loaded.
+struct TMessageBoxTexts
+{
+    QString Ok, Cancel;
+};
+TMessageBoxTexts& MessageBoxTexts();
+
 // Shows a box and returns the result of the button chosen. An empty caption
 // means the product name. The box is application-modal and owned by parent, or
 // by the active window when parent is null; over a window that stays on top it

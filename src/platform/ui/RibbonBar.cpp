@@ -626,6 +626,13 @@ void TRibbonBar::SetTexts(const TRibbonTexts& texts)
 {
     m_texts = texts;
     m_helpButton->setToolTip(texts.Help);
+    // The tab row names its arrows once, when it is made, in Qt's own words.
+    for (QToolButton* arrow : m_tabBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (arrow->objectName() == QLatin1String("ScrollLeftButton"))
+            arrow->setAccessibleName(texts.ScrollLeft);
+        else if (arrow->objectName() == QLatin1String("ScrollRightButton"))
+            arrow->setAccessibleName(texts.ScrollRight);
+    }
 }
 
 void TRibbonBar::SetQuickAccessEntryTexts(const QString& add, const QString& remove)

@@ -147,13 +147,16 @@ struct TRibbonState
     friend bool operator==(const TRibbonState&, const TRibbonState&) = default;
 };
 
-// The texts of the ribbon's own popup menu.
+// The texts of the ribbon's own popup menu, its help button's hint and the
+// names of the tab row's scroll arrows (read by screen readers).
 struct TRibbonTexts
 {
     QString ShowBelow = QStringLiteral("Show Quick Access Toolbar Below the Ribbon");
     QString ShowAbove = QStringLiteral("Show Quick Access Toolbar Above the Ribbon");
     QString Minimized = QStringLiteral("Minimized Ribbon");
     QString Help = QStringLiteral("Help");
+    QString ScrollLeft = QStringLiteral("Scroll Left");
+    QString ScrollRight = QStringLiteral("Scroll Right");
 };
 
 class TRibbonBar : public QWidget

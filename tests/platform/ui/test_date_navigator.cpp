@@ -5,17 +5,22 @@
 
 #include "platform/core/TDateTime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QImage>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -667,6 +672,160 @@ bool LooksPainted(const QImage& image)
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
     return colours.size() > 8;
+}
+
+// --- What a screen reader reads ----------------------------------------------------
+
+// Accessibility events while one lives, as a screen reader would be told of
+// them (Qt's own platform bridge hears nothing of them here).
+class HeardEvents
+{
+public:
+    HeardEvents() : m_wasActive(QAccessible::isActive())
+    {
+        s_heard = this;
+        QAccessible::installUpdateHandler(&HeardEvents::Hear);
+        QAccessible::setActive(true);
+    }
+    ~HeardEvents()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::setActive(m_wasActive);
+        s_heard = nullptr;
+    }
+    // The names of the cells that took the focus, in order.
+    QStringList focused;
+    int resets = 0;
+
+private:
+    static void Hear(QAccessibleEvent* event)
+    {
+        if (!s_heard) return;
+        if (event->type() == QAccessible::Focus && event->child() >= 0)
+            if (QAccessibleInterface* cell = event->accessibleInterface())
+                s_heard->focused << cell->text(QAccessible::Name);
+        if (event->type() == QAccessible::TableModelChanged) ++s_heard->resets;
+    }
+    static inline HeardEvents* s_heard = nullptr;
+    bool m_wasActive;
+};
+
+QString LongDate(QDate d) { return QLocale().toString(d, QLocale::LongFormat); }
+
+TEST_F(DateNavigatorTest, AScreenReaderReadsEachShownDayItsDateAndWhetherItHoldsEntries)
+{
+    auto nav = Make(2, 1);
+    CountingBoldDays source;
+    source.bold = {D(2026, 12, 15), D(2027, 1, 20)};
+    nav->SetBoldDaysSource(&source);
+    nav->SelectRange(D(2026, 12, 14), D(2026, 12, 16));
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(nav.get());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = face->tableInterface();
+    ASSERT_NE(table, nullptr);
+    // December and January side by side: 30 November to 7 February, ten weeks
+    // of the days of the week.
+    EXPECT_EQ(face->childCount(), 70);
+    EXPECT_EQ(table->columnCount(), 7);
+    EXPECT_EQ(table->rowCount(), 10);
+    EXPECT_EQ(table->columnDescription(0), QLocale().standaloneDayName(1));
+    EXPECT_EQ(table->columnDescription(6), QLocale().standaloneDayName(7));
+
+    // Every child is a day, in date order, asked before any paint.
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* cell = face->child(i);
+        ASSERT_NE(cell, nullptr) << i;
+        const QDate day = D(2026, 11, 30).addDays(i);
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), LongDate(day));
+        EXPECT_EQ(cell->text(QAccessible::Description), source.bold.count(day) ? "Has entries" : "") << i;
+        EXPECT_EQ(cell->state().selected, nav->IsSelected(day)) << i;
+        EXPECT_EQ(cell->parent(), face);
+        EXPECT_EQ(face->indexOfChild(cell), i);
+        EXPECT_EQ(cell->rect(), QRect(nav->mapToGlobal(nav->DayRect(day).topLeft()), nav->DayRect(day).size()));
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->rowIndex(), i / 7);
+        EXPECT_EQ(place->columnIndex(), i % 7);
+        EXPECT_EQ(table->cellAt(i / 7, i % 7), cell);
+    }
+    EXPECT_EQ(table->selectedCellCount(), 3);
+    EXPECT_EQ(table->selectedCells().first()->text(QAccessible::Name), LongDate(D(2026, 12, 14)));
+    const QPoint on15 = nav->mapToGlobal(nav->DayRect(D(2026, 12, 15)).center());
+    ASSERT_NE(face->childAt(on15.x(), on15.y()), nullptr);
+    EXPECT_EQ(face->childAt(on15.x(), on15.y())->text(QAccessible::Name), LongDate(D(2026, 12, 15)));
+    EXPECT_EQ(table->cellAt(10, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, 7), nullptr);
+
+    // Entries that come later are read as the days then show them.
+    source.bold.insert(D(2026, 12, 16));
+    nav->RefreshBoldDays();
+    EXPECT_EQ(table->cellAt(2, 2)->text(QAccessible::Description), "Has entries");
+}
+
+TEST_F(DateNavigatorTest, AScreenReaderFollowsTheCurrentDayAndTheShownMonths)
+{
+    HeardEvents heard;
+    if (!QAccessible::isActive()) GTEST_SKIP() << "no accessibility on this platform";
+    auto nav = Make(1, 1);
+    nav->SetDate(D(2026, 12, 30));
+    nav->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.get()));
+    nav->setFocus();
+    ASSERT_TRUE(nav->hasFocus());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(nav.get());
+    heard.focused.clear();
+
+    Key(*nav, Qt::Key_Right);
+    ASSERT_EQ(heard.focused, QStringList{LongDate(D(2026, 12, 31))});
+    EXPECT_TRUE(face->child(int(nav->FirstShownDate().daysTo(D(2026, 12, 31))))->state().focused);
+    // Into January: the month block moves, the table is read anew.
+    const int resets = heard.resets;
+    Key(*nav, Qt::Key_Down);
+    EXPECT_GT(heard.resets, resets);
+    ASSERT_EQ(heard.focused.size(), 2);
+    EXPECT_EQ(heard.focused.last(), LongDate(D(2027, 1, 7)));
+    EXPECT_EQ(face->child(0)->text(QAccessible::Name), LongDate(nav->FirstShownDate()));
+    EXPECT_EQ(nav->FirstShownMonth(), D(2027, 1, 1));
+}
+
+// Over the accessibility bus (the test's accessibility run): another
+// program reads the navigator's days as a screen reader does.
+TEST_F(DateNavigatorTest, AScreenReaderReadsTheDaysOverTheAccessibilityBus)
+{
+    if (!QAccessible::isActive() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "runs with accessibility on (test_ui.accessibility)";
+    auto nav = Make(1, 1);
+    CountingBoldDays source;
+    source.bold = {D(2026, 12, 15)};
+    nav->SetBoldDaysSource(&source);
+    nav->SelectRange(D(2026, 12, 14), D(2026, 12, 16));
+
+    QProcess reader;
+    reader.start(QStringLiteral(MORVANTA_READ_ACCESSIBLE_TABLES), {QString::number(QCoreApplication::applicationPid())});
+    // The bridge answers the reader from this program's event loop.
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (reader.state() != QProcess::NotRunning) loop.exec();
+    ASSERT_EQ(reader.state(), QProcess::NotRunning) << "the reader did not end";
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    // December: 30 November to 10 January, six weeks.
+    EXPECT_EQ(lines[0], "table 6 7 42");
+    const auto line = [&](QDate day, bool selected, const char* description) {
+        const int i = int(D(2026, 11, 30).daysTo(day));
+        return QStringLiteral("cell %1 %2 %3 %4 | %5").arg(i / 7).arg(i % 7).arg(int(selected)).arg(LongDate(day),
+                                                                                                QString::fromUtf8(description));
+    };
+    EXPECT_TRUE(lines.contains(line(D(2026, 12, 14), true, ""))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(line(D(2026, 12, 15), true, "Has entries")));
+    EXPECT_TRUE(lines.contains(line(D(2026, 12, 17), false, "")));
+    EXPECT_TRUE(lines.contains(line(D(2027, 1, 10), false, "")));
+    EXPECT_EQ(lines.size(), 43);
 }
 
 TEST_F(DateNavigatorTest, Screenshot)

@@ -217,4 +217,31 @@ TEST(ShowMessage, RealBoxLooksAsAsked)
     }
 }
 
+// The boxes name OK and Cancel as the language says (Qt's own Russian keeps
+// "OK" in Latin letters); without texts of the language Qt's own stay, and
+// the other buttons are never touched.
+TEST(ShowMessage, RealBoxNamesOkAndCancelInTheInterfaceLanguage)
+{
+    const auto buttonTexts = [](TMsgButtons buttons) {
+        QStringList texts;
+        RealBox box;
+        box.show(
+            [&](QMessageBox* shown) {
+                for (QAbstractButton* button : shown->buttons()) texts << button->text();
+                shown->buttons().first()->click();
+            },
+            "Some text", "Caption", TMsgIcon::Warning, buttons);
+        texts.sort();
+        return texts;
+    };
+    const QStringList qtOkCancel = buttonTexts(mbOKCancel);
+    const QStringList qtYesNo = buttonTexts(mbYesNo);
+    MessageBoxTexts() = {QStringLiteral("\u041e\u041a"), QStringLiteral("\u041e\u0442\u043c\u0435\u043d\u0430")};
+    EXPECT_EQ(buttonTexts(mbOK), QStringList{"\u041e\u041a"});
+    EXPECT_EQ(buttonTexts(mbOKCancel), (QStringList{"\u041e\u041a", "\u041e\u0442\u043c\u0435\u043d\u0430"}));
+    EXPECT_EQ(buttonTexts(mbYesNo), qtYesNo);
+    MessageBoxTexts() = {};
+    EXPECT_EQ(buttonTexts(mbOKCancel), qtOkCancel);
+}
+
 } // namespace

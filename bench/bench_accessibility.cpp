@@ -1,0 +1,383 @@
+// The windows that fill large lists, with accessibility on (Qt's AT-SPI bridge
+// sending every change to the accessibility bus, as a screen reader's user
+// runs the program) beside the same with the bridge off:
+//  - the import wizard's preview (step 2) and field lists (step 3) of a
+//    2,000-row CSV and of a header of 2,097,152 fields;
+//  - the records grid filled with 100,000 entries of the selected month;
+//  - the find dialog's list of 25,000 hits;
+//  - the day popup of a day with 2,000 entries.
+// Each run is a program of its own on the X display, started with the bridge
+// on or off (the two take turns at going first), and times what the user
+// waits for: from the click (or the fill) until the window has painted the
+// result and has no event left to handle. A screen reader listens on the
+// bus all the while (tests/support/screen-reader-client: the events Orca
+// listens for, and for each the questions it asks), so the bridge sends what
+// it sends to a screen reader's user. The table at the end gives both sides'
+// first run and median and the ratio of the medians, and the time the
+// bridge adds.
+//
+// Run it on an X display with an accessibility bus, as the tests do:
+//   xvfb-run -a tests/support/with-accessibility-bus tests/support/session-bus.conf \
+//     build-bench/bench/bench_accessibility
+#include "BenchSupport.h"
+#include "entries/FindForm.h"
+#include "app/settings/DialogSettings.h"
+#include "mainwindow/DayPopup.h"
+#include "mainwindow/RecordsGrid.h"
+#include "platform/database/Database.h"
+#include "platform/database/Query.h"
+#include "platform/scheduler/SchedulerEventList.h"
+#include "platform/scheduler/SchedulerStorage.h"
+#include "store/EntryStore.h"
+#include "store/EntryStoreContext.h"
+#include "store/schema/CalendarSchema.h"
+#include "transfer/ImportForm.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace benchsupport;
+
+namespace {
+
+// Set in the environment of a run: which window it times, and the folder
+// that holds the files.
+constexpr const char* CaseVariable = "MORVANTA_BENCH_A11Y_CASE";
+constexpr const char* FolderVariable = "MORVANTA_BENCH_A11Y_FOLDER";
+constexpr const char* BridgeVariable = "QT_LINUX_ACCESSIBILITY_ALWAYS_ON";
+
+constexpr int CsvRows = 2'000;
+constexpr int WideFields = 2'097'152;
+constexpr int GridEntries = 100'000;
+constexpr int FindRows = 100'000; // a quarter of them hits
+constexpr int DayEntries = 2'000;
+const QString HitWord = QStringLiteral("invoice");
+
+std::unique_ptr<QTemporaryDir> workDir;
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+// The files every run reads, written once.
+void makeFiles(const QString& folder)
+{
+    QByteArray rows = "ID,Title,BeginDate,EndDate,Completion,Repeat,Description\r\n";
+    for (int i = 0; i < CsvRows; ++i)
+        rows += QByteArray::number(i + 1) + ",Meeting " + QByteArray::number(i) +
+                ",5/2/2024 9:00:00 AM,5/2/2024 10:00:00 AM,0,One time,\"A note\r\nof two lines\"\r\n";
+    writeFile(folder + "/rows.csv", rows);
+    writeFile(folder + "/wide.csv", "Title,When" + QByteArray(",").repeated(WideFields - 1) + "\r\nWide,5/2/2024\r\n");
+
+    Database db = Database::Create(folder + "/calendar.mrv");
+    for (const QString& statement : CalendarSchema::CreateStatements(CalendarSchema::FileKind::Calendar))
+        db.Exec(statement);
+    Transaction transaction(db);
+    Query insert = db.Prepare(QStringLiteral("INSERT INTO Calendar (Title, B_Date, End_Date, Repeat, Completion, "
+                                             "HasException) VALUES (?1, ?2, ?3, '0', 0, 'N')"));
+    for (int i = 0; i < FindRows; ++i) {
+        const TDateTime start = TDateTime::FromDate(2020, 1, 1).AddDays(i % 2000).AddMs(9 * TDateTime::MsPerHour);
+        QString title = QStringLiteral("Entry %1 for the meeting").arg(i);
+        if (i % 4 == 0) title += QStringLiteral(" about the ") + HitWord;
+        insert.Bind(1, title).Bind(2, start).Bind(3, start.AddMs(TDateTime::MsPerHour));
+        insert.Exec();
+    }
+    transaction.Commit();
+}
+
+// --- One run: a program of its own --------------------------------------------
+
+// Until the window has painted and nothing is left to handle.
+void settle(QWidget* window)
+{
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (!window) return;
+    window->repaint();
+    QApplication::processEvents();
+}
+
+double timed(QWidget* window, const std::function<void()>& action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    settle(window);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void report(const char* side, double seconds)
+{
+    std::printf("a11y-run %s %.6f\n", side, seconds);
+    std::fflush(stdout);
+}
+
+void runImport(const QString& csv, const char* stepTwo, const char* stepThree)
+{
+    auto* wizard = new TImportFrm();
+    wizard->show();
+    wizard->fileEdit->setText(csv);
+    settle(wizard);
+    report(stepTwo, timed(wizard, [&] { wizard->forwardButton->click(); }));
+    if (wizard->Step() != 2 || wizard->Preview().Captions.isEmpty()) std::exit(2);
+    report(stepThree, timed(wizard, [&] { wizard->forwardButton->click(); }));
+    if (wizard->Step() != 3) std::exit(2);
+    delete wizard;
+}
+
+class MonthSelection : public IDateSelection
+{
+public:
+    QList<TDateTime> SelectedDays() const override
+    {
+        QList<TDateTime> days;
+        for (TDateTime d = TDateTime::FromDate(2020, 6, 1); d < TDateTime::FromDate(2020, 7, 1); d = d.AddDays(1))
+            days << d;
+        return days;
+    }
+};
+
+// count entries on the days of June 2020 (on one day when oneDay).
+void fillStorage(TSchedulerStorage& storage, int count, bool oneDay)
+{
+    TSchedulerUpdateScope update(storage);
+    for (int i = 0; i < count; ++i) {
+        auto event = storage.CreateEvent();
+        event->SetCaption(QStringLiteral("Entry %1 for the meeting with the team").arg(i));
+        const TDateTime day = TDateTime::FromDate(2020, 6, oneDay ? 15 : 1 + i % 30);
+        const bool allDay = i % 7 == 0;
+        const TDateTime start = allDay ? day : day.AddMs(qint64(i % 40) * 15 * TDateTime::MsPerMinute);
+        event->SetStart(start);
+        event->SetFinish(allDay ? day.AddDays(1) : start.AddMs(TDateTime::MsPerHour));
+        event->SetAllDay(allDay);
+        event->SetResourceID(QString::number(i + 1));
+        event->SetCustomField(TCustomField::Completion, i % 3 == 0 ? 100 : 0);
+        event->SetCustomField(TCustomField::HasDescription, i % 2 == 0 ? "Y" : "N");
+        storage.Post(event);
+    }
+}
+
+void runGrid()
+{
+    TSchedulerStorage storage(Qt::Monday);
+    fillStorage(storage, GridEntries, false);
+    SetEntryStorage(&storage);
+    TRecordsGrid grid;
+    grid.resize(760, 500);
+    grid.show();
+    MonthSelection navigator;
+    EntryViews() = {&grid, &navigator, nullptr, nullptr, nullptr};
+    settle(&grid);
+    report("records grid", timed(&grid, [] { RefreshEntriesGrid(true); }));
+    if (grid.RecordCount() != GridEntries) std::exit(2);
+    EntryViews() = {};
+    SetEntryStorage(nullptr);
+}
+
+void runDayPopup()
+{
+    TSchedulerStorage storage(Qt::Monday);
+    fillStorage(storage, DayEntries, true);
+    SetEntryStorage(&storage);
+    TSchedulerEventList events;
+    storage.GetEvents(events, TDateTime::FromDate(2020, 6, 15).AddMs(1), TDateTime::FromDate(2020, 6, 16).AddMs(-1));
+    QList<TSchedulerEvent*> list;
+    for (TSchedulerEvent* event : events) list << event;
+    TEntriesListFrm* popup = nullptr;
+    report("day popup", timed(nullptr, [&] {
+               popup = new TEntriesListFrm();
+               popup->Fill(TDateTime::FromDate(2020, 6, 15), list);
+               popup->show();
+               settle(popup);
+           }));
+    if (popup->recordsGrid->RecordCount() != DayEntries) std::exit(2);
+    popup->ClosePopup();
+    QApplication::processEvents();
+    SetEntryStorage(nullptr);
+}
+
+void runFind(const QString& folder)
+{
+    Database db = Database::Open(folder + "/calendar.mrv");
+    TSchedulerStorage storage(Qt::Monday);
+    if (!LoadEntriesIntoStorage(db, storage).SkippedRowIds.isEmpty()) std::exit(2);
+    SetEntryStorage(&storage);
+    TSearchSettings search;
+    auto* dialog = new TFindFrm(search, true);
+    dialog->Connection = &db;
+    dialog->show();
+    dialog->findTextCombo->setEditText(HitWord);
+    settle(dialog);
+    report("find list", timed(dialog, [&] { dialog->findEntries(); }));
+    if (dialog->ResultCount() != FindRows / 4) std::exit(2);
+    delete dialog;
+    SetEntryStorage(nullptr);
+}
+
+int runOne(const QString& which, const QString& folder)
+{
+    // The run's settings stay in its own folder.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const bool bridgeWanted = qEnvironmentVariableIsSet(BridgeVariable);
+    // The bridge comes up once it has reached the accessibility bus.
+    QElapsedTimer waited;
+    waited.start();
+    while (bridgeWanted && !QAccessible::isActive() && waited.elapsed() < 20000) QApplication::processEvents();
+    // A run that is not what it claims to be measures nothing.
+    if (QAccessible::isActive() != bridgeWanted) {
+        std::fprintf(stderr, "accessibility is %s, not as asked\n", QAccessible::isActive() ? "on" : "off");
+        return 3;
+    }
+    if (which == "import-rows")
+        runImport(folder + "/rows.csv", "import step 2 (2,000 rows)", "import step 3 (2,000 rows)");
+    else if (which == "import-wide")
+        runImport(folder + "/wide.csv", "import step 2 (2,097,152 fields)", "import step 3 (2,097,152 fields)");
+    else if (which == "grid")
+        runGrid();
+    else if (which == "find")
+        runFind(folder);
+    else if (which == "day-popup")
+        runDayPopup();
+    else
+        return 4;
+    return 0;
+}
+
+// --- The comparison -------------------------------------------------------------
+
+const std::string BridgeOn = ", AT-SPI bridge on", BridgeOff = ", bridge off";
+
+// One run in a program of its own; the times it printed, by name.
+std::map<std::string, double> runProgram(const char* which, bool bridge)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CaseVariable), QString::fromLatin1(which));
+    environment.insert(QString::fromLatin1(FolderVariable), workDir->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (bridge)
+        environment.insert(QString::fromLatin1(BridgeVariable), QStringLiteral("1"));
+    else
+        environment.remove(QString::fromLatin1(BridgeVariable));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    std::map<std::string, double> times;
+    if (!child.waitForFinished(900000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the run of %s (bridge %s) failed\n", which, bridge ? "on" : "off");
+        return times;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("a11y-run ")) continue;
+        const qsizetype last = line.lastIndexOf(' ');
+        times[line.mid(9, last - 9).toStdString()] = line.mid(last + 1).toDouble();
+    }
+    return times;
+}
+
+std::vector<std::string> sides;
+
+void BM_WithAndWithoutTheBridge(benchmark::State& state, const char* which)
+{
+    bool bridgeFirst = true;
+    for (auto _ : state) {
+        std::map<std::string, double> on, off;
+        if (bridgeFirst) {
+            on = runProgram(which, true);
+            off = runProgram(which, false);
+        } else {
+            off = runProgram(which, false);
+            on = runProgram(which, true);
+        }
+        bridgeFirst = !bridgeFirst;
+        if (on.empty() || on.size() != off.size()) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        double total = 0;
+        for (const auto& [name, seconds] : on) {
+            RunLog::Instance().Add(name + BridgeOn, seconds);
+            RunLog::Instance().Add(name + BridgeOff, off[name]);
+            if (std::find(sides.begin(), sides.end(), name) == sides.end()) sides.push_back(name);
+            total += seconds;
+        }
+        state.SetIterationTime(total);
+    }
+}
+BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, import_rows, "import-rows")
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, import_wide, "import-wide")
+    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, records_grid, "grid")
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, find_list, "find")
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, day_popup, "day-popup")
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString which = qEnvironmentVariable(CaseVariable);
+    if (!which.isEmpty()) {
+        QApplication app(argc, argv);
+        return runOne(which, qEnvironmentVariable(FolderVariable));
+    }
+    if (qEnvironmentVariable("DISPLAY").isEmpty() || qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) {
+        std::fprintf(stderr, "Run on an X display with an accessibility bus:\n  xvfb-run -a "
+                             "tests/support/with-accessibility-bus tests/support/session-bus.conf %s\n",
+                     argv[0]);
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    workDir = std::make_unique<QTemporaryDir>();
+    makeFiles(workDir->path());
+    // The screen reader, listening before the first run starts.
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral(MORVANTA_SCREEN_READER), {QStringLiteral("--quiet")});
+    while (reader.waitForReadyRead(60000) && !reader.canReadLine()) {
+    }
+    if (reader.readLine().trimmed() != "listening") {
+        std::fprintf(stderr, "the screen reader client did not start\n");
+        return 1;
+    }
+    if (!RunInterleaved(argc, argv)) return 1;
+    reader.terminate();
+    reader.waitForFinished(30000);
+    std::printf("The screen reader answered %s events.\n",
+                reader.readAllStandardOutput().trimmed().split(' ').value(1, "no").constData());
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& side : sides) pairs.emplace_back(side + BridgeOn, side + BridgeOff);
+    RunLog::Instance().Report(pairs);
+    std::printf("\nTime the bridge adds (median on less median off):\n");
+    for (const std::string& side : sides)
+        std::printf("  %-40s %10.1f ms\n", side.c_str(),
+                    (RunLog::Instance().Median(side + BridgeOn) - RunLog::Instance().Median(side + BridgeOff)) * 1e3);
+    workDir.reset();
+    return 0;
+}
