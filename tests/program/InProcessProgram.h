@@ -2,10 +2,12 @@
 // The program started in the test's own process (StartProgram), on folders of
 // the test's own: what the tests of a running program share.
 #include "app/frame/SplashScreenForm.h"
+#include "app/language/LocalizationFunctions.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "mainwindow/MainForm.h"
 #include "options/OptionsForm.h"
 #include "platform/shell/SingleInstance.h"
+#include "platform/ui/MessageBox.h"
 #include "program/Startup.h"
 #include "richtext/RichTextActions.h"
 #include "store/Databases.h"
@@ -54,6 +56,19 @@ inline bool noLongLivedObjectLeft()
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (FullCreationOrder.contains(w->objectName())) return false;
     return true;
+}
+
+// The texts of the boxes shown so far, in order, without the mouse hook's
+// watchdog: it tells on its own clock that the desktop's clicks cannot be
+// watched (no X11 display, or a machine too busy for the hook's first
+// report), whatever the test is doing at the time.
+inline QStringList shownTexts(const MessageAnswerer& answers)
+{
+    const QString watchdog = MessageText(TText::CannotMonitorMouse);
+    QStringList texts;
+    for (const MessageAnswerer::Record& box : answers.Shown())
+        if (box.text != watchdog) texts << box.text;
+    return texts;
 }
 
 } // namespace programtest

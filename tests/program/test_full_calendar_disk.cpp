@@ -206,15 +206,15 @@ TEST_P(FullCalendarDisk, SaysTheDiskIsFullAndKeepsTheCalendar)
     if (HasFatalFailure()) return;
     const QString templates = onDisk(QStringLiteral("Templates/PrintTemplates.prt"));
     const QByteArray templatesBefore = testsupport::readFile(templates);
-    ASSERT_TRUE(answers.Shown().isEmpty()) << qPrintable(answers.Shown().first().text);
+    ASSERT_EQ(programtest::shownTexts(answers), QStringList());
 
     ASSERT_TRUE(disk.Fill());
     EXPECT_NO_THROW(write.run(*this));
     QCoreApplication::processEvents();
 
-    QStringList expected, shown;
+    QStringList expected;
     for (TText text : write.told) expected << MessageText(text, calendar);
-    for (const MessageAnswerer::Record& box : answers.Shown()) shown << box.text;
+    const QStringList shown = programtest::shownTexts(answers);
     EXPECT_EQ(shown, expected);
     for (const QString& text : shown)
         for (const char* sql : {"INSERT", "UPDATE", "SELECT", "DELETE", "VACUUM", "BEGIN", "COMMIT"})
@@ -230,9 +230,8 @@ TEST_P(FullCalendarDisk, SaysTheDiskIsFullAndKeepsTheCalendar)
 
     // With room again the same calendar takes a new entry, without a word.
     disk.Free();
-    const qsizetype told = answers.Shown().size();
     EXPECT_TRUE(SaveGridCellEdit("After", at(23, 9), at(23, 10), 0));
-    EXPECT_EQ(answers.Shown().size(), told);
+    EXPECT_EQ(programtest::shownTexts(answers), shown);
     EXPECT_EQ(storedTitles(), SavedBefore + QStringList{"After"});
     EXPECT_EQ(EntryDatabase().IntegrityCheck(), "ok");
 }

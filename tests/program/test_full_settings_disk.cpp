@@ -124,15 +124,16 @@ TEST_P(FullSettingsDisk, SaysSoOnceLivesOnAndKeepsTheFile)
     SaveToolbarSettings();
     const QByteArray before = testsupport::readFile(settingsFile());
     ASSERT_FALSE(before.isEmpty());
-    ASSERT_TRUE(answers.Shown().isEmpty()) << qPrintable(answers.Shown().first().text);
+    ASSERT_EQ(programtest::shownTexts(answers), QStringList());
 
     ASSERT_TRUE(disk.Fill());
     EXPECT_NO_THROW(command.run());
     QCoreApplication::processEvents();
 
     // Once, with the file and the reason.
-    ASSERT_EQ(answers.Shown().size(), 1);
-    const QString text = answers.Shown().first().text;
+    const QStringList shown = programtest::shownTexts(answers);
+    ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join('\n'));
+    const QString text = shown.first();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot save the settings file \"%1\"").arg(settingsFile())))
         << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << qPrintable(text);
@@ -148,7 +149,7 @@ TEST_P(FullSettingsDisk, SaysSoOnceLivesOnAndKeepsTheFile)
     EXPECT_NO_THROW(command.run());
     QCoreApplication::processEvents();
     EXPECT_TRUE(command.saved());
-    EXPECT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(programtest::shownTexts(answers), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, FullSettingsDisk, ::testing::ValuesIn(Commands),
