@@ -152,9 +152,7 @@ void TAppointmentsFrm::loadToolbarLayout()
 
 void TAppointmentsFrm::saveToolbarLayout()
 {
-    QString error;
-    if (!SaveToolbarLayout(Toolbars(), ProductSubKey(ToolbarsKey), &error) && !error.isEmpty())
-        throw ERegistryException(error);
+    StoreToolbarLayout(Toolbars(), ProductSubKey(ToolbarsKey));
 }
 
 QMenu* TAppointmentsFrm::ToolbarsMenu()

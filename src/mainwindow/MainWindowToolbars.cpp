@@ -91,10 +91,7 @@ TMainWindowToolbars::TMainWindowToolbars(TMainFrm& main) : QObject(&main), m_mai
             ApplyToolbarOptions(bar);
         }
     };
-    store.Save = [this](const QString& path) {
-        QString error;
-        if (!SaveToolbarLayout(Owner(), path, &error) && !error.isEmpty()) throw ERegistryException(error);
-    };
+    store.Save = [this](const QString& path) { StoreToolbarLayout(Owner(), path); };
     SetToolbarLayoutStore(store);
     Localize();
 }

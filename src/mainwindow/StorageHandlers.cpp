@@ -147,10 +147,10 @@ void TStorageHandlers::handleModifiedEvent(TSchedulerStorage&, TSchedulerEvent& 
             event.SetCustomField(TCustomField::Completion, fields.Completion);
         }
         saved = SaveEntry(db, event, m_entryInserted, deletedOccurrence, fields);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // No database to write to (the module is gone, or reading the copied
         // row failed): as any other refused write.
-        calendarrows::ShowCannotSave();
+        calendarrows::ShowCannotSave(&e);
         saved = false;
     }
     quiet.reset();
@@ -184,8 +184,8 @@ void TStorageHandlers::handleDeletedEvent(TSchedulerStorage&, TSchedulerEvent& e
     bool deleted = false;
     try {
         deleted = DeleteEntryRecord(m_database(), event);
-    } catch (const std::exception&) {
-        calendarrows::ShowCannotDelete();
+    } catch (const std::exception& e) {
+        calendarrows::ShowCannotDelete(&e);
     }
     if (!deleted) {
         handled = true; // the storage keeps the event

@@ -3,9 +3,12 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "app/frame/SplashScreenForm.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/ui/MessageBox.h"
 #include "store/Databases.h"
+
+#include <cstdio>
 
 namespace calendarrows {
 
@@ -34,6 +37,16 @@ void showWarning(TText text)
 {
     PlainModal modal;
     ShowMessage(MessageText(text), QString(), TMsgIcon::Warning);
+}
+
+// The box names no file and no statement; whoever looks into a failure finds
+// them on stderr.
+void logCause(const std::exception* cause)
+{
+    if (!cause) return;
+    const auto* db = dynamic_cast<const DatabaseError*>(cause);
+    const QString statement = db ? db->Statement() : QString();
+    std::fprintf(stderr, "%s%s%s\n", cause->what(), statement.isEmpty() ? "" : "\n  in: ", qUtf8Printable(statement));
 }
 
 } // namespace
@@ -112,14 +125,18 @@ int StateFor(const TSchedulerEvent& event)
 
 void ShowRecordDeleted() { showWarning(TText::RecordDeleted); }
 
-void ShowCannotSave()
+void ShowCannotSave(const std::exception* cause)
 {
-    if (!RefuseChangeWhenReadOnly()) showWarning(TText::CannotSaveEntryBlocked);
+    logCause(cause);
+    if (RefuseChangeWhenReadOnly()) return;
+    showWarning(cause && IsDiskFull(*cause) ? TText::CannotSaveEntryDiskFull : TText::CannotSaveEntryBlocked);
 }
 
-void ShowCannotDelete()
+void ShowCannotDelete(const std::exception* cause)
 {
-    if (!RefuseChangeWhenReadOnly()) showWarning(TText::CannotDeleteEntryBlocked);
+    logCause(cause);
+    if (RefuseChangeWhenReadOnly()) return;
+    showWarning(cause && IsDiskFull(*cause) ? TText::CannotDeleteEntryDiskFull : TText::CannotDeleteEntryBlocked);
 }
 
 bool CalendarReadOnly()

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 namespace calendarrows {
@@ -51,10 +52,11 @@ int StateFor(const TSchedulerEvent& event);
 // The store's message boxes: task-modal warnings captioned with the product
 // name, ModalActive set before and cleared after, texts from the language file.
 void ShowRecordDeleted();   // "This record has been deleted by another user."
-// A write that failed: while the calendar is held read-only these say that
-// and why instead (RefuseChangeWhenReadOnly).
-void ShowCannotSave();      // "Cannot save entry. ..."
-void ShowCannotDelete();    // "Cannot delete entry. ..."
+// A write that failed (with `cause`, when one is known): while the calendar
+// is held read-only these say that and why instead (RefuseChangeWhenReadOnly),
+// and a full disk is named as one, not as another user's lock.
+void ShowCannotSave(const std::exception* cause = nullptr);   // "Cannot save entry. ..."
+void ShowCannotDelete(const std::exception* cause = nullptr); // "Cannot delete entry. ..."
 
 // The calendar database is open and held read-only: damaged, or a file that
 // cannot be written.

@@ -17,6 +17,7 @@ inline constexpr Message DatabaseNotFound{TText::DatabaseNotFound, TMsgIcon::War
 inline constexpr Message OpenedByAnotherUserOnlyOne{TText::DatabaseInUseOnlyOneUser, TMsgIcon::Warning};
 inline constexpr Message CannotPackInUse{TText::CannotPackInUse, TMsgIcon::Error};
 inline constexpr Message CannotPack{TText::CannotPack, TMsgIcon::Error};
+inline constexpr Message CannotPackDiskFull{TText::CannotPackDiskFull, TMsgIcon::Error};
 inline constexpr Message OpenedByAnotherUser{TText::DatabaseInUse, TMsgIcon::Warning};
 
 inline void Show(const Message& message) { ShowMessage(MessageText(message.text), QString(), message.icon); }

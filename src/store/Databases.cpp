@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,17 +276,20 @@ bool TDatabasesDM::PackDatabase(const QString& path)
     // complete and checked; on any failure the file is left as it was. The
     // password record travels with the file, so it stays protected.
     bool result = false;
+    bool diskFull = false;
     try {
         ProgramFolder::MakeTmpFolder();
         CompactInPlace(path, password, ProgramFolder::TmpFolder());
         result = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // reported below, after the main database is back
+        diskFull = IsDiskFull(e);
+        std::fprintf(stderr, "%s\n", e.what());
     }
     wipe(password);
 
     if (reopen) reopenMainDatabase();
-    if (!result) dbmessages::Show(dbmessages::CannotPack);
+    if (!result) dbmessages::Show(diskFull ? dbmessages::CannotPackDiskFull : dbmessages::CannotPack);
     return result;
 }
 
@@ -360,8 +364,11 @@ bool TDatabasesDM::CompactTemplateFile(const QString& path, const QString& lefto
     try {
         CompactInPlace(path);
         return true;
-    } catch (const std::exception&) {
-        return false; // the file stays as it was and no work file is left
+    } catch (const std::exception& e) {
+        // The file stays as it was and no work file is left. Only a full disk
+        // is told: every later write to that disk will fail too.
+        if (IsDiskFull(e)) dbmessages::Show(dbmessages::CannotPackDiskFull);
+        return false;
     }
 }
 

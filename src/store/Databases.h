@@ -84,7 +84,7 @@ public:
 
     // Compacts a template database of the program folder in place, deleting a
     // leftover work file `leftover` first. On failure the file stays as it was;
-    // nothing is shown.
+    // only a full disk is told.
     static bool CompactTemplateFile(const QString& path, const QString& leftover);
 
     // The full path of the calendar database OpenDatabase opened last.

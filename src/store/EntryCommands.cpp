@@ -151,8 +151,8 @@ bool updateOwnRow(int64_t id, const TEntryEditValues& v, const QString& title, b
         query.Exec();
         transaction.Commit();
         return true;
-    } catch (const std::exception&) {
-        ShowCannotSave();
+    } catch (const std::exception& e) {
+        ShowCannotSave(&e);
         return false;
     }
 }

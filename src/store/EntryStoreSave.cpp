@@ -259,10 +259,10 @@ bool SaveEntry(Database& db, TSchedulerEvent& event, bool isNew, bool isExceptio
             transaction.Commit();
         }
         // else: the guard rolls back
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The transaction guard has rolled back: the table is as it was, and
         // the event has not been touched yet.
-        ShowCannotSave();
+        ShowCannotSave(&e);
         return false;
     }
     if (rowGone) {
@@ -306,8 +306,8 @@ bool DeleteEntryRecord(Database& db, const TSchedulerEvent& event)
         }
         transaction.Commit();
         return true;
-    } catch (const std::exception&) {
-        ShowCannotDelete();
+    } catch (const std::exception& e) {
+        ShowCannotDelete(&e);
         return false;
     }
 }

@@ -429,10 +429,13 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
     ProgramFolder::MakeTmpFolder();
     QTemporaryFile scratch(ProgramFolder::TmpFolder() + QStringLiteral("/export-XXXXXX") +
                            QLatin1String(format == TExportFormat::SiblingDatabase ? ".vmd" : ".mrv"));
-    if (!scratch.open() || scratch.write(emptyDatabase) != emptyDatabase.size() || !scratch.flush())
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(scratch.fileName()), scratch.errorString())
-                                     .toStdString());
+    if (!scratch.open() || scratch.write(emptyDatabase) != emptyDatabase.size() || !scratch.flush()) {
+        // The errno goes with it, so a full disk is told as one.
+        const int error = errno;
+        throw DatabaseError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(scratch.fileName()), scratch.errorString()),
+                            DatabaseError::NoJetError, 0, error);
+    }
     scratch.close();
 
     const bool opened = format == TExportFormat::SiblingDatabase

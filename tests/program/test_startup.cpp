@@ -16,6 +16,7 @@
 #include "store/Databases.h"
 #include "support/TestEnv.h"
 #include "desktop/WallpaperTestSupport.h"
+#include "InProcessProgram.h"
 #include "ProgramTestSupport.h"
 
 #include <QApplication>
@@ -38,11 +39,12 @@
 
 namespace {
 
+using programtest::FullCreationOrder;
+using programtest::noLongLivedObjectLeft;
+using programtest::ScopedRuntimeDir;
 using testsupport::ScopedTestHome;
 
 const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
-const QStringList FullCreationOrder = {"SplashScreenFrm", "OptionsFrm", "DatabasesDM", "MainFrm",
-                                       "RichTextActionsDM", "PopupMenuControlsFrm"};
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -54,44 +56,11 @@ bool waitFor(const std::function<bool()>& done)
     return done();
 }
 
-// Points XDG_RUNTIME_DIR at a private temporary folder, so instance sockets of
-// tests running side by side (and of a real running program) never meet.
-class ScopedRuntimeDir
-{
-public:
-    ScopedRuntimeDir() : m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), m_old(qgetenv("XDG_RUNTIME_DIR"))
-    {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
-    }
-    ~ScopedRuntimeDir()
-    {
-        if (m_had) qputenv("XDG_RUNTIME_DIR", m_old); else qunsetenv("XDG_RUNTIME_DIR");
-    }
-    QString path() const { return m_dir.path(); }
-    QString socketPath() const { return path() + "/" + InstanceSocketName; }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_had;
-    QByteArray m_old;
-};
-
 void writeOption(const QString& name, int value)
 {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
     reg.WriteInteger(name, value);
-}
-
-// Every global pointer cleared and none of the start-up windows still around.
-bool noLongLivedObjectLeft()
-{
-    if (SplashScreenFrm || OptionsFrm || DatabasesDM || MainFrm || RichTextActionsDM || PopupMenuControlsFrm)
-        return false;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (FullCreationOrder.contains(w->objectName())) return false;
-    return true;
 }
 
 // Each test starts the program in this process on its own folders and ends it.

@@ -1,5 +1,7 @@
 #include "app/language/LocalizationFunctions.h"
 
+#include "app/frame/StandardException.h"
+
 #include <memory>
 
 namespace {
@@ -10,7 +12,12 @@ const QString LineBreakMarker = QStringLiteral("#n#r");
 
 TIniFile* LanguageFile() { return g_languageFile.get(); }
 
-void SetLanguageFile(std::unique_ptr<TIniFile> file) { g_languageFile = std::move(file); }
+void SetLanguageFile(std::unique_ptr<TIniFile> file)
+{
+    g_languageFile = std::move(file);
+    // The standard error box sits below the texts; it asks for this one.
+    SetDiskFullExceptionText([] { return MessageText(TText::DatabaseDiskFull); });
+}
 
 QString LanguageName() { return g_languageName; }
 

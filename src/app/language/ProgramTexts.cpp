@@ -27,6 +27,16 @@ constexpr TProgramText Table[] = {
      "Cannot save entry. Database has been blocked by another user. Please retry this operation in few seconds."},
     {TText::CannotDeleteEntryBlocked, "Messages", "Database message4",
      "Cannot delete entry. Database has been blocked by another user. Please retry this operation in few seconds."},
+    {TText::CannotSaveEntryDiskFull, "Messages", "Database disk full save",
+     "Cannot save entry. The disk that holds the database is full. Free some space on it and retry this operation."},
+    {TText::CannotDeleteEntryDiskFull, "Messages", "Database disk full delete",
+     "Cannot delete entry. The disk that holds the database is full. Free some space on it and retry this "
+     "operation."},
+    {TText::CannotPackDiskFull, "Messages", "Database disk full pack",
+     "Cannot pack database because the disk is full. The database has been kept as it was. Free some space on the "
+     "disk and retry this operation."},
+    {TText::DatabaseDiskFull, "Messages", "Database disk full",
+     "Cannot write the database because the disk is full. Free some space on the disk and retry this operation."},
     {TText::DatabaseInUseOnlyOneUser, "Messages", "Database message10",
      "Database is already opened by another user. Only one user can access the local database at a time."},
     {TText::CannotPackInUse, "Messages", "Database message11",

@@ -226,8 +226,13 @@ QString LoadLanguageName()
 
 void SaveLanguageName(const QString& name)
 {
-    TRegistry reg;
-    if (reg.OpenKey(OptionsKey, true)) reg.WriteString(QStringLiteral("Language"), name);
+    // The language menu's commands save through here: a failed save is told
+    // and the language still changes for this run.
+    RunSettingsSaver([&name] {
+        TRegistry reg;
+        OpenSettingsKey(reg, OptionsSubKey);
+        reg.WriteString(QStringLiteral("Language"), name);
+    });
 }
 
 void LoadCustomColors(QStringList& lines)

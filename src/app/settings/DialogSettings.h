@@ -91,7 +91,7 @@ void LoadTipSettings(TTipSettings* tipWindow);
 void SaveTipSettings(const TTipSettings* tipWindow, bool* cachedShowTips);
 
 // The chosen interface language ("Options", value "Language"); empty means
-// the built-in English.
+// the built-in English. The saver tells a failed save itself and never throws.
 QString LoadLanguageName();
 void SaveLanguageName(const QString& name);
 

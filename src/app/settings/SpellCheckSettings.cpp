@@ -123,10 +123,14 @@ bool LoadAutoSpellCheck(TSpellChecker& checker)
 
 void SaveAutoSpellCheck(const TSpellChecker& checker)
 {
-    TRegistry reg;
-    reg.RootKey = HKEY_CURRENT_USER;
-    openForWriting(reg, kOptionsKey);
-    reg.WriteBool(QStringLiteral("AutomaticSpellChecking"), checker.Options().CheckAsYouType);
+    // The Tools menu's switch saves through here: a failed save is told, the
+    // switch keeps its new state for this run.
+    RunSettingsSaver([&checker] {
+        TRegistry reg;
+        reg.RootKey = HKEY_CURRENT_USER;
+        openForWriting(reg, kOptionsKey);
+        reg.WriteBool(QStringLiteral("AutomaticSpellChecking"), checker.Options().CheckAsYouType);
+    });
 }
 
 QStringList LoadDictionaries(TSpellChecker& checker)

@@ -34,7 +34,8 @@ QString DictionaryFilePath(const QString& name);
 // Reads AutomaticSpellChecking (true when missing) into the checker's
 // check-as-you-type option and returns it.
 [[nodiscard]] bool LoadAutoSpellCheck(TSpellChecker& checker);
-// Writes AutomaticSpellChecking from the checker's check-as-you-type option.
+// Writes AutomaticSpellChecking from the checker's check-as-you-type option;
+// tells a failed save itself and never throws.
 void SaveAutoSpellCheck(const TSpellChecker& checker);
 
 // Rebuilds the checker's dictionaries from the registry, with the English pair

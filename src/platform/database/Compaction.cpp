@@ -20,7 +20,15 @@ QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err))
 
 [[noreturn]] void fail(const QString& what, int err)
 {
-    throw DatabaseError(QStringLiteral("%1: %2").arg(what, systemError(err)));
+    throw DatabaseError(QStringLiteral("%1: %2").arg(what, systemError(err)), DatabaseError::NoJetError, 0, err);
+}
+
+// A QFile operation that failed: its errno (still set, nothing ran since) is
+// kept, so a full disk is told as one.
+[[noreturn]] void failFile(const QString& what, const QFile& file)
+{
+    const int err = errno;
+    throw DatabaseError(QStringLiteral("%1: %2").arg(what, file.errorString()), DatabaseError::NoJetError, 0, err);
 }
 
 // A file created here for the copy; removed again unless Keep() was called.
@@ -76,17 +84,15 @@ void syncPath(const QString& path, bool folder)
 void copyContents(const QString& from, const QString& to)
 {
     QFile in(from), out(to);
-    if (!in.open(QIODevice::ReadOnly)) throw DatabaseError(QStringLiteral("Cannot read \"%1\": %2").arg(from, in.errorString()));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(to, out.errorString()));
+    if (!in.open(QIODevice::ReadOnly)) failFile(QStringLiteral("Cannot read \"%1\"").arg(from), in);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) failFile(QStringLiteral("Cannot write \"%1\"").arg(to), out);
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw DatabaseError(QStringLiteral("Cannot read \"%1\": %2").arg(from, in.errorString()));
-        if (out.write(chunk) != chunk.size())
-            throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(to, out.errorString()));
+            failFile(QStringLiteral("Cannot read \"%1\"").arg(from), in);
+        if (out.write(chunk) != chunk.size()) failFile(QStringLiteral("Cannot write \"%1\"").arg(to), out);
     }
-    if (!out.flush()) throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(to, out.errorString()));
+    if (!out.flush()) failFile(QStringLiteral("Cannot write \"%1\"").arg(to), out);
 }
 
 void compact(const QString& source, const QString& target, const QString& password, const QString& scratchFolder)
@@ -160,7 +166,7 @@ void CompactFile(const QString& sourcePath, const QString& targetPath, const QSt
         compact(source, QFileInfo(targetPath).absoluteFilePath(), password, scratchFolder);
     } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("Cannot compact the database file \"%1\": %2").arg(source, e.Message()),
-                            e.JetCode(), e.SqliteCode());
+                            e.JetCode(), e.SqliteCode(), e.SystemError(), e.Statement());
     }
 }
 

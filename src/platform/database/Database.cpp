@@ -149,7 +149,7 @@ void Database::Exec(const QString& sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
-    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(db, rc, QStringLiteral("Cannot run \"%1\"").arg(sql));
+    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(db, rc, dbdetail::StatementContext(db, "run"), sql);
 }
 
 Query Database::Prepare(const QString& sql) { return Query(connection().Prepare(sql)); }

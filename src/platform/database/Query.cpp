@@ -119,7 +119,7 @@ sqlite3_stmt* Query::live() const
 
 void Query::check(int rc, const QString& what) const
 {
-    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(sqlite3_db_handle(m_statement->stmt), rc, what);
+    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(sqlite3_db_handle(m_statement->stmt), rc, what, m_statement->sql);
 }
 
 void Query::resetIfRun()
@@ -271,8 +271,8 @@ bool Query::Next()
     const int rc = sqlite3_step(stmt);
     m_hasRow = rc == SQLITE_ROW;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return m_hasRow;
-    const DatabaseError error = dbdetail::SqliteError(sqlite3_db_handle(stmt), rc,
-                                                      QStringLiteral("Cannot run \"%1\"").arg(m_statement->sql));
+    sqlite3* db = sqlite3_db_handle(stmt);
+    const DatabaseError error = dbdetail::SqliteError(db, rc, dbdetail::StatementContext(db, "run"), m_statement->sql);
     sqlite3_reset(stmt);
     m_run = false; // reset: running it again retries
     throw error;

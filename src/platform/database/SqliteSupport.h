@@ -12,9 +12,13 @@
 namespace dbdetail {
 
 // Builds the error for an SQLite result code, using the connection's message
-// when there is one. Busy and locked map to "file in use" (3045).
-DatabaseError SqliteError(sqlite3* db, int rc, const QString& context);
-[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& context);
+// when there is one. Busy and locked map to "file in use" (3045); a full disk
+// (SQLITE_FULL, or an I/O error with ENOSPC) is told as one. The statement's
+// SQL goes with the error apart from its message.
+DatabaseError SqliteError(sqlite3* db, int rc, const QString& context, const QString& statement = QString());
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& context, const QString& statement = QString());
+// The context of a failed statement: the file it ran on, never its SQL.
+QString StatementContext(sqlite3* db, const char* verb);
 
 // A prepared statement. The connection finalizes it when it closes first, so
 // a Query that outlives its Database fails cleanly instead of holding the file.

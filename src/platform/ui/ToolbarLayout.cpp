@@ -277,47 +277,67 @@ void SetToolbarItems(QToolBar* bar, const QStringList& items, const QList<QActio
 
 QStringList ToolbarItems(const QToolBar* bar) { return bar ? currentItems(bar) : QStringList(); }
 
-bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, QString* error)
+namespace {
+
+// A key that cannot be created: the store has told why.
+struct KeyUnavailable
+{
+};
+
+void writeLayout(const TToolbarOwner& owner, const QString& registryPath)
 {
     const QList<QToolBar*> bars = OwnerToolbars(owner);
     auto* main = qobject_cast<QMainWindow*>(owner.Window);
-    // A key that cannot be created: the store has told why.
-    struct KeyUnavailable
+    TRegistryBatch batch;
     {
-    };
+        TRegistry reg;
+        if (reg.KeyExists(registryPath)) reg.DeleteKey(registryPath);
+        if (!reg.OpenKey(registryPath, true)) throw KeyUnavailable();
+        reg.WriteInteger(QStringLiteral("LayoutVersion"), kLayoutVersion);
+        reg.WriteInteger(QStringLiteral("BarCount"), int(bars.size()));
+        const TToolbarOptions options = ToolbarOptions();
+        reg.WriteBool(QStringLiteral("LargeIcons"), options.LargeIcons);
+        reg.WriteBool(QStringLiteral("ShowTooltips"), options.ShowTooltips);
+        reg.WriteBool(QStringLiteral("ShortcutsInTooltips"), options.ShortcutsInTooltips);
+        reg.WriteInteger(QStringLiteral("MenuAnimation"), options.MenuAnimation);
+    }
+    int number = 0;
+    for (QToolBar* bar : bars) {
+        TRegistry reg;
+        if (!reg.OpenKey(registryPath + QStringLiteral("\\Bar%1").arg(++number), true)) throw KeyUnavailable();
+        int order = -1;
+        boxOf(bar, &order);
+        const int area = main && bar->parentWidget() == main ? int(main->toolBarArea(bar)) : 0;
+        const QStringList items = currentItems(bar);
+        reg.WriteString(QStringLiteral("Name"), bar->objectName());
+        reg.WriteString(QStringLiteral("Caption"), bar->windowTitle());
+        reg.WriteBool(QStringLiteral("UserBar"), IsUserToolbar(bar));
+        reg.WriteBool(QStringLiteral("Visible"), !bar->isHidden());
+        reg.WriteInteger(QStringLiteral("Order"), order);
+        reg.WriteInteger(QStringLiteral("Area"), area);
+        reg.WriteInteger(QStringLiteral("ItemCount"), int(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            reg.WriteString(QStringLiteral("Item%1").arg(i + 1), items[i]);
+    }
+    batch.Commit();
+}
+
+} // namespace
+
+bool StoreToolbarLayout(const TToolbarOwner& owner, const QString& registryPath)
+{
     try {
-        TRegistryBatch batch;
-        {
-            TRegistry reg;
-            if (reg.KeyExists(registryPath)) reg.DeleteKey(registryPath);
-            if (!reg.OpenKey(registryPath, true)) throw KeyUnavailable();
-            reg.WriteInteger(QStringLiteral("LayoutVersion"), kLayoutVersion);
-            reg.WriteInteger(QStringLiteral("BarCount"), int(bars.size()));
-            const TToolbarOptions options = ToolbarOptions();
-            reg.WriteBool(QStringLiteral("LargeIcons"), options.LargeIcons);
-            reg.WriteBool(QStringLiteral("ShowTooltips"), options.ShowTooltips);
-            reg.WriteBool(QStringLiteral("ShortcutsInTooltips"), options.ShortcutsInTooltips);
-            reg.WriteInteger(QStringLiteral("MenuAnimation"), options.MenuAnimation);
-        }
-        int number = 0;
-        for (QToolBar* bar : bars) {
-            TRegistry reg;
-            if (!reg.OpenKey(registryPath + QStringLiteral("\\Bar%1").arg(++number), true)) throw KeyUnavailable();
-            int order = -1;
-            boxOf(bar, &order);
-            const int area = main && bar->parentWidget() == main ? int(main->toolBarArea(bar)) : 0;
-            const QStringList items = currentItems(bar);
-            reg.WriteString(QStringLiteral("Name"), bar->objectName());
-            reg.WriteString(QStringLiteral("Caption"), bar->windowTitle());
-            reg.WriteBool(QStringLiteral("UserBar"), IsUserToolbar(bar));
-            reg.WriteBool(QStringLiteral("Visible"), !bar->isHidden());
-            reg.WriteInteger(QStringLiteral("Order"), order);
-            reg.WriteInteger(QStringLiteral("Area"), area);
-            reg.WriteInteger(QStringLiteral("ItemCount"), int(items.size()));
-            for (qsizetype i = 0; i < items.size(); ++i)
-                reg.WriteString(QStringLiteral("Item%1").arg(i + 1), items[i]);
-        }
-        batch.Commit();
+        writeLayout(owner, registryPath);
+        return true;
+    } catch (const KeyUnavailable&) {
+        return false;
+    }
+}
+
+bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, QString* error)
+{
+    try {
+        writeLayout(owner, registryPath);
         return true;
     } catch (const KeyUnavailable&) {
         if (error) error->clear();

@@ -68,6 +68,10 @@ void ResetToolbar(QToolBar* bar);
 // the caller's part). *error stays empty when the settings store has told the
 // user already (a key it cannot create).
 bool SaveToolbarLayout(const TToolbarOwner& owner, const QString& registryPath, QString* error = nullptr);
+// The same write for a caller inside a settings saver: false only when a key
+// could not be created (the store has told why); a failed save throws the
+// store's own ERegistryException, which knows whether it was told already.
+bool StoreToolbarLayout(const TToolbarOwner& owner, const QString& registryPath);
 // Applies the stored layout; commands are looked up among knownActions by
 // objectName (unknown ones are skipped). A missing, damaged or other-version
 // layout changes nothing and returns false.

@@ -1,0 +1,158 @@
+// The commands that save settings, run with the settings file on a disk that
+// has filled up: each one says once that the settings could not be saved and
+// why, the program runs on, the settings file keeps every byte it had, and
+// once there is room again the same command saves.
+#include "app/frame/ModalActive.h"
+#include "app/settings/RegistryFunctions.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryHive.h"
+#include "platform/ui/MessageBox.h"
+#include "support/SmallDisk.h"
+#include "support/TestEnv.h"
+#include "InProcessProgram.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using programtest::noLongLivedObjectLeft;
+
+const QString MainFormKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\MainForm");
+const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
+
+QAction* languageItem(const QString& name)
+{
+    for (QAction* item : MainFrm->languageMenu->actions())
+        if (item->data().toString() == name) return item;
+    return nullptr;
+}
+
+// What the settings file holds now, read as another process would.
+std::optional<qint32> storedInteger(const QString& key, const QString& name)
+{
+    RegistryHive fileOnly;
+    TRegistry reg(fileOnly);
+    if (!reg.OpenKeyReadOnly(key)) return std::nullopt;
+    return reg.TryReadInteger(name);
+}
+
+std::optional<QString> storedString(const QString& key, const QString& name)
+{
+    RegistryHive fileOnly;
+    TRegistry reg(fileOnly);
+    if (!reg.OpenKeyReadOnly(key)) return std::nullopt;
+    return reg.TryReadString(name);
+}
+
+struct SettingsCommand
+{
+    const char* name;
+    std::function<void()> prepare; // before the disk fills: a state the command then saves
+    std::function<void()> run;     // the command, as its menu item, button or tray item runs it
+    std::function<bool()> saved;   // after the disk has room again and the command ran once more
+    bool endsProgram = false;
+};
+
+void PrintTo(const SettingsCommand& command, std::ostream* os) { *os << command.name; }
+
+const SettingsCommand Commands[] = {
+    {"ViewLanguageRussian", [] {}, [] { languageItem(QStringLiteral("Russian"))->trigger(); },
+     [] { return storedString(OptionsKey, QStringLiteral("Language")) == QStringLiteral("Russian"); }},
+    {"RibbonStyle", [] {}, [] { MainFrm->ribbonStyleAction->trigger(); },
+     [] { return storedInteger(MainFormKey, QStringLiteral("Interface")) == 1; }},
+    {"MixedStyle", [] {}, [] { MainFrm->mixedStyleAction->trigger(); },
+     [] { return storedInteger(MainFormKey, QStringLiteral("Interface")) == 2; }},
+    {"StandardStyle", [] { MainFrm->ribbonStyleAction->trigger(); }, [] { MainFrm->standardStyleAction->trigger(); },
+     [] { return storedInteger(MainFormKey, QStringLiteral("Interface")) == 0; }},
+    {"ToolsAutomaticSpellChecking", [] {}, [] { MainFrm->autoSpellAction->trigger(); },
+     [] {
+         return storedInteger(OptionsKey, QStringLiteral("AutomaticSpellChecking"))
+                == (RichTextActionsDM->spellChecker.Options().CheckAsYouType ? 1 : 0);
+     }},
+    // The side panel's place is saved with the window's when it is hidden.
+    {"MinimizeToTrayWithPanelAtRight", [] { MainFrm->panelRightAction->trigger(); },
+     [] { MainFrm->hideToTrayAction->trigger(); },
+     [] { return storedInteger(MainFormKey, QStringLiteral("BarAlign")) == 1; }},
+    // Exit saves everything, the toolbars included; the program then ends as
+    // after its event loop.
+    {"TrayExit", [] {},
+     [] {
+         QAction* exit = MainFrm->exitAction;
+         ASSERT_TRUE(MainFrm->trayMenu->actions().contains(exit));
+         exit->trigger();
+         ShutDownProgram();
+     },
+     nullptr, true},
+};
+
+class FullSettingsDisk : public ::testing::TestWithParam<SettingsCommand>
+{
+protected:
+    void TearDown() override
+    {
+        ShutDownProgram();
+        SetModalActive(false);
+        EXPECT_TRUE(noLongLivedObjectLeft());
+    }
+
+    // The settings' own folder, on the small disk.
+    QString settingsFile() const { return RegistryHive::FilePath(); }
+
+    testsupport::ScopedTestHome home;
+    programtest::ScopedRuntimeDir runtime;
+    testsupport::ScopedSmallDisk disk{512 * 1024};
+    MessageAnswerer answers;
+};
+
+TEST_P(FullSettingsDisk, SaysSoOnceLivesOnAndKeepsTheFile)
+{
+    const SettingsCommand& command = GetParam();
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk to fill: " << qPrintable(disk.WhyNotMounted());
+    qputenv("XDG_CONFIG_HOME", disk.Path().toUtf8());
+    qputenv("MORVANTA_HOME", home.path("Morvanta").toUtf8());
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    ASSERT_TRUE(settingsFile().startsWith(disk.Path()));
+    command.prepare();
+    SaveAllSettings();
+    SaveToolbarSettings();
+    const QByteArray before = testsupport::readFile(settingsFile());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(programtest::shownTexts(answers), QStringList());
+
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_NO_THROW(command.run());
+    QCoreApplication::processEvents();
+
+    // Once, with the file and the reason.
+    const QStringList shown = programtest::shownTexts(answers);
+    ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join('\n'));
+    const QString text = shown.first();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot save the settings file \"%1\"").arg(settingsFile())))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << qPrintable(text);
+    EXPECT_EQ(testsupport::readFile(settingsFile()), before);
+    if (command.endsProgram) {
+        EXPECT_TRUE(noLongLivedObjectLeft());
+        return;
+    }
+
+    // The program runs on, and with room again the command saves.
+    ASSERT_TRUE(MainFrm);
+    disk.Free();
+    EXPECT_NO_THROW(command.run());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(command.saved());
+    EXPECT_EQ(programtest::shownTexts(answers), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, FullSettingsDisk, ::testing::ValuesIn(Commands),
+                         [](const ::testing::TestParamInfo<SettingsCommand>& info) { return info.param.name; });
+
+} // namespace
