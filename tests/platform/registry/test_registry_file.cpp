@@ -5,6 +5,7 @@
 #include "platform/core/PrivateFiles.h"
 #include "support/FailureInjection.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <csignal>
 
@@ -720,11 +722,21 @@ TEST_F(RegistryProcesses, AKillDuringASaveNeverLeavesAPartFile)
     }
     const QByteArray first = testsupport::readFile(hivePath());
     qint64 lastSeen = 0;
-    for (int delayMs : {50, 150, 300, 500, 800, 1200}) {
-        SCOPED_TRACE(delayMs);
+    // The counter the file holds, once a save has put it there.
+    const auto counterIn = [](const RegFile::ParseResult& parsed) -> std::optional<qint64> {
+        const RegFile::RegNode* options = parsed.root.find({"Software", "Velmora", "Morvanta", "Options"});
+        if (!options || !options->value("Counter")) return std::nullopt;
+        bool number = false;
+        const qint64 counter = RegFile::DecodeString(options->value("Counter")->data).toLongLong(&number);
+        if (!number) return -1;
+        return counter;
+    };
+    // A writer saving over and over is killed once `beforeKill` returns;
+    // the file must then be whole: either as it was or with a whole save.
+    const auto killAndCheck = [&](const std::function<void()>& beforeKill) {
         auto writer = startWriter({"save-forever", kKey, "Counter"});
         ASSERT_TRUE(writer->waitForStarted());
-        QThread::msleep(delayMs);
+        beforeKill();
         ::kill(pid_t(writer->processId()), SIGKILL);
         ASSERT_TRUE(writer->waitForFinished(60000));
         const QByteArray text = testsupport::readFile(hivePath());
@@ -734,13 +746,25 @@ TEST_F(RegistryProcesses, AKillDuringASaveNeverLeavesAPartFile)
         const RegFile::RegNode* big = parsed.root.find({"Software", "Velmora", "Morvanta", "Big"});
         ASSERT_NE(big, nullptr);
         EXPECT_EQ(big->values().size(), 40000);
-        const RegFile::RegNode* options = parsed.root.find({"Software", "Velmora", "Morvanta", "Options"});
-        if (!options) continue; // killed before its first save
-        bool number = false;
-        const qint64 counter = RegFile::DecodeString(options->value("Counter")->data).toLongLong(&number);
-        EXPECT_TRUE(number);
-        EXPECT_GE(counter, 1);
-        lastSeen = counter;
+        const std::optional<qint64> counter = counterIn(parsed);
+        if (!counter) return; // killed before its first save
+        EXPECT_GE(*counter, 1);
+        lastSeen = *counter;
+    };
+    for (int delayMs : {50, 150, 300, 500, 800, 1200}) {
+        SCOPED_TRACE(delayMs);
+        killAndCheck([&] { QThread::msleep(delayMs); });
+        if (HasFatalFailure()) return;
+    }
+    // On a busy machine every kill may have come before the first save: the
+    // last one then waits until a save has landed, and kills amid the next.
+    if (lastSeen == 0) {
+        SCOPED_TRACE("after a save");
+        killAndCheck([&] {
+            QDeadlineTimer deadline(120000); // for a busy machine, not a speed check
+            while (!counterIn(RegFile::Parse(testsupport::readFile(hivePath()))) && !deadline.hasExpired())
+                QThread::msleep(20);
+        });
     }
     EXPECT_GT(lastSeen, 0) << "no save finished before a kill";
 }
