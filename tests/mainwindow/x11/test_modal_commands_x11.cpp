@@ -13,7 +13,9 @@
 #include "platform/ui/FileDialogs.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PrintDocumentWindow.h"
+#include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
+#include "richtext/RichTextDialogLaunchers.h"
 #include "support/AtSpiClient.h"
 #include "transfer/ExportForm.h"
 
@@ -55,6 +57,21 @@ QList<std::pair<QAction*, bool>> CheckedStates(const QList<QWidget*>& windows)
     return states;
 }
 
+// The items of a menu bar that run a command (no separators, no submenus).
+int LeafCount(QMenuBar* bar)
+{
+    int count = 0;
+    QList<QMenu*> menus;
+    for (QAction* top : bar->actions())
+        if (top->menu()) menus << top->menu();
+    while (!menus.isEmpty())
+        for (QAction* action : menus.takeFirst()->actions()) {
+            if (action->menu()) menus << action->menu();
+            else if (!action->isSeparator() && !action->text().isEmpty()) ++count;
+        }
+    return count;
+}
+
 std::set<QWidget*> ShownWindows()
 {
     std::set<QWidget*> shown;
@@ -86,17 +103,32 @@ protected:
         CreateDatabasesDM();
         options = std::make_unique<TOptionsFrm>();
         modules = std::make_unique<TRichTextActionsDM>();
+        // The rich-text commands' dialogs, as start-up installs them.
+        InstallRichTextDialogLaunchers(*modules);
         main = std::make_unique<TMainFrm>();
         main->SetWindowStyle(main->standardStyleAction);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        // Qt's bridge joins the bus once a window is up.
+        ASSERT_TRUE(atspi.Ready()) << atspi.Error().toStdString();
+    }
+    // The print document window beside the main window.
+    void OpenDocument()
+    {
         QTextDocument doc;
         doc.setPlainText(QStringLiteral("Dentist\nPay rent\nStandup"));
         ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
         document = PrintPreviewFrm1;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(document));
-        // Qt's bridge joins the bus once windows are up.
-        ASSERT_TRUE(atspi.Ready()) << atspi.Error().toStdString();
+    }
+    // The window made active, as a click on it would: the rich-text commands
+    // act on the editor of the active window.
+    static void Activate(QWidget* window)
+    {
+        window->raise();
+        window->activateWindow();
+        if (auto* doc = qobject_cast<TPrintPreviewFrm1*>(window)) doc->DocumentEditor()->setFocus();
+        (void)QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
     }
     void TearDown() override
     {
@@ -159,7 +191,8 @@ protected:
         QStringList faults;
         const QString modalPath = AtSpiClient::PathOf(modal);
         const QString title = atspi.Name(modalPath);
-        const QList<QWidget*> windows{main.get(), document.data()};
+        QList<QWidget*> windows{main.get()};
+        if (document) windows << document.data();
         // A command let through that opened a window of its own is closed
         // again at once, so the walk goes on (and the fault is told).
         QString current;
@@ -209,6 +242,7 @@ void RunCommand(QWidget* window, const char* name)
 // The two cases first reported, each on its own.
 TEST_F(ModalCommands, ASecondExportOrACloseUnderThePreviewIsRefused)
 {
+    OpenDocument();
     const QList<TMenuItem> mainItems = MenuItems(main->menuBar());
     const QList<TMenuItem> documentItems = MenuItems(document->menuBar());
     auto find = [](const QList<TMenuItem>& items, const QString& label) {
@@ -251,6 +285,7 @@ TEST_F(ModalCommands, ASecondExportOrACloseUnderThePreviewIsRefused)
 // dialog away from under the dialog's loop.
 TEST_F(ModalCommands, TheDocumentWindowStaysWhileItsPreviewRuns)
 {
+    OpenDocument();
     ASSERT_TRUE(WhileModal([&] { RunCommand(document, "ActionPrintPreview1"); },
                            [&](QWidget* modal) {
                                EXPECT_FALSE(document->close());
@@ -262,52 +297,69 @@ TEST_F(ModalCommands, TheDocumentWindowStaysWhileItsPreviewRuns)
 
 TEST_F(ModalCommands, EveryMenuCommandIsRefusedUnderEveryModalWindow)
 {
-    const QList<TMenuItem> items = MenuItems(main->menuBar()) + MenuItems(document->menuBar());
-    ASSERT_GT(items.size(), 40);
+    QStringList modals, faults;
+    QElapsedTimer clock;
+    clock.start();
+    // Opens the modal windows of each command once and activates every item
+    // under each of them.
+    auto walk = [&](QWidget* owner, const QList<QAction*>& commands, const QList<TMenuItem>& items) {
+        for (QAction* command : commands) {
+            if (!main) break;
+            const std::set<QWidget*> shown = ShownWindows();
+            if (!owner) break;
+            // The rich-text commands are enabled for the editor that has the focus.
+            Activate(owner);
+            if (!command->isEnabled()) continue;
+            const QString opener = command->objectName() + " (" + command->text().remove('&') + ")";
+            WhileModal([command] { command->trigger(); }, [&](QWidget* modal) {
+                modals << opener + ": " + QString::fromLatin1(modal->metaObject()->className());
+                for (const QString& fault : ActivateAll(modal, items)) faults << opener + " open, " + fault;
+            });
+            // Windows a command opened beside the others (find, an entry
+            // editor) go again, so the next walk starts from the same windows.
+            for (QWidget* w : ShownWindows())
+                if (!shown.count(w)) w->hide();
+        }
+    };
     // Commands that end the program, close or hide a window, or change the
     // menus themselves are not used to look for modal windows.
-    const QStringList leftOut = {"dxBarButtonExit",     "dxBarButtonHide",    "dxBarButtonClose",
-                                 "dxBarButtonStandard", "dxBarButtonRibbon",  "dxBarButtonMixed",
+    const QStringList leftOut = {"dxBarButtonExit",     "dxBarButtonHide",   "dxBarButtonClose",
+                                 "dxBarButtonStandard", "dxBarButtonRibbon", "dxBarButtonMixed",
                                  "dxBarButtonCheckUpdates"};
-    // Every command of both windows' menus that shows a modal window opens it
-    // once; the whole walk runs under each.
-    QList<QAction*> commands;
-    for (QMenuBar* bar : {main->menuBar(), document->menuBar()}) {
+    auto commandsOf = [&](QMenuBar* bar) {
+        QList<QAction*> commands;
         QList<QMenu*> menus;
         for (QAction* top : bar->actions())
             if (top->menu()) menus << top->menu();
         while (!menus.isEmpty())
             for (QAction* action : menus.takeFirst()->actions()) {
                 if (action->menu()) menus << action->menu();
-                else if (!action->isSeparator() && action->isEnabled() && !leftOut.contains(action->objectName()) &&
+                else if (!action->isSeparator() && !leftOut.contains(action->objectName()) &&
                          !commands.contains(action))
                     commands << action;
             }
-    }
-    QStringList modals, faults;
-    QElapsedTimer clock;
-    clock.start();
-    for (QAction* command : commands) {
-        if (!main || !document) break;
-        const std::set<QWidget*> shown = ShownWindows();
-        const QString opener = command->objectName() + " (" + command->text().remove('&') + ")";
-        const bool came = WhileModal([command] { command->trigger(); }, [&](QWidget* modal) {
-            modals << opener + ": " + QString::fromLatin1(modal->metaObject()->className());
-            for (const QString& fault : ActivateAll(modal, items)) faults << opener + " open, " + fault;
-        });
-        (void)came;
-        // Windows a command opened beside the others (find, an entry editor)
-        // go again, so the next walk starts from the same windows.
-        for (QWidget* w : ShownWindows())
-            if (!shown.count(w)) w->hide();
-    }
+        return commands;
+    };
+
+    // The main window's print dialog opens only while no print document
+    // window is open: its walk comes first.
+    const QList<TMenuItem> mainItems = MenuItems(main->menuBar());
+    ASSERT_EQ(mainItems.size(), LeafCount(main->menuBar())) << "the tree shows every command of the menus";
+    walk(main.get(), {main->printAction}, mainItems);
+    OpenDocument();
+    const QList<TMenuItem> documentItems = MenuItems(document->menuBar());
+    ASSERT_EQ(documentItems.size(), LeafCount(document->menuBar()));
+    const QList<TMenuItem> items = mainItems + documentItems;
+    walk(main.get(), commandsOf(main->menuBar()), items);
+    walk(document, commandsOf(document->menuBar()), items);
+
     ASSERT_FALSE(main == nullptr);
     EXPECT_FALSE(document.isNull()) << "no command closed the document window";
     EXPECT_EQ(endRequests, 0);
     // The windows looked for are there (a check that the walk ran at all).
     const QString all = modals.join('\n');
     for (const char* window : {"TExportFrm", "TCalendarPrintFrm2", "TBackupFrm", "TOptionsFrm", "TPrintPreviewFrm2",
-                               "TPageSetupFrm"})
+                               "TPageSetupFrm", "QPrintDialog", "QFontDialog", "THyperlinkFrm"})
         EXPECT_TRUE(all.contains(QLatin1String(window))) << window << " never opened; opened:\n" << all.toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
                                   << faults.mid(0, 30).join('\n').toStdString();
