@@ -272,7 +272,7 @@ TEST_F(ModalCommands, ASecondExportOrACloseUnderThePreviewIsRefused)
                                EXPECT_EQ(modal, PrintPreviewFrm2);
                                EXPECT_TRUE(atspi.DoAction(closeItem, QStringLiteral("Press")));
                                EXPECT_EQ(QApplication::activeModalWidget(), modal);
-                               EXPECT_TRUE(document->isVisible());
+                               EXPECT_TRUE(document && document->isVisible());
                            }));
     EXPECT_FALSE(document.isNull()) << "the document window is still open";
     EXPECT_EQ(PrintPreviewFrm2, nullptr);
@@ -291,7 +291,7 @@ TEST_F(ModalCommands, TheDocumentWindowStaysWhileItsPreviewRuns)
                                EXPECT_FALSE(document->close());
                                EXPECT_EQ(QApplication::activeModalWidget(), modal);
                            }));
-    EXPECT_FALSE(document.isNull());
+    ASSERT_FALSE(document.isNull());
     EXPECT_TRUE(document->close());
 }
 
