@@ -57,19 +57,20 @@ QList<std::pair<QAction*, bool>> CheckedStates(const QList<QWidget*>& windows)
     return states;
 }
 
-// The items of a menu bar that run a command (no separators, no submenus).
-int LeafCount(QMenuBar* bar)
+// The items of a menu bar that run a command (no separators, no submenus), as
+// often as the menus show them.
+QList<QAction*> MenuCommands(QMenuBar* bar)
 {
-    int count = 0;
+    QList<QAction*> commands;
     QList<QMenu*> menus;
     for (QAction* top : bar->actions())
         if (top->menu()) menus << top->menu();
     while (!menus.isEmpty())
         for (QAction* action : menus.takeFirst()->actions()) {
             if (action->menu()) menus << action->menu();
-            else if (!action->isSeparator() && !action->text().isEmpty()) ++count;
+            else if (!action->isSeparator() && !action->text().isEmpty()) commands << action;
         }
-    return count;
+    return commands;
 }
 
 std::set<QWidget*> ShownWindows()
@@ -328,27 +329,19 @@ TEST_F(ModalCommands, EveryMenuCommandIsRefusedUnderEveryModalWindow)
                                  "dxBarButtonCheckUpdates"};
     auto commandsOf = [&](QMenuBar* bar) {
         QList<QAction*> commands;
-        QList<QMenu*> menus;
-        for (QAction* top : bar->actions())
-            if (top->menu()) menus << top->menu();
-        while (!menus.isEmpty())
-            for (QAction* action : menus.takeFirst()->actions()) {
-                if (action->menu()) menus << action->menu();
-                else if (!action->isSeparator() && !leftOut.contains(action->objectName()) &&
-                         !commands.contains(action))
-                    commands << action;
-            }
+        for (QAction* action : MenuCommands(bar))
+            if (!leftOut.contains(action->objectName()) && !commands.contains(action)) commands << action;
         return commands;
     };
 
     // The main window's print dialog opens only while no print document
     // window is open: its walk comes first.
     const QList<TMenuItem> mainItems = MenuItems(main->menuBar());
-    ASSERT_EQ(mainItems.size(), LeafCount(main->menuBar())) << "the tree shows every command of the menus";
+    ASSERT_EQ(mainItems.size(), MenuCommands(main->menuBar()).size()) << "the tree shows every command of the menus";
     walk(main.get(), {main->printAction}, mainItems);
     OpenDocument();
     const QList<TMenuItem> documentItems = MenuItems(document->menuBar());
-    ASSERT_EQ(documentItems.size(), LeafCount(document->menuBar()));
+    ASSERT_EQ(documentItems.size(), MenuCommands(document->menuBar()).size());
     const QList<TMenuItem> items = mainItems + documentItems;
     walk(main.get(), commandsOf(main->menuBar()), items);
     walk(document, commandsOf(document->menuBar()), items);
