@@ -7,6 +7,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/settings/RegistryFunctions.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/ToolbarCustomizeForm.h"
 #include "platform/ui/ToolbarLayout.h"
 #include "richtext/RichTextActions.h"
@@ -169,7 +170,7 @@ QMenu* TAppointmentsFrm::ToolbarsMenu()
     QAction* customize = menu->addAction(
         EnsureEllipsis(Translate(QStringLiteral("Buttons"), QStringLiteral("Customize"), QStringLiteral("Customize"))));
     customize->setObjectName(QStringLiteral("dxBarManagerRTFCustomize"));
-    connect(customize, &QAction::triggered, this, &TAppointmentsFrm::CustomizeToolbars, Qt::QueuedConnection);
+    OnCommand(customize, this, [this] { CustomizeToolbars(); }, Qt::QueuedConnection);
     return menu;
 }
 

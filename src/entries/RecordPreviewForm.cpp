@@ -6,6 +6,7 @@
 #include "app/settings/RegistryFunctions.h"
 #include "platform/database/Database.h"
 #include "platform/notes/NoteStream.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/PaintBox.h"
 #include "richtext/RichTextViewerServices.h"
 #include "store/CalendarRows.h"
@@ -120,11 +121,11 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     noteMenu->addSeparator();
     QAction* selectAll = noteMenu->addAction(QString(), QKeySequence::SelectAll);
     selectAll->setObjectName(QStringLiteral("dxBarButtonRTFSelectAll"));
-    connect(copy, &QAction::triggered, this, [this] { CopySelection(noteEdit); });
-    connect(selectAll, &QAction::triggered, this, [this] { SelectAllText(noteEdit); });
-    connect(saveToFile, &QAction::triggered, this, [this] { runHandler([this] { SaveViewerText(noteEdit); }); });
-    connect(savePicture, &QAction::triggered, this, [this] { runHandler([this] { SavePictureAs(noteEdit); }); });
-    connect(saveBackground, &QAction::triggered, this,
+    OnCommand(copy, this, [this] { CopySelection(noteEdit); });
+    OnCommand(selectAll, this, [this] { SelectAllText(noteEdit); });
+    OnCommand(saveToFile, this, [this] { runHandler([this] { SaveViewerText(noteEdit); }); });
+    OnCommand(savePicture, this, [this] { runHandler([this] { SavePictureAs(noteEdit); }); });
+    OnCommand(saveBackground, this,
             [this] { runHandler([this] { SaveBackgroundAs(noteEdit); }); });
     connect(noteEdit, &QWidget::customContextMenuRequested, this,
             [this, copy, saveToFile, savePicture, saveBackground](QPoint pos) {

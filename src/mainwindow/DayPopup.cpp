@@ -13,6 +13,7 @@
 #include "options/OptionsForm.h"
 #include "platform/registry/Registry.h"
 #include "platform/scheduler/SchedulerEventList.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/PaintBox.h"
 #include "store/CalendarRows.h"
 #include "store/EntryCommands.h"
@@ -88,10 +89,10 @@ TEntriesListFrm::TEntriesListFrm(QWidget* parent)
     editAction = command("dxBarButtonEdit");
     deleteAction = command("dxBarButtonDelete");
     markCompletedAction = command("dxBarButtonMarkCompleted");
-    connect(newAction, &QAction::triggered, this, &TEntriesListFrm::newEntry);
-    connect(editAction, &QAction::triggered, this, &TEntriesListFrm::editEntries);
-    connect(deleteAction, &QAction::triggered, this, &TEntriesListFrm::deleteEntries);
-    connect(markCompletedAction, &QAction::triggered, this, &TEntriesListFrm::markEntriesCompleted);
+    OnCommand(newAction, this, [this] { newEntry(); });
+    OnCommand(editAction, this, [this] { editEntries(); });
+    OnCommand(deleteAction, this, [this] { deleteEntries(); });
+    OnCommand(markCompletedAction, this, [this] { markEntriesCompleted(); });
     // The popup is made long after start-up gave the commands their pictures.
     SetCommandIcons(this);
 

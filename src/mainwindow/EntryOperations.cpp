@@ -13,6 +13,7 @@
 #include "mainwindow/RecordsGrid.h"
 #include "options/OptionsForm.h"
 #include "platform/scheduler/SchedulerStorage.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/DateNavigator.h"
 #include "store/CalendarRows.h"
 #include "store/EntryClipboard.h"
@@ -57,15 +58,16 @@ TEntryOperations::TEntryOperations(TMainFrm& main) : m_main(main)
         ShowEntryDescriptionPreview(grid->Record(record).DatabaseID, screenPos, width);
     });
 
-    connect(m_main.newAction, &QAction::triggered, this, [this] { New(); });
-    connect(m_main.editAction, &QAction::triggered, this, [this] { Edit(); });
-    connect(m_main.deleteAction, &QAction::triggered, this, [this] { Delete(true); });
-    connect(m_main.cutAction, &QAction::triggered, this, [this] { Cut(); });
-    connect(m_main.copyAction, &QAction::triggered, this, [this] { Copy(); });
-    connect(m_main.pasteAction, &QAction::triggered, this, [this] { Paste(); });
-    connect(m_main.markCompletedAction, &QAction::triggered, this, [this] { MarkCompleted(); });
+    const auto mainWindow = [this]() -> QWidget* { return &m_main; };
+    OnCommand(m_main.newAction, this, mainWindow, [this] { New(); });
+    OnCommand(m_main.editAction, this, mainWindow, [this] { Edit(); });
+    OnCommand(m_main.deleteAction, this, mainWindow, [this] { Delete(true); });
+    OnCommand(m_main.cutAction, this, mainWindow, [this] { Cut(); });
+    OnCommand(m_main.copyAction, this, mainWindow, [this] { Copy(); });
+    OnCommand(m_main.pasteAction, this, mainWindow, [this] { Paste(); });
+    OnCommand(m_main.markCompletedAction, this, mainWindow, [this] { MarkCompleted(); });
     // After the main window's own handler has refilled the grid.
-    connect(m_main.showCompletedAction, &QAction::triggered, this, [this] { ShowCompletedChanged(); });
+    OnCommand(m_main.showCompletedAction, this, mainWindow, [this] { ShowCompletedChanged(); });
 
     m_gridMenu = new QMenu(grid);
     m_gridMenu->setObjectName(QStringLiteral("dxBarPopupMenuRecords"));

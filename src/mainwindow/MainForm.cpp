@@ -1,6 +1,7 @@
 #include "mainwindow/MainForm.h"
 #include "entries/RecordPreviewForm.h"
 #include "platform/core/SystemLocale.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/DateEditorTexts.h"
 #include "mainwindow/EntryOperations.h" // Entry operations
 
@@ -108,11 +109,11 @@ void TMainFrm::CreateCommands()
         return action;
     };
     exitAction = command("dxBarButtonExit");
-    connect(exitAction, &QAction::triggered, this, &TMainFrm::exitProgram);
+    OnCommand(exitAction, this, [this] { exitProgram(); });
 
     showCompletedAction = command("dxBarButtonShowCompleted");
     showCompletedAction->setCheckable(true);
-    connect(showCompletedAction, &QAction::triggered, this, &TMainFrm::toggleShowCompleted);
+    OnCommand(showCompletedAction, this, [this] { toggleShowCompleted(); });
 
     panelLeftAction = command("dxBarButtonLeftAlign");
     panelRightAction = command("dxBarButtonRightAlign");
@@ -122,8 +123,8 @@ void TMainFrm::CreateCommands()
     sides->addAction(panelLeftAction);
     sides->addAction(panelRightAction);
     panelLeftAction->setChecked(true);
-    connect(panelLeftAction, &QAction::triggered, this, &TMainFrm::dockPanelLeft);
-    connect(panelRightAction, &QAction::triggered, this, &TMainFrm::dockPanelRight);
+    OnCommand(panelLeftAction, this, [this] { dockPanelLeft(); });
+    OnCommand(panelRightAction, this, [this] { dockPanelRight(); });
 
     goToTodayAction = command("dxBarButtonGoToToday");
 

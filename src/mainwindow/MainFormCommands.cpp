@@ -18,6 +18,7 @@
 #include "options/OptionsForm.h"
 #include "options/TipOfTheDayForm.h"
 #include "options/UpdateCheckCommand.h"
+#include "platform/ui/CommandGuard.h"
 #include "printing/PrintDialog.h"
 #include "richtext/AddDictionaryForm.h"
 #include "richtext/LiveSpelling.h"
@@ -54,51 +55,51 @@ void TMainFrm::CreateProgramCommands()
     };
     // Working commands.
     optionsAction = command("dxBarButtonOptions", QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(optionsAction, &QAction::triggered, this, [this] {
+    OnCommand(optionsAction, this, [this] {
         if (OptionsFrm) OptionsFrm->Execute(this);
     });
     findAction = command("dxBarButtonFind", QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(findAction, &QAction::triggered, this, [this] {
+    OnCommand(findAction, this, [this] {
         if (RichTextActionsDM) ShowFindDialog(RichTextActionsDM->SearchSettings, ShowCompleted, this);
     });
     // The find dialog's Show Completed box follows the main window's.
-    connect(showCompletedAction, &QAction::triggered, this, [this] {
+    OnCommand(showCompletedAction, this, [this] {
         if (FindFrm) FindFrm->SetShowCompleted(ShowCompleted);
     });
     backupAction = command("dxBarButtonBackup");
-    connect(backupAction, &QAction::triggered, this, [this] {
+    OnCommand(backupAction, this, [this] {
         closeDayPopup();
         ShowBackupDialog(this);
     });
     restoreAction = command("dxBarButtonRestore");
-    connect(restoreAction, &QAction::triggered, this, [this] {
+    OnCommand(restoreAction, this, [this] {
         closeDayPopup();
         ShowRestoreDialog(this);
     });
     exportAction = command("dxBarButtonExport");
-    connect(exportAction, &QAction::triggered, this, [this] { RunExportCommand(this); });
+    OnCommand(exportAction, this, [this] { RunExportCommand(this); });
     homepageAction = command("dxBarButtonHomepage");
-    connect(homepageAction, &QAction::triggered, this, [] { OpenUrlExternally(QUrl(MakerHomePage)); });
+    OnCommand(homepageAction, this, [] { OpenUrlExternally(QUrl(MakerHomePage)); });
     pellmarchAction = command("dxBarButtonPellmarch", QKeySequence(Qt::CTRL | Qt::Key_1));
     pellmarchAction->setText(SiblingProgramName(TSiblingProgram::Pellmarch));
-    connect(pellmarchAction, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Pellmarch); });
+    OnCommand(pellmarchAction, this, [] { OpenSiblingProgram(TSiblingProgram::Pellmarch); });
     dunmarrowAction = command("dxBarButtonDunmarrow", QKeySequence(Qt::CTRL | Qt::Key_2));
     dunmarrowAction->setText(SiblingProgramName(TSiblingProgram::Dunmarrow));
-    connect(dunmarrowAction, &QAction::triggered, this, [] { OpenSiblingProgram(TSiblingProgram::Dunmarrow); });
+    OnCommand(dunmarrowAction, this, [] { OpenSiblingProgram(TSiblingProgram::Dunmarrow); });
     helpContentsAction = command("dxBarButtonContents");
-    connect(helpContentsAction, &QAction::triggered, this, [] { OpenHelp(0); });
+    OnCommand(helpContentsAction, this, [] { OpenHelp(0); });
     tipOfTheDayAction = command("dxBarButtonTipOfTheDay");
-    connect(tipOfTheDayAction, &QAction::triggered, this, [this] { ShowTipOfTheDay(this); });
+    OnCommand(tipOfTheDayAction, this, [this] { ShowTipOfTheDay(this); });
     aboutAction = command("dxBarButtonAbout");
-    connect(aboutAction, &QAction::triggered, this, [this] { ShowAboutBox(this); });
-    connect(goToTodayAction, &QAction::triggered, this, [this] { GoToDate(this, Today()); });
+    OnCommand(aboutAction, this, [this] { ShowAboutBox(this); });
+    OnCommand(goToTodayAction, this, [this] { GoToDate(this, Today()); });
     goToDateAction = command("dxBarButtonGoToDate", QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(goToDateAction, &QAction::triggered, this, [this] { ShowGoToDateDialog(0); });
+    OnCommand(goToDateAction, this, [this] { ShowGoToDateDialog(0); });
     trayGoToDateAction = command("dxBarButtonGoToDateTray");
-    connect(trayGoToDateAction, &QAction::triggered, this, [this] { ShowGoToDate(1, this, nullptr); });
+    OnCommand(trayGoToDateAction, this, [this] { ShowGoToDate(1, this, nullptr); });
     autoSpellAction = command("dxBarButtonAutoSpell");
     autoSpellAction->setCheckable(true);
-    connect(autoSpellAction, &QAction::triggered, this, [](bool on) {
+    OnCommand(autoSpellAction, this, [](bool on) {
         if (!RichTextActionsDM) return;
         RichTextActionsDM->spellChecker.Options().CheckAsYouType = on;
         RichTextActionsDM->AutomaticSpellChecking = on;
@@ -106,36 +107,36 @@ void TMainFrm::CreateProgramCommands()
         SaveAutoSpellCheck(RichTextActionsDM->spellChecker);
     });
     spellingOptionsAction = command("dxBarButtonSpellingOptions");
-    connect(spellingOptionsAction, &QAction::triggered, this, [this] {
+    OnCommand(spellingOptionsAction, this, [this] {
         if (RichTextActionsDM) ShowSpellingOptions(RichTextActionsDM->spellChecker, this);
     });
     autoCorrectOptionsAction = command("dxBarButtonAutoCorrectOptions");
-    connect(autoCorrectOptionsAction, &QAction::triggered, this, [this] {
+    OnCommand(autoCorrectOptionsAction, this, [this] {
         if (RichTextActionsDM) ShowAutoCorrectOptions(RichTextActionsDM->spellChecker, this);
     });
     // F1 anywhere in the main window, whatever control has the focus.
     auto* help = command("MainWindowHelp", QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::WindowShortcut);
     addAction(help);
-    connect(help, &QAction::triggered, this, [] { OpenHelp(1); });
+    OnCommand(help, this, [] { OpenHelp(1); });
     addDictionaryAction = command("dxBarButtonAddDictionary");
-    connect(addDictionaryAction, &QAction::triggered, this, [this] {
+    OnCommand(addDictionaryAction, this, [this] {
         if (RichTextActionsDM) ShowAddDictionary(RichTextActionsDM->spellChecker, this);
     });
 
     printAction = command("dxBarButtonPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(printAction, &QAction::triggered, this, [this] { RunPrintCommand(this); });
+    OnCommand(printAction, this, [this] { RunPrintCommand(this); });
     importAction = command("dxBarButtonImport");
-    connect(importAction, &QAction::triggered, this, [this] {
+    OnCommand(importAction, this, [this] {
         if (!calendarrows::RefuseChangeWhenReadOnly()) RunImportCommand(this);
     });
     checkUpdatesAction = command("dxBarButtonCheckUpdates");
-    connect(checkUpdatesAction, &QAction::triggered, this,
+    OnCommand(checkUpdatesAction, this,
             [this] { StartUpdateCheck({this, &CheckUpdateTimer}, false); });
     updatesInfoAction = command("dxBarButtonUpdates");
-    connect(updatesInfoAction, &QAction::triggered, this, [this] { ShowNewsletterWindow(this); });
+    OnCommand(updatesInfoAction, this, [this] { ShowNewsletterWindow(this); });
     colorSchemeAction = command("dxBarButtonColorScheme");
-    connect(colorSchemeAction, &QAction::triggered, this, [this] {
+    OnCommand(colorSchemeAction, this, [this] {
         ShowColorSchemeDialog(this, {[this](bool save) { SetWindowColor(save); },
                                      [this] { return standardStyleAction && standardStyleAction->isChecked(); }});
     });

@@ -3,6 +3,7 @@
 // housekeeping tick with the day change, and exit requests from outside.
 #include "mainwindow/MainForm.h"
 #include "platform/core/SystemLocale.h"
+#include "platform/ui/CommandGuard.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
@@ -50,13 +51,13 @@ void TMainFrm::CreateWindowLife()
     hideToTrayAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     // The shortcut works whatever bars the interface style shows.
     addAction(hideToTrayAction);
-    connect(hideToTrayAction, &QAction::triggered, this, &TMainFrm::hideToTray);
+    OnCommand(hideToTrayAction, this, [this] { hideToTray(); });
     fileMenu->insertAction(exitAction, hideToTrayAction);
     fileMenu->insertSeparator(exitAction);
 
     openProgramAction = new QAction(this);
     openProgramAction->setObjectName(QStringLiteral("dxBarButtonOpenCalendar"));
-    connect(openProgramAction, &QAction::triggered, this, [this] {
+    OnCommand(openProgramAction, this, [this] {
         if (ModalActive()) {
             showMainWindow(); // only brings the program to the front
             return;
@@ -66,7 +67,7 @@ void TMainFrm::CreateWindowLife()
     });
     trayGoToTodayAction = new QAction(this);
     trayGoToTodayAction->setObjectName(QStringLiteral("dxBarButtonGoToTodayTray"));
-    connect(trayGoToTodayAction, &QAction::triggered, this, &TMainFrm::showTodayOnDesktop);
+    OnCommand(trayGoToTodayAction, this, [this] { showTodayOnDesktop(); });
 
     // One tray menu serves every interface style.
     trayMenu = new QMenu(this);

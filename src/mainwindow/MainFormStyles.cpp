@@ -21,6 +21,7 @@
 #include "mainwindow/MainWindowToolbars.h"
 #include "mainwindow/RecordsGrid.h"
 #include "options/OptionsForm.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/PaintBox.h"
@@ -340,23 +341,23 @@ void TMainFrm::CreateInterfaceStyles()
     auto* styles = new QActionGroup(this);
     for (QAction* a : {standardStyleAction, ribbonStyleAction, mixedStyleAction}) {
         styles->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { SetWindowStyle(a); });
+        OnCommand(a, this, [this, a] { SetWindowStyle(a); });
     }
     standardStyleAction->setChecked(true);
 
     minimizedRibbonAction = command("dxBarLargeButtonMinimizedRibbon", TText::MinimizedRibbon, true);
-    connect(minimizedRibbonAction, &QAction::triggered, this, &TMainFrm::toggleMinimizedRibbon);
+    OnCommand(minimizedRibbonAction, this, [this] { toggleMinimizedRibbon(); });
     quickAccessVisibleAction = command("dxBarButtonVisible", TText::QATVisible, true);
-    connect(quickAccessVisibleAction, &QAction::triggered, this, &TMainFrm::toggleQuickAccess);
+    OnCommand(quickAccessVisibleAction, this, [this] { toggleQuickAccess(); });
     quickAccessAboveAction = command("dxBarButtonAboveRibbon", TText::AboveTheRibbon, true);
     quickAccessBelowAction = command("dxBarButtonBelowRibbon", TText::BelowTheRibbon, true);
     auto* positions = new QActionGroup(this);
     positions->addAction(quickAccessAboveAction);
     positions->addAction(quickAccessBelowAction);
-    connect(quickAccessAboveAction, &QAction::triggered, this, &TMainFrm::moveQuickAccessAbove);
-    connect(quickAccessBelowAction, &QAction::triggered, this, &TMainFrm::moveQuickAccessBelow);
+    OnCommand(quickAccessAboveAction, this, [this] { moveQuickAccessAbove(); });
+    OnCommand(quickAccessBelowAction, this, [this] { moveQuickAccessBelow(); });
     floatingPanelAction = command("dxBarButtonFloatingPanel", TText::FloatingPanel, true);
-    connect(floatingPanelAction, &QAction::triggered, this, &TMainFrm::toggleFloatingPanel);
+    OnCommand(floatingPanelAction, this, [this] { toggleFloatingPanel(); });
 
     // View menu: the styles first, then the navigation panel and language.
     QAction* navigation = navigationPanelMenu->menuAction();

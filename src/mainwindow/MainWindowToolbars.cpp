@@ -7,6 +7,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/registry/RegistryError.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/ToolbarCustomizeForm.h"
@@ -58,7 +59,7 @@ TMainWindowToolbars::TMainWindowToolbars(TMainFrm& main) : QObject(&main), m_mai
 
     m_customize = new QAction(&main);
     m_customize->setObjectName(QStringLiteral("dxBarButtonCustomize"));
-    connect(m_customize, &QAction::triggered, this, [this] { RunCustomizing(); });
+    OnCommand(m_customize, this, [window = static_cast<QWidget*>(&main)] { return window; }, [this] { RunCustomizing(); });
 
     SetToolbarCustomizable(m_main.findChild<QToolBar*>(QStringLiteral("dxRibbon1Host")), false);
     for (QToolBar* bar : {m_main.standardBar, m_main.recordsBar}) {

@@ -5,6 +5,7 @@
 #include "app/helpers/DialogRows.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -110,7 +111,7 @@ TNewsletterFrm::TNewsletterFrm(QWidget* parent) : QDialog(parent), m_global(News
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::WindowShortcut);
     addAction(help);
-    connect(help, &QAction::triggered, this, [] { OpenHelp(20); });
+    OnCommand(help, this, [] { OpenHelp(20); });
 
     ApplyLook();
     m_modal.Set();

@@ -5,6 +5,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/look/CommandIcons.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentWindow.h"
@@ -102,13 +103,13 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     }
     m_lastCommand = previous;
 
-    connect(m_print, &QAction::triggered, this, &TPrintPreviewFrm2::printPages);
-    connect(m_pageSetup, &QAction::triggered, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
-    connect(m_first, &QAction::triggered, this, &TPrintPreviewFrm2::showFirstPage);
-    connect(m_previous, &QAction::triggered, this, &TPrintPreviewFrm2::showPreviousPage);
-    connect(m_next, &QAction::triggered, this, &TPrintPreviewFrm2::showNextPage);
-    connect(m_last, &QAction::triggered, this, &TPrintPreviewFrm2::showLastPage);
-    connect(m_close, &QAction::triggered, this, &QDialog::reject);
+    OnCommand(m_print, this, [this] { printPages(); });
+    OnCommand(m_pageSetup, this, [this] { ShowPageSetupDialog(PrintPreviewFrm1 ? static_cast<QWidget*>(PrintPreviewFrm1) : this); });
+    OnCommand(m_first, this, [this] { showFirstPage(); });
+    OnCommand(m_previous, this, [this] { showPreviousPage(); });
+    OnCommand(m_next, this, [this] { showNextPage(); });
+    OnCommand(m_last, this, [this] { showLastPage(); });
+    OnCommand(m_close, this, [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -337,11 +338,14 @@ void TPrintPreviewFrm2::keyPressEvent(QKeyEvent* event)
 
 void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup)
 {
-    auto* preview = PrintPreviewFrm2 ? PrintPreviewFrm2 : new TPrintPreviewFrm2(documentWindow);
+    if (RaiseIfShown(PrintPreviewFrm2)) return; // already open: it comes forward
+    const QPointer<TPrintPreviewFrm2> preview =
+        PrintPreviewFrm2 ? PrintPreviewFrm2 : new TPrintPreviewFrm2(documentWindow);
     CentreWindowOver(preview, documentWindow);
     if (preview->AssignSource(doc, setup) <= 0) return; // stays created and hidden
     GuardedModal modal;
     preview->showFirstPage();
     preview->exec();
+    // The document window may have been closed meanwhile, taking its preview along.
     delete preview;
 }

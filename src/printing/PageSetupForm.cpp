@@ -5,6 +5,7 @@
 #include "app/helpers/SharedFunctions.h"
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
+#include "platform/ui/CommandGuard.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PrintDocumentWindow.h"
 #include "richtext/FormattingIcons.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -357,7 +359,8 @@ void TPageSetupFrm::Localize()
 
 bool ShowPageSetupDialog(QWidget* over)
 {
-    auto* dialog = PageSetupFrm ? PageSetupFrm : new TPageSetupFrm(over);
+    if (RaiseIfShown(PageSetupFrm)) return false; // already open: it comes forward
+    const QPointer<TPageSetupFrm> dialog = PageSetupFrm ? PageSetupFrm : new TPageSetupFrm(over);
     CentreWindowOver(dialog, over);
     dialog->HeaderOnFirstPage()->setVisible(true);
     dialog->FooterOnFirstPage()->setVisible(true);

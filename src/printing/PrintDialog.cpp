@@ -8,6 +8,7 @@
 #include "desktop/DesktopMonth.h"
 #include "platform/core/CalendarNames.h"
 #include "platform/database/Query.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -412,12 +414,14 @@ void RunPrintCommand(QWidget* mainWindow)
         PrintPreviewFrm1->activateWindow();
         return;
     }
+    // Asked again while the window is open: the open one comes forward.
+    if (RaiseIfShown(CalendarPrintFrm2)) return;
     if (!DatabasesDM || !DatabasesDM->OpenTemplates()) return;
     if (!CalendarPrintFrm2) new TCalendarPrintFrm2(mainWindow);
-    TCalendarPrintFrm2* dialog = CalendarPrintFrm2;
+    const QPointer<TCalendarPrintFrm2> dialog = CalendarPrintFrm2;
     dialog->CentreOver(mainWindow && mainWindow->isVisible() ? mainWindow : nullptr);
     dialog->exec();
-    // The window is released on close.
+    // The window is released on close (unless its owner took it along).
     delete dialog;
     DatabasesDM->CompactTemplates();
 }

@@ -11,6 +11,7 @@
 #include "platform/desktop/KeyboardState.h"
 #include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/notes/NoteStream.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PagePreviewForm.h"
@@ -313,6 +314,13 @@ void TPrintPreviewFrm1::showEvent(QShowEvent* event)
 
 void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)
 {
+    // A dialog of the window is still running in its nested event loop:
+    // closing now would destroy it under that loop. It comes forward instead.
+    if (QWidget* modal = ModalWindowInside(this)) {
+        event->ignore();
+        RaiseIfShown(modal);
+        return;
+    }
     // A document never saved closes without a question: it was made by the
     // program and can be made again.
     if (Document()->isModified() && !DocumentFileName.isEmpty()) {

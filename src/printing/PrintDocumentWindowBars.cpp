@@ -11,6 +11,7 @@
 #include "app/look/CommandIcons.h"
 #include "app/look/PopupPanels.h"
 #include "platform/ui/ColorPopup.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/ToolbarCustomizeForm.h"
 #include "platform/ui/ToolbarLayout.h"
@@ -301,12 +302,12 @@ void TPrintPreviewFrm1::buildMenus()
     // program's commands their pictures: they take theirs here.
     SetCommandIcons(file);
 
-    connect(m_save, &QAction::triggered, this, [this] { Save(); });
-    connect(saveAs, &QAction::triggered, this, [this] { SaveAs(); });
-    connect(pageSetup, &QAction::triggered, this, &TPrintPreviewFrm1::ShowPageSetup);
-    connect(preview, &QAction::triggered, this, &TPrintPreviewFrm1::ShowPrintPreview);
-    connect(print, &QAction::triggered, this, [this] { PrintWithDialog(); });
-    connect(close, &QAction::triggered, this, &QWidget::close);
+    OnCommand(m_save, this, [this] { Save(); });
+    OnCommand(saveAs, this, [this] { SaveAs(); });
+    OnCommand(pageSetup, this, [this] { ShowPageSetup(); });
+    OnCommand(preview, this, [this] { ShowPrintPreview(); });
+    OnCommand(print, this, [this] { PrintWithDialog(); });
+    OnCommand(close, this, [this] { QWidget::close(); });
 
     // The cell colour drop-down is also the Table menus' Cell Color.
     cellColorButton = makeColorButton("dxBarButtonCellColor", "rvActionCellColor1", false, &m_cellColor);
@@ -449,7 +450,9 @@ QToolButton* TPrintPreviewFrm1::makeColorButton(const char* objectName, const ch
     connect(menu, &QMenu::aboutToHide, this, [this] { m_editor->setFocus(); });
     button->setMenu(menu);
     // A click on the button itself applies its colour again.
-    connect(button, &QToolButton::clicked, this, [this, button, color] { ChooseColor(button, *color); });
+    connect(button, &QToolButton::clicked, this, [this, button, color] {
+        if (!RefuseBlockedCommand(this, nullptr, false)) ChooseColor(button, *color);
+    });
     return button;
 }
 
@@ -628,7 +631,7 @@ QMenu* TPrintPreviewFrm1::ToolbarsMenu()
         EnsureEllipsis(Translate(QStringLiteral("Buttons"), QStringLiteral("Customize"), QStringLiteral("Customize"))));
     customize->setObjectName(QStringLiteral("dxBarManagerRTFCustomize"));
     // Queued: the menu closes before the modal window opens.
-    connect(customize, &QAction::triggered, this, &TPrintPreviewFrm1::CustomizeToolbars, Qt::QueuedConnection);
+    OnCommand(customize, this, [this] { CustomizeToolbars(); }, Qt::QueuedConnection);
     return menu;
 }
 

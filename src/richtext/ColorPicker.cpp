@@ -3,6 +3,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/look/PopupMenuControlsForm.h"
 #include "platform/ui/ColorPopup.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -30,8 +31,8 @@ TRichTextColorBox::TRichTextColorBox(TColorMenuKind kind, QWidget* parent)
     connect(this, &QPushButton::clicked, this, &TRichTextColorBox::OpenColorMenu);
     connect(m_menu, &QMenu::aboutToShow, this, &TRichTextColorBox::prepareMenu);
     connect(m_panel, &TPopupPanelAction::ColorSelected, this, &TRichTextColorBox::chooseCellColor);
-    connect(m_check, &QAction::triggered, this, &TRichTextColorBox::chooseAutomaticOrNone);
-    connect(m_more, &QAction::triggered, this, &TRichTextColorBox::chooseMoreColors);
+    OnCommand(m_check, this, [this] { chooseAutomaticOrNone(); });
+    OnCommand(m_more, this, [this] { chooseMoreColors(); });
 }
 
 TRichTextColorBox::~TRichTextColorBox() = default;

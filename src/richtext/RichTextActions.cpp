@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
+#include "platform/ui/CommandGuard.h"
 #include "richtext/FormattingIcons.h"
 #include "app/language/LanguageCodePage.h"
 #include "app/language/LocalizationFunctions.h"
@@ -488,7 +489,13 @@ void TRichTextActionsDM::Connect(const char* name, std::function<void()> handler
 {
     QAction* action = Action(QString::fromLatin1(name));
     Q_ASSERT(action);
-    if (action) connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    // The command acts in the window of the editor it would work on.
+    const auto window = [this]() -> QWidget* {
+        TNoteEditor* editor = FocusedEditor();
+        if (!editor) editor = m_lastEditor;
+        return editor ? editor->window() : nullptr;
+    };
+    if (action) OnCommand(action, this, window, [handler = std::move(handler)] { handler(); });
 }
 
 void TRichTextActionsDM::CreateActions()

@@ -4,6 +4,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/look/WindowLook.h"
 #include "app/helpers/DialogSize.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ TBackupRestoreDialog::TBackupRestoreDialog(int helpTopic, QWidget* parent)
 
     connect(okButton, &QPushButton::clicked, this, [this] { runTask(); });
     connect(cancelButton, &QPushButton::clicked, this, &TBackupRestoreDialog::cancel);
-    connect(browseAction, &QAction::triggered, this, [this] { browse(); });
+    OnCommand(browseAction, this, [this] { browse(); });
 
     setTabOrder(pathEdit, okButton);
     setTabOrder(okButton, cancelButton);

@@ -6,6 +6,7 @@
 #include "app/helpers/SharedFunctions.h"
 #include "app/language/LocalizationFunctions.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -392,13 +394,15 @@ int TExportFrm::Maximum() const { return exportProgress->maximum(); }
 
 void RunExportCommand(QWidget* mainWindow)
 {
+    // Asked again while the window is open: the open one comes forward.
+    if (RaiseIfShown(ExportFrm)) return;
     if (IDayPopupWindow* popup = EntryViews().DayPopup) popup->ClosePopup();
     CreateDatabasesEx();
     if (!ExportFrm) ExportFrm = new TExportFrm(mainWindow);
-    TExportFrm* dialog = ExportFrm;
+    const QPointer<TExportFrm> dialog = ExportFrm;
     dialog->CentreOver(mainWindow && mainWindow->isVisible() ? mainWindow : nullptr);
     dialog->exec();
-    // The window is released on close.
+    // The window is released on close (unless its owner took it along).
     delete dialog;
     FreeDatabasesEx();
 }

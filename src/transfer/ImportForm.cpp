@@ -6,6 +6,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopWallpaper.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "store/Databases.h"
@@ -794,7 +795,7 @@ void TImportFrm::fillDeleteMenu()
     const int destination = line->data(DestinationRole).toInt();
     for (const QString& source : m_mapping[size_t(destination)]) {
         QAction* item = ButtonFieldsMenu->addAction(ShownText(source));
-        connect(item, &QAction::triggered, this, [this, source] { RemoveMappedSource(source); });
+        OnCommand(item, this, [this, source] { RemoveMappedSource(source); });
     }
 }
 

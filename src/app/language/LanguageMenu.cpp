@@ -9,6 +9,7 @@
 #include "app/frame/SplashScreenForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/RegistryError.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ void BuildLanguageMenu(QMenu* menu, bool apply)
         item->setData(name);
         item->setCheckable(true);
         item->setActionGroup(group);
-        QObject::connect(item, &QAction::triggered, item, [item] { LanguageItemClick(item); });
+        OnCommand(item, item, [menu]() -> QWidget* { return menu; }, [item] { LanguageItemClick(item); });
         menu->addAction(item);
     }
     g_languageMenu = menu;

@@ -1,5 +1,6 @@
 #include "platform/ui/RibbonBar.h"
 
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/Skins.h"
 
 #include <QAction>
@@ -396,7 +397,9 @@ TRibbonBar::TRibbonBar(QWidget* parent) : QWidget(parent)
     m_helpButton->setToolTip(m_texts.Help);
     m_helpButton->setAutoRaise(true);
     header->addWidget(m_helpButton);
-    connect(m_helpButton, &QToolButton::clicked, this, &TRibbonBar::HelpButtonClicked);
+    connect(m_helpButton, &QToolButton::clicked, this, [this] {
+        if (!RefuseBlockedCommand(this, nullptr, false)) Q_EMIT HelpButtonClicked();
+    });
 
     m_groupHost = new QWidget(this);
     auto* host = new QVBoxLayout(m_groupHost);
@@ -679,26 +682,26 @@ QMenu* TRibbonBar::CreatePopupMenu(QWidget* parent, QAction* command, bool onQui
         if (onQuickAccess && onToolbar) {
             QAction* remove = menu->addAction(m_removeText);
             remove->setObjectName(QStringLiteral("RibbonRemoveFromQuickAccess"));
-            connect(remove, &QAction::triggered, this, [this, target] { RemoveFromQuickAccess(target); });
+            OnCommand(remove, this, [this, target] { RemoveFromQuickAccess(target); });
         } else {
             QAction* add = menu->addAction(m_addText);
             add->setObjectName(QStringLiteral("RibbonAddToQuickAccess"));
             add->setEnabled(!onToolbar);
-            connect(add, &QAction::triggered, this, [this, target] { AddToQuickAccess(target); });
+            OnCommand(add, this, [this, target] { AddToQuickAccess(target); });
         }
         menu->addSeparator();
     }
     QAction* position = menu->addAction(m_state.QuickAccessAbove ? m_texts.ShowBelow : m_texts.ShowAbove);
     position->setObjectName(QStringLiteral("RibbonQuickAccessPosition"));
     position->setEnabled(m_state.QuickAccessVisible);
-    connect(position, &QAction::triggered, this, [this] { SetQuickAccessAbove(!m_state.QuickAccessAbove); });
+    OnCommand(position, this, [this] { SetQuickAccessAbove(!m_state.QuickAccessAbove); });
     if (m_minimizeOffered) {
         menu->addSeparator();
         QAction* minimized = menu->addAction(m_texts.Minimized);
         minimized->setObjectName(QStringLiteral("RibbonMinimized"));
         minimized->setCheckable(true);
         minimized->setChecked(m_state.Minimized);
-        connect(minimized, &QAction::triggered, this, [this](bool on) { SetMinimized(on); });
+        OnCommand(minimized, this, [this](bool on) { SetMinimized(on); });
     }
     return menu;
 }

@@ -2,6 +2,7 @@
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteFormats.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/RichTextLinkServices.h"
@@ -136,12 +137,12 @@ THyperlinkFrm::THyperlinkFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlo
     removeLinkAction = linkTypeMenu->addAction(QString());
     QAction* typeButton = linkEdit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::LeadingPosition);
 
-    connect(typeButton, &QAction::triggered, this, &THyperlinkFrm::openLinkTypeMenu);
-    connect(webAddressAction, &QAction::triggered, this, &THyperlinkFrm::startWebAddress);
-    connect(emailAddressAction, &QAction::triggered, this, &THyperlinkFrm::startEmailAddress);
-    connect(fileAction, &QAction::triggered, this, &THyperlinkFrm::chooseFile);
-    connect(folderAction, &QAction::triggered, this, &THyperlinkFrm::chooseFolder);
-    connect(removeLinkAction, &QAction::triggered, this, &THyperlinkFrm::removeLink);
+    OnCommand(typeButton, this, [this] { openLinkTypeMenu(); });
+    OnCommand(webAddressAction, this, [this] { startWebAddress(); });
+    OnCommand(emailAddressAction, this, [this] { startEmailAddress(); });
+    OnCommand(fileAction, this, [this] { chooseFile(); });
+    OnCommand(folderAction, this, [this] { chooseFolder(); });
+    OnCommand(removeLinkAction, this, [this] { removeLink(); });
     connect(linkTextEdit, &QLineEdit::textChanged, this, [this](const QString& text) { LastText = text; });
     connect(linkEdit, &QLineEdit::textChanged, this, &THyperlinkFrm::updateTextFromLink);
     SetDesignSize(335, 163);
