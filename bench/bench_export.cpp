@@ -219,9 +219,9 @@ Run exportThroughWindow(const QString& target)
     benchprogram::SettleEvents();
     Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
 
+    oursSize = QFileInfo(target).size();
     const bool done = benchprogram::Messages().Shown().size() > shownBefore &&
-                      benchprogram::LastMessageSaysCompleted() && !dialog->isVisible() &&
-                      QFileInfo(target).size() > 0;
+                      benchprogram::LastMessageSaysCompleted() && !dialog->isVisible() && oursSize > 0;
     delete dialog;
     FreeDatabasesEx();
     if (!done) run.seconds = -1;
@@ -313,6 +313,7 @@ void BM_ExportWindowAgainstSqlite3(benchmark::State& state)
         if (!runPair(state, oursFirst, [&] { return exportThroughWindow(ours); }, Window, CliWindow, windowRatios))
             break;
     benchprogram::Stop();
+    cliSize = QFileInfo(folder + "/cli.csv").size();
 }
 BENCHMARK(BM_ExportWindowAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
