@@ -859,7 +859,6 @@ void TImportFrm::SetMaximum(int maximum)
     importProgress->setRange(0, std::max(maximum, 0));
     importProgress->setValue(0);
     importProgress->repaint();
-    static_cast<ResultsModel*>(m_resultsModel)->Reserve(maximum);
 }
 
 void TImportFrm::SetPosition(int position)
@@ -956,6 +955,8 @@ static TImportTexts importTexts(const TImportFrm& form)
 void TImportFrm::ImportFromText()
 {
     TImportOutcome outcome;
+    // A text file's rows are listed one each.
+    static_cast<ResultsModel*>(m_resultsModel)->Reserve(int(m_preview.Rows.size()));
     beginImport();
     try {
         outcome = ImportTextRows(EntryDatabase(), m_preview, m_mapping, importTexts(*this), this, this);
