@@ -197,7 +197,7 @@ void BM_MonthOf10000Patterns(benchmark::State& state)
     compare(ours, jump);
     if (years <= 20) compare(ours, fromStart);
 }
-BENCHMARK(BM_MonthOf10000Patterns)->Arg(0)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_MonthOf10000Patterns)->Arg(0)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One pattern over the whole span of years: from 1 January of year 1, ending
 // on 31 December 9999. Loading it, checking it and asking for a month near its
@@ -328,7 +328,8 @@ void BM_MonthOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
     state.counters["libical_occurrences"] = double(walked);
     compare("month of an all-overlapping pattern", "libical from DTSTART to the month's end");
 }
-BENCHMARK(BM_MonthOfAPatternWhoseOccurrencesAllOverlap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// libical's walk from year 1 takes seconds a run.
+BENCHMARK(BM_MonthOfAPatternWhoseOccurrencesAllOverlap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What a day cell of the desktop calendar gathers: the first few entries of
 // one day by start, through the full query (stably sorted by start and cut)
@@ -369,7 +370,7 @@ void BM_DayCellOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
         benchmark::DoNotOptimize(LibicalRange(rule, ToIcal(kYearOne), ToIcal(kYearOne), ToIcal(day.AddDays(1).AddMs(-1))));
     });
 }
-BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DayCellOf10000Patterns(benchmark::State& state)
 {
