@@ -71,6 +71,26 @@ void RunLog::Report(const std::vector<std::pair<std::string, std::string>>& pair
     std::fflush(stdout);
 }
 
+bool RunInTurns(benchmark::State& state, const std::vector<Side>& sides)
+{
+    size_t turn = 0;
+    for (auto _ : state) {
+        std::vector<double> values(sides.size(), 0);
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const size_t side = (turn + i) % sides.size();
+            values[side] = sides[side].run();
+            if (values[side] < 0) {
+                state.SkipWithError((sides[side].name + " failed").c_str());
+                return false;
+            }
+        }
+        ++turn;
+        for (size_t side = 0; side < sides.size(); ++side) RunLog::Instance().Add(sides[side].name, values[side]);
+        state.SetIterationTime(values.empty() ? 0 : values.front());
+    }
+    return true;
+}
+
 namespace {
 qint64 nowNs()
 {
@@ -211,56 +231,6 @@ void WriteInChild(const std::function<void()>& write)
         std::fprintf(stderr, "the benchmark's file was not written\n");
         std::exit(1);
     }
-}
-
-void CabinetRuns::Record(benchmark::State& state, double runSeconds, const QString& cabinet)
-{
-    state.SetIterationTime(runSeconds);
-    seconds += runSeconds;
-    ++runs;
-    cabinetSize = QFileInfo(cabinet).size();
-    QFile::remove(cabinet);
-}
-
-void CabinetRuns::Report(benchmark::State& state, const QString& database) const
-{
-    state.SetBytesProcessed(state.iterations() * QFileInfo(database).size());
-    state.counters["cabinet_MB"] = double(cabinetSize) / (1024 * 1024);
-}
-
-namespace {
-
-void timeGcabTool(benchmark::State& state, const QString& database, CabinetRuns& totals)
-{
-    const QString cabinet = QDir::cleanPath(QFileInfo(database).absolutePath() + "/../gcab.cab");
-    for (auto _ : state) {
-        QProcess gcab;
-        gcab.setWorkingDirectory(QFileInfo(database).absolutePath());
-        QElapsedTimer timer;
-        timer.start();
-        gcab.start("gcab", {"-c", "-z", cabinet, QFileInfo(database).fileName()});
-        const bool ok = gcab.waitForFinished(-1) && gcab.exitStatus() == QProcess::NormalExit && gcab.exitCode() == 0;
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (!ok) {
-            state.SkipWithError("gcab failed");
-            break;
-        }
-        totals.Record(state, seconds, cabinet);
-    }
-    totals.Report(state, database);
-}
-
-} // namespace
-
-benchmark::internal::Benchmark* RegisterGcabTool(QString (*database)(), CabinetRuns& totals)
-{
-    return benchmark::RegisterBenchmark("BM_GcabTool",
-                                        [database, &totals](benchmark::State& state) {
-                                            timeGcabTool(state, database(), totals);
-                                        })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
 }
 
 } // namespace benchsupport

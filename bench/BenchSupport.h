@@ -1,8 +1,7 @@
 #pragma once
-// What the benchmarks share: the runs of each side of a comparison (first
-// run, median, ratio to its yardstick), work run in a child process of its
-// own, and for the backup benchmarks the gcab command-line tool, the
-// yardstick they compare our cabinet writer with.
+// What the benchmarks share: the runs of each side of a comparison taking
+// turns (first run, median, ratio to its yardstick), and work run in a child
+// process or a fresh process of its own.
 #include <QString>
 #include <QtGlobal>
 
@@ -14,27 +13,6 @@
 #include <vector>
 
 namespace benchsupport {
-
-// The runs of one way of writing the cabinet.
-struct CabinetRuns
-{
-    double seconds = 0;
-    qint64 runs = 0;
-    qint64 cabinetSize = 0; // of the last cabinet written
-
-    // Counts one timed iteration that wrote `cabinet`, then removes the file
-    // so the next run starts alike (and gets the plain name again).
-    void Record(benchmark::State& state, double runSeconds, const QString& cabinet);
-    // After the loop: the bytes of `database` per iteration and the cabinet size.
-    void Report(benchmark::State& state, const QString& database) const;
-    double MeanSeconds() const { return runs > 0 ? seconds / runs : 0; }
-};
-
-// Registers BM_GcabTool, timed like the benchmarks of our writer: run in the
-// folder of the file `database()` returns, `gcab -c -z` writes that file into
-// gcab.cab one folder up. Called at namespace scope below the file's own
-// BENCHMARK lines, it runs after them.
-benchmark::internal::Benchmark* RegisterGcabTool(QString (*database)(), CabinetRuns& totals);
 
 // The timed runs of every side, in the order they ran. Run with
 // --benchmark_enable_random_interleaving (the mains below turn it on) the
@@ -56,6 +34,21 @@ public:
 private:
     std::map<std::string, std::vector<double>> m_runs;
 };
+
+// One side of a comparison: its name in the RunLog and one run of it, which
+// returns its seconds (or another measure), negative when it failed.
+struct Side
+{
+    std::string name;
+    std::function<double()> run;
+};
+
+// Runs every side once per iteration, each iteration starting with the next
+// side in the list, so a machine that gets busier or quieter weighs on all
+// alike; every run goes into the RunLog, and the iteration's time (manual
+// time) is the first side's. False, with the benchmark skipped, when a side
+// failed.
+bool RunInTurns(benchmark::State& state, const std::vector<Side>& sides);
 
 // What a child process measured.
 struct ChildResult

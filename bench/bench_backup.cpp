@@ -8,19 +8,28 @@
 //  - BM_FirstBackupInFreshProcess: this program started anew for every run,
 //    its one backup timed (no compaction before it, nothing of an earlier run
 //    in its heap), beside "gzip -6".
+//  - BM_BackupWindowInFreshProgram: what the user waits for. This program
+//    started anew for every run, and in it the whole program started as a
+//    user starts it (untimed); then the Backup window opened, the folder
+//    typed, and OK pressed until the window has said so and closed. Beside
+//    "gzip -6" writing the same file to a file, taking turns.
 // The tools are processes of their own every time. The table at the end
 // gives each side's first run and median and the ratio of the medians.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
 #include "store/Databases.h"
 #include "store/schema/CalendarSchema.h"
+#include "transfer/BackupForm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +46,8 @@ constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
 
 // Set in the environment of a fresh process: the folder that holds home/calendar.mrv.
 constexpr const char* FreshRunVariable = "MORVANTA_BENCH_BACKUP_FRESH_RUN";
+// The same for a fresh process that starts the whole program and backs up through its window.
+constexpr const char* FreshWindowVariable = "MORVANTA_BENCH_BACKUP_FRESH_WINDOW";
 
 std::unique_ptr<QTemporaryDir> workDir;
 QString folder; // the parent's temporary folder, or the one a fresh process is given
@@ -121,11 +132,16 @@ QString database()
         workDir = std::make_unique<QTemporaryDir>();
         folder = workDir->path();
     }
-    qputenv("MORVANTA_HOME", QFile::encodeName(folder + "/home"));
-    QDir().mkpath(folder + "/home/TmpFiles");
+    benchprogram::UseFolders(folder);
     QDir().mkpath(folder + "/backups");
     path = folder + "/home/calendar.mrv";
-    if (QFileInfo::exists(path)) return path;
+    if (QFileInfo::exists(folder + "/calendar.made")) return path;
+    // The program's folder seeded by a first run; its calendar is then made anew.
+    if (!benchprogram::FirstRun()) {
+        std::fprintf(stderr, "the program did not start\n");
+        std::exit(1);
+    }
+    QFile::remove(path);
     try {
         makeCalendar(path);
     } catch (const DatabaseError& e) {
@@ -133,6 +149,8 @@ QString database()
         std::exit(1);
     }
     std::fprintf(stderr, "test database: %lld bytes\n", static_cast<long long>(QFileInfo(path).size()));
+    QFile made(folder + "/calendar.made"); // tells a fresh process the calendar is there
+    made.open(QIODevice::WriteOnly);
     return path;
 }
 
@@ -179,6 +197,23 @@ double gcabOnce()
 }
 
 double gzipOnce() { return toolOnce("gzip", {"-6", "-c", QFileInfo(database()).fileName()}); }
+
+// gzip -6 of the calendar into a file, as a backup is one.
+double gzipToFileOnce()
+{
+    QProcess tool;
+    tool.setWorkingDirectory(QFileInfo(database()).absolutePath());
+    const QString target = folder + "/backups/calendar.mrv.gz";
+    tool.setStandardOutputFile(target);
+    QElapsedTimer timer;
+    timer.start();
+    tool.start("gzip", {"-6", "-c", QFileInfo(database()).fileName()});
+    const bool ok = tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ok ? void() : void(std::fprintf(stderr, "gzip failed\n"));
+    QFile::remove(target);
+    return ok ? seconds : -1;
+}
 
 TDatabasesDM* openModule()
 {
@@ -247,6 +282,55 @@ void BM_FirstBackupInFreshProcess(benchmark::State& state)
 }
 BENCHMARK(BM_FirstBackupInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+const std::string Window = "Backup window, fresh program", GzipWindow = "gzip -6 to a file (beside the window)";
+
+void BM_BackupWindowInFreshProgram(benchmark::State& state)
+{
+    database();
+    benchsupport::RunInTurns(state, {{Window,
+                                      [] {
+                                          const auto run = benchsupport::RunFreshProcess(FreshWindowVariable, folder);
+                                          return run.ok ? run.seconds : -1.0;
+                                      }},
+                                     {GzipWindow, gzipToFileOnce}});
+}
+BENCHMARK(BM_BackupWindowInFreshProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A fresh process: the whole program started (untimed), then its Backup
+// window opened as the Backup command opens it and the folder typed; OK
+// pressed and timed until the window has said so and closed.
+int freshWindowMain()
+{
+    folder = qEnvironmentVariable(FreshWindowVariable);
+    benchprogram::UseFolders(folder);
+    ScopedClock clock(TDateTime::FromDate(2024, 3, 5));
+    if (!benchprogram::Start()) return 1;
+    auto* dialog = new TBackupFrm();
+    dialog->show();
+    dialog->pathEdit->setText(folder + "/backups");
+    benchprogram::SettleEvents();
+    const qsizetype shownBefore = benchprogram::Messages().Shown().size();
+    const QString written = folder + "/backups/calendar2024-03-05.mrv.copy";
+
+    const double cpu = benchsupport::ProcessCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    dialog->okButton->click();
+    benchprogram::SettleEvents();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpuSeconds = benchsupport::ProcessCpuSeconds() - cpu;
+
+    const bool done = benchprogram::Messages().Shown().size() > shownBefore &&
+                      benchprogram::LastMessageSaysCompleted() && !dialog->isVisible() &&
+                      QFileInfo(written).size() > 0;
+    QFile::remove(written);
+    delete dialog;
+    benchprogram::Stop();
+    if (!done) return 1;
+    benchsupport::PrintFreshRun(seconds, cpuSeconds);
+    return 0;
+}
+
 // A fresh process: the program's start (the application object, the module
 // opening the calendar), then one timed backup.
 int freshProcessMain()
@@ -268,8 +352,11 @@ int freshProcessMain()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a virtual X display when there is one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the module's message boxes need one
+    if (!qEnvironmentVariableIsEmpty(FreshWindowVariable)) return freshWindowMain();
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -277,7 +364,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nbackup of a %.1f MB calendar; wall-clock seconds shown as ms\n",
                 QFileInfo(database()).size() / (1024.0 * 1024.0));
-    RunLog::Instance().Report({{Ours, Gcab}, {Ours, Gzip}, {OursFresh, GzipFresh}});
+    RunLog::Instance().Report({{Window, GzipWindow}, {Ours, Gcab}, {Ours, Gzip}, {OursFresh, GzipFresh}});
     benchmark::Shutdown();
     workDir.reset();
     return 0;

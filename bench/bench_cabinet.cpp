@@ -1,6 +1,9 @@
 // The backup writes the whole database into a cabinet while the user waits.
 // Compares our writer (the full backup: exclusive name, cabinet, flush, rename)
-// with the gcab command-line tool on the same 50 MB SQLite database.
+// with the gcab command-line tool ("gcab -c -z", run in the database's folder)
+// on the same 50 MB SQLite database. Both run in every iteration, taking turns
+// at going first; the tool is a process of its own every time. The table at
+// the end gives each side's first run and median and the ratio of the medians.
 #include "BenchSupport.h"
 #include "platform/cabinet/BackupFile.h"
 
@@ -8,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,7 +27,6 @@ namespace {
 constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
 
 std::unique_ptr<QTemporaryDir> workDir;
-benchsupport::CabinetRuns oursRuns, gcabRuns;
 
 bool runSqlite(const QString& database, const QByteArray& script)
 {
@@ -80,43 +83,60 @@ QString database()
     return path;
 }
 
-void BM_OurBackup(benchmark::State& state)
+qint64 oursSize = 0, gcabSize = 0;
+
+// Our backup of the database into `folder`; seconds, or -1.
+double oursOnce(const QString& folder)
+{
+    QString written;
+    QElapsedTimer timer;
+    timer.start();
+    const Cabinet::CabinetStatus status = Cabinet::WriteBackupCabinet(database(), folder, QDate(2024, 3, 5), &written);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!status) {
+        std::fprintf(stderr, "our backup failed: %s\n", qPrintable(status.error));
+        return -1;
+    }
+    oursSize = QFileInfo(written).size();
+    QFile::remove(written); // the next run gets the plain name again
+    return seconds;
+}
+
+// gcab writing the database into gcab.cab one folder up; seconds, or -1.
+double gcabOnce()
 {
     const QString db = database();
-    const QString folder = workDir->path() + "/ours";
-    QDir().mkpath(folder);
-    for (auto _ : state) {
-        QString written;
-        QElapsedTimer timer;
-        timer.start();
-        const Cabinet::CabinetStatus status = Cabinet::WriteBackupCabinet(db, folder, QDate(2024, 3, 5), &written);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (!status) {
-            state.SkipWithError(qPrintable(status.error));
-            break;
-        }
-        oursRuns.Record(state, seconds, written);
-    }
-    oursRuns.Report(state, db);
+    const QString cabinet = QDir::cleanPath(QFileInfo(db).absolutePath() + "/../gcab.cab");
+    QProcess gcab;
+    gcab.setWorkingDirectory(QFileInfo(db).absolutePath());
+    QElapsedTimer timer;
+    timer.start();
+    gcab.start("gcab", {"-c", "-z", cabinet, QFileInfo(db).fileName()});
+    const bool ok = gcab.waitForFinished(-1) && gcab.exitStatus() == QProcess::NormalExit && gcab.exitCode() == 0;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    gcabSize = QFileInfo(cabinet).size();
+    QFile::remove(cabinet);
+    return ok ? seconds : -1;
 }
-BENCHMARK(BM_OurBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-benchmark::internal::Benchmark* const gcabTool = benchsupport::RegisterGcabTool(&database, gcabRuns);
+void BM_OurBackupAgainstGcab(benchmark::State& state)
+{
+    const QString folder = QFileInfo(database()).absolutePath() + "/../ours";
+    QDir().mkpath(folder);
+    benchsupport::RunInTurns(state, {{"our backup", [folder] { return oursOnce(folder); }}, {"gcab -c -z", gcabOnce}});
+    state.SetBytesProcessed(state.iterations() * QFileInfo(database()).size());
+}
+BENCHMARK(BM_OurBackupAgainstGcab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // QProcess wants one
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    if (oursRuns.runs > 0 && gcabRuns.runs > 0) {
-        const double ours = oursRuns.MeanSeconds(), gcab = gcabRuns.MeanSeconds();
-        std::printf("backup of %.1f MB: ours %.0f ms, gcab tool %.0f ms, ratio ours/gcab %.2f\n",
-                    QFileInfo(database()).size() / (1024.0 * 1024.0), ours * 1000, gcab * 1000, ours / gcab);
-    }
-    benchmark::Shutdown();
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::printf("\nbackup of %.1f MB (cabinet: ours %.1f MB, gcab %.1f MB); wall-clock seconds shown as ms\n",
+                QFileInfo(database()).size() / 1048576.0, oursSize / 1048576.0, gcabSize / 1048576.0);
+    benchsupport::RunLog::Instance().Report({{"our backup", "gcab -c -z"}});
     workDir.reset();
     return 0;
 }

@@ -1,11 +1,25 @@
 // Date conversions sit in every occurrence calculation and every row load.
+// Each conversion is timed beside a yardstick doing the same through Qt's
+// own date types: reading the stored text (the former reading through
+// QString splitting and QDate), writing it (QDateTime::toString), both ways,
+// and the OLE day count (through QDateTime's days and milliseconds). A run
+// converts 4,096 values; in every iteration both sides run, taking turns at
+// going first, and the table at the end gives each side's first run and
+// median per value and the ratio of the medians.
+#include "BenchSupport.h"
 #include "platform/core/TDateTime.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <string>
 #include <vector>
+
+using benchsupport::RunLog;
 
 namespace {
 
@@ -62,15 +76,41 @@ const std::vector<QString>& storedTexts()
     return texts;
 }
 
-template <class Parse> void parseStored(benchmark::State& state, Parse parse)
+// The same moments as QDateTime values (local time), for the yardsticks.
+const std::vector<TDateTime>& storedTimes()
 {
-    const std::vector<QString>& texts = storedTexts();
-    size_t i = 0;
-    for (auto _ : state) {
-        auto parsed = parse(texts[i++ & 4095]);
-        benchmark::DoNotOptimize(parsed);
-    }
-    state.SetItemsProcessed(state.iterations());
+    static const std::vector<TDateTime> times = [] {
+        std::vector<TDateTime> out;
+        for (const QString& text : storedTexts()) out.push_back(*TDateTime::FromDbText(text));
+        return out;
+    }();
+    return times;
+}
+
+const std::vector<QDateTime>& storedQDateTimes()
+{
+    static const std::vector<QDateTime> times = [] {
+        std::vector<QDateTime> out;
+        for (const TDateTime& t : storedTimes()) out.push_back(t.ToQDateTime());
+        return out;
+    }();
+    return times;
+}
+
+const QString DbFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+constexpr qint64 OleEpochJulianDay = 2415019; // 1899-12-30
+
+// One run: `convert` over every value; seconds per value.
+template <class Convert> double perValue(size_t count, Convert convert)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < count; ++i) convert(i);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(count);
+}
+
+template <class Convert> benchsupport::Side side(const std::string& name, Convert convert)
+{
+    return {name, [convert] { return perValue(storedTexts().size(), convert); }};
 }
 
 } // namespace
@@ -78,44 +118,65 @@ template <class Parse> void parseStored(benchmark::State& state, Parse parse)
 // Reading the date columns of loaded rows: the hand parser against the former one.
 static void BM_FromDbText(benchmark::State& state)
 {
-    parseStored(state, [](const QString& text) { return TDateTime::FromDbText(text); });
+    const auto& texts = storedTexts();
+    benchsupport::RunInTurns(
+        state, {side("FromDbText", [&](size_t i) { benchmark::DoNotOptimize(TDateTime::FromDbText(texts[i])); }),
+                side("through QDate (the former reading)",
+                     [&](size_t i) { benchmark::DoNotOptimize(fromDbTextThroughQDate(texts[i])); })});
 }
-BENCHMARK(BM_FromDbText);
-
-static void BM_FromDbTextThroughQDate(benchmark::State& state) { parseStored(state, fromDbTextThroughQDate); }
-BENCHMARK(BM_FromDbTextThroughQDate);
+BENCHMARK(BM_FromDbText)->UseManualTime()->Iterations(300);
 
 static void BM_ToDbText(benchmark::State& state)
 {
-    TDateTime t = TDateTime::FromDateTime(2026, 12, 14, 13, 45, 12, 345);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(t.ToDbText());
-        t = t.AddMs(61'001);
-    }
+    const auto& times = storedTimes();
+    const auto& qtimes = storedQDateTimes();
+    benchsupport::RunInTurns(
+        state, {side("ToDbText", [&](size_t i) { benchmark::DoNotOptimize(times[i].ToDbText()); }),
+                side("QDateTime::toString", [&](size_t i) { benchmark::DoNotOptimize(qtimes[i].toString(DbFormat)); })});
 }
-BENCHMARK(BM_ToDbText);
+BENCHMARK(BM_ToDbText)->UseManualTime()->Iterations(300);
 
 static void BM_DbTextRoundTrip(benchmark::State& state)
 {
-    TDateTime t = TDateTime::FromDateTime(2026, 12, 14, 13, 45, 12, 345);
-    for (auto _ : state) {
-        const QString text = t.ToDbText();
-        auto back = TDateTime::FromDbText(text);
-        benchmark::DoNotOptimize(back);
-        t = t.AddMs(61'001);
-    }
+    const auto& times = storedTimes();
+    const auto& qtimes = storedQDateTimes();
+    benchsupport::RunInTurns(
+        state, {side("ToDbText and FromDbText",
+                     [&](size_t i) { benchmark::DoNotOptimize(TDateTime::FromDbText(times[i].ToDbText())); }),
+                side("QDateTime toString and fromString", [&](size_t i) {
+                    benchmark::DoNotOptimize(QDateTime::fromString(qtimes[i].toString(DbFormat), DbFormat));
+                })});
 }
-BENCHMARK(BM_DbTextRoundTrip);
+BENCHMARK(BM_DbTextRoundTrip)->UseManualTime()->Iterations(300);
 
 static void BM_OleRoundTrip(benchmark::State& state)
 {
-    double d = 46000.25;
-    for (auto _ : state) {
-        const TDateTime t = TDateTime::FromOle(d);
-        benchmark::DoNotOptimize(t.ToOle());
-        d += 0.001;
-    }
+    const auto& times = storedTimes();
+    std::vector<double> days;
+    for (const TDateTime& t : times) days.push_back(t.ToOle());
+    benchsupport::RunInTurns(
+        state,
+        {side("FromOle and ToOle", [&](size_t i) { benchmark::DoNotOptimize(TDateTime::FromOle(days[i]).ToOle()); }),
+         side("through QDate and QTime", [&](size_t i) {
+             // The day count's whole days through QDate, the fraction through QTime, and back.
+             const double whole = std::floor(days[i]);
+             const QDate date = QDate::fromJulianDay(qint64(whole) + OleEpochJulianDay);
+             const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::llround((days[i] - whole) * 86'400'000.0)));
+             benchmark::DoNotOptimize(double(date.toJulianDay() - OleEpochJulianDay) +
+                                      time.msecsSinceStartOfDay() / 86'400'000.0);
+         })});
 }
-BENCHMARK(BM_OleRoundTrip);
+BENCHMARK(BM_OleRoundTrip)->UseManualTime()->Iterations(300);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::printf("\nper value converted, in ns\n");
+    RunLog::Instance().Report({{"FromDbText", "through QDate (the former reading)"},
+                               {"ToDbText", "QDateTime::toString"},
+                               {"ToDbText and FromDbText", "QDateTime toString and fromString"},
+                               {"FromOle and ToOle", "through QDate and QTime"}},
+                              "ns", 1e9);
+    return 0;
+}

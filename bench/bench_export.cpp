@@ -12,6 +12,14 @@
 // program does at start, then times its one export (a user's first export
 // after starting the program) beside a run of the tool. The table at the end
 // gives each side's first run and median and the ratio of the medians.
+//
+// BM_ExportWindowAgainstSqlite3 is what the user waits for: the program
+// started over the calendar (main window, desktop calendar), the Export
+// window opened as its command opens it with CSV, the file and the year
+// chosen, then Export pressed until the window has said so and closed; beside
+// the tool, taking turns. Run it on a virtual X display (xvfb-run -a) to
+// paint as on a desktop; else Qt's offscreen platform is used.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
@@ -22,14 +30,20 @@
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
+#include "transfer/ExportForm.h"
 #include "transfer/ExportWriter.h"
+#include "mainwindow/MainForm.h"
+#include "platform/ui/DateRangeBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -98,13 +112,13 @@ void setUp()
     done = true;
     workDir = std::make_unique<QTemporaryDir>();
     folder = workDir->path();
+    // The program's folders (home is the program folder), seeded by a first
+    // run; its empty calendar is then filled.
     const QString home = folder + "/home";
-    qputenv("MORVANTA_HOME", QFile::encodeName(home));
-    QDir().mkpath(home + "/Templates");
-    QDir().mkpath(home + "/TmpFiles");
-    for (const char* file : {"calendar.mrv", "Templates/export.tdb"}) {
-        QFile::copy(ProgramFolder::ShareDir() + "/" + file, home + "/" + file);
-        QFile(home + "/" + file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    benchprogram::UseFolders(folder);
+    if (!benchprogram::FirstRun()) {
+        std::fprintf(stderr, "the program did not start\n");
+        std::exit(1);
     }
     try {
         makeCalendar(home + "/calendar.mrv");
@@ -182,9 +196,42 @@ private:
     bool m_open = false;
 };
 
+// The Export window of the running program: opened as the main window's
+// Export command opens it, CSV, the file and the year chosen, untimed; then
+// Export pressed until it has said so and closed.
+Run exportThroughWindow(const QString& target)
+{
+    QFile::remove(target);
+    CreateDatabasesEx();
+    auto* dialog = new TExportFrm(MainFrm);
+    ExportFrm = dialog;
+    dialog->show();
+    dialog->formatCombo->setCurrentIndex(0); // Text files (CSV)
+    dialog->fileEdit->setText(target);
+    dialog->DateRange->SetRange(TDateTime::FromDate(2024, 1, 1), TDateTime::FromDate(2024, 12, 31));
+    benchprogram::SettleEvents();
+    const qsizetype shownBefore = benchprogram::Messages().Shown().size();
+
+    const double cpu = ProcessCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    dialog->exportButton->click();
+    benchprogram::SettleEvents();
+    Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
+
+    oursSize = QFileInfo(target).size();
+    const bool done = benchprogram::Messages().Shown().size() > shownBefore &&
+                      benchprogram::LastMessageSaysCompleted() && !dialog->isVisible() && oursSize > 0;
+    delete dialog;
+    FreeDatabasesEx();
+    if (!done) run.seconds = -1;
+    return run;
+}
+
 const std::string Ours = "export", OursFresh = "first export, fresh process";
+const std::string Window = "Export window, Export to done", CliWindow = "sqlite3 -csv (beside the window)";
 const std::string Cli = "sqlite3 -csv", CliFresh = "sqlite3 -csv (beside fresh)";
-std::vector<double> pairedRatios, pairedFreshRatios;
+std::vector<double> pairedRatios, pairedFreshRatios, windowRatios;
 
 void record(const std::string& side, const Run& run)
 {
@@ -252,11 +299,28 @@ void BM_FirstExportInFreshProcess(benchmark::State& state)
 }
 BENCHMARK(BM_FirstExportInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+void BM_ExportWindowAgainstSqlite3(benchmark::State& state)
+{
+    setUp();
+    ScopedClock clock(TDateTime::FromDateTime(2024, 6, 15, 9, 0));
+    if (!benchprogram::Start() || !MainFrm) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const QString ours = folder + "/window.csv";
+    bool oursFirst = true;
+    for (auto _ : state)
+        if (!runPair(state, oursFirst, [&] { return exportThroughWindow(ours); }, Window, CliWindow, windowRatios))
+            break;
+    benchprogram::Stop();
+    cliSize = QFileInfo(folder + "/cli.csv").size();
+}
+BENCHMARK(BM_ExportWindowAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+
 // A fresh process: what the program does at start, then one timed export.
 int freshProcessMain(int argc, char** argv)
 {
     folder = qEnvironmentVariable(FreshRunVariable);
-    qputenv("MORVANTA_HOME", QFile::encodeName(folder + "/home"));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ProgramState program;
@@ -271,7 +335,9 @@ int freshProcessMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a virtual X display when there is one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
     QApplication app(argc, argv); // the modules' message boxes need one
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -281,11 +347,13 @@ int main(int argc, char** argv)
     std::printf("\nCSV of %d entries (ours %.1f MB, sqlite3 %.1f MB); wall-clock seconds shown as ms, then "
                 "processor time (cpu)\n",
                 EntryCount, oursSize / 1048576.0, cliSize / 1048576.0);
-    RunLog::Instance().Report({{Ours, Cli}, {OursFresh, CliFresh}});
-    RunLog::Instance().Report({{Ours + " (cpu)", Cli + " (cpu)"}, {OursFresh + " (cpu)", CliFresh + " (cpu)"}});
-    if (!pairedRatios.empty() || !pairedFreshRatios.empty())
-        std::printf("median of the paired ratios to sqlite3 -csv: in process %.2f, fresh process %.2f\n",
-                    Median(pairedRatios), Median(pairedFreshRatios));
+    RunLog::Instance().Report({{Window, CliWindow}, {Ours, Cli}, {OursFresh, CliFresh}});
+    RunLog::Instance().Report({{Window + " (cpu)", CliWindow + " (cpu)"},
+                               {Ours + " (cpu)", Cli + " (cpu)"},
+                               {OursFresh + " (cpu)", CliFresh + " (cpu)"}});
+    if (!pairedRatios.empty() || !pairedFreshRatios.empty() || !windowRatios.empty())
+        std::printf("median of the paired ratios to sqlite3 -csv: window %.2f, in process %.2f, fresh process %.2f\n",
+                    Median(windowRatios), Median(pairedRatios), Median(pairedFreshRatios));
     benchmark::Shutdown();
     workDir.reset();
     return 0;

@@ -18,19 +18,35 @@
 // starts this program again for every run (a fresh process, as a user's
 // first import after starting the program is), and times its one import
 // beside a run of the tool.
+//
+// BM_ImportWizardAgainstSqlite3 is what the user waits for: the program
+// started (main window, desktop calendar) over an empty calendar, the wizard
+// led through its steps to the mapping, then Import pressed until the wizard
+// has shown its result and the main window's grid and the wallpaper are
+// refreshed; beside "sqlite3 .import", taking turns. Run it on a virtual X
+// display (xvfb-run -a) for the wallpaper to go to a root window as on a
+// desktop; else Qt's offscreen platform is used.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Database.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ExportText.h"
+#include "transfer/ImportForm.h"
 #include "transfer/ImportText.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/RecordsGrid.h"
+#include "store/ExportImportDatabases.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +114,12 @@ void setUp()
     workDir = std::make_unique<QTemporaryDir>();
     folder = workDir->path();
     makeCsv();
+    // The program's folders, seeded by a first run, for the wizard's runs.
+    benchprogram::UseFolders(folder + "/program");
+    if (!benchprogram::FirstRun()) {
+        std::fprintf(stderr, "the program did not start\n");
+        std::exit(1);
+    }
 }
 
 // A fresh copy of the shipped empty calendar; not timed.
@@ -178,6 +200,72 @@ Run sqlite3Once(Cli kind)
     return run;
 }
 
+// The day the program starts on: the grid lists that day's imported entries.
+const TDateTime WizardToday = TDateTime::FromDateTime(2024, 6, 6, 9, 0);
+
+// Selects the source field of `caption` and the destination, and maps them.
+bool mapField(TImportFrm& wizard, const QString& caption, int destination)
+{
+    for (int i = 0; i < wizard.sourceFieldsList->count(); ++i) {
+        if (wizard.sourceFieldsList->item(i)->data(Qt::UserRole).toString() != caption) continue;
+        wizard.sourceFieldsList->setCurrentRow(i);
+        wizard.destinationFieldsList->setCurrentRow(destination);
+        wizard.mapButton->click();
+        return true;
+    }
+    return false;
+}
+
+// The wizard over a program started on an empty calendar: its steps up to
+// the mapping untimed, then Import pressed and timed until the result is
+// shown and the main window and the wallpaper are refreshed.
+Run importThroughWizard()
+{
+    const QString calendar = benchprogram::HomePath() + "/calendar.mrv";
+    benchprogram::Stop();
+    QFile::remove(calendar);
+    if (!QFile::copy(ProgramFolder::ShareDir() + "/calendar.mrv", calendar)) return {};
+    QFile(calendar).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!benchprogram::Start() || !MainFrm) return {};
+
+    // As the main window's Import command opens it.
+    CreateDatabasesEx();
+    auto* wizard = new TImportFrm(MainFrm);
+    ImportFrm = wizard;
+    wizard->show();
+    wizard->fileEdit->setText(csvPath());
+    wizard->forwardButton->click(); // the preview
+    wizard->forwardButton->click(); // the mapping
+    const bool mapped = wizard->Step() == 3 && mapField(*wizard, "Title", 0) && mapField(*wizard, "BeginDate", 1) &&
+                        mapField(*wizard, "EndDate", 2) && mapField(*wizard, "Completion", 3) &&
+                        mapField(*wizard, "Description", 4);
+    benchprogram::SettleEvents();
+    const qsizetype shownBefore = benchprogram::Messages().Shown().size();
+
+    const double cpu = ProcessCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    if (mapped) wizard->forwardButton->click();
+    benchprogram::SettleEvents();
+    Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
+
+    const bool done = mapped && benchprogram::Messages().Shown().size() > shownBefore &&
+                      benchprogram::LastMessageSaysCompleted() && wizard->Results().size() == RowCount &&
+                      MainFrm->recordsGrid->ShownRecords().size() > 0;
+    if (!done) {
+        const auto& shown = benchprogram::Messages().Shown();
+        std::fprintf(stderr, "the wizard's import did not end as expected: mapped %d, results %lld, grid rows %lld, "
+                             "last message: %s\n",
+                     int(mapped), static_cast<long long>(wizard->Results().size()),
+                     static_cast<long long>(MainFrm->recordsGrid->ShownRecords().size()),
+                     shown.isEmpty() ? "none" : qPrintable(shown.back().text));
+        run.seconds = -1;
+    }
+    delete wizard;
+    FreeDatabasesEx();
+    return run;
+}
+
 // Our import in a fresh process.
 Run freshImport()
 {
@@ -249,6 +337,27 @@ void BM_FirstImportInFreshProcess(benchmark::State& state)
 }
 BENCHMARK(BM_FirstImportInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+const std::string Wizard = "import wizard, Import to done", CliWizard = "sqlite3 .import (beside the wizard)";
+
+void BM_ImportWizardAgainstSqlite3(benchmark::State& state)
+{
+    setUp();
+    ScopedClock clock(WizardToday);
+    RunInTurns(state, {{Wizard,
+                        [] {
+                            const Run run = importThroughWizard();
+                            RunLog::Instance().Add(Wizard + " (cpu)", run.cpuSeconds);
+                            return run.seconds;
+                        }},
+                       {CliWizard, [] {
+                            const Run run = sqlite3Once(Cli::PlainTable);
+                            RunLog::Instance().Add(CliWizard + " (cpu)", run.cpuSeconds);
+                            return run.seconds;
+                        }}});
+    benchprogram::Stop();
+}
+BENCHMARK(BM_ImportWizardAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // A fresh process: the program's start (the application object, the locale),
 // then one timed import.
 int freshProcessMain(int argc, char** argv)
@@ -266,7 +375,9 @@ int freshProcessMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a virtual X display when there is one (the wallpaper then goes to its root window).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -274,8 +385,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nCSV of %d rows; wall-clock seconds shown as ms, then processor time (cpu)\n", RowCount);
-    RunLog::Instance().Report({{Ours, Cli1}, {Ours, Cli2}, {OursFresh, Cli1 + " (beside fresh)"}});
-    RunLog::Instance().Report({{Ours + " (cpu)", Cli1 + " (cpu)"},
+    RunLog::Instance().Report({{Wizard, CliWizard}, {Ours, Cli1}, {Ours, Cli2}, {OursFresh, Cli1 + " (beside fresh)"}});
+    RunLog::Instance().Report({{Wizard + " (cpu)", CliWizard + " (cpu)"},
+                               {Ours + " (cpu)", Cli1 + " (cpu)"},
                                {Ours + " (cpu)", Cli2 + " (cpu)"},
                                {OursFresh + " (cpu)", Cli1 + " (beside fresh) (cpu)"}});
     if (!pairedRatios.empty() || !pairedFreshRatios.empty())

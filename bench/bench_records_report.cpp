@@ -6,9 +6,15 @@
 // way. The yardstick's table looks like the template's (a collapsed grid, its
 // column widths and cell padding): Qt lays a collapsed grid out about three
 // times slower than separate borders, so a plain table (also measured, as
-// BM_SetHtmlPlainTable) would mostly measure the look. Each side reports its
-// time (median of the repetitions) and how far the process's resident memory
-// rose while it ran (VmHWM, reset before each run).
+// BM_SetHtmlPlainTable) would mostly measure the look.
+//
+// Every run is a child process of its own, forked from one that has loaded
+// the entries and never built a report (RunInChild): each side starts with
+// the same heap, so how far the resident memory rose while it ran (VmHWM,
+// reset at its start) is its own, not hidden by memory an earlier run freed.
+// In every iteration the three sides run, taking turns at going first; the
+// tables at the end give each side's first run and median (time and memory)
+// and the ratio of the medians.
 #include "BenchSupport.h"
 #include "platform/database/Database.h"
 #include "platform/notes/NoteDocument.h"
@@ -120,51 +126,44 @@ QString rowsAsHtml(bool sameGrid)
     return html;
 }
 
-void report(benchmark::State& state, long before, int pages)
+const std::string Report = "records report", Yardstick = "setHtml, the same grid", Plain = "setHtml, plain table";
+
+// A run in a child process: the document built and paginated; the pages, or -1.
+benchsupport::ChildResult buildAndPaginate(const std::string& side)
 {
-    const long peak = benchsupport::StatusKb("VmHWM");
-    state.counters["peak_growth_MB"] = double(peak - before) / 1024.0;
-    state.counters["pages"] = pages;
+    return benchsupport::RunInChild([&](benchsupport::Stopwatch& watch) {
+        const TRecordsReportSources sources{templates.get(), calendar.get(), storage.get()};
+        watch.Start();
+        int pages = -1;
+        if (side == Report) {
+            TNoteDocument doc;
+            if (BuildRecordsReport(request(), sources, doc)) pages = TNotePaginator(doc, TNotePageSetup{}).PageCount();
+        } else {
+            QTextDocument doc;
+            doc.setHtml(rowsAsHtml(side == Yardstick));
+            pages = TNotePaginator(doc, TNotePageSetup{}).PageCount();
+        }
+        watch.Stop();
+        return double(pages);
+    });
 }
 
-void BM_RecordsReport(benchmark::State& state)
+benchsupport::Side side(const std::string& name)
+{
+    return {name, [name] {
+                const benchsupport::ChildResult run = buildAndPaginate(name);
+                if (!run.ok || run.value < 1) return -1.0;
+                benchsupport::RunLog::Instance().Add(name + " (peak growth)", run.peakGrowthKb);
+                return run.seconds;
+            }};
+}
+
+void BM_RecordsReportAgainstSetHtml(benchmark::State& state)
 {
     setUp();
-    const TRecordsReportSources sources{templates.get(), calendar.get(), storage.get()};
-    for (auto _ : state) {
-        const long before = benchsupport::ResetPeakKb();
-        TNoteDocument doc;
-        if (!BuildRecordsReport(request(), sources, doc)) state.SkipWithError("no template 1");
-        const TNotePaginator pages(doc, TNotePageSetup{});
-        benchmark::DoNotOptimize(pages.PageCount());
-        state.PauseTiming();
-        report(state, before, pages.PageCount());
-        state.ResumeTiming();
-    }
+    benchsupport::RunInTurns(state, {side(Report), side(Yardstick), side(Plain)});
 }
-
-void setHtmlAndPaginate(benchmark::State& state, bool sameGrid)
-{
-    setUp();
-    for (auto _ : state) {
-        const long before = benchsupport::ResetPeakKb();
-        const QString html = rowsAsHtml(sameGrid);
-        QTextDocument doc;
-        doc.setHtml(html);
-        const TNotePaginator pages(doc, TNotePageSetup{});
-        benchmark::DoNotOptimize(pages.PageCount());
-        state.PauseTiming();
-        report(state, before, pages.PageCount());
-        state.ResumeTiming();
-    }
-}
-
-void BM_SetHtmlYardstick(benchmark::State& state) { setHtmlAndPaginate(state, true); }
-void BM_SetHtmlPlainTable(benchmark::State& state) { setHtmlAndPaginate(state, false); }
-
-BENCHMARK(BM_RecordsReport)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SetHtmlYardstick)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SetHtmlPlainTable)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordsReportAgainstSetHtml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -172,9 +171,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::printf("\n%d entries; wall-clock seconds shown as ms, then the peak growth of the resident memory in MB\n",
+                EntryCount);
+    benchsupport::RunLog::Instance().Report({{Report, Yardstick}, {Report, Plain}});
+    benchsupport::RunLog::Instance().Report(
+        {{Report + " (peak growth)", Yardstick + " (peak growth)"}, {Report + " (peak growth)", Plain + " (peak growth)"}},
+        "MB", 1.0 / 1024);
     // The databases and the storage go while the application still exists.
     storage.reset();
     templates.reset();

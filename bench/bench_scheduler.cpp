@@ -1,5 +1,13 @@
-// The events of one month from 10,000 patterns that began 20 years earlier:
-// the scheduler storage against libical expanding the same rules.
+// The scheduler storage's queries, each beside libical expanding the same
+// rules over the same range (iterating from DTSTART where it cannot jump):
+// a month of 10,000 patterns that began 0, 20 or 200 years earlier; one
+// pattern spanning the years 1 to 9999 (its validity check, and December
+// 9999); a pattern whose occurrences all overlap; the first entries of one
+// day; a month of 100,000 entries, one in ten recurring. In every iteration
+// all sides of a comparison run, taking turns at going first; the table at
+// the end gives each side's first run and median and the ratio of the
+// medians to libical.
+#include "BenchSupport.h"
 #include "platform/scheduler/RecurrenceValidity.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
@@ -7,13 +15,39 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
 
 namespace {
+
+using benchsupport::RunLog;
+using benchsupport::Side;
+
+// Seconds `work` took.
+template <class Work> double timed(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every comparison's pairs (side, yardstick) for the table at the end.
+std::vector<std::pair<std::string, std::string>>& pairs()
+{
+    static std::vector<std::pair<std::string, std::string>> list;
+    return list;
+}
+void compare(const std::string& side, const std::string& yardstick)
+{
+    if (std::find(pairs().begin(), pairs().end(), std::make_pair(side, yardstick)) == pairs().end())
+        pairs().emplace_back(side, yardstick);
+}
 
 constexpr int kPatterns = 10000;
 const char* const kIcalDays[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
@@ -117,51 +151,53 @@ int64_t LibicalMonth(const Workload& w, bool jumpToRange)
     return found;
 }
 
-// Both sides must list the same occurrences for the times to compare.
-bool SameResultAsLibical(benchmark::State& state)
+// The occurrences starting in [from, to] of one rule, libical jumping to
+// `from` where it can (a rule without COUNT), else iterating from DTSTART.
+int64_t LibicalRange(const icalrecurrencetype& rule, icaltimetype dtstart, icaltimetype from, icaltimetype to)
 {
-    Workload& w = TheWorkload();
-    static const bool same = [&] {
-        TSchedulerEventList list;
-        w.storage.GetEvents(list, w.rangeStart, w.rangeFinish);
-        return list.Count() == LibicalMonth(w, true);
-    }();
-    if (!same) state.SkipWithError("the storage and libical found different occurrences");
-    return same;
-}
-
-void BM_StorageMonthOf10000Patterns(benchmark::State& state)
-{
-    Workload& w = TheWorkload(int(state.range(0)));
-    if (!SameResultAsLibical(state)) return;
-    int64_t count = 0;
-    for (auto _ : state) {
-        TSchedulerEventList list;
-        w.storage.GetEvents(list, w.rangeStart, w.rangeFinish);
-        count = list.Count();
-        benchmark::DoNotOptimize(count);
+    int64_t found = 0;
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
+    if (!it) return 0;
+    if (rule.count == 0) icalrecur_iterator_set_start(it, from);
+    for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it)) {
+        if (icaltime_compare(t, to) > 0) break;
+        if (icaltime_compare(t, from) >= 0) ++found;
     }
-    state.counters["occurrences"] = double(count);
+    icalrecur_iterator_free(it);
+    return found;
 }
-BENCHMARK(BM_StorageMonthOf10000Patterns)->Arg(20)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond);
 
-void BM_LibicalFromDtstart(benchmark::State& state)
-{
-    const Workload& w = TheWorkload();
-    int64_t count = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(count = LibicalMonth(w, false));
-    state.counters["occurrences"] = double(count);
-}
-BENCHMARK(BM_LibicalFromDtstart)->Iterations(1)->Unit(benchmark::kMillisecond);
+icalrecurrencetype Rule(const char* text) { return icalrecurrencetype_from_string(text); }
 
-void BM_LibicalWithSetStart(benchmark::State& state)
+// The month of the 10,000 patterns, 0, 20 and 200 years after they began.
+void BM_MonthOf10000Patterns(benchmark::State& state)
 {
-    const Workload& w = TheWorkload();
-    int64_t count = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(count = LibicalMonth(w, true));
-    state.counters["occurrences"] = double(count);
+    const int years = int(state.range(0));
+    Workload& w = TheWorkload(years);
+    const std::string ours = "month of 10,000 patterns, " + std::to_string(years) + " years on";
+    const std::string jump = "libical with set_start, " + std::to_string(years) + " years on";
+    const std::string fromStart = "libical from DTSTART, " + std::to_string(years) + " years on";
+    int64_t storageCount = 0, libicalCount = 0;
+    std::vector<Side> sides = {
+        {ours,
+         [&] {
+             return timed([&] {
+                 TSchedulerEventList list;
+                 w.storage.GetEvents(list, w.rangeStart, w.rangeFinish);
+                 storageCount = list.Count();
+             });
+         }},
+        {jump, [&] { return timed([&] { libicalCount = LibicalMonth(w, true); }); }}};
+    // From DTSTART libical walks every occurrence since the start; at 200 years that takes minutes.
+    if (years <= 20) sides.push_back({fromStart, [&] { return timed([&] { benchmark::DoNotOptimize(LibicalMonth(w, false)); }); }});
+    if (!benchsupport::RunInTurns(state, sides)) return;
+    // Both sides must list the same occurrences for the times to compare.
+    if (storageCount != libicalCount) state.SkipWithError("the storage and libical found different occurrences");
+    state.counters["occurrences"] = double(storageCount);
+    compare(ours, jump);
+    if (years <= 20) compare(ours, fromStart);
 }
-BENCHMARK(BM_LibicalWithSetStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthOf10000Patterns)->Arg(0)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One pattern over the whole span of years: from 1 January of year 1, ending
 // on 31 December 9999. Loading it, checking it and asking for a month near its
@@ -180,64 +216,124 @@ TRecurrenceInfo LongPattern(int kind)
     return r;
 }
 const char* const kLongPatternNames[] = {"daily", "weekly", "monthly day 31", "monthly last Friday"};
+const char* const kLongPatternRules[] = {"FREQ=DAILY;UNTIL=99991231T235959", "FREQ=WEEKLY;BYDAY=MO,WE,FR;UNTIL=99991231T235959",
+                                         "FREQ=MONTHLY;BYMONTHDAY=31;UNTIL=99991231T235959",
+                                         "FREQ=MONTHLY;BYDAY=-1FR;UNTIL=99991231T235959"};
 const TDateTime kYearOne = TDateTime::FromDateTime(1, 1, 1, 10, 0);
 
+// Validity: whether the pattern has an occurrence at all; libical's side
+// makes the iterator and asks for the first occurrence.
 void BM_ValidStatusOfAPatternFromYear1To9999(benchmark::State& state)
 {
-    const TRecurrenceInfo r = LongPattern(int(state.range(0)));
-    state.SetLabel(kLongPatternNames[state.range(0)]);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(GetValidStatus(r, kYearOne, kYearOne.AddMs(TDateTime::MsPerHour), Qt::Monday));
+    const int kind = int(state.range(0));
+    const TRecurrenceInfo r = LongPattern(kind);
+    const icalrecurrencetype rule = Rule(kLongPatternRules[kind]);
+    const icaltimetype dtstart = ToIcal(kYearOne);
+    const std::string ours = std::string("validity, ") + kLongPatternNames[kind];
+    const std::string yard = std::string("libical first occurrence, ") + kLongPatternNames[kind];
+    constexpr int Repeats = 1000; // a run is this many checks
+    benchsupport::RunInTurns(
+        state, {{ours, [&] {
+                     return timed([&] {
+                                for (int i = 0; i < Repeats; ++i)
+                                    benchmark::DoNotOptimize(GetValidStatus(r, kYearOne, kYearOne.AddMs(TDateTime::MsPerHour), Qt::Monday));
+                            }) / Repeats;
+                 }},
+                {yard, [&] {
+                     return timed([&] {
+                                for (int i = 0; i < Repeats; ++i) {
+                                    icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
+                                    benchmark::DoNotOptimize(icalrecur_iterator_next(it));
+                                    icalrecur_iterator_free(it);
+                                }
+                            }) / Repeats;
+                 }}});
+    compare(ours, yard);
 }
-BENCHMARK(BM_ValidStatusOfAPatternFromYear1To9999)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValidStatusOfAPatternFromYear1To9999)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
-// Posting the pattern and listing December 9999, as a start would.
+// Posting the pattern and listing December 9999, as a start would; libical
+// jumps to December 9999 and lists it.
 void BM_LoadAndMonthNearTheEndOfAPatternFromYear1(benchmark::State& state)
 {
-    const TRecurrenceInfo r = LongPattern(int(state.range(0)));
-    state.SetLabel(kLongPatternNames[state.range(0)]);
+    const int kind = int(state.range(0));
+    const TRecurrenceInfo r = LongPattern(kind);
+    const icalrecurrencetype rule = Rule(kLongPatternRules[kind]);
+    const std::string ours = std::string("load and December 9999, ") + kLongPatternNames[kind];
+    const std::string yard = std::string("libical December 9999, ") + kLongPatternNames[kind];
+    const icaltimetype from = ToIcal(TDateTime::FromDate(9999, 12, 1)), to = ToIcal(TDateTime::FromDateTime(9999, 12, 31, 23, 59));
     int count = 0;
-    for (auto _ : state) {
-        TSchedulerStorage storage(Qt::Monday);
-        auto event = storage.CreateEvent();
-        event->SetStart(kYearOne);
-        event->SetFinish(kYearOne.AddMs(TDateTime::MsPerHour));
-        event->SetEventType(TEventType::Pattern);
-        event->SetRecurrenceInfo(r);
-        storage.Post(event);
-        TSchedulerEventList list;
-        storage.GetEvents(list, TDateTime::FromDate(9999, 12, 1).AddMs(1), TDateTime::FromDate(9999, 12, 31).AddDays(1).AddMs(-1));
-        benchmark::DoNotOptimize(count = list.Count());
-    }
+    benchsupport::RunInTurns(state, {{ours,
+                                      [&] {
+                                          return timed([&] {
+                                              TSchedulerStorage storage(Qt::Monday);
+                                              auto event = storage.CreateEvent();
+                                              event->SetStart(kYearOne);
+                                              event->SetFinish(kYearOne.AddMs(TDateTime::MsPerHour));
+                                              event->SetEventType(TEventType::Pattern);
+                                              event->SetRecurrenceInfo(r);
+                                              storage.Post(event);
+                                              TSchedulerEventList list;
+                                              storage.GetEvents(list, TDateTime::FromDate(9999, 12, 1).AddMs(1),
+                                                                TDateTime::FromDate(9999, 12, 31).AddDays(1).AddMs(-1));
+                                              count = list.Count();
+                                          });
+                                      }},
+                                     {yard, [&] {
+                                          return timed([&] { benchmark::DoNotOptimize(LibicalRange(rule, ToIcal(kYearOne), from, to)); });
+                                      }}});
     state.counters["occurrences"] = count;
+    compare(ours, yard);
 }
-BENCHMARK(BM_LoadAndMonthNearTheEndOfAPatternFromYear1)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAndMonthNearTheEndOfAPatternFromYear1)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 // A damaged pattern no dialog accepts: every day from year 1, each occurrence
-// lasting until 9999. Each of its 3.65 million occurrences touches every
-// range, so a query lists them all; the figure shows what such a row costs.
-void BM_MonthOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
+// lasting until 9999. Every occurrence that began before a range touches it,
+// so a query lists them all; libical's side walks the same occurrences from
+// DTSTART to the range's end.
+TSchedulerStorage& OverlappingPattern()
 {
-    TSchedulerStorage storage(Qt::Monday);
-    auto event = storage.CreateEvent();
+    static std::unique_ptr<TSchedulerStorage> storage;
+    if (storage) return *storage;
+    storage = std::make_unique<TSchedulerStorage>(Qt::Monday);
+    auto event = storage->CreateEvent();
     event->SetStart(kYearOne);
     event->SetFinish(TDateTime::FromDateTime(9999, 12, 31, 11, 0));
     event->SetEventType(TEventType::Pattern);
     event->SetRecurrenceInfo(LongPattern(0));
-    storage.Post(event);
-    int count = 0;
-    for (auto _ : state) {
-        TSchedulerEventList list;
-        storage.GetEvents(list, TDateTime::FromDate(2026, 12, 1).AddMs(1), TDateTime::FromDate(2026, 12, 31).AddDays(1).AddMs(-1));
-        benchmark::DoNotOptimize(count = list.Count());
-    }
-    state.counters["occurrences"] = count;
+    storage->Post(event);
+    return *storage;
 }
-BENCHMARK(BM_MonthOfAPatternWhoseOccurrencesAllOverlap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_MonthOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
+{
+    TSchedulerStorage& storage = OverlappingPattern();
+    const icalrecurrencetype rule = Rule("FREQ=DAILY");
+    const icaltimetype to = ToIcal(TDateTime::FromDateTime(2026, 12, 31, 23, 59));
+    int count = 0;
+    int64_t walked = 0;
+    benchsupport::RunInTurns(
+        state, {{"month of an all-overlapping pattern",
+                 [&] {
+                     return timed([&] {
+                         TSchedulerEventList list;
+                         storage.GetEvents(list, TDateTime::FromDate(2026, 12, 1).AddMs(1),
+                                           TDateTime::FromDate(2026, 12, 31).AddDays(1).AddMs(-1));
+                         count = list.Count();
+                     });
+                 }},
+                {"libical from DTSTART to the month's end",
+                 [&] { return timed([&] { walked = LibicalRange(rule, ToIcal(kYearOne), ToIcal(kYearOne), to); }); }}});
+    state.counters["occurrences"] = count;
+    state.counters["libical_occurrences"] = double(walked);
+    compare("month of an all-overlapping pattern", "libical from DTSTART to the month's end");
+}
+// libical's walk from year 1 takes seconds a run.
+BENCHMARK(BM_MonthOfAPatternWhoseOccurrencesAllOverlap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What a day cell of the desktop calendar gathers: the first few entries of
-// one day by start. Argument 0: the full query, stably sorted by start and
-// cut; 1: the bounded query.
+// one day by start, through the full query (stably sorted by start and cut)
+// and through the bounded query, beside libical listing the day.
 constexpr int kCellEntries = 6;
 int FirstOfDay(const TSchedulerStorage& storage, TDateTime day, bool bounded)
 {
@@ -253,91 +349,148 @@ int FirstOfDay(const TSchedulerStorage& storage, TDateTime day, bool bounded)
                      [](const TSchedulerEvent* a, const TSchedulerEvent* b) { return a->Start() < b->Start(); });
     return int(std::min<size_t>(events.size(), kCellEntries));
 }
-const char* const kDayCellNames[] = {"full query and sort", "first entries only"};
+
+void dayCell(benchmark::State& state, const std::string& what, const TSchedulerStorage& storage, TDateTime day,
+             const std::function<void()>& libical)
+{
+    const std::string full = "day cell, full query and sort, " + what, first = "day cell, first entries only, " + what;
+    const std::string yard = "libical day, " + what;
+    benchsupport::RunInTurns(state, {{full, [&] { return timed([&] { benchmark::DoNotOptimize(FirstOfDay(storage, day, false)); }); }},
+                                     {first, [&] { return timed([&] { benchmark::DoNotOptimize(FirstOfDay(storage, day, true)); }); }},
+                                     {yard, [&] { return timed(libical); }}});
+    compare(full, yard);
+    compare(first, yard);
+}
 
 void BM_DayCellOfAPatternWhoseOccurrencesAllOverlap(benchmark::State& state)
 {
-    TSchedulerStorage storage(Qt::Monday);
-    auto event = storage.CreateEvent();
-    event->SetStart(kYearOne);
-    event->SetFinish(TDateTime::FromDateTime(9999, 12, 31, 11, 0));
-    event->SetEventType(TEventType::Pattern);
-    event->SetRecurrenceInfo(LongPattern(0));
-    storage.Post(event);
-    state.SetLabel(kDayCellNames[state.range(0)]);
-    int count = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(count = FirstOfDay(storage, TDateTime::FromDate(2026, 12, 14), state.range(0) != 0));
-    state.counters["entries"] = count;
+    const icalrecurrencetype rule = Rule("FREQ=DAILY");
+    const TDateTime day = TDateTime::FromDate(2026, 12, 14);
+    dayCell(state, "all-overlapping pattern", OverlappingPattern(), day, [&] {
+        benchmark::DoNotOptimize(LibicalRange(rule, ToIcal(kYearOne), ToIcal(kYearOne), ToIcal(day.AddDays(1).AddMs(-1))));
+    });
 }
-BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DayCellOfAPatternWhoseOccurrencesAllOverlap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same on the 10,000 ordinary patterns: the bounded query must not cost
-// more where few occurrences touch the day.
 void BM_DayCellOf10000Patterns(benchmark::State& state)
 {
     const Workload& w = TheWorkload();
-    state.SetLabel(kDayCellNames[state.range(0)]);
-    int count = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(count = FirstOfDay(w.storage, TDateTime::FromDate(2024, 6, 14), state.range(0) != 0));
-    state.counters["entries"] = count;
+    const TDateTime day = TDateTime::FromDate(2024, 6, 14);
+    // Events last an hour: those starting from 23:00 the day before reach into it.
+    const icaltimetype from = ToIcal(day.AddMs(-TDateTime::MsPerHour)), to = ToIcal(day.AddDays(1).AddMs(-1));
+    dayCell(state, "10,000 patterns", w.storage, day, [&] {
+        int64_t found = 0;
+        for (size_t i = 0; i < w.rules.size(); ++i) found += LibicalRange(w.rules[i], w.starts[i], from, to);
+        benchmark::DoNotOptimize(found);
+    });
 }
-BENCHMARK(BM_DayCellOf10000Patterns)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayCellOf10000Patterns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // 100,000 entries over ten years, one in ten recurring (ending by count, by
 // date or never): a month's query with the range index as it is, and after
-// an entry was moved, which makes the query rebuild the index first.
-TSchedulerStorage& HundredThousandEntries()
+// an entry was moved, which makes the query rebuild the index first. The
+// yardstick walks the same entries without an index: the single ones
+// compared one by one, the recurring ones expanded by libical.
+struct HundredThousand
 {
-    static std::unique_ptr<TSchedulerStorage> storage;
-    if (storage) return *storage;
-    storage = std::make_unique<TSchedulerStorage>(Qt::Monday);
-    TSchedulerUpdateScope update(*storage);
+    TSchedulerStorage storage{Qt::Monday};
+    std::vector<std::pair<TDateTime, TDateTime>> singles;
+    std::vector<icalrecurrencetype> rules;
+    std::vector<icaltimetype> starts;
+};
+
+HundredThousand& HundredThousandEntries()
+{
+    static std::unique_ptr<HundredThousand> all;
+    if (all) return *all;
+    all = std::make_unique<HundredThousand>();
+    TSchedulerStorage& storage = all->storage;
+    TSchedulerUpdateScope update(storage);
     std::mt19937 rng(100000);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int i = 0; i < 100'000; ++i) {
         const TDateTime start = TDateTime::FromDate(2018, 1, 1).AddDays(pick(0, 3650)).AddMs(pick(16, 40) * 30 * TDateTime::MsPerMinute);
-        auto event = storage->CreateEvent();
+        const TDateTime finish = start.AddMs(pick(1, 6) * 30 * TDateTime::MsPerMinute);
+        auto event = storage.CreateEvent();
         event->SetStart(start);
-        event->SetFinish(start.AddMs(pick(1, 6) * 30 * TDateTime::MsPerMinute));
+        event->SetFinish(finish);
         if (i % 10 == 0) {
             TRecurrenceInfo info;
             info.Recurrence = TRecurrence(pick(0, 2));
             info.DayType = info.Recurrence == TRecurrence::Daily ? TDayType::EveryDay : TDayType::Day;
             info.DayNumber = start.Day();
             info.OccurDays = weekdays::Of(start.DayOfWeek() - 1);
+            QString rule = info.Recurrence == TRecurrence::Daily    ? QStringLiteral("FREQ=DAILY")
+                           : info.Recurrence == TRecurrence::Weekly ? QStringLiteral("FREQ=WEEKLY")
+                                                                    : QStringLiteral("FREQ=MONTHLY");
             switch (i % 30) {
             case 0: info.Count = -1; break; // never ends
-            case 10: info.Count = 0; info.Finish = start.AddDays(pick(10, 400)); break;
-            default: info.Count = pick(5, 20); break;
+            case 10:
+                info.Count = 0;
+                info.Finish = start.AddDays(pick(10, 400));
+                rule += QStringLiteral(";UNTIL=%1T235959").arg(info.Finish.Date().toString("yyyyMMdd"));
+                break;
+            default:
+                info.Count = pick(5, 20);
+                rule += QStringLiteral(";COUNT=%1").arg(info.Count);
+                break;
             }
             event->SetEventType(TEventType::Pattern);
             event->SetRecurrenceInfo(info);
+            all->rules.push_back(icalrecurrencetype_from_string(rule.toLatin1().constData()));
+            all->starts.push_back(ToIcal(start));
+        } else {
+            all->singles.emplace_back(start, finish);
         }
-        storage->Post(event);
+        storage.Post(event);
     }
-    return *storage;
+    return *all;
 }
 const char* const kIndexStates[] = {"index as it is", "an entry moved first"};
 
 void BM_MonthOf100000Entries(benchmark::State& state)
 {
-    TSchedulerStorage& storage = HundredThousandEntries();
+    HundredThousand& all = HundredThousandEntries();
+    TSchedulerStorage& storage = all.storage;
     TSchedulerEvent& moved = *storage.Events()[50'000];
     const TDateTime start = moved.Start();
-    state.SetLabel(kIndexStates[state.range(0)]);
+    const std::string ours = std::string("month of 100,000 entries, ") + kIndexStates[state.range(0)];
+    const std::string yard = std::string("scan and libical, ") + kIndexStates[state.range(0)];
+    const TDateTime from = TDateTime::FromDate(2024, 6, 1).AddMs(1), to = TDateTime::FromDate(2024, 7, 1).AddMs(-1);
     int count = 0;
     bool forth = false;
-    for (auto _ : state) {
-        if (state.range(0) != 0) moved.SetStart(start.AddMs((forth = !forth) ? TDateTime::MsPerMinute : 0));
-        TSchedulerEventList list;
-        storage.GetEvents(list, TDateTime::FromDate(2024, 6, 1).AddMs(1), TDateTime::FromDate(2024, 7, 1).AddMs(-1));
-        benchmark::DoNotOptimize(count = list.Count());
-    }
+    benchsupport::RunInTurns(
+        state, {{ours,
+                 [&] {
+                     if (state.range(0) != 0) moved.SetStart(start.AddMs((forth = !forth) ? TDateTime::MsPerMinute : 0));
+                     return timed([&] {
+                         TSchedulerEventList list;
+                         storage.GetEvents(list, from, to);
+                         count = list.Count();
+                     });
+                 }},
+                {yard, [&] {
+                     return timed([&] {
+                         int64_t found = 0;
+                         for (const auto& [s, f] : all.singles) found += s <= to && f >= from;
+                         // Events last up to three hours.
+                         const icaltimetype icalFrom = ToIcal(from.AddMs(-3 * TDateTime::MsPerHour)), icalTo = ToIcal(to);
+                         for (size_t i = 0; i < all.rules.size(); ++i) found += LibicalRange(all.rules[i], all.starts[i], icalFrom, icalTo);
+                         benchmark::DoNotOptimize(found);
+                     });
+                 }}});
     state.counters["events"] = count;
+    compare(ours, yard);
 }
-BENCHMARK(BM_MonthOf100000Entries)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthOf100000Entries)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    std::printf("\nwall-clock seconds shown as ms\n");
+    RunLog::Instance().Report(pairs());
+    return 0;
+}

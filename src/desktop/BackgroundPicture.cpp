@@ -13,12 +13,15 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QBrush>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 
 #include <stdexcept>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -214,6 +217,78 @@ void PaintBackgroundPicture(QImage& bitmap, const QImage& picture, int position,
     }
 }
 
+namespace {
+
+// A picture file as it is on disk: any write or replacement changes one of
+// these (the change time, in nanoseconds, moves with every write).
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{}, changed{};
+
+    static FileIdentity Of(const QString& path)
+    {
+        FileIdentity id;
+        struct stat st{};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return id;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.size = st.st_size;
+        id.modified = st.st_mtim;
+        id.changed = st.st_ctim;
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// What a wallpaper background was rendered from: the picture file as it was
+// and every setting the painting reads.
+struct BackgroundKey
+{
+    QString path;
+    FileIdentity file;
+    TColor color = clNone;
+    int position = 0;
+    QRect monitor;
+    bool onPrimary = false;
+    QSize screen;
+    std::optional<DesktopGradient> gradient;
+
+    bool operator==(const BackgroundKey& other) const
+    {
+        const auto sameGradient = [](const std::optional<DesktopGradient>& a, const std::optional<DesktopGradient>& b) {
+            return a.has_value() == b.has_value() &&
+                   (!a || (a->from == b->from && a->to == b->to && a->vertical == b->vertical));
+        };
+        return path == other.path && file == other.file && color == other.color && position == other.position && monitor == other.monitor &&
+               onPrimary == other.onPrimary && screen == other.screen && sameGradient(gradient, other.gradient);
+    }
+};
+
+// The wallpaper's backgrounds last rendered from a picture, one per monitor
+// area (two at most): a rebuild after entries changed (an import, a saved
+// entry) draws the same background again, and reading, decoding and scaling
+// the picture was most of its time. A picture file that changed is read again.
+struct RenderedBackground
+{
+    BackgroundKey key;
+    QImage bitmap;
+};
+std::vector<RenderedBackground>& renderedBackgrounds()
+{
+    static std::vector<RenderedBackground> kept;
+    return kept;
+}
+
+} // namespace
+
 void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, const std::optional<MonitorInfo>& monitor,
                              const std::optional<DesktopGradient>& gradient)
 {
@@ -230,6 +305,27 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
             values.UpdatingControls = updating;
             SaveDesktopBackgroundSettings(values);
         }
+    }
+
+    const TColor color = fromDialog ? values.BackgroundColor : values.CalendarSettings.BackgroundColor;
+    const int position =
+        fromDialog ? values.BackgroundPicturePosition.ItemIndex() : values.CalendarSettings.BackgroundPicturePosition;
+    // Positions are reasoned from the primary monitor's top-left corner.
+    const std::optional<MonitorInfo> primary = FindMonitor(true);
+    const QRect rect = primary ? monitor->geometry.translated(-primary->geometry.topLeft()) : monitor->geometry;
+    const QSize screen = primary ? primary->geometry.size() : monitor->geometry.size();
+
+    // Only the wallpaper's backgrounds are kept; the options window's preview
+    // draws its own each time.
+    BackgroundKey key;
+    if (!fromDialog && !path.isEmpty()) {
+        key = {QFileInfo(path).absoluteFilePath(), FileIdentity::Of(path), color, position, rect, monitor->primary, screen,
+               gradient};
+        for (const RenderedBackground& kept : renderedBackgrounds())
+            if (kept.key == key) {
+                bitmap = kept.bitmap;
+                return;
+            }
     }
 
     QImage picture;
@@ -249,9 +345,6 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
         }
     }
 
-    const TColor color = fromDialog ? values.BackgroundColor : values.CalendarSettings.BackgroundColor;
-    const int position =
-        fromDialog ? values.BackgroundPicturePosition.ItemIndex() : values.CalendarSettings.BackgroundPicturePosition;
     // The kept picture of the whole desktop: each monitor shows its own part
     // of it, as it did before the calendar came.
     if (!picture.isNull() && IsWholeDesktopBackground(path, position)) {
@@ -261,9 +354,10 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
                      .convertToFormat(QImage::Format_RGB888);
         return;
     }
-    // Positions are reasoned from the primary monitor's top-left corner.
-    const std::optional<MonitorInfo> primary = FindMonitor(true);
-    const QRect rect = primary ? monitor->geometry.translated(-primary->geometry.topLeft()) : monitor->geometry;
-    const QSize screen = primary ? primary->geometry.size() : monitor->geometry.size();
     PaintBackgroundPicture(bitmap, picture, position, color, rect, monitor->primary, screen, gradient);
+    if (key.path.isEmpty() || key.file.size < 0 || picture.isNull() || bitmap.isNull()) return;
+    std::vector<RenderedBackground>& kept = renderedBackgrounds();
+    std::erase_if(kept, [&](const RenderedBackground& k) { return k.key.monitor == key.monitor; });
+    if (kept.size() >= 2) kept.erase(kept.begin());
+    kept.push_back({std::move(key), bitmap});
 }

@@ -147,22 +147,32 @@ class ResultsModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
     QStringList headers{QStringLiteral("Title"), QStringLiteral("State")};
+    // Every row added; the list shows the first `shown` of them.
     QList<QPair<QString, QString>> rows;
+    int shown = 0;
 
+    // Rows come in unseen (Publish shows them): telling the view of each of
+    // many thousand rows on its own would cost more than the import.
     int Add(const QString& title, const QString& state)
     {
-        beginInsertRows({}, int(rows.size()), int(rows.size()));
         rows.append({title, state});
-        endInsertRows();
         return int(rows.size()) - 1;
     }
+    void Publish()
+    {
+        if (shown == rows.size()) return;
+        beginInsertRows({}, shown, int(rows.size()) - 1);
+        shown = int(rows.size());
+        endInsertRows();
+    }
+    void Reserve(int count) { rows.reserve(rows.size() + std::max(count, 0)); }
     void SetState(int row, const QString& state)
     {
         if (row < 0 || row >= rows.size()) return;
         rows[row].second = state;
-        emit dataChanged(index(row, 1), index(row, 1));
+        if (row < shown) emit dataChanged(index(row, 1), index(row, 1));
     }
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -840,8 +850,12 @@ int TImportFrm::AddResult(const QString& title, const QString& state)
     // The newest row is made current whenever the window answers (and at
     // the end): moving to each of many thousand rows would cost more than
     // the import.
-    const int row = static_cast<ResultsModel*>(m_resultsModel)->Add(ShownText(title), state);
-    if (!m_importing) resultsGrid->setCurrentIndex(m_resultsModel->index(row, 0));
+    auto* model = static_cast<ResultsModel*>(m_resultsModel);
+    const int row = model->Add(ShownText(title), state);
+    if (!m_importing) {
+        model->Publish();
+        resultsGrid->setCurrentIndex(m_resultsModel->index(row, 0));
+    }
     return row;
 }
 
@@ -852,6 +866,7 @@ void TImportFrm::SetResultState(int row, const QString& state)
 
 void TImportFrm::SetMaximum(int maximum)
 {
+    m_position = 0;
     importProgress->setRange(0, std::max(maximum, 0));
     importProgress->setValue(0);
     importProgress->repaint();
@@ -859,7 +874,10 @@ void TImportFrm::SetMaximum(int maximum)
 
 void TImportFrm::SetPosition(int position)
 {
-    importProgress->setValue(std::min(position, importProgress->maximum()));
+    m_position = std::clamp(position, 0, importProgress->maximum());
+    // While importing, the bar moves when the window answers: a repaint for
+    // every step it visibly makes would cost more than the rows.
+    if (!m_importing) importProgress->setValue(m_position);
     keepAnswering();
 }
 
@@ -869,8 +887,7 @@ void TImportFrm::keepAnswering()
     // The first row answers at once, so a stop can come before much is done.
     constexpr qint64 AnswerEveryMs = 50;
     if (!(m_importing || m_reading) || (m_sinceAnswered.isValid() && m_sinceAnswered.elapsed() < AnswerEveryMs)) return;
-    if (m_resultsModel->rowCount() > 0)
-        resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
+    if (m_importing) showImportProgress();
     QApplication::processEvents();
     m_sinceAnswered.start();
 }
@@ -887,11 +904,18 @@ void TImportFrm::endImport()
 {
     m_importing = false;
     cancelButton->setText(CloseText);
+    showImportProgress();
+}
+
+void TImportFrm::showImportProgress()
+{
+    importProgress->setValue(m_position);
+    static_cast<ResultsModel*>(m_resultsModel)->Publish();
     if (m_resultsModel->rowCount() > 0)
         resultsGrid->setCurrentIndex(m_resultsModel->index(m_resultsModel->rowCount() - 1, 0));
 }
 
-int TImportFrm::Position() const { return importProgress->value(); }
+int TImportFrm::Position() const { return m_position; }
 
 int TImportFrm::Maximum() const { return importProgress->maximum(); }
 
@@ -942,6 +966,8 @@ static TImportTexts importTexts(const TImportFrm& form)
 void TImportFrm::ImportFromText()
 {
     TImportOutcome outcome;
+    // A text file's rows are listed one each.
+    static_cast<ResultsModel*>(m_resultsModel)->Reserve(int(m_preview.Rows.size()));
     beginImport();
     try {
         outcome = ImportTextRows(EntryDatabase(), m_preview, m_mapping, importTexts(*this), this, this);

@@ -151,6 +151,9 @@ private:
     void beginImport();
     void endImport();
     void keepAnswering();
+    // The rows and the position the import reached, shown in the results
+    // list and the bar.
+    void showImportProgress();
 
     // IExportProgress
     void SetMaximum(int maximum) override;
@@ -177,6 +180,7 @@ private:
     bool m_reading = false;
     bool m_stopRequested = false;
     bool m_closeRequested = false;
+    int m_position = 0; // of the import's bar, shown when the window answers
     QElapsedTimer m_sinceAnswered;
     bool m_centre = false;
     QPointer<QWidget> m_centreOver;

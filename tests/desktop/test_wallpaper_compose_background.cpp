@@ -7,7 +7,10 @@
 #include "app/frame/ModalActive.h"
 #include "desktop/BackgroundPicture.h"
 
+#include <QFile>
 #include <QPainter>
+
+#include <functional>
 
 using namespace wallpapertest;
 
@@ -290,6 +293,51 @@ TEST_F(RenderBackground, SavedOrDialogValuesOnTheMonitorGiven)
     RenderBackgroundPicture(untouched, picture, false, std::nullopt);
     EXPECT_EQ(untouched.size(), QSize(7, 7));
     EXPECT_EQ(Pixel(untouched, 3, 3), QColor(Qt::white));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A wallpaper rebuilt again (after entries changed) draws the background it
+// drew before; the picture is read again only when its file or a setting
+// changed, and what the caller draws on the bitmap stays out of the next one.
+TEST_F(RenderBackground, ARebuildShowsThePictureFileAndSettingsAsTheyAreNow)
+{
+    const QString picture = home.path("plain.png");
+    monitors = {Monitor(QRect(0, 0, 1920, 1080), true)};
+    values().CalendarSettings.BackgroundPicturePosition = ppCenter;
+    values().CalendarSettings.BackgroundColor = 0x00FF00;
+    const QPoint inside(960, 540), outside(0, 0);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        QColor inside, outside;
+    };
+    const Step steps[] = {
+        {"first", [&] { ASSERT_TRUE(Solid(192, 108, Red).save(picture)); }, Red, QColor(0, 255, 0)},
+        {"again, unchanged", [] {}, Red, QColor(0, 255, 0)},
+        {"the file rewritten in the same size", [&] { ASSERT_TRUE(Solid(192, 108, Blue).save(picture)); }, Blue,
+         QColor(0, 255, 0)},
+        {"the file replaced by another", [&] {
+             const QString other = home.path("other.png");
+             ASSERT_TRUE(Solid(192, 108, Green).save(other));
+             QFile::remove(picture);
+             ASSERT_TRUE(QFile::rename(other, picture));
+         }, Green, QColor(0, 255, 0)},
+        {"another colour", [&] { values().CalendarSettings.BackgroundColor = 0x0000FF; }, Green, QColor(255, 0, 0)},
+        {"stretched", [&] { values().CalendarSettings.BackgroundPicturePosition = ppStretch; }, Green, Green},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QImage bitmap;
+        RenderBackgroundPicture(bitmap, picture, false, FindMonitor(true));
+        ASSERT_EQ(bitmap.size(), QSize(1920, 1080));
+        EXPECT_EQ(Pixel(bitmap, inside.x(), inside.y()), step.inside);
+        EXPECT_EQ(Pixel(bitmap, outside.x(), outside.y()), step.outside);
+        // The calendar is drawn on the bitmap the rebuild got.
+        bitmap.fill(Qt::white);
+    }
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 

@@ -651,6 +651,61 @@ TEST_F(ImportTest, TheCancelButtonStopsAnImportSaysWhatCameInAndCloses)
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
+// The results list and the bar follow the import whenever the window
+// answers (not at each row), and show every row and the whole bar at its end.
+TEST_F(ImportTest, TheResultsListAndTheBarFollowTheImportAndEndComplete)
+{
+    constexpr int RowCount = 3000;
+    QByteArray text = "Title,Start\r\n";
+    for (int i = 0; i < RowCount; ++i) text += "Row " + QByteArray::number(i) + ",5/2/2024 9:00:00 AM\r\n";
+    text += "No date,soon\r\n";
+    writeFile(file("many.csv"), text);
+
+    // What the window showed each time it answered during the import.
+    struct Shown
+    {
+        int listed, reported, bar, current;
+    };
+    QList<Shown> shown;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [this, &shown] {
+        if (!form || !form->Importing()) return;
+        shown << Shown{form->resultsGrid->model()->rowCount(), int(form->Results().size()),
+                       form->importProgress->value(), form->resultsGrid->currentIndex().row()};
+    });
+    tick.start(0);
+    int barAtMessage = -1, barMaximum = -1;
+    boxes.WhileNextShown([this, &barAtMessage, &barMaximum](const MessageAnswerer::Record&) {
+        barAtMessage = form->importProgress->value();
+        barMaximum = form->importProgress->maximum();
+    });
+    importText(file("many.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}});
+    tick.stop();
+    TImportFrm& w = *form;
+
+    ASSERT_FALSE(shown.isEmpty()) << "the window answered during the import";
+    int lastBar = 0;
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.listed, s.reported) << "the list shows every row reported so far";
+        if (s.listed > 0) EXPECT_EQ(s.current, s.listed - 1) << "the newest row is current";
+        EXPECT_GE(s.bar, lastBar);
+        EXPECT_LE(s.bar, RowCount + 1);
+        lastBar = s.bar;
+    }
+    EXPECT_EQ(barMaximum, RowCount + 1);
+    EXPECT_EQ(barAtMessage, barMaximum) << "the bar is full when the message shows";
+    ASSERT_EQ(w.Results().size(), RowCount + 1);
+    EXPECT_EQ(w.resultsGrid->model()->rowCount(), RowCount + 1);
+    EXPECT_EQ(w.resultsGrid->currentIndex().row(), RowCount);
+    const QAbstractItemModel* list = w.resultsGrid->model();
+    EXPECT_EQ(list->data(list->index(0, 0)).toString(), "Row 0");
+    EXPECT_EQ(list->data(list->index(0, 1)).toString(), "Done");
+    EXPECT_EQ(list->data(list->index(RowCount, 0)).toString(), "No date");
+    EXPECT_EQ(list->data(list->index(RowCount, 1)).toString(), "Failed");
+    EXPECT_EQ(Messages(), QStringList{closingMessage(RowCount, 1, "Start = Start")});
+    EXPECT_EQ(entrytest::RowCount(db()), RowCount);
+}
+
 // --- Reading the preview -----------------------------------------------------------
 
 // Files that take a while to read: many rows, one line of 20 MB, and a

@@ -1,0 +1,39 @@
+#pragma once
+// The whole program in a benchmark, started as a user starts it: its own
+// program folder, settings and runtime folder under one work folder, the
+// start-up sequence run in this process (main window, database module,
+// desktop calendar), and every message box answered and recorded, so a
+// window's closing message ends the wait instead of blocking it.
+#include "platform/ui/MessageBox.h"
+
+#include <QString>
+
+namespace benchprogram {
+
+// Points MORVANTA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at folders under
+// `root` (created); the program folder is root/home. A fresh process given
+// the same root finds the same program.
+void UseFolders(const QString& root);
+QString HomePath(); // the program folder, after UseFolders
+
+// Runs the start-up sequence once and ends it again, so the program folder is
+// seeded and the first run's windows (the options, the tip of the day) are
+// used up before anything is timed. False when the start failed.
+bool FirstRun();
+
+// Starts the program in this process; false when the start failed.
+bool Start();
+// Ends it (the database is closed and the file released). Harmless when it
+// does not run.
+void Stop();
+
+// The boxes shown since the program last started.
+MessageAnswerer& Messages();
+// Whether the last box shown says the operation completed.
+bool LastMessageSaysCompleted();
+
+// Lets the events that are waiting run (paints, timers due), as the event
+// loop would once the user's click has been handled.
+void SettleEvents();
+
+} // namespace benchprogram
