@@ -12,7 +12,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QFileInfo>
@@ -435,10 +435,14 @@ protected:
     // its D-Bus interface org.gnome.Shell); empty while it does not answer.
     static std::optional<bool> OverviewActive()
     {
-        QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-                             QStringLiteral("org.freedesktop.DBus.Properties"));
-        const QDBusReply<QDBusVariant> reply =
-            shell.call(QStringLiteral("Get"), QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive"));
+        // A plain call: an interface object would introspect the shell, and
+        // Qt keeps what it builds from that until the program ends.
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+                                                          QStringLiteral("/org/gnome/Shell"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive");
+        const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
         if (!reply.isValid()) return std::nullopt;
         return reply.value().variant().toBool();
     }
