@@ -1,6 +1,7 @@
 #include "richtext/LiveSpelling.h"
 
 #include "app/language/LocalizationFunctions.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/RichTextActions.h"
@@ -318,14 +319,14 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
     if (suggestions.isEmpty())
         menu.addAction(QStringLiteral("(%1)").arg(Translate(TText::SpellNoSuggestions)))->setEnabled(false);
     for (const QString& suggestion : suggestions)
-        QObject::connect(menu.addAction(caption(suggestion)), &QAction::triggered, editor,
-                         [=] { replaceWord(target, word, text, suggestion); });
+        OnCommand(menu.addAction(caption(suggestion)), editor,
+                  [=] { replaceWord(target, word, text, suggestion); });
     menu.addSeparator();
-    QObject::connect(menu.addAction(Translate(TText::SpellIgnoreAll)), &QAction::triggered, editor, [text] {
+    OnCommand(menu.addAction(Translate(TText::SpellIgnoreAll)), editor, [text] {
         ignoredWords().insert(text);
         recheckEveryEditor();
     });
-    QObject::connect(menu.addAction(Translate(TText::ButtonAdd)), &QAction::triggered, editor, [target, text] {
+    OnCommand(menu.addAction(Translate(TText::ButtonAdd)), editor, [target, text] {
         if (!RichTextActionsDM) return;
         if (const SpellResult added = RichTextActionsDM->spellChecker.AddWord(text); !added) {
             ShowMessage(added.message, QString(), TMsgIcon::Warning, mbOK, target);
@@ -337,7 +338,7 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
     // program's settings.
     QMenu* autoCorrect = menu.addMenu(Translate(TText::SpellAutoCorrect));
     for (const QString& suggestion : suggestions)
-        QObject::connect(autoCorrect->addAction(caption(suggestion)), &QAction::triggered, editor, [=] {
+        OnCommand(autoCorrect->addAction(caption(suggestion)), editor, [=] {
             if (!RichTextActionsDM) return;
             TAutoCorrectReplacementList& list = RichTextActionsDM->spellChecker.ReplacementList();
             QString existing;
@@ -350,11 +351,9 @@ bool ShowMisspeltWordMenuAt(TNoteEditor* editor, int position, const QPoint& glo
         });
     autoCorrect->menuAction()->setEnabled(!suggestions.isEmpty());
     menu.addSeparator();
-    QObject::connect(menu.addAction(EnsureEllipsis(Translate(TText::RibbonSpelling))), &QAction::triggered, editor,
-                     [target] {
-                         if (target && RichTextActionsDM)
-                             RunSpellCheck(RichTextActionsDM->spellChecker, target, target->window());
-                     });
+    OnCommand(menu.addAction(EnsureEllipsis(Translate(TText::RibbonSpelling))), editor, [target] {
+        if (target && RichTextActionsDM) RunSpellCheck(RichTextActionsDM->spellChecker, target, target->window());
+    });
 
     if (menuHook()) menuHook()(menu);
     else menu.exec(globalPos);

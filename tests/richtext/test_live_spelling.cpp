@@ -13,6 +13,7 @@
 #include "richtext/RichTextEditServices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
@@ -513,6 +514,48 @@ TEST_F(MisspeltWordMenu, AddFailingIsReportedAndTheMarkStays)
     EXPECT_EQ(answerer.Shown().front().text, "There is no user dictionary.");
     QTest::qWait(50);
     EXPECT_EQ(marks(*editor), QStringList{"wrod"});
+}
+
+// A screen reader can still activate the menu's items while a modal window
+// the menu led to is open over the editor (the hidden menu stays in the
+// accessibility tree). Such an item is refused until that window is closed.
+TEST_F(MisspeltWordMenu, ItsItemsWaitWhileAModalWindowIsOpenOverTheEditor)
+{
+    struct Case
+    {
+        const char* item;
+        const char* text; // after the item, once the modal window is closed
+    };
+    const Case cases[] = {{"the", "I saw the cat."}, {">the", "I saw the cat."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        module->spellChecker.ReplacementList().Clear();
+        editor->setPlainText(QStringLiteral("I saw teh cat."));
+        SetLiveSpellChecking(editor, true);
+        ASSERT_TRUE(marksBecome(*editor, {"teh"}));
+
+        QDialog modal(window.get());
+        modal.setModal(true);
+        modal.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        QAction* kept = nullptr;
+        choose = [&](QMenu& menu) {
+            for (QAction* a : menu.actions())
+                for (QAction* sub : a->menu() ? a->menu()->actions() : QList<QAction*>{a})
+                    if ((a->menu() ? ">" : "") + sub->text() == QString::fromUtf8(c.item)) kept = sub;
+            ASSERT_NE(kept, nullptr);
+            kept->trigger();
+            EXPECT_EQ(editor->toPlainText(), "I saw teh cat.") << "refused while the modal window is open";
+            EXPECT_TRUE(marks(*editor) == QStringList{"teh"});
+            modal.close();
+            kept->trigger();
+        };
+        ASSERT_TRUE(rightClick(*editor, "teh"));
+        EXPECT_EQ(editor->toPlainText(), c.text) << "runs once the window is closed";
+        EXPECT_TRUE(marksBecome(*editor, {}));
+        SetLiveSpellChecking(editor, false);
+    }
+    module->spellChecker.ReplacementList().Clear();
 }
 
 TEST_F(MisspeltWordMenu, NoMenuWhereThereIsNoMarkedWord)
