@@ -356,21 +356,49 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     workDir = std::make_unique<QTemporaryDir>();
     makeFiles(workDir->path());
-    // The screen reader, listening before the first run starts.
+    // The screen reader, listening before the first run starts: the stand-in
+    // client, or a real screen reader's command line (MORVANTA_BENCH_SCREEN_READER,
+    // e.g. "orca --replace"), waited for until it is registered on the bus.
+    const QString realReader = qEnvironmentVariable("MORVANTA_BENCH_SCREEN_READER");
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start(QStringLiteral(MORVANTA_SCREEN_READER), {QStringLiteral("--quiet")});
-    while (reader.waitForReadyRead(60000) && !reader.canReadLine()) {
-    }
-    if (reader.readLine().trimmed() != "listening") {
-        std::fprintf(stderr, "the screen reader client did not start\n");
-        return 1;
+    if (realReader.isEmpty()) {
+        reader.start(QStringLiteral(MORVANTA_SCREEN_READER), {QStringLiteral("--quiet")});
+        while (reader.waitForReadyRead(60000) && !reader.canReadLine()) {
+        }
+        if (reader.readLine().trimmed() != "listening") {
+            std::fprintf(stderr, "the screen reader client did not start\n");
+            return 1;
+        }
+    } else {
+        reader.setStandardOutputFile(QProcess::nullDevice());
+        reader.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec ") + realReader});
+        const QString name = realReader.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('/'), -1);
+        const QString registered = QStringLiteral(
+            "import sys, gi\ngi.require_version('Atspi', '2.0')\nfrom gi.repository import Atspi\n"
+            "d = Atspi.get_desktop(0)\n"
+            "sys.exit(0 if any((d.get_child_at_index(i).get_name() or '') == sys.argv[1] "
+            "for i in range(d.get_child_count())) else 1)\n");
+        QElapsedTimer waited;
+        waited.start();
+        while (QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), registered, name}) != 0) {
+            if (reader.state() == QProcess::NotRunning || waited.elapsed() > 60000) {
+                std::fprintf(stderr, "%s did not register on the accessibility bus\n", qPrintable(realReader));
+                return 1;
+            }
+            reader.waitForFinished(500);
+        }
+        std::printf("%s is registered on the accessibility bus.\n", qPrintable(name));
     }
     if (!RunInterleaved(argc, argv)) return 1;
+    const bool readerLived = reader.state() == QProcess::Running;
     reader.terminate();
     reader.waitForFinished(30000);
-    std::printf("The screen reader answered %s events.\n",
-                reader.readAllStandardOutput().trimmed().split(' ').value(1, "no").constData());
+    if (realReader.isEmpty())
+        std::printf("The screen reader answered %s events.\n",
+                    reader.readAllStandardOutput().trimmed().split(' ').value(1, "no").constData());
+    else
+        std::printf("%s was still running at the end: %s.\n", qPrintable(realReader), readerLived ? "yes" : "no");
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const std::string& side : sides) pairs.emplace_back(side + BridgeOn, side + BridgeOff);
     RunLog::Instance().Report(pairs);
