@@ -8,6 +8,8 @@
 #include "../MainWindowTestSupport.h"
 
 #include "app/helpers/SharedFunctions.h"
+#include "desktop/DesktopMonth.h"
+#include "desktop/WallpaperTestSupport.h"
 #include "mainwindow/AppMessages.h"
 #include "options/OptionsForm.h"
 #include "platform/ui/FileDialogs.h"
@@ -102,6 +104,12 @@ protected:
         SetProgramEnderForTesting([this] { ++endRequests; });
         TPrintPreviewFrm1::SaveDialogHook = [](QWidget*, const QString&) { return std::pair<QString, int>{}; };
         CreateDatabasesDM();
+        // The desktop calendar drawn by the commands goes to a desktop of the
+        // test's own, not onto the shared display's root window, and shows
+        // today's month as start-up sets it.
+        SetDesktopWallpaperBackend(std::make_unique<wallpapertest::FakeWallpaperBackend>());
+        DesktopCalendar().Shown.ShowDate(Today().Date());
+        DesktopCalendar().Shown.LoadLocaleWeek();
         options = std::make_unique<TOptionsFrm>();
         modules = std::make_unique<TRichTextActionsDM>();
         // The rich-text commands' dialogs, as start-up installs them.
@@ -137,6 +145,8 @@ protected:
         main.reset();
         modules.reset();
         options.reset();
+        SetDesktopWallpaperBackend(nullptr);
+        DesktopCalendar().Shown = {};
         SetUrlOpener(previousOpener);
         SetProgramEnderForTesting(nullptr);
         TPrintPreviewFrm1::SaveDialogHook = nullptr;
