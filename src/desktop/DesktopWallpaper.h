@@ -7,12 +7,15 @@
 // colour and the monitors looked like when the program last touched them,
 // which the settings-change handler compares. Main thread only.
 #include "platform/core/TColor.h"
+#include "platform/desktop/Monitors.h"
 #include "platform/desktop/WallpaperBackend.h"
 
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // What the program last read from or set on the desktop. Monitor positions
 // are relative to the primary monitor's top-left corner.
@@ -146,6 +149,16 @@ void ReadCurrentWallpaperSettings();
 // failure: a wallpaper that could not be written or installed leaves the
 // state as it was.
 void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture);
+
+// Paints one monitor's background into the bitmap; without a monitor leaves
+// it alone.
+using MonitorBackground = std::function<void(QImage& bitmap, const std::optional<MonitorInfo>& monitor)>;
+// The wallpaper bitmap as BuildDesktopWallpaper composes it: each monitor's
+// background by `paint`, the calendar (drawCalendar) on the monitor the
+// saved options choose, two monitors' bitmaps laid out as the desktop's
+// backend lays out one picture over both. Null without the options window or
+// when nothing was painted.
+QImage ComposeCalendarWallpaper(const MonitorBackground& paint, bool drawCalendar);
 
 // Start-up: adopts the user's wallpaper as the background and installs the
 // first composed wallpaper. A wallpaper of ours (our "Morvanta.bmp", or one of
