@@ -143,7 +143,10 @@ void ReadCurrentWallpaperSettings();
 // "Morvanta.bmp" and installs it: stretched on one monitor (or more than
 // two), tiled from the primary's corner over the virtual desktop on two.
 // Before that the desktop settings it overwrites are kept; without the
-// calendar (at exit) they are given back. The
+// calendar (at exit) they are given back. With the calendar, each part of the
+// desktop that keeps a background of its own (WallpaperBackend::
+// OwnBackgrounds, Xfce's other workspaces) gets the calendar over that
+// background in a bitmap of its own, composed the same way. The
 // desktop colour is set when it differs from the saved one. With an empty
 // path and repeatWhenNoPicture the installation runs twice. Never reports a
 // failure: a wallpaper that could not be written or installed leaves the
