@@ -422,31 +422,6 @@ void ReadCurrentWallpaperSettings()
     SaveDesktopBackgroundSettings(v);
 }
 
-QImage ComposeCalendarWallpaper(const MonitorBackground& paint, bool drawCalendar)
-{
-    if (!OptionsFrm) return {};
-    const QList<MonitorInfo> monitors = DesktopMonitors();
-    const bool twoMonitors = monitors.size() == 2;
-    const std::optional<MonitorInfo> primary = FindMonitorIn(monitors, true);
-    const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
-    QImage primaryBitmap, secondaryBitmap;
-    paint(primaryBitmap, primary);
-    if (twoMonitors) paint(secondaryBitmap, secondary);
-    if (drawCalendar) {
-        const bool onPrimary = OptionsFrm->Values.CalendarSettings.ShowOnPrimaryMonitor;
-        QImage& target = !twoMonitors || onPrimary ? primaryBitmap : secondaryBitmap;
-        if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
-    }
-    if (!twoMonitors || !primary || !secondary) return primaryBitmap;
-    const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);
-    const QRect desktop = VirtualDesktopRect(fromPrimary);
-    const QRect secondaryRect = FindMonitorIn(fromPrimary, false)->geometry;
-    QImage picture = ComposeTwoMonitorWallpaper(primaryBitmap, secondaryBitmap, secondaryRect, desktop.size());
-    primaryBitmap = secondaryBitmap = QImage();
-    if (!TilesFromPrimaryCorner(DesktopWallpaperBackend())) picture = SpannedWallpaperLayout(picture, -desktop.topLeft());
-    return picture;
-}
-
 void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture)
 {
     if (!OptionsFrm) return;
@@ -506,6 +481,31 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         st.SetWallpaperStyle(WallpaperStyle::Stretch);
     }
     TrimWhileMainWindowHidden();
+}
+
+QImage ComposeCalendarWallpaper(const MonitorBackground& paint, bool drawCalendar)
+{
+    if (!OptionsFrm) return {};
+    const QList<MonitorInfo> monitors = DesktopMonitors();
+    const bool twoMonitors = monitors.size() == 2;
+    const std::optional<MonitorInfo> primary = FindMonitorIn(monitors, true);
+    const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
+    QImage primaryBitmap, secondaryBitmap;
+    paint(primaryBitmap, primary);
+    if (twoMonitors) paint(secondaryBitmap, secondary);
+    if (drawCalendar) {
+        const bool onPrimary = OptionsFrm->Values.CalendarSettings.ShowOnPrimaryMonitor;
+        QImage& target = !twoMonitors || onPrimary ? primaryBitmap : secondaryBitmap;
+        if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
+    }
+    if (!twoMonitors || !primary || !secondary) return primaryBitmap;
+    const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);
+    const QRect desktop = VirtualDesktopRect(fromPrimary);
+    const QRect secondaryRect = FindMonitorIn(fromPrimary, false)->geometry;
+    QImage picture = ComposeTwoMonitorWallpaper(primaryBitmap, secondaryBitmap, secondaryRect, desktop.size());
+    primaryBitmap = secondaryBitmap = QImage();
+    if (!TilesFromPrimaryCorner(DesktopWallpaperBackend())) picture = SpannedWallpaperLayout(picture, -desktop.topLeft());
+    return picture;
 }
 
 void SetUpDesktopCalendar()

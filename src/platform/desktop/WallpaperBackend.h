@@ -107,19 +107,6 @@ public:
         // stretched over it: every monitor's own settings stand behind it.
         bool wholeDesktop = false;
     };
-    // Gives the kept settings back where the desktop still shows what we put
-    // there (`ours`, or the background's picture): a setting the user has
-    // changed since stays as it is. A kept picture that was the background is
-    // given back itself only while the background is still that picture in
-    // that style and colour, so a background changed in the options stays.
-    virtual bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background)
-    {
-        Q_UNUSED(kept)
-        Q_UNUSED(ours)
-        Q_UNUSED(background)
-        return true;
-    }
-
     // A part of the desktop that shows a background of its own beside the one
     // the program adopted (Xfce: each other workspace), as the kept settings
     // (KeepUserSettings) hold it: the calendar goes over it there too.
@@ -153,6 +140,19 @@ public:
     {
         Q_UNUSED(own)
         return SetWallpaper(path, style, span);
+    }
+
+    // Gives the kept settings back where the desktop still shows what we put
+    // there (`ours`, or the background's picture): a setting the user has
+    // changed since stays as it is. A kept picture that was the background is
+    // given back itself only while the background is still that picture in
+    // that style and colour, so a background changed in the options stays.
+    virtual bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background)
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(ours)
+        Q_UNUSED(background)
+        return true;
     }
 
     // English text of the last failure; empty after a success.
