@@ -8,6 +8,7 @@
 #include "desktop/MonthRenderer.h"
 #include "desktop/UninstallWallpaper.h"
 #include "desktop/DesktopMonth.h"
+#include "desktop/OwnWallpapers.h"
 #include "desktop/WallpaperLayout.h"
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
@@ -153,11 +154,12 @@ bool TilesFromPrimaryCorner(const WallpaperBackend& backend)
 // One installation: the desktop colour when it differs from the one last
 // applied (its result is not checked), then the picture. False when the
 // picture could not be installed.
-bool ApplyWallpaper(WallpaperBackend& backend, const QString& file, bool twoMonitors, TColor color)
+bool ApplyWallpaper(WallpaperBackend& backend, const QString& file, bool twoMonitors, TColor color,
+                    const QList<WallpaperBackend::OwnBackground>& own)
 {
     if (WallpaperState().AppliedDesktopColor != color && !backend.SetDesktopColor(color))
         qWarning("Cannot set the desktop colour: %s", qPrintable(backend.ErrorString()));
-    if (backend.SetWallpaper(file, twoMonitors ? WallpaperStyle::Tile : WallpaperStyle::Stretch, twoMonitors))
+    if (backend.SetWallpapers(file, own, twoMonitors ? WallpaperStyle::Tile : WallpaperStyle::Stretch, twoMonitors))
         return true;
     qWarning("Cannot install the wallpaper: %s", qPrintable(backend.ErrorString()));
     return false;
@@ -425,39 +427,25 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     if (!OptionsFrm) return;
     const TCalendarSettings& saved = OptionsFrm->Values.CalendarSettings;
     const QList<MonitorInfo> monitors = DesktopMonitors();
-    const bool twoMonitors = monitors.size() == 2;
-    const std::optional<MonitorInfo> primary = FindMonitorIn(monitors, true);
-    const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
-    const bool composite = twoMonitors && primary && secondary;
+    const bool composite = monitors.size() == 2 && FindMonitorIn(monitors, true) && FindMonitorIn(monitors, false);
 
     WallpaperBackend& backend = DesktopWallpaperBackend();
     // The desktop's own gradient, drawn as the desktop draws it, while the
     // background's colour is where it starts; a colour chosen here is flat.
     std::optional<DesktopGradient> gradient = backend.ShownGradient();
     if (gradient && ColorToRGB(gradient->from) != ColorToRGB(saved.BackgroundColor)) gradient.reset();
-    QImage primaryBitmap, secondaryBitmap;
-    RenderBackgroundPicture(primaryBitmap, path, false, primary, gradient);
-    if (twoMonitors) RenderBackgroundPicture(secondaryBitmap, path, false, secondary, gradient);
-    if (drawCalendar) {
-        QImage& target = !twoMonitors || saved.ShowOnPrimaryMonitor ? primaryBitmap : secondaryBitmap;
-        if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
-    }
-
-    QImage picture = primaryBitmap;
-    if (composite) {
-        const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);
-        const QRect desktop = VirtualDesktopRect(fromPrimary);
-        const QRect secondaryRect = FindMonitorIn(fromPrimary, false)->geometry;
-        picture = ComposeTwoMonitorWallpaper(primaryBitmap, secondaryBitmap, secondaryRect, desktop.size());
-        if (!TilesFromPrimaryCorner(backend)) picture = SpannedWallpaperLayout(picture, -desktop.topLeft());
-    }
+    QImage picture = ComposeCalendarWallpaper(
+        [&](QImage& bitmap, const std::optional<MonitorInfo>& monitor) {
+            RenderBackgroundPicture(bitmap, path, false, monitor, gradient);
+        },
+        drawCalendar);
     if (picture.isNull()) return;
     const QString file = ProgramWallpaperPath();
     if (!SaveWallpaperBitmap(picture, file)) {
         qWarning("Cannot write the wallpaper %s", qPrintable(file));
         return;
     }
-    primaryBitmap = secondaryBitmap = picture = QImage();
+    picture = QImage();
 
     // Events run below; nothing of the options is read after them.
     const TColor color = saved.BackgroundColor;
@@ -465,15 +453,20 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
                                                       color,
                                                       IsWholeDesktopBackground(path, saved.BackgroundPicturePosition)};
     const QString kept = KeepUserDesktopSettings(backend, file);
+    // Parts of the desktop that keep a background of their own (Xfce's
+    // other workspaces) show the calendar over it.
+    const QList<WallpaperBackend::OwnBackground> own =
+        drawCalendar ? BuildOwnWallpapers(backend.OwnBackgrounds(kept, file, background))
+                     : QList<WallpaperBackend::OwnBackground>();
     // Recorded before it goes up: a run killed from here on leaves a
     // calendar up that the next start must not take for a background.
     if (drawCalendar) RecordCalendarUp(true);
     bool installed = false;
     {
         TWallpaperBusyGuard busy;
-        installed = ApplyWallpaper(backend, file, composite, color);
+        installed = ApplyWallpaper(backend, file, composite, color, own);
         if (installed && path.isEmpty() && repeatWhenNoPicture)
-            installed = ApplyWallpaper(backend, file, composite, color);
+            installed = ApplyWallpaper(backend, file, composite, color, own);
         // Without the calendar the user's own settings go back beside it.
         if (installed && !drawCalendar && !backend.GiveBackUserSettings(kept, file, background))
             qWarning("Cannot give the desktop settings back: %s", qPrintable(backend.ErrorString()));
@@ -488,6 +481,31 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         st.SetWallpaperStyle(WallpaperStyle::Stretch);
     }
     TrimWhileMainWindowHidden();
+}
+
+QImage ComposeCalendarWallpaper(const MonitorBackground& paint, bool drawCalendar)
+{
+    if (!OptionsFrm) return {};
+    const QList<MonitorInfo> monitors = DesktopMonitors();
+    const bool twoMonitors = monitors.size() == 2;
+    const std::optional<MonitorInfo> primary = FindMonitorIn(monitors, true);
+    const std::optional<MonitorInfo> secondary = twoMonitors ? FindMonitorIn(monitors, false) : std::nullopt;
+    QImage primaryBitmap, secondaryBitmap;
+    paint(primaryBitmap, primary);
+    if (twoMonitors) paint(secondaryBitmap, secondary);
+    if (drawCalendar) {
+        const bool onPrimary = OptionsFrm->Values.CalendarSettings.ShowOnPrimaryMonitor;
+        QImage& target = !twoMonitors || onPrimary ? primaryBitmap : secondaryBitmap;
+        if (!target.isNull()) RenderDesktopCalendar(target, TMonthRenderMode::Desktop, false);
+    }
+    if (!twoMonitors || !primary || !secondary) return primaryBitmap;
+    const QList<MonitorInfo> fromPrimary = MonitorsFromPrimary(monitors);
+    const QRect desktop = VirtualDesktopRect(fromPrimary);
+    const QRect secondaryRect = FindMonitorIn(fromPrimary, false)->geometry;
+    QImage picture = ComposeTwoMonitorWallpaper(primaryBitmap, secondaryBitmap, secondaryRect, desktop.size());
+    primaryBitmap = secondaryBitmap = QImage();
+    if (!TilesFromPrimaryCorner(DesktopWallpaperBackend())) picture = SpannedWallpaperLayout(picture, -desktop.topLeft());
+    return picture;
 }
 
 void SetUpDesktopCalendar()

@@ -7,12 +7,15 @@
 // colour and the monitors looked like when the program last touched them,
 // which the settings-change handler compares. Main thread only.
 #include "platform/core/TColor.h"
+#include "platform/desktop/Monitors.h"
 #include "platform/desktop/WallpaperBackend.h"
 
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // What the program last read from or set on the desktop. Monitor positions
 // are relative to the primary monitor's top-left corner.
@@ -140,12 +143,25 @@ void ReadCurrentWallpaperSettings();
 // "Morvanta.bmp" and installs it: stretched on one monitor (or more than
 // two), tiled from the primary's corner over the virtual desktop on two.
 // Before that the desktop settings it overwrites are kept; without the
-// calendar (at exit) they are given back. The
+// calendar (at exit) they are given back. With the calendar, each part of the
+// desktop that keeps a background of its own (WallpaperBackend::
+// OwnBackgrounds, Xfce's other workspaces) gets the calendar over that
+// background in a bitmap of its own, composed the same way. The
 // desktop colour is set when it differs from the saved one. With an empty
 // path and repeatWhenNoPicture the installation runs twice. Never reports a
 // failure: a wallpaper that could not be written or installed leaves the
 // state as it was.
 void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture);
+
+// Paints one monitor's background into the bitmap; without a monitor leaves
+// it alone.
+using MonitorBackground = std::function<void(QImage& bitmap, const std::optional<MonitorInfo>& monitor)>;
+// The wallpaper bitmap as BuildDesktopWallpaper composes it: each monitor's
+// background by `paint`, the calendar (drawCalendar) on the monitor the
+// saved options choose, two monitors' bitmaps laid out as the desktop's
+// backend lays out one picture over both. Null without the options window or
+// when nothing was painted.
+QImage ComposeCalendarWallpaper(const MonitorBackground& paint, bool drawCalendar);
 
 // Start-up: adopts the user's wallpaper as the background and installs the
 // first composed wallpaper. A wallpaper of ours (our "Morvanta.bmp", or one of

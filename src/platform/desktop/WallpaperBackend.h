@@ -8,6 +8,7 @@
 #include "platform/core/TColor.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -106,6 +107,41 @@ public:
         // stretched over it: every monitor's own settings stand behind it.
         bool wholeDesktop = false;
     };
+    // A part of the desktop that shows a background of its own beside the one
+    // the program adopted (Xfce: each other workspace), as the kept settings
+    // (KeepUserSettings) hold it: the calendar goes over it there too.
+    struct OwnBackground
+    {
+        QString part;    // the backend's name for the part
+        QString file;    // where the part's bitmap goes: beside ours, named as ours
+        QString picture; // empty for the colour alone
+        WallpaperStyle style = WallpaperStyle::Stretch;
+        TColor color = clBlack;
+        std::optional<DesktopGradient> gradient;
+        // Its monitors each show a picture of their own (or one spanned over
+        // all): the whole desktop as WholeDesktopPicture lays it out, in
+        // place of the picture.
+        QImage whole;
+    };
+    // The parts whose own background differs from the one `background`
+    // shows now; every other part shows our file `ours`. Empty where the
+    // desktop shows one background everywhere.
+    virtual QList<OwnBackground> OwnBackgrounds(const QString& kept, const QString& ours,
+                                                const UserBackground& background) const
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(ours)
+        Q_UNUSED(background)
+        return {};
+    }
+    // SetWallpaper with `path`, each part of `own` showing its own file.
+    [[nodiscard]] virtual bool SetWallpapers(const QString& path, const QList<OwnBackground>& own,
+                                             WallpaperStyle style, bool span)
+    {
+        Q_UNUSED(own)
+        return SetWallpaper(path, style, span);
+    }
+
     // Gives the kept settings back where the desktop still shows what we put
     // there (`ours`, or the background's picture): a setting the user has
     // changed since stays as it is. A kept picture that was the background is

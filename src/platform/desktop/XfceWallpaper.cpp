@@ -7,6 +7,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,6 +134,125 @@ QVariant XfconfValue(const QString& property, const QJsonValue& value)
     return value.toString();
 }
 
+// A backdrop's settings by name ("last-image", "rgba1", ...).
+using BackdropSettings = QVariantMap;
+
+BackdropSettings LiveSettings(const QVariantMap& properties, const QString& backdrop)
+{
+    BackdropSettings settings;
+    for (auto it = properties.lowerBound(backdrop); it != properties.end() && it.key().startsWith(backdrop); ++it)
+        settings.insert(it.key().mid(backdrop.size()), it.value());
+    return settings;
+}
+
+// As kept: a setting kept as missing stays missing.
+BackdropSettings KeptSettings(const QJsonObject& kept)
+{
+    BackdropSettings settings;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (!it.value().isNull() && !it.value().isUndefined()) settings.insert(it.key(), XfconfValue(it.key(), it.value()));
+    return settings;
+}
+
+// What a backdrop shows: its picture (none with style 0) in its style over
+// its first colour.
+struct BackdropLook
+{
+    QString picture;
+    int imageStyle = 5;
+    TColor color = clBlack;
+    bool operator==(const BackdropLook&) const = default;
+};
+
+BackdropLook LookOf(const BackdropSettings& settings)
+{
+    BackdropLook look;
+    bool ok = false;
+    look.imageStyle = settings.value(QStringLiteral("image-style"), 5).toInt(&ok);
+    if (!ok) look.imageStyle = 5; // xfdesktop's own default: zoomed
+    if (look.imageStyle != 0) look.picture = settings.value(QStringLiteral("last-image")).toString();
+    if (!ColorFromValue(settings.value(QStringLiteral("rgba1")), 1.0, &look.color))
+        ColorFromValue(settings.value(QStringLiteral("color1")), 65535.0, &look.color);
+    return look;
+}
+
+// "color-style" 1 (horizontal) or 2 (vertical), from the first colour to the
+// second, each as "rgbaN" or the older "colorN".
+std::optional<DesktopGradient> GradientOf(const BackdropSettings& settings)
+{
+    const int style = settings.value(QStringLiteral("color-style")).toInt();
+    if (style != 1 && style != 2) return std::nullopt;
+    auto colour = [&](int n, TColor* color) {
+        const QString number = QString::number(n);
+        return ColorFromValue(settings.value(QStringLiteral("rgba") + number), 1.0, color) ||
+               ColorFromValue(settings.value(QStringLiteral("color") + number), 65535.0, color);
+    };
+    DesktopGradient gradient;
+    if (!colour(1, &gradient.from) || !colour(2, &gradient.to)) return std::nullopt;
+    gradient.vertical = style == 2;
+    return gradient;
+}
+
+// Two backdrops show alike, their gradients included.
+bool Alike(const BackdropSettings& a, const BackdropSettings& b)
+{
+    if (!(LookOf(a) == LookOf(b))) return false;
+    const std::optional<DesktopGradient> ga = GradientOf(a), gb = GradientOf(b);
+    if (!ga || !gb) return !ga && !gb;
+    return ga->from == gb->from && ga->to == gb->to && ga->vertical == gb->vertical;
+}
+
+// Each monitor's backdrop laid out as xfdesktop lays it out (colour gradients
+// drawn flat), or the primary monitor's picture spanned over all when its
+// style says so. Null with fewer than two monitors, and where every monitor
+// shows alike and nothing spans.
+QImage LayOutBackdrops(const QList<MonitorInfo>& monitors, const QList<BackdropLook>& looks)
+{
+    if (monitors.size() < 2 || looks.size() != monitors.size()) return {};
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
+    const BackdropLook& first = looks[primary == monitors.end() ? 0 : int(primary - monitors.begin())];
+    const bool spanned = first.imageStyle == SpannedStyle;
+    if (!spanned && std::all_of(looks.begin(), looks.end(), [&](const BackdropLook& l) { return l == first; })) return {};
+    const QSize canvas = SizeAroundMonitors(monitors);
+    auto read = [](const QString& path) { return path.isEmpty() ? QImage() : ReadWallpaperPicture(path); };
+    if (spanned)
+        return ComposeWallpaper(read(first.picture), canvas, monitors, WallpaperStyle::Stretch, true,
+                                ToQColor(first.color));
+    QImage whole(canvas, QImage::Format_RGB32);
+    if (whole.isNull()) return {};
+    whole.fill(Qt::black);
+    QPainter painter(&whole);
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect area = monitors[i].geometry;
+        const QImage one = ComposeWallpaper(read(looks[i].picture), canvas, {monitors[i]},
+                                            StyleForXfceImageStyle(looks[i].imageStyle), false, ToQColor(looks[i].color));
+        painter.drawImage(area.topLeft(), one, area);
+    }
+    return whole;
+}
+
+// The workspace of a backdrop's folder; -1 for none.
+int WorkspaceOf(const QString& backdrop)
+{
+    static const QRegularExpression Number(QStringLiteral("/workspace(\\d+)/$"));
+    const QRegularExpressionMatch match = Number.match(backdrop);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString WorkspacePart(int workspace) { return QStringLiteral("workspace%1").arg(workspace); }
+
+// Our file, or a workspace's bitmap beside it.
+bool IsOurs(const QString& picture, const QString& ours)
+{
+    if (SameWallpaperFile(picture, ours)) return true;
+    if (picture.isEmpty() || ours.isEmpty()) return false;
+    const QFileInfo p(picture), o(ours);
+    const QRegularExpression name(QStringLiteral("^%1-workspace\\d+\\.%2$")
+                                      .arg(QRegularExpression::escape(o.completeBaseName()),
+                                           QRegularExpression::escape(o.suffix())));
+    return name.match(p.fileName()).hasMatch() && SameWallpaperFile(p.absolutePath(), o.absolutePath());
+}
+
 } // namespace
 
 int XfceImageStyle(WallpaperStyle style, bool span)
@@ -186,6 +307,13 @@ QString ShownXfceBackdrop(const QStringList& backdrops, const QString& monitor, 
     return backdrops.constFirst();
 }
 
+QString XfceWorkspaceWallpaper(const QString& ours, int workspace)
+{
+    const QFileInfo info(ours);
+    return info.dir().filePath(
+        QStringLiteral("%1-workspace%2.%3").arg(info.completeBaseName()).arg(workspace).arg(info.suffix()));
+}
+
 QString XfceWallpaperBackend::Name() const { return QStringLiteral("xfconf ") + Channel; }
 
 bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const
@@ -225,46 +353,10 @@ QImage XfceWallpaperBackend::WholeDesktopPicture() const
     const QList<MonitorInfo> monitors = Monitors();
     if (monitors.size() < 2 || !ReadBackdrops(&properties, &backdrops) || backdrops.isEmpty()) return {};
     // What each monitor shows at the workspace the user looks at.
-    struct Shown
-    {
-        QString picture;
-        int imageStyle = 0;
-        TColor color = clBlack;
-        bool operator==(const Shown&) const = default;
-    };
-    QList<Shown> shown;
-    for (const MonitorInfo& monitor : monitors) {
-        const QString backdrop = ShownBackdrop(properties, backdrops, monitor.name);
-        Shown s;
-        bool ok = false;
-        s.imageStyle = properties.value(backdrop + QStringLiteral("image-style"), 5).toInt(&ok);
-        if (!ok) s.imageStyle = 5; // xfdesktop's own default: zoomed
-        if (s.imageStyle != 0) s.picture = properties.value(backdrop + QStringLiteral("last-image")).toString();
-        if (!ColorFromValue(properties.value(backdrop + QStringLiteral("rgba1")), 1.0, &s.color))
-            ColorFromValue(properties.value(backdrop + QStringLiteral("color1")), 65535.0, &s.color);
-        shown << s;
-    }
-    // The primary monitor's backdrop decides whether one picture spans them all.
-    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
-    const Shown& first = shown[primary == monitors.end() ? 0 : int(primary - monitors.begin())];
-    const bool spanned = first.imageStyle == SpannedStyle;
-    if (!spanned && std::all_of(shown.begin(), shown.end(), [&](const Shown& s) { return s == first; })) return {};
-    const QSize canvas = SizeAroundMonitors(monitors);
-    auto read = [](const QString& path) { return path.isEmpty() ? QImage() : ReadWallpaperPicture(path); };
-    if (spanned)
-        return ComposeWallpaper(read(first.picture), canvas, monitors, WallpaperStyle::Stretch, true,
-                                ToQColor(first.color));
-    QImage whole(canvas, QImage::Format_RGB32);
-    if (whole.isNull()) return {};
-    whole.fill(Qt::black);
-    QPainter painter(&whole);
-    for (int i = 0; i < monitors.size(); ++i) {
-        const QRect area = monitors[i].geometry;
-        const QImage one = ComposeWallpaper(read(shown[i].picture), canvas, {monitors[i]},
-                                            StyleForXfceImageStyle(shown[i].imageStyle), false, ToQColor(shown[i].color));
-        painter.drawImage(area.topLeft(), one, area);
-    }
-    return whole;
+    QList<BackdropLook> looks;
+    for (const MonitorInfo& monitor : monitors)
+        looks << LookOf(LiveSettings(properties, ShownBackdrop(properties, backdrops, monitor.name)));
+    return LayOutBackdrops(monitors, looks);
 }
 
 bool XfceWallpaperBackend::ReadShown(QString* picture, int* imageStyle) const
@@ -314,6 +406,23 @@ bool XfceWallpaperBackend::SetProperty(const QString& property, const QVariant& 
 
 bool XfceWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle style, bool span)
 {
+    return Put(path, {}, style, span);
+}
+
+bool XfceWallpaperBackend::SetWallpapers(const QString& path, const QList<OwnBackground>& own, WallpaperStyle style,
+                                         bool span)
+{
+    QHash<QString, QString> files;
+    for (const OwnBackground& background : own) {
+        const QFileInfo file(background.file);
+        if (file.isFile()) files.insert(background.part, file.absoluteFilePath());
+    }
+    return Put(path, files, style, span);
+}
+
+bool XfceWallpaperBackend::Put(const QString& path, const QHash<QString, QString>& workspaceFiles, WallpaperStyle style,
+                               bool span)
+{
     ClearError();
     QString absolute;
     if (!path.isEmpty()) {
@@ -333,7 +442,9 @@ bool XfceWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle styl
     const QString shown = ShownBackdrop(properties, backdrops);
     for (const QString& backdrop : backdrops) {
         // No picture keeps the last one named: xfdesktop shows the colour.
-        if (!absolute.isEmpty() && !SetProperty(backdrop + QStringLiteral("last-image"), absolute)) return false;
+        const QString picture = absolute.isEmpty() ? absolute
+                                                   : workspaceFiles.value(WorkspacePart(WorkspaceOf(backdrop)), absolute);
+        if (!picture.isEmpty() && !SetProperty(backdrop + QStringLiteral("last-image"), picture)) return false;
         if (!SetProperty(backdrop + QStringLiteral("image-style"), imageStyle)) return false;
         for (const char* name : ColourProperties) {
             const QString property = QString::fromLatin1(name);
@@ -353,10 +464,7 @@ TColor XfceWallpaperBackend::DesktopColor() const
     QStringList backdrops;
     if (!ReadBackdrops(&properties, &backdrops)) return clBlack;
     const QString shown = ShownBackdrop(properties, backdrops);
-    TColor color = clBlack;
-    if (!shown.isEmpty() && !ColorFromValue(properties.value(shown + QStringLiteral("rgba1")), 1.0, &color))
-        ColorFromValue(properties.value(shown + QStringLiteral("color1")), 65535.0, &color);
-    return color;
+    return shown.isEmpty() ? clBlack : LookOf(LiveSettings(properties, shown)).color;
 }
 
 std::optional<DesktopGradient> XfceWallpaperBackend::ShownGradient() const
@@ -367,18 +475,7 @@ std::optional<DesktopGradient> XfceWallpaperBackend::ShownGradient() const
     if (!ReadBackdrops(&properties, &backdrops)) return std::nullopt;
     const QString shown = ShownBackdrop(properties, backdrops);
     if (shown.isEmpty()) return std::nullopt;
-    const int style = properties.value(shown + QStringLiteral("color-style")).toInt();
-    if (style != 1 && style != 2) return std::nullopt;
-    // Each colour as "rgbaN", or the older "colorN".
-    auto colour = [&](int n, TColor* color) {
-        const QString number = QString::number(n);
-        return ColorFromValue(properties.value(shown + QStringLiteral("rgba") + number), 1.0, color) ||
-               ColorFromValue(properties.value(shown + QStringLiteral("color") + number), 65535.0, color);
-    };
-    DesktopGradient gradient;
-    if (!colour(1, &gradient.from) || !colour(2, &gradient.to)) return std::nullopt;
-    gradient.vertical = style == 2;
-    return gradient;
+    return GradientOf(LiveSettings(properties, shown));
 }
 
 bool XfceWallpaperBackend::SetDesktopColor(TColor color)
@@ -403,7 +500,7 @@ bool XfceWallpaperBackend::IsOurWallpaper(const QString& path) const
     ClearError();
     QString picture;
     int imageStyle = 0;
-    return !path.isEmpty() && ReadShown(&picture, &imageStyle) && imageStyle != 0 && SameWallpaperFile(picture, path);
+    return !path.isEmpty() && ReadShown(&picture, &imageStyle) && imageStyle != 0 && IsOurs(picture, path);
 }
 
 bool XfceWallpaperBackend::ResetProperty(const QString& property) const
@@ -426,7 +523,7 @@ QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QStrin
     const QJsonObject keptBackdrops = before.value(BackdropsKey).toObject();
     QJsonObject record, recorded;
     auto isOurs = [&](const QString& backdrop) {
-        return SameWallpaperFile(properties.value(backdrop + QStringLiteral("last-image")).toString(), ours);
+        return IsOurs(properties.value(backdrop + QStringLiteral("last-image")).toString(), ours);
     };
     for (const QString& backdrop : backdrops) {
         if (isOurs(backdrop)) {
@@ -466,7 +563,7 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
         // style or colour we may have changed; any other picture the user
         // has set since.
         const QString current = properties.value(backdrop + QStringLiteral("last-image")).toString();
-        const bool ourDoing = SameWallpaperFile(current, ours) ||
+        const bool ourDoing = IsOurs(current, ours) ||
                               (!background.picture.isEmpty() && SameWallpaperFile(current, background.picture)) ||
                               current == settings.value(QStringLiteral("last-image")).toString();
         if (!ourDoing) continue;
@@ -490,5 +587,90 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
             if (!ok) return false;
         }
     }
+    RemoveUnshownWorkspaceFiles(ours);
     return true;
+}
+
+void XfceWallpaperBackend::RemoveUnshownWorkspaceFiles(const QString& ours) const
+{
+    QVariantMap properties;
+    QStringList backdrops;
+    if (ours.isEmpty() || !ReadBackdrops(&properties, &backdrops)) return;
+    const QFileInfo info(ours);
+    const QDir folder = info.dir();
+    const QStringList pattern{QStringLiteral("%1-workspace*.%2").arg(info.completeBaseName(), info.suffix())};
+    for (const QString& name : folder.entryList(pattern, QDir::Files)) {
+        const QString file = folder.filePath(name);
+        const bool shown = std::any_of(backdrops.begin(), backdrops.end(), [&](const QString& backdrop) {
+            return SameWallpaperFile(properties.value(backdrop + QStringLiteral("last-image")).toString(), file);
+        });
+        if (IsOurs(file, ours) && !shown) QFile::remove(file);
+    }
+}
+
+QList<WallpaperBackend::OwnBackground> XfceWallpaperBackend::OwnBackgrounds(const QString& kept, const QString& ours,
+                                                                           const UserBackground& background) const
+{
+    ClearError();
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonObject keptBackdrops = record.value(BackdropsKey).toObject();
+    const int adopted = WorkspaceOf(record.value(ShownKey).toString());
+    QVariantMap properties;
+    QStringList backdrops;
+    // In the single workspace mode the other workspaces never show.
+    if (adopted < 0 || keptBackdrops.isEmpty() || !ReadBackdrops(&properties, &backdrops) ||
+        properties.value(QStringLiteral("/backdrop/single-workspace-mode")).toBool())
+        return {};
+    QList<MonitorInfo> monitors = Monitors();
+    if (monitors.isEmpty()) monitors << MonitorInfo{QRect(), QRect(), true, PrimaryMonitorName()};
+    const auto primaryAt = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
+    const int primary = primaryAt == monitors.end() ? 0 : int(primaryAt - monitors.begin());
+    // The user's kept settings of each monitor at a workspace; false when
+    // one is not known.
+    auto keptAt = [&](int workspace, QList<BackdropSettings>* settings) {
+        const QString folder = QStringLiteral("/%1/").arg(WorkspacePart(workspace));
+        for (const MonitorInfo& monitor : monitors) {
+            const QString backdrop = ShownXfceBackdrop(backdrops, monitor.name, workspace);
+            if (!backdrop.endsWith(folder) || !keptBackdrops.contains(backdrop)) return false;
+            *settings << KeptSettings(keptBackdrops.value(backdrop).toObject());
+        }
+        return true;
+    };
+    QList<BackdropSettings> adoptedSettings;
+    if (!keptAt(adopted, &adoptedSettings)) return {};
+    // While the background is still the one adopted from its workspace, a
+    // workspace that looked the same shows our file: it would look the same
+    // again. One the user changed in the options is the adopted workspace's
+    // alone, as at exit.
+    const BackdropLook look = LookOf(adoptedSettings[primary]);
+    const bool samePicture = look.imageStyle == 0 ? background.picture.isEmpty()
+                                                  : SameWallpaperFile(look.picture, background.picture) &&
+                                                        StyleForXfceImageStyle(look.imageStyle) == background.style;
+    const bool adoptedShown = background.wholeDesktop || (samePicture && look.color == ColorToRGB(background.color));
+    QList<int> workspaces;
+    for (const QString& backdrop : backdrops) {
+        const int workspace = WorkspaceOf(backdrop);
+        if (workspace >= 0 && workspace != adopted && !workspaces.contains(workspace)) workspaces << workspace;
+    }
+    std::sort(workspaces.begin(), workspaces.end());
+    QList<OwnBackground> own;
+    for (int workspace : workspaces) {
+        QList<BackdropSettings> settings;
+        if (!keptAt(workspace, &settings)) continue;
+        if (adoptedShown && std::equal(settings.begin(), settings.end(), adoptedSettings.begin(), Alike)) continue;
+        OwnBackground part;
+        part.part = WorkspacePart(workspace);
+        part.file = XfceWorkspaceWallpaper(ours, workspace);
+        QList<BackdropLook> looks;
+        for (const BackdropSettings& s : settings) looks << LookOf(s);
+        part.whole = LayOutBackdrops(monitors, looks);
+        if (part.whole.isNull()) {
+            part.picture = looks[primary].picture;
+            part.style = StyleForXfceImageStyle(looks[primary].imageStyle);
+            part.color = looks[primary].color;
+            part.gradient = GradientOf(settings[primary]);
+        }
+        own << part;
+    }
+    return own;
 }

@@ -4,12 +4,15 @@
 // properties under "/backdrop/screen0/monitor<name>/workspace<n>/": the
 // picture's path "last-image", its "image-style", and the colour
 // ("color-style" and "rgba1"). xfdesktop paints the desktop from them and
-// follows every change at once. We set every backdrop alike, so the calendar
-// shows on whichever workspace the user looks at, and read the one shown: the
-// primary monitor's current workspace. Each backdrop's own picture, style and
-// colour are kept before ours goes up and given back at exit and "/uninstall".
+// follows every change at once. The calendar shows on whichever workspace the
+// user looks at: a workspace whose own backdrop differs from the background
+// the program adopted gets a bitmap of its own ("Morvanta-workspace1.bmp"
+// beside ours), every other one ours. We read the one shown: the primary
+// monitor's current workspace. Each backdrop's own picture, style and colour
+// are kept before ours goes up and given back at exit and "/uninstall".
 #include "platform/desktop/WallpaperBackend.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -33,6 +36,10 @@ QStringList XfceBackdrops(const QVariantMap& properties);
 // is none.
 QString ShownXfceBackdrop(const QStringList& backdrops, const QString& monitor, int workspace);
 
+// The bitmap of a workspace (from 0) with a background of its own, beside our
+// file `ours`.
+QString XfceWorkspaceWallpaper(const QString& ours, int workspace);
+
 class XfceWallpaperBackend : public WallpaperBackend
 {
 public:
@@ -44,6 +51,9 @@ public:
     // colour (style, "rgba1", "rgba2"). False when xfconf does not answer or
     // the channel has no backdrop yet (xfdesktop writes them when it starts).
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
+    // Each workspace of `own` (by its part, "workspace<n>") its own file, on
+    // every monitor; the others `path`.
+    bool SetWallpapers(const QString& path, const QList<OwnBackground>& own, WallpaperStyle style, bool span) override;
     // "rgba1" of the shown backdrop (the older "color1" when that is all
     // there is); black when neither is set.
     TColor DesktopColor() const override;
@@ -52,6 +62,7 @@ public:
     // "color-style" 1 (horizontal) or 2 (vertical) of the shown backdrop,
     // from "rgba1" to "rgba2".
     std::optional<DesktopGradient> ShownGradient() const override;
+    // Also a workspace's own bitmap beside `path`.
     bool IsOurWallpaper(const QString& path) const override;
     // With two monitors or more whose backdrops at the current workspace
     // differ (picture, style or colour), or whose primary one spans its
@@ -63,7 +74,13 @@ public:
     // missing), and which backdrop was shown, whose picture the program
     // adopts as its background.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
+    // Then removes the workspaces' bitmaps that no backdrop shows any more.
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
+    // The workspaces other than the adopted one whose kept backdrops differ
+    // from it, or all of them once the background is no longer the one
+    // adopted; none in the single workspace mode, where only one shows.
+    QList<OwnBackground> OwnBackgrounds(const QString& kept, const QString& ours,
+                                        const UserBackground& background) const override;
 
 private:
     // The channel's backdrop properties and the backdrops they hold; false
@@ -76,6 +93,9 @@ private:
     // its single mode.
     QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops,
                           const QString& monitor = QString()) const;
+    // Every backdrop shows `path`, or its workspace's file of `workspaceFiles`.
+    bool Put(const QString& path, const QHash<QString, QString>& workspaceFiles, WallpaperStyle style, bool span);
+    void RemoveUnshownWorkspaceFiles(const QString& ours) const;
     bool SetProperty(const QString& property, const QVariant& value) const;
     bool ResetProperty(const QString& property) const;
 };

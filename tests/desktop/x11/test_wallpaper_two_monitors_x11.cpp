@@ -5,8 +5,9 @@
 // calendar is up, after a killed run starts again, after the exit and after
 // "/uninstall": the monitor without the calendar always shows its own part,
 // the one with it shows its own part around the month, and the exit and
-// "/uninstall" give the whole picture back. Xfce's per-monitor backdrops are
-// checked through the real xfconfd: under Xvfb xfdesktop sees only a monitor
+// "/uninstall" give the whole picture back. Xfce's per-monitor backdrops, the
+// same on two workspaces and different on each, are checked through the real
+// xfconfd: under Xvfb xfdesktop sees only a monitor
 // that owns a RandR output, and the server has one output. GNOME's spanned
 // picture through its schema on GIO's memory backend.
 #include "desktop/WallpaperTestSupport.h"
@@ -21,6 +22,7 @@
 #include "support/X11TestSupport.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 
 using namespace sessiontest;
@@ -248,6 +250,78 @@ TEST_P(TwoMonitorsXfce, EachMonitorKeepsItsOwnBackdrop)
     SetDesktopWallpaperBackend(CreateWallpaperBackend(WallpaperBackendKind::Xfce), DesktopWallpaperChoice());
     RestoreUserWallpaper();
     expectUsersBackdrops("after /uninstall");
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// The second workspace with each monitor showing the other's picture: while
+// the program runs it shows the month over its own pictures from a bitmap of
+// its own, and the exit and "/uninstall" give each workspace its own back.
+TEST_P(TwoMonitorsXfce, EachWorkspaceKeepsItsOwnMonitorsPictures)
+{
+    auto backdrop = [](const QString& monitor, int workspace) {
+        return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(workspace);
+    };
+    QHash<QString, QString> secondFiles;
+    QImage secondDesktop(desktopRect.size(), QImage::Format_RGB32);
+    QPainter painter(&secondDesktop);
+    for (const MonitorInfo& m : monitors)
+        for (const MonitorInfo& other : monitors)
+            if (other.name != m.name) {
+                secondFiles.insert(m.name, userFiles.value(other.name));
+                painter.fillRect(m.geometry, QColor::fromRgb(user.value(other.name)));
+            }
+    painter.end();
+    for (const MonitorInfo& m : monitors) set(backdrop(m.name, 1) + "last-image", "string", secondFiles.value(m.name));
+    const QString ours = ProgramWallpaperPath(), second = XfceWorkspaceWallpaper(ours, 1);
+
+    auto expectMonthOverEachOwn = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const MonitorInfo& m : monitors) {
+            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 0) + "last-image"}), ours);
+            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 1) + "last-image"}), second);
+            for (int workspace : {0, 1}) EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, workspace) + "image-style"}), "6");
+        }
+        const QRect leftSide(withCalendar.topLeft(), QSize(withCalendar.width() / 4, withCalendar.height()));
+        const struct
+        {
+            QString file;
+            QImage user;
+        } workspaces[] = {{ours, usersDesktop()}, {second, secondDesktop}};
+        for (const auto& workspace : workspaces) {
+            SCOPED_TRACE(workspace.file.toStdString());
+            const QImage shown = QImage(workspace.file).convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(DifferingPixels(part(shown, without), part(workspace.user, without)), 0) << "the monitor without the calendar";
+            EXPECT_EQ(DifferingPixels(part(shown, leftSide), part(workspace.user, leftSide)), 0) << "the calendar's monitor, left side";
+            EXPECT_GT(DifferingPixels(part(shown, withCalendar), part(workspace.user, withCalendar)),
+                      withCalendar.width() * withCalendar.height() / 20)
+                << "no month on the calendar's monitor";
+        }
+    };
+    auto expectEachOwnBack = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const MonitorInfo& m : monitors) {
+            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 0) + "last-image"}), userFiles.value(m.name));
+            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 1) + "last-image"}), secondFiles.value(m.name));
+            for (int workspace : {0, 1}) EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, workspace) + "image-style"}), "3");
+        }
+        EXPECT_FALSE(QFileInfo::exists(second));
+    };
+
+    SetUpDesktopCalendar();
+    expectMonthOverEachOwn("while the program runs");
+    WallpaperState() = {};
+    SetDesktopWallpaperBackend(CreateWallpaperBackend(WallpaperBackendKind::Xfce), DesktopWallpaperChoice());
+    SetUpDesktopCalendar();
+    expectMonthOverEachOwn("after a killed run started again");
+    DrawWallpaperWithoutCalendar();
+    expectEachOwnBack("after the exit");
+
+    WallpaperState() = {};
+    SetUpDesktopCalendar();
+    expectMonthOverEachOwn("in the run after the exit");
+    SetDesktopWallpaperBackend(CreateWallpaperBackend(WallpaperBackendKind::Xfce), DesktopWallpaperChoice());
+    RestoreUserWallpaper();
+    expectEachOwnBack("after /uninstall");
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 

@@ -2,9 +2,11 @@
 // workspace, for real: Debian's xfconfd and xfdesktop on a session bus of the
 // test's own, openbox as the window manager that keeps the workspaces, the
 // shared X display (Xvfb). The first workspace shows a small picture centred
-// on a colour gradient, the second a picture of its own. Through a start, a
-// killed run and its restart, an exit and "/uninstall", each workspace gets
-// its own picture and the gradient back, in xfconf and on the screen.
+// on a colour gradient, the second a picture of its own. While the program
+// runs each workspace shows the month over its own picture, grabbed from the
+// screen with that workspace shown, also after a killed run starts again on
+// either workspace. Through an exit and "/uninstall", each workspace gets its
+// own picture and the gradient back, in xfconf and on the screen.
 #include "desktop/WallpaperTestSupport.h"
 
 #include "desktop/BackgroundPicture.h"
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/file.h>
@@ -200,22 +203,40 @@ protected:
             if (screenAt(p) != SecondPicture) return false;
         return true;
     }
-    // The screen shows "Morvanta.bmp" as it is now: the month's cells and
-    // the corners.
-    bool programBitmapShown()
+    // Points inside the month's cells.
+    QList<QPoint> cellProbes()
     {
-        const QImage file(ProgramWallpaperPath());
-        if (file.size() != screen.size()) return false;
-        const QImage shown = m_x.grab(m_x.root(), screen);
         const TDesktopGridGeometry g = DesktopCalendar().Grid;
-        QList<QPoint> probes{{0, 0}, {screen.width() - 1, screen.height() - 1}};
+        QList<QPoint> probes;
         for (int row = 0; row < 6; ++row)
             for (int column = 0; column < 7; ++column)
                 probes << QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
                                  g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
-        for (const QPoint& p : probes)
+        return probes;
+    }
+    // The screen shows the bitmap `path` as it is now: the month's cells and
+    // the corners.
+    bool bitmapShown(const QString& path)
+    {
+        const QImage file(path);
+        if (file.size() != screen.size()) return false;
+        const QImage shown = m_x.grab(m_x.root(), screen);
+        for (const QPoint& p : cellProbes() + QList<QPoint>{{0, 0}, {screen.width() - 1, screen.height() - 1}})
             if (shown.pixel(p) != file.pixel(p)) return false;
         return true;
+    }
+    bool programBitmapShown() { return bitmapShown(ProgramWallpaperPath()); }
+    QString secondWorkspaceBitmap() { return XfceWorkspaceWallpaper(ProgramWallpaperPath(), 1); }
+    // The second workspace's own picture around the month, as the screen
+    // shows it: its bitmap, the picture in the corners, the month's cells
+    // drawn over it.
+    bool monthOverSecondPicture()
+    {
+        if (!bitmapShown(secondWorkspaceBitmap())) return false;
+        for (const QPoint& p : {screen.topLeft(), screen.topRight(), screen.bottomLeft(), screen.bottomRight()})
+            if (screenAt(p) != SecondPicture) return false;
+        const QList<QPoint> cells = cellProbes();
+        return std::any_of(cells.begin(), cells.end(), [&](const QPoint& p) { return screenAt(p) != SecondPicture; });
     }
     // Each workspace's own settings, in xfconf.
     void expectUsersSettings()
@@ -241,18 +262,25 @@ protected:
         EXPECT_TRUE(Shows([&] { return secondWorkspaceShown(); }, 60000)) << "the second workspace is not the user's";
         switchTo(0);
     }
-    void expectCalendarEverywhere()
+    // While the program runs: the month over the first workspace's picture
+    // and gradient there, over the second's own picture on the second, each
+    // grabbed while its workspace is shown.
+    void expectMonthOverEachOwnPicture(const char* when)
     {
-        for (const QString& backdrop : backdrops())
-            EXPECT_EQ(Xfconf({"-p", backdrop + "last-image"}), ProgramWallpaperPath()) << backdrop.toStdString();
+        SCOPED_TRACE(when);
+        const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
+        EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
+        EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), secondWorkspaceBitmap());
         EXPECT_EQ(values().BackgroundPicturePath, first);
         EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
-        // The month over the first workspace's picture and gradient, on both.
         for (int workspace : {0, 1}) {
             switchTo(workspace);
-            EXPECT_TRUE(Shows([&] { return programBitmapShown(); }, 60000))
-                << "workspace " << workspace << " does not show the month";
-            EXPECT_TRUE(gradientShown()) << "workspace " << workspace;
+            if (workspace == 0) {
+                EXPECT_TRUE(Shows([&] { return programBitmapShown(); }, 60000)) << "the first workspace";
+                EXPECT_TRUE(gradientShown());
+            } else {
+                EXPECT_TRUE(Shows([&] { return monthOverSecondPicture(); }, 60000)) << "the second workspace";
+            }
             // A look at the desktop from here (the program looks now and
             // then) finds it as the program left it: nothing to adopt.
             WallpaperBackend& backend = DesktopWallpaperBackend();
@@ -291,29 +319,35 @@ TEST_F(XfceWorkspaces, EachWorkspaceGetsItsOwnPictureBack)
     // shows on both.
     newRun();
     SetUpDesktopCalendarAtStart();
-    expectCalendarEverywhere();
+    expectMonthOverEachOwnPicture("at the start");
 
-    // Killed; the restart finds its own bitmap everywhere and still knows
-    // each workspace's own settings.
-    newRun();
-    SetUpDesktopCalendar();
-    expectCalendarEverywhere();
-    EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    // Killed; the restart finds its own bitmaps and still knows each
+    // workspace's own settings, on the first workspace and on the second.
+    for (int workspace : {0, 1}) {
+        switchTo(workspace);
+        newRun();
+        SetUpDesktopCalendar();
+        expectMonthOverEachOwnPicture(workspace == 0 ? "restarted on the first workspace" : "restarted on the second");
+        EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
+    }
 
-    // Exit: each workspace as the user had it, the gradient included.
+    // Exit: each workspace as the user had it, the gradient included; the
+    // second workspace's bitmap is gone with it.
     DrawWallpaperWithoutCalendar();
     expectUsersSettings();
     expectUsersScreens();
+    EXPECT_FALSE(QFileInfo::exists(secondWorkspaceBitmap()));
 
     // Started again, killed, and "/uninstall" in a run of its own.
     newRun();
     SetUpDesktopCalendar();
-    expectCalendarEverywhere();
+    expectMonthOverEachOwnPicture("in the run after the exit");
     newRun();
     form.reset();
     RestoreUserWallpaper();
     expectUsersSettings();
     expectUsersScreens();
+    EXPECT_FALSE(QFileInfo::exists(secondWorkspaceBitmap()));
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
@@ -328,6 +362,10 @@ TEST_F(XfceWorkspaces, ABackgroundChangedInTheOptionsStaysAndTheOtherWorkspaceCo
     values().BackgroundColor = 0x203040;
     saveBackground();
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
+    // Meanwhile the second workspace keeps its own picture under the month.
+    switchTo(1);
+    EXPECT_TRUE(Shows([&] { return monthOverSecondPicture(); }, 60000));
+    switchTo(0);
     DrawWallpaperWithoutCalendar();
     const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
     EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());

@@ -257,6 +257,87 @@ TEST_F(XfceBackend, DesktopColour)
     EXPECT_EQ(backend.DesktopColor(), ColorToRGB(clBtnFace));
 }
 
+// A workspace whose own backdrop differs from the background the program
+// adopted gets a bitmap of its own; one that looks like it shows ours, until
+// the background is changed in the options.
+TEST_F(XfceBackend, EachWorkspaceWithABackdropOfItsOwnGetsItsOwnBitmap)
+{
+    const QString monitor = MonitorNames().constFirst();
+    makeBackdrops({monitor}, 3);
+    auto backdrop = [&](int workspace) {
+        return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(workspace);
+    };
+    const QString shapes = XfGet(backdrop(0) + "last-image").toString();
+    // The third workspace: a picture of its own, tiled over a vertical gradient.
+    const QString mine = MakePicture(pictures.filePath(QStringLiteral("mine.png")), Qt::red);
+    XfSet(backdrop(2) + "last-image", mine);
+    XfSet(backdrop(2) + "image-style", 2);
+    XfSet(backdrop(2) + "color-style", 2);
+    XfSet(backdrop(2) + "rgba1", QVariantList{1.0, 0.0, 0.0, 1.0});
+    XfSet(backdrop(2) + "rgba2", QVariantList{0.0, 0.0, 1.0, 1.0});
+    const QString ours = MakePicture(pictures.filePath(QStringLiteral("program/Morvanta.bmp")));
+    const QString kept = backend.KeepUserSettings({}, ours);
+    const WallpaperBackend::UserBackground adopted{shapes, WallpaperStyle::Fill, clBlack};
+
+    QList<WallpaperBackend::OwnBackground> own = backend.OwnBackgrounds(kept, ours, adopted);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0].part, QStringLiteral("workspace2"));
+    EXPECT_EQ(own[0].file, pictures.filePath(QStringLiteral("program/Morvanta-workspace2.bmp")));
+    EXPECT_EQ(own[0].file, XfceWorkspaceWallpaper(ours, 2));
+    EXPECT_EQ(own[0].picture, mine);
+    EXPECT_EQ(own[0].style, WallpaperStyle::Tile);
+    EXPECT_EQ(own[0].color, RGBColor(255, 0, 0));
+    ASSERT_TRUE(own[0].gradient.has_value());
+    EXPECT_EQ(own[0].gradient->from, RGBColor(255, 0, 0));
+    EXPECT_EQ(own[0].gradient->to, RGBColor(0, 0, 255));
+    EXPECT_TRUE(own[0].gradient->vertical);
+    EXPECT_TRUE(own[0].whole.isNull()); // one monitor
+
+    // Up: the third workspace its own bitmap, the others ours.
+    MakePicture(own[0].file);
+    ASSERT_TRUE(backend.SetWallpapers(ours, own, WallpaperStyle::Stretch, false)) << backend.ErrorString().toStdString();
+    EXPECT_EQ(XfGet(backdrop(0) + "last-image").toString(), ours);
+    EXPECT_EQ(XfGet(backdrop(1) + "last-image").toString(), ours);
+    EXPECT_EQ(XfGet(backdrop(2) + "last-image").toString(), own[0].file);
+    for (int workspace = 0; workspace < 3; ++workspace)
+        EXPECT_EQ(XfGet(backdrop(workspace) + "image-style").toInt(), 3) << workspace;
+    // Both are ours, and a look at the settings again keeps the user's.
+    EXPECT_EQ(backend.KeepUserSettings(kept, ours), kept);
+    EXPECT_EQ(backend.OwnBackgrounds(kept, ours, adopted).size(), 1);
+
+    // A background changed in the options is the adopted workspace's alone:
+    // every other workspace shows its own picture.
+    own = backend.OwnBackgrounds(kept, ours, {mine, WallpaperStyle::Center, clBlack});
+    ASSERT_EQ(own.size(), 2);
+    EXPECT_EQ(own[0].part, QStringLiteral("workspace1"));
+    EXPECT_EQ(own[0].picture, shapes);
+    EXPECT_EQ(own[0].style, WallpaperStyle::Fill);
+    EXPECT_FALSE(own[0].gradient.has_value());
+    EXPECT_EQ(own[1].part, QStringLiteral("workspace2"));
+
+    // xfdesktop's single workspace mode shows one workspace everywhere: the
+    // third one's bitmap is ours too, and no other workspace shows.
+    XfSet(QStringLiteral("/backdrop/single-workspace-mode"), true);
+    XfSet(QStringLiteral("/backdrop/single-workspace-number"), 2);
+    EXPECT_TRUE(backend.IsOurWallpaper(ours));
+    EXPECT_TRUE(backend.OwnBackgrounds(kept, ours, adopted).isEmpty());
+    EXPECT_FALSE(backend.IsOurWallpaper(mine));
+    XfSet(QStringLiteral("/backdrop/single-workspace-mode"), false);
+
+    // Given back: each workspace its own, and the bitmap no backdrop shows
+    // any more is gone.
+    ASSERT_TRUE(backend.GiveBackUserSettings(kept, ours, adopted)) << backend.ErrorString().toStdString();
+    for (int workspace : {0, 1}) {
+        EXPECT_EQ(XfGet(backdrop(workspace) + "last-image").toString(), shapes) << workspace;
+        EXPECT_EQ(XfGet(backdrop(workspace) + "image-style").toInt(), 5) << workspace;
+    }
+    EXPECT_EQ(XfGet(backdrop(2) + "last-image").toString(), mine);
+    EXPECT_EQ(XfGet(backdrop(2) + "image-style").toInt(), 2);
+    EXPECT_EQ(XfGet(backdrop(2) + "color-style").toInt(), 2);
+    EXPECT_FALSE(QFile::exists(XfceWorkspaceWallpaper(ours, 2)));
+    EXPECT_TRUE(QFile::exists(ours));
+}
+
 // Without its settings daemon every call fails, and none is asked for: a
 // daemon the bus started would keep its files in the real home folder.
 TEST(XfceBackendAlone, WithoutTheSettingsDaemonEveryCallFailsAndNoneIsStarted)
