@@ -19,6 +19,9 @@
 // Run it on an X display with an accessibility bus, as the tests do:
 //   xvfb-run -a tests/support/with-accessibility-bus tests/support/session-bus.conf \
 //     build-bench/bench/bench_accessibility
+// With Orca as the listening screen reader (its speech off: speech-dispatcher
+// has no sound device here):
+//   MORVANTA_BENCH_SCREEN_READER="orca --replace --disable=speech" xvfb-run -a ...
 #include "BenchSupport.h"
 #include "entries/FindForm.h"
 #include "app/settings/DialogSettings.h"
@@ -374,14 +377,21 @@ int main(int argc, char** argv)
         reader.setStandardOutputFile(QProcess::nullDevice());
         reader.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec ") + realReader});
         const QString name = realReader.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('/'), -1);
+        // Ready once a listener for focus changes is registered with the
+        // accessibility bus's registry, as a screen reader registers.
         const QString registered = QStringLiteral(
-            "import sys, gi\ngi.require_version('Atspi', '2.0')\nfrom gi.repository import Atspi\n"
-            "d = Atspi.get_desktop(0)\n"
-            "sys.exit(0 if any((d.get_child_at_index(i).get_name() or '') == sys.argv[1] "
-            "for i in range(d.get_child_count())) else 1)\n");
+            "import sys\nfrom gi.repository import Gio, GLib\n"
+            "s = Gio.bus_get_sync(Gio.BusType.SESSION)\n"
+            "a = s.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus', 'GetAddress', None, None, 0, -1, "
+            "None).unpack()[0]\n"
+            "c = Gio.DBusConnection.new_for_address_sync(a, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | "
+            "Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)\n"
+            "e = c.call_sync('org.a11y.atspi.Registry', '/org/a11y/atspi/registry', 'org.a11y.atspi.Registry', "
+            "'GetRegisteredEvents', None, None, 0, -1, None).unpack()[0]\n"
+            "sys.exit(0 if any('focus' in event.lower() for _, event in e) else 1)\n");
         QElapsedTimer waited;
         waited.start();
-        while (QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), registered, name}) != 0) {
+        while (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), registered}) != 0) {
             if (reader.state() == QProcess::NotRunning || waited.elapsed() > 60000) {
                 std::fprintf(stderr, "%s did not register on the accessibility bus\n", qPrintable(realReader));
                 return 1;
