@@ -364,6 +364,8 @@ void TCsvTableReader::Read(TCsvTable& table, const Lines& lines, QChar separator
         QStringView rest(lines[size_t(index)]);
         if (header) {
             header = false;
+            // A very wide header would otherwise grow the set many times over.
+            taken.reserve(rest.count(separator) + 1);
             while (!rest.isEmpty()) {
                 if (table.Captions.size() % CaptionsPerReport == CaptionsPerReport - 1)
                     reporter.Part(LinesPart, FieldsPart, index, lineCount);
@@ -376,10 +378,14 @@ void TCsvTableReader::Read(TCsvTable& table, const Lines& lines, QChar separator
                 if (taken.contains(folded)) {
                     int& n = nextNumber[folded];
                     n = std::max(n, 1);
+                    // Folding goes character by character, and digits fold
+                    // to themselves: the numbered name folds to the folded
+                    // caption and the number.
                     QString numberedFolded;
                     do {
-                        unique = caption + QString::number(n++);
-                        numberedFolded = unique.toCaseFolded();
+                        const QString number = QString::number(n++);
+                        unique = caption + number;
+                        numberedFolded = folded + number;
                     } while (taken.contains(numberedFolded));
                     folded = numberedFolded;
                 }
