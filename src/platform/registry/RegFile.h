@@ -14,6 +14,7 @@
    as UTF-16LE with a terminating NUL), so a value of a type this program never
    writes survives a rewrite unchanged. */
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -79,7 +80,7 @@ public:
     explicit RegNode(const QString& name) : m_name(name) {}
 
     const QString& name() const { return m_name; }
-    const QList<RegValue>& values() const { return m_values; }          // in stored order
+    const QList<RegValue>& values() const;                              // in stored order
     const std::vector<RegNode>& children() const { return m_children; } // in stored order
 
     const RegNode* child(const QString& childName) const;
@@ -103,14 +104,30 @@ public:
     // For the reader: the key's header and values as the file holds them,
     // exactly as Serialise would write them, so a save need not write them anew.
     void keepWrittenText(QByteArray text) { m_text = std::move(text); }
+    // For the reader: the key's written text as keepWrittenText takes it, whose
+    // value lines are all plain ASCII names with a plain string or a DWORD,
+    // exactly as Serialise writes them, and no name twice. They are read only
+    // when the values are first asked for: a key of hundreds of thousands of
+    // values that nobody reads costs little more than its bytes.
+    void keepUnreadValues(QByteArray text);
 
 private:
     friend FileText SerialisePieces(const RegNode& root);
     static NameKey Key(const QString& name) { return {name}; }
+    static void ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values,
+                                  QHash<NameKey, qsizetype>& index);
+    // Every use of the values goes through this first.
+    void readUnreadValues() const
+    {
+        if (m_unread) readUnreadValuesNow();
+    }
+    void readUnreadValuesNow() const;
 
     QString m_name;
-    QList<RegValue> m_values;
-    QHash<NameKey, qsizetype> m_valueIndex; // name -> position in m_values
+    // Filled from m_text on first use when m_unread.
+    mutable QList<RegValue> m_values;
+    mutable QHash<NameKey, qsizetype> m_valueIndex; // name -> position in m_values
+    mutable bool m_unread = false;
     std::vector<RegNode> m_children;
     QHash<NameKey, size_t> m_childIndex;    // name -> position in m_children
     // This key's header and values as Serialise last wrote them (empty: to be
