@@ -109,7 +109,15 @@ void appendValue(QString& out, const RegValue& v);
 bool readWrittenValue(const char* begin, const char* stop, RegValue& v);
 } // namespace
 
-void RegNode::keepUnreadValues(QByteArray text)
+QByteArray TextPiece::take()
+{
+    QByteArray out = bytes.data() == owner.constData() && bytes.size() == owner.size() ? std::move(owner)
+                                                                                      : bytes.toByteArray();
+    *this = {};
+    return out;
+}
+
+void RegNode::keepUnreadValues(TextPiece text)
 {
     m_values.clear();
     m_valueIndex.clear();
@@ -120,8 +128,8 @@ void RegNode::keepUnreadValues(QByteArray text)
 void RegNode::readUnreadValuesNow() const
 {
     m_unread = false;
-    const qsizetype header = m_text.indexOf('\n');
-    ReadWrittenValues(QByteArrayView(m_text).sliced(header + 1), m_values, m_valueIndex);
+    const qsizetype header = m_text.bytes.indexOf('\n');
+    ReadWrittenValues(m_text.bytes.sliced(header + 1), m_values, m_valueIndex);
 }
 
 // The lines were checked when the file was read (see keepUnreadValues), so
@@ -160,9 +168,12 @@ bool RegNode::setValue(const RegValue& v)
             // the blank line that ends the key.
             QString line;
             appendValue(line, v);
-            m_text.chop(1);
-            m_text += line.toUtf8();
-            m_text += '\n';
+            // Grown in place once the text is the key's own.
+            QByteArray text = m_text.take();
+            text.chop(1);
+            text += line.toUtf8();
+            text += '\n';
+            m_text = TextPiece(std::move(text));
         }
         return true;
     }
@@ -170,7 +181,7 @@ bool RegNode::setValue(const RegValue& v)
     if (old.type == v.type && old.data == v.data) return false;
     old.type = v.type;
     old.data = v.data;
-    m_text.clear();
+    m_text = {};
     return true;
 }
 
@@ -183,7 +194,7 @@ bool RegNode::removeValue(const QString& valueName)
     m_valueIndex.erase(it);
     m_values.removeAt(at);
     for (qsizetype i = at; i < m_values.size(); ++i) m_valueIndex[Key(m_values[i].name)] = i;
-    m_text.clear();
+    m_text = {};
     return true;
 }
 
@@ -200,7 +211,7 @@ bool RegNode::clearValues()
     if (m_values.isEmpty()) return false;
     m_values.clear();
     m_valueIndex.clear();
-    m_text.clear();
+    m_text = {};
     return true;
 }
 
@@ -431,6 +442,43 @@ bool readWrittenValue(const char* begin, const char* stop, RegValue& v)
 constexpr quint64 kHashStart = 14695981039346656037ull;
 constexpr quint64 kHashFactor = 1099511628211ull;
 
+// Bytes 0x41-0x5A (A-Z) of a word of ASCII characters, as 0x80 each.
+quint64 upperCase(quint64 w)
+{
+    return (w + kOnes * (0x80 - 'A')) & ~(w + kOnes * (0x80 - 'Z' - 1)) & kHighs;
+}
+
+// Whether a word of ASCII characters holds a control character (below 0x20, or 0x7F).
+bool hasControl(quint64 w)
+{
+    return ((~(w + kOnes * (0x80 - 0x20))) | (w + kOnes)) & kHighs;
+}
+
+// The hash of a name of ASCII characters without escapes, its letters folded
+// to lower case; false when it holds a control character.
+bool hashPlainName(const char* p, const char* end, quint64& hash)
+{
+    quint64 h = kHashStart ^ quint64(end - p);
+    const auto mix = [&h](quint64 w) {
+        w |= upperCase(w) >> 2; // 'A' + 0x20 == 'a'
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    for (; end - p >= 8; p += 8) {
+        const quint64 w = load8(p);
+        if (hasControl(w)) return false;
+        mix(w);
+    }
+    if (p != end) {
+        quint64 w = kOnes * 'a'; // the rest of the word, taken for plain letters
+        std::memcpy(&w, p, size_t(end - p));
+        if (hasControl(w)) return false;
+        mix(w);
+    }
+    hash = h;
+    return true;
+}
+
 // Whether a line of ASCII characters (no NUL), with no spaces around it, is a
 // value just as Serialise writes it and as readAsciiValue reads it whole: a
 // plain name (or @) and a plain quoted string or a DWORD in lower-case hex.
@@ -440,8 +488,15 @@ bool isWrittenValueLine(const char* p, const char* stop, quint64& hash)
     hash = kHashStart;
     if (*p == '@') {
         ++p;
+    } else if (*p != '"') {
+        return false;
+    } else if (const char* end = findQuoteOrBackslash(p + 1, stop); end != stop && *end == '"') {
+        // A name without escapes, nearly every one: hashed eight characters
+        // at a time. A name never has escapes in one line and none in
+        // another, so the two ways of hashing never meet.
+        if (end == p + 1 || end - (p + 1) > kMaxValueName || !hashPlainName(p + 1, end, hash)) return false;
+        p = end + 1;
     } else {
-        if (*p != '"') return false;
         qsizetype length = 0;
         for (++p;; ++p) {
             if (p == stop) return false;
@@ -480,7 +535,14 @@ class NameHashes
 public:
     void clear() { m_hashes.clear(); }
     qsizetype count() const { return qsizetype(m_hashes.size()); }
-    void add(quint64 hash) { m_hashes.push_back(hash); }
+    void add(quint64 hash)
+    {
+        // Spread over all bits: the sort below groups by the top ones.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        m_hashes.push_back(hash);
+    }
     bool allDifferent()
     {
         // Sorted by their top 16 bits in one pass (the hashes spread evenly),
@@ -568,7 +630,8 @@ private:
     {
         if (m_unread && !(m_block.ok && m_block.ended && m_names.allDifferent())) readUnreadLines(end);
         if (m_block.node && m_block.ok && m_block.ended) {
-            QByteArray text = m_bytes.mid(m_block.start, end - m_block.start);
+            // A part of the file's bytes, shared with them.
+            TextPiece text(m_bytes, m_block.start, end - m_block.start);
             if (std::exchange(m_unread, false)) m_block.node->keepUnreadValues(std::move(text));
             else m_block.node->keepWrittenText(std::move(text));
         }
@@ -1093,7 +1156,7 @@ FileText SerialisePieces(const RegNode& root)
             text.reserve(estimate);
             for (const RegValue& v : node.values()) appendValueUtf8(text, v);
             text += '\n';
-            node.m_text = std::move(text);
+            node.m_text = TextPiece(std::move(text));
         }
         out.append(node.m_text);
     };
@@ -1113,20 +1176,20 @@ QByteArray Serialise(const RegNode& root)
     return SerialisePieces(root).joined();
 }
 
-void FileText::append(const QByteArray& piece)
+void FileText::append(const TextPiece& piece)
 {
     if (piece.isEmpty()) return;
     m_pieces.append(piece);
-    m_size += piece.size();
+    m_size += piece.bytes.size();
     m_ends.append(m_size);
 }
 
 QByteArray FileText::joined() const
 {
-    if (m_pieces.size() == 1) return m_pieces.front();
+    if (m_pieces.size() == 1) return TextPiece(m_pieces.front()).take();
     QByteArray out;
     out.reserve(m_size);
-    for (const QByteArray& piece : m_pieces) out += piece;
+    for (const TextPiece& piece : m_pieces) out += piece.bytes;
     return out;
 }
 
@@ -1136,9 +1199,10 @@ bool FileText::matches(qsizetype offset, QByteArrayView bytes) const
     // The first piece that ends after offset, then on through the pieces.
     qsizetype i = std::upper_bound(m_ends.cbegin(), m_ends.cend(), offset) - m_ends.cbegin();
     while (!bytes.isEmpty()) {
-        const qsizetype start = m_ends[i] - m_pieces[i].size();
+        const QByteArrayView piece = m_pieces[i].bytes;
+        const qsizetype start = m_ends[i] - piece.size();
         const qsizetype n = std::min(bytes.size(), m_ends[i] - offset);
-        if (std::memcmp(m_pieces[i].constData() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
+        if (std::memcmp(piece.data() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
         bytes = bytes.sliced(n);
         offset += n;
         ++i;

@@ -55,6 +55,31 @@ namespace RegFile {
 
 class RegNode;
 class FileText;
+
+// Bytes within a byte array that they keep alive by sharing it (a byte array
+// is never changed while shared): a key read from a file keeps its text as a
+// part of the file's bytes, not as a copy of them.
+struct TextPiece
+{
+    QByteArray owner;
+    QByteArrayView bytes; // within owner
+
+    TextPiece() = default;
+    explicit TextPiece(QByteArray whole) : owner(std::move(whole)), bytes(owner) {}
+    TextPiece(const QByteArray& whole, qsizetype from, qsizetype size)
+        : owner(whole), bytes(QByteArrayView(owner).sliced(from, size)) {}
+    TextPiece(const TextPiece& other) : owner(other.owner), bytes(other.bytes) {}
+    TextPiece& operator=(const TextPiece& other)
+    {
+        owner = other.owner;
+        bytes = other.bytes;
+        return *this;
+    }
+    bool isEmpty() const { return bytes.isEmpty(); }
+    // The bytes as an array of their own, taken from this piece (which is left
+    // empty) without a copy when they are the whole of the owner.
+    QByteArray take();
+};
 FileText SerialisePieces(const RegNode& root);
 
 // Names compare without case, as the Windows registry does, and keep the
@@ -103,13 +128,13 @@ public:
     void reserveValues(qsizetype count);
     // For the reader: the key's header and values as the file holds them,
     // exactly as Serialise would write them, so a save need not write them anew.
-    void keepWrittenText(QByteArray text) { m_text = std::move(text); }
+    void keepWrittenText(TextPiece text) { m_text = std::move(text); }
     // For the reader: the key's written text as keepWrittenText takes it, whose
     // value lines are all plain ASCII names with a plain string or a DWORD,
     // exactly as Serialise writes them, and no name twice. They are read only
     // when the values are first asked for: a key of hundreds of thousands of
     // values that nobody reads costs little more than its bytes.
-    void keepUnreadValues(QByteArray text);
+    void keepUnreadValues(TextPiece text);
 
 private:
     friend FileText SerialisePieces(const RegNode& root);
@@ -133,7 +158,7 @@ private:
     // This key's header and values as Serialise last wrote them (empty: to be
     // written anew). Saving a tree again then costs only for the keys whose
     // values changed, however many values the others hold.
-    mutable QByteArray m_text;
+    mutable TextPiece m_text;
 };
 
 // Strings in the registry's form: UTF-16LE with a terminating NUL.
@@ -174,9 +199,10 @@ class FileText
 {
 public:
     FileText() = default;
-    explicit FileText(const QByteArray& whole) { append(whole); }
-    void append(const QByteArray& piece);
-    const QList<QByteArray>& pieces() const { return m_pieces; }
+    explicit FileText(const QByteArray& whole) { append(TextPiece(whole)); }
+    void append(const TextPiece& piece);
+    void append(const QByteArray& piece) { append(TextPiece(piece)); }
+    const QList<TextPiece>& pieces() const { return m_pieces; }
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     void clear() { *this = {}; }
@@ -186,7 +212,7 @@ public:
     bool operator==(QByteArrayView bytes) const { return bytes.size() == m_size && matches(0, bytes); }
 
 private:
-    QList<QByteArray> m_pieces;
+    QList<TextPiece> m_pieces;
     QList<qsizetype> m_ends; // where each piece ends in the text
     qsizetype m_size = 0;
 };
