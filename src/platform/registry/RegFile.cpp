@@ -420,15 +420,17 @@ bool isAsciiText(const char* p, const char* stop)
     return true;
 }
 
-// The first '"' or '\\' at or after p, or stop.
+// The first '"' or '\\' at or after p, or the first byte that is no ASCII
+// character (a NUL, or a byte of a multi-byte character), or stop.
 const char* findQuoteOrBackslash(const char* p, const char* stop)
 {
     for (; stop - p >= 8; p += 8) {
-        const quint64 q = load8(p) ^ (kOnes * '"');
-        const quint64 b = load8(p) ^ (kOnes * '\\');
-        if ((((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHighs) break;
+        const quint64 w = load8(p);
+        const quint64 q = w ^ (kOnes * '"');
+        const quint64 b = w ^ (kOnes * '\\');
+        if ((((q - kOnes) & ~q) | ((b - kOnes) & ~b) | ((w - kOnes) | w)) & kHighs) break;
     }
-    while (p != stop && *p != '"' && *p != '\\') ++p;
+    while (p != stop && *p > 0 && *p != '"' && *p != '\\') ++p;
     return p;
 }
 
@@ -479,9 +481,9 @@ bool hashPlainName(const char* p, const char* end, quint64& hash)
     return true;
 }
 
-// Whether a line of ASCII characters (no NUL), with no spaces around it, is a
-// value just as Serialise writes it and as readAsciiValue reads it whole: a
-// plain name (or @) and a plain quoted string or a DWORD in lower-case hex.
+// Whether a line is a value just as Serialise writes it (ASCII characters
+// only, no spaces around it) and as readAsciiValue reads it whole: a plain
+// name (or @) and a plain quoted string or a DWORD in lower-case hex.
 // hash: its name, for telling a name met twice.
 bool isWrittenValueLine(const char* p, const char* stop, quint64& hash)
 {
@@ -519,7 +521,7 @@ bool isWrittenValueLine(const char* p, const char* stop, quint64& hash)
     if (*p == '"') {
         for (p = findQuoteOrBackslash(p + 1, stop); p != stop && *p == '\\'; p = findQuoteOrBackslash(p + 1, stop))
             if (++p == stop || (*p != '\\' && *p != '"')) return false;
-        return p != stop && p + 1 == stop;
+        return p != stop && *p == '"' && p + 1 == stop;
     }
     if (stop - p != 14 || std::memcmp(p, "dword:", 6) != 0) return false;
     for (p += 6; p != stop; ++p)
@@ -669,8 +671,9 @@ private:
 
     qsizetype lineEnd(qsizetype start) const
     {
-        const qsizetype end = m_bytes.indexOf('\n', start);
-        return end < 0 ? m_bytes.size() : end;
+        const char* const from = m_bytes.constData() + start;
+        const void* end = std::memchr(from, '\n', size_t(m_bytes.size() - start));
+        return end ? static_cast<const char*>(end) - m_bytes.constData() : m_bytes.size();
     }
 
     void problem(qsizetype number, const char* what)
@@ -711,6 +714,15 @@ private:
         const char* begin = m_bytes.constData() + start;
         const char* stop = m_bytes.constData() + end;
         if (stop - begin > kMaxLine) return false;
+        if (m_unread && !m_block.ended && begin != stop && (*begin == '"' || *begin == '@')) {
+            // Only checked and passed over while the key's lines are just
+            // what writing it gives; the key reads them when first asked.
+            quint64 hash;
+            if (isWrittenValueLine(begin, stop, hash)) {
+                m_names.add(hash);
+                return true;
+            }
+        }
         if (!isAsciiText(begin, stop)) return false; // a NUL, or a byte of a multi-byte character
         const char* const rawBegin = begin;
         const char* const rawStop = stop;
@@ -729,13 +741,6 @@ private:
         }
         if (*begin != '"' && *begin != '@') return false;
         if (m_unread) {
-            // Only checked and passed over while the key's lines are just
-            // what writing it gives; the key reads them when first asked.
-            quint64 hash;
-            if (exact && !m_block.ended && isWrittenValueLine(begin, stop, hash)) {
-                m_names.add(hash);
-                return true;
-            }
             readUnreadLines(m_start);
             m_current->reserveValues(valueLinesAhead());
         }
