@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace RegFile {
@@ -68,11 +69,14 @@ struct TextPiece
     explicit TextPiece(QByteArray whole) : owner(std::move(whole)), bytes(owner) {}
     TextPiece(const QByteArray& whole, qsizetype from, qsizetype size)
         : owner(whole), bytes(QByteArrayView(owner).sliced(from, size)) {}
-    TextPiece(const TextPiece& other) : owner(other.owner), bytes(other.bytes) {}
-    TextPiece& operator=(const TextPiece& other)
+    TextPiece(const TextPiece&) = default;
+    TextPiece& operator=(const TextPiece&) = default;
+    // A piece moved from is left empty, not viewing bytes it no longer holds.
+    TextPiece(TextPiece&& other) noexcept : owner(std::move(other.owner)), bytes(std::exchange(other.bytes, {})) {}
+    TextPiece& operator=(TextPiece&& other) noexcept
     {
-        owner = other.owner;
-        bytes = other.bytes;
+        owner = std::move(other.owner);
+        bytes = std::exchange(other.bytes, {});
         return *this;
     }
     bool isEmpty() const { return bytes.isEmpty(); }
