@@ -757,7 +757,6 @@ private:
         return true;
     }
 
-
     // ---- any line ----
 
     // exact: the line is the header alone, without spaces or a carriage return.
