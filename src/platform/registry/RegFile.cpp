@@ -91,18 +91,73 @@ RegNode& RegNode::ensure(const QStringList& path)
     return *node;
 }
 
+const QList<RegValue>& RegNode::values() const
+{
+    readUnreadValues();
+    return m_values;
+}
+
 const RegValue* RegNode::value(const QString& valueName) const
 {
+    readUnreadValues();
     const auto it = m_valueIndex.constFind(Key(valueName));
     return it == m_valueIndex.cend() ? nullptr : &m_values[*it];
 }
 
 namespace {
 void appendValue(QString& out, const RegValue& v);
+bool readWrittenValue(const char* begin, const char* stop, RegValue& v);
+} // namespace
+
+QByteArray TextPiece::take()
+{
+    QByteArray out = bytes.data() == owner.constData() && bytes.size() == owner.size() ? std::move(owner)
+                                                                                      : bytes.toByteArray();
+    *this = {};
+    return out;
+}
+
+void RegNode::keepUnreadValues(TextPiece text)
+{
+    m_values.clear();
+    m_valueIndex.clear();
+    m_text = std::move(text);
+    m_unread = true;
+}
+
+void RegNode::readUnreadValuesNow() const
+{
+    m_unread = false;
+    const qsizetype header = m_text.bytes.indexOf('\n');
+    ReadWrittenValues(m_text.bytes.sliced(header + 1), m_values, m_valueIndex);
+}
+
+// The lines were checked when the file was read (see keepUnreadValues), so
+// each is a value of its own and none is a problem.
+void RegNode::ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values, QHash<NameKey, qsizetype>& index)
+{
+    const qsizetype count = std::count(lines.begin(), lines.end(), '\n') + 1;
+    values.reserve(values.size() + count);
+    index.reserve(values.size() + count);
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    while (p != end) {
+        const void* newline = std::memchr(p, '\n', size_t(end - p));
+        const char* const stop = newline ? static_cast<const char*>(newline) : end;
+        if (stop != p) {
+            RegValue v;
+            if (readWrittenValue(p, stop, v)) {
+                index.insert(Key(v.name), values.size());
+                values.append(std::move(v));
+            }
+        }
+        p = newline ? stop + 1 : end;
+    }
 }
 
 bool RegNode::setValue(const RegValue& v)
 {
+    readUnreadValues();
     const NameKey key = Key(v.name);
     const auto it = m_valueIndex.constFind(key);
     if (it == m_valueIndex.cend()) {
@@ -113,9 +168,12 @@ bool RegNode::setValue(const RegValue& v)
             // the blank line that ends the key.
             QString line;
             appendValue(line, v);
-            m_text.chop(1);
-            m_text += line.toUtf8();
-            m_text += '\n';
+            // Grown in place once the text is the key's own.
+            QByteArray text = m_text.take();
+            text.chop(1);
+            text += line.toUtf8();
+            text += '\n';
+            m_text = TextPiece(std::move(text));
         }
         return true;
     }
@@ -123,34 +181,37 @@ bool RegNode::setValue(const RegValue& v)
     if (old.type == v.type && old.data == v.data) return false;
     old.type = v.type;
     old.data = v.data;
-    m_text.clear();
+    m_text = {};
     return true;
 }
 
 bool RegNode::removeValue(const QString& valueName)
 {
+    readUnreadValues();
     const auto it = m_valueIndex.constFind(Key(valueName));
     if (it == m_valueIndex.cend()) return false;
     const qsizetype at = *it;
     m_valueIndex.erase(it);
     m_values.removeAt(at);
     for (qsizetype i = at; i < m_values.size(); ++i) m_valueIndex[Key(m_values[i].name)] = i;
-    m_text.clear();
+    m_text = {};
     return true;
 }
 
 void RegNode::reserveValues(qsizetype count)
 {
+    readUnreadValues();
     m_values.reserve(m_values.size() + count);
     m_valueIndex.reserve(m_values.size() + count);
 }
 
 bool RegNode::clearValues()
 {
+    readUnreadValues();
     if (m_values.isEmpty()) return false;
     m_values.clear();
     m_valueIndex.clear();
-    m_text.clear();
+    m_text = {};
     return true;
 }
 
@@ -258,6 +319,259 @@ bool looksLikeHexContinuation(const QString& line)
     return any;
 }
 
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A quoted text at p ("..." with \\ and \" escaped); p ends after it.
+bool readAsciiQuoted(const char*& p, const char* stop, QString& out)
+{
+    if (p == stop || *p != '"') return false;
+    const char* from = ++p;
+    bool escaped = false;
+    for (; p != stop && *p != '"'; ++p) {
+        if (*p != '\\') continue;
+        if (++p == stop || (*p != '\\' && *p != '"')) return false;
+        escaped = true;
+    }
+    if (p == stop) return false;
+    if (!escaped) {
+        out = QString::fromLatin1(from, p - from);
+    } else {
+        QByteArray text;
+        for (const char* q = from; q != p; ++q) {
+            if (*q == '\\') ++q;
+            text += *q;
+        }
+        out = QString::fromLatin1(text);
+    }
+    ++p;
+    return true;
+}
+
+enum class Ascii { Read, Bad, Other };
+
+// written: cleared unless the line is just what writing the value gives.
+Ascii readAsciiValue(const char* p, const char* stop, RegValue& v, bool& written)
+{
+    if (*p == '@') ++p;
+    else if (!readAsciiQuoted(p, stop, v.name) || !IsValidValueName(v.name)) return Ascii::Bad;
+    if (v.name.isEmpty() && p[-1] == '"') written = false; // "" is written as @
+    const char* const afterName = p;
+    while (p != stop && isAsciiSpace(*p)) ++p;
+    if (p == stop || *p != '=') return Ascii::Bad;
+    ++p;
+    const char* const afterEquals = p;
+    while (p != stop && isAsciiSpace(*p)) ++p;
+    if (p != afterEquals || afterEquals != afterName + 1) written = false;
+    if (p != stop && *p == '"') {
+        QString text;
+        if (!readAsciiQuoted(p, stop, text)) return Ascii::Bad;
+        while (p != stop && isAsciiSpace(*p)) ++p;
+        if (p != stop) return Ascii::Bad;
+        v.type = REG_SZ;
+        v.data = EncodeString(text);
+        return Ascii::Read;
+    }
+    if (stop - p >= 6 && QByteArrayView(p, 6).compare("dword:", Qt::CaseInsensitive) == 0) {
+        if (QByteArrayView(p, 6) != "dword:") written = false;
+        p += 6;
+        if (p != stop && isAsciiSpace(*p)) written = false;
+        while (p != stop && isAsciiSpace(*p)) ++p;
+        if (stop - p != 8) return Ascii::Bad;
+        quint32 n = 0;
+        for (; p != stop; ++p) {
+            const char c = *p;
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                                   : -1;
+            if (digit < 0) return Ascii::Bad;
+            if (c >= 'A' && c <= 'F') written = false;
+            n = n << 4 | quint32(digit);
+        }
+        v.type = REG_DWORD;
+        v.data.resize(4);
+        qToLittleEndian<quint32>(n, v.data.data());
+        return Ascii::Read;
+    }
+    return Ascii::Other; // hex values, which may go on over the next lines
+}
+
+// Eight bytes at a time, the bytes of a line are looked at as the loops that
+// follow them would: a value's line is some 70 characters.
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighs = 0x8080808080808080ull;
+
+quint64 load8(const char* p)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Whether no byte is NUL or above 0x7F (a byte of a multi-byte character).
+bool isAsciiText(const char* p, const char* stop)
+{
+    for (; stop - p >= 8; p += 8) {
+        const quint64 w = load8(p);
+        if (((w - kOnes) | w) & kHighs) break;
+    }
+    for (; p != stop; ++p)
+        if (*p <= 0) return false;
+    return true;
+}
+
+// The first '"' or '\\' at or after p, or the first byte that is no ASCII
+// character (a NUL, or a byte of a multi-byte character), or stop.
+const char* findQuoteOrBackslash(const char* p, const char* stop)
+{
+    for (; stop - p >= 8; p += 8) {
+        const quint64 w = load8(p);
+        const quint64 q = w ^ (kOnes * '"');
+        const quint64 b = w ^ (kOnes * '\\');
+        if ((((q - kOnes) & ~q) | ((b - kOnes) & ~b) | ((w - kOnes) | w)) & kHighs) break;
+    }
+    while (p != stop && *p > 0 && *p != '"' && *p != '\\') ++p;
+    return p;
+}
+
+bool readWrittenValue(const char* begin, const char* stop, RegValue& v)
+{
+    bool written = true;
+    return readAsciiValue(begin, stop, v, written) == Ascii::Read;
+}
+
+// FNV-1a over a name's characters, folded as names compare.
+constexpr quint64 kHashStart = 14695981039346656037ull;
+constexpr quint64 kHashFactor = 1099511628211ull;
+
+// Bytes 0x41-0x5A (A-Z) of a word of ASCII characters, as 0x80 each.
+quint64 upperCase(quint64 w)
+{
+    return (w + kOnes * (0x80 - 'A')) & ~(w + kOnes * (0x80 - 'Z' - 1)) & kHighs;
+}
+
+// Whether a word of ASCII characters holds a control character (below 0x20, or 0x7F).
+bool hasControl(quint64 w)
+{
+    return ((~(w + kOnes * (0x80 - 0x20))) | (w + kOnes)) & kHighs;
+}
+
+// The hash of a name of ASCII characters without escapes, its letters folded
+// to lower case; false when it holds a control character.
+bool hashPlainName(const char* p, const char* end, quint64& hash)
+{
+    quint64 h = kHashStart ^ quint64(end - p);
+    const auto mix = [&h](quint64 w) {
+        w |= upperCase(w) >> 2; // 'A' + 0x20 == 'a'
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    for (; end - p >= 8; p += 8) {
+        const quint64 w = load8(p);
+        if (hasControl(w)) return false;
+        mix(w);
+    }
+    if (p != end) {
+        quint64 w = kOnes * 'a'; // the rest of the word, taken for plain letters
+        std::memcpy(&w, p, size_t(end - p));
+        if (hasControl(w)) return false;
+        mix(w);
+    }
+    hash = h;
+    return true;
+}
+
+// Whether a line is a value just as Serialise writes it (ASCII characters
+// only, no spaces around it) and as readAsciiValue reads it whole: a plain
+// name (or @) and a plain quoted string or a DWORD in lower-case hex.
+// hash: its name, for telling a name met twice.
+bool isWrittenValueLine(const char* p, const char* stop, quint64& hash)
+{
+    hash = kHashStart;
+    if (*p == '@') {
+        ++p;
+    } else if (*p != '"') {
+        return false;
+    } else if (const char* end = findQuoteOrBackslash(p + 1, stop); end != stop && *end == '"') {
+        // A name without escapes, nearly every one: hashed eight characters
+        // at a time. A name never has escapes in one line and none in
+        // another, so the two ways of hashing never meet.
+        if (end == p + 1 || end - (p + 1) > kMaxValueName || !hashPlainName(p + 1, end, hash)) return false;
+        p = end + 1;
+    } else {
+        qsizetype length = 0;
+        for (++p;; ++p) {
+            if (p == stop) return false;
+            char c = *p;
+            if (c == '"') break;
+            if (c == '\\') {
+                if (++p == stop || (*p != '\\' && *p != '"')) return false;
+                c = *p;
+            } else if (c < 0x20 || c == 0x7f) {
+                return false; // not a plain name: readAsciiValue finds it bad
+            }
+            if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+            hash = (hash ^ uchar(c)) * kHashFactor;
+            ++length;
+        }
+        ++p;
+        if (length == 0 || length > kMaxValueName) return false; // "" is written as @
+    }
+    if (p == stop || *p != '=' || ++p == stop) return false;
+    if (*p == '"') {
+        for (p = findQuoteOrBackslash(p + 1, stop); p != stop && *p == '\\'; p = findQuoteOrBackslash(p + 1, stop))
+            if (++p == stop || (*p != '\\' && *p != '"')) return false;
+        return p != stop && *p == '"' && p + 1 == stop;
+    }
+    if (stop - p != 14 || std::memcmp(p, "dword:", 6) != 0) return false;
+    for (p += 6; p != stop; ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+    return true;
+}
+
+// The names of one key's values as hashes, without a string for each: two
+// names of one hash are taken for the same name (the key is then read in
+// full, which tells for sure).
+class NameHashes
+{
+public:
+    void clear() { m_hashes.clear(); }
+    qsizetype count() const { return qsizetype(m_hashes.size()); }
+    void add(quint64 hash)
+    {
+        // Spread over all bits: the sort below groups by the top ones.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        m_hashes.push_back(hash);
+    }
+    bool allDifferent()
+    {
+        // Sorted by their top 16 bits in one pass (the hashes spread evenly),
+        // then each group of the same top bits on its own.
+        constexpr size_t kGroups = 1 << 16;
+        if (m_hashes.size() < kGroups) {
+            std::sort(m_hashes.begin(), m_hashes.end());
+            return std::adjacent_find(m_hashes.begin(), m_hashes.end()) == m_hashes.end();
+        }
+        std::vector<quint32> starts(kGroups + 1, 0);
+        for (const quint64 hash : m_hashes) ++starts[(hash >> 48) + 1];
+        for (size_t i = 1; i <= kGroups; ++i) starts[i] += starts[i - 1];
+        std::vector<quint64> sorted(m_hashes.size());
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (const quint64 hash : m_hashes) sorted[next[hash >> 48]++] = hash;
+        for (size_t i = 0; i < kGroups; ++i) {
+            const auto first = sorted.begin() + starts[i], last = sorted.begin() + starts[i + 1];
+            std::sort(first, last);
+            if (std::adjacent_find(first, last) != last) return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<quint64> m_hashes;
+};
+
 // Walks the lines one after another without an index of them, so a file of
 // millions of short lines costs no memory beyond its own bytes.
 class Parser
@@ -275,7 +589,7 @@ public:
             if (m_number > 0 && readAsciiLine(m_start, end)) continue;
             QString line;
             if (!lineText(m_start, end, line)) {
-                m_block.ok = false;
+                spoil();
                 continue;
             }
             if (m_number == 0) {
@@ -289,7 +603,7 @@ public:
                 readHeader(t, t.size() == end - m_start);
                 continue;
             }
-            m_block.ok = false;
+            spoil();
             if (t.isEmpty() || t.startsWith(u';')) continue;
             if (t.startsWith(u'"') || t.startsWith(u'@')) readValue(t);
             else problem(m_number, "unrecognised line");
@@ -316,15 +630,50 @@ private:
 
     void endBlock(qsizetype end)
     {
-        if (m_block.node && m_block.ok && m_block.ended)
-            m_block.node->keepWrittenText(m_bytes.mid(m_block.start, end - m_block.start));
+        if (m_unread && !(m_block.ok && m_block.ended && m_names.allDifferent())) readUnreadLines(end);
+        if (m_block.node && m_block.ok && m_block.ended) {
+            // A part of the file's bytes, shared with them.
+            TextPiece text(m_bytes, m_block.start, end - m_block.start);
+            if (std::exchange(m_unread, false)) m_block.node->keepUnreadValues(std::move(text));
+            else m_block.node->keepWrittenText(std::move(text));
+        }
         m_block = {};
+    }
+
+    // The key's text is no longer just what writing it gives.
+    void spoil()
+    {
+        readUnreadLines(m_start);
+        m_block.ok = false;
+    }
+
+    // Reads the value lines passed over so far (up to the line at end) into
+    // the key, as they would have been read one by one: something in the rest
+    // of the block needs them read in their place, before its own values, or
+    // a name may be there twice.
+    void readUnreadLines(qsizetype end)
+    {
+        if (!std::exchange(m_unread, false)) return;
+        const char* p = m_bytes.constData() + lineEnd(m_block.start) + 1;
+        const char* const stop = m_bytes.constData() + std::min(end, m_bytes.size());
+        m_block.node->reserveValues(m_names.count());
+        while (p < stop) {
+            const char* const newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p)));
+            const char* const lineStop = newline ? newline : stop;
+            RegValue v;
+            if (lineStop != p && readWrittenValue(p, lineStop, v)) {
+                if (m_block.node->value(v.name)) m_block.ok = false;
+                m_block.node->setValue(v);
+            }
+            p = lineStop + 1;
+        }
     }
 
     qsizetype lineEnd(qsizetype start) const
     {
-        const qsizetype end = m_bytes.indexOf('\n', start);
-        return end < 0 ? m_bytes.size() : end;
+        const char* const from = m_bytes.constData() + start;
+        const void* end = std::memchr(from, '\n', size_t(m_bytes.size() - start));
+        return end ? static_cast<const char*>(end) - m_bytes.constData() : m_bytes.size();
     }
 
     void problem(qsizetype number, const char* what)
@@ -360,15 +709,21 @@ private:
     // of it into a string of its own; the result is what the general reading
     // below gives for the same line. Returns false for a line it leaves to that.
 
-    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
     bool readAsciiLine(qsizetype start, qsizetype end)
     {
         const char* begin = m_bytes.constData() + start;
         const char* stop = m_bytes.constData() + end;
         if (stop - begin > kMaxLine) return false;
-        for (const char* p = begin; p != stop; ++p)
-            if (*p <= 0) return false; // NUL, or a byte of a multi-byte character
+        if (m_unread && !m_block.ended && begin != stop && (*begin == '"' || *begin == '@')) {
+            // Only checked and passed over while the key's lines are just
+            // what writing it gives; the key reads them when first asked.
+            quint64 hash;
+            if (isWrittenValueLine(begin, stop, hash)) {
+                m_names.add(hash);
+                return true;
+            }
+        }
+        if (!isAsciiText(begin, stop)) return false; // a NUL, or a byte of a multi-byte character
         const char* const rawBegin = begin;
         const char* const rawStop = stop;
         while (begin != stop && isAsciiSpace(*begin)) ++begin;
@@ -376,101 +731,30 @@ private:
         const bool exact = begin == rawBegin && stop == rawStop;
         if (begin == stop) {
             // The one blank line that ends a key.
-            if (!exact || m_block.ended) m_block.ok = false;
+            if (!exact || m_block.ended) spoil();
             m_block.ended = true;
             return true;
         }
         if (*begin == ';') {
-            m_block.ok = false;
+            spoil();
             return true;
         }
         if (*begin != '"' && *begin != '@') return false;
+        if (m_unread) {
+            readUnreadLines(m_start);
+            m_current->reserveValues(valueLinesAhead());
+        }
         RegValue v;
         bool written = exact;
         switch (readAsciiValue(begin, stop, v, written)) {
         case Ascii::Other: return false;
-        case Ascii::Bad: m_block.ok = false; problem(m_number, "bad value"); return true;
+        case Ascii::Bad: spoil(); problem(m_number, "bad value"); return true;
         case Ascii::Read: break;
         }
-        if (m_block.ok && (!written || m_block.ended || m_current->value(v.name))) m_block.ok = false;
+        if (m_block.ok && (!written || m_block.ended || m_current->value(v.name))) spoil();
         if (m_key == Key::None) problem(m_number, "value outside any key");
         else if (m_key == Key::Good) m_current->setValue(v);
         return true;
-    }
-
-    // A quoted text at p ("..." with \\ and \" escaped); p ends after it.
-    static bool readAsciiQuoted(const char*& p, const char* stop, QString& out)
-    {
-        if (p == stop || *p != '"') return false;
-        const char* from = ++p;
-        bool escaped = false;
-        for (; p != stop && *p != '"'; ++p) {
-            if (*p != '\\') continue;
-            if (++p == stop || (*p != '\\' && *p != '"')) return false;
-            escaped = true;
-        }
-        if (p == stop) return false;
-        if (!escaped) {
-            out = QString::fromLatin1(from, p - from);
-        } else {
-            QByteArray text;
-            for (const char* q = from; q != p; ++q) {
-                if (*q == '\\') ++q;
-                text += *q;
-            }
-            out = QString::fromLatin1(text);
-        }
-        ++p;
-        return true;
-    }
-
-    enum class Ascii { Read, Bad, Other };
-
-    // written: cleared unless the line is just what writing the value gives.
-    Ascii readAsciiValue(const char* p, const char* stop, RegValue& v, bool& written)
-    {
-        if (*p == '@') ++p;
-        else if (!readAsciiQuoted(p, stop, v.name) || !IsValidValueName(v.name)) return Ascii::Bad;
-        if (v.name.isEmpty() && p[-1] == '"') written = false; // "" is written as @
-        const char* const afterName = p;
-        while (p != stop && isAsciiSpace(*p)) ++p;
-        if (p == stop || *p != '=') return Ascii::Bad;
-        ++p;
-        const char* const afterEquals = p;
-        while (p != stop && isAsciiSpace(*p)) ++p;
-        if (p != afterEquals || afterEquals != afterName + 1) written = false;
-        if (p != stop && *p == '"') {
-            QString text;
-            if (!readAsciiQuoted(p, stop, text)) return Ascii::Bad;
-            while (p != stop && isAsciiSpace(*p)) ++p;
-            if (p != stop) return Ascii::Bad;
-            v.type = REG_SZ;
-            v.data = EncodeString(text);
-            return Ascii::Read;
-        }
-        if (stop - p >= 6 && QByteArrayView(p, 6).compare("dword:", Qt::CaseInsensitive) == 0) {
-            if (QByteArrayView(p, 6) != "dword:") written = false;
-            p += 6;
-            if (p != stop && isAsciiSpace(*p)) written = false;
-            while (p != stop && isAsciiSpace(*p)) ++p;
-            if (stop - p != 8) return Ascii::Bad;
-            quint32 n = 0;
-            for (; p != stop; ++p) {
-                const char c = *p;
-                const int digit = c >= '0' && c <= '9' ? c - '0'
-                    : c >= 'a' && c <= 'f'             ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F'             ? c - 'A' + 10
-                                                       : -1;
-                if (digit < 0) return Ascii::Bad;
-                if (c >= 'A' && c <= 'F') written = false;
-                n = n << 4 | quint32(digit);
-            }
-            v.type = REG_DWORD;
-            v.data.resize(4);
-            qToLittleEndian<quint32>(n, v.data.data());
-            return Ascii::Read;
-        }
-        return Ascii::Other; // hex values, which may go on over the next lines
     }
 
     // ---- any line ----
@@ -497,6 +781,9 @@ private:
             m_block.node = m_current;
             m_block.start = m_start;
             m_block.ok = true;
+            m_unread = true;
+            m_names.clear();
+            return;
         }
         m_current->reserveValues(valueLinesAhead());
     }
@@ -611,6 +898,9 @@ private:
     const bool m_ansi;
     const bool m_keepText;
     Block m_block;
+    // The block's value lines are passed over unread (see readAsciiLine).
+    bool m_unread = false;
+    NameHashes m_names; // of the values passed over
     qsizetype m_start = 0;  // of the line being read
     qsizetype m_next = 0;   // start of the line after it (and after its continuations)
     qsizetype m_number = 0; // of the line being read, from 0
@@ -870,7 +1160,7 @@ FileText SerialisePieces(const RegNode& root)
             text.reserve(estimate);
             for (const RegValue& v : node.values()) appendValueUtf8(text, v);
             text += '\n';
-            node.m_text = std::move(text);
+            node.m_text = TextPiece(std::move(text));
         }
         out.append(node.m_text);
     };
@@ -890,20 +1180,20 @@ QByteArray Serialise(const RegNode& root)
     return SerialisePieces(root).joined();
 }
 
-void FileText::append(const QByteArray& piece)
+void FileText::append(const TextPiece& piece)
 {
     if (piece.isEmpty()) return;
     m_pieces.append(piece);
-    m_size += piece.size();
+    m_size += piece.bytes.size();
     m_ends.append(m_size);
 }
 
 QByteArray FileText::joined() const
 {
-    if (m_pieces.size() == 1) return m_pieces.front();
+    if (m_pieces.size() == 1) return TextPiece(m_pieces.front()).take();
     QByteArray out;
     out.reserve(m_size);
-    for (const QByteArray& piece : m_pieces) out += piece;
+    for (const TextPiece& piece : m_pieces) out += piece.bytes;
     return out;
 }
 
@@ -913,9 +1203,10 @@ bool FileText::matches(qsizetype offset, QByteArrayView bytes) const
     // The first piece that ends after offset, then on through the pieces.
     qsizetype i = std::upper_bound(m_ends.cbegin(), m_ends.cend(), offset) - m_ends.cbegin();
     while (!bytes.isEmpty()) {
-        const qsizetype start = m_ends[i] - m_pieces[i].size();
+        const QByteArrayView piece = m_pieces[i].bytes;
+        const qsizetype start = m_ends[i] - piece.size();
         const qsizetype n = std::min(bytes.size(), m_ends[i] - offset);
-        if (std::memcmp(m_pieces[i].constData() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
+        if (std::memcmp(piece.data() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
         bytes = bytes.sliced(n);
         offset += n;
         ++i;

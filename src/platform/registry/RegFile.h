@@ -14,10 +14,12 @@
    as UTF-16LE with a terminating NUL), so a value of a type this program never
    writes survives a rewrite unchanged. */
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace RegFile {
@@ -54,6 +56,34 @@ namespace RegFile {
 
 class RegNode;
 class FileText;
+
+// Bytes within a byte array that they keep alive by sharing it (a byte array
+// is never changed while shared): a key read from a file keeps its text as a
+// part of the file's bytes, not as a copy of them.
+struct TextPiece
+{
+    QByteArray owner;
+    QByteArrayView bytes; // within owner
+
+    TextPiece() = default;
+    explicit TextPiece(QByteArray whole) : owner(std::move(whole)), bytes(owner) {}
+    TextPiece(const QByteArray& whole, qsizetype from, qsizetype size)
+        : owner(whole), bytes(QByteArrayView(owner).sliced(from, size)) {}
+    TextPiece(const TextPiece&) = default;
+    TextPiece& operator=(const TextPiece&) = default;
+    // A piece moved from is left empty, not viewing bytes it no longer holds.
+    TextPiece(TextPiece&& other) noexcept : owner(std::move(other.owner)), bytes(std::exchange(other.bytes, {})) {}
+    TextPiece& operator=(TextPiece&& other) noexcept
+    {
+        owner = std::move(other.owner);
+        bytes = std::exchange(other.bytes, {});
+        return *this;
+    }
+    bool isEmpty() const { return bytes.isEmpty(); }
+    // The bytes as an array of their own, taken from this piece (which is left
+    // empty) without a copy when they are the whole of the owner.
+    QByteArray take();
+};
 FileText SerialisePieces(const RegNode& root);
 
 // Names compare without case, as the Windows registry does, and keep the
@@ -79,7 +109,7 @@ public:
     explicit RegNode(const QString& name) : m_name(name) {}
 
     const QString& name() const { return m_name; }
-    const QList<RegValue>& values() const { return m_values; }          // in stored order
+    const QList<RegValue>& values() const;                              // in stored order
     const std::vector<RegNode>& children() const { return m_children; } // in stored order
 
     const RegNode* child(const QString& childName) const;
@@ -102,21 +132,37 @@ public:
     void reserveValues(qsizetype count);
     // For the reader: the key's header and values as the file holds them,
     // exactly as Serialise would write them, so a save need not write them anew.
-    void keepWrittenText(QByteArray text) { m_text = std::move(text); }
+    void keepWrittenText(TextPiece text) { m_text = std::move(text); }
+    // For the reader: the key's written text as keepWrittenText takes it, whose
+    // value lines are all plain ASCII names with a plain string or a DWORD,
+    // exactly as Serialise writes them, and no name twice. They are read only
+    // when the values are first asked for: a key of hundreds of thousands of
+    // values that nobody reads costs little more than its bytes.
+    void keepUnreadValues(TextPiece text);
 
 private:
     friend FileText SerialisePieces(const RegNode& root);
     static NameKey Key(const QString& name) { return {name}; }
+    static void ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values,
+                                  QHash<NameKey, qsizetype>& index);
+    // Every use of the values goes through this first.
+    void readUnreadValues() const
+    {
+        if (m_unread) readUnreadValuesNow();
+    }
+    void readUnreadValuesNow() const;
 
     QString m_name;
-    QList<RegValue> m_values;
-    QHash<NameKey, qsizetype> m_valueIndex; // name -> position in m_values
+    // Filled from m_text on first use when m_unread.
+    mutable QList<RegValue> m_values;
+    mutable QHash<NameKey, qsizetype> m_valueIndex; // name -> position in m_values
+    mutable bool m_unread = false;
     std::vector<RegNode> m_children;
     QHash<NameKey, size_t> m_childIndex;    // name -> position in m_children
     // This key's header and values as Serialise last wrote them (empty: to be
     // written anew). Saving a tree again then costs only for the keys whose
     // values changed, however many values the others hold.
-    mutable QByteArray m_text;
+    mutable TextPiece m_text;
 };
 
 // Strings in the registry's form: UTF-16LE with a terminating NUL.
@@ -157,9 +203,10 @@ class FileText
 {
 public:
     FileText() = default;
-    explicit FileText(const QByteArray& whole) { append(whole); }
-    void append(const QByteArray& piece);
-    const QList<QByteArray>& pieces() const { return m_pieces; }
+    explicit FileText(const QByteArray& whole) { append(TextPiece(whole)); }
+    void append(const TextPiece& piece);
+    void append(const QByteArray& piece) { append(TextPiece(piece)); }
+    const QList<TextPiece>& pieces() const { return m_pieces; }
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     void clear() { *this = {}; }
@@ -169,7 +216,7 @@ public:
     bool operator==(QByteArrayView bytes) const { return bytes.size() == m_size && matches(0, bytes); }
 
 private:
-    QList<QByteArray> m_pieces;
+    QList<TextPiece> m_pieces;
     QList<qsizetype> m_ends; // where each piece ends in the text
     qsizetype m_size = 0;
 };

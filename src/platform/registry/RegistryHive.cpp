@@ -502,10 +502,10 @@ void RegistryHive::Save()
         constexpr qsizetype kBlock = 1 << 20;
         constexpr qint64 kWriteBehind = 4 << 20;
         qint64 written = 0, started = 0;
-        for (const QByteArray& piece : text.pieces()) {
-            for (qsizetype at = 0; at < piece.size(); at += kBlock) {
-                const qsizetype n = std::min(kBlock, piece.size() - at);
-                if (file.write(piece.constData() + at, n) != n) return false;
+        for (const RegFile::TextPiece& piece : text.pieces()) {
+            for (qsizetype at = 0; at < piece.bytes.size(); at += kBlock) {
+                const qsizetype n = std::min(kBlock, piece.bytes.size() - at);
+                if (file.write(piece.bytes.data() + at, n) != n) return false;
                 written += n;
                 if (written - started >= kWriteBehind) {
                     if (!file.flush()) return false;

@@ -316,6 +316,147 @@ TEST(RegFileSerialise, KeptTextFollowsEveryChange)
     }
 }
 
+// A key in the written form (as this program saves it) has its value lines
+// only checked when the file is read; they are read when the values are first
+// asked for. Whatever a line deep in such a key holds, the key reads as its
+// lines read one by one: the same key with a space after its header, which
+// keeps it out of the written form.
+QByteArray writtenKeyLines(int count)
+{
+    QByteArray lines = "@=\"default\"\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 4) {
+        case 0: lines += "\"Value" + n + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + '\n'; break;
+        case 1: lines += "\"Text" + n + "\"=\"line " + n + "\"\n"; break;
+        case 2: lines += "\"Path\\\\" + n + "\"=\"C:\\\\dir\\\"" + n + "\\\"\"\n"; break;
+        default: lines += "\"" + n + " and space\"=\"\"\n"; break;
+        }
+    }
+    return lines;
+}
+
+void expectSameValues(const RegFile::RegNode& node, const RegFile::RegNode& expected)
+{
+    ASSERT_EQ(node.values().size(), expected.values().size());
+    int different = 0;
+    for (qsizetype i = 0; i < node.values().size(); ++i) {
+        const RegFile::RegValue& a = node.values()[i];
+        const RegFile::RegValue& b = expected.values()[i];
+        if (a.name != b.name || a.type != b.type || a.data != b.data) {
+            if (++different <= 3) ADD_FAILURE() << "value " << i << ": " << a.name.toStdString() << " / " << b.name.toStdString();
+        }
+        // Found by name, however spelled.
+        if (node.value(b.name.toUpper()) != &a) ++different;
+    }
+    EXPECT_EQ(different, 0);
+}
+
+TEST(RegFileParse, AKeyReadOnFirstUseReadsAsItsLinesOneByOne)
+{
+    const QByteArray signature = "Windows Registry Editor Version 5.00\n\n";
+    const QByteArray header = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]";
+    const QByteArray other = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Other]\n\"N\"=dword:00000001\n\n";
+    const QByteArray lines = writtenKeyLines(12000);
+    const qsizetype deep = lines.indexOf("\"Value8000\"");
+    ASSERT_GT(deep, 0);
+    const QString deepLine = QString::number((signature + header + '\n' + lines.left(deep)).count('\n') + 1);
+    const struct
+    {
+        const char* what;
+        QByteArray line; // put in before Value8000
+        QByteArray end;  // after the key's lines
+        QString problem;
+    } cases[] = {
+        {"nothing", "", "\n" + other, {}},
+        {"a damaged DWORD", "\"Bad\"=dword:12\n", "\n" + other, "line " + deepLine + ": bad value"},
+        {"an unknown escape", "\"Esc\"=\"a\\qb\"\n", "\n" + other, "line " + deepLine + ": bad value"},
+        {"a name with a tab", "\"Tab\there\"=dword:00000001\n", "\n" + other, "line " + deepLine + ": bad value"},
+        {"invalid UTF-8", "\"S\"=\"\xc3\x28\"\n", "\n" + other, "line " + deepLine + ": not text"},
+        {"an unclosed quote", "\"Open\"=\"abc\n", "\n" + other, "line " + deepLine + ": bad value"},
+        {"a name met before, spelled otherwise", "\"VALUE8\"=dword:00000077\n", "\n" + other, {}},
+        {"the default value again", "@=\"again\"\n", "\n" + other, {}},
+        {"a name met before, last in the key", "", "\"text5\"=\"last\"\n\n" + other, {}},
+        {"a hex value", "\"Bin\"=hex:01,02,\\\n  03\n", "\n" + other, {}},
+        {"a DWORD in upper case", "\"Upper\"=dword:0000ABCD\n", "\n" + other, {}},
+        {"spaces around =", "\"Spaced\" = \"x\"\n", "\n" + other, {}},
+        {"a comment", "; note\n", "\n" + other, {}},
+        {"a carriage return", "\"Cr\"=dword:00000001\r\n", "\n" + other, {}},
+        {"a text beyond ASCII", "\"Accent\"=\"caf\xc3\xa9\"\n", "\n" + other, {}},
+        {"a name beyond ASCII", "\"Caf\xc3\xa9\"=dword:00000001\n", "\n" + other, {}},
+        {"a NUL in a text", QByteArray("\"Nul\"=\"a\0b\"\n", 12), "\n" + other, "line " + deepLine + ": not text"},
+        {"a byte beyond ASCII ending the line", "\"Last\"=\"abc\xe9\n", "\n" + other, "line " + deepLine + ": not text"},
+        {"a carriage return after a text", "\"Crt\"=\"x\"\r\n", "\n" + other, {}},
+        {"an empty quoted name", "\"\"=\"empty\"\n", "\n" + other, {}},
+        {"a blank line", "\n", "\n" + other, {}},
+        {"no blank line at the end", "", "", {}},
+        {"the key again later", "", "\n" + other + header + "\n\"Value4\"=dword:00000004\n\"Later\"=\"x\"\n\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray keyLines = lines;
+        keyLines.insert(deep, c.line);
+        const QByteArray text = signature + header + '\n' + keyLines + c.end;
+        const QByteArray lineByLine = signature + header + " \n" + keyLines + c.end;
+        const RegFile::ParseResult read = RegFile::Parse(text);
+        const RegFile::ParseResult expected = RegFile::Parse(lineByLine);
+        EXPECT_EQ(read.problemCount, c.problem.isEmpty() ? 0 : 1);
+        EXPECT_EQ(read.problems, expected.problems);
+        if (!c.problem.isEmpty()) EXPECT_EQ(read.problems.value(0), c.problem);
+        const RegFile::RegNode* options = read.root.find({"Software", "Velmora", "Morvanta", "Options"});
+        const RegFile::RegNode* expectedOptions = expected.root.find({"Software", "Velmora", "Morvanta", "Options"});
+        ASSERT_TRUE(options && expectedOptions);
+        expectSameValues(*options, *expectedOptions);
+        // What is kept of the file's text is what writing the values gives,
+        // and keys in the written form are written back as they were.
+        const QByteArray written = RegFile::Serialise(read.root);
+        EXPECT_EQ(written, RegFile::Serialise(rebuilt(read.root)));
+        if (QByteArray(c.what) == "nothing") EXPECT_TRUE(written.endsWith(header + '\n' + keyLines + c.end));
+    }
+}
+
+// Each change, made as the first use of a key read on first use, leaves the
+// key as the same change leaves the key read line by line.
+TEST(RegFileParse, AKeyReadOnFirstUseFollowsAChangeMadeFirst)
+{
+    using RegFile::RegNode;
+    using RegFile::RegValue;
+    const QStringList path = {"Software", "Velmora", "Morvanta", "Options"};
+    const QByteArray header = "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]";
+    const QByteArray lines = writtenKeyLines(12000) + "\n";
+    const RegValue changed{"text10001", RegFile::REG_SZ, RegFile::EncodeString("changed")};
+    const struct
+    {
+        const char* what;
+        std::function<void(RegNode& key)> change;
+    } changes[] = {
+        {"a value read", [](RegNode& key) { ASSERT_NE(key.value("VALUE11996"), nullptr); }},
+        {"a value replaced deep in the key", [&](RegNode& key) { EXPECT_TRUE(key.setValue(changed)); }},
+        {"a value set as it is", [](RegNode& key) {
+             EXPECT_FALSE(key.setValue({"Value16", RegFile::REG_DWORD, QByteArray("\x10\0\0\0", 4)}));
+         }},
+        {"a value added", [](RegNode& key) { EXPECT_TRUE(key.setValue({"New", RegFile::REG_DWORD, QByteArray(4, 7)})); }},
+        {"a value removed", [](RegNode& key) { EXPECT_TRUE(key.removeValue("path\\10002")); }},
+        {"a missing value removed", [](RegNode& key) { EXPECT_FALSE(key.removeValue("Missing")); }},
+        {"the values cleared", [](RegNode& key) { EXPECT_TRUE(key.clearValues()); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        RegFile::ParseResult read = RegFile::Parse(header + '\n' + lines);
+        RegFile::ParseResult expected = RegFile::Parse(header + " \n" + lines);
+        ASSERT_TRUE(read.problems.isEmpty() && expected.problems.isEmpty());
+        c.change(*read.root.find(path));
+        c.change(*expected.root.find(path));
+        expectSameValues(*read.root.find(path), *expected.root.find(path));
+        EXPECT_EQ(RegFile::Serialise(read.root), RegFile::Serialise(rebuilt(expected.root)));
+        // A copy made before the first use reads as the key does.
+        const RegFile::ParseResult again = RegFile::Parse(RegFile::Serialise(read.root));
+        const RegNode copy = *again.root.find(path);
+        expectSameValues(copy, *read.root.find(path));
+    }
+}
+
 // The file's text kept as pieces is compared with what is on disk; every slice
 // of it matches exactly the bytes of the joined text, across piece boundaries.
 TEST(RegFileText, PiecesCompareAsTheirJoinedText)
