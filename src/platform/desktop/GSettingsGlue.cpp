@@ -162,8 +162,6 @@ KeyWatch::~KeyWatch()
     g_object_unref(m_impl->settings);
 }
 
-bool KeyWatch::Watching() const { return m_impl->settings != nullptr; }
-
 std::string FileNameToUri(const std::string& fileName)
 {
     CharsPtr uri(g_filename_to_uri(fileName.c_str(), nullptr, nullptr));

@@ -48,7 +48,6 @@ public:
     ~KeyWatch();
     KeyWatch(const KeyWatch&) = delete;
     KeyWatch& operator=(const KeyWatch&) = delete;
-    bool Watching() const;
 
     struct Impl;
 
