@@ -163,7 +163,7 @@ bool GSettingsWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle
         values.emplace_back(DarkKey, value);
     // "none" is the schema's word for no picture: the colour shows.
     values.emplace_back(OptionsKey, path.isEmpty() ? std::string("none") : PictureOptionForStyle(style, span).toStdString());
-    const gsettingsglue::Status status = gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
+    const gsettingsglue::Status status = SetChanged(values);
     if (!status.ok)
         return Fail(QString::fromStdString(status.error));
     m_lastValue = value;
@@ -210,7 +210,7 @@ bool GSettingsWallpaperBackend::SetDesktopColor(TColor color)
     const TColor rgb = ColorToRGB(color);
     const QString text = QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)).name(QColor::HexRgb);
     const gsettingsglue::Status status =
-        gsettingsglue::SetStrings(m_schema, m_schemaDir, {{ColorKey, text.toStdString()}, {ShadingKey, "solid"}});
+        SetChanged({{ColorKey, text.toStdString()}, {ShadingKey, "solid"}});
     return status.ok || Fail(QString::fromStdString(status.error));
 }
 
@@ -232,6 +232,21 @@ bool GSettingsWallpaperBackend::IsOurs(const std::string& value, const QString& 
     const QString path = PathFromValue(value);
     return SameWallpaperFile(path, ours) || SameWallpaperFile(path, StyleBitmapPath(ours, DarkKey)) ||
            SameWallpaperFile(path, StyleBitmapPath(ours, m_pictureKey));
+}
+
+gsettingsglue::Status
+GSettingsWallpaperBackend::SetChanged(std::vector<std::pair<std::string, std::string>> values) const
+{
+    std::vector<std::string> keys, current;
+    for (const auto& value : values) keys.push_back(value.first);
+    if (gsettingsglue::GetStrings(m_schema, m_schemaDir, keys, current).ok) {
+        std::vector<std::pair<std::string, std::string>> changed;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (current[i] != values[i].second) changed.push_back(values[i]);
+        if (changed.empty()) return {};
+        values = std::move(changed);
+    }
+    return gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
 }
 
 bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* value) const

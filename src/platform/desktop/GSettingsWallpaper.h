@@ -9,8 +9,12 @@
 #include <memory>
 #include <string>
 
+#include <utility>
+#include <vector>
+
 namespace gsettingsglue {
 class KeyWatch;
+struct Status;
 }
 
 // "picture-options" for a style: centre "centered", tile "wallpaper", stretch
@@ -69,6 +73,13 @@ private:
     std::string OtherKey() const;
     // One text key; false (with ErrorString) when it cannot be read.
     bool ReadKey(const std::string& key, std::string* value) const;
+    // Writes the values that differ from the keys' own: GNOME Shell reloads
+    // its background at every write, also of the same value, and a reload
+    // that starts just as our bitmap is rewritten can take the file's old
+    // pixels and miss the change (it then watches the file only once it has
+    // looked at it). A rewritten bitmap under an unchanged key is left to the
+    // shell's watch of the file.
+    gsettingsglue::Status SetChanged(std::vector<std::pair<std::string, std::string>> values) const;
     // A picture key's value names our bitmap `ours` or one of the bitmaps
     // of a style beside it.
     bool IsOurs(const std::string& value, const QString& ours) const;
