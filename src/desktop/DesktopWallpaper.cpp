@@ -422,6 +422,21 @@ void ReadCurrentWallpaperSettings()
     SaveDesktopBackgroundSettings(v);
 }
 
+bool FollowShownUserPicture()
+{
+    if (!OptionsFrm) return false;
+    TOptionValues& v = OptionsFrm->Values;
+    if (v.CalendarSettings.BackgroundMode != bmPicture) return false;
+    const std::optional<WallpaperBackend::UserBackground> shown =
+        DesktopWallpaperBackend().ShownUserPicture(KeptDesktopSettings(), v.CalendarSettings.BackgroundPicturePath);
+    if (!shown) return false;
+    v.ChooseBackgroundMode(1);
+    v.BackgroundPicturePath = shown->picture;
+    v.BackgroundPicturePosition = PositionForStyle(shown->style);
+    SaveDesktopBackgroundSettings(v);
+    return true;
+}
+
 void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture)
 {
     if (!OptionsFrm) return;
@@ -535,6 +550,8 @@ void SetUpDesktopCalendar()
     const int mode = v.BackgroundMode;
     NoPictureWithoutPath(v);
     if (firstRunColour || mode != v.BackgroundMode) SaveDesktopBackgroundSettings(v);
+    // The desktop may have switched to another of the user's pictures since.
+    FollowShownUserPicture();
     const QString saved = GetBackgroundPicturePath(false);
     // Only our own file of this folder, put up without the calendar, can
     // stand for the background; one of another folder is not known to be so.

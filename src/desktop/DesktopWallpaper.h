@@ -137,6 +137,12 @@ void RecordMonitors();
 // settings are saved.
 void ReadCurrentWallpaperSettings();
 
+// Where the desktop shows one of the user's pictures per look (GNOME's light
+// and dark styles) and the background is the user's picture of a look not
+// shown: the user's picture of the look shown becomes the background, in the
+// user's style, and is saved. True when it did.
+bool FollowShownUserPicture();
+
 // Renders the background of the monitors from the saved options and path
 // (empty for none), draws the calendar (drawCalendar) on the primary monitor
 // or, with two monitors and the calendar on the other, on that one, writes

@@ -9,6 +9,7 @@
 #include "options/OptionsForm.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -78,7 +79,8 @@ TDisplayDecision DisplayRebuildDecision(const TDisplaySnapshot& recorded, const 
     const bool foreignWallpaper = recorded.WallpaperIsOurs && !current.WallpaperIsOurs;
     const bool styleChanged = current.Style != recorded.Style;
     const bool colourChanged = current.DesktopColor != recorded.DesktopColor && current.DesktopColor != backgroundColor;
-    d.Rebuild = d.MonitorsChanged || foreignWallpaper || styleChanged || colourChanged;
+    const bool otherPictureShown = current.ShownPicture != recorded.ShownPicture;
+    d.Rebuild = d.MonitorsChanged || foreignWallpaper || styleChanged || colourChanged || otherPictureShown;
     return d;
 }
 
@@ -88,6 +90,9 @@ TDisplayWatch::TDisplayWatch(QObject* parent) : QObject(parent)
     WallpaperBuilding = [] { return WallpaperState().WallpaperBusy; };
     BackgroundColor = [] { return OptionsFrm ? OptionsFrm->Values.CalendarSettings.BackgroundColor : clNone; };
     Rebuild = &RebuildWallpaperAfterDisplayChange;
+    WatchShownPicture = [](std::function<void()> switched) {
+        DesktopWallpaperBackend().WatchShownPicture(std::move(switched));
+    };
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] { DisplaySettingsChanged(); });
@@ -110,6 +115,11 @@ void TDisplayWatch::Start()
     });
     connect(app, &QGuiApplication::screenRemoved, this, &TDisplayWatch::ScreensChanged);
     connect(app, &QGuiApplication::primaryScreenChanged, this, &TDisplayWatch::ScreensChanged);
+    // The desktop tells when it shows another of the user's pictures (the
+    // house-keeping look catches it too, later, where it cannot tell).
+    WatchShownPicture([self = QPointer<TDisplayWatch>(this)] {
+        if (self) self->ScreensChanged();
+    });
 }
 
 void TDisplayWatch::ScreensChanged() { m_settle.start(); }
@@ -134,6 +144,7 @@ TDisplaySnapshot ReadDesktopSnapshot()
     s.WallpaperIsOurs = ProgramWallpaperInstalled();
     s.Style = backend.CurrentStyle();
     s.DesktopColor = backend.DesktopColor();
+    s.ShownPicture = backend.ShownPictureSetting();
     return s;
 }
 
@@ -163,6 +174,8 @@ void RebuildWallpaperAfterDisplayChange(const TDisplayDecision& decision)
     // A foreign wallpaper becomes the background picture, a foreign colour
     // the background colour; both are saved for every later build.
     ReadCurrentWallpaperSettings();
+    // Another of the user's pictures shown (GNOME's other style) is followed.
+    FollowShownUserPicture();
     LayoutOptionsPreview(false);
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
     RenderOptionsPreview(GetBackgroundPicturePath(true), OptionsPreview().ShownPage);

@@ -23,6 +23,9 @@ struct TDisplaySnapshot
     bool WallpaperIsOurs = true;
     WallpaperStyle Style = WallpaperStyle::Stretch;
     TColor DesktopColor = clNone;
+    // Which of the user's pictures the desktop shows (GNOME's light or dark
+    // style's); empty where it has one.
+    QString ShownPicture;
 };
 
 struct TDisplayDecision
@@ -59,6 +62,9 @@ public:
     std::function<bool()> WallpaperBuilding;
     std::function<TColor()> BackgroundColor;
     std::function<void(const TDisplayDecision&)> Rebuild;
+    // Asks the desktop to call back when it may have switched to another of
+    // the user's pictures.
+    std::function<void(std::function<void()>)> WatchShownPicture;
 
     const TDisplaySnapshot& Recorded() const { return m_recorded; }
     int RebuildCount() const { return m_rebuilds; }

@@ -1,15 +1,19 @@
 // GNOME's dark style keeps a picture of its own ("picture-uri-dark"). The
-// calendar goes up in both styles, and the user's dark picture is kept in the
-// program's settings and given back: at exit, after a killed run, and by
-// "/uninstall". Against the schema GNOME installs (gsettings-desktop-schemas)
-// on GIO's memory backend, never the user's settings.
+// calendar goes on the picture of the style shown and follows a switch of
+// style; the user's pictures of both styles are kept in the program's
+// settings and given back: at exit, after a killed run, and by "/uninstall".
+// Against the schemas GNOME installs (gsettings-desktop-schemas) on GIO's
+// memory backend, never the user's settings.
 #include "WallpaperTestSupport.h"
 
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/UninstallWallpaper.h"
+#include "mainwindow/DisplayWatch.h"
 #include "platform/desktop/GSettingsGlue.h"
+#include "platform/desktop/GSettingsWallpaper.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -48,10 +52,16 @@ protected:
     // GNOME's choice of style, "default" or "prefer-dark".
     static void style(const std::string& scheme) { GSettingsSet("org.gnome.desktop.interface", {}, "color-scheme", scheme); }
 
-    QString picture(const QString& name, QRgb colour)
+    // A picture of one colour; with `band` a wide one (8:3) whose left
+    // eighth has that colour instead, which the user's zoomed style crops
+    // away on a 16:9 or 4:3 screen and a stretched one would show.
+    QString picture(const QString& name, QRgb colour, std::optional<QRgb> band = std::nullopt)
     {
-        QImage image(64, 36, QImage::Format_RGB32);
+        QImage image = band ? QImage(160, 60, QImage::Format_RGB32) : QImage(64, 36, QImage::Format_RGB32);
         image.fill(colour);
+        if (band)
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width() / 8; ++x) image.setPixel(x, y, *band);
         const QString path = m_pictures.filePath(name);
         EXPECT_TRUE(image.save(path));
         return path;
@@ -75,6 +85,22 @@ protected:
         EXPECT_EQ(savedText("BackgroundPicturePath"), background);
     }
     void expectCalendarInBothStyles() { expectCalendarInBothStyles(light); }
+    // After the exit: the style's key holds its own bitmap beside ours, the
+    // user's picture of that style laid out over the screen as the user's
+    // options lay it (zoomed: the picture's middle, one colour here).
+    void expectStyleBitmap(const std::string& key, QRgb colour)
+    {
+        SCOPED_TRACE(key);
+        const QString bitmap = StyleBitmapPath(ProgramWallpaperPath(), key);
+        EXPECT_EQ(get(key), uri(bitmap));
+        const QImage image(bitmap);
+        ASSERT_FALSE(image.isNull());
+        for (const QPoint& p : {QPoint(1, 1), QPoint(image.width() / 2, image.height() / 2),
+                                QPoint(image.width() - 2, image.height() - 2)})
+            EXPECT_EQ(image.pixel(p), colour) << p.x() << ", " << p.y();
+    }
+    // The background of the calendar shown now, as Morvanta.bmp shows it left of the calendar.
+    static QRgb shownBackground() { return QImage(ProgramWallpaperPath()).pixel(2, 2); }
 
     QString light, dark;
 
@@ -96,10 +122,11 @@ TEST_F(DarkStyle, TheUsersDarkPictureSurvivesStartKillExitAndUninstall)
     SetUpDesktopCalendar();
     expectCalendarInBothStyles();
 
-    // Exit: the background alone in the light style, the user's own dark one.
+    // Exit: the background alone in the light style, the user's own dark one
+    // as a bitmap laid out as the user had it.
     DrawWallpaperWithoutCalendar();
     EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
-    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    expectStyleBitmap("picture-uri-dark", 0xFF101848);
 
     // Started again after that exit, killed, restarted, exited.
     newRun();
@@ -108,7 +135,7 @@ TEST_F(DarkStyle, TheUsersDarkPictureSurvivesStartKillExitAndUninstall)
     newRun();
     SetUpDesktopCalendar();
     DrawWallpaperWithoutCalendar();
-    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    expectStyleBitmap("picture-uri-dark", 0xFF101848);
 
     // Started and killed once more, then "/uninstall": both of the user's
     // pictures, in the user's style.
@@ -132,7 +159,7 @@ TEST_F(DarkStyle, ADarkPictureTheUserSetsLaterIsTheOneKept)
     const QString later = picture("Sterne.png", 0xFF000010);
     set("picture-uri-dark", uri(later));
     DrawWallpaperWithoutCalendar();
-    EXPECT_EQ(get("picture-uri-dark"), uri(later));
+    expectStyleBitmap("picture-uri-dark", 0xFF000010);
     newRun();
     RestoreUserWallpaper();
     EXPECT_EQ(get("picture-uri"), uri(light));
@@ -171,7 +198,7 @@ TEST_F(DarkStyle, InTheDarkStyleTheCalendarGoesOnTheDarkPicture)
     expectCalendarInBothStyles(dark);
 
     DrawWallpaperWithoutCalendar();
-    EXPECT_EQ(get("picture-uri"), uri(light));
+    expectStyleBitmap("picture-uri", 0xFF2E8B57);
     EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
 
     // Killed in the dark style, "/uninstall" in the light one: both pictures back.
@@ -185,4 +212,127 @@ TEST_F(DarkStyle, InTheDarkStyleTheCalendarGoesOnTheDarkPicture)
     EXPECT_EQ(get("picture-uri"), uri(light));
     EXPECT_EQ(get("picture-uri-dark"), uri(dark));
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A switch of style while the program runs: GNOME's "color-scheme" is
+// watched, and the display watch puts the calendar on the user's picture of
+// the style now shown, as the program wires it. Both pictures have a band
+// that the user's zoomed style crops away.
+TEST_F(DarkStyle, ASwitchOfStyleWhileTheProgramRunsIsFollowed)
+{
+    light = picture("Hell.png", 0xFF2E8B57, 0xFFFF0000);
+    dark = picture("Dunkel.png", 0xFF101848, 0xFFFFFF00);
+    set("picture-uri", uri(light));
+    set("picture-uri-dark", uri(dark));
+    style("prefer-dark");
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(dark);
+    EXPECT_EQ(shownBackground(), 0xFF101848u);
+    TDisplayWatch watch;
+    watch.Start();
+
+    struct Step
+    {
+        const char* scheme;
+        QString background;
+        QRgb colour;
+    };
+    const Step steps[] = {{"default", light, 0xFF2E8B57}, {"prefer-dark", dark, 0xFF101848},
+                          {"default", light, 0xFF2E8B57}};
+    int rebuilds = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.scheme);
+        style(step.scheme);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.RebuildCount() > rebuilds; }, 10000))
+            << "the switch of style was not noticed";
+        rebuilds = watch.RebuildCount();
+        expectCalendarInBothStyles(step.background);
+        EXPECT_EQ(values().BackgroundPicturePosition, 3); // Fill Screen, as "zoom"
+        EXPECT_EQ(shownBackground(), step.colour);
+    }
+    // GNOME's "prefer-light" shows the light picture too: nothing to follow.
+    style("prefer-light");
+    EXPECT_FALSE(watch.DisplaySettingsChanged());
+
+    // Exit in the light style: the dark one gets its own picture as the user
+    // had it, zoomed (its band cropped away).
+    DrawWallpaperWithoutCalendar();
+    EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
+    EXPECT_EQ(shownBackground(), 0xFF2E8B57u);
+    expectStyleBitmap("picture-uri-dark", 0xFF101848);
+    EXPECT_EQ(get("picture-options"), "stretched");
+
+    // "/uninstall" in the dark style: both pictures themselves, zoomed.
+    style("prefer-dark");
+    form.reset();
+    newRun();
+    RestoreUserWallpaper();
+    EXPECT_EQ(get("picture-uri"), uri(light));
+    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    EXPECT_EQ(get("picture-options"), "zoom");
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// The style switched while the program was not running: the next start
+// follows it, whether the last run was killed (our bitmap in both keys) or
+// ended (the other style's own bitmap shown).
+TEST_F(DarkStyle, AStyleSwitchedWhileTheProgramWasDownIsFollowedAtStart)
+{
+    style("prefer-dark");
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(dark);
+
+    // Killed in the dark style, started in the light one.
+    style("default");
+    newRun();
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(light);
+    EXPECT_EQ(shownBackground(), 0xFF2E8B57u);
+
+    // Ended in the light style, started in the dark one: its own bitmap shows.
+    DrawWallpaperWithoutCalendar();
+    style("prefer-dark");
+    newRun();
+    EXPECT_TRUE(ProgramWallpaperInstalled()) << "the dark style's bitmap is ours";
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(dark);
+    EXPECT_EQ(shownBackground(), 0xFF101848u);
+
+    // Ended in the dark style, "/uninstall" in the light one.
+    DrawWallpaperWithoutCalendar();
+    style("default");
+    form.reset();
+    newRun();
+    EXPECT_TRUE(ProgramWallpaperInstalled()) << "the light style's bitmap is ours";
+    RestoreUserWallpaper();
+    EXPECT_EQ(get("picture-uri"), uri(light));
+    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    EXPECT_EQ(get("picture-options"), "zoom");
+}
+
+// A picture chosen for the calendar in the options is no picture of a style:
+// it shows in both, a switch of style leaves it, and both of the user's own
+// come back by "/uninstall" beside it.
+TEST_F(DarkStyle, APictureChosenForTheCalendarShowsInBothStyles)
+{
+    SetUpDesktopCalendar();
+    const QString chosen = picture("Berge.png", 0xFF8B4513);
+    values().ChooseBackgroundMode(1);
+    values().BackgroundPicturePath = chosen;
+    saveBackground();
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
+    EXPECT_EQ(shownBackground(), 0xFF8B4513u);
+
+    style("prefer-dark");
+    EXPECT_FALSE(FollowShownUserPicture());
+    newRun();
+    SetUpDesktopCalendar();
+    expectCalendarInBothStyles(chosen);
+    EXPECT_EQ(shownBackground(), 0xFF8B4513u);
+
+    form.reset();
+    newRun();
+    RestoreUserWallpaper();
+    EXPECT_EQ(get("picture-uri-dark"), uri(chosen)); // the shown style: the chosen picture itself
+    EXPECT_EQ(get("picture-uri"), uri(light));
 }

@@ -132,6 +132,36 @@ Status SetStrings(const std::string& schemaId, const std::string& schemaDir,
     return status;
 }
 
+struct KeyWatch::Impl
+{
+    GSettings* settings = nullptr;
+    gulong handler = 0;
+    std::function<void()> changed;
+
+    static void OnChanged(GSettings*, const gchar*, gpointer data) { static_cast<Impl*>(data)->changed(); }
+};
+
+KeyWatch::KeyWatch(const std::string& schemaId, const std::string& schemaDir, const std::string& key,
+                   std::function<void()> changed)
+    : m_impl(std::make_unique<Impl>())
+{
+    SchemaPtr schema(LookupSchema(schemaId, schemaDir, nullptr));
+    if (!schema.p || !g_settings_schema_has_key(schema.p, key.c_str())) return;
+    m_impl->changed = std::move(changed);
+    m_impl->settings = g_settings_new_full(schema.p, nullptr, nullptr);
+    const std::string signal = "changed::" + key;
+    m_impl->handler = g_signal_connect(m_impl->settings, signal.c_str(), G_CALLBACK(Impl::OnChanged), m_impl.get());
+    // A key is watched only once it has been read through this object.
+    VariantPtr value(g_settings_get_value(m_impl->settings, key.c_str()));
+}
+
+KeyWatch::~KeyWatch()
+{
+    if (!m_impl->settings) return;
+    g_signal_handler_disconnect(m_impl->settings, m_impl->handler);
+    g_object_unref(m_impl->settings);
+}
+
 std::string FileNameToUri(const std::string& fileName)
 {
     CharsPtr uri(g_filename_to_uri(fileName.c_str(), nullptr, nullptr));

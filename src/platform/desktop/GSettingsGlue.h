@@ -8,6 +8,8 @@
 // is not empty, else in the system's schemas; a missing schema is an error,
 // never an abort. Values go to the default settings backend (dconf, or the
 // memory backend when GSETTINGS_BACKEND=memory).
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,26 @@ Status GetStrings(const std::string& schemaId, const std::string& schemaDir,
 // value is outside an enumeration.
 Status SetStrings(const std::string& schemaId, const std::string& schemaDir,
                   const std::vector<std::pair<std::string, std::string>>& values);
+
+// Calls `changed` after each change of one key, as long as it lives. GLib
+// delivers the change through the main context of the thread that made the
+// watch; on the main thread that is GLib's default context, which Qt's event
+// loop runs (its GLib event dispatcher), so the call comes from the event
+// loop. A missing schema or key gives a watch that never calls.
+class KeyWatch
+{
+public:
+    KeyWatch(const std::string& schemaId, const std::string& schemaDir, const std::string& key,
+             std::function<void()> changed);
+    ~KeyWatch();
+    KeyWatch(const KeyWatch&) = delete;
+    KeyWatch& operator=(const KeyWatch&) = delete;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
 
 // An absolute file name as a file:// URI, percent-encoded as GLib encodes it;
 // empty when it cannot be converted.

@@ -5,10 +5,12 @@
 #include "platform/desktop/WallpaperCompose.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace {
 
@@ -33,6 +35,15 @@ constexpr StyleOption StyleOptions[] = {
 
 std::string Local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QJsonObject ParseRecord(const QString& kept) { return QJsonDocument::fromJson(kept.toUtf8()).object(); }
+
+std::optional<std::string> RecordValue(const QJsonObject& record, const std::string& key)
+{
+    const QJsonValue value = record.value(QString::fromStdString(key));
+    if (!value.isString()) return std::nullopt;
+    return value.toString().toStdString();
+}
+
 } // namespace
 
 QString PictureOptionForStyle(WallpaperStyle style, bool span)
@@ -52,6 +63,15 @@ WallpaperStyle StyleForPictureOption(const QString& option)
             return s.style;
     return WallpaperStyle::Stretch;
 }
+
+QString StyleBitmapPath(const QString& ours, const std::string& key)
+{
+    const QFileInfo info(ours);
+    const QString style = key == DarkKey ? QStringLiteral("Dark") : QStringLiteral("Light");
+    return QDir(info.absolutePath()).filePath(info.completeBaseName() + style + QStringLiteral(".bmp"));
+}
+
+GSettingsWallpaperBackend::~GSettingsWallpaperBackend() = default;
 
 GSettingsWallpaperBackend::GSettingsWallpaperBackend(WallpaperBackendKind kind, const QString& schemaDir)
     : m_schema(WallpaperSchemaId(kind).toStdString()), m_schemaDir(Local8(schemaDir))
@@ -143,7 +163,7 @@ bool GSettingsWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle
         values.emplace_back(DarkKey, value);
     // "none" is the schema's word for no picture: the colour shows.
     values.emplace_back(OptionsKey, path.isEmpty() ? std::string("none") : PictureOptionForStyle(style, span).toStdString());
-    const gsettingsglue::Status status = gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
+    const gsettingsglue::Status status = SetChanged(values);
     if (!status.ok)
         return Fail(QString::fromStdString(status.error));
     m_lastValue = value;
@@ -190,7 +210,7 @@ bool GSettingsWallpaperBackend::SetDesktopColor(TColor color)
     const TColor rgb = ColorToRGB(color);
     const QString text = QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)).name(QColor::HexRgb);
     const gsettingsglue::Status status =
-        gsettingsglue::SetStrings(m_schema, m_schemaDir, {{ColorKey, text.toStdString()}, {ShadingKey, "solid"}});
+        SetChanged({{ColorKey, text.toStdString()}, {ShadingKey, "solid"}});
     return status.ok || Fail(QString::fromStdString(status.error));
 }
 
@@ -203,7 +223,30 @@ bool GSettingsWallpaperBackend::IsOurWallpaper(const QString& path) const
         return false;
     if (!m_lastValue.empty() && value == m_lastValue && SameWallpaperFile(m_lastPath, path))
         return true;
-    return SameWallpaperFile(PathFromValue(value), path);
+    return IsOurs(value, path);
+}
+
+bool GSettingsWallpaperBackend::IsOurs(const std::string& value, const QString& ours) const
+{
+    if (value.empty()) return false;
+    const QString path = PathFromValue(value);
+    return SameWallpaperFile(path, ours) || SameWallpaperFile(path, StyleBitmapPath(ours, DarkKey)) ||
+           SameWallpaperFile(path, StyleBitmapPath(ours, m_pictureKey));
+}
+
+gsettingsglue::Status
+GSettingsWallpaperBackend::SetChanged(std::vector<std::pair<std::string, std::string>> values) const
+{
+    std::vector<std::string> keys, current;
+    for (const auto& value : values) keys.push_back(value.first);
+    if (gsettingsglue::GetStrings(m_schema, m_schemaDir, keys, current).ok) {
+        std::vector<std::pair<std::string, std::string>> changed;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (current[i] != values[i].second) changed.push_back(values[i]);
+        if (changed.empty()) return {};
+        values = std::move(changed);
+    }
+    return gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
 }
 
 bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* value) const
@@ -218,36 +261,127 @@ bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* val
 QString GSettingsWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
 {
     ClearError();
-    const std::string key = OtherKey();
-    std::string other;
-    if (key.empty() || !ReadKey(key, &other)) return kept;
-    // Ours (or what we last set) is no picture of the user's.
-    if (!other.empty() && SameWallpaperFile(PathFromValue(other), ours)) return kept;
-    QJsonObject record;
-    record.insert(QString::fromStdString(key), QString::fromStdString(other));
+    if (OtherKey().empty()) return kept;
+    QJsonObject record = ParseRecord(kept);
+    bool oursShown = false;
+    for (const std::string& key : {m_pictureKey, std::string(DarkKey)}) {
+        std::string value;
+        if (!ReadKey(key, &value)) return kept;
+        // Ours is no picture of the user's: what was kept for that key stays.
+        if (IsOurs(value, ours)) {
+            oursShown = true;
+            continue;
+        }
+        record.insert(QString::fromStdString(key), QString::fromStdString(value));
+    }
+    // Our picture went up with options of ours; the user's stay as kept.
+    if (!oursShown) {
+        std::string option;
+        if (!ReadKey(OptionsKey, &option)) return kept;
+        record.insert(QString::fromLatin1(OptionsKey), QString::fromStdString(option));
+    }
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+std::optional<WallpaperBackend::UserBackground> GSettingsWallpaperBackend::ShownUserPicture(const QString& kept,
+                                                                                             const QString& background) const
+{
+    ClearError();
+    const std::string other = OtherKey();
+    if (other.empty() || background.isEmpty()) return std::nullopt;
+    const QJsonObject record = ParseRecord(kept);
+    const std::optional<std::string> shownUser = RecordValue(record, ShownKey()), otherUser = RecordValue(record, other);
+    if (!shownUser || !otherUser || shownUser->empty()) return std::nullopt;
+    const QString shownPath = PathFromValue(*shownUser);
+    // Only the user's picture of the other style is followed; one that is
+    // the picture of both styles stays.
+    if (shownPath.isEmpty() || !SameWallpaperFile(background, PathFromValue(*otherUser)) ||
+        SameWallpaperFile(background, shownPath))
+        return std::nullopt;
+    UserBackground shown;
+    shown.picture = shownPath;
+    shown.style = StyleForPictureOption(QString::fromStdString(RecordValue(record, OptionsKey).value_or("zoom")));
+    return shown;
+}
+
+QString GSettingsWallpaperBackend::ShownPictureSetting() const
+{
+    return OtherKey().empty() ? QString() : QString::fromStdString(ShownKey());
+}
+
+void GSettingsWallpaperBackend::WatchShownPicture(std::function<void()> switched)
+{
+    m_styleWatch.reset();
+    if (!switched || m_schema != WallpaperSchemaId(WallpaperBackendKind::GSettingsGnome).toStdString() ||
+        !gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey) || !gsettingsglue::SchemaInstalled(InterfaceSchema, {}))
+        return;
+    m_styleWatch = std::make_unique<gsettingsglue::KeyWatch>(InterfaceSchema, std::string(), ColorSchemeKey,
+                                                             std::move(switched));
+}
+
+std::string GSettingsWallpaperBackend::StyleBitmap(const std::string& key, const std::string& user,
+                                                   const QString& userOption, const QString& ours) const
+{
+    if (user.empty() || userOption == QLatin1String("none")) return user;
+    const QImage picture = ReadWallpaperPicture(PathFromValue(user));
+    std::string option;
+    const QList<MonitorInfo> monitors = Monitors();
+    if (picture.isNull() || monitors.isEmpty() || !ReadKey(OptionsKey, &option)) return user;
+    // Ours spans the desktop on two monitors and is stretched on each
+    // otherwise; the bitmap is made to show the same way.
+    QList<MonitorInfo> canvasMonitors = monitors;
+    QSize canvas = SizeAroundMonitors(monitors);
+    if (option != "spanned") {
+        MonitorInfo only = monitors.first();
+        for (const MonitorInfo& m : monitors)
+            if (m.primary) only = m;
+        canvas = only.geometry.size();
+        only.geometry = only.workArea = QRect(QPoint(0, 0), canvas);
+        canvasMonitors = {only};
+    }
+    // Spanned, GNOME fills the rectangle around the monitors as zoom fills one.
+    const bool spanned = userOption == QLatin1String("spanned");
+    const QImage image = ComposeWallpaper(picture, canvas, canvasMonitors,
+                                          spanned ? WallpaperStyle::Fill : StyleForPictureOption(userOption), spanned,
+                                          ToQColor(DesktopColor()));
+    const QString path = StyleBitmapPath(ours, key);
+    QSaveFile file(path);
+    if (image.isNull() || !file.open(QIODevice::WriteOnly) ||
+        !image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush() || !file.commit())
+        return user;
+    return gsettingsglue::FileNameToUri(Local8(QFileInfo(path).absoluteFilePath()));
 }
 
 bool GSettingsWallpaperBackend::GiveBackUserSettings(const QString& kept, const QString& ours,
                                                      const UserBackground& background)
 {
     ClearError();
-    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
-    // The picture of the style that was not shown when it was kept (a run in
-    // the other style kept the other key).
-    for (const std::string& key : {std::string(DarkKey), m_pictureKey}) {
-        const QJsonValue user = record.value(QString::fromStdString(key));
+    const std::string shownKey = ShownKey(), other = OtherKey();
+    if (other.empty()) return true;
+    const QJsonObject record = ParseRecord(kept);
+    std::string shownValue;
+    if (!ReadKey(shownKey, &shownValue)) return false;
+    // After the exit our bitmap shows; at "/uninstall" the background itself.
+    const bool oursShown = !shownValue.empty() && SameWallpaperFile(PathFromValue(shownValue), ours);
+    // The shown style keeps the background, unless that is the user's
+    // picture of the other style: then both get their own.
+    const bool shownGetsOwn = !oursShown && ShownUserPicture(kept, background.picture).has_value();
+    const QString userOption = QString::fromStdString(RecordValue(record, OptionsKey).value_or("zoom"));
+    for (const std::string& key : {shownKey, other}) {
+        const std::optional<std::string> user = RecordValue(record, key);
+        if (!user || (key == shownKey && !shownGetsOwn)) continue;
         std::string current;
-        if (!user.isString()) continue;
         if (!ReadKey(key, &current)) return false;
-        // Only where that key shows what we put there: our bitmap, the
+        // Only where that key shows what we put there: our bitmaps, the
         // background's picture, or no picture when we took it down.
-        const QString shown = PathFromValue(current);
         const bool ourDoing = current.empty() ? background.picture.isEmpty()
-                                              : SameWallpaperFile(shown, ours) || SameWallpaperFile(shown, background.picture);
-        if (!ourDoing || current == user.toString().toStdString()) continue;
-        const gsettingsglue::Status status =
-            gsettingsglue::SetStrings(m_schema, m_schemaDir, {{key, user.toString().toStdString()}});
+                                              : IsOurs(current, ours) || SameWallpaperFile(PathFromValue(current), background.picture);
+        if (!ourDoing) continue;
+        // Under our bitmap's options the user's picture would show laid out
+        // by ours: it goes up as a bitmap of its own, laid out as the user's.
+        const std::string value = oursShown ? StyleBitmap(key, *user, userOption, ours) : *user;
+        if (current == value) continue;
+        const gsettingsglue::Status status = gsettingsglue::SetStrings(m_schema, m_schemaDir, {{key, value}});
         if (!status.ok) return Fail(QString::fromStdString(status.error));
     }
     return true;

@@ -6,7 +6,16 @@
 // "picture-filename"). The desktop itself draws the picture.
 #include "platform/desktop/WallpaperBackend.h"
 
+#include <memory>
 #include <string>
+
+#include <utility>
+#include <vector>
+
+namespace gsettingsglue {
+class KeyWatch;
+struct Status;
+}
 
 // "picture-options" for a style: centre "centered", tile "wallpaper", stretch
 // "stretched", fit "scaled", fill "zoom"; any style spanned over all monitors
@@ -33,12 +42,23 @@ public:
     // With two monitors or more and the picture spanned over them ("spanned"):
     // the picture filling the rectangle around them all.
     QImage WholeDesktopPicture() const override;
-    // The picture of the style not shown ("picture-uri-dark", or with GNOME's
-    // dark style on "picture-uri"), where the schema has one: we put our
-    // picture there too, so the calendar shows in both styles, and give the
-    // user's back.
+    // GNOME keeps a picture for each style and one "picture-options" for
+    // both. Both keys show our picture while the calendar is up; the user's
+    // own pictures and options are kept ("picture-uri", "picture-uri-dark",
+    // "picture-options" as the user had them) and given back. While our
+    // bitmap shows without the calendar (after the exit), the style not shown
+    // gets a bitmap of its own beside ours ("MorvantaDark.bmp" or
+    // "MorvantaLight.bmp"): the user's picture laid out as the user's options
+    // lay it, so that it shows right under our options. Both bitmaps count
+    // as ours.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
+    // "picture-uri-dark" while GNOME's dark style shows it, else "picture-uri".
+    QString ShownPictureSetting() const override;
+    // Watches GNOME's "color-scheme"; nothing where the schema has one style.
+    void WatchShownPicture(std::function<void()> switched) override;
+    std::optional<UserBackground> ShownUserPicture(const QString& kept, const QString& background) const override;
+    ~GSettingsWallpaperBackend() override;
 
 private:
     // The picture key's value and "picture-options"; false when unreadable.
@@ -53,6 +73,22 @@ private:
     std::string OtherKey() const;
     // One text key; false (with ErrorString) when it cannot be read.
     bool ReadKey(const std::string& key, std::string* value) const;
+    // Writes the values that differ from the keys' own: GNOME Shell reloads
+    // its background at every write, also of the same value, and a reload
+    // that starts just as our bitmap is rewritten can take the file's old
+    // pixels and miss the change (it then watches the file only once it has
+    // looked at it). A rewritten bitmap under an unchanged key is left to the
+    // shell's watch of the file.
+    gsettingsglue::Status SetChanged(std::vector<std::pair<std::string, std::string>> values) const;
+    // A picture key's value names our bitmap `ours` or one of the bitmaps
+    // of a style beside it.
+    bool IsOurs(const std::string& value, const QString& ours) const;
+    // The user's own picture `user` (a key's value) as the bitmap of `key`'s
+    // style beside `ours`, laid out by the user's `userOption` for the
+    // options now in force; the bitmap's value, or the user's own when the
+    // picture cannot be read.
+    std::string StyleBitmap(const std::string& key, const std::string& user, const QString& userOption,
+                            const QString& ours) const;
 
     std::string m_schema;
     std::string m_schemaDir;
@@ -61,4 +97,8 @@ private:
     // What this object last installed, to recognise it in IsOurWallpaper.
     std::string m_lastValue;
     QString m_lastPath;
+    std::unique_ptr<gsettingsglue::KeyWatch> m_styleWatch;
 };
+
+// The bitmap of the style of picture key `key` beside our bitmap `ours`.
+QString StyleBitmapPath(const QString& ours, const std::string& key);

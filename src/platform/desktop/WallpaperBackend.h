@@ -155,6 +155,26 @@ public:
         return true;
     }
 
+    // Where the desktop keeps one picture of the user's for each of its
+    // looks (GNOME's light and dark styles): the setting whose picture it
+    // shows now; empty where one picture shows always.
+    virtual QString ShownPictureSetting() const { return {}; }
+    // Calls `switched` from the event loop whenever the desktop may have
+    // switched to another of those pictures (replacing an earlier callback;
+    // an empty one stops). Nothing where the desktop has one.
+    virtual void WatchShownPicture(std::function<void()> switched) { Q_UNUSED(switched) }
+    // The user's own picture, in the user's style, of the look the desktop
+    // shows now, where `background` is the user's own picture of a look not
+    // shown (as KeepUserSettings kept them in `kept`): the calendar follows
+    // the look. Empty otherwise, also for a picture the user chose for the
+    // calendar, which shows in every look.
+    virtual std::optional<UserBackground> ShownUserPicture(const QString& kept, const QString& background) const
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(background)
+        return std::nullopt;
+    }
+
     // English text of the last failure; empty after a success.
     QString ErrorString() const { return m_error; }
 

@@ -8,16 +8,12 @@
 #include "desktop/DesktopTestSupport.h"
 #include "desktop/DesktopClickReceiver.h"
 #include "platform/desktop/SessionTestSupport.h"
+#include "support/PrivateXServer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QDBusVariant>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QStyleHints>
 #include <QTest>
@@ -27,15 +23,8 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // X headers last: their macros (None, Bool, Status...) must not meet Qt's.
 #include <X11/Xlib.h>
@@ -48,81 +37,8 @@ constexpr int WaitMs = 10000; // an upper bound for an event to arrive, not a sp
 // window: on a busy machine that takes tens of seconds.
 constexpr int ShellWaitMs = 90000;
 
-// The private server. Plain POSIX: it starts before any Qt object exists.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        // Lock files keep display numbers apart only among programs sharing
-        // this /tmp; a number whose socket is taken elsewhere is skipped.
-        const int first = 700 + int(getpid() % 500);
-        for (int display = first; display < first + 50; ++display) {
-            if (start(display)) {
-                m_name = ":" + std::to_string(display);
-                setenv("DISPLAY", m_name.c_str(), 1);
-                return;
-            }
-            stop();
-        }
-    }
-    ~PrivateXServer() { stop(); }
-    const std::string& name() const { return m_name; }
-
-private:
-    // Xvfb writes the display number once it accepts connections; what it
-    // says before that tells whether every socket was its own.
-    bool start(int display)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        const std::string name = ":" + std::to_string(display);
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM); // ends with this program, even when it crashes
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            // Without -noreset the server resets whenever its last client
-            // leaves, dropping connections that arrive meanwhile.
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        m_output = fds[0];
-        if (m_pid < 0) return false;
-        std::string said;
-        std::string line;
-        pollfd p{m_output, POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, WaitMs) > 0 && read(m_output, &c, 1) == 1) {
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line == std::to_string(display)) return said.find("already running") == std::string::npos;
-            said += line + '\n';
-            line.clear();
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-        // Kept open until the server ends: it may still write to it.
-        if (m_output >= 0) close(m_output);
-        m_output = -1;
-    }
-
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::string m_name;
-};
-PrivateXServer s_server;
+// The private server, started before the test main opens Qt's connection.
+testsupport::PrivateXServer s_server("1024x768x24");
 
 Display* qtDisplay()
 {
@@ -394,30 +310,18 @@ class GnomeShellClicks : public DesktopClicksX11
 protected:
     void SetUp() override
     {
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("gnome-shell"));
-        if (shell.isEmpty()) GTEST_SKIP() << "the GNOME Shell is not installed (Debian package gnome-shell)";
+        if (sessiontest::GnomeShell::Program().isEmpty())
+            GTEST_SKIP() << "the GNOME Shell is not installed (Debian package gnome-shell)";
         ASSERT_FALSE(s_server.name().empty()) << "Xvfb did not start";
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "no session bus (run inside dbus-run-session)";
-        QProcessEnvironment env = sessiontest::DesktopProgramEnvironment(m_home.path());
-        const QString systemBus = m_home.filePath(QStringLiteral("system_bus_socket"));
-        ASSERT_TRUE(m_systemBus.start(QStringLiteral("dbus-daemon"),
-                                      {QStringLiteral("--nofork"), QStringLiteral("--config-file=" MORVANTA_TEST_BUS_CONFIG),
-                                       QStringLiteral("--address=unix:path=") + systemBus},
-                                      env));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(systemBus); }, WaitMs));
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + systemBus);
-        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
-        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-        ASSERT_TRUE(m_shell.start(shell, {QStringLiteral("--x11")}, env));
-        ASSERT_TRUE(sessiontest::WaitForBusName(QStringLiteral("org.gnome.Shell"), 120000)) << "gnome-shell did not start";
+        const QString why = m_shell.start(m_home.path(), sessiontest::DesktopProgramEnvironment(m_home.path()),
+                                          QStringLiteral(MORVANTA_TEST_BUS_CONFIG), 120000);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         // The shell opens with its overview and animates it away: the clicks
         // start once the shell itself says the overview is closed and its
         // guard window lies over the desktop, however long a busy machine
         // takes for that.
-        ASSERT_TRUE(QTest::qWaitFor([] { return OverviewActive().has_value(); }, ShellWaitMs))
-            << "the shell does not tell whether its overview is open";
-        if (*OverviewActive()) xdotool({"key", "Escape"});
+        if (OverviewActive().value_or(false)) xdotool({"key", "Escape"});
         ASSERT_TRUE(
             QTest::qWaitFor([] { return OverviewActive() == false && InputOnlyWindowAt(690, 160); }, ShellWaitMs))
             << "the shell's overview did not close, or no guard window of the shell lies over the desktop";
@@ -428,24 +332,9 @@ protected:
     {
         if (m_hooked) DesktopClicksX11::TearDown();
         m_shell.stop();
-        m_systemBus.stop();
     }
 
-    // The shell's own word on its overview (the property "OverviewActive" of
-    // its D-Bus interface org.gnome.Shell); empty while it does not answer.
-    static std::optional<bool> OverviewActive()
-    {
-        // A plain call: an interface object would introspect the shell, and
-        // Qt keeps what it builds from that until the program ends.
-        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
-                                                          QStringLiteral("/org/gnome/Shell"),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
-        get << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive");
-        const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
-        if (!reply.isValid()) return std::nullopt;
-        return reply.value().variant().toBool();
-    }
+    static std::optional<bool> OverviewActive() { return sessiontest::GnomeShell::OverviewActive(); }
 
     // The window on top at the point is input-only, as the shell's guard is.
     static bool InputOnlyWindowAt(int x, int y)
@@ -498,8 +387,7 @@ protected:
 
 private:
     QTemporaryDir m_home;
-    sessiontest::ChildProcess m_systemBus;
-    sessiontest::ChildProcess m_shell;
+    sessiontest::GnomeShell m_shell;
     bool m_hooked = false;
 };
 

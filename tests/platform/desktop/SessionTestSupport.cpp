@@ -5,11 +5,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <QMutexLocker>
 #include <QThread>
@@ -100,6 +103,67 @@ void ChildProcess::stop()
     // What the program started and left behind goes too.
     ::kill(-m_group, SIGKILL);
     m_group = 0;
+}
+
+QString GnomeShell::Program() { return QStandardPaths::findExecutable(QStringLiteral("gnome-shell")); }
+
+QString GnomeShell::start(const QString& home, QProcessEnvironment environment, const QString& busConfig, int ms)
+{
+    const QString shell = Program();
+    if (shell.isEmpty()) return QStringLiteral("the GNOME Shell is not installed (Debian package gnome-shell)");
+    const QString systemBus = home + QStringLiteral("/system_bus_socket");
+    if (!m_systemBus.start(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + busConfig,
+                            QStringLiteral("--address=unix:path=") + systemBus},
+                           environment) ||
+        !WaitFor([&] { return QFileInfo::exists(systemBus); }, 10000))
+        return QStringLiteral("the system bus of the shell did not start");
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + systemBus);
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    if (!m_shell.start(shell, {QStringLiteral("--x11")}, environment)) return QStringLiteral("gnome-shell did not run");
+    if (!WaitForBusName(QStringLiteral("org.gnome.Shell"), ms)) return QStringLiteral("gnome-shell did not start");
+    if (!WaitFor([] { return OverviewActive().has_value(); }, ms))
+        return QStringLiteral("the shell does not tell whether its overview is open");
+    return {};
+}
+
+void GnomeShell::stop()
+{
+    m_shell.stop();
+    m_systemBus.stop();
+}
+
+std::optional<bool> GnomeShell::OverviewActive()
+{
+    // A plain call: an interface object would introspect the shell, and Qt
+    // keeps what it builds from that until the program ends.
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive");
+    const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    if (!reply.isValid()) return std::nullopt;
+    return reply.value().variant().toBool();
+}
+
+void GnomeShell::CloseOverview()
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Set"));
+    set << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive") << QVariant::fromValue(QDBusVariant(false));
+    QDBusConnection::sessionBus().call(set, QDBus::Block, 5000);
+}
+
+QString DconfService::start(const QProcessEnvironment& environment)
+{
+    const QString program = DBusServiceProgram(QStringLiteral("ca.desrt.dconf"));
+    if (program.isEmpty()) return QStringLiteral("dconf's service is not installed (Debian package dconf-service)");
+    if (!m_service.start(program, {}, environment)) return QStringLiteral("dconf-service did not run");
+    if (!WaitForBusName(QStringLiteral("ca.desrt.dconf"), 20000)) return QStringLiteral("dconf-service did not start");
+    return {};
 }
 
 QProcessEnvironment DesktopProgramEnvironment(const QString& home)

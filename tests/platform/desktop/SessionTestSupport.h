@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -49,6 +50,45 @@ private:
 // The environment of the desktop programs a test starts: their settings,
 // data and caches in `home`, no accessibility bus.
 QProcessEnvironment DesktopProgramEnvironment(const QString& home);
+
+// Debian's GNOME Shell as the X11 window manager and compositor of the
+// display ("gnome-shell --x11", software drawing), on the test's session bus
+// with a private second bus as its system bus, as a GNOME session on X11
+// starts it. The shell opens with its overview; the test closes it.
+class GnomeShell
+{
+public:
+    // The shell's program; empty when it is not installed.
+    static QString Program();
+    // Starts the shell with `environment` (DesktopProgramEnvironment with
+    // `home`) and its system bus on `busConfig`'s rules, and waits up to `ms`
+    // until it answers for its overview. Empty when it does; else why not.
+    QString start(const QString& home, QProcessEnvironment environment, const QString& busConfig, int ms);
+    void stop();
+    // The shell's own word on its overview (the property "OverviewActive" of
+    // its D-Bus interface org.gnome.Shell); empty while it does not answer.
+    static std::optional<bool> OverviewActive();
+    // Asks the shell to close its overview, through that property.
+    static void CloseOverview();
+
+private:
+    ChildProcess m_systemBus;
+    ChildProcess m_shell;
+};
+
+// GNOME's settings store (dconf) as a desktop session has it: its writer
+// service on the session bus, started from Debian's package. The database is
+// under XDG_CONFIG_HOME and XDG_RUNTIME_DIR of `environment`, which the
+// test's own GSettings (GSETTINGS_BACKEND=dconf) and the shell must share.
+class DconfService
+{
+public:
+    // Empty when it runs; else why not.
+    QString start(const QProcessEnvironment& environment);
+
+private:
+    ChildProcess m_service;
+};
 
 // The program the session bus would start for the service `name`, from the
 // "Exec" line of its D-Bus service file; empty when no file names it.
