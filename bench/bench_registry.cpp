@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -155,12 +156,21 @@ private:
 };
 
 // Reads of single values through the registry from a key of range(0) values,
-// in a file written seconds ago (range(1) == 0) or just now by this process.
+// in a file written seconds ago (range(1) == 0) or just now by this process,
+// beside the same reads from Qt's own settings store (QSettings over an INI
+// file of the same values, read once before), the two taking turns at going
+// first.
 void BM_ReadValues(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const bool justWritten = state.range(1) != 0;
     ScratchSettings settings(manyValuesFile(count));
+    QTemporaryDir iniDir;
+    QSettings ini(iniDir.filePath(QStringLiteral("values.ini")), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Options"));
+    for (int i = 0; i < count; ++i) ini.setValue(valueName(i), i);
+    ini.sync();
+    benchmark::DoNotOptimize(ini.value(valueName(0)));
     RegistryHive hive;
     TRegistry reg(hive);
     if (justWritten) {
@@ -172,11 +182,27 @@ void BM_ReadValues(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     }
     reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Morvanta\\Options"), false);
+    const std::string label = "/" + std::to_string(count) + (justWritten ? " just written" : "");
+    using Clock = std::chrono::steady_clock;
     int i = 0;
-    for (auto _ : state) {
+    const std::function<void()> ours = [&] {
+        const auto start = Clock::now();
         benchmark::DoNotOptimize(reg.ReadInteger(valueName(i)));
+        RunLog::Instance().Add("read a value" + label, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    const std::function<void()> qt = [&] {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(ini.value(valueName(i)).toInt());
+        RunLog::Instance().Add("QSettings read" + label, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    int run = 0;
+    for (auto _ : state) {
+        const bool oursFirst = run++ % 2 == 0;
+        (oursFirst ? ours : qt)();
+        (oursFirst ? qt : ours)();
         i = (i + 7919) % count;
     }
+    ini.endGroup();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadValues)
@@ -188,7 +214,9 @@ BENCHMARK(BM_ReadValues)
 
 // range(0) option writes into a settings file whose options key holds 200,000
 // values, as a start writes its options: each write saved on its own
-// (range(1) == 0), or all of them in one batch and one save.
+// (range(1) == 0), or all of them in one batch and one save. Beside them as
+// many copies of the file, each synced to the disk as a save is (one copy
+// for the batch), the two taking turns at going first.
 void BM_OptionWrites(benchmark::State& state)
 {
     const int writes = int(state.range(0));
@@ -196,9 +224,15 @@ void BM_OptionWrites(benchmark::State& state)
     ScratchSettings settings(manyValuesFile(200000));
     RegistryHive hive;
     const QString key = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
+    const QString path = RegistryHive::FilePath();
+    QTemporaryDir copies;
+    const QString copyPath = copies.filePath(QStringLiteral("copy.reg"));
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    const std::string label = "/" + std::to_string(writes) + (batched ? " in one batch" : " each saved");
+    using Clock = std::chrono::steady_clock;
     qint32 round = 0;
-    for (auto _ : state) {
-        ++round; // new values every round, so every write changes the file
+    const std::function<void()> ours = [&] {
+        const auto start = Clock::now();
         std::optional<TRegistryBatch> batch;
         if (batched) batch.emplace(hive);
         for (int i = 0; i < writes; ++i) {
@@ -207,6 +241,27 @@ void BM_OptionWrites(benchmark::State& state)
             reg.WriteInteger(QStringLiteral("Option%1").arg(i), round);
         }
         if (batch) batch->Commit();
+        RunLog::Instance().Add("option writes" + label, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    const std::function<void()> copy = [&] {
+        const auto start = Clock::now();
+        for (int n = 0; n < (batched ? 1 : writes); ++n) {
+            QFile source(path), target(copyPath);
+            source.open(QIODevice::ReadOnly);
+            target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (qint64 got; (got = source.read(buffer.data(), buffer.size())) > 0;)
+                target.write(buffer.constData(), got);
+            target.flush();
+            ::fsync(target.handle());
+        }
+        RunLog::Instance().Add("synced copies of the file" + label,
+                               std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    for (auto _ : state) {
+        ++round; // new values every round, so every write changes the file
+        const bool oursFirst = round % 2 == 1;
+        (oursFirst ? ours : copy)();
+        (oursFirst ? copy : ours)();
     }
     state.counters["saves_per_round"] = double(hive.SaveCount()) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * writes);
@@ -215,7 +270,7 @@ BENCHMARK(BM_OptionWrites)
     ->ArgNames({"writes", "batched"})
     ->Args({100, 0})
     ->Args({100, 1})
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // A settings file of some 50 MB in the form the program writes: a key of long
@@ -394,6 +449,22 @@ int main(int argc, char** argv)
         engine.push_back({std::string("parse/") + count, std::string("split into lines/") + count});
     std::erase_if(engine, [](const auto& pair) { return RunLog::Instance().Median(pair.first) <= 0; });
     if (!engine.empty()) RunLog::Instance().Report(engine);
+    std::vector<std::pair<std::string, std::string>> reads;
+    for (const char* label : {"/40000", "/200000", "/200000 just written"})
+        reads.push_back({std::string("read a value") + label, std::string("QSettings read") + label});
+    std::erase_if(reads, [](const auto& pair) { return RunLog::Instance().Median(pair.first) <= 0; });
+    if (!reads.empty()) {
+        std::printf("\nReads of single values (microseconds)\n");
+        RunLog::Instance().Report(reads, "us", 1e6);
+    }
+    std::vector<std::pair<std::string, std::string>> writes;
+    for (const char* label : {"/100 each saved", "/100 in one batch"})
+        writes.push_back({std::string("option writes") + label, std::string("synced copies of the file") + label});
+    std::erase_if(writes, [](const auto& pair) { return RunLog::Instance().Median(pair.first) <= 0; });
+    if (!writes.empty()) {
+        std::printf("\nOption writes into a file of 200,000 values against synced copies of it\n");
+        RunLog::Instance().Report(writes);
+    }
     // Every run of the exit beside the copies made just before it.
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const char* exitCase : kExitCase) {
