@@ -37,7 +37,7 @@ public:
     WallpaperStyle CurrentStyle() const override;
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
     // GNOME: our bitmap `path` goes up under a numbered name of its own
-    // beside it (ComposedBitmapName), a new one whenever its content
+    // beside it (see IsOwnBitmap), a new one whenever its content
     // differs from the one shown; the names no longer shown are removed.
     // GNOME Shell keeps the pixels of every picture file it has shown and
     // forgets them only when the file changes while a background shows it:
@@ -56,8 +56,8 @@ public:
     // own pictures and options are kept ("picture-uri", "picture-uri-dark",
     // "picture-options" as the user had them) and given back. While our
     // bitmap shows without the calendar (after the exit), the style not shown
-    // gets a bitmap of its own beside ours ("MorvantaDark.bmp" or
-    // "MorvantaLight.bmp"): the user's picture laid out as the user's options
+    // gets a bitmap of its own beside ours ("MorvantaDark-<n>.bmp" or
+    // "MorvantaLight-<n>.bmp"): the user's picture laid out as the user's options
     // lay it, so that it shows right under our options; numbered as ours
     // is, for the same reason. All these bitmaps count as ours.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
@@ -97,10 +97,11 @@ private:
     // style beside `ours`, laid out by the user's `userOption` for the
     // options now in force; the bitmap's value, or the user's own when the
     // picture cannot be read.
-    // GiveBackUserSettings but for the removal of what no key shows.
-    bool GiveBackStyles(const QString& kept, const QString& ours, const UserBackground& background);
     std::string StyleBitmap(const std::string& key, const std::string& user, const QString& userOption,
                             const QString& ours) const;
+
+    // GiveBackUserSettings but for the removal of what no key shows.
+    bool GiveBackStyles(const QString& kept, const QString& ours, const UserBackground& background);
 
     std::string m_schema;
     std::string m_schemaDir;
@@ -119,7 +120,8 @@ private:
 // "MorvantaLight-<n>.bmp" for the bitmap of a style; <n> is a time stamp that
 // grows with each new name, so that no name comes back in a later run.
 // `path` is in ours' folder and named as ours, as one of ours' numbered names
-// or (with `styles`) as one of a style's bitmaps (numbered or not).
+// or (with `styles`) as one of a style's bitmaps (numbered, or unnumbered as
+// earlier versions named them).
 bool IsOwnBitmap(const QString& path, const QString& ours, bool styles);
 // `fileName` (no folder) is ours' own name or one of its numbered names.
 bool IsComposedBitmapName(const QString& fileName, const QString& ours);
