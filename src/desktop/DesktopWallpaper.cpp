@@ -12,6 +12,7 @@
 #include "desktop/WallpaperLayout.h"
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/desktop/GSettingsWallpaper.h"
 #include "platform/desktop/X11Wallpaper.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
@@ -98,10 +99,11 @@ QString KeepUserDesktopSettings(const WallpaperBackend& backend, const QString& 
     return kept;
 }
 
-// The wallpaper file bears the name of our composed one, in any folder.
+// The wallpaper file bears the name of our composed one, in any folder, or
+// one of the numbered names a desktop shows it under.
 bool NamedAsOurWallpaper(const QString& current)
 {
-    return !current.isEmpty() && QFileInfo(current).fileName() == QFileInfo(ProgramWallpaperPath()).fileName();
+    return !current.isEmpty() && IsComposedBitmapName(QFileInfo(current).fileName(), ProgramWallpaperPath());
 }
 
 // Our composed wallpaper, also one that another program folder holds (the

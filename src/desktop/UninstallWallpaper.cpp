@@ -20,8 +20,12 @@ WallpaperStyle WallpaperStyleForPosition(int position)
 void RestoreUserWallpaper()
 {
     WallpaperBackend& backend = DesktopWallpaperBackend();
-    // A wallpaper the user has set since is left alone.
-    if (!ProgramWallpaperInstalled()) return;
+    // A wallpaper the user has set since is left alone; only our files that
+    // no longer show go.
+    if (!ProgramWallpaperInstalled()) {
+        backend.RemoveUnshownOwnFiles(ProgramWallpaperPath());
+        return;
+    }
 
     TRegistry reg;
     if (!reg.OpenKey(ProductSubKey(CalendarOptionsSubKey), true)) return;

@@ -16,8 +16,10 @@
 #include "platform/ui/MessageBox.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -181,6 +183,34 @@ inline void GSettingsSet(const std::string& schema, const std::string& dir, cons
 inline std::string PictureUri(const QString& path)
 {
     return gsettingsglue::FileNameToUri(QFile::encodeName(path).toStdString());
+}
+
+// The file a GNOME picture key's value names.
+inline QString PicturePath(const std::string& uri)
+{
+    return QFile::decodeName(QByteArray::fromStdString(gsettingsglue::UriToFileName(uri)));
+}
+
+// GNOME shows our bitmap under a numbered name beside it: the key's value
+// names such a file, and it holds our bitmap's bytes.
+inline testing::AssertionResult ShowsOurBitmap(const std::string& uri)
+{
+    const QString shown = PicturePath(uri), ours = ProgramWallpaperPath();
+    const QFileInfo info(shown);
+    if (info.absolutePath() != QFileInfo(ours).absolutePath() ||
+        !info.fileName().contains(QRegularExpression(QStringLiteral("^Morvanta-\\d+\\.bmp$"))))
+        return testing::AssertionFailure() << uri << " is no numbered name beside " << ours.toStdString();
+    if (testsupport::readFile(shown) != testsupport::readFile(ours))
+        return testing::AssertionFailure() << uri << " does not hold what " << ours.toStdString() << " holds";
+    return testing::AssertionSuccess();
+}
+
+// The numbered bitmaps beside ours ("Morvanta-<n>.bmp", "MorvantaDark-<n>.bmp",
+// "MorvantaLight-<n>.bmp"), sorted by name.
+inline QStringList NumberedBitmaps()
+{
+    QStringList names = QFileInfo(ProgramWallpaperPath()).dir().entryList(QDir::Files, QDir::Name);
+    return names.filter(QRegularExpression(QStringLiteral("^Morvanta(Dark|Light)?-\\d+\\.bmp$")));
 }
 
 inline QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }

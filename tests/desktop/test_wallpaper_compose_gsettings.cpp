@@ -104,8 +104,8 @@ protected:
 TEST_F(GSettingsWallpaper, OurBitmapIsRecognisedAfterOurOwnRebuildsOnly)
 {
     BuildDesktopWallpaper(QString(), true, false);
-    EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
-    EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
+    EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
+    EXPECT_EQ(get("picture-uri-dark"), get("picture-uri"));
     EXPECT_EQ(get("picture-options"), "stretched");
     EXPECT_EQ(get("primary-color"), "#336699");
     EXPECT_TRUE(ProgramWallpaperInstalled());
@@ -130,7 +130,7 @@ TEST_F(GSettingsWallpaper, OurBitmapIsRecognisedAfterOurOwnRebuildsOnly)
     SetUpDesktopCalendar();
     EXPECT_EQ(values().BackgroundPicturePath, other);
     EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), 1);
-    EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
+    EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
     EXPECT_TRUE(ProgramWallpaperInstalled());
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }

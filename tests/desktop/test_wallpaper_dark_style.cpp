@@ -79,8 +79,9 @@ protected:
     static std::string uri(const QString& path) { return PictureUri(path); }
     void expectCalendarInBothStyles(const QString& background)
     {
-        EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
-        EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
+        EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
+        EXPECT_EQ(get("picture-uri-dark"), get("picture-uri"));
+        expectOnlyShownBitmapsLeft();
         EXPECT_EQ(values().BackgroundPicturePath, background);
         EXPECT_EQ(savedText("BackgroundPicturePath"), background);
     }
@@ -91,13 +92,27 @@ protected:
     void expectStyleBitmap(const std::string& key, QRgb colour)
     {
         SCOPED_TRACE(key);
-        const QString bitmap = StyleBitmapPath(ProgramWallpaperPath(), key);
-        EXPECT_EQ(get(key), uri(bitmap));
+        const QString bitmap = PicturePath(get(key));
+        EXPECT_TRUE(IsStyleBitmap(bitmap, ProgramWallpaperPath(), key)) << bitmap.toStdString();
+        EXPECT_TRUE(bitmap.contains(QRegularExpression(QStringLiteral("-\\d+\\.bmp$")))) << bitmap.toStdString();
+        expectOnlyShownBitmapsLeft();
         const QImage image(bitmap);
         ASSERT_FALSE(image.isNull());
         for (const QPoint& p : {QPoint(1, 1), QPoint(image.width() / 2, image.height() / 2),
                                 QPoint(image.width() - 2, image.height() - 2)})
             EXPECT_EQ(image.pixel(p), colour) << p.x() << ", " << p.y();
+    }
+    // Of the numbered bitmaps beside ours only those a key shows are left.
+    void expectOnlyShownBitmapsLeft()
+    {
+        QStringList shown;
+        for (const char* key : {"picture-uri", "picture-uri-dark"}) {
+            const QFileInfo file(PicturePath(get(key)));
+            if (file.absolutePath() == QFileInfo(ProgramWallpaperPath()).absolutePath()) shown << file.fileName();
+        }
+        shown.removeDuplicates();
+        shown.sort();
+        EXPECT_EQ(NumberedBitmaps(), shown.filter(QRegularExpression(QStringLiteral("-\\d+\\.bmp$"))));
     }
     // The background of the calendar shown now, as Morvanta.bmp shows it left of the calendar.
     static QRgb shownBackground() { return QImage(ProgramWallpaperPath()).pixel(2, 2); }
@@ -125,7 +140,7 @@ TEST_F(DarkStyle, TheUsersDarkPictureSurvivesStartKillExitAndUninstall)
     // Exit: the background alone in the light style, the user's own dark one
     // as a bitmap laid out as the user had it.
     DrawWallpaperWithoutCalendar();
-    EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
+    EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
     expectStyleBitmap("picture-uri-dark", 0xFF101848);
 
     // Started again after that exit, killed, restarted, exited.
@@ -148,6 +163,69 @@ TEST_F(DarkStyle, TheUsersDarkPictureSurvivesStartKillExitAndUninstall)
     EXPECT_EQ(get("picture-uri"), uri(light));
     EXPECT_EQ(get("picture-uri-dark"), uri(dark));
     EXPECT_EQ(get("picture-options"), "zoom");
+    EXPECT_EQ(NumberedBitmaps(), QStringList()) << "\"/uninstall\" leaves none of the shown bitmaps";
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// GNOME Shell keeps the pixels of a picture file it has shown until that file
+// changes while it shows it: our bitmap rewritten while it did not show
+// (started again after an exit in the same session) would show the last
+// run's calendar. Each new content goes up under a name never used before;
+// the old name goes; every name is ours to a later run, also a killed one's.
+TEST_F(DarkStyle, EachNewBitmapGoesUpUnderANewNameThatALaterRunKnowsAsOurs)
+{
+    QStringList names;
+    auto shownName = [&] { return QFileInfo(PicturePath(get("picture-uri"))).fileName(); };
+    auto expectNewName = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
+        EXPECT_FALSE(names.contains(shownName())) << shownName().toStdString() << " came back";
+        for (const QString& old : names)
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(ProgramWallpaperPath()).dir().filePath(old))) << old.toStdString();
+        names << shownName();
+        expectOnlyShownBitmapsLeft();
+    };
+
+    SetUpDesktopCalendar();
+    expectNewName("started");
+    // The same pixels again: the name stays, the shell has nothing to reload.
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
+    EXPECT_EQ(shownName(), names.last());
+
+    DrawWallpaperWithoutCalendar();
+    expectNewName("exit");
+    expectStyleBitmap("picture-uri-dark", 0xFF101848);
+    const QString exitDarkName = QFileInfo(PicturePath(get("picture-uri-dark"))).fileName();
+
+    // Started again in the same session: a new name, and the exit's bitmaps
+    // (ours and the dark style's) are not taken for the user's pictures.
+    newRun();
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+    SetUpDesktopCalendar();
+    expectNewName("started again");
+    expectCalendarInBothStyles();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(ProgramWallpaperPath()).dir().filePath(exitDarkName)));
+
+    // A stray numbered bitmap a killed run may have left goes with the next change.
+    const QString stray = QFileInfo(ProgramWallpaperPath()).dir().filePath(QStringLiteral("Morvanta-17.bmp"));
+    ASSERT_TRUE(QFile::copy(ProgramWallpaperPath(), stray));
+    newRun(); // killed
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+    SetUpDesktopCalendar();
+    EXPECT_EQ(shownName(), names.last()) << "the same calendar: the same name";
+    EXPECT_FALSE(QFileInfo::exists(stray));
+    expectCalendarInBothStyles();
+    DrawWallpaperWithoutCalendar();
+    expectNewName("exit after a kill");
+
+    // The exit's name too is ours for "/uninstall", which removes all of them.
+    form.reset();
+    newRun();
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+    RestoreUserWallpaper();
+    EXPECT_EQ(get("picture-uri"), uri(light));
+    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    EXPECT_EQ(NumberedBitmaps(), QStringList());
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
@@ -176,7 +254,7 @@ TEST_F(DarkStyle, ADarkPictureTheUserSetsLaterIsTheOneKept)
     ReadCurrentWallpaperSettings();
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
     EXPECT_EQ(values().BackgroundPicturePath, newLight);
-    EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
+    EXPECT_TRUE(ShowsOurBitmap(get("picture-uri-dark")));
     newRun();
     RestoreUserWallpaper();
     EXPECT_EQ(get("picture-uri"), uri(newLight));
@@ -199,7 +277,7 @@ TEST_F(DarkStyle, InTheDarkStyleTheCalendarGoesOnTheDarkPicture)
 
     DrawWallpaperWithoutCalendar();
     expectStyleBitmap("picture-uri", 0xFF2E8B57);
-    EXPECT_EQ(get("picture-uri-dark"), uri(ProgramWallpaperPath()));
+    EXPECT_TRUE(ShowsOurBitmap(get("picture-uri-dark")));
 
     // Killed in the dark style, "/uninstall" in the light one: both pictures back.
     newRun();
@@ -257,7 +335,7 @@ TEST_F(DarkStyle, ASwitchOfStyleWhileTheProgramRunsIsFollowed)
     // Exit in the light style: the dark one gets its own picture as the user
     // had it, zoomed (its band cropped away).
     DrawWallpaperWithoutCalendar();
-    EXPECT_EQ(get("picture-uri"), uri(ProgramWallpaperPath()));
+    EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
     EXPECT_EQ(shownBackground(), 0xFF2E8B57u);
     expectStyleBitmap("picture-uri-dark", 0xFF101848);
     EXPECT_EQ(get("picture-options"), "stretched");

@@ -5,12 +5,16 @@
 #include "platform/desktop/WallpaperCompose.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,11 +68,79 @@ WallpaperStyle StyleForPictureOption(const QString& option)
     return WallpaperStyle::Stretch;
 }
 
-QString StyleBitmapPath(const QString& ours, const std::string& key)
+namespace {
+
+// Ours' file name with a style ("", "Dark", "Light", or AnyStyle) and a
+// number, which is captured; with `numberOptional` ours' name itself too.
+QRegularExpression OwnNamePattern(const QString& ours, const QString& style, bool numberOptional)
 {
     const QFileInfo info(ours);
-    const QString style = key == DarkKey ? QStringLiteral("Dark") : QStringLiteral("Light");
-    return QDir(info.absolutePath()).filePath(info.completeBaseName() + style + QStringLiteral(".bmp"));
+    return QRegularExpression(QStringLiteral("^%1%2(?:-(\\d+))%3\\.%4$")
+                                  .arg(QRegularExpression::escape(info.completeBaseName()), style,
+                                       numberOptional ? QStringLiteral("?") : QString(),
+                                       QRegularExpression::escape(info.suffix())));
+}
+
+const QString AnyStyle = QStringLiteral("(?:Dark|Light)?");
+
+QString StyleName(const std::string& key) { return key == DarkKey ? QStringLiteral("Dark") : QStringLiteral("Light"); }
+
+bool BesideOurs(const QString& path, const QString& ours)
+{
+    return !path.isEmpty() && !ours.isEmpty() &&
+           SameWallpaperFile(QFileInfo(path).absolutePath(), QFileInfo(ours).absolutePath());
+}
+
+bool MatchesName(const QString& path, const QString& ours, const QString& style)
+{
+    return OwnNamePattern(ours, style, true).match(QFileInfo(path).fileName()).hasMatch();
+}
+
+bool SameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
+        if (x.isEmpty() || x != y) return false;
+    }
+    return fb.atEnd();
+}
+
+} // namespace
+
+bool IsOwnBitmap(const QString& path, const QString& ours, bool styles)
+{
+    return BesideOurs(path, ours) && MatchesName(path, ours, styles ? AnyStyle : QString());
+}
+
+bool IsComposedBitmapName(const QString& fileName, const QString& ours)
+{
+    return !fileName.isEmpty() && MatchesName(fileName, ours, QString());
+}
+
+bool IsStyleBitmap(const QString& path, const QString& ours, const std::string& key)
+{
+    return BesideOurs(path, ours) && MatchesName(path, ours, StyleName(key));
+}
+
+QString NewBitmapPath(const QString& ours, const QString& style)
+{
+    const QFileInfo info(ours);
+    const QDir folder(info.absolutePath());
+    // A time stamp, above every number still beside ours: a name the shell
+    // may have shown in an earlier run never comes back.
+    qint64 number = QDateTime::currentMSecsSinceEpoch();
+    const QRegularExpression pattern = OwnNamePattern(ours, AnyStyle, false);
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch()) number = std::max(number, match.captured(1).toLongLong() + 1);
+    }
+    QString path;
+    do
+        path = folder.filePath(QStringLiteral("%1%2-%3.%4").arg(info.completeBaseName(), style).arg(number++).arg(info.suffix()));
+    while (QFileInfo::exists(path));
+    return path;
 }
 
 GSettingsWallpaperBackend::~GSettingsWallpaperBackend() = default;
@@ -78,6 +150,7 @@ GSettingsWallpaperBackend::GSettingsWallpaperBackend(WallpaperBackendKind kind, 
 {
     m_pictureIsUri = kind != WallpaperBackendKind::GSettingsMate;
     m_pictureKey = m_pictureIsUri ? "picture-uri" : "picture-filename";
+    m_numberedNames = kind == WallpaperBackendKind::GSettingsGnome;
 }
 
 QString GSettingsWallpaperBackend::Name() const
@@ -230,8 +303,53 @@ bool GSettingsWallpaperBackend::IsOurs(const std::string& value, const QString& 
 {
     if (value.empty()) return false;
     const QString path = PathFromValue(value);
-    return SameWallpaperFile(path, ours) || SameWallpaperFile(path, StyleBitmapPath(ours, DarkKey)) ||
-           SameWallpaperFile(path, StyleBitmapPath(ours, m_pictureKey));
+    return SameWallpaperFile(path, ours) || IsOwnBitmap(path, ours, true);
+}
+
+bool GSettingsWallpaperBackend::SetWallpapers(const QString& path, const QList<OwnBackground>& own,
+                                              WallpaperStyle style, bool span)
+{
+    Q_UNUSED(own)
+    if (!m_numberedNames || path.isEmpty() || !QFileInfo(path).isFile()) return SetWallpaper(path, style, span);
+    ClearError();
+    // The numbered bitmap shown now stays while it holds the same pixels:
+    // the shell then has nothing to reload.
+    std::string shownValue;
+    QString shown;
+    if (ReadKey(ShownKey(), &shownValue)) shown = PathFromValue(shownValue);
+    const bool keep = !shown.isEmpty() && IsOwnBitmap(shown, path, false) && !SameWallpaperFile(shown, path) &&
+                      SameBytes(shown, path);
+    const QString named = keep ? shown : NewBitmapPath(path, QString());
+    if (!keep && !QFile::copy(path, named))
+        return Fail(QStringLiteral("Cannot copy the wallpaper to \"%1\".").arg(named));
+    if (!SetWallpaper(named, style, span)) {
+        if (!keep) QFile::remove(named);
+        return false;
+    }
+    // IsOurWallpaper knows `path` by what went up for it.
+    m_lastPath = QFileInfo(path).absoluteFilePath();
+    RemoveUnshownOwnFiles(path);
+    return true;
+}
+
+void GSettingsWallpaperBackend::RemoveUnshownOwnFiles(const QString& ours) const
+{
+    if (!m_pictureIsUri || ours.isEmpty()) return;
+    std::vector<std::string> keys{m_pictureKey}, values;
+    if (gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) keys.emplace_back(DarkKey);
+    // Unreadable settings may show any of them: all stay.
+    if (!gsettingsglue::GetStrings(m_schema, m_schemaDir, keys, values).ok) return;
+    const QFileInfo info(ours);
+    const QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        const QString file = folder.filePath(name);
+        // Ours itself is the program's, not a name it went up under.
+        if (name == info.fileName() || !IsOwnBitmap(file, ours, true)) continue;
+        const bool shown = std::any_of(values.begin(), values.end(), [&](const std::string& value) {
+            return !value.empty() && SameWallpaperFile(PathFromValue(value), file);
+        });
+        if (!shown) QFile::remove(file);
+    }
 }
 
 gsettingsglue::Status
@@ -344,7 +462,7 @@ std::string GSettingsWallpaperBackend::StyleBitmap(const std::string& key, const
     const QImage image = ComposeWallpaper(picture, canvas, canvasMonitors,
                                           spanned ? WallpaperStyle::Fill : StyleForPictureOption(userOption), spanned,
                                           ToQColor(DesktopColor()));
-    const QString path = StyleBitmapPath(ours, key);
+    const QString path = NewBitmapPath(ours, StyleName(key));
     QSaveFile file(path);
     if (image.isNull() || !file.open(QIODevice::WriteOnly) ||
         !image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush() || !file.commit())
@@ -356,13 +474,22 @@ bool GSettingsWallpaperBackend::GiveBackUserSettings(const QString& kept, const 
                                                      const UserBackground& background)
 {
     ClearError();
+    const bool given = GiveBackStyles(kept, ours, background);
+    // Whatever of ours no key shows now goes, also after a failure.
+    RemoveUnshownOwnFiles(ours);
+    return given;
+}
+
+bool GSettingsWallpaperBackend::GiveBackStyles(const QString& kept, const QString& ours, const UserBackground& background)
+{
     const std::string shownKey = ShownKey(), other = OtherKey();
     if (other.empty()) return true;
     const QJsonObject record = ParseRecord(kept);
     std::string shownValue;
     if (!ReadKey(shownKey, &shownValue)) return false;
     // After the exit our bitmap shows; at "/uninstall" the background itself.
-    const bool oursShown = !shownValue.empty() && SameWallpaperFile(PathFromValue(shownValue), ours);
+    const QString shownPath = PathFromValue(shownValue);
+    const bool oursShown = SameWallpaperFile(shownPath, ours) || IsOwnBitmap(shownPath, ours, false);
     // The shown style keeps the background, unless that is the user's
     // picture of the other style: then both get their own.
     const bool shownGetsOwn = !oursShown && ShownUserPicture(kept, background.picture).has_value();

@@ -36,6 +36,15 @@ public:
     QString CurrentWallpaper() const override;
     WallpaperStyle CurrentStyle() const override;
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
+    // GNOME: our bitmap `path` goes up under a numbered name of its own
+    // beside it (see IsOwnBitmap), a new one whenever its content
+    // differs from the one shown; the names no longer shown are removed.
+    // GNOME Shell keeps the pixels of every picture file it has shown and
+    // forgets them only when the file changes while a background shows it:
+    // our bitmap rewritten while the user's picture showed (a start after an
+    // exit in the same session) would come back with the last run's pixels.
+    bool SetWallpapers(const QString& path, const QList<OwnBackground>& own, WallpaperStyle style,
+                       bool span) override;
     TColor DesktopColor() const override;
     bool SetDesktopColor(TColor color) override;
     bool IsOurWallpaper(const QString& path) const override;
@@ -47,10 +56,10 @@ public:
     // own pictures and options are kept ("picture-uri", "picture-uri-dark",
     // "picture-options" as the user had them) and given back. While our
     // bitmap shows without the calendar (after the exit), the style not shown
-    // gets a bitmap of its own beside ours ("MorvantaDark.bmp" or
-    // "MorvantaLight.bmp"): the user's picture laid out as the user's options
-    // lay it, so that it shows right under our options. Both bitmaps count
-    // as ours.
+    // gets a bitmap of its own beside ours ("MorvantaDark-<n>.bmp" or
+    // "MorvantaLight-<n>.bmp"): the user's picture laid out as the user's options
+    // lay it, so that it shows right under our options; numbered as ours
+    // is, for the same reason. All these bitmaps count as ours.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
     // "picture-uri-dark" while GNOME's dark style shows it, else "picture-uri".
@@ -58,6 +67,7 @@ public:
     // Watches GNOME's "color-scheme"; nothing where the schema has one style.
     void WatchShownPicture(std::function<void()> switched) override;
     std::optional<UserBackground> ShownUserPicture(const QString& kept, const QString& background) const override;
+    void RemoveUnshownOwnFiles(const QString& ours) const override;
     ~GSettingsWallpaperBackend() override;
 
 private:
@@ -81,7 +91,7 @@ private:
     // shell's watch of the file.
     gsettingsglue::Status SetChanged(std::vector<std::pair<std::string, std::string>> values) const;
     // A picture key's value names our bitmap `ours` or one of the bitmaps
-    // of a style beside it.
+    // of a style beside it, under any of their names.
     bool IsOurs(const std::string& value, const QString& ours) const;
     // The user's own picture `user` (a key's value) as the bitmap of `key`'s
     // style beside `ours`, laid out by the user's `userOption` for the
@@ -90,15 +100,33 @@ private:
     std::string StyleBitmap(const std::string& key, const std::string& user, const QString& userOption,
                             const QString& ours) const;
 
+    // GiveBackUserSettings but for the removal of what no key shows.
+    bool GiveBackStyles(const QString& kept, const QString& ours, const UserBackground& background);
+
     std::string m_schema;
     std::string m_schemaDir;
     std::string m_pictureKey;
     bool m_pictureIsUri = true;
+    // Our bitmaps go up under numbered names (GNOME only).
+    bool m_numberedNames = false;
     // What this object last installed, to recognise it in IsOurWallpaper.
     std::string m_lastValue;
     QString m_lastPath;
     std::unique_ptr<gsettingsglue::KeyWatch> m_styleWatch;
 };
 
-// The bitmap of the style of picture key `key` beside our bitmap `ours`.
-QString StyleBitmapPath(const QString& ours, const std::string& key);
+// The names our bitmap `ours` ("<folder>/Morvanta.bmp") goes up under on
+// GNOME: "Morvanta-<n>.bmp" beside it, and "MorvantaDark-<n>.bmp" or
+// "MorvantaLight-<n>.bmp" for the bitmap of a style; <n> is a time stamp that
+// grows with each new name, so that no name comes back in a later run.
+// `path` is in ours' folder and named as ours, as one of ours' numbered names
+// or (with `styles`) as one of a style's bitmaps (numbered, or unnumbered as
+// earlier versions named them).
+bool IsOwnBitmap(const QString& path, const QString& ours, bool styles);
+// `fileName` (no folder) is ours' own name or one of its numbered names.
+bool IsComposedBitmapName(const QString& fileName, const QString& ours);
+// `path` is a bitmap of the style of picture key `key` beside ours.
+bool IsStyleBitmap(const QString& path, const QString& ours, const std::string& key);
+// A new numbered name beside ours, of ours' bitmap itself (empty `style`) or
+// of a style's ("Dark", "Light"); no file has it yet.
+QString NewBitmapPath(const QString& ours, const QString& style);

@@ -134,7 +134,9 @@ public:
         Q_UNUSED(background)
         return {};
     }
-    // SetWallpaper with `path`, each part of `own` showing its own file.
+    // SetWallpaper with the program's own composed bitmap `path`, each part
+    // of `own` showing its own file. A backend may show `path` under another
+    // name of its own beside it (GNOME); IsOurWallpaper(path) knows it.
     [[nodiscard]] virtual bool SetWallpapers(const QString& path, const QList<OwnBackground>& own,
                                              WallpaperStyle style, bool span)
     {
@@ -154,6 +156,10 @@ public:
         Q_UNUSED(background)
         return true;
     }
+
+    // Removes the files beside our file `ours` that the backend made for
+    // the desktop and that it shows no more. Nothing where there are none.
+    virtual void RemoveUnshownOwnFiles(const QString& ours) const { Q_UNUSED(ours) }
 
     // Where the desktop keeps one picture of the user's for each of its
     // looks (GNOME's light and dark styles): the setting whose picture it

@@ -242,7 +242,9 @@ TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
     expectLight(false, "after the exit, in the light style");
 
     // Started in the light style and killed; started again after a switch
-    // to the dark style.
+    // to the dark style. Our bitmap is rewritten while the shell shows
+    // another (the light style's own): the calendar must not come up with
+    // the pixels the shell kept of the bitmap of the last run.
     newRun();
     SetUpDesktopCalendar();
     expectLight(true, "started in the light style");
@@ -258,6 +260,7 @@ TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
     EXPECT_EQ(get("picture-uri"), uri(light));
     EXPECT_EQ(get("picture-uri-dark"), uri(dark));
     EXPECT_EQ(get("picture-options"), "zoom");
+    EXPECT_EQ(NumberedBitmaps(), QStringList()) << "the names ours went up under are all gone";
     expectDark(false, "after /uninstall");
     style("default");
     expectLight(false, "after /uninstall, in the light style");

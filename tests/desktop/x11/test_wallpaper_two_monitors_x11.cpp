@@ -364,7 +364,9 @@ protected:
     void expectShown(const QString& shown, const char* when, bool calendar)
     {
         SCOPED_TRACE(when);
-        EXPECT_EQ(get("picture-uri"), uri(shown));
+        // Ours goes up under a numbered name beside it.
+        if (shown == ProgramWallpaperPath()) EXPECT_TRUE(ShowsOurBitmap(get("picture-uri")));
+        else EXPECT_EQ(get("picture-uri"), uri(shown));
         EXPECT_EQ(get("picture-options"), "spanned");
         const QImage image = QImage(shown).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), desktopRect.size());
