@@ -7,6 +7,7 @@
 #include "desktop/DesktopClickReceiver.h"
 #include "mainwindow/DayPopup.h"
 #include "mainwindow/EntryOperationsTestSupport.h"
+#include "support/PrivateXServer.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -14,87 +15,13 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <string>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int WaitMs = 10000; // an upper bound for an event to arrive, not a speed check
 
-// The private server (as the desktop click tests start theirs). Plain POSIX:
-// it starts before any Qt object exists.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        const int first = 1300 + int(getpid() % 500);
-        for (int display = first; display < first + 50; ++display) {
-            if (start(display)) {
-                m_name = ":" + std::to_string(display);
-                setenv("DISPLAY", m_name.c_str(), 1);
-                return;
-            }
-            stop();
-        }
-    }
-    ~PrivateXServer() { stop(); }
-    const std::string& name() const { return m_name; }
-
-private:
-    bool start(int display)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        const std::string name = ":" + std::to_string(display);
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        m_output = fds[0];
-        if (m_pid < 0) return false;
-        std::string said, line;
-        pollfd p{m_output, POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, WaitMs) > 0 && read(m_output, &c, 1) == 1) {
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line == std::to_string(display)) return said.find("already running") == std::string::npos;
-            said += line + '\n';
-            line.clear();
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-        if (m_output >= 0) close(m_output);
-        m_output = -1;
-    }
-
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::string m_name;
-};
-PrivateXServer s_server;
+// The private server, started before any Qt object exists.
+testsupport::PrivateXServer s_server("1024x768x24");
 
 using namespace mainwindowtest;
 
