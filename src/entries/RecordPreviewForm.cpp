@@ -5,6 +5,7 @@
 #include "app/look/CustomPainting.h"
 #include "app/settings/RegistryFunctions.h"
 #include "platform/database/Database.h"
+#include "platform/notes/LongParagraphs.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/PaintBox.h"
@@ -25,6 +26,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QMimeData>
+#include <QTextDocumentWriter>
 #include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -49,6 +53,33 @@ constexpr int BandHeight = 18;
 constexpr int ViewerTop = 24;
 constexpr int Edge = 4;
 constexpr int Corner = 10;
+
+// The viewer: a long note's paragraphs may be cut into pieces for showing
+// (LongParagraphs.h); what is copied or dragged out holds them whole.
+class NoteViewer : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        if (!HasCutParagraphs(*document())) return QTextBrowser::createMimeDataFromSelection();
+        QTextDocument whole;
+        whole.setPageSize(QSizeF(0, 0)); // written out, never laid out
+        QTextCursor(&whole).insertFragment(textCursor().selection());
+        JoinCutParagraphs(whole);
+        // The forms Qt's own viewer gives.
+        const QTextDocumentFragment joined(&whole);
+        auto* data = new QMimeData;
+        data->setHtml(joined.toHtml());
+        QBuffer odf;
+        if (QTextDocumentWriter(&odf, "ODF").write(joined))
+            data->setData(QStringLiteral("application/vnd.oasis.opendocument.text"), odf.data());
+        data->setText(joined.toPlainText());
+        return data;
+    }
+};
 
 } // namespace
 
@@ -87,7 +118,7 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     separatorPaintBox->OnPaint = [](TPaintBox& box, QPainter& canvas) { DrawPreviewFooterGradient(canvas, box); };
     separatorPaintBox->setFixedHeight(1);
     column->addWidget(separatorPaintBox);
-    noteEdit = new QTextBrowser(this);
+    noteEdit = new NoteViewer(this);
     noteEdit->setFrameShape(QFrame::NoFrame);
     noteEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Always there: a bar that came and went would lay a long note out a
@@ -191,6 +222,7 @@ void TRecordPreviewFrm::LoadNote(const QByteArray& note)
     }
     // A damaged note shows as an empty one.
     if (!note.isEmpty() && !ReadNoteStream(note, *noteEdit->document())) noteEdit->clear();
+    CutLongParagraphs(*noteEdit->document());
     // It opens at its start: the reading left the viewer's caret at the end,
     // where the first showing would scroll to.
     noteEdit->setTextCursor(QTextCursor(noteEdit->document()));
@@ -483,6 +515,7 @@ void TRecordPreviewFrm::LoadNoteInBackground(const QByteArray& note, QPoint scre
         // A damaged note shows as an empty one.
         if (!ReadNoteStream(job->note, *doc)) doc->clear();
         job->note = QByteArray();
+        CutLongParagraphs(*doc);
         doc->moveToThread(job->target);
         job->doc = std::move(doc);
     });

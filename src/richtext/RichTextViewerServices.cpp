@@ -3,6 +3,7 @@
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
 #include "app/language/LanguageCodePage.h"
+#include "platform/notes/LongParagraphs.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteSaves.h"
 #include "platform/ui/FileDialogs.h"
@@ -20,6 +21,7 @@
 #include <QTextEdit>
 #include <QTextFrame>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -198,12 +200,20 @@ void SaveViewerText(QTextEdit* viewer)
     for (const char c : page)
         if (c >= '0' && c <= '9') digits += c;
     if (digits.toInt() > 0) options.codePage = digits.toInt();
+    // The note as stored: paragraphs cut for showing are saved whole.
+    const QTextDocument* text = viewer->document();
+    std::unique_ptr<QTextDocument> joined;
+    if (HasCutParagraphs(*text)) {
+        joined.reset(text->clone());
+        JoinCutParagraphs(*joined);
+        text = joined.get();
+    }
     QString error;
     bool ok = false;
     switch (filterIndex) {
-    case 2: ok = SaveNoteText(*viewer->document(), fileName, options, &error); break;
-    case 3: ok = SaveNoteUnicodeText(*viewer->document(), fileName, &error); break;
-    default: ok = SaveNoteRtf(*viewer->document(), fileName, options, &error); break;
+    case 2: ok = SaveNoteText(*text, fileName, options, &error); break;
+    case 3: ok = SaveNoteUnicodeText(*text, fileName, &error); break;
+    default: ok = SaveNoteRtf(*text, fileName, options, &error); break;
     }
     if (!ok) Report(fileName, error);
 }

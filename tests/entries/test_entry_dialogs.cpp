@@ -10,14 +10,20 @@
 #include "entries/RecordPreviewForm.h"
 #include "options/OptionsForm.h"
 #include "platform/database/Database.h"
+#include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteStream.h"
+#include "platform/notes/RtfReader.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "store/Databases.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QTextDocumentFragment>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -374,6 +380,83 @@ TEST_F(DetailsPopupTest, ALongNoteIsReadInTheBackgroundWhileTheProgramAnswers)
         popup->close();
         flush();
     }
+}
+
+// A paragraph of megabytes shows in pieces that each lay out in a moment;
+// what the user copies or saves from the popup holds it whole, with the
+// note's picture.
+TEST_F(DetailsPopupTest, AParagraphOfMegabytesShowsInPiecesAndIsCopiedAndSavedWhole)
+{
+    QTextDocument note;
+    {
+        QTextCursor c(&note);
+        c.insertText(QStringLiteral("The key:"));
+        c.insertBlock();
+        QString run;
+        for (int i = 0; i < 1'200'000; ++i) run += QLatin1Char("0123456789abcdefghijklmnopqrstuvwxyz"[(i * 7) % 36]);
+        c.insertText(run);
+        c.insertBlock();
+        QImage picture(12, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        InsertNotePicture(c, AddNotePictureImage(note, picture));
+        c.insertText(QStringLiteral(" Keep it safe."));
+    }
+    const QString whole = QTextDocumentFragment(&note).toPlainText();
+
+    ShowEntryDescriptionPreview(AddEntry(WriteNoteStream(note)), QPoint(10, 100), 500);
+    QPointer<TRecordPreviewFrm> popup = RecordPreviewFrm;
+    ASSERT_TRUE(popup);
+    bool shown = false;
+    QObject::connect(popup, &TRecordPreviewFrm::NoteShown, [&shown] { shown = true; });
+    QDeadlineTimer deadline(60000);
+    while (!shown && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(shown);
+    QTextDocument* doc = popup->noteEdit->document();
+    EXPECT_GT(doc->blockCount(), 30) << "the long paragraph is shown in pieces";
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        EXPECT_LE(block.length(), 64 * 1024);
+
+    auto command = [&](const char* name) {
+        QAction* action = popup->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        action->trigger();
+    };
+    QGuiApplication::clipboard()->clear();
+    command("dxBarButtonRTFSelectAll");
+    command("dxBarButtonRTFCopy");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == whole) << "copied whole";
+    EXPECT_EQ(popup->noteEdit->document(), doc);
+    EXPECT_GT(doc->blockCount(), 30) << "still shown in pieces";
+
+    const QString unicodeText = home.path("note.txt");
+    const QString rtf = home.path("note.rtf");
+    {
+        FileDialogAnswerer files;
+        files.AnswerPath(unicodeText, 3);
+        command("dxBarButtonRTFSaveToFile");
+        files.AnswerPath(rtf, 1);
+        command("dxBarButtonRTFSaveToFile");
+        EXPECT_EQ(files.PendingAnswers(), 0);
+    }
+    QFile text(unicodeText);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray bytes = text.readAll().mid(2); // after the byte-order mark
+    const QString saved = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_EQ(saved.count(QStringLiteral("\r\n")), 2) << "three paragraphs";
+    QFile written(rtf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QTextDocument read;
+    ReadRtf(read, written.readAll());
+    EXPECT_EQ(read.blockCount(), 3);
+    EXPECT_TRUE(read.toPlainText() == note.toPlainText()) << "saved whole";
+    bool picture = false;
+    for (QTextBlock block = read.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                picture = !NotePictureImage(read, it.fragment().charFormat().toImageFormat().name()).isNull();
+    EXPECT_TRUE(picture) << "with its picture";
+    popup->close();
+    flush();
 }
 
 // A popup closed while its note is read, or given another note meanwhile, is

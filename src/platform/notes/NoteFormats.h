@@ -77,6 +77,10 @@ enum : int {
     BackgroundColor = QTextFormat::UserProperty + 50,
     BackgroundPicture = QTextFormat::UserProperty + 51,
     BackgroundPosition = QTextFormat::UserProperty + 52,
+
+    // Block format, in a viewer only (LongParagraphs.h): the block is a piece
+    // of the paragraph before it, cut off for showing. Never stored.
+    ContinuesParagraph = QTextFormat::UserProperty + 60,
 };
 } // namespace NoteProp
 
