@@ -42,8 +42,9 @@ struct PlasmaDesktopWallpaper
 PlasmaDesktopWallpaper ReadPlasmaDesktopWallpaper(const QString& appletsrcPath);
 
 // Every desktop in an appletsrc file (containments that lie flat, with a
-// wallpaper plugin), by containment number: the screen Plasma last showed it
-// on ("lastScreen", -1 when not stored), its wallpaper and its activity.
+// wallpaper plugin), sorted by containment number: the screen Plasma last
+// showed it on ("lastScreen", -1 when not stored), its wallpaper and its
+// activity. None when the file is missing.
 struct PlasmaDesktop
 {
     int id = -1;
