@@ -2,16 +2,26 @@
 // Wallpaper through KDE Plasma's desktop shell. Plasma paints each desktop
 // (one per screen and activity) with a wallpaper plugin; the picture is the
 // "org.kde.image" plugin's "Image" with its "FillMode", the colour its
-// "Color". We change every desktop alike with a script handed to the shell's
-// D-Bus method evaluateScript (service org.kde.plasmashell, object
-// /PlasmaShell, interface org.kde.PlasmaShell), and read the desktop of
-// the first screen where Plasma keeps it, in its configuration file
-// "plasma-org.kde.plasma.desktop-appletsrc". Plasma writes that file a moment
+// "Color". We change the desktops with a script handed to the shell's D-Bus
+// method evaluateScript (service org.kde.plasmashell, object /PlasmaShell,
+// interface org.kde.PlasmaShell), and read them where Plasma keeps them, in
+// its configuration file "plasma-org.kde.plasma.desktop-appletsrc"; the one
+// the program reads is the first screen's. Plasma writes that file a moment
 // after a change, so until the file changes again what this object set is
 // what it reports.
+//
+// Plasma cannot span one picture over its screens: a picture over the whole
+// desktop (the calendar's on two monitors) is cut into a bitmap per screen
+// beside ours ("Morvanta-screen1.bmp" for screen 1), each desktop showing its
+// screen's own, stretched. Screens that each show a picture of their own are
+// kept as the whole desktop, and each desktop's own settings are kept before
+// ours goes up and given back at exit and "/uninstall".
 #include "platform/desktop/WallpaperBackend.h"
 
+#include "platform/desktop/Monitors.h"
+
 #include <QDateTime>
+#include <QMap>
 
 inline constexpr const char* PlasmaAppletsFileName = "plasma-org.kde.plasma.desktop-appletsrc";
 
@@ -30,6 +40,31 @@ struct PlasmaDesktopWallpaper
 // panels), the lowest-numbered one with "lastScreen" 0, else the
 // lowest-numbered one; not found when the file is missing or holds none.
 PlasmaDesktopWallpaper ReadPlasmaDesktopWallpaper(const QString& appletsrcPath);
+
+// Every desktop in an appletsrc file (containments that lie flat, with a
+// wallpaper plugin), sorted by containment number: the screen Plasma last
+// showed it on ("lastScreen", -1 when not stored), its wallpaper and its
+// activity. None when the file is missing.
+struct PlasmaDesktop
+{
+    int id = -1;
+    int screen = -1;
+    PlasmaDesktopWallpaper wallpaper;
+    QString activity;
+};
+QList<PlasmaDesktop> ReadPlasmaDesktops(const QString& appletsrcPath);
+
+// Where Plasma's screens lie among `monitors`, by screen number, for the
+// numbers in `screens`: where the shell says a screen's geometry (`said`) and
+// a monitor has exactly it, that monitor; else the monitor whose name
+// plasmashellrc's "[ScreenConnectors]" gives the number ("1=HDMI-1"); else
+// screen 0 is the primary monitor and the others take the monitors left over
+// in their order. A number without a monitor is left out.
+QMap<int, QRect> PlasmaScreenGeometries(const QList<int>& screens, const QMap<int, QRect>& said,
+                                        const QString& plasmashellrcPath, const QList<MonitorInfo>& monitors);
+
+// The bitmap for Plasma's screen `screen` beside our file `ours`.
+QString PlasmaScreenWallpaper(const QString& ours, int screen);
 
 // The picture file an "Image" value names: a file URL or a path as it is; a
 // wallpaper package's folder gives the largest of its pictures
@@ -56,7 +91,8 @@ QString JavaScriptString(const QString& text);
 // URL switches every desktop to its colour instead. The image is first
 // cleared, because Plasma keeps a picture it has loaded by its URL and would
 // not show a rewritten file under the same name.
-QString PlasmaWallpaperScript(const QString& imageUrl, int fillMode);
+// With `screenUrls` each desktop on a screen it names shows that URL instead.
+QString PlasmaWallpaperScript(const QString& imageUrl, int fillMode, const QMap<int, QString>& screenUrls = {});
 // The script that gives every desktop the colour `colorText` ("#rrggbb"),
 // for the picture's plugin and for the plain colour one.
 QString PlasmaColorScript(const QString& colorText);
@@ -72,18 +108,39 @@ public:
     // Plasma's default picture while the plugin names none.
     QString CurrentWallpaper() const override;
     WallpaperStyle CurrentStyle() const override;
-    // False when the shell does not answer or refuses the script.
+    // False when the shell does not answer or refuses the script. With
+    // `span` and two screens or more, each screen shows its own part of the
+    // picture laid over the monitors, from a bitmap of its own beside it.
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
     // The stored colour; black when none is stored.
     TColor DesktopColor() const override;
     bool SetDesktopColor(TColor color) override;
+    // Also a screen's own bitmap beside `path`.
     bool IsOurWallpaper(const QString& path) const override;
+    // With two screens or more whose desktops show differently (plugin,
+    // picture, fill mode or colour): each screen's desktop laid out as Plasma
+    // lays it out.
+    QImage WholeDesktopPicture() const override;
+    // Each desktop's plugin, picture, fill mode and colour, by containment
+    // number, and which desktop was the first screen's, whose picture the
+    // program adopts as its background.
+    QString KeepUserSettings(const QString& kept, const QString& ours) const override;
+    // Then removes the screens' bitmaps that no desktop shows any more.
+    bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
+    void RemoveUnshownOwnFiles(const QString& ours) const override;
 
 private:
     PlasmaDesktopWallpaper Read() const;
+    // Every desktop, with what this object set while the file has not changed.
+    QList<PlasmaDesktop> Desktops() const;
+    // The monitor rectangle of each screen that has a desktop; asks the shell.
+    QMap<int, QRect> ScreenGeometries(const QList<PlasmaDesktop>& desktops) const;
     bool RunScript(const QString& script);
-    // Remembers what was set, with the file's state at that moment.
-    void Remember(const PlasmaDesktopWallpaper& wallpaper);
+    // The script's printed output in `output` (where not null).
+    bool Evaluate(const QString& script, QString* output) const;
+    // Remembers what every desktop shows after a change, with the file's
+    // state at that moment.
+    void Remember(const QList<PlasmaDesktop>& desktops);
 
     QString m_appletsrc;
     struct FileState
@@ -96,5 +153,5 @@ private:
     FileState CurrentFileState() const;
     bool m_haveSet = false;
     FileState m_fileWhenSet;
-    PlasmaDesktopWallpaper m_set;
+    QList<PlasmaDesktop> m_set;
 };

@@ -291,8 +291,10 @@ protected:
     bool lastScriptSets(const QString& path, int fillMode)
     {
         const QStringList scripts = shell.scripts();
-        if (scripts.isEmpty()) return false;
-        const QString& s = scripts.last();
+        return !scripts.isEmpty() && scriptSets(scripts.last(), path, fillMode);
+    }
+    static bool scriptSets(const QString& s, const QString& path, int fillMode)
+    {
         return s.contains(QStringLiteral("d.writeConfig(\"Image\", ") +
                           JavaScriptString(QUrl::fromLocalFile(path).toString()) + QStringLiteral(");")) &&
                s.contains(QStringLiteral("d.writeConfig(\"FillMode\", %1);").arg(fillMode));
@@ -333,11 +335,24 @@ TEST_F(PlasmaDesktop, TheUsersPictureIsReadSavedAndPutBack)
     EXPECT_EQ(last.pixel(g.DesktopGridLeft + 3, g.DesktopGridTop + 3), UserColour);
     EXPECT_EQ(last.pixel(960, 540), UserColour);
 
-    // "/uninstall": the user's own file, centred, on every desktop.
+    // "/uninstall": the user's own file, centred, on every desktop; then the
+    // desktops of the second screen and of the other activity get their own
+    // pictures back, the first screen's keeps the user's.
     useNewBackend();
     shell.clear();
     RestoreUserWallpaper();
-    EXPECT_TRUE(lastScriptSets(userPicture, 6)) << shell.scripts().join("\n---\n").toStdString();
+    const QStringList scripts = shell.scripts();
+    ASSERT_EQ(scripts.size(), 2) << scripts.join("\n---\n").toStdString();
+    EXPECT_TRUE(scriptSets(scripts[0], userPicture, 6)) << scripts[0].toStdString();
+    const QString ownBack = scripts[1];
+    EXPECT_TRUE(ownBack.contains(QStringLiteral("if (d.id == 1) {")) &&
+                ownBack.contains(JavaScriptString(QStringLiteral("file:///srv/pictures/second screen.png"))) &&
+                ownBack.contains(QStringLiteral("d.writeConfig(\"FillMode\", 1);")))
+        << ownBack.toStdString();
+    EXPECT_TRUE(ownBack.contains(QStringLiteral("if (d.id == 9) {")) &&
+                ownBack.contains(JavaScriptString(QStringLiteral("file:///srv/pictures/other activity.png"))))
+        << ownBack.toStdString();
+    EXPECT_FALSE(ownBack.contains(QStringLiteral("d.id == 7"))) << ownBack.toStdString();
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 

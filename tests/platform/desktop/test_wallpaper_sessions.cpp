@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -390,6 +391,67 @@ TEST(PlasmaConfiguration, TheFirstScreensDesktopIsReadFromTheFixture)
     EXPECT_EQ(colour.fillMode, 2);
 }
 
+// Every desktop with the screen it was last on; panels are none of them.
+TEST(PlasmaConfiguration, EveryDesktopIsReadWithItsScreen)
+{
+    const QList<PlasmaDesktop> desktops = ReadPlasmaDesktops(Fixture);
+    ASSERT_EQ(desktops.size(), 3);
+    const struct
+    {
+        int id;
+        int screen;
+        QString image;
+        int fillMode;
+    } expected[] = {
+        {1, 1, "file:///srv/pictures/second screen.png", 1},
+        {7, 0, "file:///srv/pictures/Lake at dusk.jpg", 6},
+        {9, 0, "file:///srv/pictures/other activity.png", 2},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(desktops[i].id, expected[i].id);
+        EXPECT_EQ(desktops[i].screen, expected[i].screen);
+        EXPECT_EQ(desktops[i].wallpaper.image, expected[i].image);
+        EXPECT_EQ(desktops[i].wallpaper.fillMode, expected[i].fillMode);
+    }
+    EXPECT_EQ(desktops[0].activity, desktops[1].activity);
+    EXPECT_NE(desktops[2].activity, desktops[1].activity);
+    EXPECT_TRUE(ReadPlasmaDesktops(QStringLiteral("/nonexistent/appletsrc")).isEmpty());
+}
+
+// Plasma numbers its screens itself: the shell's own word on where a screen
+// lies comes first, then the connector plasmashellrc names, then screen 0 on
+// the primary monitor and the others in order.
+TEST(PlasmaConfiguration, ScreenNumbersFindTheirMonitors)
+{
+    QTemporaryDir dir;
+    const QString rc = dir.filePath(QStringLiteral("plasmashellrc"));
+    const QRect left(0, 0, 1600, 900), right(1600, 0, 1280, 960);
+    const QList<MonitorInfo> monitors{{left, left, false, QStringLiteral("DP-1")},
+                                      {right, right, true, QStringLiteral("HDMI-1")}};
+    const struct
+    {
+        const char* why;
+        QList<int> screens;
+        QMap<int, QRect> said;
+        QByteArray connectors;
+        QMap<int, QRect> placed;
+    } table[] = {
+        {"nothing known: screen 0 on the primary", {0, 1}, {}, "", {{0, right}, {1, left}}},
+        {"the connectors", {0, 1}, {}, "0=DP-1\n1=HDMI-1\n", {{0, left}, {1, right}}},
+        {"the shell before the connectors", {0, 1}, {{0, right}, {1, left}}, "0=DP-1\n1=HDMI-1\n", {{0, right}, {1, left}}},
+        {"a scaled geometry matches none: the connectors", {0, 1}, {{0, QRect(0, 0, 800, 450)}}, "0=DP-1\n",
+         {{0, left}, {1, right}}},
+        {"an unplugged connector: the order", {0, 1}, {}, "0=DVI-9\n1=DP-1\n", {{0, right}, {1, left}}},
+        {"more screens than monitors", {2, 0, 1, 1}, {}, "", {{0, right}, {1, left}}},
+        {"one screen", {1}, {}, "", {{1, left}}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.why);
+        ASSERT_TRUE(testsupport::writeFile(rc, "[ScreenConnectors]\n" + row.connectors));
+        EXPECT_EQ(PlasmaScreenGeometries(row.screens, row.said, rc, monitors), row.placed);
+    }
+}
+
 TEST(PlasmaConfiguration, ImageValuesNameTheirPictures)
 {
     QTemporaryDir dir;
@@ -511,6 +573,30 @@ TEST(PlasmaScripts, FileNamesStayOneString)
     }
 }
 
+// Each screen its own URL: the screens' table is one JSON object, and a
+// desktop on a screen it does not name shows the whole picture.
+TEST(PlasmaScripts, EachScreenGetsItsOwnUrl)
+{
+    const QString whole = QStringLiteral("file:///srv/Morvanta.bmp");
+    const QMap<int, QString> screens{{0, QStringLiteral("file:///srv/Morvanta-screen0.bmp")},
+                                     {1, QStringLiteral("file:///srv/\"quoted\" screen1.bmp")}};
+    const QString script = PlasmaWallpaperScript(whole, 0, screens);
+    const qsizetype from = script.indexOf(QStringLiteral("var screens = ")) + 14;
+    const qsizetype to = script.indexOf(QStringLiteral(";\n"), from);
+    ASSERT_GT(from, 13) << script.toStdString();
+    QJsonParseError error;
+    const QJsonObject table = QJsonDocument::fromJson(script.mid(from, to - from).toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << script.toStdString();
+    EXPECT_EQ(table.value(QStringLiteral("0")).toString(), screens[0]);
+    EXPECT_EQ(table.value(QStringLiteral("1")).toString(), screens[1]);
+    EXPECT_EQ(table.size(), 2);
+    EXPECT_TRUE(script.contains(QStringLiteral("var url = screens[String(d.screen)];\n    if (url === undefined) url = ") +
+                                JavaScriptString(whole)))
+        << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"Image\", url);"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"FillMode\", 0);")));
+}
+
 class PlasmaBackend : public ::testing::Test
 {
 protected:
@@ -582,6 +668,84 @@ TEST_F(PlasmaBackend, ReadsThePictureAndSetsEveryDesktopByScript)
     shell.clear();
     EXPECT_FALSE(backend.SetWallpaper(dir.filePath(QStringLiteral("gone.png")), WallpaperStyle::Fit));
     EXPECT_TRUE(shell.scripts().isEmpty());
+}
+
+// Each desktop's own settings are kept by its containment number before ours
+// goes up, and given back where a desktop still shows ours: the first
+// screen's only while the background is still its picture, style and colour;
+// a desktop the user has changed since keeps the change.
+TEST_F(PlasmaBackend, EachDesktopsOwnSettingsAreKeptAndGivenBack)
+{
+    const QString ours = MakePicture(dir.filePath(QStringLiteral("Morvanta.bmp")));
+    const QString kept = backend.KeepUserSettings(QString(), ours);
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    EXPECT_EQ(record.value(QStringLiteral("shown")).toString(), QStringLiteral("7"));
+    const QJsonObject desktops = record.value(QStringLiteral("desktops")).toObject();
+    EXPECT_EQ(desktops.keys(), (QStringList{"1", "7", "9"}));
+    const QJsonObject second = desktops.value(QStringLiteral("1")).toObject();
+    EXPECT_EQ(second.value(QStringLiteral("image")).toString(), QStringLiteral("file:///srv/pictures/second screen.png"));
+    EXPECT_EQ(second.value(QStringLiteral("fillMode")).toInt(), 1);
+    EXPECT_EQ(second.value(QStringLiteral("screen")).toInt(), 1);
+
+    // Ours up, as a killed run left it: what was kept stays kept.
+    ASSERT_TRUE(backend.SetWallpaper(ours, WallpaperStyle::Stretch));
+    EXPECT_EQ(backend.KeepUserSettings(kept, ours), kept);
+
+    // The exit with the first screen's own picture, style and colour as the
+    // background: every desktop gets its own back, the colour as Plasma
+    // takes it.
+    const WallpaperBackend::UserBackground same{QStringLiteral("/srv/pictures/Lake at dusk.jpg"), WallpaperStyle::Center,
+                                                RGBColor(30, 60, 90)};
+    shell.clear();
+    ASSERT_TRUE(backend.GiveBackUserSettings(kept, ours, same)) << backend.ErrorString().toStdString();
+    ASSERT_EQ(shell.scripts().size(), 1);
+    const QString script = shell.scripts().constFirst();
+    for (const char* id : {"1", "7", "9"})
+        EXPECT_TRUE(script.contains(QStringLiteral("if (d.id == %1) {").arg(QString::fromLatin1(id)))) << id;
+    EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"Color\", \"#1e3c5a\");"))) << script.toStdString();
+    EXPECT_EQ(backend.CurrentWallpaper(), QStringLiteral("/srv/pictures/Lake at dusk.jpg"));
+    EXPECT_EQ(backend.CurrentStyle(), WallpaperStyle::Center);
+    // Nothing is left to give back.
+    shell.clear();
+    ASSERT_TRUE(backend.GiveBackUserSettings(kept, ours, same));
+    EXPECT_TRUE(shell.scripts().isEmpty());
+
+    // Ours up again; meanwhile the user gives the other activity's desktop
+    // a picture in Plasma, and the options hold another background.
+    const QByteArray url = QUrl::fromLocalFile(ours).toString().toUtf8();
+    QByteArray text = testsupport::readFile(Fixture);
+    text.replace("Image[$e]=file:///srv/pictures/Lake\\sat\\x20dusk.jpg", "Image=" + url);
+    text.replace("Image=file:///srv/pictures/second screen.png", "Image=" + url);
+    text.replace("Image=file:///srv/pictures/other activity.png", "Image=file:///srv/pictures/chosen later.png");
+    QThread::msleep(20);
+    ASSERT_TRUE(testsupport::writeFile(appletsrc, text));
+    shell.clear();
+    const WallpaperBackend::UserBackground other{QStringLiteral("/srv/pictures/other.png"), WallpaperStyle::Fill, clBlack};
+    ASSERT_TRUE(backend.GiveBackUserSettings(kept, ours, other));
+    ASSERT_EQ(shell.scripts().size(), 1);
+    const QString some = shell.scripts().constFirst();
+    EXPECT_TRUE(some.contains(QStringLiteral("if (d.id == 1) {"))) << some.toStdString();
+    EXPECT_FALSE(some.contains(QStringLiteral("d.id == 7"))) << some.toStdString();
+    EXPECT_FALSE(some.contains(QStringLiteral("d.id == 9"))) << some.toStdString();
+}
+
+// A screen's bitmap beside ours goes once no desktop shows it; other files
+// stay, whatever their names.
+TEST_F(PlasmaBackend, ScreensBitmapsGoWhenNoDesktopShowsThem)
+{
+    const QString ours = dir.filePath(QStringLiteral("Morvanta.bmp"));
+    const QString shown = MakePicture(PlasmaScreenWallpaper(ours, 1)), unshown = MakePicture(PlasmaScreenWallpaper(ours, 0));
+    const QString others[] = {MakePicture(dir.filePath(QStringLiteral("Morvanta-screenX.bmp"))),
+                              MakePicture(dir.filePath(QStringLiteral("Wallpaper-screen0.bmp"))),
+                              MakePicture(dir.filePath(QStringLiteral("Morvanta-screen2.png")))};
+    EXPECT_EQ(QFileInfo(unshown).fileName(), QStringLiteral("Morvanta-screen0.bmp"));
+    QByteArray text = testsupport::readFile(Fixture);
+    text.replace("Image=file:///srv/pictures/second screen.png", "Image=" + QUrl::fromLocalFile(shown).toString().toUtf8());
+    ASSERT_TRUE(testsupport::writeFile(appletsrc, text));
+    PlasmaWallpaperBackend(appletsrc).RemoveUnshownOwnFiles(ours);
+    EXPECT_TRUE(QFileInfo::exists(shown));
+    EXPECT_FALSE(QFileInfo::exists(unshown));
+    for (const QString& other : others) EXPECT_TRUE(QFileInfo::exists(other)) << other.toStdString();
 }
 
 // The running shell is found where Plasma puts it on the bus: a KDE session
