@@ -9,8 +9,8 @@
 // as in the program: the details popup as a grid row opens it (the note shown
 // within 1 s, the program's clock never stopped for more than 0.5 s), beside
 // the popup over an ordinary note and Qt's own viewer given the same text as
-// plain text; and the note editor of the entry editor beside the same over an
-// ordinary note. Each run takes every side once, the order turning from run
+// plain text; and the entry editor window, which loads the note as it opens
+// an entry, beside the same over an ordinary note. Each run takes every side once, the order turning from run
 // to run. "shown" is the time from the click to the note painted, "blocked"
 // the longest gap between the ticks of a 10 ms timer of the window's thread
 // until the note is laid out.
@@ -18,6 +18,7 @@
 //   bench_note_open
 // prints each side's first run and median and the ratio of the medians.
 #include "BenchSupport.h"
+#include "entries/AppointmentsForm.h"
 #include "entries/RecordPreviewForm.h"
 #include "platform/notes/NoteStream.h"
 #include "richtext/NoteEditor.h"
@@ -339,26 +340,29 @@ void BM_ReadBigNoteHereAndInAWorker(benchmark::State& state)
 }
 BENCHMARK(BM_ReadBigNoteHereAndInAWorker)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The note editor as the entry editor holds it, over the 20 MB words note
-// and over the ordinary note, in turns: filled before it shows, shown,
-// painted, and laid out to the end while the event loop runs.
+// The entry editor window given the note as it opens an entry (its own
+// loading of the note, before it shows), over the 20 MB words note and over
+// the ordinary note, in turns: shown, painted, and its note editor laid out
+// to the end while the event loop runs.
 WindowRun OpenInEditorWindow(const QByteArray& stream)
 {
     Ticker ticker;
     ticker.Start();
     const auto start = Clock::now();
-    TNoteEditor editor;
-    editor.resize(700, 300);
-    editor.ensurePolished();
-    editor.document()->setPageSize(QSizeF(0, 0));
-    if (!ReadNoteStream(stream, *editor.document())) std::fprintf(stderr, "the note did not read\n");
-    editor.show();
-    editor.viewport()->repaint();
-    QApplication::processEvents();
     WindowRun run;
-    run.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    spinUntilLaidOut(editor);
-    run.blockedMs = ticker.StopLongestMs();
+    {
+        TAppointmentsFrm editor;
+        editor.LoadNote(stream);
+        editor.show();
+        editor.repaint();
+        editor.generalNoteEdit->viewport()->repaint();
+        QApplication::processEvents();
+        run.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (editor.generalNoteEdit->document()->isEmpty()) std::fprintf(stderr, "the editor shows no note\n");
+        spinUntilLaidOut(*editor.generalNoteEdit);
+        run.blockedMs = ticker.StopLongestMs();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return run;
 }
 
