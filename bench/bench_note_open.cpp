@@ -369,15 +369,16 @@ WindowRun OpenInEditorWindow(const QByteArray& stream)
 void BM_BigNoteInTheEditorInTurns(benchmark::State& state)
 {
     BigWordsNote();
+    BigUnbrokenNote();
+    const std::vector<std::function<void()>> sides = {
+        [] { addRun("editor 20 MB words", OpenInEditorWindow(BigWordsNote())); },
+        [] { addRun("editor 20 MB unbroken", OpenInEditorWindow(BigUnbrokenNote())); },
+        [] { addRun("editor ordinary note", OpenInEditorWindow(OrdinaryNote())); },
+    };
     int run = 0;
     for (auto _ : state) {
-        const bool bigFirst = run++ % 2 == 0;
-        const std::function<void()> big = [] { addRun("editor 20 MB words", OpenInEditorWindow(BigWordsNote())); };
-        const std::function<void()> ordinary = [] {
-            addRun("editor ordinary note", OpenInEditorWindow(OrdinaryNote()));
-        };
-        (bigFirst ? big : ordinary)();
-        (bigFirst ? ordinary : big)();
+        for (size_t i = 0; i < sides.size(); ++i) sides[(size_t(run) + i) % sides.size()]();
+        ++run;
     }
 }
 BENCHMARK(BM_BigNoteInTheEditorInTurns)->Iterations(PopupRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -406,6 +407,7 @@ int main(int argc, char** argv)
         pair("popup 20 MB words", "Qt viewer 20 MB words");
         pair("popup 20 MB unbroken", "Qt viewer 20 MB words");
         pair("editor 20 MB words", "editor ordinary note");
+        pair("editor 20 MB unbroken", "editor ordinary note");
     }
     if (RunLog::Instance().Median("read 20 MB words, worker thread") > 0)
         ran.emplace_back("read 20 MB words, worker thread", "read 20 MB words, window's thread");
