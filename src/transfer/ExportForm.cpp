@@ -34,6 +34,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 TExportFrm* ExportFrm = nullptr;
 
 namespace {
@@ -375,6 +378,7 @@ bool TExportFrm::runExport()
 
 void TExportFrm::SetMaximum(int maximum)
 {
+    m_position = 0;
     exportProgress->setRange(0, std::max(maximum, 0));
     exportProgress->setValue(0);
     exportProgress->repaint();
@@ -382,13 +386,18 @@ void TExportFrm::SetMaximum(int maximum)
 
 void TExportFrm::SetPosition(int position)
 {
-    // setValue repaints at once whenever the bar visibly moves; forcing a
-    // repaint for every one of many thousand entries would cost more than
-    // the export.
-    exportProgress->setValue(std::min(position, exportProgress->maximum()));
+    m_position = std::clamp(position, 0, exportProgress->maximum());
+    // setValue repaints at once whenever the bar visibly moves, but working
+    // that out (the bar's text and style asked each time) for every one of
+    // many thousand entries cost a tenth of the export: the bar is told
+    // every thousandth of the way, and at its ends.
+    const int step = std::max(1, exportProgress->maximum() / 1000);
+    if (m_position == 0 || m_position == exportProgress->maximum() ||
+        std::abs(m_position - exportProgress->value()) >= step)
+        exportProgress->setValue(m_position);
 }
 
-int TExportFrm::Position() const { return exportProgress->value(); }
+int TExportFrm::Position() const { return m_position; }
 
 int TExportFrm::Maximum() const { return exportProgress->maximum(); }
 

@@ -20,7 +20,7 @@ class QPushButton;
 class QToolButton;
 class TDateRangeBox;
 
-class TExportFrm : public QDialog, private IExportProgress
+class TExportFrm : public QDialog, public IExportProgress
 {
     Q_OBJECT
 public:
@@ -74,11 +74,12 @@ private:
     void fillRangeFromNavigator();
     void centre();
 
-    // IExportProgress: the progress bar, repainted after every step.
+    // IExportProgress: the progress bar, moved whenever it visibly moves.
     void SetMaximum(int maximum) override;
     void SetPosition(int position) override;
     int Position() const override;
     int Maximum() const override;
+    int m_position = 0; // where the work is; the bar may be up to a thousandth behind
 
     QString m_filter;
     bool m_centre = false;

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -278,6 +279,34 @@ TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(testsupport::readFile(target).contains("\"Entry\",\"5/7/2024 9:00:00 AM\""));
     EXPECT_EQ(dialog->exportProgress->value(), dialog->exportProgress->maximum());
+}
+
+// The export counts its rows on the dialog's progress (each row adds one
+// to the position it reads back): the count is exact however many rows
+// there are, while the bar itself is told only every thousandth of the way
+// and always at its ends.
+TEST_F(ExportDialogTest, TheProgressCountsEveryRowAndTheBarFollowsToTheEnd)
+{
+    Load();
+    IExportProgress& progress = *dialog;
+    for (const int rows : {7, 200'000}) {
+        SCOPED_TRACE(rows);
+        progress.SetMaximum(rows);
+        EXPECT_EQ(progress.Maximum(), rows);
+        int behind = 0;
+        for (int row = 0; row < rows; ++row) {
+            progress.SetPosition(progress.Position() + 1);
+            behind = std::max(behind, progress.Position() - dialog->exportProgress->value());
+        }
+        EXPECT_EQ(progress.Position(), rows);
+        EXPECT_EQ(dialog->exportProgress->value(), rows) << "full at the end";
+        EXPECT_LE(behind, std::max(1, rows / 1000)) << "never visibly behind";
+        progress.SetPosition(rows + 5);
+        EXPECT_EQ(progress.Position(), rows);
+        progress.SetPosition(0);
+        EXPECT_EQ(progress.Position(), 0);
+        EXPECT_EQ(dialog->exportProgress->value(), 0);
+    }
 }
 
 // Under an English locale a Cyrillic title is not in the code page: the
