@@ -385,17 +385,9 @@ protected:
         ASSERT_FALSE(monitors.isEmpty());
         screen = FindMonitor(true)->geometry;
 
-        QProcessEnvironment env = DesktopProgramEnvironment(m_shellHome.path());
-        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        appletsrc = env.value(QStringLiteral("XDG_CONFIG_HOME")) + QLatin1Char('/') + PlasmaAppletsFileName;
-        ASSERT_TRUE(m_openbox.start(openbox, {}, env));
-        ASSERT_TRUE(m_activities.start(activities, {}, env));
-        ASSERT_TRUE(WaitForBusName(QStringLiteral("org.kde.ActivityManager"), 60000));
-        ASSERT_TRUE(m_shell.start(shell, {}, env));
-        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(PlasmaShellService), 60000)) << "plasmashell did not start";
+        const QString why = m_session.start(openbox, activities, shell, m_shellHome.path(), 60000);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        appletsrc = m_session.appletsrc();
         // The shell has painted its desktop when the screen stops changing.
         QImage last;
         ASSERT_TRUE(WaitFor(
@@ -451,9 +443,7 @@ protected:
     {
         if (m_lock < 0) return;
         WallpaperFixture::TearDown();
-        m_shell.stop();
-        m_activities.stop();
-        m_openbox.stop();
+        m_session.stop();
         m_x.restoreRoot();
         close(m_lock);
     }
@@ -508,9 +498,7 @@ protected:
 private:
     QTemporaryDir m_shellHome;
     QTemporaryDir m_pictures;
-    ChildProcess m_openbox;
-    ChildProcess m_activities;
-    ChildProcess m_shell;
+    PlasmaSession m_session;
     int m_lock = -1;
 };
 

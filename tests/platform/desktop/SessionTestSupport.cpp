@@ -1,5 +1,7 @@
 #include "platform/desktop/SessionTestSupport.h"
 
+#include "platform/desktop/PlasmaWallpaper.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -106,6 +108,31 @@ void ChildProcess::stop()
 }
 
 QString GnomeShell::Program() { return QStandardPaths::findExecutable(QStringLiteral("gnome-shell")); }
+
+QString PlasmaSession::start(const QString& openbox, const QString& activities, const QString& shell,
+                             const QString& home, int ms)
+{
+    QProcessEnvironment env = DesktopProgramEnvironment(home);
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    m_appletsrc = env.value(QStringLiteral("XDG_CONFIG_HOME")) + QLatin1Char('/') + QString::fromLatin1(PlasmaAppletsFileName);
+    if (!m_openbox.start(openbox, {}, env)) return QStringLiteral("openbox did not start");
+    if (!m_activities.start(activities, {}, env)) return QStringLiteral("the activity daemon did not start");
+    if (!WaitForBusName(QStringLiteral("org.kde.ActivityManager"), ms))
+        return QStringLiteral("the activity daemon did not take its bus name");
+    if (!m_shell.start(shell, {}, env)) return QStringLiteral("plasmashell did not start");
+    if (!WaitForBusName(QString::fromLatin1(PlasmaShellService), ms)) return QStringLiteral("plasmashell did not start");
+    return {};
+}
+
+void PlasmaSession::stop()
+{
+    m_shell.stop();
+    m_activities.stop();
+    m_openbox.stop();
+}
 
 QString GnomeShell::start(const QString& home, QProcessEnvironment environment, const QString& busConfig, int ms)
 {

@@ -51,6 +51,29 @@ private:
 // data and caches in `home`, no accessibility bus.
 QProcessEnvironment DesktopProgramEnvironment(const QString& home);
 
+// KDE Plasma's desktop as a session on X11 runs it: openbox as the window
+// manager, the activity daemon and plasmashell, on the test's display and
+// session bus, drawing in software. Ended shell first, by stop() or when the
+// object goes.
+class PlasmaSession
+{
+public:
+    // Starts the three programs (their paths) with DesktopProgramEnvironment
+    // of `home` and waits up to `ms` for each service. Empty when they run;
+    // else why not.
+    QString start(const QString& openbox, const QString& activities, const QString& shell, const QString& home,
+                  int ms);
+    // The shell's file of desktops and their wallpapers in that session.
+    QString appletsrc() const { return m_appletsrc; }
+    void stop();
+
+private:
+    ChildProcess m_openbox;
+    ChildProcess m_activities;
+    ChildProcess m_shell;
+    QString m_appletsrc;
+};
+
 // Debian's GNOME Shell as the X11 window manager and compositor of the
 // display ("gnome-shell --x11", software drawing), on the test's session bus
 // with a private second bus as its system bus, as a GNOME session on X11
