@@ -25,7 +25,6 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -369,12 +368,7 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("plasmashell"));
-        const QString activities = DBusServiceProgram(QStringLiteral("org.kde.ActivityManager"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (shell.isEmpty() || activities.isEmpty())
-            GTEST_SKIP() << "KDE Plasma's shell is not installed (Debian packages plasma-desktop, plasma-workspace)";
-        if (openbox.isEmpty()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+        if (const QString missing = PlasmaSession::missing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         ASSERT_TRUE(m_x.dpy());
         m_lock = OpenRootWindowLock();
         ASSERT_GE(m_lock, 0);
@@ -385,7 +379,7 @@ protected:
         ASSERT_FALSE(monitors.isEmpty());
         screen = FindMonitor(true)->geometry;
 
-        const QString why = m_session.start(openbox, activities, shell, m_shellHome.path(), 60000);
+        const QString why = m_session.start(m_shellHome.path(), 60000);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         appletsrc = m_session.appletsrc();
         // The shell has painted its desktop when the screen stops changing.
@@ -451,11 +445,7 @@ protected:
     // A script run by the shell itself, as its scripting console would.
     static bool evaluate(const QString& script)
     {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QString::fromLatin1(PlasmaShellService), QStringLiteral("/PlasmaShell"),
-                                           QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
-        call << script;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+        const QDBusMessage reply = PlasmaSession::evaluate(script);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return reply.type() == QDBusMessage::ReplyMessage;
     }

@@ -21,7 +21,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -49,12 +48,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display (run under tests/support/on-two-output-xorg)";
         if (Monitors().size() != 2) GTEST_SKIP() << "needs two monitors (tests/support/on-two-output-xorg)";
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("plasmashell"));
-        const QString activities = DBusServiceProgram(QStringLiteral("org.kde.ActivityManager"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (shell.isEmpty() || activities.isEmpty())
-            GTEST_SKIP() << "KDE Plasma's shell is not installed (Debian packages plasma-desktop, plasma-workspace)";
-        if (openbox.isEmpty()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+        if (const QString missing = PlasmaSession::missing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         ASSERT_TRUE(m_x.dpy());
         WallpaperFixture::SetUp();
         m_set = true;
@@ -64,7 +58,7 @@ protected:
         values().ChooseMonitor(onPrimary);
         saveBackground();
 
-        const QString why = m_session.start(openbox, activities, shell, m_shellHome.path(), 60000);
+        const QString why = m_session.start(m_shellHome.path(), 60000);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         appletsrc = m_session.appletsrc();
         QString screens;
@@ -114,11 +108,7 @@ protected:
     // it prints.
     static QString evaluate(const QString& script)
     {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QString::fromLatin1(PlasmaShellService), QStringLiteral("/PlasmaShell"),
-                                           QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
-        call << script;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+        const QDBusMessage reply = PlasmaSession::evaluate(script);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return reply.arguments().value(0).toString().trimmed();
     }

@@ -109,9 +109,23 @@ void ChildProcess::stop()
 
 QString GnomeShell::Program() { return QStandardPaths::findExecutable(QStringLiteral("gnome-shell")); }
 
-QString PlasmaSession::start(const QString& openbox, const QString& activities, const QString& shell,
-                             const QString& home, int ms)
+namespace {
+QString PlasmaShellProgram() { return QStandardPaths::findExecutable(QStringLiteral("plasmashell")); }
+QString ActivityDaemonProgram() { return DBusServiceProgram(QStringLiteral("org.kde.ActivityManager")); }
+QString OpenboxProgram() { return QStandardPaths::findExecutable(QStringLiteral("openbox")); }
+} // namespace
+
+QString PlasmaSession::missing()
 {
+    if (PlasmaShellProgram().isEmpty() || ActivityDaemonProgram().isEmpty())
+        return QStringLiteral("KDE Plasma's shell is not installed (Debian packages plasma-desktop, plasma-workspace)");
+    if (OpenboxProgram().isEmpty()) return QStringLiteral("openbox is not installed (Debian package openbox)");
+    return {};
+}
+
+QString PlasmaSession::start(const QString& home, int ms)
+{
+    const QString openbox = OpenboxProgram(), activities = ActivityDaemonProgram(), shell = PlasmaShellProgram();
     QProcessEnvironment env = DesktopProgramEnvironment(home);
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -125,6 +139,15 @@ QString PlasmaSession::start(const QString& openbox, const QString& activities, 
     if (!m_shell.start(shell, {}, env)) return QStringLiteral("plasmashell did not start");
     if (!WaitForBusName(QString::fromLatin1(PlasmaShellService), ms)) return QStringLiteral("plasmashell did not start");
     return {};
+}
+
+QDBusMessage PlasmaSession::evaluate(const QString& script)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(PlasmaShellService), QStringLiteral("/PlasmaShell"),
+                                       QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+    call << script;
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
 }
 
 void PlasmaSession::stop()

@@ -3,6 +3,7 @@
 // (dbus-run-session): Xfce's settings daemon started from Debian's package
 // with its files in a temporary folder, and a stand-in for KDE Plasma's
 // desktop shell that records the scripts it is asked to run.
+#include <QDBusMessage>
 #include <QMutex>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -58,14 +59,18 @@ QProcessEnvironment DesktopProgramEnvironment(const QString& home);
 class PlasmaSession
 {
 public:
-    // Starts the three programs (their paths) with DesktopProgramEnvironment
-    // of `home` and waits up to `ms` for each service. Empty when they run;
-    // else why not.
-    QString start(const QString& openbox, const QString& activities, const QString& shell, const QString& home,
-                  int ms);
+    // Why the session cannot run here (a program is not installed, with its
+    // Debian package); empty when it can.
+    static QString missing();
+    // Starts the three programs with DesktopProgramEnvironment of `home` and
+    // waits up to `ms` for each service. Empty when they run; else why not.
+    QString start(const QString& home, int ms);
     // The shell's file of desktops and their wallpapers in that session.
     QString appletsrc() const { return m_appletsrc; }
     void stop();
+    // A script run by the shell itself, as its scripting console would: the
+    // shell's reply, whose first argument is what the script printed.
+    static QDBusMessage evaluate(const QString& script);
 
 private:
     ChildProcess m_openbox;
