@@ -86,6 +86,16 @@ protected:
         EXPECT_EQ(savedText("BackgroundPicturePath"), background);
     }
     void expectCalendarInBothStyles() { expectCalendarInBothStyles(light); }
+    // The run ends without its exit (killed), and "/uninstall" runs in a
+    // process of its own: both of the user's pictures are back.
+    void uninstallAfterAKill()
+    {
+        form.reset();
+        newRun();
+        RestoreUserWallpaper();
+        EXPECT_EQ(get("picture-uri"), uri(light));
+        EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    }
     // After the exit: the style's key holds its own bitmap beside ours, the
     // user's picture of that style laid out over the screen as the user's
     // options lay it (zoomed: the picture's middle, one colour here).
@@ -157,11 +167,7 @@ TEST_F(DarkStyle, TheUsersDarkPictureSurvivesStartKillExitAndUninstall)
     newRun();
     SetUpDesktopCalendar();
     expectCalendarInBothStyles();
-    form.reset();
-    newRun();
-    RestoreUserWallpaper();
-    EXPECT_EQ(get("picture-uri"), uri(light));
-    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    uninstallAfterAKill();
     EXPECT_EQ(get("picture-options"), "zoom");
     EXPECT_EQ(NumberedBitmaps(), QStringList()) << "\"/uninstall\" leaves none of the shown bitmaps";
     EXPECT_TRUE(boxes.Shown().isEmpty());
@@ -284,11 +290,7 @@ TEST_F(DarkStyle, InTheDarkStyleTheCalendarGoesOnTheDarkPicture)
     SetUpDesktopCalendar();
     expectCalendarInBothStyles(dark);
     style("default");
-    form.reset();
-    newRun();
-    RestoreUserWallpaper();
-    EXPECT_EQ(get("picture-uri"), uri(light));
-    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    uninstallAfterAKill();
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
@@ -342,11 +344,7 @@ TEST_F(DarkStyle, ASwitchOfStyleWhileTheProgramRunsIsFollowed)
 
     // "/uninstall" in the dark style: both pictures themselves, zoomed.
     style("prefer-dark");
-    form.reset();
-    newRun();
-    RestoreUserWallpaper();
-    EXPECT_EQ(get("picture-uri"), uri(light));
-    EXPECT_EQ(get("picture-uri-dark"), uri(dark));
+    uninstallAfterAKill();
     EXPECT_EQ(get("picture-options"), "zoom");
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
