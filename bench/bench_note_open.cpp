@@ -10,8 +10,9 @@
 // within 1 s, the program's clock never stopped for more than 0.5 s), beside
 // the popup over an ordinary note and Qt's own viewer given the same text as
 // plain text; and the entry editor window, which loads the note as it opens
-// an entry, beside the same over an ordinary note. Each run takes every side once, the order turning from run
-// to run. "shown" is the time from the click to the note painted, "blocked"
+// an entry, beside the same over an ordinary note and Qt's own text box open
+// for editing given the same text. Each run takes every side once, the order
+// turning from run to run. "shown" is the time from the click to the note painted, "blocked"
 // the longest gap between the ticks of a 10 ms timer of the window's thread
 // until the note is laid out.
 //
@@ -246,8 +247,9 @@ WindowRun OpenInPopup(const QByteArray& stream)
 }
 
 // The yardstick outside our code: Qt's own viewer given the note's text as
-// plain text, in the popup's size, shown and painted, and laid out as above.
-WindowRun OpenPlainInQtViewer(const QString& text)
+// plain text, in the popup's size, shown and painted, and laid out as above;
+// with `editable` the same box open for editing, as the editor's yardstick.
+WindowRun OpenPlainInQtViewer(const QString& text, bool editable = false)
 {
     Ticker ticker;
     ticker.Start();
@@ -256,6 +258,7 @@ WindowRun OpenPlainInQtViewer(const QString& text)
     viewer.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     viewer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewer.resize(600, 400);
+    viewer.setReadOnly(!editable);
     viewer.setPlainText(text);
     viewer.show();
     viewer.viewport()->repaint();
@@ -370,10 +373,12 @@ void BM_BigNoteInTheEditorInTurns(benchmark::State& state)
 {
     BigWordsNote();
     BigUnbrokenNote();
+    static const QString plain = PlainText(BigWordsNote());
     const std::vector<std::function<void()>> sides = {
         [] { addRun("editor 20 MB words", OpenInEditorWindow(BigWordsNote())); },
         [] { addRun("editor 20 MB unbroken", OpenInEditorWindow(BigUnbrokenNote())); },
         [] { addRun("editor ordinary note", OpenInEditorWindow(OrdinaryNote())); },
+        [] { addRun("Qt editor 20 MB words", OpenPlainInQtViewer(plain, true)); },
     };
     int run = 0;
     for (auto _ : state) {
@@ -408,6 +413,7 @@ int main(int argc, char** argv)
         pair("popup 20 MB unbroken", "Qt viewer 20 MB words");
         pair("editor 20 MB words", "editor ordinary note");
         pair("editor 20 MB unbroken", "editor ordinary note");
+        pair("editor 20 MB words", "Qt editor 20 MB words");
     }
     if (RunLog::Instance().Median("read 20 MB words, worker thread") > 0)
         ran.emplace_back("read 20 MB words, worker thread", "read 20 MB words, window's thread");
