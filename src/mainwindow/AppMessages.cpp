@@ -1,5 +1,6 @@
 #include "mainwindow/AppMessages.h"
 
+#include "platform/shell/WatchedPrograms.h"
 #include "store/OpenEntryEditors.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,9 @@ bool g_endRequested = false;
 
 void EndProgram()
 {
+    // The browser, mail program or help page the user opened stays open; its
+    // opener no longer reports to a program that is ending.
+    LetWatchedProgramsGo();
     if (g_ender) {
         g_ender();
         return;

@@ -26,6 +26,7 @@
 #include "platform/shell/NamedMutex.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/shell/TerminationSignal.h"
+#include "platform/shell/WatchedPrograms.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintDocumentWindow.h"
@@ -285,6 +286,7 @@ void ShutDownProgram()
     // command's own, which holds them from its start). A failed save is told
     // when the batch ends.
     TRegistryBatch settingsBatch;
+    LetWatchedProgramsGo();
     if (SplashScreenFrm) {
         FreeSplashScreen();
         g_destroyed << QStringLiteral("SplashScreenFrm");

@@ -135,6 +135,8 @@ TEST_F(DesktopOpenerTest, TellsTheUserWithTheAddressWhenNothingOpensIt)
     }
 }
 
+// A help page that the desktop has nothing to show with (its opener fails)
+// is told as a missing help file is, once.
 TEST_F(DesktopOpenerTest, HelpPageThatNothingOpensIsReportedOnce)
 {
     testsupport::ScopedTestHome home;
@@ -144,7 +146,9 @@ TEST_F(DesktopOpenerTest, HelpPageThatNothingOpensIsReportedOnce)
     OpenHelp(0);
     waitForOpeners();
     ASSERT_EQ(answers.Shown().size(), 1);
-    EXPECT_TRUE(answers.Shown().first().text.contains(home.path("Help/index.html")));
+    EXPECT_EQ(answers.Shown().first().text, "Cannot open Help file.");
+    EXPECT_EQ(answers.Shown().first().caption, "Morvanta");
+    EXPECT_EQ(answers.Shown().first().icon, TMsgIcon::Warning);
 }
 
 TEST(OpenHelp, EveryContextInUseHasAShippedPage)

@@ -3,13 +3,13 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/frame/ModalActive.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/shell/WatchedPrograms.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -43,31 +43,18 @@ void reportUnopened(const QUrl& url)
 
 // The desktop's opener (xdg-open) runs apart from the program and ends with an
 // error when no program takes the address (no browser or mail program is
-// installed). Nothing else would show then, so the user is told, with the
-// address, to open it another way.
-bool openWithDesktop(const QUrl& url)
+// installed). Nothing else would show then, so `failed` tells the user. It
+// may still run (with the browser it started) when the program ends: it is
+// then left to run on, and tells nothing any more.
+bool openWithDesktop(const QUrl& url, const std::function<void()>& failed)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         if (QDesktopServices::openUrl(url)) return true;
-        reportUnopened(url);
+        failed();
         return false;
     }
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(opener);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status != QProcess::NormalExit || code != 0) reportUnopened(url);
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        process->deleteLater();
-        reportUnopened(url);
-    });
-    process->start();
+    StartWatchedProgram(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)}, failed);
     return true;
 }
 
@@ -91,7 +78,7 @@ TUrlOpener SetUrlOpener(TUrlOpener opener)
 bool OpenUrlExternally(const QUrl& url)
 {
     if (const TUrlOpener& opener = urlOpener()) return opener(url);
-    return openWithDesktop(url);
+    return openWithDesktop(url, [url] { reportUnopened(url); });
 }
 
 QString HelpPagePath(int context)
@@ -102,14 +89,23 @@ QString HelpPagePath(int context)
 
 void OpenHelp(int context)
 {
+    // This box does not hold ModalActive.
+    const auto cannotOpen = [] {
+        ShowMessage(MessageText(TText::CannotOpenHelpFile), ProductName, TMsgIcon::Warning, mbOK);
+    };
     const QString path = HelpPagePath(context);
     if (QFileInfo(path).isFile()) {
-        // The desktop's opener tells the user itself when it cannot open the page.
-        if (OpenUrlExternally(QUrl::fromLocalFile(path)) || !urlOpener()) return;
+        const QUrl page = QUrl::fromLocalFile(path);
+        if (const TUrlOpener& opener = urlOpener()) {
+            if (opener(page)) return;
+        } else {
+            // A help viewer that is missing or fails is told the same way as a
+            // missing page, once the desktop's opener has given up.
+            openWithDesktop(page, cannotOpen);
+            return;
+        }
     }
-    // This box does not hold ModalActive.
-    ShowMessage(MessageText(TText::CannotOpenHelpFile),
-                ProductName, TMsgIcon::Warning, mbOK);
+    cannotOpen();
 }
 
 bool CheckDateOrder(TDateTime start, TDateTime end)
