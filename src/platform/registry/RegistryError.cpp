@@ -48,6 +48,16 @@ void ReportRegistryError(const QString& message)
     std::fflush(stderr);
 }
 
+void BeginRegistryReportRound()
+{
+    ReporterState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.reported.removeIf([](const QString& key) {
+        const int problem = key.section(u':', 0, 0).toInt();
+        return problem == int(RegistryProblem::NotSaved) || problem == int(RegistryProblem::Unreadable);
+    });
+}
+
 bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const QString& message)
 {
     if (problem != RegistryProblem::None) {

@@ -3,7 +3,9 @@
 // type, and writes that cannot be saved, throw ERegistryException. Problems with
 // the settings file itself (damage, no access, a save that fails) are not the
 // caller's fault: the store tells them to the reporter the program installs, once
-// per file and kind of problem in a run, however many reads and writes meet them.
+// per file and kind of problem, however many reads and writes meet them: a
+// damaged file once in a run, a change that cannot be saved once in each round
+// (BeginRegistryReportRound; the program starts one with every user command).
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -30,7 +32,7 @@ public:
     const QString& File() const { return m_file; }
     RegistryProblem Problem() const { return m_problem; }
     // True when the store has told the reporter about this problem (now or
-    // earlier in the run), so a caller that shows errors need not show it again.
+    // earlier in the round), so a caller that shows errors need not show it again.
     bool Reported() const { return m_problem != RegistryProblem::None; }
 
 private:
@@ -46,9 +48,16 @@ using RegistryErrorReporter = std::function<void(const QString&)>;
 // a new run: problems already told are told again the next time they are met.
 void SetRegistryErrorReporter(RegistryErrorReporter reporter);
 
+// A new round of reports begins (a user command starts): a change that cannot
+// be saved, or a file that cannot be read and so is not changed, is told again
+// the next time it is met. Timers and other work between two commands tell
+// such a problem at most once. A damaged file stays told for the whole run.
+void BeginRegistryReportRound();
+
 // Hands one message to the installed reporter.
 void ReportRegistryError(const QString& message);
 
-// Hands the message to the reporter unless this run already reported `problem`
-// for `file`; returns whether it did. RegistryProblem::None is always reported.
+// Hands the message to the reporter unless `problem` was already reported for
+// `file` in this run (for a damaged file) or round (for the other problems);
+// returns whether it did. RegistryProblem::None is always reported.
 bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const QString& message);

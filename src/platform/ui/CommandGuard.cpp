@@ -1,5 +1,7 @@
 #include "platform/ui/CommandGuard.h"
 
+#include "platform/registry/RegistryError.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QPointer>
@@ -128,5 +130,16 @@ QMetaObject::Connection EndOfActivation(QAction* command)
     memory->end = QObject::connect(command, &QAction::triggered, memory, [memory] { memory->switched = false; });
     return memory->end;
 }
+
+namespace {
+int g_runningCommands = 0;
+} // namespace
+
+TRunningCommand::TRunningCommand()
+{
+    if (g_runningCommands++ == 0) BeginRegistryReportRound();
+}
+
+TRunningCommand::~TRunningCommand() { --g_runningCommands; }
 
 } // namespace commandguard

@@ -38,6 +38,18 @@ namespace commandguard {
 void Track(QAction* command);
 // Called after the handlers of one activation have run.
 QMetaObject::Connection EndOfActivation(QAction* command);
+
+// Held while a command's handler runs. The outermost one is one command of
+// the user (a command that runs another from inside stays one command): a
+// settings file that cannot be saved is told again, once, in each.
+class TRunningCommand
+{
+public:
+    TRunningCommand();
+    ~TRunningCommand();
+    TRunningCommand(const TRunningCommand&) = delete;
+    TRunningCommand& operator=(const TRunningCommand&) = delete;
+};
 } // namespace commandguard
 
 // Connects `handler` (callable with no argument or with the checked state) to
@@ -52,6 +64,7 @@ QMetaObject::Connection OnCommand(QAction* command, const QObject* context, std:
         command, &QAction::triggered, context,
         [command, window = std::move(window), handler = std::move(handler)](bool checked) mutable {
             if (RefuseBlockedCommand(window ? window() : nullptr, command, checked)) return;
+            const commandguard::TRunningCommand running;
             if constexpr (std::is_invocable_v<Handler&, bool>) handler(checked);
             else handler();
         },

@@ -315,7 +315,7 @@ QList<Thrown> manyReadsAndWrites()
     return thrown;
 }
 
-TEST_F(RegistryFixture, EachFileAndProblemIsReportedOncePerRun)
+TEST_F(RegistryFixture, EachFileAndProblemIsReportedOncePerRunOrCommand)
 {
     const QByteArray good = kFileHead + dwordLine("V", 1);
     const QByteArray damaged = kFileHead + "\"Bad\"=dword:1\n" + dwordLine("V", 1);
@@ -381,6 +381,21 @@ TEST_F(RegistryFixture, EachFileAndProblemIsReportedOncePerRun)
         ASSERT_EQ(reports.size(), c.reported.size()) << reports.join('\n').toStdString();
         for (const QString& text : c.reported)
             EXPECT_EQ(reportsWith(text), 1) << text.toStdString() << "\n" << reports.join('\n').toStdString();
+
+        // The next command of the user: that its changes are not saved is told
+        // again, once however often it is met; the damage stays told.
+        const qsizetype toldBefore = reports.size();
+        BeginRegistryReportRound();
+        {
+            std::optional<testsupport::ScopedFileSizeLimit> limit;
+            if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
+            thrown = manyReadsAndWrites();
+        }
+        EXPECT_EQ(thrown.size(), 60);
+        EXPECT_EQ(content(), before);
+        ASSERT_EQ(reports.size(), toldBefore + 1) << reports.join('\n').toStdString();
+        EXPECT_TRUE(reports.last().contains(u'"' + settings + u'"')) << reports.last().toStdString();
+        EXPECT_LE(reportsWith(QStringLiteral("is damaged")), 1);
     }
 }
 
