@@ -5,6 +5,7 @@
 #include "desktop/OptionsPreview.h"
 #include "desktop/WallpaperChanger.h"
 #include "options/OptionsForm.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -71,5 +72,11 @@ void DrawWallpaperWithoutCalendar()
     // A run that ended before its calendar went up (a missing database) would
     // otherwise cover the user's wallpaper with a background it never adopted.
     if (!WallpaperState().CalendarSetUp) return;
-    BuildDesktopWallpaper(GetBackgroundPicturePath(false), false, false);
+    QString unwritten;
+    BuildDesktopWallpaper(GetBackgroundPicturePath(false), false, false, &unwritten);
+    // The calendar then stays on the desktop after the program has gone: the
+    // user hears why, once, as the program ends.
+    if (!unwritten.isEmpty())
+        ShowMessage(unwritten + QStringLiteral(" The desktop keeps showing the calendar."), QString(),
+                    TMsgIcon::Warning);
 }

@@ -17,5 +17,5 @@ void StartDesktopCalendar();
 
 // Exit and log-off: the saved background goes back up without the calendar
 // (still through "Morvanta.bmp"); nothing when this run never set the
-// calendar up.
+// calendar up. A bitmap that cannot be written is told.
 void DrawWallpaperWithoutCalendar();

@@ -280,16 +280,18 @@ bool WallpaperCalendarLeftUp()
     }
 }
 
-bool SaveWallpaperBitmap(const QImage& picture, const QString& path)
+bool SaveWallpaperBitmap(const QImage& picture, const QString& path, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
-    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush()) {
+    const auto failed = [&] {
+        if (error) *error = file.errorString();
         file.cancelWriting();
         return false;
-    }
-    return file.commit();
+    };
+    if (!file.open(QIODevice::WriteOnly)) return failed();
+    // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush()) return failed();
+    return file.commit() || failed();
 }
 
 bool CopyFileAtomically(const QString& from, const QString& to)
@@ -439,7 +441,7 @@ bool FollowShownUserPicture()
     return true;
 }
 
-void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture)
+void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture, QString* unwritten)
 {
     if (!OptionsFrm) return;
     const TCalendarSettings& saved = OptionsFrm->Values.CalendarSettings;
@@ -458,8 +460,10 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         drawCalendar);
     if (picture.isNull()) return;
     const QString file = ProgramWallpaperPath();
-    if (!SaveWallpaperBitmap(picture, file)) {
-        qWarning("Cannot write the wallpaper %s", qPrintable(file));
+    QString why;
+    if (!SaveWallpaperBitmap(picture, file, &why)) {
+        qWarning("Cannot write the wallpaper %s: %s", qPrintable(file), qPrintable(why));
+        if (unwritten) *unwritten = QStringLiteral("The wallpaper \"%1\" cannot be written: %2.").arg(file, why);
         return;
     }
     picture = QImage();

@@ -110,8 +110,8 @@ bool WallpaperCalendarLeftUp();
 QString KeptDesktopSettings();
 
 // Writes the picture as a 24-bit BMP file, atomically: a failed write leaves
-// the old file as it was. False on failure.
-bool SaveWallpaperBitmap(const QImage& picture, const QString& path);
+// the old file as it was. False on failure, with the reason in `error` when given.
+bool SaveWallpaperBitmap(const QImage& picture, const QString& path, QString* error = nullptr);
 // Copies a regular file atomically; false when the source is not a regular
 // file or the copy cannot be written.
 bool CopyFileAtomically(const QString& from, const QString& to);
@@ -156,8 +156,10 @@ bool FollowShownUserPicture();
 // desktop colour is set when it differs from the saved one. With an empty
 // path and repeatWhenNoPicture the installation runs twice. Never reports a
 // failure: a wallpaper that could not be written or installed leaves the
-// state as it was.
-void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture);
+// state as it was. When "Morvanta.bmp" cannot be written, `unwritten` (when
+// given) receives a message naming the file and the reason.
+void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture,
+                           QString* unwritten = nullptr);
 
 // Paints one monitor's background into the bitmap; without a monitor leaves
 // it alone.

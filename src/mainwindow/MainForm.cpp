@@ -31,6 +31,8 @@
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/shell/MemoryTrim.h"
+#include "platform/registry/RegistryError.h"
+#include "platform/shell/WatchedPrograms.h"
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/LookAndFeel.h"
 #include "platform/ui/MessageBox.h"
@@ -463,6 +465,12 @@ void TMainFrm::showMainWindow()
 
 void TMainFrm::exitProgram()
 {
+    // From here on nothing the program started for the user reports back:
+    // a message box of the saves below would let it.
+    LetWatchedProgramsGo();
+    // Whoever asks (a command, another process, the session): a settings file
+    // that cannot be saved is told at this exit, even when told before.
+    BeginRegistryReportRound();
     HoldSettingsSavesForExit(); // released at the end of the shutdown
     SaveAllSettings();
     EndProgram(); // Window life: tests see the request
@@ -470,7 +478,8 @@ void TMainFrm::exitProgram()
 
 void TMainFrm::closeEvent(QCloseEvent* event)
 {
-    // Window life
+    // Window life. Closing the window is a command of its own.
+    BeginRegistryReportRound();
     SaveAllSettings();
     event->accept();
     SavedHeight = height();

@@ -152,6 +152,7 @@ QProcess* ProgramSandbox::start(const QStringList& arguments, const std::functio
     env.insert("MORVANTA_SHARE", testsupport::shareDir());
     env.insert("MORVANTA_TEST_EVENT_LOG", eventLogPath());
     env.insert("MORVANTA_TEST_MESSAGE_LOG", messageLogPath());
+    env.insert(m_variables);
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     if (beforeExec) process->setChildProcessModifier(beforeExec);

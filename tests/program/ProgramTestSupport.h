@@ -39,6 +39,10 @@ public:
     // Fills the program folder from the shipped data, as a first start does.
     bool seedProgramFolder();
 
+    // Sets an environment variable of the programs started from now on, over
+    // the sandbox's own (QT_QPA_PLATFORM, for one).
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
+
     // Starts the program; its stdout is passed through, its stderr kept (see
     // errorOutput). beforeExec, when given, runs in the child just before exec.
     QProcess* start(const QStringList& arguments = {}, const std::function<void()>& beforeExec = {});
@@ -62,6 +66,7 @@ public:
 private:
     QTemporaryDir m_root;
     QList<QProcess*> m_processes;
+    QProcessEnvironment m_variables;
 };
 
 // Sanitizer reports (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer)

@@ -92,7 +92,9 @@ const SettingsCommand Commands[] = {
      nullptr, true},
 };
 
-class FullSettingsDisk : public ::testing::TestWithParam<SettingsCommand>
+// The program started with its settings on a small disk.
+template <class TestBase>
+class SettingsOnSmallDisk : public TestBase
 {
 protected:
     void TearDown() override
@@ -100,6 +102,14 @@ protected:
         ShutDownProgram();
         SetModalActive(false);
         EXPECT_TRUE(noLongLivedObjectLeft());
+    }
+
+    void startProgram()
+    {
+        qputenv("XDG_CONFIG_HOME", disk.Path().toUtf8());
+        qputenv("MORVANTA_HOME", home.path("Morvanta").toUtf8());
+        ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+        ASSERT_TRUE(settingsFile().startsWith(disk.Path()));
     }
 
     // The settings' own folder, on the small disk.
@@ -111,14 +121,16 @@ protected:
     MessageAnswerer answers;
 };
 
+class FullSettingsDisk : public SettingsOnSmallDisk<::testing::TestWithParam<SettingsCommand>>
+{
+};
+
 TEST_P(FullSettingsDisk, SaysSoOnceLivesOnAndKeepsTheFile)
 {
     const SettingsCommand& command = GetParam();
     if (!disk.Mounted()) GTEST_SKIP() << "no small disk to fill: " << qPrintable(disk.WhyNotMounted());
-    qputenv("XDG_CONFIG_HOME", disk.Path().toUtf8());
-    qputenv("MORVANTA_HOME", home.path("Morvanta").toUtf8());
-    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
-    ASSERT_TRUE(settingsFile().startsWith(disk.Path()));
+    startProgram();
+    if (HasFatalFailure()) return;
     command.prepare();
     SaveAllSettings();
     SaveToolbarSettings();
@@ -154,5 +166,50 @@ TEST_P(FullSettingsDisk, SaysSoOnceLivesOnAndKeepsTheFile)
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, FullSettingsDisk, ::testing::ValuesIn(Commands),
                          [](const ::testing::TestParamInfo<SettingsCommand>& info) { return info.param.name; });
+
+using FullSettingsDiskCommands = SettingsOnSmallDisk<::testing::Test>;
+
+// Not only the first command of the run that cannot save says so: each one
+// does, once. Saves that no command of the user started (the housekeeping
+// tick's, here the save-everything call alone) add nothing between them.
+TEST_F(FullSettingsDiskCommands, EachCommandThatCannotSaveSaysSoOnce)
+{
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk to fill: " << qPrintable(disk.WhyNotMounted());
+    startProgram();
+    if (HasFatalFailure()) return;
+    SaveAllSettings();
+    SaveToolbarSettings();
+    const QByteArray before = testsupport::readFile(settingsFile());
+    ASSERT_TRUE(disk.Fill());
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Russian", [] { languageItem(QStringLiteral("Russian"))->trigger(); }},
+        {"RibbonStyle", [] { MainFrm->ribbonStyleAction->trigger(); }},
+        {"MixedStyle", [] { MainFrm->mixedStyleAction->trigger(); }},
+        {"AutomaticSpellChecking", [] { MainFrm->autoSpellAction->trigger(); }},
+        {"BackToEnglish", [] { languageItem(QStringLiteral("English"))->trigger(); }},
+        {"StandardStyle", [] { MainFrm->standardStyleAction->trigger(); }},
+    };
+    const QString notSaved = QStringLiteral("Cannot save the settings file \"%1\"").arg(settingsFile());
+    qsizetype told = 0;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        command.run();
+        QCoreApplication::processEvents();
+        SaveAllSettings();
+        QCoreApplication::processEvents();
+        // (The mouse hook's watchdog may speak up between, in either language.)
+        QStringList shown;
+        for (const QString& text : programtest::shownTexts(answers))
+            if (text.startsWith(notSaved)) shown << text;
+        ASSERT_EQ(shown.size(), told + 1) << qPrintable(programtest::shownTexts(answers).join('\n'));
+        told = shown.size();
+    }
+    EXPECT_EQ(testsupport::readFile(settingsFile()), before);
+}
 
 } // namespace

@@ -61,6 +61,12 @@ bool RunSettingsSaver(const std::function<void()>& writes)
     } catch (const ERegistryException& e) {
         ShowException(e);
         return false;
+    } catch (const std::exception& e) {
+        // The files a saver writes besides the settings (the auto-correct
+        // lists): the error names each file that could not be written and why.
+        // Told here, so that no saver's failure ends the program, at exit least of all.
+        ShowException(e);
+        return false;
     }
 }
 

@@ -28,8 +28,9 @@ struct ESettingsKeyUnavailable
 void OpenSettingsKey(TRegistry& reg, const QString& relative);
 // Runs one saver's writes as one batch of the settings store (TRegistryBatch):
 // the file is saved once, when they are done (or, when called inside another
-// saver, at the end of the outermost). A failed write or save is shown with the
-// standard exception box; returns true when everything was written.
+// saver, at the end of the outermost). A failed write or save (of the settings
+// or of a file the saver writes beside them) is shown with the standard
+// exception box and never thrown on; returns true when everything was written.
 bool RunSettingsSaver(const std::function<void()>& writes);
 
 // Program, Version and File under the product key.

@@ -95,9 +95,11 @@ SpellResult writeBlocks(const QString& path, const QList<Block>& blocks)
         xml.writeEndDocument();
         // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
         if (!xml.hasError() && file.flush() && file.commit()) return SpellResult::Success();
-        file.cancelWriting();
     }
-    return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(path, file.errorString()));
+    // The reason before the cancel, which puts its own in its place.
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(path, why));
 }
 
 } // namespace
