@@ -61,13 +61,14 @@ inline bool noLongLivedObjectLeft()
 // The texts of the boxes shown so far, in order, without the mouse hook's
 // watchdog: it tells on its own clock that the desktop's clicks cannot be
 // watched (no X11 display, or a machine too busy for the hook's first
-// report), whatever the test is doing at the time.
+// report), whatever the test is doing at the time, in English or in the
+// language the test has switched to since.
 inline QStringList shownTexts(const MessageAnswerer& answers)
 {
-    const QString watchdog = MessageText(TText::CannotMonitorMouse);
+    const QStringList watchdog = {MessageText(TText::CannotMonitorMouse), EnglishText(TText::CannotMonitorMouse)};
     QStringList texts;
     for (const MessageAnswerer::Record& box : answers.Shown())
-        if (box.text != watchdog) texts << box.text;
+        if (!watchdog.contains(box.text)) texts << box.text;
     return texts;
 }
 
