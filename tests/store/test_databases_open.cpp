@@ -223,13 +223,21 @@ TEST_F(OpenDatabaseTest, AMissingColumnOrADamagedIndexIsSaidOnceAndTheFileStaysA
 
         dm->OpenDatabase(home.calendar());
 
-        EXPECT_FALSE(dm->ADOConnection1().IsOpen()) << "the program cannot read its entries from it";
-        EXPECT_EQ(reloads, reloadsBefore);
+        // Opened read-only all the same: the other columns of its rows are read.
+        ASSERT_TRUE(dm->ADOConnection1().IsOpen());
+        EXPECT_TRUE(dm->ADOConnection1().IsReadOnly());
+        EXPECT_TRUE(dm->CalendarDamaged());
+        EXPECT_EQ(reloads - reloadsBefore, 1) << "the entries load";
+        EXPECT_EQ(ReadRows(dm->CalendarEntries()).size(), 5);
+        EXPECT_THROW(dm->CalendarEntries().Exec("UPDATE Calendar SET Title = 'changed'"), DatabaseError);
         const QList<MessageAnswerer::Record> told = boxes.Shown().mid(shownBefore);
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told[0].text, "The calendar database " + shown +
-                                    " cannot be used: its table Calendar lacks these columns: B_Date.");
-        EXPECT_EQ(told[0].icon, TMsgIcon::Error);
+                                    " is damaged: its table Calendar lacks these columns: B_Date. It has been opened "
+                                    "read-only and shows the entries that could be read from it: export them with "
+                                    "File > Export or restore a backup with File > Restore. Changes cannot be saved.");
+        EXPECT_EQ(told[0].icon, TMsgIcon::Warning);
+        dm->ADOConnection1().Close();
         EXPECT_EQ(sha256(home.calendar()), before);
     }
     {
@@ -268,8 +276,9 @@ TEST_F(OpenDatabaseTest, AMissingColumnOrADamagedIndexIsSaidOnceAndTheFileStaysA
         const QList<MessageAnswerer::Record> told = boxes.Shown().mid(shownBefore);
         ASSERT_EQ(told.size(), 1) << "one message, not also the read-only one";
         EXPECT_TRUE(told[0].text.startsWith("The calendar database " + shown + " is damaged (")) << told[0].text.toStdString();
-        EXPECT_TRUE(told[0].text.endsWith("It has been opened read-only: you can look at the entries, export them or "
-                                          "restore a backup, but changes cannot be saved."))
+        EXPECT_TRUE(told[0].text.endsWith("It has been opened read-only: you can look at the entries, export them with "
+                                          "File > Export or restore a backup with File > Restore, but changes cannot "
+                                          "be saved."))
             << told[0].text.toStdString();
         EXPECT_EQ(told[0].icon, TMsgIcon::Warning);
         EXPECT_THROW(dm->ADOConnection1().Exec("UPDATE Calendar SET Title = 'changed'"), DatabaseError);
