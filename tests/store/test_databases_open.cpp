@@ -51,16 +51,17 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
         const char* name;
         Prepared kind;
         bool opens;
+        bool damaged;      // opened read-only as damaged: the box names the file and the way out
         QString box;       // exact text of the module's own box; empty: the exception box
         TMsgIcon icon;
     };
     const Case cases[] = {
-        {"plain calendar", Prepared::Plain, true, {}, TMsgIcon::None},
-        {"held by another program", Prepared::HeldByOtherProgram, false, InUseText, TMsgIcon::Warning},
-        {"missing file", Prepared::Missing, false, {}, TMsgIcon::Error},
-        {"password protected", Prepared::Protected, false, {}, TMsgIcon::Error},
-        {"not a database", Prepared::NotADatabase, false, {}, TMsgIcon::Error},
-        {"no Calendar table", Prepared::WithoutCalendarTable, false, {}, TMsgIcon::Error},
+        {"plain calendar", Prepared::Plain, true, false, {}, TMsgIcon::None},
+        {"held by another program", Prepared::HeldByOtherProgram, false, false, InUseText, TMsgIcon::Warning},
+        {"missing file", Prepared::Missing, false, false, {}, TMsgIcon::Error},
+        {"password protected", Prepared::Protected, false, false, {}, TMsgIcon::Error},
+        {"not a database", Prepared::NotADatabase, true, true, {}, TMsgIcon::Warning},
+        {"no Calendar table", Prepared::WithoutCalendarTable, true, true, {}, TMsgIcon::Warning},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,8 +74,9 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
 
         EXPECT_EQ(dm->ADOConnection1().IsOpen(), c.opens);
         EXPECT_EQ(reloads - reloadsBefore, c.opens ? 1 : 0);
+        EXPECT_EQ(dm->CalendarDamaged(), c.damaged);
         const QList<MessageAnswerer::Record> shown = boxes.Shown().mid(shownBefore);
-        if (c.opens) {
+        if (c.opens && !c.damaged) {
             EXPECT_TRUE(shown.isEmpty());
             EXPECT_EQ(dm->DatabasePath, home.calendar());
             continue;
@@ -84,6 +86,13 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
         EXPECT_EQ(shown[0].icon, c.icon);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(shown[0].text, c.box);
+        }
+        if (c.damaged) {
+            EXPECT_TRUE(dm->ADOConnection1().IsReadOnly());
+            EXPECT_EQ(dm->DatabasePath, home.calendar());
+            EXPECT_TRUE(shown[0].text.startsWith("The calendar database " + QDir::toNativeSeparators(home.calendar())))
+                << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.contains("restore a backup with File > Restore")) << shown[0].text.toStdString();
         }
         if (c.kind == Prepared::WithoutCalendarTable) {
             EXPECT_TRUE(shown[0].text.contains("Calendar"));
