@@ -696,6 +696,15 @@ TEST_F(StartupTest, TheDamagedCalendarMessageReadsInTheChosenLanguage)
                                                    "копию командой Файл > Восстановление. Изменения сохранить нельзя."));
     ASSERT_TRUE(MainFrm);
     EXPECT_EQ(MainFrm->windowTitle(), QString::fromUtf8("Morvanta (только чтение)"));
+    // The other messages of a calendar opened as damaged have theirs too.
+    for (const TText text : {TText::CalendarTableMissing, TText::CalendarColumnsMissing, TText::CalendarOpenedWithEntries,
+                             TText::CalendarDamaged, TText::CalendarTableDamaged, TText::ChangeRefusedDamaged}) {
+        const QString russian = Translate(text);
+        EXPECT_NE(russian, EnglishText(text));
+        EXPECT_TRUE(russian.startsWith(QString::fromUtf8("База данных календаря")) ||
+                    russian.startsWith(QString::fromUtf8("Она открыта")))
+            << russian.toStdString();
+    }
 }
 
 class SplashTest : public ::testing::Test
