@@ -10,6 +10,7 @@ namespace calendarcheck {
 namespace {
 
 bool isCorrupt(const DatabaseError& e) { return (e.SqliteCode() & 0xff) == SQLITE_CORRUPT; }
+bool isNotADatabase(const DatabaseError& e) { return (e.SqliteCode() & 0xff) == SQLITE_NOTADB; }
 
 // Whether every row of table Calendar reads whole, past its indexes (which
 // may be what is damaged): a damaged page of the table stops the scan.
@@ -50,6 +51,12 @@ TFileCheck CheckCalendarFile(Database& db)
     }
     if (!check.Intact() && check.Usable()) check.tableDamaged = !tableReadsWhole(db);
     return check;
+}
+
+QString DamageOf(const DatabaseError& error)
+{
+    if (!isCorrupt(error) && !isNotADatabase(error)) return {};
+    return QString::fromUtf8(sqlite3_errstr(error.SqliteCode() & 0xff));
 }
 
 } // namespace calendarcheck

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Database;
+class DatabaseError;
 
 namespace calendarcheck {
 
@@ -26,5 +27,9 @@ struct TFileCheck
 // Looks at an open file; reads only. Throws DatabaseError when the file
 // cannot be read at all; damage SQLite meets while it checks is a finding.
 TFileCheck CheckCalendarFile(Database& db);
+
+// SQLite's finding when an error of opening or reading a file says that the
+// file is damaged or no database at all; empty for any other error.
+QString DamageOf(const DatabaseError& error);
 
 } // namespace calendarcheck

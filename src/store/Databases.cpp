@@ -13,6 +13,7 @@
 #include "store/CalendarRows.h"
 #include "store/DatabaseMessages.h"
 #include "store/PasswordForm.h"
+#include "store/ReadableCalendar.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,14 +72,29 @@ QString shortened(const QString& text)
     return text.size() <= Shown ? text : text.left(Shown) + QStringLiteral("...");
 }
 
-void showUnusable(const QString& path, const calendarcheck::TFileCheck& check)
+// The sentence that says how the user gets on with a calendar opened
+// read-only in place of one that cannot serve as it is.
+QString openedReadOnly(bool anyEntries)
+{
+    return MessageText(anyEntries ? TText::CalendarOpenedWithEntries : TText::CalendarOpenedWithoutEntries);
+}
+
+void showUnusable(const QString& path, const calendarcheck::TFileCheck& check, bool anyEntries)
 {
     HideSplashScreen();
     const QString file = QDir::toNativeSeparators(path);
-    const QString text = check.hasTable ? MessageText(TText::CalendarColumnsMissing, file,
-                                                      check.missingColumns.join(QStringLiteral(", ")))
-                                        : MessageText(TText::CalendarTableMissing, file);
-    ShowMessage(text, QString(), TMsgIcon::Error);
+    const QString problem = check.hasTable ? MessageText(TText::CalendarColumnsMissing, file,
+                                                         check.missingColumns.join(QStringLiteral(", ")))
+                                           : MessageText(TText::CalendarTableMissing, file);
+    ShowMessage(problem + u' ' + openedReadOnly(anyEntries), QString(), TMsgIcon::Warning);
+}
+
+void showUnreadable(const QString& path, const QString& damage, bool anyEntries)
+{
+    HideSplashScreen();
+    ShowMessage(MessageText(TText::CalendarUnreadable, QDir::toNativeSeparators(path), shortened(damage)) + u' ' +
+                    openedReadOnly(anyEntries),
+                QString(), TMsgIcon::Warning);
 }
 
 void showDamaged(const QString& path, const calendarcheck::TFileCheck& check)
@@ -109,75 +125,94 @@ void TDatabasesDM::OpenDatabase(const QString& path)
     const auto told = qScopeGuard([this] { Q_EMIT CalendarAccessChanged(); });
     m_salvaged.Close();
     m_connection1.Close();
+    m_calendarDamaged = false;
     // A file that cannot be changed is opened read-only, so that it opens at
     // all and every write fails the same way, and the user hears at once that
     // changes will not be kept rather than at the first save.
     const bool readOnly = isReadOnlyCalendar(path);
+    // What SQLite found when the file cannot be read at all.
+    QString unreadable;
+    const auto fail = [this](const std::exception& e) {
+        HideSplashScreen();
+        m_connection1.Close();
+        m_salvaged.Close();
+        ShowException(e);
+    };
     // One exclusive open: a file that another process has open in any way is
     // refused with 3045, as the shared-then-exclusive opening did.
     try {
         m_connection1 = Database::Open(path, {.readOnly = readOnly});
     } catch (const DatabaseError& e) {
-        HideSplashScreen();
-        m_connection1.Close();
-        if (e.JetCode() == DatabaseError::FileInUse)
+        if (e.JetCode() == DatabaseError::FileInUse) {
+            HideSplashScreen();
+            m_connection1.Close();
             dbmessages::Show(dbmessages::OpenedByAnotherUserOnlyOne);
-        else
-            ShowException(e);
-        return;
+            return;
+        }
+        unreadable = calendarcheck::DamageOf(e);
+        if (unreadable.isEmpty()) return fail(e);
     } catch (const std::exception& e) {
-        HideSplashScreen();
-        m_connection1.Close();
-        ShowException(e);
-        return;
+        return fail(e);
     }
     DatabasePath = path;
-    m_calendarDamaged = false;
-    // A file without every column the program reads cannot serve as the
-    // calendar: it stays closed, so start-up ends as for a file that does not
-    // open. A damaged one is only looked at: nothing is written into it, but
-    // the user can still see the entries, export them or restore a backup.
     calendarcheck::TFileCheck check;
-    try {
-        check = calendarcheck::CheckCalendarFile(m_connection1);
-    } catch (const std::exception& e) {
-        HideSplashScreen();
-        m_connection1.Close();
-        ShowException(e);
-        return;
+    if (unreadable.isEmpty()) {
+        try {
+            check = calendarcheck::CheckCalendarFile(m_connection1);
+        } catch (const DatabaseError& e) {
+            unreadable = calendarcheck::DamageOf(e);
+            if (unreadable.isEmpty()) return fail(e);
+        } catch (const std::exception& e) {
+            return fail(e);
+        }
     }
-    if (!check.Usable()) {
+    // A damaged file, or one that is not the program's calendar, never ends
+    // the program and never keeps the user from a backup: it is only looked
+    // at, nothing is written into it, and the entries are read from what can
+    // still be read of it. The user can export them, back the file up as it
+    // is or restore a backup over it.
+    if (!unreadable.isEmpty()) {
+        // SQLite cannot read the file at all: nothing holds it, and an empty
+        // calendar in memory stands in for it.
         m_connection1.Close();
-        showUnusable(path, check);
-        return;
-    }
-    if (!check.Intact()) {
         m_calendarDamaged = true;
-        if (!readOnly) {
-            m_connection1.Close();
-            try {
+        readablecalendar::TReadableRows rows;
+        try {
+            rows = readablecalendar::EmptyCalendar();
+        } catch (const std::exception& e) {
+            return fail(e);
+        }
+        m_connection1 = std::move(rows.copy);
+        if (QFileInfo(path).size() == 0) unreadable = QStringLiteral("the file is empty");
+        showUnreadable(path, unreadable, rows.rows > 0);
+    } else if (!check.Usable() || !check.Intact()) {
+        m_calendarDamaged = true;
+        try {
+            if (!readOnly) {
+                m_connection1.Close();
                 m_connection1 = Database::Open(path, {.readOnly = true});
-            } catch (const std::exception& e) {
-                HideSplashScreen();
-                m_connection1.Close();
-                ShowException(e);
-                return;
             }
-        }
-        if (check.tableDamaged) {
-            // SQLite stops at the damaged page; the rows on the pages still
-            // readable are read from the file itself into memory, where every
-            // reader of the entries finds them. The file is not written.
-            try {
-                m_salvaged = SalvageTable(m_connection1, CalendarTable).copy;
-            } catch (const std::exception& e) {
-                HideSplashScreen();
-                m_connection1.Close();
-                ShowException(e);
-                return;
+            if (!check.Usable()) {
+                // Read under the program's own columns, matched by name or place.
+                readablecalendar::TReadableRows rows = readablecalendar::ReadableRows(m_connection1, !check.Intact());
+                m_salvaged = std::move(rows.copy);
+                showUnusable(path, check, rows.rows > 0);
+            } else {
+                if (check.tableDamaged) {
+                    // SQLite stops at the damaged page; the rows on the pages
+                    // still readable are read from the file itself into memory,
+                    // where every reader of the entries finds them.
+                    try {
+                        m_salvaged = SalvageTable(m_connection1, CalendarTable).copy;
+                    } catch (const std::exception&) {
+                        m_salvaged = readablecalendar::ReadableRows(m_connection1, true).copy;
+                    }
+                }
+                showDamaged(path, check);
             }
+        } catch (const std::exception& e) {
+            return fail(e);
         }
-        showDamaged(path, check);
     } else if (readOnly) {
         calendarrows::ShowDatabaseReadOnly();
     }
@@ -210,12 +245,15 @@ void TDatabasesDM::reopenMainDatabase()
         m_connection1 = Database::Open(DatabasePath, {.readOnly = readOnly || m_calendarDamaged});
         // A compaction writes a new file from the old one's rows; once that
         // passes the check, the calendar may be written again.
-        if (m_calendarDamaged && calendarcheck::CheckCalendarFile(m_connection1).Intact()) {
-            m_calendarDamaged = false;
-            m_salvaged.Close();
-            if (!readOnly) {
-                m_connection1.Close();
-                m_connection1 = Database::Open(DatabasePath, {.readOnly = false});
+        if (m_calendarDamaged) {
+            const calendarcheck::TFileCheck check = calendarcheck::CheckCalendarFile(m_connection1);
+            if (check.Usable() && check.Intact()) {
+                m_calendarDamaged = false;
+                m_salvaged.Close();
+                if (!readOnly) {
+                    m_connection1.Close();
+                    m_connection1 = Database::Open(DatabasePath, {.readOnly = false});
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -223,8 +261,14 @@ void TDatabasesDM::reopenMainDatabase()
         Q_EMIT CalendarAccessChanged();
         return;
     }
-    OpenCalendarTable();
+    // A damaged file may lack the table; its entries come from memory.
+    if (!m_calendarDamaged) OpenCalendarTable();
     Q_EMIT CalendarAccessChanged();
+}
+
+bool TDatabasesDM::holdsCalendarFile(const QString& path) const
+{
+    return m_connection1.IsOpen() && !m_connection1.Path().isEmpty() && path == DatabasePath;
 }
 
 bool TDatabasesDM::testBeforePacking(const QString& path, QString& password)
@@ -266,7 +310,7 @@ bool TDatabasesDM::PackDatabase(const QString& path)
         return false;
     }
     // The open main database needs no test: this program holds it.
-    const bool reopen = m_connection1.IsOpen() && path == DatabasePath;
+    const bool reopen = holdsCalendarFile(path);
     if (reopen) m_connection1.Close();
 
     QString password;
@@ -316,7 +360,7 @@ bool TDatabasesDM::TestDatabase(const QString& path)
 bool TDatabasesDM::BackupDatabase(const QString& path, const QString& folder)
 {
     if (!isFile(path) || folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
-    const bool reopen = m_connection1.IsOpen() && path == DatabasePath;
+    const bool reopen = holdsCalendarFile(path);
     if (reopen) m_connection1.Close();
 
     // The writer puts the cabinet under a hidden work name beside its final

@@ -31,23 +31,27 @@ public:
     Database& ADOConnectionPack() { return m_connectionPack; }           // test connection
 
     // Opens the calendar database exclusively as the main database and loads
-    // it. The caller learns success from ADOConnection1().IsOpen(). A file
-    // that cannot be changed (no write permission bit, or not writable by
-    // this user, on the file or its folder) is opened read-only, and the user
-    // is told so once, before the entries load. The file is checked first: a
-    // table Calendar without a column the program reads leaves it closed, and
-    // a file that fails SQLite's quick check is opened read-only, so nothing
-    // is written into it, its entries read from what is left of its table
-    // (CalendarEntries); either way one message names the file and the
-    // problem.
+    // it. The caller learns success from ADOConnection1().IsOpen(): it stays
+    // closed only when the file is in use by another process or fails to open
+    // for a reason other than damage (each told). A file that cannot be
+    // changed (no write permission bit, or not writable by this user, on the
+    // file or its folder) is opened read-only, and the user is told so once,
+    // before the entries load. The file is checked first; one that fails
+    // SQLite's quick check, lacks table Calendar or a column of it, or cannot
+    // be read by SQLite at all is opened read-only (CalendarDamaged), nothing
+    // is written into it, and its entries are read from what can still be
+    // read of it (CalendarEntries), none at all for a file SQLite cannot read:
+    // ADOConnection1 is then an empty calendar in memory. One message names
+    // the file, the problem and the way out.
     void OpenDatabase(const QString& path);
-    // The open calendar database failed its check at opening and is held
-    // read-only.
+    // The open calendar database failed its check at opening (damaged, or not
+    // the program's calendar) and is held read-only.
     bool CalendarDamaged() const { return m_calendarDamaged; }
     // Where the entries are read from: the calendar database, or, when pages
-    // of its table Calendar are damaged, a copy in memory of the rows that
-    // could still be read (changes refused). ADOConnection1 stays on the
-    // file and holds it; a backup takes the file as it is.
+    // of its table Calendar are damaged or its table is not the program's, a
+    // copy in memory of the rows that could still be read (changes refused).
+    // ADOConnection1 stays on the file and holds it; a backup takes the file
+    // as it is.
     Database& CalendarEntries() { return m_salvaged.IsOpen() ? m_salvaged : m_connection1; }
     // Checks that table Calendar is there; reports through the standard
     // exception box and returns false when it is not.
@@ -111,6 +115,9 @@ private:
     // Reopens the main connection on DatabasePath after a compaction or
     // backup closed it.
     void reopenMainDatabase();
+    // Whether `path` is the calendar file and the main connection holds it
+    // (not so while a file SQLite cannot read is stood in for in memory).
+    bool holdsCalendarFile(const QString& path) const;
 
     Database m_connection1;
     Database m_connectionTemplates;

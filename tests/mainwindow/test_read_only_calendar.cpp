@@ -67,7 +67,7 @@ TEST_F(ReadOnlyCalendarTest, TitleCommandsAndRefusalSayWhy)
     const Case cases[] = {
         {"damaged", DamageOwnerIndex,
          "The calendar database is damaged and has been opened read-only, so this change cannot be saved. Export "
-         "the entries or restore a backup."},
+         "the entries with File > Export or restore a backup with File > Restore."},
         {"file not writable",
          [](const QString& path) { ASSERT_TRUE(QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup)); },
          "The calendar database is read-only (the file or its folder cannot be written), so this change cannot be "
@@ -255,8 +255,8 @@ TEST_F(ReadOnlyCalendarTest, DamagedTablePagesOpenReadOnlyWithTheEntriesThatCanB
                                     " is damaged ("))
             << told.toStdString();
         EXPECT_TRUE(told.endsWith("), and some entries in it cannot be read. It has been opened read-only and shows "
-                                  "the entries that can still be read: export them or restore a backup. Changes "
-                                  "cannot be saved."))
+                                  "the entries that can still be read: export them with File > Export or restore a "
+                                  "backup with File > Restore. Changes cannot be saved."))
             << told.toStdString();
         EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Warning);
 

@@ -14,7 +14,17 @@
 #include "platform/ui/MessageBox.h"
 #include "richtext/RichTextActions.h"
 #include "store/Databases.h"
+#include "support/DamagedPages.h"
 #include "support/TestEnv.h"
+#include "tools/SqliteCli.h"
+#include "app/settings/DialogSettings.h"
+#include "platform/cabinet/BackupFile.h"
+#include "platform/cabinet/Cabinet.h"
+#include "platform/core/TDateTime.h"
+#include "store/ExportImportDatabases.h"
+#include "transfer/BackupForm.h"
+#include "transfer/ExportWriter.h"
+#include "transfer/RestoreForm.h"
 #include "desktop/WallpaperTestSupport.h"
 #include "InProcessProgram.h"
 #include "ProgramTestSupport.h"
@@ -25,6 +35,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QMenu>
 #include <QTabWidget>
 #include <QProcess>
@@ -376,9 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "Database is already opened by another user. Only one user can access the local "
                          "database at a time.",
                          TMsgIcon::Warning},
-        DatabaseProblem {"damaged",
+        // Not damage: the file is protected by a password the program cannot know.
+        DatabaseProblem {"password protected",
                          [](const QString& path) {
-                             testsupport::writeFile(path, "not a database at all");
+                             seedCalendar(path);
+                             Database::Open(path).SetPassword("secret", 1);
                              return std::unique_ptr<Database>();
                          },
                          QString(), TMsgIcon::Error}),
@@ -388,6 +405,307 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
     });
+
+// A damaged calendar, or a file that is not the program's calendar at all,
+// never ends the program and never keeps the user from a backup: it opens
+// read-only with the entries that can still be read (none at all for a file
+// SQLite cannot read), the message names the file and the way out, nothing is
+// written into it, and Backup, Export and Restore work from the main window.
+constexpr int DamagedCalendarEntries = 50;
+
+QString entryTitle(int i) { return QStringLiteral("Entry %1").arg(i); }
+TDateTime entryStart(int i) { return TDateTime::FromDateTime(2024, 5, (i - 1) % 28 + 1, 9, 0); }
+TDateTime entryFinish(int i) { return TDateTime::FromDateTime(2024, 5, (i - 1) % 28 + 1, 10, 30); }
+
+void overwriteFrom(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The column name End_Date in the text of the table's CREATE statement, which
+// sqlite_master keeps on the first page: one letter of it changed, as a flipped
+// bit would.
+void damageSchemaRow(const QString& path)
+{
+    const QByteArray bytes = testsupport::readFile(path);
+    const qsizetype at = bytes.indexOf("End_Date");
+    ASSERT_GT(at, 0);
+    ASSERT_LT(at, damagedpages::PageSize(path));
+    overwriteFrom(path, at + 5, "X");
+}
+
+// The last `pages` pages of the file, which hold the table's last rows.
+void damageTail(const QString& path, int pages)
+{
+    const qint64 pageSize = damagedpages::PageSize(path);
+    const qint64 size = QFileInfo(path).size();
+    overwriteFrom(path, size - pages * pageSize, QByteArray(pages * pageSize, '\x5a'));
+}
+
+struct DamagedCalendar
+{
+    const char* name;
+    std::function<void(const QString& path)> damage;
+    // How many of the calendar's entries are shown: exactly `fewest` when
+    // `most` is 0, else from `fewest` to `most`.
+    int fewest;
+    int most;
+    // The message without the file name: what precedes it and what ends it;
+    // no end: the sentence that fits whether any entries are shown.
+    QString before;
+    QString after = {};
+};
+
+void PrintTo(const DamagedCalendar& c, std::ostream* os) { *os << c.name; }
+
+const QString WithEntries =
+    "It has been opened read-only and shows the entries that could be read from it: export them with File > Export "
+    "or restore a backup with File > Restore. Changes cannot be saved.";
+const QString WithoutEntries =
+    "It has been opened read-only without entries: restore a backup with File > Restore. Changes cannot be saved.";
+const QString TableDamaged =
+    "), and some entries in it cannot be read. It has been opened read-only and shows the entries that can still be "
+    "read: export them with File > Export or restore a backup with File > Restore. Changes cannot be saved.";
+
+class DamagedCalendarStartTest : public StartupTest, public ::testing::WithParamInterface<DamagedCalendar>
+{
+protected:
+    void SetUp() override
+    {
+        // The program folder as a first start fills it, with a calendar of
+        // entries long enough that the table spans several pages.
+        useFreshProgramFolder();
+        QString error;
+        ASSERT_NE(ProgramFolder::EnsureExists(&error), ProgramFolder::SeedResult::Failed) << error.toStdString();
+        {
+            Database db = Database::Open(calendarPath());
+            Query insert = db.Prepare("INSERT INTO Calendar (Title, B_Date, End_Date, Category) VALUES (?1, ?2, ?3, ?4)");
+            for (int i = 1; i <= DamagedCalendarEntries; ++i) {
+                insert.Bind(1, entryTitle(i)).Bind(2, entryStart(i).ToDbText()).Bind(3, entryFinish(i).ToDbText());
+                insert.Bind(4, QString(400, u'c'));
+                insert.Exec();
+            }
+        }
+        ASSERT_TRUE(QDir().mkpath(home.path("source")));
+        ASSERT_TRUE(QDir().mkpath(home.path("Backups")));
+        pristine = home.path("source/calendar.mrv");
+        ASSERT_TRUE(QFile::copy(calendarPath(), pristine));
+        ASSERT_TRUE(Cabinet::WriteBackupCabinet(pristine, home.path("Backups"), QDate(2024, 3, 5), &backup));
+    }
+
+    // Runs a main window command that opens a modal dialog, doing `inDialog`
+    // while the dialog is up; a dialog still up afterwards is cancelled.
+    static void runDialogCommand(QAction* command, const std::function<QDialog*()>& dialog,
+                                 const std::function<void(QDialog*)>& inDialog)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            QDialog* open = dialog();
+            ASSERT_TRUE(open && open->isVisible());
+            inDialog(open);
+            if (QDialog* still = dialog(); still && still->isVisible()) still->reject();
+        });
+        command->trigger();
+        EXPECT_TRUE(ran);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString pristine;
+    QString backup;
+};
+
+TEST_P(DamagedCalendarStartTest, OpensReadOnlyAndBackupExportAndRestoreWork)
+{
+    const DamagedCalendar& c = GetParam();
+    const QString path = calendarPath();
+    c.damage(path);
+    const QByteArray damaged = testsupport::readFile(path);
+    ASSERT_NE(damaged, testsupport::readFile(pristine));
+
+    const StartupResult start = StartProgram({"morvanta"});
+    ASSERT_EQ(start.outcome, StartupOutcome::Run) << "the program goes on";
+    ASSERT_TRUE(MainFrm && DatabasesDM);
+
+    // One message, naming the file and the way out.
+    const QStringList shown = programtest::shownTexts(answers);
+    ASSERT_FALSE(shown.isEmpty());
+    const QString told = shown.first();
+    const QString file = QDir::toNativeSeparators(path);
+    EXPECT_EQ(answers.Shown().first().icon, TMsgIcon::Warning);
+    EXPECT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+
+    // Read-only, with Backup, Restore and Export at hand.
+    EXPECT_TRUE(DatabasesDM->CalendarDamaged());
+    ASSERT_TRUE(DatabasesDM->ADOConnection1().IsOpen());
+    EXPECT_TRUE(DatabasesDM->ADOConnection1().IsReadOnly());
+    EXPECT_EQ(MainFrm->windowTitle(), "Morvanta (read-only)");
+    EXPECT_TRUE(MainFrm->isVisible());
+    for (QAction* command : {MainFrm->backupAction, MainFrm->restoreAction, MainFrm->exportAction})
+        EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+    for (QAction* command : {MainFrm->newAction, MainFrm->importAction})
+        EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+
+    // Each entry shown is one of the calendar's, whole.
+    QStringList titles;
+    for (const auto& event : MainFrm->schedulerStorage.Events()) {
+        const int i = event->Caption().mid(6).toInt();
+        ASSERT_EQ(event->Caption(), entryTitle(i));
+        EXPECT_EQ(event->Start(), entryStart(i)) << i;
+        EXPECT_EQ(event->Finish(), entryFinish(i)) << i;
+        titles << event->Caption();
+    }
+    titles.sort();
+    if (c.most == 0) {
+        EXPECT_EQ(titles.size(), c.fewest);
+    } else {
+        EXPECT_GE(titles.size(), c.fewest);
+        EXPECT_LE(titles.size(), c.most);
+    }
+    EXPECT_EQ(titles.removeDuplicates(), 0);
+    EXPECT_TRUE(told.startsWith("The calendar database " + file + c.before)) << told.toStdString();
+    const QString after = !c.after.isEmpty() ? c.after : titles.isEmpty() ? WithoutEntries : WithEntries;
+    EXPECT_TRUE(told.endsWith(after)) << told.toStdString();
+
+    // Export saves exactly what is shown.
+    {
+        CreateDatabasesEx();
+        const auto freeModule = qScopeGuard([] { FreeDatabasesEx(); });
+        const QString saved = home.path("saved.mrv");
+        ASSERT_TRUE(ExportToDatabase(TExportFormat::OwnDatabase, saved, nullptr));
+        QStringList exported;
+        for (const QJsonValue row : sqlitecli::query(saved, "SELECT Title FROM Calendar"))
+            exported << row.toObject().value("Title").toString();
+        exported.sort();
+        EXPECT_EQ(exported, titles);
+    }
+
+    // The backup holds the damaged file as it is.
+    const QString backups = home.path("Backups-damaged");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    runDialogCommand(MainFrm->backupAction, [] { return static_cast<QDialog*>(BackupFrm); }, [&](QDialog*) {
+        BackupFrm->pathEdit->setText(backups);
+        BackupFrm->runTask();
+    });
+    EXPECT_EQ(programtest::shownTexts(answers).mid(1), QStringList{"Operation completed successfully."});
+    const QStringList cabinets = QDir(backups).entryList({"*.mrv.copy"}, QDir::Files);
+    ASSERT_EQ(cabinets.size(), 1);
+    const QString extracted = home.path("extracted.mrv");
+    ASSERT_TRUE(Cabinet::ExtractSingleItem(QDir(backups).filePath(cabinets.first()), extracted,
+                                           Cabinet::ItemNameRule::RelativePath));
+    EXPECT_EQ(testsupport::readFile(extracted), damaged);
+    EXPECT_TRUE(DatabasesDM->CalendarDamaged());
+    EXPECT_EQ(MainFrm->windowTitle(), "Morvanta (read-only)");
+
+    // Nothing was written into it, nor beside it.
+    EXPECT_EQ(testsupport::readFile(path), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+
+    // Restore puts the backup in place and keeps the damaged file beside it.
+    const qsizetype beforeRestore = programtest::shownTexts(answers).size();
+    runDialogCommand(MainFrm->restoreAction, [] { return static_cast<QDialog*>(RestoreFrm); }, [&](QDialog*) {
+        RestoreFrm->pathEdit->setText(backup);
+        RestoreFrm->runTask();
+    });
+    EXPECT_EQ(programtest::shownTexts(answers).mid(beforeRestore),
+              QStringList{"Operation completed successfully.\n\nThe damaged calendar database has been kept as " +
+                          file + ".damaged."});
+    EXPECT_EQ(testsupport::readFile(path + ".damaged"), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path + ".bak"));
+    EXPECT_FALSE(DatabasesDM->CalendarDamaged());
+    EXPECT_FALSE(DatabasesDM->ADOConnection1().IsReadOnly());
+    EXPECT_EQ(MainFrm->windowTitle(), "Morvanta");
+    EXPECT_TRUE(MainFrm->newAction->isEnabled());
+    EXPECT_EQ(MainFrm->schedulerStorage.Events().size(), size_t(DamagedCalendarEntries));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, DamagedCalendarStartTest,
+    ::testing::Values(
+        DamagedCalendar {"header page overwritten",
+                         [](const QString& path) {
+                             overwriteFrom(path, 0, QByteArray(damagedpages::PageSize(path), '\x5a'));
+                         },
+                         0, DamagedCalendarEntries, " is damaged and cannot be read (file is not a database). "},
+        // Every row reads; the values stand where the program's columns are.
+        DamagedCalendar {"schema row damaged", damageSchemaRow, DamagedCalendarEntries, 0,
+                         " is damaged: its table Calendar lacks these columns: End_Date. "},
+        DamagedCalendar {"schema row and a leaf of the table damaged",
+                         [](const QString& path) {
+                             const QList<qint64> leaves = damagedpages::TablePages(path, "Calendar", "leaf");
+                             ASSERT_GE(leaves.size(), 4);
+                             damagedpages::Overwrite(path, leaves[leaves.size() / 2]);
+                             damageSchemaRow(path);
+                         },
+                         1, DamagedCalendarEntries - 1,
+                         " is damaged: its table Calendar lacks these columns: End_Date. "},
+        // SQLite refuses a file shorter than its header says.
+        DamagedCalendar {"tail cut off",
+                         [](const QString& path) {
+                             QFile file(path);
+                             ASSERT_TRUE(file.resize(file.size() - 2 * damagedpages::PageSize(path)));
+                         },
+                         0, DamagedCalendarEntries - 1,
+                         " is damaged and cannot be read (database disk image is malformed). "},
+        DamagedCalendar {"tail damaged", [](const QString& path) { damageTail(path, 2); }, 1,
+                         DamagedCalendarEntries - 1, " is damaged (", TableDamaged},
+        DamagedCalendar {"random bytes",
+                         [](const QString& path) {
+                             QRandomGenerator random(20240305);
+                             QByteArray bytes(16384, Qt::Uninitialized);
+                             random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+                             ASSERT_TRUE(testsupport::writeFile(path, bytes));
+                         },
+                         0, 0, " is damaged and cannot be read (file is not a database). "},
+        DamagedCalendar {"text instead of a database",
+                         [](const QString& path) { ASSERT_TRUE(testsupport::writeFile(path, "not a database at all")); },
+                         0, 0, " is damaged and cannot be read (file is not a database). "},
+        DamagedCalendar {"zero length",
+                         [](const QString& path) { ASSERT_TRUE(testsupport::writeFile(path, QByteArray())); }, 0, 0,
+                         " is damaged and cannot be read (the file is empty). "},
+        DamagedCalendar {"database without table Calendar",
+                         [](const QString& path) {
+                             QFile::remove(path);
+                             Database::Create(path).Exec("CREATE TABLE Notes (ID INTEGER PRIMARY KEY, Text TEXT)");
+                         },
+                         0, 0, " is not a Morvanta calendar: it has no table Calendar. "}),
+    [](const ::testing::TestParamInfo<DamagedCalendar>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+// The message of a damaged calendar in the language of the interface.
+TEST_F(StartupTest, TheDamagedCalendarMessageReadsInTheChosenLanguage)
+{
+    useFreshProgramFolder();
+    ASSERT_NE(ProgramFolder::EnsureExists(), ProgramFolder::SeedResult::Failed);
+    SaveLanguageName("Russian");
+    ASSERT_TRUE(testsupport::writeFile(calendarPath(), QByteArray()));
+
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    const QStringList shown = programtest::shownTexts(answers);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QString::fromUtf8("База данных календаря ") + QDir::toNativeSeparators(calendarPath()) +
+                                 QString::fromUtf8(" повреждена, и её нельзя прочитать (the file is empty). Она "
+                                                   "открыта только для чтения без записей: восстановите резервную "
+                                                   "копию командой Файл > Восстановление. Изменения сохранить нельзя."));
+    ASSERT_TRUE(MainFrm);
+    EXPECT_EQ(MainFrm->windowTitle(), QString::fromUtf8("Morvanta (только чтение)"));
+    // The other messages of a calendar opened as damaged have theirs too.
+    for (const TText text : {TText::CalendarTableMissing, TText::CalendarColumnsMissing, TText::CalendarOpenedWithEntries,
+                             TText::CalendarDamaged, TText::CalendarTableDamaged, TText::ChangeRefusedDamaged}) {
+        const QString russian = Translate(text);
+        EXPECT_NE(russian, EnglishText(text));
+        EXPECT_TRUE(russian.startsWith(QString::fromUtf8("База данных календаря")) ||
+                    russian.startsWith(QString::fromUtf8("Она открыта")))
+            << russian.toStdString();
+    }
+}
 
 class SplashTest : public ::testing::Test
 {

@@ -51,16 +51,17 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
         const char* name;
         Prepared kind;
         bool opens;
+        bool damaged;      // opened read-only as damaged: the box names the file and the way out
         QString box;       // exact text of the module's own box; empty: the exception box
         TMsgIcon icon;
     };
     const Case cases[] = {
-        {"plain calendar", Prepared::Plain, true, {}, TMsgIcon::None},
-        {"held by another program", Prepared::HeldByOtherProgram, false, InUseText, TMsgIcon::Warning},
-        {"missing file", Prepared::Missing, false, {}, TMsgIcon::Error},
-        {"password protected", Prepared::Protected, false, {}, TMsgIcon::Error},
-        {"not a database", Prepared::NotADatabase, false, {}, TMsgIcon::Error},
-        {"no Calendar table", Prepared::WithoutCalendarTable, false, {}, TMsgIcon::Error},
+        {"plain calendar", Prepared::Plain, true, false, {}, TMsgIcon::None},
+        {"held by another program", Prepared::HeldByOtherProgram, false, false, InUseText, TMsgIcon::Warning},
+        {"missing file", Prepared::Missing, false, false, {}, TMsgIcon::Error},
+        {"password protected", Prepared::Protected, false, false, {}, TMsgIcon::Error},
+        {"not a database", Prepared::NotADatabase, true, true, {}, TMsgIcon::Warning},
+        {"no Calendar table", Prepared::WithoutCalendarTable, true, true, {}, TMsgIcon::Warning},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,8 +74,9 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
 
         EXPECT_EQ(dm->ADOConnection1().IsOpen(), c.opens);
         EXPECT_EQ(reloads - reloadsBefore, c.opens ? 1 : 0);
+        EXPECT_EQ(dm->CalendarDamaged(), c.damaged);
         const QList<MessageAnswerer::Record> shown = boxes.Shown().mid(shownBefore);
-        if (c.opens) {
+        if (c.opens && !c.damaged) {
             EXPECT_TRUE(shown.isEmpty());
             EXPECT_EQ(dm->DatabasePath, home.calendar());
             continue;
@@ -84,6 +86,13 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
         EXPECT_EQ(shown[0].icon, c.icon);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(shown[0].text, c.box);
+        }
+        if (c.damaged) {
+            EXPECT_TRUE(dm->ADOConnection1().IsReadOnly());
+            EXPECT_EQ(dm->DatabasePath, home.calendar());
+            EXPECT_TRUE(shown[0].text.startsWith("The calendar database " + QDir::toNativeSeparators(home.calendar())))
+                << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.contains("restore a backup with File > Restore")) << shown[0].text.toStdString();
         }
         if (c.kind == Prepared::WithoutCalendarTable) {
             EXPECT_TRUE(shown[0].text.contains("Calendar"));
@@ -223,13 +232,21 @@ TEST_F(OpenDatabaseTest, AMissingColumnOrADamagedIndexIsSaidOnceAndTheFileStaysA
 
         dm->OpenDatabase(home.calendar());
 
-        EXPECT_FALSE(dm->ADOConnection1().IsOpen()) << "the program cannot read its entries from it";
-        EXPECT_EQ(reloads, reloadsBefore);
+        // Opened read-only all the same: the other columns of its rows are read.
+        ASSERT_TRUE(dm->ADOConnection1().IsOpen());
+        EXPECT_TRUE(dm->ADOConnection1().IsReadOnly());
+        EXPECT_TRUE(dm->CalendarDamaged());
+        EXPECT_EQ(reloads - reloadsBefore, 1) << "the entries load";
+        EXPECT_EQ(ReadRows(dm->CalendarEntries()).size(), 5);
+        EXPECT_THROW(dm->CalendarEntries().Exec("UPDATE Calendar SET Title = 'changed'"), DatabaseError);
         const QList<MessageAnswerer::Record> told = boxes.Shown().mid(shownBefore);
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told[0].text, "The calendar database " + shown +
-                                    " cannot be used: its table Calendar lacks these columns: B_Date.");
-        EXPECT_EQ(told[0].icon, TMsgIcon::Error);
+                                    " is damaged: its table Calendar lacks these columns: B_Date. It has been opened "
+                                    "read-only and shows the entries that could be read from it: export them with "
+                                    "File > Export or restore a backup with File > Restore. Changes cannot be saved.");
+        EXPECT_EQ(told[0].icon, TMsgIcon::Warning);
+        dm->ADOConnection1().Close();
         EXPECT_EQ(sha256(home.calendar()), before);
     }
     {
@@ -268,8 +285,9 @@ TEST_F(OpenDatabaseTest, AMissingColumnOrADamagedIndexIsSaidOnceAndTheFileStaysA
         const QList<MessageAnswerer::Record> told = boxes.Shown().mid(shownBefore);
         ASSERT_EQ(told.size(), 1) << "one message, not also the read-only one";
         EXPECT_TRUE(told[0].text.startsWith("The calendar database " + shown + " is damaged (")) << told[0].text.toStdString();
-        EXPECT_TRUE(told[0].text.endsWith("It has been opened read-only: you can look at the entries, export them or "
-                                          "restore a backup, but changes cannot be saved."))
+        EXPECT_TRUE(told[0].text.endsWith("It has been opened read-only: you can look at the entries, export them with "
+                                          "File > Export or restore a backup with File > Restore, but changes cannot "
+                                          "be saved."))
             << told[0].text.toStdString();
         EXPECT_EQ(told[0].icon, TMsgIcon::Warning);
         EXPECT_THROW(dm->ADOConnection1().Exec("UPDATE Calendar SET Title = 'changed'"), DatabaseError);

@@ -55,20 +55,31 @@ constexpr TProgramText Table[] = {
      "file. Row IDs: %s"},
     {TText::DatabaseReadOnly, "Messages", "Database read-only",
      "The calendar database is read-only. Changes cannot be saved."},
+    // A calendar that cannot serve as it is opens read-only all the same: the
+    // first sentence says what is wrong with the file, one of the two
+    // "opened" sentences how the user gets on from there.
     {TText::CalendarTableMissing, "Messages", "Database no table",
-     "The calendar database %s cannot be used: it has no table Calendar."},
+     "The calendar database %s is not a Morvanta calendar: it has no table Calendar."},
     {TText::CalendarColumnsMissing, "Messages", "Database missing columns",
-     "The calendar database %s cannot be used: its table Calendar lacks these columns: %s."},
+     "The calendar database %s is damaged: its table Calendar lacks these columns: %s."},
+    {TText::CalendarUnreadable, "Messages", "Database unreadable",
+     "The calendar database %s is damaged and cannot be read (%s)."},
+    {TText::CalendarOpenedWithEntries, "Messages", "Database opened with entries",
+     "It has been opened read-only and shows the entries that could be read from it: export them with File > "
+     "Export or restore a backup with File > Restore. Changes cannot be saved."},
+    {TText::CalendarOpenedWithoutEntries, "Messages", "Database opened without entries",
+     "It has been opened read-only without entries: restore a backup with File > Restore. Changes cannot be "
+     "saved."},
     {TText::CalendarDamaged, "Messages", "Database damaged",
      "The calendar database %s is damaged (%s). It has been opened read-only: you can look at the entries, export "
-     "them or restore a backup, but changes cannot be saved."},
+     "them with File > Export or restore a backup with File > Restore, but changes cannot be saved."},
     {TText::CalendarTableDamaged, "Messages", "Database table damaged",
      "The calendar database %s is damaged (%s), and some entries in it cannot be read. It has been opened "
-     "read-only and shows the entries that can still be read: export them or restore a backup. Changes cannot be "
-     "saved."},
+     "read-only and shows the entries that can still be read: export them with File > Export or restore a backup "
+     "with File > Restore. Changes cannot be saved."},
     {TText::ChangeRefusedDamaged, "Messages", "Database damaged no change",
      "The calendar database is damaged and has been opened read-only, so this change cannot be saved. Export the "
-     "entries or restore a backup."},
+     "entries with File > Export or restore a backup with File > Restore."},
     {TText::ChangeRefusedReadOnly, "Messages", "Database read-only no change",
      "The calendar database is read-only (the file or its folder cannot be written), so this change cannot be "
      "saved."},
