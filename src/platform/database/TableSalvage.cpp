@@ -471,7 +471,7 @@ private:
             TCell& cell = m_cells.emplace_back();
             cell.rowid = qint64(*rowid);
             cell.schema = tree == Schema;
-            if (tree == Table) m_candidates.insert(cell.rowid);
+            if (tree == Table) m_candidates.insert(cell.rowid), m_cellRowids.insert(cell.rowid);
             cell.status = readPayload(page, at, *size, m_cells.size() - 1);
             if (cell.status != TCell::Sound) m_cells.back().record.clear();
         }
@@ -543,11 +543,11 @@ private:
         constexpr qint64 Least = std::numeric_limits<qint64>::min();
         std::optional<qint64> start = Least;
         for (const qint64 skip : skipped) {
-            if (*start < skip) readRange(fromTo, *start, skip);
+            if (*start < skip) readRange(fromTo, one, *start, skip);
             start = skip == std::numeric_limits<qint64>::max() ? std::nullopt : std::optional(skip + 1);
             if (!start) break;
         }
-        if (start) readRange(from, *start, std::nullopt);
+        if (start) readRange(from, one, *start, std::nullopt);
         std::unordered_set<qint64> asked;
         for (const TCell& cell : m_cells) {
             if (cell.schema || cell.status == TCell::ChainsMeet || skipped.count(cell.rowid)) continue;
@@ -561,7 +561,10 @@ private:
         }
     }
 
-    void readRange(Query& q, qint64 start, std::optional<qint64> end)
+    // A row the scan gives whose row ID no cell of the pages has (SQLite
+    // stepped onto a cell the damage made) is taken only when SQLite finds
+    // it by that row ID as well.
+    void readRange(Query& q, Query& one, qint64 start, std::optional<qint64> end)
     {
         for (;;) {
             std::optional<qint64> last;
@@ -570,7 +573,16 @@ private:
                 if (end) q.Bind(2, *end);
                 while (q.Next()) {
                     last = q.Int64At(0);
-                    if (m_fromSqlite.insert(*last).second) copyRow(q);
+                    if (m_cellRowids.count(*last)) {
+                        if (m_fromSqlite.insert(*last).second) copyRow(q);
+                    } else if (!m_fromSqlite.count(*last)) {
+                        try {
+                            one.Bind(1, *last);
+                            if (one.Next() && m_fromSqlite.insert(*last).second) copyRow(one);
+                            one.Reset();
+                        } catch (const DatabaseError&) {
+                        }
+                    }
                 }
                 return;
             } catch (const DatabaseError&) {
@@ -691,6 +703,7 @@ private:
     std::unordered_map<quint32, size_t> m_owner;      // overflow page -> the cell whose chain holds it
     std::vector<TCell> m_cells;                       // in the tree's order, then orphan leaves
     std::set<qint64> m_candidates;                    // row IDs the pages know of
+    std::unordered_set<qint64> m_cellRowids;          // row IDs of the table's cells
     std::unordered_set<qint64> m_fromSqlite;          // row IDs SQLite gave a row for
     bool m_lostInterior = false;
     std::vector<Query> m_inserts;
