@@ -587,7 +587,9 @@ private:
                 return;
             } catch (const DatabaseError&) {
             }
-            const auto next = m_candidates.upper_bound(last ? *last : start);
+            // On damaged pages a scan may go back below its start: the next
+            // start lies past both, so the starts only grow.
+            const auto next = m_candidates.upper_bound(last ? std::max(*last, start) : start);
             if (next == m_candidates.end() || (end && *next >= *end)) return;
             start = *next;
         }
