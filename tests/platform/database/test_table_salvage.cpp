@@ -400,6 +400,8 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
          [&](QByteArray& b) { b.replace(cells[10].payloadAt + 1, 9, QByteArray(9, '\xff')); }},
         {"nine-byte payload size", [&](QByteArray& b) { b.replace(cells[21].at, 9, QByteArray(9, '\xff')); }},
         {"nine-byte row ID", [&](QByteArray& b) { b.replace(cells[31].rowidAt, 9, QByteArray(9, '\xff')); }},
+        // Two cells with one row ID: the row is the one SQLite finds by it.
+        {"a cell takes the next row's ID", [&](QByteArray& b) { b[cells[49].rowidAt] = char(50); }},
         {"cell pointers out of the page and into its header",
          [&](QByteArray& b) {
              SetBigEndian(b, cells[40].pointerAt, 0xffff, 2);
