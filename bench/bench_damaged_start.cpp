@@ -19,6 +19,7 @@
 #include "BenchSupport.h"
 #include "platform/database/Database.h"
 #include "store/schema/CalendarSchema.h"
+#include "support/LeafCells.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,24 +45,6 @@ constexpr int Sizes[] = {1, 16, 64}; // MB
 std::unique_ptr<QTemporaryDir> workDir;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-quint32 bigEndianAt(const QByteArray& b, qsizetype at)
-{
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
-}
-
-quint64 varintAt(const QByteArray& b, qsizetype& at)
-{
-    quint64 value = 0;
-    for (int i = 0; i < 9; ++i) {
-        const uchar c = uchar(b[at++]);
-        if (i == 8) return (value << 8) | c;
-        value = (value << 7) | (c & 0x7f);
-        if (!(c & 0x80)) break;
-    }
-    return value;
-}
 
 // The damaged calendar of about `megabytes` MB, written once.
 QString damagedCalendar(int megabytes)
@@ -97,27 +80,12 @@ QString damagedCalendar(int megabytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) std::exit(1);
     QByteArray b = file.readAll();
-    // The cells' overflow page numbers, by the file format's rules for a cell.
-    const qint64 usable = PageSize, most = usable - 35, least = (usable - 12) * 32 / 255 - 23;
-    QList<qsizetype> pointers;
-    quint32 longChain = 0;
-    for (const qint64 leaf : leaves) {
-        const qsizetype page = (leaf - 1) * PageSize;
-        const int cells = int((uchar(b[page + 3]) << 8) | uchar(b[page + 4]));
-        for (int i = 0; i < cells; ++i) {
-            const qsizetype pointer = page + 8 + 2 * i;
-            qsizetype at = page + ((uchar(b[pointer]) << 8) | uchar(b[pointer + 1]));
-            const qint64 size = qint64(varintAt(b, at));
-            const qint64 rowid = qint64(varintAt(b, at));
-            if (size <= most) continue;
-            const qint64 k = least + (size - least) % (usable - 4);
-            const qsizetype overflow = at + (k <= most ? k : least);
-            if (rowid == 1) longChain = bigEndianAt(b, overflow);
-            else pointers << overflow;
-        }
-    }
-    for (const qsizetype at : pointers)
-        for (int i = 0; i < 4; ++i) b[at + i] = char((longChain >> (8 * (3 - i))) & 0xff);
+    // Every cell's first overflow page number pointed at the long note's first page.
+    const QMap<qint64, leafcells::TLeafCell> cells = leafcells::CellsOf(b, leaves, PageSize);
+    const quint32 longChain = leafcells::BigEndianAt(b, cells[1].overflowAt);
+    int pointers = 0;
+    for (auto c = cells.begin(); c != cells.end(); ++c)
+        if (c.key() != 1 && c->overflowAt >= 0) leafcells::SetBigEndian(b, c->overflowAt, longChain), ++pointers;
     // Ordinary damage: a leaf in the middle overwritten.
     const qint64 leaf = leaves[leaves.size() / 2];
     b.replace((leaf - 1) * PageSize, PageSize, QByteArray(PageSize, '\x5a'));
@@ -125,7 +93,7 @@ QString damagedCalendar(int megabytes)
     file.write(b);
     file.close();
     std::printf("%d MB calendar: %lld bytes, %lld cells point into a chain of about %lld pages\n", megabytes,
-                static_cast<long long>(b.size()), static_cast<long long>(pointers.size()),
+                static_cast<long long>(b.size()), static_cast<long long>(pointers),
                 static_cast<long long>(bytes / 2 / (PageSize - 4)));
     return path;
 }

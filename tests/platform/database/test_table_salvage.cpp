@@ -5,6 +5,7 @@
 #include "platform/database/TableSalvage.h"
 #include "store/schema/CalendarSchema.h"
 #include "support/DamagedPages.h"
+#include "support/LeafCells.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -289,78 +290,21 @@ protected:
         return file.readAll();
     }
 
-    static void Write(const QString& path, const QByteArray& bytes)
+    // The file damaged.mrv: `original` with `damage` done to it.
+    QString WriteDamaged(const QByteArray& original, const std::function<void(QByteArray&)>& damage)
     {
+        QByteArray bytes = original;
+        damage(bytes);
+        const QString path = Path(QStringLiteral("damaged.mrv"));
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path;
     }
 };
 
-// Where a cell of a leaf of table Calendar lies in the file, read with the
-// file format's rules for the cell's layout.
-struct TLeafCell
-{
-    qint64 page = 0;
-    qsizetype pointerAt = 0;  // its entry in the page's cell pointer array
-    qsizetype at = 0;         // the cell
-    qsizetype rowidAt = 0;    // its row ID's varint
-    qsizetype payloadAt = 0;  // its record
-    qsizetype overflowAt = -1; // the number of its first overflow page, -1 for none
-};
-
-quint32 BigEndianAt(const QByteArray& b, qsizetype at, int bytes)
-{
-    quint32 value = 0;
-    for (int i = 0; i < bytes; ++i) value = (value << 8) | uchar(b[at + i]);
-    return value;
-}
-
-void SetBigEndian(QByteArray& b, qsizetype at, quint32 value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i, value >>= 8) b[at + i] = char(value & 0xff);
-}
-
-quint64 VarintAt(const QByteArray& b, qsizetype& at)
-{
-    quint64 value = 0;
-    for (int i = 0; i < 9; ++i) {
-        const uchar c = uchar(b[at++]);
-        if (i == 8) return (value << 8) | c;
-        value = (value << 7) | (c & 0x7f);
-        if (!(c & 0x80)) break;
-    }
-    return value;
-}
-
-// The cells of an intact file's leaves, by row ID.
-QMap<qint64, TLeafCell> CellsOf(const QByteArray& file, const QList<qint64>& leaves, qint64 pageSize)
-{
-    QMap<qint64, TLeafCell> cells;
-    const qint64 usable = pageSize;
-    for (const qint64 leaf : leaves) {
-        const qsizetype page = (leaf - 1) * pageSize;
-        const int count = int(BigEndianAt(file, page + 3, 2));
-        for (int i = 0; i < count; ++i) {
-            TLeafCell c;
-            c.page = leaf;
-            c.pointerAt = page + 8 + 2 * i;
-            c.at = page + BigEndianAt(file, c.pointerAt, 2);
-            qsizetype at = c.at;
-            const qint64 size = qint64(VarintAt(file, at));
-            c.rowidAt = at;
-            const qint64 rowid = qint64(VarintAt(file, at));
-            c.payloadAt = at;
-            const qint64 most = usable - 35, least = (usable - 12) * 32 / 255 - 23;
-            if (size > most) {
-                const qint64 k = least + (size - least) % (usable - 4);
-                c.overflowAt = at + (k <= most ? k : least);
-            }
-            cells.insert(rowid, c);
-        }
-    }
-    return cells;
-}
+using leafcells::BigEndianAt;
+using leafcells::SetBigEndian;
 
 // Each kind of damage against exactly the rows SQLite still reads by row ID:
 // those come as SQLite reads them, and the page walk adds rows SQLite cannot
@@ -379,7 +323,7 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
     ASSERT_EQ(interior.first(), root);
     const QByteArray original = Read(intact);
     const qint64 pageCount = original.size() / PageSize;
-    const QMap<qint64, TLeafCell> cells = CellsOf(original, leaves, PageSize);
+    const QMap<qint64, leafcells::TLeafCell> cells = leafcells::CellsOf(original, leaves, PageSize);
     ASSERT_EQ(cells.size(), Entries);
     auto firstOverflow = [&](qint64 id) { return BigEndianAt(original, cells[id].overflowAt, 4); };
     auto pageAt = [&](quint32 page) { return qsizetype(page - 1) * PageSize; };
@@ -451,12 +395,9 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
         cases.push_back({"64 random bytes at " + std::to_string(at), [=](QByteArray& b) { b.replace(at, 64, noise); }});
     }
 
-    const QString path = Path(QStringLiteral("damaged.mrv"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray damaged = original;
-        c.damage(damaged);
-        Write(path, damaged);
+        const QString path = WriteDamaged(original, c.damage);
         std::optional<TSalvagedTable> salvaged;
         try {
             Database source = Database::Open(path, {.readOnly = true});
@@ -513,12 +454,9 @@ TEST_F(CalendarDamageTest, ReadsTheTableWithoutSqlitesSchema)
         {"page 1 past the header overwritten", [&](QByteArray& b) { b.replace(100, PageSize - 100, QByteArray(PageSize - 100, '\x5a')); }},
         {"header's name and page size zeroed", [&](QByteArray& b) { b.replace(0, 24, QByteArray(24, '\0')); }},
     };
-    const QString path = Path(QStringLiteral("damaged.mrv"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray damaged = original;
-        c.damage(damaged);
-        Write(path, damaged);
+        const QString path = WriteDamaged(original, c.damage);
         std::optional<TSalvagedTable> salvaged;
         try {
             Database source = Database::Open(path, {.readOnly = true});
