@@ -178,7 +178,7 @@ void TDatabasesDM::OpenDatabase(const QString& path)
         m_calendarDamaged = true;
         readablecalendar::TReadableRows rows;
         try {
-            rows = readablecalendar::EmptyCalendar();
+            rows = readablecalendar::ReadableRowsOfFile(path);
         } catch (const std::exception& e) {
             return fail(e);
         }

@@ -81,6 +81,13 @@ int64_t copyRows(Database& source, bool notIndexed, Database& target)
     return copied;
 }
 
+// The program's own definition of table Calendar, for reading a file whose
+// schema cannot be read or no longer names the table.
+TTableDefinition calendarDefinition()
+{
+    return {CalendarTable, CalendarSchema::CreateCalendarTable(), {CalendarSchema::CreateCalendarOwnerIndex()}};
+}
+
 } // namespace
 
 TReadableRows EmptyCalendar()
@@ -104,6 +111,27 @@ TReadableRows ReadableRows(Database& file, bool damaged)
             }
         }
         result.rows = salvaged ? copyRows(salvaged->copy, false, result.copy) : copyRows(file, damaged, result.copy);
+    } else if (damaged) {
+        // The schema no longer names the table: its rows are looked for on
+        // the pages that fit the program's own definition of it.
+        try {
+            TSalvagedTable salvaged = SalvageTable(file, calendarDefinition());
+            result.rows = copyRows(salvaged.copy, false, result.copy);
+        } catch (const std::exception&) {
+        }
+    }
+    result.copy.ForbidChanges();
+    return result;
+}
+
+TReadableRows ReadableRowsOfFile(const QString& path)
+{
+    TReadableRows result{emptyCopy(), 0};
+    try {
+        TSalvagedTable salvaged = SalvageTableFile(path, calendarDefinition());
+        result.rows = copyRows(salvaged.copy, false, result.copy);
+    } catch (const std::exception&) {
+        // Nothing of it can be read: the calendar stays empty.
     }
     result.copy.ForbidChanges();
     return result;

@@ -5,6 +5,7 @@
 // file itself is only read.
 #include "platform/database/Database.h"
 
+#include <QString>
 #include <cstdint>
 
 namespace readablecalendar {
@@ -26,5 +27,10 @@ TReadableRows EmptyCalendar();
 // schema does not change where the values stand in its rows. A column found
 // neither way keeps its default. A file without table Calendar gives none.
 TReadableRows ReadableRows(Database& file, bool damaged);
+
+// The same for a file SQLite cannot open at all (its header damaged, its
+// tail cut off): its pages are read as they stand. It must not be held open
+// by this process. Nothing readable gives an empty calendar.
+TReadableRows ReadableRowsOfFile(const QString& path);
 
 } // namespace readablecalendar

@@ -57,18 +57,25 @@ inline void WriteAtPage(const QString& path, qint64 page, const QByteArray& byte
 // Fills a page with a byte no page type has.
 inline void Overwrite(const QString& path, qint64 page) { WriteAtPage(path, page, QByteArray(PageSize(path), '\x5a')); }
 
-// The output lines of `rowSql` + " WHERE ID = <id>" for every id from 1 to
-// lastId, each statement run by the sqlite3 shell on its own (one run of the
+// The output lines of `rowSql` + " WHERE ID = <id>" for every id of `ids`
+// (or from 1 to lastId), each statement run by the sqlite3 shell on its own (one run of the
 // shell; a failing statement does not stop the next); the rows it cannot read
 // are left out.
-inline QStringList ShellRowsById(const QString& path, const QString& rowSql, int lastId)
+inline QStringList ShellRowsById(const QString& path, const QString& rowSql, const QList<qint64>& ids)
 {
     QStringList arguments{"-readonly"};
-    for (int id = 1; id <= lastId; ++id) arguments << "-cmd" << rowSql + QStringLiteral(" WHERE ID = %1").arg(id);
+    for (const qint64 id : ids) arguments << "-cmd" << rowSql + QStringLiteral(" WHERE ID = %1").arg(id);
     arguments << path << ".quit";
     const sqlitecli::Result r = sqlitecli::run(arguments);
     EXPECT_TRUE(r.ran && r.exitCode == 0) << r.err.toStdString();
     return r.out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+inline QStringList ShellRowsById(const QString& path, const QString& rowSql, int lastId)
+{
+    QList<qint64> ids;
+    for (int id = 1; id <= lastId; ++id) ids << id;
+    return ShellRowsById(path, rowSql, ids);
 }
 
 } // namespace damagedpages

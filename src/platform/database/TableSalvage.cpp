@@ -1,42 +1,52 @@
 #include "platform/database/TableSalvage.h"
 
+#include "platform/database/FileLock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
-// The page types of a table's b-tree (file format, "B-tree Pages").
+// The page types of a b-tree (file format, "B-tree Pages").
+constexpr quint8 InteriorIndexPage = 0x02;
 constexpr quint8 InteriorTablePage = 0x05;
+constexpr quint8 LeafIndexPage = 0x0a;
 constexpr quint8 LeafTablePage = 0x0d;
-constexpr int HeaderSize = 100; // the file header, at the start of page 1
-constexpr int MaxTreeDepth = 40; // far deeper than any real tree; stops a loop of pages
+constexpr qint64 HeaderSize = 100; // the file header, at the start of page 1
+constexpr int MaxTreeDepth = 40;   // far deeper than any real tree; stops a loop of pages
 
+// Callers check `at` + 4 (or + 2) against the buffer first.
 quint32 u32At(const QByteArray& b, qsizetype at)
 {
     const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
 }
 
-int u16At(const QByteArray& b, qsizetype at)
+quint32 u16At(const QByteArray& b, qsizetype at)
 {
     const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return (p[0] << 8) | p[1];
+    return (quint32(p[0]) << 8) | p[1];
 }
 
 // SQLite's variable-length integer at `at`, not reading past `end`; moves
 // `at` past it. Nothing when it runs past the end.
 std::optional<quint64> varintAt(const QByteArray& b, qsizetype& at, qsizetype end)
 {
+    end = std::min(end, b.size());
     quint64 value = 0;
     for (int i = 0; i < 9; ++i) {
-        if (at >= end) return std::nullopt;
+        if (at < 0 || at >= end) return std::nullopt;
         const uchar c = uchar(b[at++]);
         if (i == 8) return (value << 8) | c;
         value = (value << 7) | (c & 0x7f);
@@ -54,47 +64,138 @@ struct TValue
     QByteArray bytes;
 };
 
+// The values of a record of at most `maxFields` fields; false when its
+// header and its body do not agree (every length is checked against the
+// bytes there are, as unsigned 64-bit numbers).
+bool decodeRecord(const QByteArray& record, qsizetype maxFields, std::vector<TValue>& values)
+{
+    const auto size = quint64(record.size());
+    qsizetype at = 0;
+    const std::optional<quint64> headerSize = varintAt(record, at, record.size());
+    if (!headerSize || *headerSize > size || *headerSize < quint64(at)) return false;
+    const auto headerEnd = qsizetype(*headerSize);
+    std::vector<quint64> types;
+    while (at < headerEnd) {
+        const std::optional<quint64> type = varintAt(record, at, headerEnd);
+        if (!type || *type == 10 || *type == 11 || qsizetype(types.size()) >= maxFields) return false;
+        types.push_back(*type);
+    }
+    if (types.empty()) return false;
+    quint64 data = *headerSize;
+    values.clear();
+    values.reserve(types.size());
+    for (const quint64 type : types) {
+        static const quint64 sizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+        const quint64 length = type < 12 ? sizes[type] : (type - 12) / 2;
+        if (length > size - data) return false;
+        const auto from = qsizetype(data);
+        TValue v;
+        if (type == 0) {
+            v.kind = TValue::Null;
+        } else if (type <= 6 || type == 8 || type == 9) {
+            // Big-endian two's complement of `length` bytes.
+            quint64 bits = 0;
+            for (quint64 i = 0; i < length; ++i) bits = (bits << 8) | uchar(record[from + qsizetype(i)]);
+            if (length > 0 && length < 8 && (uchar(record[from]) & 0x80)) bits |= ~quint64(0) << (8 * length);
+            v.kind = TValue::Integer;
+            v.integer = type == 8 ? 0 : type == 9 ? 1 : qint64(bits);
+        } else if (type == 7) {
+            quint64 bits = 0;
+            for (qsizetype i = 0; i < 8; ++i) bits = (bits << 8) | uchar(record[from + i]);
+            v.kind = TValue::Real;
+            std::memcpy(&v.real, &bits, sizeof bits);
+        } else {
+            v.kind = (type & 1) ? TValue::Text : TValue::Blob;
+            v.bytes = record.mid(from, qsizetype(length));
+        }
+        data += length;
+        values.push_back(std::move(v));
+    }
+    return data == size;
+}
+
+using ReadBytes = std::function<QByteArray(qint64 offset, qint64 size)>;
+
+// The file's pages, read one at a time as they are asked for.
 class TPageReader
 {
 public:
-    explicit TPageReader(Database& db) : m_db(db)
+    // `guessDamaged`: a header that is not SQLite's, or an impossible page
+    // size, reserved space or encoding, is guessed past instead of refused.
+    TPageReader(ReadBytes read, qint64 fileSize, const QString& path, bool guessDamaged) : m_read(std::move(read))
     {
-        const QByteArray header = db.ReadFileBytes(0, HeaderSize);
-        if (header.size() < HeaderSize || !header.startsWith("SQLite format 3"))
-            throw DatabaseError(QStringLiteral("The header of \"%1\" cannot be read.").arg(db.Path()), 0, SQLITE_CORRUPT);
-        const int size = u16At(header, 16);
+        const QByteArray header = m_read(0, HeaderSize);
+        const bool sqliteHeader = header.size() == HeaderSize && header.startsWith("SQLite format 3");
+        if (header.size() < HeaderSize || (!sqliteHeader && !guessDamaged))
+            throw DatabaseError(QStringLiteral("The header of \"%1\" cannot be read.").arg(path), 0, SQLITE_CORRUPT);
+        const quint32 size = u16At(header, 16);
         m_pageSize = size == 1 ? 65536 : size;
-        if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)))
-            throw DatabaseError(QStringLiteral("The page size of \"%1\" cannot be read.").arg(db.Path()), 0, SQLITE_CORRUPT);
-        m_usable = m_pageSize - uchar(header[20]);
-        if (m_usable < 480)
-            throw DatabaseError(QStringLiteral("The page size of \"%1\" cannot be read.").arg(db.Path()), 0, SQLITE_CORRUPT);
-        m_encoding = int(u32At(header, 56));
+        const quint32 reserved = uchar(header[20]);
+        if (!validPageSize(m_pageSize) || m_pageSize - std::min(reserved, m_pageSize) < 480) {
+            if (!guessDamaged)
+                throw DatabaseError(QStringLiteral("The page size of \"%1\" cannot be read.").arg(path), 0, SQLITE_CORRUPT);
+            if (!validPageSize(m_pageSize)) m_pageSize = guessPageSize(fileSize);
+        }
+        m_usable = m_pageSize - reserved;
+        if (reserved >= m_pageSize || m_usable < 480) m_usable = m_pageSize;
+        m_encoding = u32At(header, 56);
+        if (m_encoding < 1 || m_encoding > 3) m_encoding = 1;
         m_firstFreeTrunk = u32At(header, 32);
-        m_pageCount = quint32(std::clamp<qint64>(db.FileSize() / m_pageSize, 0, 0x7fffffff));
+        m_pageCount = quint32(std::clamp<qint64>(fileSize / m_pageSize, 0, std::numeric_limits<qint32>::max()));
+        if (m_pageCount < 1)
+            throw DatabaseError(QStringLiteral("\"%1\" holds no pages.").arg(path), 0, SQLITE_CORRUPT);
     }
 
-    int Usable() const { return m_usable; }
+    quint32 Usable() const { return m_usable; }
     quint32 PageCount() const { return m_pageCount; }
     quint32 FirstFreeTrunk() const { return m_firstFreeTrunk; }
-    bool Utf8() const { return m_encoding != 2 && m_encoding != 3; }
+    bool Utf8() const { return m_encoding == 1; }
     bool LittleEndianUtf16() const { return m_encoding == 2; }
+    qint64 Reads() const { return m_reads; }
 
-    // The page's bytes; empty for a number outside the file.
+    // The page's bytes up to its usable end; empty for a number outside the file.
     QByteArray Page(quint32 number) const
     {
         if (number < 1 || number > m_pageCount) return {};
-        QByteArray page = m_db.ReadFileBytes(qint64(number - 1) * m_pageSize, m_pageSize);
-        return page.size() == m_pageSize ? page : QByteArray();
+        ++m_reads;
+        QByteArray page = m_read(qint64(number - 1) * m_pageSize, m_pageSize);
+        if (page.size() != qsizetype(m_pageSize)) return {};
+        page.truncate(m_usable);
+        return page;
     }
 
 private:
-    Database& m_db;
-    int m_pageSize = 0;
-    int m_usable = 0;
-    int m_encoding = 1;
+    static bool validPageSize(quint32 size) { return size >= 512 && size <= 65536 && !(size & (size - 1)); }
+
+    // The size at whose multiples most page headers are found: page starts
+    // at every multiple; a smaller size lands mid-page, a larger one on every
+    // other start, so the smallest of the best is taken.
+    quint32 guessPageSize(qint64 fileSize) const
+    {
+        quint32 best = 4096;
+        int bestScore = -1;
+        for (quint32 size = 512; size <= 65536; size *= 2) {
+            int score = 0;
+            for (qint64 page = 2; page <= 33 && page * size <= fileSize; ++page) {
+                const QByteArray head = m_read((page - 1) * size, 8);
+                if (head.size() < 8) break;
+                const quint8 type = uchar(head[0]);
+                const bool known = type == InteriorIndexPage || type == InteriorTablePage || type == LeafIndexPage ||
+                                   type == LeafTablePage;
+                if (known && u16At(head, 3) <= (size - 8) / 2 && u16At(head, 5) <= size) ++score;
+            }
+            if (score > bestScore) best = size, bestScore = score;
+        }
+        return best;
+    }
+
+    ReadBytes m_read;
+    quint32 m_pageSize = 0;
+    quint32 m_usable = 0;
+    quint32 m_encoding = 1;
     quint32 m_firstFreeTrunk = 0;
     quint32 m_pageCount = 0;
+    mutable qint64 m_reads = 0;
 };
 
 struct TTableShape
@@ -102,15 +203,21 @@ struct TTableShape
     QString name;
     QString createSql;
     QStringList indexSql;
-    quint32 root = 0;
-    QStringList columns;
-    int rowidColumn = -1; // the INTEGER PRIMARY KEY column that is the row ID, -1 for none
+    quint32 root = 0; // 0: not known, every leaf page that fits is looked at
     std::vector<quint32> otherTableRoots;
+    bool sqliteReadsTable = false; // SQLite's schema has the table: rows can be asked of it
 };
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
-TTableShape shapeOf(Database& db, const QString& table)
+void refuseWithoutRowids(const QString& table, const QString& createSql)
+{
+    if (createSql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("The table \"%1\" cannot be read back: it has no row IDs.").arg(table));
+}
+
+// The table as SQLite's schema gives it.
+TTableShape shapeFromSqlite(Database& db, const QString& table)
 {
     TTableShape shape;
     {
@@ -121,7 +228,7 @@ TTableShape shapeOf(Database& db, const QString& table)
             const QString type = q.StringAt(0);
             if (type == u"table") {
                 shape.name = q.StringAt(1);
-                shape.root = quint32(q.Int64At(2));
+                shape.root = quint32(std::clamp<qint64>(q.Int64At(2), 0, std::numeric_limits<qint32>::max()));
                 shape.createSql = q.StringAt(3);
             } else if (type == u"index" && q.TypeAt(3) != Query::ColumnType::Null) {
                 shape.indexSql << q.StringAt(3);
@@ -130,241 +237,412 @@ TTableShape shapeOf(Database& db, const QString& table)
     }
     if (shape.createSql.isEmpty() || shape.root < 1)
         throw DatabaseError(QStringLiteral("The table \"%1\" cannot be read back: it is not in \"%2\".").arg(table, db.Path()));
-    if (shape.createSql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
-        throw DatabaseError(QStringLiteral("The table \"%1\" cannot be read back: it has no row IDs.").arg(table));
+    refuseWithoutRowids(table, shape.createSql);
     {
-        Query q = db.Prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        Query q = db.Prepare(QStringLiteral(
+            "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND rootpage > 0 AND name <> ?1"));
         q.Bind(1, shape.name);
+        while (q.Next()) shape.otherTableRoots.push_back(quint32(std::clamp<qint64>(q.Int64At(0), 0, std::numeric_limits<qint32>::max())));
+        shape.otherTableRoots.push_back(1); // sqlite_master itself
+    }
+    shape.sqliteReadsTable = true;
+    return shape;
+}
+
+// A cell of a table leaf page.
+struct TCell
+{
+    qint64 rowid = 0;
+    QByteArray record; // the whole payload, while it can be read
+    enum Status : quint8 {
+        Sound,      // read whole
+        Unreadable, // its payload runs off its page, out of the file, or its chain ends early
+        ChainsMeet, // its overflow chain shares a page with another cell's, or runs into itself
+    } status = Sound;
+    bool schema = false; // a cell of sqlite_master, not of the table
+};
+
+class TSalvager
+{
+public:
+    TSalvager(const TPageReader& pages, TTableShape& shape, Database& copy)
+        : m_pages(pages), m_shape(shape), m_copy(copy), m_use(size_t(pages.PageCount()) + 1, Unknown)
+    {
+    }
+
+    // The table's root, definition and the other tables' roots from the rows
+    // of sqlite_master on page 1 and below, for a file whose schema SQLite
+    // cannot read. Keeps what `expected` says where those rows do not tell.
+    void ShapeFromPages(const TTableDefinition& expected)
+    {
+        m_shape.name = expected.name;
+        m_shape.createSql = expected.createSql;
+        m_shape.indexSql = expected.indexSql;
+        m_shape.root = 0;
+        walkTree(1, Schema);
+        QStringList fileIndexes;
+        QString fileCreate;
+        quint32 fileRoot = 0;
+        std::vector<TValue> v;
+        for (TCell& cell : m_cells) {
+            if (cell.status != TCell::Sound || !decodeRecord(cell.record, 5, v) || v.size() != 5) continue;
+            if (v[0].kind != TValue::Text || v[1].kind != TValue::Text || v[2].kind != TValue::Text) continue;
+            const QString type = textOf(v[0].bytes), name = textOf(v[1].bytes), table = textOf(v[2].bytes);
+            const qint64 root = v[3].kind == TValue::Integer ? v[3].integer : 0;
+            const QString sql = v[4].kind == TValue::Text ? textOf(v[4].bytes) : QString();
+            const bool ours = table.compare(expected.name, Qt::CaseInsensitive) == 0;
+            if (type == u"table" && root >= 2 && root <= m_pages.PageCount()) {
+                if (ours && name.compare(expected.name, Qt::CaseInsensitive) == 0 && !sql.isEmpty()) {
+                    fileRoot = quint32(root);
+                    fileCreate = sql;
+                    m_shape.name = name;
+                } else if (!ours) {
+                    m_shape.otherTableRoots.push_back(quint32(root));
+                }
+            } else if (type == u"index" && ours && !sql.isEmpty()) {
+                fileIndexes << sql;
+            }
+        }
+        m_cells.clear();
+        m_owner.clear(); // its overflow pages stay marked as not the table's
+        if (fileRoot) {
+            refuseWithoutRowids(m_shape.name, fileCreate);
+            m_shape.root = fileRoot;
+            m_shape.createSql = fileCreate;
+            m_shape.indexSql = fileIndexes;
+        }
+    }
+
+    // The table's columns, as the copy defines them.
+    void UseColumns(Database& copy)
+    {
+        Query q = copy.Prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        q.Bind(1, m_shape.name);
         int keys = 0, keyColumn = -1;
         bool keyIsInteger = false;
         while (q.Next()) {
             if (q.Int64At(2) > 0) {
                 ++keys;
-                keyColumn = int(shape.columns.size());
+                keyColumn = int(m_columns.size());
                 keyIsInteger = q.StringAt(1).compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
             }
-            shape.columns << q.StringAt(0);
+            m_columns << q.StringAt(0);
         }
-        if (keys == 1 && keyIsInteger) shape.rowidColumn = keyColumn;
-    }
-    {
-        Query q = db.Prepare(QStringLiteral(
-            "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND rootpage > 0 AND name <> ?1"));
-        q.Bind(1, shape.name);
-        while (q.Next()) shape.otherTableRoots.push_back(quint32(q.Int64At(0)));
-        shape.otherTableRoots.push_back(1); // sqlite_master itself
-    }
-    return shape;
-}
-
-class TSalvager
-{
-public:
-    TSalvager(const TPageReader& pages, const TTableShape& shape, Database& copy)
-        : m_pages(pages), m_shape(shape), m_copy(copy)
-    {
+        if (keys == 1 && keyIsInteger) m_rowidColumn = keyColumn;
     }
 
-    void Run(TSalvagedTable& result)
+    void Run(Database* source, TSalvagedTable& result)
     {
         m_result = &result;
-        walk(m_shape.root, 0);
-        if (m_lostInterior) {
+        if (m_shape.root) walkTree(m_shape.root, Table);
+        if (m_lostInterior || !m_shape.root) {
             // The leaves below a damaged interior page hang on nothing now;
             // they are the table's pages that no other tree holds and that
             // are not free.
-            for (const quint32 root : m_shape.otherTableRoots) markTree(root, 0);
+            for (const quint32 root : m_shape.otherTableRoots) walkTree(root, Other);
+            walkTree(1, Other);
             markFreePages();
-            for (quint32 number = 1; number <= m_pages.PageCount(); ++number) {
-                if (m_reached.count(number)) continue;
+            for (quint32 number = 2; number <= m_pages.PageCount(); ++number) {
+                if (m_use[number] != Unknown) continue;
+                m_use[number] = Looked;
                 const QByteArray page = m_pages.Page(number);
-                if (page.isEmpty() || uchar(page[offsetOf(number)]) != LeafTablePage) continue;
-                m_reached.insert(number);
-                readLeaf(page, number);
+                if (!page.isEmpty() && uchar(page[0]) == LeafTablePage) readLeaf(page, number, Table);
             }
         }
+        if (source && m_shape.sqliteReadsTable) rowsFromSqlite(*source);
+        insertCellRows();
+        result.pagesRead = m_pages.Reads();
     }
 
 private:
+    enum Tree : quint8 { Table, Schema, Other };
+    // What a page is known to be: each page is read once for what it is,
+    // and an overflow page once more at most.
+    enum Use : quint8 { Unknown, TreePage, OtherTreePage, FreePage, OverflowPage, Looked };
+
     static qsizetype offsetOf(quint32 page) { return page == 1 ? HeaderSize : 0; }
 
-    // The table's tree from `number` down: rows from its leaves.
-    void walk(quint32 number, int depth)
+    // A tree from `root` down, each page once: the rows of the table's or
+    // sqlite_master's leaves; another table's pages are only marked.
+    void walkTree(quint32 root, Tree tree)
     {
-        if (depth > MaxTreeDepth || m_reached.count(number)) {
-            m_lostInterior = true; // pages that point back up: the damage is above the leaves
-            return;
+        struct Step
+        {
+            quint32 page;
+            int depth;
+        };
+        std::vector<Step> pending{{root, 0}};
+        while (!pending.empty()) {
+            const Step step = pending.back();
+            pending.pop_back();
+            const quint32 number = step.page;
+            const bool inFile = number >= 1 && number <= m_pages.PageCount();
+            if (!inFile || step.depth > MaxTreeDepth || (m_use[number] != Unknown && m_use[number] != Looked)) {
+                // A page out of the file, or one that points back up: the
+                // damage is above the leaves.
+                if (tree == Table) {
+                    if (!inFile) ++m_result->lostPages;
+                    m_lostInterior = true;
+                }
+                continue;
+            }
+            m_use[number] = tree == Table ? TreePage : OtherTreePage;
+            const QByteArray page = m_pages.Page(number);
+            const qsizetype base = offsetOf(number);
+            if (page.size() < base + 12) {
+                if (tree == Table) ++m_result->lostPages, m_lostInterior = true;
+                continue;
+            }
+            if (const auto children = childrenOf(page, base, tree)) {
+                // Right to left on the stack, so leaves are read in row order.
+                for (auto child = children->rbegin(); child != children->rend(); ++child)
+                    pending.push_back({*child, step.depth + 1});
+                continue;
+            }
+            if (uchar(page[base]) == LeafTablePage) {
+                if (tree != Other) readLeaf(page, number, tree);
+                continue;
+            }
+            if (tree == Table) {
+                ++m_result->lostPages;
+                // Whether it was a leaf or held the way to many is unknown.
+                m_lostInterior = true;
+            }
         }
-        const QByteArray page = m_pages.Page(number);
-        m_reached.insert(number);
-        const qsizetype base = offsetOf(number);
-        const std::optional<std::vector<quint32>> children = page.isEmpty() ? std::nullopt : childrenOf(page, base);
-        if (children) {
-            for (const quint32 child : *children) walk(child, depth + 1);
-            return;
-        }
-        if (!page.isEmpty() && uchar(page[base]) == LeafTablePage) {
-            readLeaf(page, number);
-            return;
-        }
-        ++m_result->lostPages;
-        // Whether it was a leaf or held the way to many is unknown.
-        m_lostInterior = true;
-    }
-
-    // Another table's tree: its pages are not this table's.
-    void markTree(quint32 number, int depth)
-    {
-        if (depth > MaxTreeDepth || m_reached.count(number)) return;
-        const QByteArray page = m_pages.Page(number);
-        if (page.isEmpty()) return;
-        m_reached.insert(number);
-        if (const auto children = childrenOf(page, offsetOf(number)))
-            for (const quint32 child : *children) markTree(child, depth + 1);
     }
 
     void markFreePages()
     {
         quint32 trunk = m_pages.FirstFreeTrunk();
-        while (trunk >= 1 && trunk <= m_pages.PageCount() && !m_reached.count(trunk)) {
-            m_reached.insert(trunk);
+        const quint32 entries = (m_pages.Usable() - 8) / 4;
+        while (trunk >= 2 && trunk <= m_pages.PageCount() && m_use[trunk] == Unknown) {
+            m_use[trunk] = FreePage;
             const QByteArray page = m_pages.Page(trunk);
             if (page.isEmpty()) return;
-            const quint32 leaves = u32At(page, 4);
-            for (quint32 i = 0; i < leaves && 8 + 4 * qsizetype(i) + 4 <= m_pages.Usable(); ++i)
-                m_reached.insert(u32At(page, 8 + 4 * qsizetype(i)));
+            const quint32 leaves = std::min(u32At(page, 4), entries);
+            for (quint32 i = 0; i < leaves; ++i) {
+                const quint32 leaf = u32At(page, 8 + 4 * qsizetype(i));
+                if (leaf >= 1 && leaf <= m_pages.PageCount() && m_use[leaf] == Unknown) m_use[leaf] = FreePage;
+            }
             trunk = u32At(page, 0);
         }
     }
 
     // The child pages of an interior table page; nothing for any other page
-    // or one whose cells do not fit it.
-    std::optional<std::vector<quint32>> childrenOf(const QByteArray& page, qsizetype base) const
+    // or one whose cells do not fit it. Its keys are row IDs of the table.
+    std::optional<std::vector<quint32>> childrenOf(const QByteArray& page, qsizetype base, Tree tree)
     {
         if (uchar(page[base]) != InteriorTablePage) return std::nullopt;
-        const int cells = u16At(page, base + 3);
+        const qsizetype cells = u16At(page, base + 3);
         const qsizetype pointers = base + 12;
-        if (pointers + 2 * qsizetype(cells) > m_pages.Usable()) return std::nullopt;
+        const qsizetype usable = page.size();
+        if (pointers + 2 * cells > usable) return std::nullopt;
         std::vector<quint32> children;
-        for (int i = 0; i < cells; ++i) {
-            const qsizetype cell = u16At(page, pointers + 2 * i);
-            if (cell < pointers + 2 * qsizetype(cells) || cell + 4 > m_pages.Usable()) return std::nullopt;
+        children.reserve(size_t(cells) + 1);
+        for (qsizetype i = 0; i < cells; ++i) {
+            qsizetype cell = u16At(page, pointers + 2 * i);
+            if (cell < pointers + 2 * cells || cell + 4 > usable) return std::nullopt;
             children.push_back(u32At(page, cell));
+            cell += 4;
+            if (const auto key = varintAt(page, cell, usable); key && tree == Table) m_candidates.insert(qint64(*key));
         }
         children.push_back(u32At(page, base + 8));
         return children;
     }
 
-    void readLeaf(const QByteArray& page, quint32 number)
+    void readLeaf(const QByteArray& page, quint32 number, Tree tree)
     {
         const qsizetype base = offsetOf(number);
-        const int cells = u16At(page, base + 3);
+        const qsizetype usable = page.size();
+        if (base + 8 > usable) return;
+        qsizetype cells = u16At(page, base + 3);
         const qsizetype pointers = base + 8;
-        const qsizetype usable = m_pages.Usable();
-        if (pointers + 2 * qsizetype(cells) > usable) {
-            ++m_result->lostPages;
-            return;
+        if (pointers + 2 * cells > usable) {
+            // More cells than fit: the pointers that do fit are tried.
+            if (tree == Table) ++m_result->lostPages;
+            cells = (usable - pointers) / 2;
         }
-        for (int i = 0; i < cells; ++i) {
+        for (qsizetype i = 0; i < cells; ++i) {
             qsizetype at = u16At(page, pointers + 2 * i);
-            if (at < pointers + 2 * qsizetype(cells) || at >= usable) continue;
+            if (at < pointers + 2 * cells || at >= usable) continue;
             const std::optional<quint64> size = varintAt(page, at, usable);
             const std::optional<quint64> rowid = varintAt(page, at, usable);
             if (!size || !rowid) continue;
-            const std::optional<QByteArray> payload = payloadOf(page, at, *size);
-            if (!payload) continue;
-            std::vector<TValue> values;
-            if (!decodeRecord(*payload, values)) continue;
-            insert(qint64(*rowid), values);
+            TCell& cell = m_cells.emplace_back();
+            cell.rowid = qint64(*rowid);
+            cell.schema = tree == Schema;
+            if (tree == Table) m_candidates.insert(cell.rowid), m_cellRowids.insert(cell.rowid);
+            cell.status = readPayload(page, at, *size, m_cells.size() - 1);
+            if (cell.status != TCell::Sound) m_cells.back().record.clear();
         }
     }
 
-    // A cell's record: its part on the page and the overflow pages it goes on to.
-    std::optional<QByteArray> payloadOf(const QByteArray& page, qsizetype at, quint64 size)
+    // A cell's record: its part on the page and the overflow pages it goes
+    // on to. Each overflow page is taken by the first cell that reaches it;
+    // a second one marks both cells, and no page is read for it again.
+    TCell::Status readPayload(const QByteArray& page, qsizetype at, quint64 size, size_t cellIndex)
     {
-        const qint64 usable = m_pages.Usable();
-        if (size > quint64(m_pages.PageCount()) * quint64(usable)) return std::nullopt;
-        const qint64 total = qint64(size);
-        const qint64 most = usable - 35;
-        qint64 local = total;
-        if (total > most) {
-            const qint64 least = ((usable - 12) * 32 / 255) - 23;
-            const qint64 k = least + (total - least) % (usable - 4);
+        const quint64 usable = quint64(page.size());
+        const quint64 most = usable - 35;
+        quint64 local = size;
+        if (size > most) {
+            const quint64 least = (usable - 12) * 32 / 255 - 23;
+            const quint64 k = least + (size - least) % (usable - 4);
             local = k <= most ? k : least;
         }
-        if (at + local + (local < total ? 4 : 0) > usable) return std::nullopt;
-        QByteArray payload = page.mid(at, local);
-        if (local == total) return payload;
-        quint32 next = u32At(page, at + local);
-        std::set<quint32> seen;
-        payload.reserve(total);
-        while (payload.size() < total) {
-            if (next < 2 || next > m_pages.PageCount() || !seen.insert(next).second) return std::nullopt;
-            const QByteArray overflow = m_pages.Page(next);
-            if (overflow.isEmpty()) return std::nullopt;
-            m_reached.insert(next); // not a leaf of its own, whatever its first byte says
-            payload += overflow.mid(4, std::min<qint64>(usable - 4, total - payload.size()));
-            next = u32At(overflow, 0);
+        if (local > usable - quint64(at) || (local < size && local + 4 > usable - quint64(at))) return TCell::Unreadable;
+        QByteArray record = page.mid(at, qsizetype(local));
+        if (local < size) {
+            quint64 remaining = size - local;
+            quint32 next = u32At(page, at + qsizetype(local));
+            record.reserve(qsizetype(std::min<quint64>(size, quint64(m_pages.PageCount()) * usable)));
+            while (remaining > 0) {
+                if (next < 2 || next > m_pages.PageCount()) return TCell::Unreadable;
+                const auto [owner, first] = m_owner.try_emplace(next, cellIndex);
+                if (!first) {
+                    m_cells[owner->second].status = TCell::ChainsMeet;
+                    m_cells[owner->second].record.clear();
+                    return TCell::ChainsMeet;
+                }
+                if (m_use[next] == Unknown || m_use[next] == Looked) m_use[next] = OverflowPage;
+                const QByteArray overflow = m_pages.Page(next);
+                if (overflow.size() < 4) return TCell::Unreadable;
+                const quint64 take = std::min<quint64>(remaining, usable - 4);
+                record.append(overflow.constData() + 4, qsizetype(take));
+                remaining -= take;
+                next = u32At(overflow, 0);
+            }
         }
-        return payload;
+        m_cells[cellIndex].record = std::move(record);
+        return TCell::Sound;
     }
 
-    bool decodeRecord(const QByteArray& record, std::vector<TValue>& values) const
+    // Rows SQLite reads by row ID, range after range between the row IDs of
+    // cells whose chains meet; after a row or page it cannot read, the next
+    // range starts at the next row ID the pages know of (a cell's, or a key
+    // of an interior page). Every start lies past the rows read before, so
+    // each row is read once. Then the cells whose rows that left out are
+    // asked for one by one.
+    void rowsFromSqlite(Database& source)
     {
-        qsizetype at = 0;
-        const std::optional<quint64> headerSize = varintAt(record, at, record.size());
-        if (!headerSize || *headerSize > quint64(record.size()) || qsizetype(*headerSize) < at) return false;
-        const qsizetype headerEnd = qsizetype(*headerSize);
-        std::vector<quint64> types;
-        while (at < headerEnd) {
-            const std::optional<quint64> type = varintAt(record, at, headerEnd);
-            if (!type || *type == 10 || *type == 11) return false;
-            types.push_back(*type);
+        std::set<qint64> skipped;
+        for (const TCell& cell : m_cells)
+            if (!cell.schema && cell.status == TCell::ChainsMeet) skipped.insert(cell.rowid);
+        QStringList columns;
+        for (const QString& column : m_columns) columns << quoted(column);
+        const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE ")
+                                   .arg(columns.join(QStringLiteral(", ")), quoted(m_shape.name));
+        Query from, fromTo, one;
+        try {
+            from = source.Prepare(select + QStringLiteral("rowid >= ?1 ORDER BY rowid"));
+            fromTo = source.Prepare(select + QStringLiteral("rowid >= ?1 AND rowid < ?2 ORDER BY rowid"));
+            one = source.Prepare(select + QStringLiteral("rowid = ?1"));
+        } catch (const DatabaseError&) {
+            return; // SQLite cannot read the table's definition
         }
-        if (types.empty() || types.size() > size_t(m_shape.columns.size())) return false;
-        qsizetype data = headerEnd;
-        for (const quint64 type : types) {
-            TValue v;
-            qsizetype length = 0;
-            if (type == 0) {
-                v.kind = TValue::Null;
-            } else if (type <= 6 || type == 8 || type == 9) {
-                static const int sizes[] = {0, 1, 2, 3, 4, 6, 8};
-                length = type <= 6 ? sizes[type] : 0;
-                if (data + length > record.size()) return false;
-                // Big-endian two's complement of `length` bytes.
-                quint64 bits = 0;
-                for (qsizetype i = 0; i < length; ++i) bits = (bits << 8) | uchar(record[data + i]);
-                if (length > 0 && length < 8 && (uchar(record[data]) & 0x80)) bits |= ~quint64(0) << (8 * length);
-                v.kind = TValue::Integer;
-                v.integer = type == 8 ? 0 : type == 9 ? 1 : qint64(bits);
-            } else if (type == 7) {
-                length = 8;
-                if (data + length > record.size()) return false;
-                quint64 bits = 0;
-                for (qsizetype i = 0; i < 8; ++i) bits = (bits << 8) | uchar(record[data + i]);
-                v.kind = TValue::Real;
-                std::memcpy(&v.real, &bits, sizeof bits);
-            } else {
-                length = qsizetype((type - 12) / 2);
-                if (data + length > record.size() || length < 0) return false;
-                v.kind = (type & 1) ? TValue::Text : TValue::Blob;
-                v.bytes = record.mid(data, length);
+        constexpr qint64 Least = std::numeric_limits<qint64>::min();
+        std::optional<qint64> start = Least;
+        for (const qint64 skip : skipped) {
+            if (*start < skip) readRange(fromTo, one, *start, skip);
+            start = skip == std::numeric_limits<qint64>::max() ? std::nullopt : std::optional(skip + 1);
+            if (!start) break;
+        }
+        if (start) readRange(from, one, *start, std::nullopt);
+        std::unordered_set<qint64> asked;
+        for (const TCell& cell : m_cells) {
+            if (cell.schema || cell.status == TCell::ChainsMeet || skipped.count(cell.rowid)) continue;
+            if (m_fromSqlite.count(cell.rowid) || !asked.insert(cell.rowid).second) continue;
+            try {
+                one.Bind(1, cell.rowid);
+                if (one.Next() && m_fromSqlite.insert(cell.rowid).second) copyRow(one);
+                one.Reset();
+            } catch (const DatabaseError&) {
             }
-            data += length;
-            values.push_back(std::move(v));
         }
-        return data == record.size();
+    }
+
+    // A row the scan gives whose row ID no cell of the pages has (SQLite
+    // stepped onto a cell the damage made) is taken only when SQLite finds
+    // it by that row ID as well.
+    void readRange(Query& q, Query& one, qint64 start, std::optional<qint64> end)
+    {
+        for (;;) {
+            std::optional<qint64> last;
+            try {
+                q.Bind(1, start);
+                if (end) q.Bind(2, *end);
+                while (q.Next()) {
+                    last = q.Int64At(0);
+                    if (m_cellRowids.count(*last)) {
+                        if (m_fromSqlite.insert(*last).second) copyRow(q);
+                    } else if (!m_fromSqlite.count(*last)) {
+                        try {
+                            one.Bind(1, *last);
+                            if (one.Next() && m_fromSqlite.insert(*last).second) copyRow(one);
+                            one.Reset();
+                        } catch (const DatabaseError&) {
+                        }
+                    }
+                }
+                return;
+            } catch (const DatabaseError&) {
+            }
+            // On damaged pages a scan may go back below its start: the next
+            // start lies past both, so the starts only grow.
+            const auto next = m_candidates.upper_bound(last ? std::max(*last, start) : start);
+            if (next == m_candidates.end() || (end && *next >= *end)) return;
+            start = *next;
+        }
+    }
+
+    // The current row of `q` (row ID, then the table's columns), as SQLite gives it.
+    void copyRow(const Query& q)
+    {
+        if (!m_copyFromSqlite.IsPrepared()) {
+            QStringList names, parameters;
+            if (m_rowidColumn < 0) names << QStringLiteral("rowid");
+            for (const QString& column : m_columns) names << quoted(column);
+            for (int i = 1; i <= int(names.size()); ++i) parameters << QStringLiteral("?%1").arg(i);
+            m_copyFromSqlite = m_copy.Prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                                                  .arg(quoted(m_shape.name), names.join(QStringLiteral(", ")),
+                                                       parameters.join(QStringLiteral(", "))));
+        }
+        int parameter = 1;
+        if (m_rowidColumn < 0) m_copyFromSqlite.BindColumn(parameter++, q, 0);
+        for (int i = 0; i < int(m_columns.size()); ++i) m_copyFromSqlite.BindColumn(parameter++, q, i + 1);
+        try {
+            m_copyFromSqlite.Exec();
+            m_result->rows += m_copy.Changes();
+        } catch (const DatabaseError&) {
+            // a value the table's constraints refuse
+        }
+    }
+
+    // The sound cells' rows for the row IDs SQLite gave none for; of two
+    // cells with one row ID, the first in the tree's order.
+    void insertCellRows()
+    {
+        std::vector<TValue> values;
+        for (const TCell& cell : m_cells) {
+            if (cell.schema || cell.status != TCell::Sound || m_fromSqlite.count(cell.rowid)) continue;
+            if (!decodeRecord(cell.record, m_columns.size(), values)) continue;
+            // The row ID's column is NULL in every record of the table: a
+            // record with a value there is another table's or no record.
+            if (m_rowidColumn >= 0 && m_rowidColumn < int(values.size()) &&
+                values[size_t(m_rowidColumn)].kind != TValue::Null)
+                continue;
+            insert(cell.rowid, values);
+        }
     }
 
     void insert(qint64 rowid, const std::vector<TValue>& values)
     {
         Query& statement = statementFor(int(values.size()));
         int parameter = 1;
-        if (m_shape.rowidColumn < 0 || m_shape.rowidColumn >= int(values.size())) statement.Bind(parameter++, rowid);
+        if (m_rowidColumn < 0 || m_rowidColumn >= int(values.size())) statement.Bind(parameter++, rowid);
         for (int i = 0; i < int(values.size()); ++i) {
             const TValue& v = values[size_t(i)];
-            if (i == m_shape.rowidColumn) {
+            if (i == m_rowidColumn) {
                 statement.Bind(parameter++, rowid); // the record holds NULL for the row ID's column
                 continue;
             }
@@ -376,8 +654,12 @@ private:
             case TValue::Blob: statement.Bind(parameter++, v.bytes.isNull() ? QByteArray("") : v.bytes); break;
             }
         }
-        statement.Exec();
-        m_result->rows += m_copy.Changes();
+        try {
+            statement.Exec();
+            m_result->rows += m_copy.Changes();
+        } catch (const DatabaseError&) {
+            // a value the table's constraints refuse
+        }
     }
 
     // Empty text stays text, not NULL.
@@ -402,8 +684,8 @@ private:
         Query& statement = m_inserts[size_t(fields)];
         if (!statement.IsPrepared()) {
             QStringList names;
-            if (m_shape.rowidColumn < 0 || m_shape.rowidColumn >= fields) names << QStringLiteral("rowid");
-            for (int i = 0; i < fields; ++i) names << quoted(m_shape.columns[i]);
+            if (m_rowidColumn < 0 || m_rowidColumn >= fields) names << QStringLiteral("rowid");
+            for (int i = 0; i < fields; ++i) names << quoted(m_columns[i]);
             QStringList parameters;
             for (int i = 1; i <= int(names.size()); ++i) parameters << QStringLiteral("?%1").arg(i);
             statement = m_copy.Prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
@@ -414,27 +696,44 @@ private:
     }
 
     const TPageReader& m_pages;
-    const TTableShape& m_shape;
+    TTableShape& m_shape;
     Database& m_copy;
+    QStringList m_columns;
+    int m_rowidColumn = -1; // the INTEGER PRIMARY KEY column that is the row ID, -1 for none
     TSalvagedTable* m_result = nullptr;
-    std::set<quint32> m_reached;
+    std::vector<Use> m_use;                           // by page number
+    std::unordered_map<quint32, size_t> m_owner;      // overflow page -> the cell whose chain holds it
+    std::vector<TCell> m_cells;                       // in the tree's order, then orphan leaves
+    std::set<qint64> m_candidates;                    // row IDs the pages know of
+    std::unordered_set<qint64> m_cellRowids;          // row IDs of the table's cells
+    std::unordered_set<qint64> m_fromSqlite;          // row IDs SQLite gave a row for
     bool m_lostInterior = false;
     std::vector<Query> m_inserts;
+    Query m_copyFromSqlite;
 };
 
-} // namespace
-
-TSalvagedTable SalvageTable(Database& source, const QString& table)
+TSalvagedTable salvage(const TPageReader& pages, TTableShape shape, Database* source,
+                       const std::optional<TTableDefinition>& expected)
 {
-    const TTableShape shape = shapeOf(source, table);
-    const TPageReader pages(source);
     TSalvagedTable result;
     result.copy = Database::OpenInMemory();
     Database& copy = result.copy;
-    copy.Exec(shape.createSql);
     {
+        TSalvager salvager(pages, shape, copy);
+        if (!shape.root && expected) salvager.ShapeFromPages(*expected);
+        try {
+            copy.Exec(shape.createSql);
+        } catch (const DatabaseError&) {
+            // The file's own statement is garbled: the program's is used.
+            if (!expected || shape.createSql == expected->createSql) throw;
+            shape.createSql = expected->createSql;
+            shape.indexSql = expected->indexSql;
+            shape.name = expected->name;
+            copy.Exec(shape.createSql);
+        }
+        salvager.UseColumns(copy);
         Transaction transaction(copy);
-        TSalvager(pages, shape, copy).Run(result);
+        salvager.Run(source, result);
         transaction.Commit();
     }
     // An index the rows left do not fit (a unique one over what the damage
@@ -447,4 +746,38 @@ TSalvagedTable SalvageTable(Database& source, const QString& table)
     }
     copy.ForbidChanges();
     return result;
+}
+
+ReadBytes readerOf(Database& db)
+{
+    return [&db](qint64 offset, qint64 size) { return db.ReadFileBytes(offset, size); };
+}
+
+} // namespace
+
+TSalvagedTable SalvageTable(Database& source, const QString& table)
+{
+    TTableShape shape = shapeFromSqlite(source, table);
+    const TPageReader pages(readerOf(source), source.FileSize(), source.Path(), false);
+    return salvage(pages, std::move(shape), &source, std::nullopt);
+}
+
+TSalvagedTable SalvageTable(Database& source, const TTableDefinition& expected)
+{
+    TTableShape shape;
+    try {
+        shape = shapeFromSqlite(source, expected.name);
+    } catch (const DatabaseError&) {
+        shape = {}; // read from the pages
+    }
+    const TPageReader pages(readerOf(source), source.FileSize(), source.Path(), true);
+    return salvage(pages, std::move(shape), &source, expected);
+}
+
+TSalvagedTable SalvageTableFile(const QString& path, const TTableDefinition& expected)
+{
+    FileLock lock = FileLock::Acquire(path, FileLock::Mode::Shared);
+    const TPageReader pages([&lock](qint64 offset, qint64 size) { return lock.ReadAt(offset, size); },
+                            lock.FileSize(), path, true);
+    return salvage(pages, TTableShape{}, nullptr, expected);
 }

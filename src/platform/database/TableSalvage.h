@@ -1,15 +1,25 @@
 #pragma once
 // What is left of a table whose pages are damaged. SQLite stops at the first
 // page of a table it cannot read, so a scan gives the rows before the damage
-// and nothing after it. This reads the table's pages from the file itself:
-// every leaf page it can reach from the table's root, and, when a page
-// between the root and the leaves is damaged, every leaf page that belongs to
-// no other table and is not free. A row is kept when its record (and the
-// pages its long values spill onto) can be read whole; a damaged leaf loses
-// its own rows only.
+// and nothing after it. Two readers together give the rest:
+//  - SQLite itself, asked for the rows by row ID, range after range, resuming
+//    past each row or page it cannot read at the next row ID the pages know
+//    of: every row SQLite can still read comes as SQLite reads it;
+//  - the table's pages read from the file itself: every leaf page reachable
+//    from the table's root, and, when a page between the root and the leaves
+//    is damaged (or the root is not known), every leaf page that belongs to
+//    no other table and is not free. A row SQLite cannot read is kept when its
+//    record (and the pages its long values spill onto) can be read whole.
+// Every page is read a bounded number of times, whatever the bytes say: an
+// overflow page belongs to one row only. Cells whose overflow chains meet
+// (share a page, or run into themselves) are all left out, and SQLite is not
+// asked for them either: at most one of them holds its own value, which one
+// cannot be told, and reading the shared pages once per cell is what made
+// such files take minutes.
 #include "platform/database/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 struct TSalvagedTable
@@ -19,9 +29,33 @@ struct TSalvagedTable
     Database copy;
     int64_t rows = 0;       // rows copied
     int lostPages = 0;      // pages of the table's tree that could not be read
+    int64_t pagesRead = 0;  // reads of a page of the file (each page a few times at most)
+};
+
+// What the program expects a table to be, for a file whose own schema does
+// not say it: its name, CREATE TABLE statement and CREATE INDEX statements.
+struct TTableDefinition
+{
+    QString name;
+    QString createSql;
+    QStringList indexSql;
 };
 
 // Reads table `table` of `source` (open, read-only: only its file's bytes and
 // its schema are read). Throws DatabaseError when the table is unknown, is
 // not stored by row ID, or the file's header cannot be read.
 TSalvagedTable SalvageTable(Database& source, const QString& table);
+
+// As above for a file whose schema SQLite cannot read or that lacks the
+// table: the table's definition and root page come from the file's own
+// schema pages where they can be read, else from `expected`, with every leaf
+// page of the file whose records fit the table. SQLite is asked for rows only
+// where its schema has the table. A damaged header is guessed past (page
+// size, text encoding). Throws DatabaseError when the file holds no pages.
+TSalvagedTable SalvageTable(Database& source, const TTableDefinition& expected);
+
+// The same for a file SQLite cannot open at all: its bytes are read through
+// a shared hold on the file (FileLock), so it must not be open in this
+// process with an exclusive hold. Throws DatabaseError as FileLock::Acquire
+// does and when the file holds no pages.
+TSalvagedTable SalvageTableFile(const QString& path, const TTableDefinition& expected);

@@ -3,11 +3,16 @@
 // that are not the table's.
 #include "DatabaseTestSupport.h"
 #include "platform/database/TableSalvage.h"
+#include "store/schema/CalendarSchema.h"
 #include "support/DamagedPages.h"
+#include "support/LeafCells.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMap>
+#include <functional>
 #include <random>
+#include <set>
 
 
 namespace {
@@ -203,6 +208,271 @@ TEST_F(TableSalvageTest, BytesDamagedAnywhereAreReadSafely)
         }
     }
     EXPECT_GT(copies, 60) << "most damage leaves the schema readable";
+}
+
+// A calendar as the program writes it, on pages of 512 bytes so that a few
+// hundred entries make a tree of three levels and notes run over chains of
+// overflow pages; each kind of damage is made on the file's bytes.
+class CalendarDamageTest : public DatabaseFolderTest
+{
+protected:
+    static constexpr int Entries = 300;
+    static constexpr int LongNote = 60; // its note runs over some sixty overflow pages
+    static constexpr qint64 PageSize = 512;
+
+    static TTableDefinition Calendar()
+    {
+        return {QStringLiteral("Calendar"), CalendarSchema::CreateCalendarTable(),
+                {CalendarSchema::CreateCalendarOwnerIndex()}};
+    }
+
+    // Every column of a row as SQLite quotes it, "ID|..."
+    static QString RowSql()
+    {
+        QStringList parts;
+        for (const QString& column : CalendarSchema::CalendarColumns()) parts << QStringLiteral("quote(%1)").arg(column);
+        return QStringLiteral("SELECT ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM Calendar");
+    }
+
+    static int NoteSize(int id)
+    {
+        if (id == LongNote) return 30'000;
+        static const int sizes[] = {-1, 40, 700, 1500, 100}; // -1: no note
+        return sizes[id % 5];
+    }
+
+    QString MakeCalendar()
+    {
+        const QString path = Path(QStringLiteral("calendar.mrv"));
+        Database db = Database::Create(path);
+        db.Exec("PRAGMA page_size = 512; VACUUM");
+        for (const QString& statement : CalendarSchema::CreateStatements(CalendarSchema::FileKind::Calendar))
+            db.Exec(statement);
+        Transaction t(db);
+        Query insert = db.Prepare("INSERT INTO Calendar (OwnerID, Title, B_Date, Priority, Description) "
+                                  "VALUES (?, ?, ?, ?, ?)");
+        for (int id = 1; id <= Entries; ++id) {
+            insert.Bind(1, id % 10 == 0 ? id - 1 : 0).Bind(2, QString::fromUtf8("Entry %1 – ü").arg(id));
+            insert.Bind(3, QStringLiteral("2024-05-%1 10:00:00.000").arg(id % 28 + 1, 2, 10, QLatin1Char('0')));
+            insert.Bind(4, id % 3);
+            const int note = NoteSize(id);
+            if (note < 0) insert.Bind(5, nullptr); else insert.Bind(5, QByteArray(note, char('A' + id % 26)));
+            insert.Exec();
+        }
+        t.Commit();
+        return path;
+    }
+
+    // Rows by ID as the sqlite3 shell reads them one row ID at a time: the
+    // entries' IDs and `more`.
+    static QMap<qint64, QString> ShellRows(const QString& path, const QList<qint64>& more = {})
+    {
+        QList<qint64> ids = more;
+        for (qint64 id = 1; id <= Entries; ++id) ids << id;
+        QMap<qint64, QString> rows;
+        for (const QString& line : damagedpages::ShellRowsById(path, RowSql(), ids))
+            rows.insert(line.section(u'|', 0, 0).toLongLong(), line);
+        return rows;
+    }
+
+    static QMap<qint64, QString> RowsOf(Database& db)
+    {
+        QMap<qint64, QString> rows;
+        Query q = db.Prepare(RowSql());
+        while (q.Next()) rows.insert(q.StringAt(0).section(u'|', 0, 0).toLongLong(), q.StringAt(0));
+        return rows;
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    // The file damaged.mrv: `original` with `damage` done to it.
+    QString WriteDamaged(const QByteArray& original, const std::function<void(QByteArray&)>& damage)
+    {
+        QByteArray bytes = original;
+        damage(bytes);
+        const QString path = Path(QStringLiteral("damaged.mrv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path;
+    }
+};
+
+using leafcells::BigEndianAt;
+using leafcells::SetBigEndian;
+
+// Each kind of damage against exactly the rows SQLite still reads by row ID:
+// those come as SQLite reads them, and the page walk adds rows SQLite cannot
+// reach, each as it was stored. Cells whose overflow chains meet are left
+// out, though SQLite reads garbage for them. Every page is read a few times
+// at most, however many cells point into one chain.
+TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
+{
+    const QString intact = MakeCalendar();
+    const QMap<qint64, QString> all = ShellRows(intact);
+    ASSERT_EQ(all.size(), Entries);
+    const QList<qint64> leaves = damagedpages::TablePages(intact, "Calendar", "leaf");
+    const QList<qint64> interior = damagedpages::TablePages(intact, "Calendar", "internal");
+    ASSERT_GE(interior.size(), 3) << "a tree of three levels";
+    const qint64 root = damagedpages::RootPage(intact, "Calendar");
+    ASSERT_EQ(interior.first(), root);
+    const QByteArray original = Read(intact);
+    const qint64 pageCount = original.size() / PageSize;
+    const QMap<qint64, leafcells::TLeafCell> cells = leafcells::CellsOf(original, leaves, PageSize);
+    ASSERT_EQ(cells.size(), Entries);
+    auto firstOverflow = [&](qint64 id) { return BigEndianAt(original, cells[id].overflowAt, 4); };
+    auto pageAt = [&](quint32 page) { return qsizetype(page - 1) * PageSize; };
+    ASSERT_GE(cells[LongNote].overflowAt, 0);
+    ASSERT_LT(cells[4].overflowAt, 0);
+
+    using Damage = std::function<void(QByteArray&)>;
+    struct Case
+    {
+        std::string name;
+        Damage damage;
+        std::set<qint64> leftOut = {}; // rows SQLite reads that are left out: their chains meet
+        bool everyRow = false;          // the pages give every row but those left out
+    };
+    std::vector<Case> cases = {
+        {"intact", [](QByteArray&) {}, {}, true},
+        {"nine-byte serial type in a record header",
+         [&](QByteArray& b) { b.replace(cells[10].payloadAt + 1, 9, QByteArray(9, '\xff')); }},
+        {"nine-byte payload size", [&](QByteArray& b) { b.replace(cells[21].at, 9, QByteArray(9, '\xff')); }},
+        {"nine-byte row ID", [&](QByteArray& b) { b.replace(cells[31].rowidAt, 9, QByteArray(9, '\xff')); }},
+        // Two cells with one row ID: the row is the one SQLite finds by it.
+        {"a cell takes the next row's ID", [&](QByteArray& b) { b[cells[49].rowidAt] = char(50); }},
+        {"cell pointers out of the page and into its header",
+         [&](QByteArray& b) {
+             SetBigEndian(b, cells[40].pointerAt, 0xffff, 2);
+             SetBigEndian(b, cells[44].pointerAt, 0, 2);
+         }},
+        {"cell count beyond the page", [&](QByteArray& b) { SetBigEndian(b, pageAt(quint32(cells[50].page)) + 3, 0xffff, 2); }},
+        {"overflow page out of the file", [&](QByteArray& b) { SetBigEndian(b, cells[12].overflowAt, 0xfffffff0, 4); }},
+        {"overflow page 1", [&](QByteArray& b) { SetBigEndian(b, cells[17].overflowAt, 1, 4); }},
+        {"overflow chain runs out of the file",
+         [&](QByteArray& b) { SetBigEndian(b, pageAt(firstOverflow(23)), 0x7fffffff, 4); }},
+        {"two cells share a chain",
+         [&](QByteArray& b) { SetBigEndian(b, cells[32].overflowAt, firstOverflow(77), 4); }, {32, 77}},
+        {"a chain runs into itself",
+         [&](QByteArray& b) {
+             const quint32 first = firstOverflow(33);
+             SetBigEndian(b, pageAt(BigEndianAt(b, pageAt(first), 4)), first, 4);
+         },
+         {33}},
+        {"interior page points back to the root",
+         [&](QByteArray& b) { SetBigEndian(b, pageAt(quint32(interior[1])) + 8, quint32(root), 4); }, {}, true},
+        {"interior pages point at each other",
+         [&](QByteArray& b) {
+             SetBigEndian(b, pageAt(quint32(interior[1])) + 8, quint32(interior[2]), 4);
+             SetBigEndian(b, pageAt(quint32(interior[2])) + 8, quint32(interior[1]), 4);
+         },
+         {}, true},
+        {"root overwritten",
+         [&](QByteArray& b) { b.replace(pageAt(quint32(root)), PageSize, QByteArray(PageSize, '\x5a')); }, {}, true},
+        {"tail cut off mid-page", [&](QByteArray& b) { b.truncate(b.size() - 3 * PageSize - 100); }},
+    };
+    {
+        // Every cell with a note on overflow pages pointed at the long note's chain.
+        Case many{"many cells point into one long chain", [&](QByteArray& b) {
+                      for (auto c = cells.begin(); c != cells.end(); ++c)
+                          if (c->overflowAt >= 0) SetBigEndian(b, c->overflowAt, firstOverflow(LongNote), 4);
+                  }};
+        for (auto c = cells.begin(); c != cells.end(); ++c)
+            if (c->overflowAt >= 0) many.leftOut.insert(c.key());
+        many.everyRow = true;
+        cases.push_back(std::move(many));
+    }
+    std::mt19937 random(20261216);
+    for (int i = 0; i < 20; ++i) {
+        const qsizetype at = std::uniform_int_distribution<qsizetype>(PageSize, original.size() - 64)(random);
+        QByteArray noise(64, '\0');
+        for (char& c : noise) c = char(std::uniform_int_distribution<int>(0, 255)(random));
+        cases.push_back({"64 random bytes at " + std::to_string(at), [=](QByteArray& b) { b.replace(at, 64, noise); }});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteDamaged(original, c.damage);
+        std::optional<TSalvagedTable> salvaged;
+        try {
+            Database source = Database::Open(path, {.readOnly = true});
+            salvaged = SalvageTable(source, QStringLiteral("Calendar"));
+        } catch (const DatabaseError&) {
+            // The damage took the schema's pages: the table is read as the program defines it.
+            salvaged = SalvageTableFile(path, Calendar());
+        }
+        const QMap<qint64, QString> rows = RowsOf(salvaged->copy);
+        // Rows of other IDs (a cell's row ID damaged) are asked of the shell too.
+        QList<qint64> more;
+        for (const qint64 id : rows.keys())
+            if (id < 1 || id > Entries) more << id;
+        const QMap<qint64, QString> readable = ShellRows(path, more);
+        EXPECT_EQ(salvaged->rows, rows.size());
+        for (auto r = readable.begin(); r != readable.end(); ++r) {
+            if (c.leftOut.count(r.key())) {
+                EXPECT_FALSE(rows.contains(r.key())) << "row " << r.key() << " shares its chain";
+                continue;
+            }
+            EXPECT_EQ(rows.value(r.key()), r.value()) << "row " << r.key() << " SQLite reads";
+        }
+        for (auto r = rows.begin(); r != rows.end(); ++r)
+            if (!readable.contains(r.key()))
+                EXPECT_EQ(r.value(), all.value(r.key())) << "row " << r.key() << " found on the pages as stored";
+        if (c.everyRow) {
+            std::set<qint64> expected;
+            for (qint64 id = 1; id <= Entries; ++id)
+                if (!c.leftOut.count(id)) expected.insert(id);
+            const QList<qint64> keys = rows.keys();
+            EXPECT_EQ(std::set<qint64>(keys.begin(), keys.end()), expected);
+        }
+        EXPECT_LE(salvaged->pagesRead, 3 * pageCount);
+    }
+}
+
+// A file whose schema SQLite cannot read, or that SQLite cannot open at all,
+// gives its entries from the pages, with the table as the program defines it
+// where the file's schema row cannot tell.
+TEST_F(CalendarDamageTest, ReadsTheTableWithoutSqlitesSchema)
+{
+    const QString intact = MakeCalendar();
+    const QMap<qint64, QString> all = ShellRows(intact);
+    const QByteArray original = Read(intact);
+    const qsizetype create = original.indexOf("CREATE TABLE Calendar");
+    ASSERT_GT(create, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"schema row garbled", [&](QByteArray& b) { b.replace(create, 12, QByteArray("CREATE ELBAT")); }},
+        {"page 1 past the header overwritten", [&](QByteArray& b) { b.replace(100, PageSize - 100, QByteArray(PageSize - 100, '\x5a')); }},
+        {"header's name and page size zeroed", [&](QByteArray& b) { b.replace(0, 24, QByteArray(24, '\0')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteDamaged(original, c.damage);
+        std::optional<TSalvagedTable> salvaged;
+        try {
+            Database source = Database::Open(path, {.readOnly = true});
+            EXPECT_THROW(SalvageTable(source, QStringLiteral("Calendar")), DatabaseError) << "SQLite lacks the table";
+            salvaged = SalvageTable(source, Calendar());
+        } catch (const DatabaseError&) {
+            salvaged = SalvageTableFile(path, Calendar());
+        }
+        EXPECT_EQ(RowsOf(salvaged->copy), all);
+        EXPECT_EQ(salvaged->rows, Entries);
+        Query index = salvaged->copy.Prepare("SELECT count(*) FROM sqlite_master WHERE name = 'Calendar_OwnerID'");
+        ASSERT_TRUE(index.Next());
+        EXPECT_EQ(index.Int64At(0), 1);
+        EXPECT_TRUE(salvaged->copy.IsReadOnly());
+    }
+    EXPECT_THROW(SalvageTableFile(Path(QStringLiteral("missing.mrv")), Calendar()), DatabaseError);
 }
 
 } // namespace
