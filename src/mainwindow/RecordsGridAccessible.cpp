@@ -1,6 +1,7 @@
 #include "mainwindow/RecordsGridAccessible.h"
 
 #include "mainwindow/RecordsGrid.h"
+#include "platform/ui/AccessibleLeaf.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -63,21 +64,13 @@ TRecordsGridAccessible* tableOf(const TRecordsGrid* grid)
 
 // One column header: read as the column's title, a picture column's by what
 // its picture means.
-class THeaderCellAccessible : public QAccessibleInterface
+class THeaderCellAccessible : public TAccessibleLeaf
 {
 public:
-    THeaderCellAccessible(TRecordsGrid* grid, int column) : m_grid(grid), m_column(column) {}
+    THeaderCellAccessible(TRecordsGrid* grid, int column) : TAccessibleLeaf(grid), m_grid(grid), m_column(column) {}
 
     bool isValid() const override { return m_grid && isShownColumn(m_grid, m_column); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return tableOf(m_grid); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -107,25 +100,20 @@ private:
 };
 
 // One cell, at a model row and column: it reads what the grid shows there now.
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class TGridCellAccessible : public TAccessibleLeaf, public QAccessibleTableCellInterface
 {
 public:
-    TGridCellAccessible(TRecordsGrid* grid, int row, int column) : m_grid(grid), m_row(row), m_column(column) {}
+    TGridCellAccessible(TRecordsGrid* grid, int row, int column)
+        : TAccessibleLeaf(grid), m_grid(grid), m_row(row), m_column(column)
+    {
+    }
 
     bool isValid() const override
     {
         return m_grid && m_row < m_grid->Model().rowCount() && !m_grid->isRowHidden(m_row) &&
                isShownColumn(m_grid, m_column);
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return tableOf(m_grid); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override
     {

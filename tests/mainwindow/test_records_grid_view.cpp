@@ -1,12 +1,10 @@
 // The records grid as a widget: painting, hints, the empty-rows picture,
 // column fitting, mouse and keys.
 #include "RecordsGridTestSupport.h"
+#include "support/AccessibleTables.h"
 
 #include <QAccessible>
-#include <QEventLoop>
 #include <QHeaderView>
-#include <QProcess>
-#include <QTimer>
 #include <functional>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -335,16 +333,10 @@ TEST_F(GridPainting, AScreenReaderReadsTheGridOverTheAccessibilityBus)
     const int recurring = Add(Row("Standup", At(2024, 5, 21, 9), At(2024, 5, 21, 10), 0, "N", 1));
     grid->FocusRecord(recurring);
 
-    QProcess reader;
-    reader.start(QStringLiteral(MORVANTA_READ_ACCESSIBLE_TABLES), {QString::number(QCoreApplication::applicationPid())});
-    // The bridge answers the reader from this program's event loop.
-    QEventLoop loop;
-    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (reader.state() != QProcess::NotRunning) loop.exec();
-    ASSERT_EQ(reader.state(), QProcess::NotRunning) << "the reader did not end";
-    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const testsupport::AccessibleTables read = testsupport::ReadAccessibleTables(QStringLiteral(MORVANTA_READ_ACCESSIBLE_TABLES));
+    ASSERT_TRUE(read.ended) << "the reader did not end";
+    ASSERT_EQ(read.exitCode, 0) << read.errors.toStdString();
+    const QStringList& lines = read.lines;
     const QString all = lines.join(u'\n');
     ASSERT_FALSE(lines.isEmpty());
     // Three rows (the new-item row and two entries) of six shown columns,
