@@ -355,7 +355,9 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     };
     for (QComboBox* box : {monthOrdinalCombo, monthWeekdayCombo})
         connect(box, &QComboBox::activated, this, listChanged(monthWeekdayRadio));
-    // The ordinals agree with the week day beside them, whoever chooses it.
+    // The ordinals agree with the week day beside them, whoever chooses it,
+    // and their lists widen for the longer forms.
+    for (QComboBox* box : {monthOrdinalCombo, yearOrdinalCombo}) box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QComboBox* box : {monthWeekdayCombo, yearWeekdayCombo})
         connect(box, &QComboBox::currentIndexChanged, this, &TRecurrenceFrm::NameOrdinals);
     connect(yearMonthCombo, &QComboBox::activated, this, listChanged(yearDateRadio));
