@@ -46,21 +46,58 @@ struct LabelText
     const char* section;
     const char* key;
     bool colon;
+    const char* english = nullptr; // the key's English text where it differs from the key
 };
+// The "of every" of the day-number row and that of the week-day row have a
+// key each: a language may put them differently ("числа каждого" after a day
+// number, "каждого" after a week day).
 constexpr LabelText LabelTexts[] = {
     {lStart, "Common", "Start", true},          {lEnd, "Common", "End", true},
     {lDays, "Common", "day(s)", false},         {lRecurEvery, "Recurrence", "Recur every", false},
     {lWeeksOn, "Recurrence", "week(s) on", true}, {lOfEvery1, "Recurrence", "of every", false},
-    {lMonths1, "Recurrence", "month(s)", false}, {lOfEvery2, "Recurrence", "of every", false},
+    {lMonths1, "Recurrence", "month(s)", false}, {lOfEvery2, "Recurrence", "of every (week day)", false, "of every"},
     {lMonths2, "Recurrence", "month(s)", false}, {lOccurrences, "Recurrence", "occurrences", false},
 };
+// The labels' object names, by Label.
+const char* const LabelNames[lCount] = {
+    "startLabel",          "endLabel",          "dayIntervalUnitLabel",     "weekIntervalLabel",
+    "weekIntervalUnitLabel", "monthDayOfEveryLabel", "monthDayIntervalUnitLabel", "monthWeekdayOfEveryLabel",
+    "monthWeekdayIntervalUnitLabel", "occurrencesUnitLabel"};
 
-QString lang(const char* section, const char* key)
+QString lang(const char* section, const char* key, const char* english = nullptr)
 {
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
+    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english ? english : key));
 }
 
 const char* const Ordinals[] = {"first", "second", "third", "fourth", "last"};
+// English day names by day type 4 (Sunday) to 10 (Saturday): the keys of the
+// week days' own words in the language file.
+const char* const DayKeys[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// A week day as the week-day rows put it after an ordinal ("The last
+// Friday"), where the language file says how (Russian: "пятницу"); else the
+// locale's name.
+QString weekDayAfterOrdinal(int dayType, const QLocale& locale)
+{
+    const QString own = Translate(QStringLiteral("Recurrence"),
+                                  QString::fromLatin1(DayKeys[dayType - 4]) + QStringLiteral(" (after an ordinal)"),
+                                  QString());
+    if (!own.isEmpty()) return own;
+    return locale.standaloneDayName(dayType == 4 ? 7 : dayType - 4, QLocale::LongFormat);
+}
+
+// An ordinal as it agrees with the week day after it ("первую" before
+// "пятницу", "первый" before "понедельник"); the plain ordinal where the
+// language file has no form for that day.
+QString ordinalBefore(int ordinal, int dayType)
+{
+    const QString plain = lang("Recurrence", Ordinals[ordinal]);
+    if (dayType < 4 || dayType > 10) return plain;
+    return Translate(QStringLiteral("Recurrence"),
+                     QString::fromLatin1(Ordinals[ordinal]) + QStringLiteral(" (") + QString::fromLatin1(DayKeys[dayType - 4]) +
+                         u')',
+                     plain);
+}
 
 QSpinBox* spin(QWidget* parent, int min, int max, int value)
 {
@@ -113,7 +150,10 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < lCount; ++i) m_labels[i] = new QLabel(this);
+    for (int i = 0; i < lCount; ++i) {
+        m_labels[i] = new QLabel(this);
+        m_labels[i]->setObjectName(QString::fromLatin1(LabelNames[i]));
+    }
 
     // Date and time
     DateAndTimeGroup = new QGroupBox(this);
@@ -315,6 +355,11 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     };
     for (QComboBox* box : {monthOrdinalCombo, monthWeekdayCombo})
         connect(box, &QComboBox::activated, this, listChanged(monthWeekdayRadio));
+    // The ordinals agree with the week day beside them, whoever chooses it,
+    // and their lists widen for the longer forms.
+    for (QComboBox* box : {monthOrdinalCombo, yearOrdinalCombo}) box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QComboBox* box : {monthWeekdayCombo, yearWeekdayCombo})
+        connect(box, &QComboBox::currentIndexChanged, this, &TRecurrenceFrm::NameOrdinals);
     connect(yearMonthCombo, &QComboBox::activated, this, listChanged(yearDateRadio));
     for (QComboBox* box : {yearOrdinalCombo, yearWeekdayCombo, yearWeekdayMonthCombo})
         connect(box, &QComboBox::activated, this, listChanged(yearWeekdayRadio));
@@ -358,8 +403,10 @@ void TRecurrenceFrm::Localize()
     weeklyRadio->setText(lang("Recurrence", "Weekly"));
     monthlyRadio->setText(lang("Recurrence", "Monthly"));
     annuallyRadio->setText(lang("Recurrence", "Annually"));
-    for (QRadioButton* every : {everyNDaysRadio, yearDateRadio, yearWeekdayRadio})
+    for (QRadioButton* every : {everyNDaysRadio, yearDateRadio})
         every->setText(lang("Recurrence", "Every"));
+    // "Every last Friday of March": a language may begin it otherwise ("В").
+    yearWeekdayRadio->setText(lang("Recurrence", "Every (week day of a month)", "Every"));
     everyWeekdayRadio->setText(lang("Recurrence", "Every weekday"));
     monthDayRadio->setText(lang("Recurrence", "Day"));
     monthWeekdayRadio->setText(lang("Recurrence", "The"));
@@ -368,17 +415,26 @@ void TRecurrenceFrm::Localize()
     endsAfterRadio->setText(EnsureColon(lang("Recurrence", "Ends after")));
     endsOnRadio->setText(EnsureColon(lang("Recurrence", "Ends on")));
     for (const LabelText& t : LabelTexts) {
-        const QString text = lang(t.section, t.key);
+        const QString text = lang(t.section, t.key, t.english);
         m_labels[t.label]->setText(t.colon ? EnsureColon(text) : text);
     }
-    // The ordinal lists keep their selection while their items are renamed.
-    for (QComboBox* box : {monthOrdinalCombo, yearOrdinalCombo}) {
+    NameOrdinals();
+}
+
+void TRecurrenceFrm::NameOrdinals()
+{
+    // The ordinal lists keep their selection while their items are renamed,
+    // each in the form that agrees with the week day chosen beside it.
+    const std::pair<QComboBox*, QComboBox*> rows[] = {{monthOrdinalCombo, monthWeekdayCombo},
+                                                      {yearOrdinalCombo, yearWeekdayCombo}};
+    for (const auto& [box, weekDays] : rows) {
         const bool was = UpdatingControls;
         UpdatingControls = true;
         const int index = box->currentIndex();
+        const int dayType = weekDays->currentIndex() >= 0 ? DayTypeOfPosition(weekDays->currentIndex() + 1) : 0;
         for (int i = 0; i < 5; ++i) {
             if (box->count() <= i) box->addItem(QString());
-            box->setItemText(i, lang("Recurrence", Ordinals[i]));
+            box->setItemText(i, ordinalBefore(i, dayType));
         }
         box->setCurrentIndex(index < 0 ? 0 : index);
         UpdatingControls = was;
@@ -407,23 +463,29 @@ int TRecurrenceFrm::PositionOfDate(TDateTime date) const
 void TRecurrenceFrm::FillDayAndMonthNames()
 {
     const QLocale locale;
-    QStringList days;
+    QStringList days, daysAfterOrdinal;
     for (int position = 1; position <= 7; ++position) {
         const int dayType = DayTypeOfPosition(position); // 4 Sunday .. 10 Saturday
         const int qtDay = dayType == 4 ? 7 : dayType - 4;
         days << locale.standaloneDayName(qtDay, QLocale::LongFormat);
+        daysAfterOrdinal << weekDayAfterOrdinal(dayType, locale);
     }
     for (int i = 0; i < 7; ++i) weekdayChecks[i]->setText(days[i]);
     for (QComboBox* box : {monthWeekdayCombo, yearWeekdayCombo}) {
         box->clear();
-        box->addItems(days);
+        box->addItems(daysAfterOrdinal);
     }
     QStringList months;
     for (int m = 1; m <= 12; ++m) months << locale.standaloneMonthName(m, QLocale::LongFormat);
-    for (QComboBox* box : {yearMonthCombo, yearWeekdayMonthCombo}) {
-        box->clear();
-        box->addItems(months);
-    }
+    yearMonthCombo->clear();
+    yearMonthCombo->addItems(months);
+    // "The last Friday of March": the month as a date names it, which is
+    // where a language puts it in the genitive ("марта").
+    QStringList monthsOfDay;
+    for (int m = 1; m <= 12; ++m) monthsOfDay << locale.monthName(m, QLocale::LongFormat);
+    yearWeekdayMonthCombo->clear();
+    yearWeekdayMonthCombo->addItems(monthsOfDay);
+    NameOrdinals();
 }
 
 // --- Page defaults, from the event's start -------------------------------------

@@ -57,6 +57,9 @@ public:
     void SetMonthlyDefaults();
     void SetAnnualDefaults();
     void Localize();
+    // Names the ordinal lists' items in the form that agrees with the week
+    // day chosen beside each ("первую пятницу", "первый понедельник").
+    void NameOrdinals();
     void ApplyLook();
 
     // Display position (1..7) and the day type / week-days bit it stands for.

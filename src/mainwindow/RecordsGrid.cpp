@@ -1,6 +1,9 @@
 #include "mainwindow/RecordsGrid.h"
 
+#include "mainwindow/RecordsGridAccessible.h"
 #include "store/EntryStoreContext.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -92,6 +95,8 @@ TRecordsGrid::TRecordsGrid(QWidget* parent)
     : QTableView(parent), m_model(new TRecordsGridModel(this)), m_delegate(new TRecordsGridDelegate(this)),
       m_header(new TRecordsGridHeader(this)), m_style(new TGridLineStyle)
 {
+    static const bool accessible = (QAccessible::installFactory(RecordsGridAccessibleFactory), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("recordsGrid"));
     m_style->setParent(this);
     setStyle(m_style);
@@ -210,6 +215,46 @@ void TRecordsGrid::SetColumnVisible(int column, bool visible)
     if (column < C::TitleColumn || column > C::CompletionColumn) return;
     setColumnHidden(column, !visible);
     DrawGridBackground();
+    announceColumnsChanged();
+}
+
+void TRecordsGrid::announceColumnsChanged()
+{
+    if (!QAccessible::isActive()) return;
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TRecordsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Not QTableView's: its announcement counts the hidden columns and rows.
+    QAbstractItemView::currentChanged(current, previous);
+    if (!QAccessible::isActive()) return;
+    const int child = TRecordsGridAccessible::ChildIndexOf(this, current);
+    if (child < 0) return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TRecordsGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive()) return;
+    // The first shown cell of each change, as a screen reader is told of a
+    // selection range.
+    const auto announce = [this](const QItemSelection& cells, QAccessible::Event type) {
+        for (const QModelIndex& index : cells.indexes()) {
+            const int child = TRecordsGridAccessible::ChildIndexOf(this, index);
+            if (child < 0) continue;
+            QAccessibleEvent event(this, type);
+            event.setChild(child);
+            QAccessible::updateAccessibility(&event);
+            return;
+        }
+    };
+    announce(selected, QAccessible::SelectionAdd);
+    announce(deselected, QAccessible::SelectionRemove);
 }
 
 int TRecordsGrid::GridClientWidth() const { return viewport()->width(); }
@@ -318,6 +363,7 @@ void TRecordsGrid::handleColumnMove(int column, int oldVisual, int newVisual)
         return;
     }
     DrawGridBackground();
+    announceColumnsChanged();
 }
 
 // --- Sorting ------------------------------------------------------------------------

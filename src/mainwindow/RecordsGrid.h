@@ -197,6 +197,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void focusInEvent(QFocusEvent* event) override;
+    // Focus and selection are announced to screen readers by the grid's own
+    // accessible table, which leaves out what the grid hides.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void ColumnTimerTimer();
@@ -207,6 +211,8 @@ private:
     void UpdateSortIndicator();
     TGridPaintContext PaintContext() const;
     void resizeColumn(int column, int width); // without the user's resize handling
+    // Screen readers read the table anew: columns were shown, hidden or moved.
+    void announceColumnsChanged();
 
     TRecordsGridModel* m_model;
     TRecordsGridDelegate* m_delegate;

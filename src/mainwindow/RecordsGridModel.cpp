@@ -1,5 +1,6 @@
 #include "mainwindow/RecordsGridModel.h"
 
+#include "app/language/LocalizationFunctions.h"
 #include "mainwindow/RecordsGridPainting.h"
 
 #include <algorithm>
@@ -322,6 +323,24 @@ QString TRecordsGridModel::displayText(const TRecord& record, int column) const
     }
 }
 
+std::optional<QString> TRecordsGridModel::PictureCellWords(const TRecord& record, int column)
+{
+    if (column != IconColumn && column != CompletionColumn && column != InfoColumn) return std::nullopt;
+    if (!record.Written) return QString();
+    const TEntryGridRow& v = record.Values;
+    switch (column) {
+    case IconColumn:
+        return v.Icon == 1 ? Translate(TText::GridRecurring)
+                           : Translate(QStringLiteral("Recurrence"), QStringLiteral("One time"), QStringLiteral("One time"));
+    case CompletionColumn:
+        // As painted: the picture only for a completed entry.
+        return v.Completion >= 100
+                   ? Translate(QStringLiteral("Common"), QStringLiteral("Completed"), QStringLiteral("Completed"))
+                   : QString();
+    default: return v.Info == u"Y" ? Translate(TText::GridHasNote) : QString();
+    }
+}
+
 QVariant TRecordsGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.model() != this || index.row() >= rowCount() || index.column() >= columnCount())
@@ -346,6 +365,7 @@ QVariant TRecordsGridModel::data(const QModelIndex& index, int role) const
         return text.isNull() ? QVariant() : QVariant(text);
     }
     case Qt::AccessibleTextRole:
+        if (const std::optional<QString> words = PictureCellWords(r, column)) return *words;
         if (m_shownText) return m_shownText(index);
         return {};
     case ValueRole: return cellValue(r, column);
@@ -364,6 +384,15 @@ QVariant TRecordsGridModel::headerData(int section, Qt::Orientation orientation,
         const bool centred = section == IconColumn || section == CompletionColumn || section == InfoColumn;
         return QVariant::fromValue(Qt::Alignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter));
     }
+    case Qt::AccessibleTextRole:
+        // The picture columns' headers are read by what their pictures mean.
+        switch (section) {
+        case IconColumn: return Translate(QStringLiteral("Common"), QStringLiteral("Recurrence"), QStringLiteral("Recurrence"));
+        case CompletionColumn:
+            return Translate(QStringLiteral("Common"), QStringLiteral("Completion"), QStringLiteral("Completion"));
+        case InfoColumn: return Translate(TText::GridNote);
+        default: return m_captions[section];
+        }
     case HeaderPictureRole:
         switch (section) {
         // A sorted icon column shows only the sort arrow in its narrow header.

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TRecordsGridModel : public QAbstractTableModel
@@ -91,7 +92,9 @@ public:
     void SetNewItemRowText(const QString& text);
     void SetCaption(int column, const QString& caption);
     // What the view shows of a cell (its painter's text), which screen
-    // readers read (Qt::AccessibleTextRole) instead of the full value.
+    // readers read (Qt::AccessibleTextRole) instead of the full value. The
+    // picture columns read as what their pictures mean, and so do their
+    // headers (headerData, Qt::AccessibleTextRole).
     void SetShownText(std::function<QString(const QModelIndex&)> shown) { m_shownText = std::move(shown); }
 
     // --- QAbstractItemModel ---------------------------------------------------
@@ -118,6 +121,10 @@ private:
     // Opens the reset of a refill inside a bracket (once).
     void beginBracketReset();
     QVariant cellValue(const TRecord& record, int column) const;
+    // What a screen reader reads of a picture cell (the Icon, Completion and
+    // Info columns) in the interface language: the meaning of the picture it
+    // shows, empty where it shows none; none for the other columns.
+    static std::optional<QString> PictureCellWords(const TRecord& record, int column);
     QString displayText(const TRecord& record, int column) const;
 
     std::vector<TRecord> m_records;

@@ -374,7 +374,10 @@ void TCalendarPrintFrm2::startPrint()
 
 void TCalendarPrintFrm2::printRecordsList()
 {
-    if (auto* box = qobject_cast<TDateBox*>(focusWidget())) box->CommitTypedText();
+    // Dates typed and not yet left count; a box whose text is no date stops
+    // OK with a word about it, never printing from the box's last date.
+    if (!CheckTypedDate(printFromDateBox, printFromLabel->text())) return;
+    if (!CheckTypedDate(printToDateBox, printToLabel->text())) return;
     if (templateCombo->currentIndex() < 0) return;
     if (!CheckDateOrder(printFromDateBox->Date(), printToDateBox->Date())) return;
 

@@ -342,7 +342,13 @@ bool TExportFrm::runExport()
         fileEdit->setFocus();
         return false;
     }
-    if (format != TExportFormat::OwnDatabase && !CheckDateOrder(DateRange->Start(), DateRange->End())) return false;
+    if (format != TExportFormat::OwnDatabase) {
+        // A typed date that is no date stops the export with a word about it,
+        // never exporting from the box's last date.
+        if (!CheckTypedDate(DateRange->StartBox(), DateRange->StartLabel()->text())) return false;
+        if (!CheckTypedDate(DateRange->EndBox(), DateRange->EndLabel()->text())) return false;
+        if (!CheckDateOrder(DateRange->Start(), DateRange->End())) return false;
+    }
 
     TDatabasesEx* module = CreateDatabasesEx();
     if (format == TExportFormat::Csv || format == TExportFormat::Xml) {

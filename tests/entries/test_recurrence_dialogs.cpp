@@ -11,10 +11,12 @@
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -356,6 +358,101 @@ TEST(RecurrenceDialog, ExceptionsQuestionBothWays)
         EXPECT_EQ(f.dialog.DropExceptions, answer == mrOk);
         EXPECT_EQ(f.dialog.result(), answer == mrOk ? QDialog::Accepted : 0);
     }
+}
+
+// The week-day rows read as the language writes them. In Russian the ordinal
+// agrees with the day after it (masculine понедельник, вторник, четверг;
+// feminine среда, пятница, суббота; neuter воскресенье), the day is in the
+// accusative and the month in the genitive, and the week-day row has an "of
+// every" of its own ("каждого"), while the day-number row keeps "числа
+// каждого". English reads as it always did.
+TEST(RecurrenceDialog, TheWeekDayRowsReadAsTheLanguageWritesThem)
+{
+    struct Language
+    {
+        const char* name;
+        const char* locale;
+        bool shippedRussian;
+        QStringList days; // Monday first, as the rows read them
+        QList<QStringList> ordinals; // by day, Monday first
+        const char* monthly;   // %1 ordinal, %2 day
+        const char* yearly;    // in March
+        const char* dayNumber; // day 15
+    };
+    const QStringList masculine = {"первый", "второй", "третий", "четвёртый", "последний"};
+    const QStringList feminine = {"первую", "вторую", "третью", "четвёртую", "последнюю"};
+    const QStringList neuter = {"первое", "второе", "третье", "четвёртое", "последнее"};
+    const QStringList english = {"first", "second", "third", "fourth", "last"};
+    const Language languages[] = {
+        {"Russian", "ru_RU", true,
+         {"понедельник", "вторник", "среду", "четверг", "пятницу", "субботу", "воскресенье"},
+         {masculine, masculine, feminine, masculine, feminine, feminine, neuter},
+         "В %1 %2 каждого 1 мес.", "В %1 %2 марта", "День 15 числа каждого 1 мес."},
+        {"English", "en_US", false,
+         {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+         {english, english, english, english, english, english, english},
+         "The %1 %2 of every 1 month(s)", "Every %1 %2 March", "Day 15 of every 1 month(s)"},
+    };
+    const QLocale before;
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(language.locale)));
+        if (language.shippedRussian) {
+            const QString path = testsupport::shareDir() + QStringLiteral("/Language/Russian.mrln");
+            ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+            SetLanguageFile(std::make_unique<TIniFile>(path, "windows-1251"));
+        } else {
+            SetLanguageFile(nullptr);
+        }
+        // Friday 15 May 2026; weeks from Monday.
+        Fixture f(at(2026, 5, 15, 9), at(2026, 5, 15, 10), false, false);
+        TRecurrenceFrm& d = f.dialog;
+        const auto label = [&](const char* name) {
+            auto* found = d.findChild<QLabel*>(QLatin1String(name));
+            return found ? found->text() : QStringLiteral("(no label)");
+        };
+        click(d.monthlyRadio);
+        d.monthDaySpin->setValue(15);
+        EXPECT_EQ(QStringList({d.monthDayRadio->text(), d.monthDaySpin->text(), label("monthDayOfEveryLabel"),
+                               d.monthDayIntervalSpin->text(), label("monthDayIntervalUnitLabel")})
+                      .join(' '),
+                  QString::fromUtf8(language.dayNumber));
+        for (int day = 0; day < 7; ++day) {
+            for (int ordinal = 0; ordinal < 5; ++ordinal) {
+                SCOPED_TRACE(testing::Message() << "day " << day << ", ordinal " << ordinal);
+                // The ordinal first, then the day: the ordinal follows the day.
+                choose(d.monthOrdinalCombo, ordinal);
+                choose(d.monthWeekdayCombo, day);
+                const QString expected = QString::fromUtf8(language.monthly)
+                                             .arg(language.ordinals[day][ordinal], language.days[day]);
+                EXPECT_EQ(QStringList({d.monthWeekdayRadio->text(), d.monthOrdinalCombo->currentText(),
+                                       d.monthWeekdayCombo->currentText(), label("monthWeekdayOfEveryLabel"),
+                                       d.monthWeekdayIntervalSpin->text(), label("monthWeekdayIntervalUnitLabel")})
+                              .join(' '),
+                          expected);
+                // The pattern is the one chosen, whatever the words.
+                EXPECT_EQ(f.event->RecurrenceInfo().DayNumber, ordinal + 1);
+                EXPECT_EQ(int(f.event->RecurrenceInfo().DayType), d.DayTypeOfPosition(day + 1));
+            }
+        }
+        click(d.annuallyRadio);
+        choose(d.yearWeekdayMonthCombo, 2);
+        for (int day = 0; day < 7; ++day) {
+            for (int ordinal = 0; ordinal < 5; ++ordinal) {
+                SCOPED_TRACE(testing::Message() << "yearly, day " << day << ", ordinal " << ordinal);
+                choose(d.yearOrdinalCombo, ordinal);
+                choose(d.yearWeekdayCombo, day);
+                EXPECT_EQ(QStringList({d.yearWeekdayRadio->text(), d.yearOrdinalCombo->currentText(),
+                                       d.yearWeekdayCombo->currentText(), d.yearWeekdayMonthCombo->currentText()})
+                              .join(' '),
+                          QString::fromUtf8(language.yearly).arg(language.ordinals[day][ordinal], language.days[day]));
+            }
+        }
+        // The week boxes name the days as the locale does.
+        EXPECT_EQ(d.weekdayChecks[4]->text(), QLocale().standaloneDayName(5));
+    }
+    SetLanguageFile(nullptr);
+    QLocale::setDefault(before);
 }
 
 TEST(RecurrenceDialog, ModalActiveTakenOnlyWhenFree)

@@ -9,6 +9,7 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
 #include "mainwindow/MainWindowTexts.h"
+#include "mainwindow/RecordsGrid.h"
 #include "platform/ui/DateNavigator.h"
 #include "platform/ui/DateNavigatorAccessible.h"
 #include "platform/ui/DateRangeBox.h"
@@ -322,17 +323,28 @@ TEST_F(WindowTexts, TheShippedRussianFileNamesWhatScreenReadersReadAndTheBoxesBu
         }
         return names;
     };
+    // The records grid's picture columns, as a screen reader names them.
+    const auto pictureHeaders = [&] {
+        QStringList names;
+        for (const int column :
+             {TRecordsGridModel::IconColumn, TRecordsGridModel::CompletionColumn, TRecordsGridModel::InfoColumn})
+            names << main->recordsGrid->Model().headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+        return names;
+    };
     QFile russian(QStringLiteral(MORVANTA_SOURCE_ROOT "/resources/Language/Russian.mrln"));
     ASSERT_TRUE(russian.open(QIODevice::ReadOnly));
     Load("Russian", russian.readAll());
     EXPECT_EQ(arrowNames(), (QStringList{QString::fromUtf8("Прокрутить влево"), QString::fromUtf8("Прокрутить вправо")}));
     EXPECT_EQ(DateNavigatorTexts().HasEntries, QString::fromUtf8("Есть записи"));
+    EXPECT_EQ(pictureHeaders(), (QStringList{QString::fromUtf8("Повторение"), QString::fromUtf8("Выполнение"),
+                                             QString::fromUtf8("Заметка")}));
     EXPECT_EQ(MessageBoxTexts().Ok, QString::fromUtf8("ОК"));
     EXPECT_EQ(MessageBoxTexts().Cancel, QString::fromUtf8("Отмена"));
 
     Load("English", "[Toolbars]\n");
     EXPECT_EQ(arrowNames(), (QStringList{"Scroll Left", "Scroll Right"}));
     EXPECT_EQ(DateNavigatorTexts().HasEntries, "Has entries");
+    EXPECT_EQ(pictureHeaders(), (QStringList{"Recurrence", "Completion", "Note"}));
     EXPECT_EQ(MessageBoxTexts().Ok, "OK");
 }
 

@@ -1,8 +1,11 @@
 // The records grid as a widget: painting, hints, the empty-rows picture,
 // column fitting, mouse and keys.
 #include "RecordsGridTestSupport.h"
+#include "support/AccessibleTables.h"
 
 #include <QAccessible>
+#include <QHeaderView>
+#include <functional>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -210,6 +213,144 @@ TEST_F(GridPainting, AScreenReaderReadsEachCellAsItIsShown)
     EXPECT_EQ(read(allDay, C::BeginColumn), day);
     EXPECT_EQ(read(allDay, C::EndColumn), day);
     EXPECT_EQ(read(allDay, C::TitleColumn), "Holiday");
+}
+
+// A screen reader gets the table the grid shows: the shown columns in the
+// header's order (never the hidden key columns, nor a column the options
+// hide, nor a hidden row), every header named, the picture cells read as what
+// their pictures mean and the new-item row by its text.
+TEST_F(GridPainting, AScreenReaderReadsThePictureColumnsAndNothingHidden)
+{
+    navigator.days = {At(2024, 5, 20), At(2024, 5, 21)};
+    const int single = Add(Row("Dentist", At(2024, 5, 20, 9), At(2024, 5, 20, 10), 100, "Y", 0));
+    const int recurring = Add(Row("Standup", At(2024, 5, 21, 9), At(2024, 5, 21, 10), 0, "N", 1));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = face->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto headers = [&] {
+        QStringList names;
+        for (int c = 0; c < table->columnCount(); ++c) names << table->columnDescription(c);
+        return names;
+    };
+    const auto rowTexts = [&](int row) {
+        QStringList texts;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QAccessibleInterface* cell = table->cellAt(row, c);
+            texts << (cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)"));
+        }
+        return texts;
+    };
+    const auto shown = [&](int record, int column) { return grid->Delegate().CellText(Cell(record, column)); };
+    const QString newItemRow = grid->Model().NewItemRowText();
+
+    struct Layout
+    {
+        const char* what;
+        std::function<void()> make;
+        QStringList headers;
+        int rows;
+        QList<QStringList> cells; // by shown row
+    };
+    const QList<Layout> layouts = {
+        {"as designed", [] {}, {"Recurrence", "Title", "Start", "End", "Completion", "Note"}, 3,
+         {{newItemRow, "", "", "", "", ""},
+          {"One time", "Dentist", shown(single, C::BeginColumn), shown(single, C::EndColumn), "Completed",
+           "Has a note"},
+          {"Recurring", "Standup", shown(recurring, C::BeginColumn), shown(recurring, C::EndColumn), "", ""}}},
+        {"completion hidden, end moved before start",
+         [&] {
+             grid->SetColumnVisible(C::CompletionColumn, false);
+             QHeaderView* header = grid->horizontalHeader();
+             header->moveSection(header->visualIndex(C::EndColumn), header->visualIndex(C::BeginColumn));
+         },
+         {"Recurrence", "Title", "End", "Start", "Note"}, 3,
+         {{newItemRow, "", "", "", ""},
+          {"One time", "Dentist", shown(single, C::EndColumn), shown(single, C::BeginColumn), "Has a note"},
+          {"Recurring", "Standup", shown(recurring, C::EndColumn), shown(recurring, C::BeginColumn), ""}}},
+        {"the new-item row hidden, as in the day popup",
+         [&] { grid->setRowHidden(C::NewItemRow, true); },
+         {"Recurrence", "Title", "End", "Start", "Note"}, 2,
+         {{"One time", "Dentist", shown(single, C::EndColumn), shown(single, C::BeginColumn), "Has a note"},
+          {"Recurring", "Standup", shown(recurring, C::EndColumn), shown(recurring, C::BeginColumn), ""}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        layout.make();
+        const int columns = int(layout.headers.size());
+        EXPECT_EQ(headers(), layout.headers);
+        ASSERT_EQ(table->columnCount(), columns);
+        ASSERT_EQ(table->rowCount(), layout.rows);
+        // The header cells first, then the cells row by row.
+        ASSERT_EQ(face->childCount(), (layout.rows + 1) * columns);
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            ASSERT_NE(child, nullptr) << i;
+            EXPECT_EQ(child->parent(), face);
+            EXPECT_EQ(face->indexOfChild(child), i);
+            if (i < columns) {
+                EXPECT_EQ(child->role(), QAccessible::ColumnHeader);
+                EXPECT_EQ(child->text(QAccessible::Name), layout.headers[i]);
+                continue;
+            }
+            const int row = i / columns - 1, column = i % columns;
+            EXPECT_EQ(child->role(), QAccessible::Cell);
+            EXPECT_EQ(table->cellAt(row, column), child);
+            QAccessibleTableCellInterface* place = child->tableCellInterface();
+            ASSERT_NE(place, nullptr);
+            EXPECT_EQ(place->rowIndex(), row);
+            EXPECT_EQ(place->columnIndex(), column);
+            ASSERT_EQ(place->columnHeaderCells().size(), 1);
+            EXPECT_EQ(place->columnHeaderCells()[0]->text(QAccessible::Name), layout.headers[column]);
+        }
+        for (int row = 0; row < layout.rows; ++row) EXPECT_EQ(rowTexts(row), layout.cells[row]) << row;
+        EXPECT_EQ(table->cellAt(layout.rows, 0), nullptr);
+        EXPECT_EQ(table->cellAt(0, columns), nullptr);
+    }
+
+    // Selecting a row selects it in the table as shown, whole.
+    grid->FocusRecord(recurring);
+    EXPECT_EQ(table->selectedRows(), QList<int>{1});
+    EXPECT_EQ(table->selectedCellCount(), 5);
+    EXPECT_TRUE(table->cellAt(1, 1)->state().selected);
+    EXPECT_FALSE(table->cellAt(0, 1)->state().selected);
+    // A cell's place on the screen is where the grid shows it.
+    const QRect title = CellRect(recurring, C::TitleColumn);
+    EXPECT_EQ(table->cellAt(1, 1)->rect(), QRect(grid->viewport()->mapToGlobal(title.topLeft()), title.size()));
+    const QPoint onTitle = grid->viewport()->mapToGlobal(title.center());
+    EXPECT_EQ(face->childAt(onTitle.x(), onTitle.y()), table->cellAt(1, 1));
+}
+
+// Over the accessibility bus (the test's accessibility run): another
+// program reads the grid as a screen reader does.
+TEST_F(GridPainting, AScreenReaderReadsTheGridOverTheAccessibilityBus)
+{
+    if (!QAccessible::isActive() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "runs with accessibility on (test_mainwindow.accessibility)";
+    navigator.days = {At(2024, 5, 20), At(2024, 5, 21)};
+    Add(Row("Dentist", At(2024, 5, 20, 9), At(2024, 5, 20, 10), 100, "Y", 0));
+    const int recurring = Add(Row("Standup", At(2024, 5, 21, 9), At(2024, 5, 21, 10), 0, "N", 1));
+    grid->FocusRecord(recurring);
+
+    const testsupport::AccessibleTables read = testsupport::ReadAccessibleTables(QStringLiteral(MORVANTA_READ_ACCESSIBLE_TABLES));
+    ASSERT_TRUE(read.ended) << "the reader did not end";
+    ASSERT_EQ(read.exitCode, 0) << read.errors.toStdString();
+    const QStringList& lines = read.lines;
+    const QString all = lines.join(u'\n');
+    ASSERT_FALSE(lines.isEmpty());
+    // Three rows (the new-item row and two entries) of six shown columns,
+    // with a row of headers: the key columns are not there.
+    EXPECT_EQ(lines[0], "table 3 6 24") << all.toStdString();
+    const auto line = [](int row, int column, bool selected, const QString& name) {
+        return QStringLiteral("cell %1 %2 %3 %4 | ").arg(row).arg(column).arg(int(selected)).arg(name);
+    };
+    for (const QString& expected :
+         {line(0, 0, false, grid->Model().NewItemRowText()), line(1, 0, false, "One time"), line(1, 1, false, "Dentist"),
+          line(1, 4, false, "Completed"), line(1, 5, false, "Has a note"), line(2, 0, true, "Recurring"),
+          line(2, 1, true, "Standup"), line(2, 5, true, "")})
+        EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << all.toStdString();
+    EXPECT_EQ(lines.size(), 25);
 }
 
 TEST_F(GridPainting, TheNewItemRowStaysFirstWithItsText)

@@ -16,6 +16,7 @@
 #include "printing/PrintCommon.h"
 #include "printing/PrintDocumentWindow.h"
 #include "store/Databases.h"
+#include "support/TypeKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,6 +231,56 @@ TEST_F(PrintDialogTest, TheRecordsListChecksTheDateOrderAndTheTemplate)
         }
         EXPECT_EQ(PrintPreviewFrm1 != nullptr, c.report);
         EXPECT_EQ(dialog->isVisible(), !c.report);
+        EXPECT_FALSE(ModalActive() && !dialog->isVisible());
+        delete PrintPreviewFrm1;
+        dialog.reset();
+    }
+}
+
+// Text typed into a date box that is no date stops OK with a message that
+// names the box, and nothing is printed from the date the box held before;
+// once the date is mended, OK prints from it.
+TEST_F(PrintDialogTest, ATypedTextThatIsNoDateStopsOkWithAWordUntilItIsMended)
+{
+    struct Case
+    {
+        const char* what;
+        bool fromBox; // the box typed into: "Print From:", else "To:"
+        bool stillFocused; // the typing is not left before OK
+        const char* message;
+    };
+    const Case cases[] = {
+        {"from, typed and left", true, false, "The \"Print From\" date is not valid."},
+        {"from, still typing", true, true, "The \"Print From\" date is not valid."},
+        {"to, typed and left", false, false, "The \"To\" date is not valid."},
+        {"to, still typing", false, true, "The \"To\" date is not valid."},
+    };
+    const QString mended = QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTemplates({{7, "Weekly agenda", 0}});
+        Open();
+        dialog->recordsListRadio->click();
+        dialog->printFromDateBox->SetDate(At(2026, 3, 2));
+        dialog->printToDateBox->SetDate(At(2026, 3, 6));
+        TDateBox* box = c.fromBox ? dialog->printFromDateBox : dialog->printToDateBox;
+        testsupport::TypeOver(box->LineEdit(), "no date");
+        if (!c.stillFocused) box->PostEditValue();
+
+        qsizetype before = boxes.Shown().size();
+        dialog->okButton->click();
+        EXPECT_EQ(Messages().mid(before), QStringList{c.message});
+        EXPECT_EQ(PrintPreviewFrm1, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(box->HasUnreadableText());
+        EXPECT_EQ(box->Text(), "no date"); // left for the user to mend
+
+        testsupport::TypeOver(box->LineEdit(), mended);
+        before = boxes.Shown().size();
+        dialog->okButton->click();
+        EXPECT_TRUE(Messages().mid(before).isEmpty()) << Messages().mid(before).join('|').toStdString();
+        EXPECT_NE(PrintPreviewFrm1, nullptr);
+        EXPECT_EQ(box->Date(), At(2026, 3, 4));
         EXPECT_FALSE(ModalActive() && !dialog->isVisible());
         delete PrintPreviewFrm1;
         dialog.reset();

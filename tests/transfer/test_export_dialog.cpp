@@ -10,10 +10,12 @@
 #include "store/Databases.h"
 #include "store/ExportImportDatabases.h"
 #include "support/FailureInjection.h"
+#include "support/TypeKeys.h"
 #include "transfer/ExportForm.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +175,51 @@ TEST_F(ExportDialogTest, ExportChecksThePathAndTheDateOrder)
     SetFileBox(home.path("Export/out.mrv"));
     dialog->acceptExport();
     EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+}
+
+// Text typed into a date box that is no date stops the export with a message
+// that names the box: no file is written from the box's last date. Once it is
+// mended, the export takes the mended range.
+TEST_F(ExportDialogTest, ATypedTextThatIsNoDateStopsTheExportUntilItIsMended)
+{
+    Insert({{"Title", QStringLiteral("Tuesday entry")}, {"B_Date", Db(2024, 5, 7, 9)}, {"End_Date", Db(2024, 5, 7, 10)}});
+    Insert({{"Title", QStringLiteral("Thursday entry")}, {"B_Date", Db(2024, 5, 9, 9)}, {"End_Date", Db(2024, 5, 9, 10)}});
+    Load();
+    struct Case
+    {
+        const char* what;
+        bool startBox;
+        const char* message;
+        QDate mended;
+        bool tuesdayExported;
+    };
+    const Case cases[] = {
+        {"start", true, "The \"Start\" date is not valid.", QDate(2024, 5, 8), false},
+        {"end", false, "The \"End\" date is not valid.", QDate(2024, 5, 8), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = home.path(QStringLiteral("Export/%1.csv").arg(c.what));
+        SetFileBox(target);
+        Start()->SetDate(At(2024, 5, 6));
+        End()->SetDate(At(2024, 5, 10));
+        TDateBox* box = c.startBox ? Start() : End();
+        testsupport::TypeOver(box->LineEdit(), "no date");
+        qsizetype shown = boxes.Shown().size();
+        dialog->acceptExport();
+        EXPECT_EQ(Messages().mid(shown), QStringList{c.message});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(box->Text(), "no date");
+
+        testsupport::TypeOver(box->LineEdit(), QLocale().toString(c.mended, QLocale::ShortFormat));
+        dialog->acceptExport();
+        EXPECT_EQ(LastMessage(), "Operation completed successfully.");
+        const QByteArray written = testsupport::readFile(target);
+        EXPECT_EQ(written.contains("Tuesday entry"), c.tuesdayExported) << written.toStdString();
+        EXPECT_EQ(written.contains("Thursday entry"), !c.tuesdayExported) << written.toStdString();
+        dialog->show();
+    }
 }
 
 // A fresh program folder has no Export folder: the one the dialog proposes is

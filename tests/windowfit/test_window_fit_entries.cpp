@@ -15,8 +15,10 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "store/EntryStoreContext.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -67,6 +69,32 @@ TEST_F(EntryWindowFit, AdvancedRecurrence)
     TRecurrenceFrm dialog;
     openRecurrenceDialog(dialog, event);
     ExpectFits(&dialog);
+}
+
+// The monthly and yearly week-day rows, whose words and their lengths depend
+// on the language (in Russian the ordinal and the day agree with the
+// sentence: "В последнюю пятницу каждого 1 мес."), set to a last Friday.
+TEST_F(EntryWindowFit, AdvancedRecurrenceWeekDayRows)
+{
+    TSchedulerEvent event;
+    TRecurrenceFrm dialog;
+    openRecurrenceDialog(dialog, event);
+    const int friday = dialog.PositionOfDayType(9) - 1;
+    dialog.RecurrenceClick(2);
+    dialog.monthWeekdayRadio->setChecked(true);
+    dialog.monthWeekdayCombo->setCurrentIndex(friday);
+    dialog.monthOrdinalCombo->setCurrentIndex(4);
+    QCoreApplication::processEvents();
+    ExpectFits(&dialog);
+    Snapshot(&dialog, QStringLiteral("recurrence_monthly"));
+    dialog.RecurrenceClick(3);
+    dialog.yearWeekdayRadio->setChecked(true);
+    dialog.yearWeekdayCombo->setCurrentIndex(friday);
+    dialog.yearOrdinalCombo->setCurrentIndex(4);
+    dialog.yearWeekdayMonthCombo->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    ExpectFits(&dialog);
+    Snapshot(&dialog, QStringLiteral("recurrence_yearly"));
 }
 
 TEST_F(EntryWindowFit, AdvancedRecurrenceOnAShortScreen)

@@ -4,12 +4,15 @@
 #include "app/frame/ModalActive.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/shell/WatchedPrograms.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -113,6 +116,23 @@ bool CheckDateOrder(TDateTime start, TDateTime end)
     if (start <= end) return true;
     GuardedModal modal;
     ShowMessage(MessageText(TText::EndDateBeforeStartDate), ProductName, TMsgIcon::Warning, mbOK);
+    return false;
+}
+
+bool CheckTypedDate(TDateTimeEdit* box, const QString& fieldLabel)
+{
+    if (!box || box->AcceptTypedText()) return true;
+    QString field = fieldLabel.trimmed();
+    field.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    field.replace(QLatin1String("&&"), QLatin1String("&"));
+    while (field.endsWith(u':')) field.chop(1);
+    {
+        GuardedModal modal;
+        ShowMessage(MessageText(TText::InvalidTypedDate, field), ProductName, TMsgIcon::Warning, mbOK);
+    }
+    // The user goes on typing in the box the message is about.
+    box->LineEdit()->setFocus();
+    box->LineEdit()->selectAll();
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QWidget;
+class TDateTimeEdit;
 
 // --- Opening URLs --------------------------------------------------------
 // Everything this program hands to the desktop goes through one opener, which
@@ -39,6 +40,12 @@ void OpenHelp(int context);
 // entered occurs before the start date." (holding ModalActive by the guarded
 // rule) and returns false.
 bool CheckDateOrder(TDateTime start, TDateTime end);
+
+// For a window's OK: takes over the date typed into the box. Text that is no
+// date is never replaced by the box's last date: it shows "The "<field>" date
+// is not valid." (the field's name is its label's text, without the colon or
+// an accelerator), puts the focus back into the box and returns false.
+bool CheckTypedDate(TDateTimeEdit* box, const QString& fieldLabel);
 
 // Opens a file, folder or link with the desktop. http, https and mailto
 // links open at once; any other link and every local file only after the user

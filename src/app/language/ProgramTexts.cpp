@@ -248,6 +248,10 @@ constexpr TProgramText Table[] = {
     {TText::GridStart, "Common", "Start", "Start"},
     {TText::GridEnd, "Common", "End", "End"},
     {TText::GridNewItemRow, "Common", "Click here to add a new Appointment", "Click here to add a new Appointment"},
+    {TText::GridRecurring, "Common", "Recurring", "Recurring"},
+    {TText::GridNote, "Common", "Note", "Note"},
+    {TText::GridHasNote, "Common", "Has a note", "Has a note"},
+    {TText::InvalidTypedDate, "Messages", "Invalid typed date", "The \"%s\" date is not valid."},
 };
 
 // One row per TText, in its order: ProgramText indexes the table directly.
@@ -540,6 +544,23 @@ constexpr TProgramText ReadByKeyTable[] = {
     {ReadByKey, "Recurrence", "third", "third"},
     {ReadByKey, "Recurrence", "fourth", "fourth"},
     {ReadByKey, "Recurrence", "last", "last"},
+    // The week-day rows of the recurrence dialog, where a language makes the
+    // ordinal agree with the day and puts the day in its own case.
+    {ReadByKey, "Recurrence", "of every (week day)", "of every"},
+    {ReadByKey, "Recurrence", "Every (week day of a month)", "Every"},
+#define MORVANTA_ORDINALS_BEFORE(day)                                                                              \
+    {ReadByKey, "Recurrence", "first (" day ")", "first"}, {ReadByKey, "Recurrence", "second (" day ")", "second"}, \
+        {ReadByKey, "Recurrence", "third (" day ")", "third"},                                                     \
+        {ReadByKey, "Recurrence", "fourth (" day ")", "fourth"}, {ReadByKey, "Recurrence", "last (" day ")", "last"}, \
+        {ReadByKey, "Recurrence", day " (after an ordinal)", ""}
+    MORVANTA_ORDINALS_BEFORE("Sunday"),
+    MORVANTA_ORDINALS_BEFORE("Monday"),
+    MORVANTA_ORDINALS_BEFORE("Tuesday"),
+    MORVANTA_ORDINALS_BEFORE("Wednesday"),
+    MORVANTA_ORDINALS_BEFORE("Thursday"),
+    MORVANTA_ORDINALS_BEFORE("Friday"),
+    MORVANTA_ORDINALS_BEFORE("Saturday"),
+#undef MORVANTA_ORDINALS_BEFORE
     {ReadByKey, "Recurring Item", "Delete recurring item text",
      "\"%s\" is a recurring appointment. Do you want to delete only this occurrence or the series?"},
     {ReadByKey, "Recurring Item", "Delete the series", "Delete the series"},

@@ -206,6 +206,12 @@ enum class TText : int {
     GridStart,
     GridEnd,
     GridNewItemRow,
+    // What a screen reader reads of the records grid's picture columns.
+    GridRecurring,
+    GridNote,
+    GridHasNote,
+    // A date box whose typed text is no date, on a window's OK.
+    InvalidTypedDate,
 
     Count
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/DateNavigatorAccessible.h"
 
+#include "platform/ui/AccessibleLeaf.h"
 #include "platform/ui/DateNavigator.h"
 
 #include <QLocale>
@@ -25,21 +26,16 @@ bool isShown(const TDateNavigator* navigator, QDate date)
 
 // One day of the navigator. It belongs to the navigator's interface, which
 // registers it and deletes it when the shown days change.
-class TDayCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class TDayCellAccessible : public TAccessibleLeaf, public QAccessibleTableCellInterface
 {
 public:
-    TDayCellAccessible(TDateNavigator* navigator, QDate date) : m_navigator(navigator), m_date(date) {}
+    TDayCellAccessible(TDateNavigator* navigator, QDate date)
+        : TAccessibleLeaf(navigator), m_navigator(navigator), m_date(date)
+    {
+    }
 
     bool isValid() const override { return isShown(m_navigator, m_date); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_navigator ? m_navigator->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_navigator); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override
     {

@@ -4,6 +4,7 @@
 #include "platform/ui/DateNavigator.h"
 
 #include "platform/core/TDateTime.h"
+#include "support/AccessibleTables.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -803,16 +804,10 @@ TEST_F(DateNavigatorTest, AScreenReaderReadsTheDaysOverTheAccessibilityBus)
     nav->SetBoldDaysSource(&source);
     nav->SelectRange(D(2026, 12, 14), D(2026, 12, 16));
 
-    QProcess reader;
-    reader.start(QStringLiteral(MORVANTA_READ_ACCESSIBLE_TABLES), {QString::number(QCoreApplication::applicationPid())});
-    // The bridge answers the reader from this program's event loop.
-    QEventLoop loop;
-    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (reader.state() != QProcess::NotRunning) loop.exec();
-    ASSERT_EQ(reader.state(), QProcess::NotRunning) << "the reader did not end";
-    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const testsupport::AccessibleTables read = testsupport::ReadAccessibleTables(QStringLiteral(MORVANTA_READ_ACCESSIBLE_TABLES));
+    ASSERT_TRUE(read.ended) << "the reader did not end";
+    ASSERT_EQ(read.exitCode, 0) << read.errors.toStdString();
+    const QStringList& lines = read.lines;
     ASSERT_FALSE(lines.isEmpty());
     // December: 30 November to 10 January, six weeks.
     EXPECT_EQ(lines[0], "table 6 7 42");
