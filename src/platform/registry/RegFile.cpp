@@ -1188,6 +1188,17 @@ void FileText::append(const TextPiece& piece)
     m_ends.append(m_size);
 }
 
+bool FileText::operator==(const FileText& other) const
+{
+    if (other.m_size != m_size) return false;
+    qsizetype offset = 0;
+    for (const TextPiece& piece : other.m_pieces) {
+        if (!matches(offset, piece.bytes)) return false;
+        offset += piece.bytes.size();
+    }
+    return true;
+}
+
 QByteArray FileText::joined() const
 {
     if (m_pieces.size() == 1) return TextPiece(m_pieces.front()).take();
@@ -1206,7 +1217,10 @@ bool FileText::matches(qsizetype offset, QByteArrayView bytes) const
         const QByteArrayView piece = m_pieces[i].bytes;
         const qsizetype start = m_ends[i] - piece.size();
         const qsizetype n = std::min(bytes.size(), m_ends[i] - offset);
-        if (std::memcmp(piece.data() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
+        // A key's text that was not written anew is the very bytes the file
+        // was read from: nothing to compare.
+        const char* const here = piece.data() + (offset - start);
+        if (here != bytes.data() && std::memcmp(here, bytes.data(), size_t(n)) != 0) return false;
         bytes = bytes.sliced(n);
         offset += n;
         ++i;

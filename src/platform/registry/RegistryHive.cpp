@@ -488,6 +488,12 @@ void RegistryHive::Save()
     // cp does: a single write of tens of megabytes was measured several times
     // slower than the same bytes in such blocks.
     const RegFile::FileText text = RegFile::SerialisePieces(m_root);
+    // Changes that end where they began (a list emptied and written again
+    // with the same items, a value set and set back) leave the file as it
+    // is: it is not touched, so its time stamp tells other readers nothing
+    // changed, and a large file costs no write. The file is the one just read
+    // under the lock; a damaged one still gets its copy and a clean rewrite.
+    if (!m_damaged && !m_unreadable && m_stamp.error == 0 && text == m_content) return;
     // Set before the file is replaced, so that nothing after it goes unseen.
     if (!m_watch) m_watch = std::make_unique<FileChangeWatch>(m_path);
     QSaveFile file(m_path);
