@@ -1,5 +1,7 @@
 #include "platform/registry/RegFile.h"
 
+#include "platform/core/HugePages.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -557,7 +559,7 @@ public:
         std::vector<quint32> starts(kGroups + 1, 0);
         for (const quint64 hash : m_hashes) ++starts[(hash >> 48) + 1];
         for (size_t i = 1; i <= kGroups; ++i) starts[i] += starts[i - 1];
-        std::vector<quint64> sorted(m_hashes.size());
+        std::vector<quint64, THugePageAllocator<quint64>> sorted(m_hashes.size());
         std::vector<quint32> next(starts.begin(), starts.end() - 1);
         for (const quint64 hash : m_hashes) sorted[next[hash >> 48]++] = hash;
         for (size_t i = 0; i < kGroups; ++i) {
@@ -569,7 +571,8 @@ public:
     }
 
 private:
-    std::vector<quint64> m_hashes;
+    // A key of hundreds of thousands of values: megabytes of new memory.
+    std::vector<quint64, THugePageAllocator<quint64>> m_hashes;
 };
 
 // Walks the lines one after another without an index of them, so a file of
