@@ -478,9 +478,9 @@ TEST(ImportDates, MonthNamesReadAsTheLocalesParserReadsThem)
               << QStringLiteral("1 %1 1900 00:00:01").arg(name.toUpper()) << QStringLiteral("29 %1 2024").arg(name.toLower())
               << QStringLiteral("15 %1 2024").arg(c.monthName(month, QLocale::LongFormat));
     }
-    texts << "0 Jan 2024" << "32 Jan 2024" << "1 Jan 2024 24:00:00" << "1 Jan 2024 12:60:00" << "1 Jan 2024 1:2:3"
-          << "1 Jan 2024 10:00" << "1Jan 2024" << "1 Ja 2024" << "1 Janu 2024" << "1  Jan  2024" << "Jan 1 2024"
-          << "1 Jan 12024" << "1 Jan 2024 10:00:00 PM" << "1 Jan 2024 10:00:00.5";
+    texts << "0 Jan 2024" << "32 Jan 2024" << "1 Jan 2024 24:00:00" << "1 Jan 2024 12:60:00" << "1 Jan 2024 10:00"
+          << "1Jan 2024" << "1 Ja 2024" << "1 Janu 2024" << "Jan 1 2024" << "1 Jan 12024" << "1 Jan 2024 10:00:00 PM"
+          << "1 Jan 2024 10:00:00.5";
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         std::optional<TDateTime> expected;
@@ -492,6 +492,13 @@ TEST(ImportDates, MonthNamesReadAsTheLocalesParserReadsThem)
                                                both.time().msec());
         EXPECT_EQ(parser.Parse(text), expected);
     }
+    // Where it is more lenient than the locale's parser, it is as lenient as
+    // it always was with the numeric forms: runs of blanks, and single
+    // digits in the time.
+    EXPECT_EQ(parser.Parse(u"1  Jan  2024"), at(2024, 1, 1));
+    EXPECT_EQ(parser.Parse(u"1 Jan 2024 1:2:3"), at(2024, 1, 1, 1, 2, 3));
+    EXPECT_EQ(TImportDateParser(QLocale(QLocale::German, QLocale::Germany)).Parse(u"1.1.2024  1:2:3"),
+              at(2024, 1, 1, 1, 2, 3));
 }
 
 struct RowCase

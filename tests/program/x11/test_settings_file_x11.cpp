@@ -1,6 +1,6 @@
 // The program on the X display, started and ended as a user does it: a start
 // and an exit that change no setting leave the settings file as it was.
-#include "ProgramTestSupport.h"
+#include "program/ProgramTestSupport.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
