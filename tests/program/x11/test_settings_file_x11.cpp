@@ -42,9 +42,10 @@ void startAndExit(ProgramSandbox& box)
 
 // The desktop calendar goes up on the display at the start and the
 // background comes back at the exit; neither is a setting. The first start
-// writes the first-run defaults and the second what the first left to it
-// (the next tip); from then on the file stays as it is: its bytes, and its
-// inode and time stamp (it is not even written again unchanged).
+// writes the first-run defaults and the second what the first left to it;
+// from then on, with the tip of the day off, the file stays as it is: its
+// bytes, and its inode and time stamp (it is not even written again
+// unchanged).
 TEST(SettingsFileX11, AStartAndExitThatChangeNoSettingLeaveTheFileUntouched)
 {
     ProgramSandbox box;
@@ -54,6 +55,12 @@ TEST(SettingsFileX11, AStartAndExitThatChangeNoSettingLeaveTheFileUntouched)
         startAndExit(box);
         if (HasFatalFailure()) return;
     }
+    // The tip of the day, shown at every start, moves on to the next tip when
+    // it closes: a setting that changes. It is switched off, as a user may.
+    QByteArray settings = testsupport::readFile(box.settingsPath());
+    ASSERT_TRUE(settings.contains("\"ShowTips\"=dword:00000001\n"));
+    settings.replace("\"ShowTips\"=dword:00000001\n", "\"ShowTips\"=dword:00000000\n");
+    ASSERT_TRUE(testsupport::writeFile(box.settingsPath(), settings));
     const FileState before = stateOf(box.settingsPath());
     ASSERT_FALSE(before.bytes.isEmpty());
     for (int run = 0; run < 2; ++run) {
