@@ -19,6 +19,11 @@
 // first import after starting the program is), and times its one import
 // beside a run of the tool.
 //
+// The file is the program's own export in the locale the program runs in:
+// the benchmark runs itself once for each locale the program writes dates
+// for (LANG set, the locale the program then takes from the system), and
+// ends with each locale's medians side by side.
+//
 // BM_ImportWizardAgainstSqlite3 is what the user waits for: the program
 // started (main window, desktop calendar) over an empty calendar, the wizard
 // led through its steps to the mapping, then Import pressed until the wizard
@@ -74,8 +79,16 @@ const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "
 
 QString csvPath() { return folder + "/entries.csv"; }
 
-// The CSV the export writes (windows-1252, US dates), a tenth of the rows
-// with a note of a few lines.
+// The locales, as LANG gives them, that the program writes dates in: month
+// names (C), a 12-hour clock (en_US), day first with slashes (en_GB), with
+// dots (de_DE, ru_RU).
+const char* const Locales[] = {"C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"};
+// Set in the environment of the run for one locale: that locale's name.
+constexpr const char* LocaleVariable = "MORVANTA_BENCH_IMPORT_LOCALE";
+
+// The CSV the export writes in the system's locale and its code page (the
+// whole file in UTF-8 where the page lacks a character, as the export
+// does), a tenth of the rows with a note of a few lines.
 void makeCsv()
 {
     std::vector<TExportRow> rows;
@@ -98,7 +111,9 @@ void makeCsv()
         rows.push_back(std::move(row));
     }
     const QStringList columns{"ID", "Title", "BeginDate", "EndDate", "Completion", "Repeat", "Description"};
-    const QByteArray bytes = EncodeToCodePage(BuildCsvText(columns, rows), "windows-1252");
+    bool lost = false;
+    QByteArray bytes = EncodeToCodePage(BuildCsvText(columns, rows), AnsiCodePage(), &lost);
+    if (lost) bytes = BuildCsvFile(columns, rows, "UTF-8");
     QFile file(csvPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write the CSV file\n");
@@ -152,7 +167,7 @@ Run importOnce()
     QElapsedTimer timer;
     timer.start();
     Database db = Database::Open(path);
-    const TCsvTable table = ReadCsvFile(csvPath(), u',', "windows-1252");
+    const TCsvTable table = ReadCsvFile(csvPath(), u',', AnsiCodePage());
     const TImportOutcome outcome = ImportTextRows(db, table, mapping, TImportTexts{});
     db.Close();
     Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
@@ -363,12 +378,58 @@ BENCHMARK(BM_ImportWizardAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMill
 int freshProcessMain(int argc, char** argv)
 {
     QApplication app(argc, argv); // notes are built as text documents
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     folder = qEnvironmentVariable(FreshRunVariable);
     const Run run = importOnce();
     if (run.seconds < 0) return 1;
     PrintFreshRun(run.seconds, run.cpuSeconds);
     return 0;
+}
+
+// Runs this program once for each locale, with the same arguments, and
+// gathers the medians each run prints on its lines starting "locale ".
+int runEveryLocale(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    QStringList summary;
+    int status = 0;
+    for (const char* locale : Locales) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : environment.keys())
+            if (name.startsWith("LC_")) environment.remove(name);
+        environment.insert("LANG", locale);
+        environment.insert(LocaleVariable, locale);
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), arguments);
+        run.waitForFinished(-1);
+        const QByteArray out = run.readAllStandardOutput();
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        std::fflush(stdout);
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("locale ")) summary << QString::fromUtf8(line);
+        if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) status = 1;
+    }
+    std::printf("\nMedians in every locale (ms), %d rows:\n%s\n", RowCount, qPrintable(summary.join('\n')));
+    return status;
+}
+
+// One locale's medians on one line, for runEveryLocale.
+void printLocaleSummary()
+{
+    const RunLog& log = RunLog::Instance();
+    const QString locale = qEnvironmentVariable(LocaleVariable);
+    auto both = [&](const std::string& ours, const std::string& theirs) {
+        const double a = log.Median(ours), b = log.Median(theirs);
+        return QStringLiteral("%1 %2 against %3 (%4x)")
+            .arg(QString::fromStdString(ours))
+            .arg(a * 1e3, 0, 'f', 0)
+            .arg(b * 1e3, 0, 'f', 0)
+            .arg(b > 0 ? a / b : 0.0, 0, 'f', 2);
+    };
+    std::printf("locale %-12s wizard: %s; in process: %s\n", qPrintable(locale), qPrintable(both(Wizard, CliWizard)),
+                qPrintable(both(Ours, Cli1)));
 }
 
 } // namespace
@@ -379,8 +440,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
+    if (qEnvironmentVariableIsEmpty(LocaleVariable)) return runEveryLocale(argc, argv);
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::printf("\n=== %s: dates as %s ===\n", qPrintable(qEnvironmentVariable(LocaleVariable)),
+                qPrintable(ExportDateTimeText(TDateTime::FromDateTime(2024, 1, 2, 8, 30))));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -393,6 +456,7 @@ int main(int argc, char** argv)
     if (!pairedRatios.empty() || !pairedFreshRatios.empty())
         std::printf("median of the paired ratios to sqlite3 .import: in process %.2f, fresh process %.2f\n",
                     Median(pairedRatios), Median(pairedFreshRatios));
+    printLocaleSummary();
     benchmark::Shutdown();
     workDir.reset();
     return 0;

@@ -1,10 +1,12 @@
 // The start and the exit of the program as the user waits for them, with its
 // usual settings file and with one of 50 MB (a key of long values beside the
 // program's own, as another program may leave it), against a copy of that file
-// by cp. The program runs as a process of its own on Qt's offscreen platform,
-// in a folder and settings folder of its own:
-//  - start: from starting the process to its answering at its instance socket,
-//    which it opens once its windows are made and the event loop is reached;
+// by cp. The program runs as a process of its own on an X display of its own
+// (Xvfb, started here) under a window manager (openbox), in a folder and
+// settings folder of its own, and puts its wallpaper on that display's root
+// window as on a desktop:
+//  - start: from starting the process to its main window being shown (mapped
+//    and viewable, as the window manager reports its client windows);
 //  - exit: from the exit message (the one an outside program sends, which runs
 //    the exit command) to the end of the process.
 // Every run starts and ends the program with each settings file and copies the
@@ -41,6 +43,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using benchsupport::RunLog;
@@ -69,6 +74,7 @@ public:
     QString settings() const { return m_root.path() + "/config/Velmora/registry.reg"; }
     QString socket() const { return m_root.path() + "/run/" + InstanceSocketName; }
     QString path(const QString& name) const { return m_root.path() + "/" + name; }
+    void setDisplay(const QString& display) { m_display = display; }
 
     QProcessEnvironment environment() const
     {
@@ -76,7 +82,8 @@ public:
         env.insert("MORVANTA_HOME", home());
         env.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
         env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", m_display);
         env.insert("MORVANTA_SHARE", MORVANTA_BENCH_SHARE);
         // Message boxes are answered at once (and written here) instead of waiting.
         env.insert("MORVANTA_TEST_MESSAGE_LOG", m_root.path() + "/messages.log");
@@ -85,11 +92,134 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QString m_display;
 };
+
+// An X display of our own with a window manager on it, for as long as the
+// benchmark runs; both end with it.
+class XSession
+{
+public:
+    bool Start()
+    {
+        // Xvfb picks a free display and tells its number.
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+        if (!m_server.waitForStarted(10000)) return false;
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000)) number += m_server.readAllStandardOutput();
+        number = number.trimmed();
+        if (number.isEmpty()) return false;
+        m_display = ":" + QString::fromLatin1(number);
+        m_x = XOpenDisplay(m_display.toLatin1().constData());
+        if (!m_x) return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        m_manager.setProcessEnvironment(env);
+        m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_manager.start("openbox", {"--sm-disable"});
+        if (!m_manager.waitForStarted(10000)) return false;
+        // The manager is up once it names itself on the root window.
+        const auto started = Clock::now();
+        while (!rootProperty("_NET_SUPPORTING_WM_CHECK", XA_WINDOW)) {
+            if (secondsSince(started) > 30) return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    ~XSession() { Stop(); }
+    void Stop()
+    {
+        if (m_x) XCloseDisplay(m_x);
+        m_x = nullptr;
+        for (QProcess* p : {&m_manager, &m_server}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+    QString DisplayName() const { return m_display; }
+
+    // Whether a window of process pid titled `title` is shown: one of the
+    // window manager's client windows, mapped and viewable.
+    bool Shown(qint64 pid, const QByteArray& title)
+    {
+        std::vector<Window> clients;
+        if (!windowList(DefaultRootWindow(m_x), "_NET_CLIENT_LIST", clients)) return false;
+        for (const Window w : clients) {
+            std::vector<Window> pids;
+            if (!cardinals(w, "_NET_WM_PID", pids) || pids.empty() || qint64(pids[0]) != pid) continue;
+            if (utf8(w, "_NET_WM_NAME") != title) continue;
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable) return true;
+        }
+        return false;
+    }
+
+private:
+    bool rootProperty(const char* name, Atom type)
+    {
+        std::vector<Window> values;
+        return property(DefaultRootWindow(m_x), name, type, values) && !values.empty();
+    }
+    bool windowList(Window w, const char* name, std::vector<Window>& out) { return property(w, name, XA_WINDOW, out); }
+    bool cardinals(Window w, const char* name, std::vector<Window>& out) { return property(w, name, XA_CARDINAL, out); }
+    // A property of 32-bit items (Xlib hands them as longs).
+    bool property(Window w, const char* name, Atom type, std::vector<Window>& out)
+    {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_x, w, XInternAtom(m_x, name, False), 0, 1 << 16, False, type, &actual, &format,
+                               &count, &after, &data) != Success)
+            return false;
+        const bool ok = data && actual == type && format == 32;
+        if (ok) out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        if (data) XFree(data);
+        return ok;
+    }
+    QByteArray utf8(Window w, const char* name)
+    {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom utf8String = XInternAtom(m_x, "UTF8_STRING", False);
+        if (XGetWindowProperty(m_x, w, XInternAtom(m_x, name, False), 0, 1024, False, utf8String, &actual, &format,
+                               &count, &after, &data) != Success)
+            return {};
+        QByteArray text = data && format == 8 ? QByteArray(reinterpret_cast<const char*>(data), qsizetype(count))
+                                              : QByteArray();
+        if (data) XFree(data);
+        return text;
+    }
+
+    QProcess m_server, m_manager;
+    QString m_display;
+    Display* m_x = nullptr;
+};
+
+XSession& xsession()
+{
+    static XSession session;
+    static const bool started = [] {
+        if (!session.Start()) {
+            std::fprintf(stderr, "Xvfb and openbox did not start\n");
+            std::exit(1);
+        }
+        return true;
+    }();
+    (void)started;
+    return session;
+}
 
 Sandbox& sandbox()
 {
     static Sandbox box;
+    box.setDisplay(xsession().DisplayName());
     return box;
 }
 
@@ -113,8 +243,10 @@ struct StartAndExit
     bool ok = false;
 };
 
-// One start of the program and its exit.
-StartAndExit runProgram()
+// One start of the program and its exit. The first start (which opens the
+// first-run options) is waited for at its instance socket, every other until
+// its main window is shown.
+StartAndExit runProgram(bool untilShown = true)
 {
     Sandbox& box = sandbox();
     QProcess program;
@@ -125,11 +257,17 @@ StartAndExit runProgram()
     program.start(MORVANTA_BENCH_BINARY, {});
     if (!program.waitForStarted(60000)) return times;
     // Polled every millisecond: a finer wait would only load the machine.
-    while (!answers(box.socket())) {
+    const qint64 pid = program.processId();
+    while (untilShown ? !xsession().Shown(pid, "Morvanta") : !answers(box.socket())) {
         if (program.state() != QProcess::Running || secondsSince(started) > 300) return times;
         QThread::msleep(1);
     }
     times.start = secondsSince(started);
+    // The instance socket opens before the main window is shown.
+    while (!answers(box.socket())) {
+        if (program.state() != QProcess::Running || secondsSince(started) > 300) return times;
+        QThread::msleep(1);
+    }
     const auto exiting = Clock::now();
     if (SingleInstance::SendMessageTo(box.socket(), ExitProgramMessage) != SingleInstance::SendResult::Delivered)
         return times;
@@ -154,7 +292,7 @@ const SettingsFiles& settingsFiles()
 {
     static const SettingsFiles files = [] {
         SettingsFiles f;
-        if (!runProgram().ok) {
+        if (!runProgram(false).ok) {
             std::fprintf(stderr, "the first start failed\n");
             std::exit(1);
         }
@@ -235,7 +373,9 @@ BENCHMARK(BM_StartAndExitInTurns)->Iterations(Runs)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (!benchsupport::RunInterleaved(argc, argv)) return 1;
+    const bool ran = benchsupport::RunInterleaved(argc, argv);
+    xsession().Stop();
+    if (!ran) return 1;
     RunLog& log = RunLog::Instance();
     if (log.Median("start, 50 MB settings") <= 0) return 0;
     log.Report({{"start, 50 MB settings", "start, usual settings"},

@@ -74,14 +74,41 @@ QString ReadCalendarOption(const QString& name)
     }
 }
 
+// The mark that the calendar is up is a file of its own in the program
+// folder, beside the wallpaper it speaks of: it is set at every start and
+// cleared at every exit, and in the settings that rewrote the whole settings
+// file twice a run, however large it is.
+QString CalendarUpMarkPath() { return ProgramFolder::FilePath(CalendarUpValue); }
+
+// An older run kept the mark in the calendar options.
+bool CalendarUpInSettings()
+{
+    try {
+        TRegistry reg;
+        return reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)) && reg.ValueExists(CalendarUpValue) &&
+               reg.ReadBool(CalendarUpValue);
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
 void RecordCalendarUp(bool up)
 {
-    if (WallpaperCalendarLeftUp() == up) return; // the settings file is rewritten only on a change
-    RunSettingsSaver([up] {
-        TRegistry reg;
-        OpenSettingsKey(reg, CalendarOptionsSubKey);
-        reg.WriteBool(CalendarUpValue, up);
-    });
+    const QString mark = CalendarUpMarkPath();
+    if (up) {
+        QFile file(mark);
+        if (!QFileInfo::exists(mark) && !file.open(QIODevice::WriteOnly))
+            qWarning("Cannot write %s: %s", qPrintable(mark), qPrintable(file.errorString()));
+        return;
+    }
+    if (QFileInfo::exists(mark) && !QFile::remove(mark)) qWarning("Cannot remove %s", qPrintable(mark));
+    // Cleared where an older run left it (only then is the file written).
+    if (CalendarUpInSettings())
+        RunSettingsSaver([] {
+            TRegistry reg;
+            OpenSettingsKey(reg, CalendarOptionsSubKey);
+            reg.WriteBool(CalendarUpValue, false);
+        });
 }
 
 // Before our picture goes up: what of the user's it overwrites, saved only
@@ -269,16 +296,7 @@ bool IsWholeDesktopBackground(const QString& path, int position)
     return !desktop.isEmpty() && QImageReader(path).size() == desktop.size();
 }
 
-bool WallpaperCalendarLeftUp()
-{
-    try {
-        TRegistry reg;
-        return reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)) && reg.ValueExists(CalendarUpValue) &&
-               reg.ReadBool(CalendarUpValue);
-    } catch (const ERegistryException&) {
-        return false;
-    }
-}
+bool WallpaperCalendarLeftUp() { return QFileInfo::exists(CalendarUpMarkPath()) || CalendarUpInSettings(); }
 
 bool SaveWallpaperBitmap(const QImage& picture, const QString& path, QString* error)
 {

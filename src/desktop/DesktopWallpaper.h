@@ -97,8 +97,9 @@ bool IsWholeDesktopBackground(const QString& path, int position);
 bool ProgramWallpaperInstalled();
 
 // Whether the wallpaper we installed last carries the calendar: set before a
-// calendar goes up and cleared when the background goes up alone, in the
-// calendar options as "WallpaperHasCalendar". Still set at start-up, it tells
+// calendar goes up and cleared when the background goes up alone, as the
+// file "WallpaperHasCalendar" in the program folder (older runs kept it in
+// the calendar options under that name). Still set at start-up, it tells
 // that the last run ended without putting the background back (it was killed
 // or crashed), so its bitmap is never taken for a background.
 bool WallpaperCalendarLeftUp();

@@ -19,7 +19,9 @@ using Token = TImportDateParser::Token;
 bool isBlankChar(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F); }
 
 // Cuts a Qt date or time format into the tokens the parser matches.
-std::vector<Token> tokenize(const QString& format, bool& numeric)
+// `numeric` becomes false for a format with a token they cannot read, `names`
+// true for one with month names.
+std::vector<Token> tokenize(const QString& format, bool& numeric, bool& names)
 {
     std::vector<Token> tokens;
     const bool hasAmPm = format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
@@ -57,8 +59,14 @@ std::vector<Token> tokenize(const QString& format, bool& numeric)
             else tokens.push_back({Token::Other, 0, {}});
             break;
         case u'M':
-            if (count <= 2) tokens.push_back({Token::Month, 2, {}});
-            else tokens.push_back({Token::Other, 0, {}});
+            if (count <= 2) {
+                tokens.push_back({Token::Month, 2, {}});
+            } else if (count <= 4) {
+                tokens.push_back({Token::MonthName, 0, {}, count == 3 ? QLocale::ShortFormat : QLocale::LongFormat});
+                names = true;
+            } else {
+                tokens.push_back({Token::Other, 0, {}});
+            }
             break;
         case u'y': tokens.push_back({Token::Year, 4, {}}); break;
         case u'H': tokens.push_back({Token::Hour, 2, {}}); break;
@@ -177,14 +185,39 @@ void finish(Transaction& transaction, TImportOutcome& outcome)
 // --- Dates -------------------------------------------------------------------
 
 TImportDateParser::TImportDateParser(const QLocale& locale)
-    : m_locale(locale), m_dateFormat(ExportDateFormat(locale))
+    : m_locale(locale), m_dateFormat(ExportDateFormat(locale)), m_am(locale.amText()), m_pm(locale.pmText())
 {
     m_timeFormats << ExportTimeFormat(locale);
     QString shortTime = locale.timeFormat(QLocale::ShortFormat);
     shortTime.replace(QChar(0x202F), QLatin1Char(' '));
     if (!m_timeFormats.contains(shortTime)) m_timeFormats << shortTime;
-    m_date = tokenize(m_dateFormat, m_numeric);
-    for (const QString& format : m_timeFormats) m_times.push_back(tokenize(format, m_numeric));
+    m_date = tokenize(m_dateFormat, m_numeric, m_names);
+    for (const QString& format : m_timeFormats) m_times.push_back(tokenize(format, m_numeric, m_names));
+    if (m_names) {
+        for (int month = 1; month <= 12; ++month) {
+            m_shortMonths.inDate[size_t(month - 1)] = locale.monthName(month, QLocale::ShortFormat);
+            m_shortMonths.standalone[size_t(month - 1)] = locale.standaloneMonthName(month, QLocale::ShortFormat);
+            m_longMonths.inDate[size_t(month - 1)] = locale.monthName(month, QLocale::LongFormat);
+            m_longMonths.standalone[size_t(month - 1)] = locale.standaloneMonthName(month, QLocale::LongFormat);
+        }
+    }
+}
+
+int TImportDateParser::matchMonthName(QStringView text, QLocale::FormatType form, qsizetype& length) const
+{
+    const MonthNames& names = form == QLocale::ShortFormat ? m_shortMonths : m_longMonths;
+    int found = 0;
+    length = 0;
+    for (const std::array<QString, 12>* list : {&names.inDate, &names.standalone}) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            const QString& name = (*list)[i];
+            if (name.size() > length && text.startsWith(name, Qt::CaseInsensitive)) {
+                found = int(i) + 1;
+                length = name.size();
+            }
+        }
+    }
+    return found;
 }
 
 bool TImportDateParser::match(const std::vector<Token>& tokens, QStringView text, qsizetype& pos, Parts& parts) const
@@ -196,18 +229,24 @@ bool TImportDateParser::match(const std::vector<Token>& tokens, QStringView text
             while (pos < text.size() && isBlankChar(text[pos])) ++pos;
             break;
         case Token::Literal:
-            if (!text.mid(pos).startsWith(token.text, Qt::CaseInsensitive)) return false;
+            if (!text.sliced(pos).startsWith(token.text, Qt::CaseInsensitive)) return false;
             pos += token.text.size();
             break;
+        case Token::MonthName: {
+            qsizetype length = 0;
+            parts.month = matchMonthName(text.sliced(pos), token.nameForm, length);
+            if (parts.month == 0) return false;
+            pos += length;
+            break;
+        }
         case Token::AmPm: {
-            const QStringView rest = text.mid(pos);
-            const QString am = m_locale.amText(), pm = m_locale.pmText();
-            if (!am.isEmpty() && rest.startsWith(am, Qt::CaseInsensitive)) {
+            const QStringView rest = text.sliced(pos);
+            if (!m_am.isEmpty() && rest.startsWith(m_am, Qt::CaseInsensitive)) {
                 parts.ampm = 0;
-                pos += am.size();
-            } else if (!pm.isEmpty() && rest.startsWith(pm, Qt::CaseInsensitive)) {
+                pos += m_am.size();
+            } else if (!m_pm.isEmpty() && rest.startsWith(m_pm, Qt::CaseInsensitive)) {
                 parts.ampm = 1;
-                pos += pm.size();
+                pos += m_pm.size();
             } else {
                 return false;
             }
@@ -280,6 +319,28 @@ int64_t timeOfDayMs(const Parts& parts)
 
 } // namespace
 
+std::optional<TDateTime> TImportDateParser::ParseByLocale(QStringView text, bool& timed) const
+{
+    const QString whole = text.toString();
+    QDate date = m_locale.toDate(whole, m_dateFormat);
+    QTime time(0, 0);
+    if (!date.isValid()) {
+        for (const QString& format : m_timeFormats) {
+            const QDateTime both = m_locale.toDateTime(whole, m_dateFormat + QLatin1Char(' ') + format);
+            if (both.isValid()) {
+                date = both.date();
+                time = both.time();
+                timed = true;
+                break;
+            }
+        }
+    }
+    if (!date.isValid()) return std::nullopt;
+    const std::optional<TDateTime> day = TDateTime::TryFromDate(date.year(), date.month(), date.day());
+    if (!day) return std::nullopt;
+    return day->AddMs(time.msecsSinceStartOfDay());
+}
+
 std::optional<TDateTime> TImportDateParser::Parse(QStringView text, bool* hasTime) const
 {
     if (hasTime) *hasTime = false;
@@ -291,39 +352,25 @@ std::optional<TDateTime> TImportDateParser::Parse(QStringView text, bool* hasTim
     if (m_numeric) {
         Parts parts;
         qsizetype pos = 0;
-        if (!match(m_date, text, pos, parts)) return std::nullopt;
-        if (pos < text.size()) {
-            if (!isBlankChar(text[pos])) return std::nullopt;
+        bool read = match(m_date, text, pos, parts);
+        if (read && pos < text.size()) {
+            read = isBlankChar(text[pos]);
             while (pos < text.size() && isBlankChar(text[pos])) ++pos;
-            if (!matchTime(text, pos, parts)) return std::nullopt;
-            timed = true;
+            read = read && matchTime(text, pos, parts);
+            timed = read;
         }
-        if (!normaliseTime(parts)) return std::nullopt;
-        const std::optional<TDateTime> day = TDateTime::TryFromDate(parts.year, parts.month, parts.day);
-        if (!day) return std::nullopt;
-        result = day->AddMs(timeOfDayMs(parts));
-    } else {
-        // Month or day names: the locale reads them.
-        const QString whole = text.toString();
-        QDate date = m_locale.toDate(whole, m_dateFormat);
-        QTime time(0, 0);
-        if (!date.isValid()) {
-            for (const QString& format : m_timeFormats) {
-                const QDateTime both = m_locale.toDateTime(whole, m_dateFormat + QLatin1Char(' ') + format);
-                if (both.isValid()) {
-                    date = both.date();
-                    time = both.time();
-                    timed = true;
-                    break;
-                }
-            }
+        if (read && normaliseTime(parts)) {
+            if (const std::optional<TDateTime> day = TDateTime::TryFromDate(parts.year, parts.month, parts.day))
+                result = day->AddMs(timeOfDayMs(parts));
         }
-        if (!date.isValid()) return std::nullopt;
-        const std::optional<TDateTime> day = TDateTime::TryFromDate(date.year(), date.month(), date.day());
-        if (!day) return std::nullopt;
-        result = day->AddMs(time.msecsSinceStartOfDay());
     }
-    if (result->DayIndex() <= TDateTime::MinDay) return std::nullopt; // the "no date" value
+    // What the tokens did not read in a form with names may still be a date
+    // to the locale's parser.
+    if (!result && (!m_numeric || m_names)) {
+        timed = false;
+        result = ParseByLocale(text, timed);
+    }
+    if (!result || result->DayIndex() <= TDateTime::MinDay) return std::nullopt; // the "no date" value
     if (hasTime) *hasTime = timed;
     return result;
 }
@@ -338,7 +385,7 @@ std::optional<int64_t> TImportDateParser::ParseTime(QStringView text) const
         return timeOfDayMs(parts);
     }
     if (m_numeric) return std::nullopt;
-    // Formats with names the parser does not read: the locale does.
+    // Formats with parts the tokens do not read: the locale reads them.
     for (const QString& format : m_timeFormats) {
         const QTime time = m_locale.toTime(text.toString(), format);
         if (time.isValid()) return time.msecsSinceStartOfDay();

@@ -25,6 +25,14 @@ class Database;
 
 // Dates as the CSV export writes them: the locale's short date with a
 // four-digit year, optionally a blank and the locale's long (or short) time.
+// Everything the locale gives (formats, month names, the AM and PM texts) is
+// read once, when the parser is made: asked of the system's locale, each
+// costs a query of the system, and an import reads many thousands of dates.
+// The digits and names are read by hand and the date made without a time
+// zone (local wall-clock time). Only a format with parts that are not read so
+// (day names) leaves a text to the locale's own parser, as does a text with
+// month names that is not in the exact form (the locale's parser is more
+// lenient there).
 class TImportDateParser
 {
 public:
@@ -39,10 +47,11 @@ public:
 
     struct Token
     {
-        enum Kind { Day, Month, Year, Hour, Hour12, Minute, Second, Msec, AmPm, Blank, Literal, Other };
+        enum Kind { Day, Month, MonthName, Year, Hour, Hour12, Minute, Second, Msec, AmPm, Blank, Literal, Other };
         Kind kind = Literal;
         int maxDigits = 0;
         QString text; // a literal
+        QLocale::FormatType nameForm = QLocale::ShortFormat; // a month name: MMM short, MMMM long
     };
 
 private:
@@ -54,13 +63,29 @@ private:
     bool match(const std::vector<Token>& tokens, QStringView text, qsizetype& pos, Parts& parts) const;
     // The time formats matched at `pos` up to the end of the text.
     bool matchTime(QStringView text, qsizetype pos, Parts& parts) const;
+    // The month whose name (in the form asked for) starts the text: the
+    // longest such name; 0 for none.
+    int matchMonthName(QStringView text, QLocale::FormatType form, qsizetype& length) const;
+    // The locale's own parser, for what the formats' tokens cannot read.
+    std::optional<TDateTime> ParseByLocale(QStringView text, bool& timed) const;
+
+    // The month names in both forms, in the grammatical form the locale
+    // writes in a date and the one that stands alone (they differ in some
+    // languages); [0] is January.
+    struct MonthNames
+    {
+        std::array<QString, 12> inDate, standalone;
+    };
 
     QLocale m_locale;
     QString m_dateFormat;
     QStringList m_timeFormats;
     std::vector<Token> m_date;
     std::vector<std::vector<Token>> m_times;
-    bool m_numeric = true; // every token is one the fast path reads
+    MonthNames m_shortMonths, m_longMonths;
+    QString m_am, m_pm;
+    bool m_numeric = true; // every token is one the tokens read (no Other)
+    bool m_names = false;  // a format has month names
 };
 
 // The five destinations of the field mapping, in the wizard's order.

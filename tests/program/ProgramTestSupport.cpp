@@ -148,7 +148,7 @@ QProcess* ProgramSandbox::start(const QStringList& arguments, const std::functio
     env.insert("MORVANTA_HOME", homePath());
     env.insert("XDG_CONFIG_HOME", configPath());
     env.insert("XDG_RUNTIME_DIR", m_root.path() + "/" + Runtime);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", m_platform);
     env.insert("MORVANTA_SHARE", testsupport::shareDir());
     env.insert("MORVANTA_TEST_EVENT_LOG", eventLogPath());
     env.insert("MORVANTA_TEST_MESSAGE_LOG", messageLogPath());

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the real program (MORVANTA_BINARY) as separate processes on a private
 // folder tree: its program folder, settings, runtime folder (where the instance
-// socket lives) and the logs its test hooks write, on Qt's offscreen platform.
+// socket lives) and the logs its test hooks write, on Qt's offscreen platform
+// unless told otherwise.
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -36,6 +37,10 @@ public:
     QString messageLogPath() const;
     QStringList shownMessages() const; // the texts of the boxes shown so far, in order
 
+    // The Qt platform the program starts on: "offscreen" unless told
+    // otherwise ("xcb": the X display of the environment).
+    void setPlatform(const QString& platform) { m_platform = platform; }
+
     // Fills the program folder from the shipped data, as a first start does.
     bool seedProgramFolder();
 
@@ -67,6 +72,7 @@ private:
     QTemporaryDir m_root;
     QList<QProcess*> m_processes;
     QProcessEnvironment m_variables;
+    QString m_platform = QStringLiteral("offscreen");
 };
 
 // Sanitizer reports (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer)

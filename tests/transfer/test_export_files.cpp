@@ -445,6 +445,58 @@ TEST_F(ExportTest, CsvKeepsEveryCharacterInTheCodePageOrInUtf8)
     }
 }
 
+// What the export writes in each locale the program runs in (the C locale
+// writes month names, en_US a 12-hour clock) reads back through the import in
+// that locale as the same dates and times.
+TEST_F(ExportTest, CsvDatesReadBackThroughTheImportInEveryLocale)
+{
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::English, QLocale::UnitedKingdom),
+                               QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Russian, QLocale::Russia)};
+    struct Span
+    {
+        TDateTime start, end;
+    };
+    // Every month (each name), midnight and noon on both clocks, the last
+    // second of a day and of a year, a leap day, an all-day entry.
+    std::vector<Span> spans;
+    for (int month = 1; month <= 12; ++month)
+        spans.push_back({At(2024, month, month + 1, month * 2 - 1, month * 4, month), At(2024, month, month + 1, 23, 59, 59)});
+    spans.push_back({At(2024, 2, 29, 0, 0, 1), At(2024, 2, 29, 12, 0, 0)});
+    spans.push_back({At(2023, 12, 31, 12, 30), At(2024, 1, 1)});
+    spans.push_back({At(2024, 6, 1), At(2024, 6, 3)});
+    for (const Span& span : spans) Insert({{"Title", QStringLiteral("entry")}, {"B_Date", span.start.ToDbText()}, {"End_Date", span.end.ToDbText()}});
+    Load();
+    const TImportMapping mapping{QStringList{"Title"}, QStringList{"BeginDate"}, QStringList{"EndDate"}, QStringList{},
+                                 QStringList{}};
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString target = home.path("Export/dates-" + locale.name() + ".csv");
+        ASSERT_TRUE(DatabasesEx->OpenExportTemplate());
+        TTextExportRequest request;
+        request.Target = target;
+        request.StartDay = At(2023, 12, 1);
+        request.EndDay = At(2024, 12, 31);
+        request.Locale = locale;
+        ExportToTextOrXml(request);
+        DatabasesEx->CloseExportTemplate();
+
+        const TCsvTable table = ReadCsvFile(target, u',', AnsiCodePage(locale));
+        ASSERT_EQ(table.Rows.size(), spans.size());
+        const TImportRowReader reader(table.Captions, mapping, locale);
+        std::vector<std::pair<TDateTime, TDateTime>> read, expected;
+        for (const TCsvRow row : table.Rows) {
+            const TImportEntry entry = reader.Read(row);
+            ASSERT_TRUE(entry.Valid) << row[1].toString().toStdString();
+            read.emplace_back(*entry.Start, *entry.End);
+        }
+        for (const Span& span : spans) expected.emplace_back(span.start, span.end);
+        std::sort(read.begin(), read.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(read, expected);
+    }
+}
+
 TEST_F(ExportTest, NoteLinesEachEndWithCrLf)
 {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -3,6 +3,7 @@
 // forms, and turning a row into an entry through the field mapping.
 #include "CsvTestSupport.h"
 #include "transfer/CsvReader.h"
+#include "transfer/ExportText.h"
 #include "transfer/ImportText.h"
 
 #include <QFile>
@@ -413,6 +414,8 @@ TEST(ImportDates, ReadsTheLocaleFormsWithFourDigitYears)
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale c = QLocale::c(); // the system's locale under LANG=C.UTF-8: month names
     const DateCase cases[] = {
         {"US date", us, "12/31/2016", at(2016, 12, 31)},
         {"US date and long time", us, "5/2/2024 9:00:15 AM", at(2024, 5, 2, 9, 0, 15)},
@@ -422,6 +425,15 @@ TEST(ImportDates, ReadsTheLocaleFormsWithFourDigitYears)
         {"surrounding blanks", us, "  5/2/2024  ", at(2024, 5, 2)},
         {"Russian", ru, "31.12.2016 10:00:00", at(2016, 12, 31, 10)},
         {"German", de, "01.02.2024", at(2024, 2, 1)},
+        {"British", gb, "02/01/2020 08:30:00", at(2020, 1, 2, 8, 30)},
+        {"C date and time", c, "2 Jan 2020 08:30:00", at(2020, 1, 2, 8, 30)},
+        {"C date", c, "31 Dec 2016", at(2016, 12, 31)},
+        {"C month in other letter case", c, "2 SEP 2024 23:59:59", at(2024, 9, 2, 23, 59, 59)},
+        {"C day with a leading zero", c, "02 May 2024", at(2024, 5, 2)},
+        {"C no such month", c, "2 Foo 2024", std::nullopt},
+        {"C month number", c, "2 5 2024", std::nullopt},
+        {"C no such day", c, "30 Feb 2024", std::nullopt},
+        {"C text after the time", c, "2 Jan 2020 08:30:00 x", std::nullopt},
         {"two-digit year", us, "5/2/24", std::nullopt},
         {"no such day", us, "2/30/2024", std::nullopt},
         {"month 13", us, "13/1/2024", std::nullopt},
@@ -440,7 +452,7 @@ TEST(ImportDates, ReadsTheLocaleFormsWithFourDigitYears)
 
 TEST(ImportDates, ReadsBackWhatTheExportWrites)
 {
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia),
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia),
                                   QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
                                   QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
         SCOPED_TRACE(locale.name().toStdString());
@@ -449,6 +461,44 @@ TEST(ImportDates, ReadsBackWhatTheExportWrites)
                                       at(2030, 1, 1, 12, 0, 1)})
             EXPECT_EQ(parser.Parse(ExportDateTimeText(value, locale)), value) << ExportDateTimeText(value, locale).toStdString();
     }
+}
+
+// Where the locale's format has month names, the parser reads by hand what
+// the locale's own parser reads, with the same result: the date and time for
+// each text it accepts, nothing where it accepts nothing.
+TEST(ImportDates, MonthNamesReadAsTheLocalesParserReadsThem)
+{
+    const QLocale c = QLocale::c();
+    const TImportDateParser parser(c);
+    const QString format = ExportDateFormat(c), timeFormat = ExportTimeFormat(c);
+    QStringList texts;
+    for (int month = 1; month <= 12; ++month) {
+        const QString name = c.monthName(month, QLocale::ShortFormat);
+        texts << QStringLiteral("7 %1 2024").arg(name) << QStringLiteral("31 %1 2023 23:59:59").arg(name)
+              << QStringLiteral("1 %1 1900 00:00:01").arg(name.toUpper()) << QStringLiteral("29 %1 2024").arg(name.toLower())
+              << QStringLiteral("15 %1 2024").arg(c.monthName(month, QLocale::LongFormat));
+    }
+    texts << "0 Jan 2024" << "32 Jan 2024" << "1 Jan 2024 24:00:00" << "1 Jan 2024 12:60:00" << "1 Jan 2024 10:00"
+          << "1Jan 2024" << "1 Ja 2024" << "1 Janu 2024" << "Jan 1 2024" << "1 Jan 12024" << "1 Jan 2024 10:00:00 PM"
+          << "1 Jan 2024 10:00:00.5";
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        std::optional<TDateTime> expected;
+        QDateTime both = c.toDateTime(text, format + ' ' + timeFormat);
+        if (const QDate date = c.toDate(text, format); date.isValid()) both = QDateTime(date, QTime(0, 0));
+        if (both.isValid())
+            expected = TDateTime::FromDateTime(both.date().year(), both.date().month(), both.date().day(),
+                                               both.time().hour(), both.time().minute(), both.time().second(),
+                                               both.time().msec());
+        EXPECT_EQ(parser.Parse(text), expected);
+    }
+    // Where it is more lenient than the locale's parser, it is as lenient as
+    // it always was with the numeric forms: runs of blanks, and single
+    // digits in the time.
+    EXPECT_EQ(parser.Parse(u"1  Jan  2024"), at(2024, 1, 1));
+    EXPECT_EQ(parser.Parse(u"1 Jan 2024 1:2:3"), at(2024, 1, 1, 1, 2, 3));
+    EXPECT_EQ(TImportDateParser(QLocale(QLocale::German, QLocale::Germany)).Parse(u"1.1.2024  1:2:3"),
+              at(2024, 1, 1, 1, 2, 3));
 }
 
 struct RowCase

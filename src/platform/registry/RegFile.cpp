@@ -1,5 +1,7 @@
 #include "platform/registry/RegFile.h"
 
+#include "platform/core/HugePages.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -557,7 +559,7 @@ public:
         std::vector<quint32> starts(kGroups + 1, 0);
         for (const quint64 hash : m_hashes) ++starts[(hash >> 48) + 1];
         for (size_t i = 1; i <= kGroups; ++i) starts[i] += starts[i - 1];
-        std::vector<quint64> sorted(m_hashes.size());
+        std::vector<quint64, THugePageAllocator<quint64>> sorted(m_hashes.size());
         std::vector<quint32> next(starts.begin(), starts.end() - 1);
         for (const quint64 hash : m_hashes) sorted[next[hash >> 48]++] = hash;
         for (size_t i = 0; i < kGroups; ++i) {
@@ -569,7 +571,8 @@ public:
     }
 
 private:
-    std::vector<quint64> m_hashes;
+    // A key of hundreds of thousands of values: megabytes of new memory.
+    std::vector<quint64, THugePageAllocator<quint64>> m_hashes;
 };
 
 // Walks the lines one after another without an index of them, so a file of
@@ -1188,6 +1191,17 @@ void FileText::append(const TextPiece& piece)
     m_ends.append(m_size);
 }
 
+bool FileText::operator==(const FileText& other) const
+{
+    if (other.m_size != m_size) return false;
+    qsizetype offset = 0;
+    for (const TextPiece& piece : other.m_pieces) {
+        if (!matches(offset, piece.bytes)) return false;
+        offset += piece.bytes.size();
+    }
+    return true;
+}
+
 QByteArray FileText::joined() const
 {
     if (m_pieces.size() == 1) return TextPiece(m_pieces.front()).take();
@@ -1206,7 +1220,10 @@ bool FileText::matches(qsizetype offset, QByteArrayView bytes) const
         const QByteArrayView piece = m_pieces[i].bytes;
         const qsizetype start = m_ends[i] - piece.size();
         const qsizetype n = std::min(bytes.size(), m_ends[i] - offset);
-        if (std::memcmp(piece.data() + (offset - start), bytes.data(), size_t(n)) != 0) return false;
+        // A key's text that was not written anew is the very bytes the file
+        // was read from: nothing to compare.
+        const char* const here = piece.data() + (offset - start);
+        if (here != bytes.data() && std::memcmp(here, bytes.data(), size_t(n)) != 0) return false;
         bytes = bytes.sliced(n);
         offset += n;
         ++i;

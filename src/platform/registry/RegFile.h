@@ -214,6 +214,7 @@ public:
     // Whether the text holds bytes at offset.
     bool matches(qsizetype offset, QByteArrayView bytes) const;
     bool operator==(QByteArrayView bytes) const { return bytes.size() == m_size && matches(0, bytes); }
+    bool operator==(const FileText& other) const;
 
 private:
     QList<TextPiece> m_pieces;

@@ -2,6 +2,7 @@
 
 #include "platform/registry/FileChangeWatch.h"
 #include "platform/registry/RegistryError.h"
+#include "platform/core/HugePages.h"
 #include "platform/core/PrivateFiles.h"
 
 #include <QDir>
@@ -54,6 +55,33 @@ bool sameContent(int fd, const RegFile::FileText& content, QByteArray& buffer)
         if (!content.matches(offset, QByteArrayView(buffer.constData(), n))) return false;
         offset += n;
     }
+}
+
+// The file's bytes, at most `limit` of them (-1: all), into one buffer of
+// its size: read straight into memory the kernel backs with huge pages where
+// it can, so a large file costs a few page faults instead of thousands (each
+// of which costs a second one in a virtual machine); it grows only when the
+// file grew meanwhile. False when a read fails.
+bool readWhole(QFile& file, qint64 limit, QByteArray& bytes)
+{
+    const qint64 size = limit >= 0 ? std::min(file.size(), limit) : file.size();
+    bytes = QByteArray(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized);
+    AdviseHugePages(bytes.data(), size_t(bytes.size()));
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (limit >= 0 && got >= limit) break;
+            bytes.resize(got + std::max<qint64>(got / 2, 1 << 16));
+        }
+        qint64 want = bytes.size() - got;
+        if (limit >= 0) want = std::min(want, limit - got);
+        const qint64 n = file.read(bytes.data() + got, want);
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    return file.error() == QFileDevice::NoError;
 }
 
 // Stamp::error of a path that is there but is neither a regular file nor a folder.
@@ -380,13 +408,13 @@ void RegistryHive::Refresh()
         return;
     }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return SetUnreadable(file.errorString());
     }
     const bool tooLarge = file.size() > RegFile::kMaxFile;
-    const QByteArray bytes = tooLarge ? file.read(RegFile::kMaxFile) : file.readAll();
-    if (file.error() != QFileDevice::NoError) return SetUnreadable(file.errorString());
+    QByteArray bytes;
+    if (!readWhole(file, tooLarge ? RegFile::kMaxFile : -1, bytes)) return SetUnreadable(file.errorString());
     m_recent = recent;
     if (hadFile && m_content == bytes) return; // changed back in between
     Load(bytes, tooLarge);
@@ -488,6 +516,12 @@ void RegistryHive::Save()
     // cp does: a single write of tens of megabytes was measured several times
     // slower than the same bytes in such blocks.
     const RegFile::FileText text = RegFile::SerialisePieces(m_root);
+    // Changes that end where they began (a list emptied and written again
+    // with the same items, a value set and set back) leave the file as it
+    // is: it is not touched, so its time stamp tells other readers nothing
+    // changed, and a large file costs no write. The file is the one just read
+    // under the lock; a damaged one still gets its copy and a clean rewrite.
+    if (!m_damaged && !m_unreadable && m_stamp.error == 0 && text == m_content) return;
     // Set before the file is replaced, so that nothing after it goes unseen.
     if (!m_watch) m_watch = std::make_unique<FileChangeWatch>(m_path);
     QSaveFile file(m_path);

@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +117,93 @@ TEST_F(RegistryBatch, SavesOnceAtTheEndOfTheOutermostBatch)
     writeValues(hive, 60, 63);
     EXPECT_EQ(hive.SaveCount(), 4u) << "outside a batch every write saves";
     EXPECT_EQ(namesOnDisk(), names(0, 63));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
+// A batch whose changes end where they began (a list emptied and written
+// again, a key deleted and made anew, a value set and set back) leaves the
+// file untouched: the same bytes, the same inode and time stamp. One that
+// ends elsewhere saves.
+TEST_F(RegistryBatch, ChangesThatEndWhereTheyBeganLeaveTheFileUntouched)
+{
+    RegistryHive hive;
+    writeValues(hive, 0, 5);
+    {
+        TRegistry reg(hive);
+        ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+        reg.WriteString("String0", "a");
+        reg.WriteString("String1", "b");
+    }
+    const quint64 saves = hive.SaveCount();
+    const QByteArray bytes = testsupport::readFile(hivePath());
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(hivePath()).constData(), &before), 0);
+    QThread::msleep(20); // a new time stamp would differ
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(TRegistry&)> change;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"list emptied and written again",
+         [](TRegistry& reg) {
+             ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+             reg.DeleteAllValues();
+             reg.WriteString("String0", "a");
+             reg.WriteString("String1", "b");
+         },
+         false},
+        {"key deleted and made anew",
+         [](TRegistry& reg) {
+             ASSERT_TRUE(reg.DeleteKey(kKey + "\\List"));
+             ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+             reg.WriteString("String0", "a");
+             reg.WriteString("String1", "b");
+         },
+         false},
+        {"value set and set back",
+         [](TRegistry& reg) {
+             ASSERT_TRUE(reg.OpenKey(kKey, true));
+             reg.WriteInteger(name(2), 99);
+             reg.WriteInteger(name(2), 2);
+         },
+         false},
+        {"list written in another order",
+         [](TRegistry& reg) {
+             ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+             reg.DeleteAllValues();
+             reg.WriteString("String1", "b");
+             reg.WriteString("String0", "a");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TRegistryBatch batch(hive);
+            TRegistry reg(hive);
+            c.change(reg);
+            batch.Commit();
+        }
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(hivePath()).constData(), &after), 0);
+        if (c.changes) {
+            EXPECT_EQ(hive.SaveCount(), saves + 1);
+            EXPECT_NE(testsupport::readFile(hivePath()), bytes);
+            continue;
+        }
+        EXPECT_EQ(hive.SaveCount(), saves);
+        EXPECT_EQ(testsupport::readFile(hivePath()), bytes);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        // What the batch left is what the file holds, for this process too.
+        TRegistry reg(hive);
+        ASSERT_TRUE(reg.OpenKey(kKey + "\\List", false));
+        EXPECT_EQ(reg.GetValueNames(), (QStringList{"String0", "String1"}));
+    }
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }
 
