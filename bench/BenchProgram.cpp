@@ -91,10 +91,13 @@ X11Session::X11Session()
                                                 QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                                                 QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
                                                 QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        server->waitForStarted(10000);
+        // It may warn first; the number comes on a line of its own.
         QByteArray said;
-        while (server->state() == QProcess::Running && !said.contains('\n') && server->waitForReadyRead(10000))
+        const auto named = [&] { return said.split('\n').contains(QByteArray::number(display)); };
+        while (server->state() == QProcess::Running && !named() && server->waitForReadyRead(10000))
             said += server->readAll();
-        if (said.trimmed().split('\n').contains(QByteArray::number(display))) {
+        if (named()) {
             m_server = server;
             m_display = QStringLiteral(":%1").arg(display);
             qputenv("DISPLAY", m_display.toLocal8Bit());

@@ -198,9 +198,10 @@ PrintRun recordsList(const Range& range)
     // The window appears during the click; its first paint is watched from then.
     QTimer watcher;
     watcher.setInterval(1);
+    bool watching = false; // the filter is not a child: the window deletes its children
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (PrintPreviewFrm1 && !seen.parent()) {
-            seen.setParent(PrintPreviewFrm1);
+        if (PrintPreviewFrm1 && !watching) {
+            watching = true;
             PrintPreviewFrm1->Editor()->viewport()->installEventFilter(&seen);
         }
     });
@@ -209,8 +210,8 @@ PrintRun recordsList(const Range& range)
     clock.start();
     dialog->okButton->click(); // the dialog's OK, as a click delivers it
     // Once the build has ended, the window shows and paints.
-    if (PrintPreviewFrm1 && !seen.parent()) {
-        seen.setParent(PrintPreviewFrm1);
+    if (PrintPreviewFrm1 && !watching) {
+        watching = true;
         PrintPreviewFrm1->Editor()->viewport()->installEventFilter(&seen);
     }
     const bool shown = waitFor([&] { return seen.painted; }, 120);
@@ -220,18 +221,18 @@ PrintRun recordsList(const Range& range)
     run.listLongest = gaps.Stop();
     delete dialog;
     DatabasesDM->CompactTemplates();
+    if (PrintPreviewFrm1) PrintPreviewFrm1->Editor()->viewport()->removeEventFilter(&seen);
     if (!shown || !PrintPreviewFrm1) return run;
-    seen.setParent(nullptr);
 
     // The preview, from its command until its pages have painted; it is then closed.
     PaintSeen previewSeen;
-    bool previewShown = false;
+    bool previewShown = false, previewWatching = false;
     QTimer previewWatch;
     previewWatch.setInterval(1);
     QObject::connect(&previewWatch, &QTimer::timeout, [&] {
         if (!PrintPreviewFrm2 || !PrintPreviewFrm2->isVisible()) return;
-        if (!previewSeen.parent()) {
-            previewSeen.setParent(PrintPreviewFrm2);
+        if (!previewWatching) {
+            previewWatching = true;
             for (QWidget* w : PrintPreviewFrm2->Preview()->findChildren<QWidget*>()) w->installEventFilter(&previewSeen);
             PrintPreviewFrm2->Preview()->update();
             return;
@@ -250,14 +251,13 @@ PrintRun recordsList(const Range& range)
     PrintPreviewFrm1->ShowPrintPreview();
     previewWatch.stop();
     run.previewLongest = gaps.Stop();
-    previewSeen.setParent(nullptr);
     delete PrintPreviewFrm1;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     run.ok = previewShown;
     return run;
 }
 
-// The wall calendar of the first month of the 30,000-row entries, printed to a PDF file.
+// The wall calendar of March 2031 (15 entries every day), printed to a PDF file.
 double wallCalendar()
 {
     if (!DatabasesDM->OpenTemplates()) return -1;
