@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 #include <memory>
 
@@ -72,6 +75,81 @@ void SettleEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+} // namespace benchprogram
+
+namespace benchprogram {
+
+X11Session::X11Session()
+{
+    // Xvfb names its display on its output once it accepts connections.
+    for (int display = 600 + int(QCoreApplication::applicationPid() % 300), tries = 0; tries < 30; ++display, ++tries) {
+        auto* server = new QProcess;
+        server->setProcessChannelMode(QProcess::MergedChannels);
+        server->start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"),
+                                                QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        server->waitForStarted(10000);
+        // It may warn first; the number comes on a line of its own.
+        QByteArray said;
+        const auto named = [&] { return said.split('\n').contains(QByteArray::number(display)); };
+        while (server->state() == QProcess::Running && !named() && server->waitForReadyRead(10000))
+            said += server->readAll();
+        if (named()) {
+            m_server = server;
+            m_display = QStringLiteral(":%1").arg(display);
+            qputenv("DISPLAY", m_display.toLocal8Bit());
+            m_manager = new QProcess;
+            m_manager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_manager->setStandardOutputFile(QProcess::nullDevice());
+            m_manager->start(QStringLiteral("openbox"), {});
+            m_ok = m_manager->waitForStarted(10000);
+            QThread::msleep(500); // the manager takes the display
+            return;
+        }
+        server->kill();
+        server->waitForFinished(3000);
+        delete server;
+    }
+}
+
+X11Session::~X11Session()
+{
+    for (QProcess* process : {m_manager, m_server}) {
+        if (!process) continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+}
+
+double TimeFreshProcessUntil(const char* variable, const QString& value, const QByteArray& mark)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QByteArray output;
+    double seconds = -1;
+    while (seconds < 0 && child.waitForReadyRead(120000)) {
+        output += child.readAllStandardOutput();
+        if (output.split('\n').contains(mark)) seconds = clock.nsecsElapsed() / 1e9;
+    }
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        return -1;
+    }
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? seconds : -1;
 }
 
 } // namespace benchprogram

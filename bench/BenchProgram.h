@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QProcess;
+
 namespace benchprogram {
 
 // Points MORVANTA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at folders under
@@ -35,5 +37,34 @@ bool LastMessageSaysCompleted();
 // Lets the events that are waiting run (paints, timers due), as the event
 // loop would once the user's click has been handled.
 void SettleEvents();
+
+} // namespace benchprogram
+
+namespace benchprogram {
+
+// An X display of the benchmark's own (Xvfb, 1920x1080) with a window
+// manager on it (openbox), DISPLAY pointing at it; both end with the object.
+class X11Session
+{
+public:
+    X11Session();
+    ~X11Session();
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+    bool Ok() const { return m_ok; }
+    QString Display() const { return m_display; }
+
+private:
+    bool m_ok = false;
+    QString m_display;
+    QProcess* m_server = nullptr;
+    QProcess* m_manager = nullptr;
+};
+
+// Starts this program again as a process of its own with `variable` set to
+// `value` (and the rest of this process's environment), and times it from
+// its start until it writes `mark` on a line of its own; the process is then
+// left to end. Seconds, or -1 when it ended or failed before.
+double TimeFreshProcessUntil(const char* variable, const QString& value, const QByteArray& mark);
 
 } // namespace benchprogram

@@ -15,14 +15,27 @@
 // range index is built then, as at start), and a later fill of the month.
 // The table at the end gives each size's first run and median against the
 // same figure over 1,000 entries.
+//
+// BM_StartToGridPainted: what the user waits for at start. The whole program
+// started as a process of its own on an X display of the benchmark's own
+// (Xvfb with openbox), over a calendar of 10,000 entries, timed from the
+// process's start until the main window's records grid has painted its rows;
+// beside sqlite3 reading every row of the same calendar file, taking turns.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
+#include "platform/database/Database.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -279,12 +292,122 @@ void BM_FirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 
+// --- The start, through the window ------------------------------------------
+
+constexpr int StartEntries = 10'000;
+constexpr const char* FreshStartVariable = "MORVANTA_BENCH_GRID_FRESH_START";
+const QByteArray PaintedMark = "grid-painted";
+const std::string StartSide = "start to the grid painted, 10,000 entries";
+const std::string SqliteSide = "sqlite3 reading every row of the calendar";
+
+std::unique_ptr<QTemporaryDir> startDir;
+
+// The program folder seeded by a first run, its calendar then given 10,000
+// entries: a tenth of them recurring, 40 of them today (the days the grid
+// shows at start), the rest within two years around it.
+bool prepareStart()
+{
+    startDir = std::make_unique<QTemporaryDir>();
+    benchprogram::UseFolders(startDir->path());
+    if (!benchprogram::FirstRun()) return false;
+    Database db = Database::Open(benchprogram::HomePath() + "/calendar.mrv");
+    Query insert = db.Prepare(QStringLiteral(
+        "INSERT INTO Calendar (Title, B_Date, End_Date, Repeat, Count_Val, Per_Type, Repeat_Count, Completion) "
+        "VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7)"));
+    std::mt19937 rng(20261216);
+    const QDate today = QDate::currentDate();
+    Transaction t(db);
+    for (int n = 0; n < StartEntries; ++n) {
+        const QDate day = n < 40 ? today : today.addDays(std::uniform_int_distribution<int>(-365, 365)(rng));
+        const QDateTime start(day, QTime(7 + n % 12, (n * 7) % 60));
+        const bool recurring = n % 10 == 0;
+        insert.Bind(1, QStringLiteral("Entry %1 for the meeting with the team").arg(n + 1))
+            .Bind(2, start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+            .Bind(3, start.addSecs(3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+            .Bind(4, recurring ? QStringLiteral("11") : QStringLiteral("0"))
+            .Bind(5, recurring ? QStringLiteral("1") : QStringLiteral("0"))
+            .Bind(6, recurring ? 10 : 0)
+            .Bind(7, n % 3 == 0 ? 100 : 0)
+            .Exec();
+    }
+    t.Commit();
+    return true;
+}
+
+// Notes the first paint of the records grid once it holds rows.
+class GridPaintWatch : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted)
+            if (auto* grid = qobject_cast<TRecordsGrid*>(watched->parent()))
+                if (watched == grid->viewport() && grid->RecordCount() > 0 && grid->isVisible()) painted = true;
+        return false;
+    }
+};
+
+// The fresh process: the whole program started as a user starts it; the
+// mark is written once the grid has painted its rows.
+int freshStartMain(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    benchprogram::UseFolders(qEnvironmentVariable(FreshStartVariable));
+    GridPaintWatch watch;
+    app.installEventFilter(&watch);
+    if (!benchprogram::Start()) return 1;
+    QElapsedTimer clock;
+    clock.start();
+    while (!watch.painted && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (!watch.painted) return 1;
+    std::printf("%s\n", PaintedMark.constData());
+    std::fflush(stdout);
+    benchprogram::Stop();
+    return 0;
+}
+
+double sqliteReadsEveryRow()
+{
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {benchprogram::HomePath() + "/calendar.mrv", QStringLiteral("SELECT * FROM Calendar;")});
+    const bool ok = sqlite.waitForFinished(60000) && sqlite.exitStatus() == QProcess::NormalExit && sqlite.exitCode() == 0;
+    return ok ? clock.nsecsElapsed() / 1e9 : -1;
+}
+
+void BM_StartToGridPainted(benchmark::State& state)
+{
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        state.SkipWithError("no X display (Xvfb and openbox)");
+        return;
+    }
+    benchsupport::RunInTurns(state, {{StartSide,
+                                      [] {
+                                          return benchprogram::TimeFreshProcessUntil(
+                                              FreshStartVariable, startDir->path(), PaintedMark);
+                                      }},
+                                     {SqliteSide, sqliteReadsEveryRow}});
+}
+BENCHMARK(BM_StartToGridPainted)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!qEnvironmentVariableIsEmpty(FreshStartVariable)) return freshStartMain(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    if (!prepareStart()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
     if (!benchsupport::RunInterleaved(argc, argv)) return 1;
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const int count : {10'000, LargeCount, 300'000, 1'000'000}) {
@@ -293,6 +416,7 @@ int main(int argc, char** argv)
                            "processor time of the " + firstFillName(SmallCount));
         pairs.emplace_back(fillName(count), fillName(SmallCount));
     }
+    pairs.emplace_back(StartSide, SqliteSide);
     benchsupport::RunLog& log = benchsupport::RunLog::Instance();
     log.Report(pairs);
     // The target: no faster growth than the entries' (300,000 within 4 times 100,000).

@@ -2,6 +2,8 @@
 
 #include "app/helpers/WindowPlacement.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -36,4 +38,25 @@ void PreferPdfWithoutPrinter(QPrinter& printer, const QString& fileBaseName)
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QDir(folder).filePath(fileBaseName + QStringLiteral(".pdf")));
+}
+
+int AnsweringSliceMs = 25;
+
+TAnsweringWork::TAnsweringWork() = default;
+
+void TAnsweringWork::Begin()
+{
+    m_cancelled = false;
+    m_running = true;
+    m_lastEvents = QDeadlineTimer::current().deadline();
+}
+
+bool TAnsweringWork::Tick()
+{
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (now - m_lastEvents >= AnsweringSliceMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_lastEvents = QDeadlineTimer::current().deadline();
+    }
+    return !m_cancelled;
 }

@@ -252,6 +252,13 @@ void TCalendarPrintFrm2::CentreOver(QWidget* window)
 
 void TCalendarPrintFrm2::done(int result)
 {
+    // Closing while a records list is built stops the build; the window goes
+    // once the build has let go of it.
+    if (m_work.Running()) {
+        m_work.Cancel();
+        m_closeAfterBuild = true;
+        return;
+    }
     FormClose();
     QDialog::done(result);
 }
@@ -403,7 +410,27 @@ void TCalendarPrintFrm2::printRecordsList()
     request.FieldCaptions = FieldCaptions;
     request.Progress = printProgress;
     request.Owner = parentWidget();
-    if (PrintRecordsList(request)) accept();
+    // The build keeps the program answering: the progress moves, Cancel
+    // stops it. Nothing else of the dialog takes input meanwhile.
+    const QPointer<TCalendarPrintFrm2> self = this;
+    request.KeepGoing = [self] { return self && self->m_work.Tick(); };
+    m_closeAfterBuild = false;
+    m_work.Begin();
+    const QList<QWidget*> settings{okButton, wallCalendarRadio, recordsListRadio, settingsStack};
+    for (QWidget* w : settings) w->setEnabled(false);
+    const bool shown = PrintRecordsList(request);
+    if (!self) return;
+    m_work.End();
+    for (QWidget* w : settings) w->setEnabled(true);
+    updateOkButton();
+    if (shown) {
+        accept();
+    } else if (m_closeAfterBuild) {
+        m_closeAfterBuild = false;
+        reject();
+    } else if (m_work.Cancelled()) {
+        printProgress->setValue(printProgress->minimum());
+    }
 }
 
 void RunPrintCommand(QWidget* mainWindow)

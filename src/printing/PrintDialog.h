@@ -6,6 +6,7 @@
 // which keeps the print-template database open around it.
 #include "app/frame/ModalActive.h"
 #include "app/look/WindowLook.h"
+#include "printing/PrintCommon.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -86,6 +87,10 @@ public:
     // Centres the window over `window` (the screen when null) when it shows.
     void CentreOver(QWidget* window);
 
+    // Whether a records list is being built; Cancel (and closing the window)
+    // then stops the build first.
+    bool Building() const { return m_work.Running(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,6 +102,8 @@ private:
     void FormClose();
     void printRecordsList();
 
+    TAnsweringWork m_work; // the records list being built
+    bool m_closeAfterBuild = false;
     QScrollArea* m_scroll = nullptr; // all but the buttons, scrolling on a low screen
     bool m_centre = false;
     QPointer<QWidget> m_centreOver;

@@ -64,6 +64,13 @@ QImage reportPicture(TReportPicture which)
     return drawnPicture(which);
 }
 
+// Between two steps of the build: the caller's chance to answer the user, and
+// to stop the build.
+void checkpoint(const TRecordsListRequest& request)
+{
+    if (request.KeepGoing && !request.KeepGoing()) throw TReportCancelled();
+}
+
 // --- CalendarPrint ---------------------------------------------------------
 
 struct TPrintRow
@@ -91,8 +98,8 @@ void bindVariant(Query& q, int index, const QVariant& v)
 
 // Empties CalendarPrint, fills it with the occurrences that touch the days
 // first..last, and reads it back in the grid's order.
-std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const QList<TGridSortItem>& sort,
-                                         QDate first, QDate last)
+std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const TRecordsListRequest& request,
+                                         const QList<TGridSortItem>& sort, QDate first, QDate last)
 {
     Database& templates = *src.Templates;
     emptyCalendarPrint(templates);
@@ -111,7 +118,9 @@ std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const
         "Category, Description, HasAttachment) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
     {
         Transaction transaction(templates);
+        int done = 0;
         for (const TSchedulerEvent* event : events) {
+            if (++done % 256 == 0) checkpoint(request);
             bool ok = false;
             const qint64 id = event->ResourceID().toLongLong(&ok);
             if (!ok) continue;
@@ -155,6 +164,7 @@ std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const
     const int completion = read.ColumnIndex(QStringLiteral("Completion"));
     const int description = read.ColumnIndex(QStringLiteral("Description"));
     while (read.Next()) {
+        if (rows.size() % 1024 == 1023) checkpoint(request);
         TPrintRow row;
         row.Title = read.Value(title).AsString();
         row.Begin = read.Value(begin).AsDateTime();
@@ -280,7 +290,9 @@ public:
 
     ~TReportBuilder()
     {
-        if (m_building) m_edit.endEditBlock();
+        if (!m_building) return;
+        m_edit.endEditBlock();
+        m_doc.setPageSize(m_pageSize);
     }
     TReportBuilder(const TReportBuilder&) = delete;
     TReportBuilder& operator=(const TReportBuilder&) = delete;
@@ -293,6 +305,11 @@ public:
     // (endingTable, tableStartingAt) and never asks a cursor for its table.
     void Clear()
     {
+        // Without a page size the document is not laid out while it grows;
+        // given back at the end, the whole report is laid out afresh, a
+        // step at a time between events (as a large file is in a window).
+        m_pageSize = m_doc.pageSize();
+        m_doc.setPageSize(QSizeF(0, 0));
         m_doc.clear();
         // The report is built in one go: no undo history for its thousands
         // of steps (switched on again when it is done).
@@ -309,6 +326,7 @@ public:
         if (!m_building) return;
         m_building = false;
         m_edit.endEditBlock();
+        m_doc.setPageSize(m_pageSize);
     }
 
     // The Header goes in without the emptiness test and with no paragraph
@@ -345,19 +363,23 @@ public:
 
     // The Details part once per row, `placed` called after each. The rows of
     // a part that is one table join the table that ends the report; they are
-    // added in one step, as a table's cells are counted again after every
-    // change to its rows.
+    // added a slice at a time, as a table's cells are counted again after
+    // every change to its rows.
     void PlaceDetails(const TPart& part, const std::vector<TPrintRow>& rows, const std::function<void()>& placed)
     {
+        constexpr size_t RowsPerSlice = 256;
         size_t next = 0;
         while (next < rows.size()) {
             QTextTable* last = part.SingleTable && part.HasContent && !m_doc.isEmpty() ? endingTable() : nullptr;
             if (last && sameLayout(*last, part)) {
-                const int base = last->rows();
-                last->appendRows(part.Rows * int(rows.size() - next));
-                for (int r = base; next < rows.size(); r += part.Rows, ++next) {
-                    fillRows(*last, r, part, &rows[next]);
-                    placed();
+                while (next < rows.size()) {
+                    const size_t slice = std::min(RowsPerSlice, rows.size() - next);
+                    const int base = last->rows();
+                    last->appendRows(part.Rows * int(slice));
+                    for (size_t k = 0; k < slice; ++k, ++next) {
+                        fillRows(*last, base + int(k) * part.Rows, part, &rows[next]);
+                        placed();
+                    }
                 }
                 return;
             }
@@ -640,6 +662,7 @@ private:
     QString m_completedName, m_recurrenceName;
     QTextCursor m_edit; // holds the edit block open while building
     bool m_building = false;
+    QSizeF m_pageSize; // the document's own, given back when the build ends
 };
 
 class TProgress
@@ -661,10 +684,9 @@ public:
     void SetPosition(int pos)
     {
         m_pos = pos;
-        if (m_r.Progress) {
-            m_r.Progress->setValue(pos);
-            m_r.Progress->repaint();
-        }
+        // Painted with the other waiting events between the build's steps
+        // (KeepGoing); a paint for every row would cost more than the row.
+        if (m_r.Progress) m_r.Progress->setValue(pos);
         report();
     }
 
@@ -760,16 +782,21 @@ bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReport
             const qint64 days = request.FirstDay.daysTo(request.LastDay) + 1;
             progress.SetRange(int(std::max<qint64>(days, 0)));
             for (QDate d = request.FirstDay; d <= request.LastDay; d = d.addDays(1)) {
-                const std::vector<TPrintRow> rows = fillCalendarPrint(sources, sort, d, d);
+                checkpoint(request);
+                const std::vector<TPrintRow> rows = fillCalendarPrint(sources, request, sort, d, d);
                 if (rows.empty()) continue;
                 builder.InsertDayHeading(d);
-                builder.PlaceDetails(details, rows, [] {});
+                builder.PlaceDetails(details, rows, [&request] { checkpoint(request); });
                 progress.Step();
             }
         } else {
-            const std::vector<TPrintRow> rows = fillCalendarPrint(sources, sort, request.FirstDay, request.LastDay);
+            const std::vector<TPrintRow> rows =
+                fillCalendarPrint(sources, request, sort, request.FirstDay, request.LastDay);
             progress.SetRange(int(rows.size()));
-            builder.PlaceDetails(details, rows, [&progress] { progress.Step(); });
+            builder.PlaceDetails(details, rows, [&] {
+                progress.Step();
+                checkpoint(request);
+            });
         }
         progress.Finish();
         emptyCalendarPrint(*sources.Templates);
@@ -794,6 +821,9 @@ bool PrintRecordsList(const TRecordsListRequest& request, const TRecordsReportSo
             delete window;
             return false;
         }
+    } catch (const TReportCancelled&) {
+        delete window;
+        return false;
     } catch (const std::exception& e) {
         delete window;
         ShowException(e);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -42,8 +43,19 @@ struct TRecordsListRequest
     // The window the print document window is shown over (the dialog's owner).
     QWidget* Owner = nullptr;
 
+    // Called between the steps of the build (a day, a slice of rows, a batch
+    // of entries); when it returns false the build stops as cancelled
+    // (TReportCancelled). Null: the build runs through.
+    std::function<bool()> KeepGoing;
+
     // The grid order the rows come in; unset: the main records grid's sort.
     std::optional<QList<TGridSortItem>> SortColumns;
+};
+
+// Thrown by the build when KeepGoing said to stop; CalendarPrint is left empty.
+struct TReportCancelled : std::exception
+{
+    const char* what() const noexcept override { return "The report was cancelled."; }
 };
 
 // The English field captions, in the order FieldCaptions holds them.
@@ -65,7 +77,8 @@ TRecordsReportSources ProgramReportSources();
 // Builds the report from the template and the range and shows it in the
 // print document window, not modally; true when it is shown. A template row
 // that is gone shows nothing; a damaged part or a database error is shown in
-// the standard exception box. Either way the caller's dialog stays open.
+// the standard exception box; a build stopped by KeepGoing shows nothing.
+// Either way the caller's dialog stays open.
 bool PrintRecordsList(const TRecordsListRequest& request,
                       const TRecordsReportSources& sources = ProgramReportSources());
 

@@ -287,6 +287,49 @@ TEST_F(PrintDialogTest, ATypedTextThatIsNoDateStopsOkWithAWordUntilItIsMended)
     }
 }
 
+// The records list is built between events: a timer due during the build
+// runs within it, while OK is off and the progress bar has its range; Cancel
+// then stops the build, leaves no document window and closes the dialog.
+TEST_F(PrintDialogTest, TheRecordsListAnswersWhileItIsBuiltAndCancelStopsIt)
+{
+    const int slice = AnsweringSliceMs;
+    AnsweringSliceMs = 0; // the events run at every step of the build
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "built");
+        Open();
+        dialog->recordsListRadio->click();
+        dialog->printFromDateBox->SetDate(At(2026, 3, 1));
+        dialog->printToDateBox->SetDate(At(2026, 3, 31));
+        bool ranWhileBuilding = false, okWasOff = false, windowYet = true;
+        int progressMaximum = -1;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            ranWhileBuilding = dialog->Building();
+            okWasOff = !dialog->okButton->isEnabled();
+            progressMaximum = dialog->printProgress->maximum();
+            windowYet = PrintPreviewFrm1 && PrintPreviewFrm1->isVisible();
+            if (cancel) dialog->cancelButton->click();
+        });
+        const qsizetype before = boxes.Shown().size();
+        dialog->okButton->click();
+        EXPECT_TRUE(ranWhileBuilding);
+        EXPECT_TRUE(okWasOff);
+        EXPECT_EQ(progressMaximum, 31); // a step for each day of March
+        EXPECT_FALSE(windowYet);
+        EXPECT_FALSE(dialog->Building());
+        EXPECT_EQ(PrintPreviewFrm1 != nullptr, !cancel);
+        if (PrintPreviewFrm1) EXPECT_TRUE(PrintPreviewFrm1->isVisible());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(ModalActive());
+        EXPECT_EQ(boxes.Shown().size(), before);
+        Query rows = DatabasesDM->ADOConnectionTemplates().Prepare(QStringLiteral("Select count(*) from [CalendarPrint]"));
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.Value(0).AsInt(), 0);
+        delete PrintPreviewFrm1;
+        dialog.reset();
+    }
+    AnsweringSliceMs = slice;
+}
+
 TEST_F(PrintDialogTest, AClearedOrAncientDateBecomesToday)
 {
     Open();

@@ -500,6 +500,44 @@ TEST_F(RecordsReport, EmptyRangeGivesHeaderAndFooterOnly)
     EXPECT_EQ(lastMaximum, 1);
 }
 
+// KeepGoing is asked between the steps of the build (each day, each entry);
+// its "stop" ends the build at once with the scratch table empty, and
+// PrintRecordsList then shows neither a window nor a message.
+TEST_F(RecordsReport, KeepGoingIsAskedAtEveryStepAndStopsTheBuild)
+{
+    struct Case
+    {
+        const char* what;
+        bool grouped;
+        int leastAsked; // when never stopped: the days, or the entries
+    };
+    const Case cases[] = {{"grouped by date", true, 7}, {"one list", false, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.GroupByDate = c.grouped;
+        int asked = 0;
+        request.KeepGoing = [&] { return ++asked > 0; };
+        ASSERT_TRUE(Build());
+        EXPECT_GE(asked, c.leastAsked);
+        const int steps = asked;
+        for (int stopAt = 1; stopAt <= steps; ++stopAt) {
+            SCOPED_TRACE(stopAt);
+            asked = 0;
+            request.KeepGoing = [&] { return ++asked < stopAt; };
+            EXPECT_THROW(Build(), TReportCancelled);
+            EXPECT_EQ(asked, stopAt);
+            EXPECT_EQ(CalendarPrintRows(), 0);
+        }
+        asked = 0;
+        request.KeepGoing = [&] { return ++asked < 2; };
+        const qsizetype before = boxes.Shown().size();
+        EXPECT_FALSE(PrintRecordsList(request, Sources()));
+        EXPECT_EQ(boxes.Shown().size(), before);
+        EXPECT_EQ(PrintPreviewFrm1, nullptr);
+        EXPECT_EQ(CalendarPrintRows(), 0);
+    }
+}
+
 TEST_F(RecordsReport, EntriesWithoutTheirCalendarRowAreLeftOut)
 {
     db.Exec(QStringLiteral("DELETE FROM Calendar WHERE ID = %1").arg(dentist));

@@ -2,6 +2,7 @@
 #include "platform/cabinet/GcabBackend.h"
 
 #include "platform/cabinet/CabinetSeal.h"
+#include "platform/cabinet/MszipWriter.h"
 
 #include <libgcab.h>
 
@@ -92,20 +93,6 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 void removeTree(const std::string& path)
 {
     ::nftw(path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
-}
-
-// Creates the new, empty file `path` for writing, for this user alone; never
-// an existing name. *exists tells a name that is taken from other failures.
-GObj<GFileOutputStream> createNew(const std::string& path, Status& status, bool* exists = nullptr)
-{
-    GObj<GFile> file(g_file_new_for_path(path.c_str()));
-    Error error;
-    GObj<GFileOutputStream> out(g_file_create(file.get(), G_FILE_CREATE_PRIVATE, nullptr, error.out()));
-    if (exists) *exists = !out && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_EXISTS);
-    if (!out)
-        status = fail("cannot create a file in the folder " + dirName(path) + ": " + error.message("unknown error"),
-                      Fault::WriteFailed);
-    return out;
 }
 
 // A cabinet loaded from a file: header and file table read, data not yet.
@@ -216,38 +203,29 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
     if (static_cast<std::uint64_t>(info.st_size) > MaxItemSize)
         return fail(source + " is too large for a cabinet (2 GB at most)", Fault::WriteFailed);
 
-    GObj<GFile> input(g_file_new_for_path(source.c_str()));
-    GObj<GCabFile> item(gcab_file_new_with_file(itemName.c_str(), input.get()));
-    GObj<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));
-    GObj<GCabCabinet> cabinet(gcab_cabinet_new());
-    // Room for the seal, written once the cabinet is complete.
-    const std::vector<unsigned char> seal = SealReserve();
-    GByteArray* reserve = g_byte_array_new();
-    g_byte_array_append(reserve, seal.data(), guint(seal.size()));
-    // libgcab keeps the array given, without a reference of its own, and
-    // frees it with the cabinet.
-    g_object_set(cabinet.get(), "reserved", reserve, nullptr);
-    Error error;
-    if (!gcab_folder_add_file(folder.get(), item.get(), FALSE, nullptr, error.out()))
-        return fail("cannot add " + source + " to the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
-    if (gcab_folder_get_nfiles(folder.get()) != 1) return fail(source + " is not a file", Fault::WriteFailed);
-    if (!gcab_cabinet_add_folder(cabinet.get(), folder.get(), error.out()))
-        return fail("cannot build the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
-    const std::uint32_t storedSize = gcab_file_get_size(item.get());
-
-    Status status;
-    GObj<GFileOutputStream> out = createNew(path, status, exists);
-    if (!out) return status;
-
-    const bool written =
-        gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(out.get()), nullptr, nullptr, nullptr, error.out());
-    if (!written) {
-        status = fail("cannot write the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
-    } else if (!g_output_stream_is_closed(G_OUTPUT_STREAM(out.get())) &&
-               !g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, error.out())) {
-        status = fail("cannot write the cabinet: " + error.message("unknown error"), Fault::WriteFailed);
+    // Read through one descriptor from start to end: what is stored is what
+    // this descriptor saw.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return fail(systemError("cannot read " + source, errno), Fault::WriteFailed);
+    struct stat opened{};
+    if (::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(in);
+        return fail(source + " is not a file", Fault::WriteFailed);
     }
-    out.reset();
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        *exists = error == EEXIST;
+        return fail(systemError("cannot create a file in the folder " + dirName(path), error), Fault::WriteFailed);
+    }
+    const std::uint64_t storedSize = std::uint64_t(opened.st_size);
+    MszipSource item{in, storedSize, itemName, std::int64_t(opened.st_mtime)};
+    // Room for the seal, written once the cabinet is complete.
+    Status status = WriteMszipCabinet(out, item, SealReserve());
+    ::close(in);
+    if (::close(out) != 0 && status.ok) status = fail(systemError("cannot write the cabinet", errno), Fault::WriteFailed);
+    if (!status.ok) status.error = "cannot write the cabinet: " + status.error;
     int code = 0;
     if (status.ok) {
         // The stored size was taken before the data was read; a file that

@@ -40,7 +40,7 @@ struct Entry
 inline constexpr std::uint64_t MaxItemSize = 65535ull * 32768ull - 1;
 
 // Writes a cabinet with one MSZIP folder holding the one file `source` under
-// `itemName`, sealed (CabinetSeal.h), into the new file `path`: created here
+// `itemName` (MszipWriter.h), sealed (CabinetSeal.h), into the new file `path`: created here
 // for this user alone (it never replaces anything), written and flushed to
 // disk. On failure it is removed again.
 Status WriteNew(const std::string& path, const std::string& source, const std::string& itemName);
