@@ -77,8 +77,11 @@ const SettingsCommand Commands[] = {
                 == (RichTextActionsDM->spellChecker.Options().CheckAsYouType ? 1 : 0);
      }},
     // The side panel's place is saved with the window's when it is hidden.
-    {"MinimizeToTrayWithPanelAtRight", [] { MainFrm->panelRightAction->trigger(); },
-     [] { MainFrm->hideToTrayAction->trigger(); },
+    {"MinimizeToTrayWithPanelAtRight", [] {},
+     [] {
+         MainFrm->panelRightAction->trigger();
+         MainFrm->hideToTrayAction->trigger();
+     },
      [] { return storedInteger(MainFormKey, QStringLiteral("BarAlign")) == 1; }},
     // Exit saves everything, the toolbars included; the program then ends as
     // after its event loop.
@@ -182,6 +185,9 @@ TEST_F(FullSettingsDiskCommands, EachCommandThatCannotSaveSaysSoOnce)
     const QByteArray before = testsupport::readFile(settingsFile());
     ASSERT_TRUE(disk.Fill());
 
+    // Each command leaves the settings other than the file holds: one that
+    // brought them back to the file's bytes would lose nothing, and nothing
+    // is written or told then.
     const struct
     {
         const char* name;
@@ -192,7 +198,7 @@ TEST_F(FullSettingsDiskCommands, EachCommandThatCannotSaveSaysSoOnce)
         {"MixedStyle", [] { MainFrm->mixedStyleAction->trigger(); }},
         {"AutomaticSpellChecking", [] { MainFrm->autoSpellAction->trigger(); }},
         {"BackToEnglish", [] { languageItem(QStringLiteral("English"))->trigger(); }},
-        {"StandardStyle", [] { MainFrm->standardStyleAction->trigger(); }},
+        {"RibbonStyleAgain", [] { MainFrm->ribbonStyleAction->trigger(); }},
     };
     const QString notSaved = QStringLiteral("Cannot save the settings file \"%1\"").arg(settingsFile());
     qsizetype told = 0;

@@ -52,9 +52,11 @@ void BeginRegistryReportRound()
 {
     ReporterState& s = state();
     std::lock_guard lock(s.mutex);
+    // A save that fails is told again in the next command, whose change is
+    // lost too. A file that cannot be read stays told once a run: its message
+    // already says that nothing will be changed.
     s.reported.removeIf([](const QString& key) {
-        const int problem = key.section(u':', 0, 0).toInt();
-        return problem == int(RegistryProblem::NotSaved) || problem == int(RegistryProblem::Unreadable);
+        return key.section(u':', 0, 0).toInt() == int(RegistryProblem::NotSaved);
     });
 }
 

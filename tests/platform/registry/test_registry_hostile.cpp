@@ -383,7 +383,8 @@ TEST_F(RegistryFixture, EachFileAndProblemIsReportedOncePerRunOrCommand)
             EXPECT_EQ(reportsWith(text), 1) << text.toStdString() << "\n" << reports.join('\n').toStdString();
 
         // The next command of the user: that its changes are not saved is told
-        // again, once however often it is met; the damage stays told.
+        // again, once however often it is met; the damage and a file that
+        // cannot be read stay told.
         const qsizetype toldBefore = reports.size();
         BeginRegistryReportRound();
         {
@@ -393,8 +394,10 @@ TEST_F(RegistryFixture, EachFileAndProblemIsReportedOncePerRunOrCommand)
         }
         EXPECT_EQ(thrown.size(), 60);
         EXPECT_EQ(content(), before);
-        ASSERT_EQ(reports.size(), toldBefore + 1) << reports.join('\n').toStdString();
-        EXPECT_TRUE(reports.last().contains(u'"' + settings + u'"')) << reports.last().toStdString();
+        const bool toldAgain = c.thrown == RegistryProblem::NotSaved;
+        ASSERT_EQ(reports.size(), toldBefore + (toldAgain ? 1 : 0)) << reports.join('\n').toStdString();
+        if (toldAgain)
+            EXPECT_TRUE(reports.last().contains(u'"' + settings + u'"')) << reports.last().toStdString();
         EXPECT_LE(reportsWith(QStringLiteral("is damaged")), 1);
     }
 }
