@@ -142,7 +142,11 @@ protected:
         Xfconf(WithColour(b0 + "rgba2", GradientRight));
         Xfconf({"-p", b1 + "last-image", "-n", "-t", "string", "-s", second});
         Xfconf({"-p", b1 + "image-style", "-n", "-t", "int", "-s", "5"});
+        Xfconf({"-p", b1 + "color-style", "-n", "-t", "int", "-s", "0"});
         Xfconf(WithColour(b1 + "rgba1", SecondColour));
+        // The second colour as the desktop's packages leave it (none where
+        // they bring no default): the program never sets one there.
+        secondColourBefore = Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false);
         ASSERT_TRUE(Shows([&] { return firstWorkspaceShown(); }, 120000)) << "xfdesktop did not show the user's picture";
     }
     // Waits until the desktop shows what `shown` looks for. xfdesktop 4.18
@@ -251,8 +255,8 @@ protected:
         EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
         EXPECT_EQ(Xfconf({"-p", b1 + "color-style"}), "0");
         EXPECT_TRUE(Near(XfconfColour(b1 + "rgba1"), SecondColour, 1));
-        EXPECT_EQ(Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false), QString())
-            << "the second workspace never had a second colour";
+        EXPECT_EQ(Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false), secondColourBefore)
+            << "the second workspace's second colour";
     }
     // Each workspace's own picture, on the screen.
     void expectUsersScreens()
@@ -269,8 +273,8 @@ protected:
     {
         SCOPED_TRACE(when);
         const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
-        EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
-        EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), secondWorkspaceBitmap());
+        EXPECT_TRUE(IsNumberedCopy(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath()));
+        EXPECT_TRUE(IsNumberedCopy(Xfconf({"-p", b1 + "last-image"}), secondWorkspaceBitmap()));
         EXPECT_EQ(values().BackgroundPicturePath, first);
         EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
         for (int workspace : {0, 1}) {
@@ -301,7 +305,7 @@ protected:
     }
 
     XfconfDaemon xfconf;
-    QString first, second;
+    QString first, second, secondColourBefore;
     QRect screen;
     RootClient m_x;
 
@@ -368,7 +372,7 @@ TEST_F(XfceWorkspaces, ABackgroundChangedInTheOptionsStaysAndTheOtherWorkspaceCo
     switchTo(0);
     DrawWallpaperWithoutCalendar();
     const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
-    EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
+    EXPECT_TRUE(IsNumberedCopy(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath()));
     EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), second);
     EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
     EXPECT_TRUE(Shows([&] { return screenAt(screen.center()) == qRgb(0x40, 0x30, 0x20); }, 60000));

@@ -1,6 +1,7 @@
 #include "platform/desktop/SessionTestSupport.h"
 
 #include "platform/desktop/PlasmaWallpaper.h"
+#include "platform/desktop/WallpaperBackend.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <QMutexLocker>
@@ -270,6 +272,15 @@ QString XfconfQuery(const QStringList& arguments)
         return {};
     }
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+bool IsNumberedCopy(const QString& shown, const QString& file)
+{
+    const QFileInfo s(shown), f(file);
+    const QRegularExpression name(QStringLiteral("^%1-\\d+\\.%2$")
+                                      .arg(QRegularExpression::escape(f.completeBaseName()),
+                                           QRegularExpression::escape(f.suffix())));
+    return s.absolutePath() == f.absolutePath() && name.match(s.fileName()).hasMatch() && SameFileBytes(shown, file);
 }
 
 XfconfDaemon::XfconfDaemon()

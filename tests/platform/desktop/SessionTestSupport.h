@@ -129,6 +129,9 @@ QString XfconfdPath();
 // its output, trimmed; a failure of the test when it fails.
 QString XfconfQuery(const QStringList& arguments);
 
+// `shown` is a numbered copy of our bitmap `file` as a desktop shows it:
+// beside it, named "<name>-<number>.<suffix>", with the same bytes.
+bool IsNumberedCopy(const QString& shown, const QString& file);
 // Xfce's settings daemon on the session bus, its files under a temporary
 // folder. ok() once it owns "org.xfce.Xfconf"; otherwise why() says why.
 class XfconfDaemon
