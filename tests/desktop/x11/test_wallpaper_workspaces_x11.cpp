@@ -36,30 +36,14 @@ using namespace x11test;
 
 namespace {
 
-// A command's output; empty (and a failure noted when `mustWork`) when it fails.
 QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (mustWork)
-            ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                          << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return CommandOutput(program, arguments, mustWork);
 }
 
 QString Xfconf(const QStringList& arguments) { return Command(QStringLiteral("xfconf-query"), QStringList{"-c", XfceDesktopChannel} + arguments); }
 
-QStringList WithColour(const QString& property, QRgb colour)
-{
-    const QColor c = QColor::fromRgb(colour);
-    QStringList arguments{"-p", property, "-n"};
-    for (int i = 0; i < 4; ++i) arguments << "-t" << "double";
-    for (double channel : {double(c.redF()), double(c.greenF()), double(c.blueF()), 1.0}) arguments << "-s" << QString::number(channel);
-    return arguments;
-}
+QStringList WithColour(const QString& property, QRgb colour) { return XfconfColourArguments(property, colour); }
 
 // The four channels of a colour property, as xfconf-query lists an array.
 QRgb XfconfColour(const QString& property)

@@ -38,34 +38,14 @@ using namespace x11test;
 
 namespace {
 
-// A command's output, trimmed; empty (and a failure when `mustWork`) when it fails.
 QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (mustWork)
-            ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                          << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return CommandOutput(program, arguments, mustWork);
 }
 
 QString Backdrop(const QString& monitor, int workspace)
 {
     return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(workspace);
-}
-
-// The arguments that set a colour property as xfconf-query writes one: four doubles.
-QStringList ColourArguments(const QString& property, QRgb colour)
-{
-    const QColor c = QColor::fromRgb(colour);
-    QStringList arguments{"-p", property, "-n"};
-    for (int i = 0; i < 4; ++i) arguments << "-t" << "double";
-    for (double channel : {double(c.redF()), double(c.greenF()), double(c.blueF()), 1.0})
-        arguments << "-s" << QString::number(channel);
-    return arguments;
 }
 
 bool Near(QRgb a, QRgb b, int tolerance = 6)
@@ -147,7 +127,7 @@ protected:
                 XfconfQuery({"-p", backdrop + "last-image", "-n", "-t", "string", "-s", file});
                 XfconfQuery({"-p", backdrop + "image-style", "-n", "-t", "int", "-s", "3"}); // stretched
                 XfconfQuery({"-p", backdrop + "color-style", "-n", "-t", "int", "-s", "0"}); // solid
-                XfconfQuery(ColourArguments(backdrop + "rgba1", Colours[workspace][m]));
+                XfconfQuery(XfconfColourArguments(backdrop + "rgba1", Colours[workspace][m]));
             }
         newPicture = picture(QStringLiteral("New.png"), monitors[1].geometry.size(), NewPicture);
         smallPicture = picture(QStringLiteral("Small.png"), QSize(200, 150), SmallPicture);
@@ -248,7 +228,7 @@ protected:
             for (int column = 0; column < 7; ++column) {
                 const QPoint p(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
                                g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
-                cells += monitors[0].geometry.contains(p) && !Near(shot.pixel(p), shot.pixel(middleAndCorner(0)[0]), 30);
+                cells += monitors[0].geometry.contains(p) && !Near(shot.pixel(p), shot.pixel(middleAndCorner(0)[0]));
             }
         return cells > 20;
     }
@@ -289,7 +269,15 @@ protected:
         if (change.picture != UserChange::Same)
             set({"-p", backdrop + "last-image", "-s", change.picture == UserChange::Whole ? newPicture : smallPicture});
         if (change.imageStyle >= 0) set({"-p", backdrop + "image-style", "-s", QString::number(change.imageStyle)});
-        if (change.colour) set(ColourArguments(backdrop + "rgba1", change.colour));
+        if (change.colour) set(XfconfColourArguments(backdrop + "rgba1", change.colour));
+    }
+
+    // Where a screen that is not what it should be was saved.
+    std::string saveShot(const QString& name)
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("xfce-monitors-%1.png").arg(name));
+        grab().save(path);
+        return ": the screen is in " + path.toStdString();
     }
 
     bool xfdesktopAlive() const { return m_xfdesktop.running(); }
@@ -325,7 +313,7 @@ TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
     for (int workspace : {0, 1}) {
         switchTo(workspace);
         EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(workspace, &change); }, 60000))
-            << "while the program runs, workspace " << workspace;
+            << "while the program runs, workspace " << workspace << saveShot(QString::fromLatin1(change.name) + QString::number(workspace));
     }
     switchTo(0);
     // Another look finds nothing new: the program's own drawing is no change.

@@ -3,6 +3,7 @@
 #include "platform/desktop/PlasmaWallpaper.h"
 #include "platform/desktop/WallpaperBackend.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -272,6 +273,29 @@ QString XfconfQuery(const QStringList& arguments)
         return {};
     }
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+QString CommandOutput(const QString& program, const QStringList& arguments, bool mustWork)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (mustWork)
+            ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                          << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList XfconfColourArguments(const QString& property, unsigned colour)
+{
+    const QColor c = QColor::fromRgb(colour);
+    QStringList arguments{"-p", property, "-n"};
+    for (int i = 0; i < 4; ++i) arguments << "-t" << "double";
+    for (double channel : {double(c.redF()), double(c.greenF()), double(c.blueF()), 1.0})
+        arguments << "-s" << QString::number(channel);
+    return arguments;
 }
 
 bool IsNumberedCopy(const QString& shown, const QString& file)

@@ -129,6 +129,12 @@ QString XfconfdPath();
 // its output, trimmed; a failure of the test when it fails.
 QString XfconfQuery(const QStringList& arguments);
 
+// A command's output, trimmed; empty (and a failure of the test when
+// `mustWork`) when it fails.
+QString CommandOutput(const QString& program, const QStringList& arguments, bool mustWork = true);
+// xfconf-query's arguments that set (and create) the colour property
+// `property` of Xfce's desktop channel to `colour`: four doubles.
+QStringList XfconfColourArguments(const QString& property, unsigned colour);
 // `shown` is a numbered copy of our bitmap `file` as a desktop shows it:
 // beside it, named "<name>-<number>.<suffix>", with the same bytes.
 bool IsNumberedCopy(const QString& shown, const QString& file);
