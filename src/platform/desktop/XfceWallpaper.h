@@ -7,9 +7,14 @@
 // follows every change at once. The calendar shows on whichever workspace the
 // user looks at: a workspace whose own backdrop differs from the background
 // the program adopted gets a bitmap of its own ("Morvanta-workspace1.bmp"
-// beside ours), every other one ours. We read the one shown: the primary
-// monitor's current workspace. Each backdrop's own picture, style and colour
-// are kept before ours goes up and given back at exit and "/uninstall".
+// beside ours), every other one ours. Each bitmap goes up under a numbered
+// name of its own ("Morvanta-<n>.bmp"), new whenever its pixels change, so
+// that xfdesktop never has a file it shows or still loads rewritten. We read
+// the one shown: the primary monitor's current workspace. Each backdrop's
+// own picture, style and colour are kept before ours goes up, with what we
+// put there: a setting the user changes while ours is up is told from ours
+// and stays the user's. All go back at exit and "/uninstall", at once where
+// the background is still the one adopted.
 #include "platform/desktop/WallpaperBackend.h"
 
 #include <QHash>
