@@ -84,18 +84,7 @@ protected:
         m_environment = DesktopProgramEnvironment(xfconf.home());
         const QProcessEnvironment& environment = m_environment;
         // The window manager keeps the workspaces and switches them.
-        ASSERT_TRUE(m_openbox.start(QStringLiteral("openbox"), {}, environment));
-        // The count on the root window may be one an earlier program left
-        // there before openbox took over: the request is sent again until
-        // openbox has answered it.
-        ASSERT_TRUE(WaitFor(
-            [] {
-                if (Command("xdotool", {"get_num_desktops"}, false) == "2") return true;
-                Command("xdotool", {"set_num_desktops", "2"}, false);
-                QThread::msleep(100);
-                return false;
-            },
-            30000));
+        ASSERT_TRUE(StartOpenboxWithTwoWorkspaces(m_openbox, environment));
         switchTo(0);
         WallpaperFixture::SetUp();
         monitors = Monitors();

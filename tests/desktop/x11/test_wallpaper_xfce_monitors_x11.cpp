@@ -101,15 +101,7 @@ protected:
         ASSERT_TRUE(xfconf.ok()) << xfconf.why().toStdString();
         m_set = true;
         m_environment = DesktopProgramEnvironment(xfconf.home());
-        ASSERT_TRUE(m_openbox.start(QStringLiteral("openbox"), {}, m_environment));
-        ASSERT_TRUE(WaitFor(
-            [] {
-                if (Command("xdotool", {"get_num_desktops"}, false) == "2") return true;
-                Command("xdotool", {"set_num_desktops", "2"}, false);
-                QThread::msleep(100);
-                return false;
-            },
-            30000));
+        ASSERT_TRUE(StartOpenboxWithTwoWorkspaces(m_openbox, m_environment));
         switchTo(0);
         WallpaperFixture::SetUp();
         monitors = Monitors();

@@ -288,6 +288,22 @@ QString CommandOutput(const QString& program, const QStringList& arguments, bool
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+bool StartOpenboxWithTwoWorkspaces(ChildProcess& openbox, const QProcessEnvironment& environment)
+{
+    if (!openbox.start(QStringLiteral("openbox"), {}, environment)) return false;
+    // The count on the root window may be one an earlier program left there
+    // before openbox took over: the request is sent again until openbox has
+    // answered it.
+    return WaitFor(
+        [] {
+            if (CommandOutput(QStringLiteral("xdotool"), {"get_num_desktops"}, false) == QLatin1String("2")) return true;
+            CommandOutput(QStringLiteral("xdotool"), {"set_num_desktops", "2"}, false);
+            QThread::msleep(100);
+            return false;
+        },
+        30000);
+}
+
 QStringList XfconfColourArguments(const QString& property, unsigned colour)
 {
     const QColor c = QColor::fromRgb(colour);

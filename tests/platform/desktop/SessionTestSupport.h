@@ -132,6 +132,10 @@ QString XfconfQuery(const QStringList& arguments);
 // A command's output, trimmed; empty (and a failure of the test when
 // `mustWork`) when it fails.
 QString CommandOutput(const QString& program, const QStringList& arguments, bool mustWork = true);
+// Starts openbox with `environment` as the display's window manager with
+// two workspaces (keeping and switching them, as Xfce's session has one do);
+// false when it does not start or the count does not take.
+bool StartOpenboxWithTwoWorkspaces(ChildProcess& openbox, const QProcessEnvironment& environment);
 // xfconf-query's arguments that set (and create) the colour property
 // `property` of Xfce's desktop channel to `colour`: four doubles.
 QStringList XfconfColourArguments(const QString& property, unsigned colour);
