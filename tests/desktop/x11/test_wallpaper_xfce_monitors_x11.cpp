@@ -360,7 +360,8 @@ TEST_F(XfceMonitors, StartsAndExitsNeverBringTheDesktopDown)
         // Long enough for a crash to follow what the exit set off.
         QThread::msleep(300);
         ASSERT_TRUE(xfdesktopAlive()) << "xfdesktop ended";
-        ASSERT_TRUE(usersPicturesShown(workspace));
+        // xfdesktop draws each setting as it comes: the last one decides.
+        ASSERT_TRUE(WaitFor([&] { return usersPicturesShown(workspace); }, 20000));
         expectUsersSettings("after an exit");
     }
     switchTo(0);
