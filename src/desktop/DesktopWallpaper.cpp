@@ -396,6 +396,32 @@ void RecordMonitors()
     st.PrimaryMonitorHandle.clear();
 }
 
+namespace {
+
+// What no one picture says (another program's wallpaper without a file, a
+// picture of its own on each monitor, one spanned over all): its pixels over
+// all monitors are kept as a picture of ours, or they would be lost when the
+// calendar's bitmap replaces them. True when `whole` was kept.
+bool KeepWholeDesktop(QImage whole, QString* current, WallpaperStyle* style)
+{
+    const QRect desktop = VirtualDesktopRect(DesktopMonitors());
+    if (!whole.isNull() && !desktop.isEmpty()) {
+        const QRect area = desktop.intersected(whole.rect());
+        if (!area.isEmpty() && area != whole.rect()) whole = whole.copy(area);
+    }
+    if (whole.isNull() || !SaveWallpaperBitmap(whole, KeptWallpaperPicturePath())) return false;
+    *current = KeptWallpaperPicturePath();
+    *style = WallpaperStyle::Stretch;
+    return true;
+}
+
+// The adopted picture (none: the colour), style and colour (clNone: the
+// options' own) become the background of the options, and are saved; with
+// `ours` only the colour.
+void AdoptBackground(const QString& current, WallpaperStyle style, TColor color, bool ours);
+
+} // namespace
+
 void ReadCurrentWallpaperSettings()
 {
     TWallpaperState& st = WallpaperState();
@@ -405,22 +431,32 @@ void ReadCurrentWallpaperSettings()
     st.AppliedDesktopColor = backend.DesktopColor();
     const bool ours = OurWallpaperUp(current);
     WallpaperStyle style = backend.CurrentStyle();
-    if (!ours) {
-        // What no one picture says (another program's wallpaper without a
-        // file, a picture of its own on each monitor, one spanned over all):
-        // its pixels over all monitors are kept as a picture of ours, or they
-        // would be lost when the calendar's bitmap replaces them.
-        QImage picture = backend.WholeDesktopPicture();
-        const QRect desktop = VirtualDesktopRect(DesktopMonitors());
-        if (!picture.isNull() && !desktop.isEmpty()) {
-            const QRect area = desktop.intersected(picture.rect());
-            if (!area.isEmpty() && area != picture.rect()) picture = picture.copy(area);
-        }
-        if (!picture.isNull() && SaveWallpaperBitmap(picture, KeptWallpaperPicturePath())) {
-            current = KeptWallpaperPicturePath();
-            style = WallpaperStyle::Stretch;
-        }
-    }
+    if (!ours) KeepWholeDesktop(backend.WholeDesktopPicture(), &current, &style);
+    // Another folder's colour is never taken for this folder's background.
+    AdoptBackground(current, style, AnotherFoldersWallpaperUp(current) ? clNone : st.AppliedDesktopColor, ours);
+}
+
+bool AdoptChangedUserBackground()
+{
+    WallpaperBackend& backend = DesktopWallpaperBackend();
+    const std::optional<WallpaperBackend::UserDesktopBackground> user =
+        backend.UserBackgroundNow(KeepUserDesktopSettings(backend, ProgramWallpaperPath()));
+    if (!user) return false;
+    TWallpaperState& st = WallpaperState();
+    RecordMonitors();
+    st.AppliedDesktopColor = backend.DesktopColor();
+    QString current = user->background.picture;
+    WallpaperStyle style = user->background.style;
+    KeepWholeDesktop(user->whole, &current, &style);
+    AdoptBackground(current, style, user->background.color, false);
+    return true;
+}
+
+namespace {
+
+void AdoptBackground(const QString& current, WallpaperStyle style, TColor color, bool ours)
+{
+    TWallpaperState& st = WallpaperState();
     if (!ours) st.InstalledWallpaperPath = current;
 
     const bool windows7 = !OptionsFrm || OptionsFrm->IsWindows7OrLater;
@@ -437,12 +473,13 @@ void ReadCurrentWallpaperSettings()
             v.BackgroundPicturePath = current;
         }
     }
-    // Another folder's colour is never taken for this folder's background.
-    if (!AnotherFoldersWallpaperUp(current)) v.BackgroundColor = st.AppliedDesktopColor;
+    if (color != clNone) v.BackgroundColor = color;
     if (!ours) v.BackgroundPicturePosition = PositionForStyle(style);
     NoPictureWithoutPath(v);
     SaveDesktopBackgroundSettings(v);
 }
+
+} // namespace
 
 bool FollowShownUserPicture()
 {
@@ -467,6 +504,31 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     const bool composite = monitors.size() == 2 && FindMonitorIn(monitors, true) && FindMonitorIn(monitors, false);
 
     WallpaperBackend& backend = DesktopWallpaperBackend();
+    const QString file = ProgramWallpaperPath();
+    const WallpaperBackend::UserBackground background{path, WallpaperStyleForPosition(saved.BackgroundPicturePosition),
+                                                      saved.BackgroundColor,
+                                                      IsWholeDesktopBackground(path, saved.BackgroundPicturePosition)};
+    const QString kept = KeepUserDesktopSettings(backend, file);
+    // Without the calendar, where the background is still the user's own
+    // desktop, its settings go back as they are: the desktop changes once,
+    // and nothing of ours goes up that it would still be loading.
+    if (!drawCalendar) {
+        bool givenBack = false;
+        {
+            TWallpaperBusyGuard busy;
+            givenBack = backend.GiveBackInsteadOfBackground(kept, file, background);
+            if (givenBack) QCoreApplication::processEvents();
+        }
+        if (givenBack) {
+            RecordCalendarUp(false);
+            TWallpaperState& st = WallpaperState();
+            st.InstalledWallpaperPath = path;
+            st.AppliedDesktopColor = background.color;
+            st.SetWallpaperStyle(background.style);
+            TrimWhileMainWindowHidden();
+            return;
+        }
+    }
     // The desktop's own gradient, drawn as the desktop draws it, while the
     // background's colour is where it starts; a colour chosen here is flat.
     std::optional<DesktopGradient> gradient = backend.ShownGradient();
@@ -477,7 +539,6 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         },
         drawCalendar);
     if (picture.isNull()) return;
-    const QString file = ProgramWallpaperPath();
     QString why;
     if (!SaveWallpaperBitmap(picture, file, &why)) {
         qWarning("Cannot write the wallpaper %s: %s", qPrintable(file), qPrintable(why));
@@ -488,10 +549,6 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
 
     // Events run below; nothing of the options is read after them.
     const TColor color = saved.BackgroundColor;
-    const WallpaperBackend::UserBackground background{path, WallpaperStyleForPosition(saved.BackgroundPicturePosition),
-                                                      color,
-                                                      IsWholeDesktopBackground(path, saved.BackgroundPicturePosition)};
-    const QString kept = KeepUserDesktopSettings(backend, file);
     // Parts of the desktop that keep a background of their own (Xfce's
     // other workspaces) show the calendar over it.
     const QList<WallpaperBackend::OwnBackground> own =
@@ -512,6 +569,9 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         // The desktop's answers to the change arrive while the guard holds.
         QCoreApplication::processEvents();
     }
+    // What went up is kept with the user's settings, so that a later run
+    // (or "/uninstall") tells a setting of ours from one the user changed.
+    if (installed && drawCalendar) KeepUserDesktopSettings(backend, file);
     if (installed) {
         if (!drawCalendar) RecordCalendarUp(false);
         TWallpaperState& st = WallpaperState();

@@ -138,6 +138,12 @@ void RecordMonitors();
 // settings are saved.
 void ReadCurrentWallpaperSettings();
 
+// Where the desktop keeps settings of the user's behind our picture (Xfce's
+// backdrops of each monitor) and the user has changed those of the part the
+// background was adopted from: the background they show now is adopted as
+// ReadCurrentWallpaperSettings adopts a foreign wallpaper. True when it was.
+bool AdoptChangedUserBackground();
+
 // Where the desktop shows one of the user's pictures per look (GNOME's light
 // and dark styles) and the background is the user's picture of a look not
 // shown: the user's picture of the look shown becomes the background, in the

@@ -50,6 +50,9 @@ void RestoreUserWallpaper()
     if (!picture.isEmpty() && file.isFile())
         background = {file.absoluteFilePath(), WallpaperStyleForPosition(position), color,
                       IsWholeDesktopBackground(picture, position)};
+    // Where the background is still the user's own desktop, its settings go
+    // back at once.
+    if (backend.GiveBackInsteadOfBackground(kept, ProgramWallpaperPath(), background)) return;
     // The kept whole desktop goes over all monitors as it was.
     if (!backend.SetWallpaper(background.picture, background.style, background.wholeDesktop)) {
         qWarning("Cannot restore the wallpaper: %s", qPrintable(backend.ErrorString()));

@@ -80,7 +80,12 @@ TDisplayDecision DisplayRebuildDecision(const TDisplaySnapshot& recorded, const 
     const bool styleChanged = current.Style != recorded.Style;
     const bool colourChanged = current.DesktopColor != recorded.DesktopColor && current.DesktopColor != backgroundColor;
     const bool otherPictureShown = current.ShownPicture != recorded.ShownPicture;
-    d.Rebuild = d.MonitorsChanged || foreignWallpaper || styleChanged || colourChanged || otherPictureShown;
+    // A setting of the user's behind ours: the background it belongs to is
+    // adopted again, one of another part shows under the calendar there.
+    d.UserBackgroundChanged = current.UserSettings.background != recorded.UserSettings.background;
+    const bool userSettingChanged = current.UserSettings.all != recorded.UserSettings.all;
+    d.Rebuild = d.MonitorsChanged || foreignWallpaper || styleChanged || colourChanged || otherPictureShown ||
+                d.UserBackgroundChanged || userSettingChanged;
     return d;
 }
 
@@ -145,6 +150,7 @@ TDisplaySnapshot ReadDesktopSnapshot()
     s.Style = backend.CurrentStyle();
     s.DesktopColor = backend.DesktopColor();
     s.ShownPicture = backend.ShownPictureSetting();
+    s.UserSettings = backend.UserSettingsNow(KeptDesktopSettings(), ProgramWallpaperPath());
     return s;
 }
 
@@ -173,7 +179,9 @@ void RebuildWallpaperAfterDisplayChange(const TDisplayDecision& decision)
     const bool applyWasEnabled = OptionsFrm->ApplyEnabled();
     // A foreign wallpaper becomes the background picture, a foreign colour
     // the background colour; both are saved for every later build.
-    ReadCurrentWallpaperSettings();
+    // The user's own settings behind ours, where they changed, are read as
+    // they now stand; else what the desktop shows.
+    if (!decision.UserBackgroundChanged || !AdoptChangedUserBackground()) ReadCurrentWallpaperSettings();
     // Another of the user's pictures shown (GNOME's other style) is followed.
     FollowShownUserPicture();
     LayoutOptionsPreview(false);

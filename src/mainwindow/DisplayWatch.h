@@ -26,6 +26,9 @@ struct TDisplaySnapshot
     // Which of the user's pictures the desktop shows (GNOME's light or dark
     // style's); empty where it has one.
     QString ShownPicture;
+    // The user's own settings behind our picture (Xfce's backdrops), as
+    // WallpaperBackend::UserSettingsNow marks them.
+    WallpaperBackend::UserSettingsMarks UserSettings;
 };
 
 struct TDisplayDecision
@@ -33,6 +36,8 @@ struct TDisplayDecision
     bool MonitorCountChanged = false;
     bool MonitorsChanged = false; // count, size, position or primary
     bool Rebuild = false;
+    // The user changed the settings the background was adopted from.
+    bool UserBackgroundChanged = false;
     bool operator==(const TDisplayDecision&) const = default;
 };
 

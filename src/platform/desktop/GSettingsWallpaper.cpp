@@ -96,17 +96,6 @@ bool MatchesName(const QString& path, const QString& ours, const QString& style)
     return OwnNamePattern(ours, style, true).match(QFileInfo(path).fileName()).hasMatch();
 }
 
-bool SameBytes(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
-        if (x.isEmpty() || x != y) return false;
-    }
-    return fb.atEnd();
-}
-
 } // namespace
 
 bool IsOwnBitmap(const QString& path, const QString& ours, bool styles)
@@ -318,7 +307,7 @@ bool GSettingsWallpaperBackend::SetWallpapers(const QString& path, const QList<O
     QString shown;
     if (ReadKey(ShownKey(), &shownValue)) shown = PathFromValue(shownValue);
     const bool keep = !shown.isEmpty() && IsOwnBitmap(shown, path, false) && !SameWallpaperFile(shown, path) &&
-                      SameBytes(shown, path);
+                      SameFileBytes(shown, path);
     const QString named = keep ? shown : NewBitmapPath(path, QString());
     if (!keep && !QFile::copy(path, named))
         return Fail(QStringLiteral("Cannot copy the wallpaper to \"%1\".").arg(named));

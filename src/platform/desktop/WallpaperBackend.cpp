@@ -27,6 +27,17 @@ bool SameWallpaperFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+bool SameFileBytes(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
+        if (x.isEmpty() || x != y) return false;
+    }
+    return fb.atEnd();
+}
+
 QString WallpaperSchemaId(WallpaperBackendKind kind)
 {
     switch (kind) {

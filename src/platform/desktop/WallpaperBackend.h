@@ -157,6 +157,54 @@ public:
         return true;
     }
 
+    // At exit and "/uninstall", where the background is still the one
+    // adopted from the desktop: gives every part of the desktop the user's
+    // own settings back (as GiveBackUserSettings) without putting our
+    // picture up first, so that the desktop changes once and never loads a
+    // picture we are about to take down. False, with nothing changed, where
+    // the backend cannot or the background is another; our picture then
+    // goes up and GiveBackUserSettings follows.
+    virtual bool GiveBackInsteadOfBackground(const QString& kept, const QString& ours,
+                                             const UserBackground& background)
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(ours)
+        Q_UNUSED(background)
+        return false;
+    }
+
+    // The user's own settings as they stand now behind our picture (kept
+    // where ours covers them, read where the user has changed them since),
+    // as texts that change whenever they change: `background` those of the
+    // part the program adopted its background from, `all` every part's.
+    // Empty where a desktop keeps nothing beyond the one picture.
+    struct UserSettingsMarks
+    {
+        QString background;
+        QString all;
+        bool operator==(const UserSettingsMarks&) const = default;
+    };
+    virtual UserSettingsMarks UserSettingsNow(const QString& kept, const QString& ours) const
+    {
+        Q_UNUSED(kept)
+        Q_UNUSED(ours)
+        return {};
+    }
+    // The background the user's own settings of that part show now, as
+    // `kept` (KeepUserSettings) holds them: its picture, style and colour,
+    // and where its monitors differ `whole`, laid out as
+    // WholeDesktopPicture lays them out. None where nothing is kept.
+    struct UserDesktopBackground
+    {
+        UserBackground background;
+        QImage whole;
+    };
+    virtual std::optional<UserDesktopBackground> UserBackgroundNow(const QString& kept) const
+    {
+        Q_UNUSED(kept)
+        return std::nullopt;
+    }
+
     // Removes the files beside our file `ours` that the backend made for
     // the desktop and that it shows no more. Nothing where there are none.
     virtual void RemoveUnshownOwnFiles(const QString& ours) const { Q_UNUSED(ours) }
@@ -200,6 +248,8 @@ private:
 // and "." / ".." resolved), else equal cleaned absolute paths. Letter case
 // counts. Empty paths never match.
 bool SameWallpaperFile(const QString& a, const QString& b);
+// Two files hold the same bytes; false when either cannot be read.
+bool SameFileBytes(const QString& a, const QString& b);
 
 // Which backend serves a desktop.
 enum class WallpaperBackendKind { X11RootPixmap, GSettingsGnome, GSettingsCinnamon, GSettingsMate, Xfce, KdePlasma };

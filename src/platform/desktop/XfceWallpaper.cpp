@@ -1,5 +1,6 @@
 #include "platform/desktop/XfceWallpaper.h"
 
+#include "platform/desktop/GSettingsWallpaper.h"
 #include "platform/desktop/Monitors.h"
 #include "platform/desktop/WallpaperCompose.h"
 
@@ -241,17 +242,24 @@ int WorkspaceOf(const QString& backdrop)
 
 QString WorkspacePart(int workspace) { return QStringLiteral("workspace%1").arg(workspace); }
 
-// Our file, or a workspace's bitmap beside it.
+// Our file, a workspace's bitmap beside it, or one of the numbered names
+// either goes up under.
 bool IsOurs(const QString& picture, const QString& ours)
 {
     if (SameWallpaperFile(picture, ours)) return true;
     if (picture.isEmpty() || ours.isEmpty()) return false;
     const QFileInfo p(picture), o(ours);
-    const QRegularExpression name(QStringLiteral("^%1-workspace\\d+\\.%2$")
+    const QRegularExpression name(QStringLiteral("^%1(?:-workspace\\d+)?(?:-\\d+)?\\.%2$")
                                       .arg(QRegularExpression::escape(o.completeBaseName()),
                                            QRegularExpression::escape(o.suffix())));
     return name.match(p.fileName()).hasMatch() && SameWallpaperFile(p.absolutePath(), o.absolutePath());
 }
+
+// Values compared as xfconf gives them back: integers and doubles alike,
+// a missing setting as null.
+QJsonValue Comparable(const QVariant& value) { return value.isValid() ? QJsonValue::fromVariant(value) : QJsonValue(); }
+
+const QString PutKey = QStringLiteral("put");
 
 } // namespace
 
@@ -406,7 +414,7 @@ bool XfceWallpaperBackend::SetProperty(const QString& property, const QVariant& 
 
 bool XfceWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle style, bool span)
 {
-    return Put(path, {}, style, span);
+    return Put(path, {}, style, span, false);
 }
 
 bool XfceWallpaperBackend::SetWallpapers(const QString& path, const QList<OwnBackground>& own, WallpaperStyle style,
@@ -417,11 +425,21 @@ bool XfceWallpaperBackend::SetWallpapers(const QString& path, const QList<OwnBac
         const QFileInfo file(background.file);
         if (file.isFile()) files.insert(background.part, file.absoluteFilePath());
     }
-    return Put(path, files, style, span);
+    if (!Put(path, files, style, span, !path.isEmpty())) return false;
+    // The workspaces' bitmaps stay beside ours, rewritten by each build.
+    RemoveUnshownFiles(path, true);
+    return true;
+}
+
+bool XfceWallpaperBackend::Set(const QString& backdrop, const QString& name, const QVariant& value)
+{
+    if (!(value.isValid() ? SetProperty(backdrop + name, value) : ResetProperty(backdrop + name))) return false;
+    m_put[backdrop].insert(name, value);
+    return true;
 }
 
 bool XfceWallpaperBackend::Put(const QString& path, const QHash<QString, QString>& workspaceFiles, WallpaperStyle style,
-                               bool span)
+                               bool span, bool numbered)
 {
     ClearError();
     QString absolute;
@@ -435,23 +453,60 @@ bool XfceWallpaperBackend::Put(const QString& path, const QHash<QString, QString
     if (!ReadBackdrops(&properties, &backdrops)) return false;
     if (backdrops.isEmpty()) return Fail(QStringLiteral("The Xfce desktop has no backdrops to set (is xfdesktop running?)."));
     const int imageStyle = absolute.isEmpty() ? 0 : XfceImageStyle(style, span);
+    // Our bitmaps go up under numbered names of their own, a new one
+    // whenever the pixels change: xfdesktop never has a file it shows (or
+    // still loads) rewritten under it, and loads a changed one afresh.
+    QHash<QString, QString> shownAs;
+    auto shownName = [&](const QString& file) -> std::optional<QString> {
+        if (!numbered) return file;
+        if (shownAs.contains(file)) return shownAs.value(file);
+        QString name;
+        for (const QString& backdrop : backdrops) {
+            const QString shown = properties.value(backdrop + QStringLiteral("last-image")).toString();
+            if (IsOwnBitmap(shown, file, false) && !SameWallpaperFile(shown, file) && SameFileBytes(shown, file)) {
+                name = shown;
+                break;
+            }
+        }
+        if (name.isEmpty()) {
+            name = NewBitmapPath(file, QString());
+            if (!QFile::copy(file, name)) {
+                Fail(QStringLiteral("Cannot copy the wallpaper to \"%1\".").arg(name));
+                return std::nullopt;
+            }
+        }
+        shownAs.insert(file, name);
+        return name;
+    };
     // The shown backdrop's colour goes to the others too: every workspace
     // then reads as the same desktop (a look from another workspace finds
     // nothing changed), and the colour under a picture that covers it all
-    // does not show anyway.
+    // does not show anyway. Only what differs is set: xfdesktop redraws a
+    // backdrop for each change.
     const QString shown = ShownBackdrop(properties, backdrops);
     for (const QString& backdrop : backdrops) {
+        auto put = [&](const QString& name, const QVariant& value) {
+            const QVariant current = properties.value(backdrop + name);
+            if (Comparable(current) == Comparable(value)) {
+                m_put[backdrop].insert(name, current);
+                return true;
+            }
+            return Set(backdrop, name, value);
+        };
         // No picture keeps the last one named: xfdesktop shows the colour.
-        const QString picture = absolute.isEmpty() ? absolute
-                                                   : workspaceFiles.value(WorkspacePart(WorkspaceOf(backdrop)), absolute);
-        if (!picture.isEmpty() && !SetProperty(backdrop + QStringLiteral("last-image"), picture)) return false;
-        if (!SetProperty(backdrop + QStringLiteral("image-style"), imageStyle)) return false;
+        QString picture;
+        if (!absolute.isEmpty()) {
+            const std::optional<QString> name =
+                shownName(workspaceFiles.value(WorkspacePart(WorkspaceOf(backdrop)), absolute));
+            if (!name) return false;
+            picture = *name;
+        }
+        if (!picture.isEmpty() && !put(QStringLiteral("last-image"), picture)) return false;
+        if (!put(QStringLiteral("image-style"), imageStyle)) return false;
+        if (backdrop == shown) continue;
         for (const char* name : ColourProperties) {
             const QString property = QString::fromLatin1(name);
-            const QVariant value = properties.value(shown + property), current = properties.value(backdrop + property);
-            if (backdrop == shown || value == current) continue;
-            if (!(value.isValid() ? SetProperty(backdrop + property, value) : ResetProperty(backdrop + property)))
-                return false;
+            if (!put(property, properties.value(shown + property))) return false;
         }
     }
     return true;
@@ -488,8 +543,7 @@ bool XfceWallpaperBackend::SetDesktopColor(TColor color)
     const TColor rgb = ColorToRGB(color);
     const QVariantList rgba{GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0, 1.0};
     for (const QString& backdrop : backdrops) {
-        if (!SetProperty(backdrop + QStringLiteral("rgba1"), rgba) ||
-            !SetProperty(backdrop + QStringLiteral("color-style"), 0)) // solid
+        if (!Set(backdrop, QStringLiteral("rgba1"), rgba) || !Set(backdrop, QStringLiteral("color-style"), 0)) // solid
             return false;
     }
     return true;
@@ -513,6 +567,28 @@ bool XfceWallpaperBackend::ResetProperty(const QString& property) const
     return Fail(QStringLiteral("Xfce's settings (xfconf) refused to reset %1: %2").arg(property, reply.errorMessage()));
 }
 
+QVariantMap XfceWallpaperBackend::PutOn(const QString& backdrop, const QJsonObject& record, bool oursShown) const
+{
+    if (m_put.contains(backdrop)) return m_put.value(backdrop);
+    // What an earlier run put there counts only while its picture is still
+    // up: after a give-back the user's own settings are there again.
+    QVariantMap put;
+    if (!oursShown) return put;
+    const QJsonObject kept = record.value(PutKey).toObject().value(backdrop).toObject();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        put.insert(it.key(), it.value().isNull() ? QVariant() : XfconfValue(it.key(), it.value()));
+    return put;
+}
+
+bool XfceWallpaperBackend::OursAt(const QVariantMap& put, const QString& name, const QVariant& live,
+                                                  bool oursShown)
+{
+    // A setting of ours still holds what we put there; one we know nothing
+    // of went with our picture.
+    if (put.contains(name)) return Comparable(live) == Comparable(put.value(name));
+    return oursShown;
+}
+
 QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
 {
     ClearError();
@@ -521,28 +597,68 @@ QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QStrin
     if (!ReadBackdrops(&properties, &backdrops)) return kept;
     const QJsonObject before = QJsonDocument::fromJson(kept.toUtf8()).object();
     const QJsonObject keptBackdrops = before.value(BackdropsKey).toObject();
-    QJsonObject record, recorded;
+    QJsonObject record, recorded, puts;
     auto isOurs = [&](const QString& backdrop) {
         return IsOurs(properties.value(backdrop + QStringLiteral("last-image")).toString(), ours);
     };
     for (const QString& backdrop : backdrops) {
-        if (isOurs(backdrop)) {
-            // Left up by a run that ended without giving it back.
-            if (keptBackdrops.contains(backdrop)) recorded.insert(backdrop, keptBackdrops.value(backdrop));
+        const bool oursShown = isOurs(backdrop);
+        const QVariantMap put = PutOn(backdrop, before, oursShown);
+        if (!put.isEmpty()) {
+            QJsonObject values;
+            for (auto it = put.begin(); it != put.end(); ++it) values.insert(it.key(), Comparable(it.value()));
+            puts.insert(backdrop, values);
+        }
+        if (!keptBackdrops.contains(backdrop)) {
+            // Ours, left up by a run that ended without giving it back and
+            // without a record of what was there: nothing to keep.
+            if (oursShown) continue;
+            QJsonObject settings;
+            for (const char* name : KeptProperties) {
+                const QString property = QString::fromLatin1(name);
+                settings.insert(property, Comparable(properties.value(backdrop + property)));
+            }
+            recorded.insert(backdrop, settings);
             continue;
         }
+        // Each setting on its own: one we put there keeps its kept value,
+        // one the user has changed since is the user's now (a picture
+        // chosen in the desktop's settings leaves our style in place).
+        const QJsonObject keptSettings = keptBackdrops.value(backdrop).toObject();
+        const bool known = !put.isEmpty() || oursShown;
         QJsonObject settings;
         for (const char* name : KeptProperties) {
             const QString property = QString::fromLatin1(name);
-            const QVariant value = properties.value(backdrop + property);
-            settings.insert(property, value.isValid() ? QJsonValue::fromVariant(value) : QJsonValue());
+            const QVariant live = properties.value(backdrop + property);
+            const bool ourValue = known && OursAt(put, property, live, oursShown);
+            settings.insert(property, ourValue ? keptSettings.value(property) : Comparable(live));
         }
         recorded.insert(backdrop, settings);
     }
     const QString shown = ShownBackdrop(properties, backdrops);
     record.insert(ShownKey, !shown.isEmpty() && !isOurs(shown) ? shown : before.value(ShownKey).toString());
     record.insert(BackdropsKey, recorded);
+    if (!puts.isEmpty()) record.insert(PutKey, puts);
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+bool XfceWallpaperBackend::BackgroundIsAdopted(const QJsonObject& record, const UserBackground& background)
+{
+    if (background.wholeDesktop) return true;
+    const QString shown = record.value(ShownKey).toString();
+    const QJsonObject settings = record.value(BackdropsKey).toObject().value(shown).toObject();
+    if (settings.isEmpty()) return false;
+    // The options still hold the picture, style and colour adopted from
+    // the shown backdrop.
+    const QJsonValue style = settings.value(QStringLiteral("image-style"));
+    TColor color = clBlack;
+    ColorFromValue(XfconfValue(QStringLiteral("rgba1"), settings.value(QStringLiteral("rgba1"))), 1.0, &color);
+    const int imageStyle = style.isNull() || style.isUndefined() ? 5 : style.toInt();
+    const bool samePicture =
+        imageStyle == 0 ? background.picture.isEmpty()
+                        : SameWallpaperFile(settings.value(QStringLiteral("last-image")).toString(), background.picture) &&
+                              imageStyle == XfceImageStyle(background.style, false);
+    return samePicture && color == ColorToRGB(background.color);
 }
 
 bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QString& ours,
@@ -556,55 +672,103 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
     QStringList backdrops;
     if (!ReadBackdrops(&properties, &backdrops)) return false;
     const QString shown = record.value(ShownKey).toString();
+    // A background changed in the options stays where it came from.
+    const bool adopted = BackgroundIsAdopted(record, background);
     for (const QString& backdrop : backdrops) {
         const QJsonObject settings = keptBackdrops.value(backdrop).toObject();
-        if (settings.isEmpty()) continue;
-        // Ours, the background's picture, or its own kept picture whose
-        // style or colour we may have changed; any other picture the user
-        // has set since.
+        if (settings.isEmpty() || (backdrop == shown && !adopted)) continue;
         const QString current = properties.value(backdrop + QStringLiteral("last-image")).toString();
-        const bool ourDoing = IsOurs(current, ours) ||
-                              (!background.picture.isEmpty() && SameWallpaperFile(current, background.picture)) ||
-                              current == settings.value(QStringLiteral("last-image")).toString();
-        if (!ourDoing) continue;
-        if (backdrop == shown && !background.wholeDesktop) {
-            // The background came from here: its own settings only while the
-            // options still hold that picture, style and colour (or the whole
-            // desktop kept of all the monitors' own).
-            const QJsonValue style = settings.value(QStringLiteral("image-style"));
-            TColor color = clBlack;
-            ColorFromValue(XfconfValue(QStringLiteral("rgba1"), settings.value(QStringLiteral("rgba1"))), 1.0, &color);
-            const bool same = SameWallpaperFile(settings.value(QStringLiteral("last-image")).toString(), background.picture) &&
-                              (style.isNull() ? 5 : style.toInt()) == XfceImageStyle(background.style, false) &&
-                              color == ColorToRGB(background.color);
-            if (!same) continue;
-        }
+        const bool oursShown = IsOurs(current, ours) ||
+                               (!background.picture.isEmpty() && SameWallpaperFile(current, background.picture));
+        const QVariantMap put = PutOn(backdrop, record, IsOurs(current, ours));
+        if (put.isEmpty() && !oursShown) continue;
+        // Only the settings that still hold what we put there: one the
+        // user has changed since stays as the user left it.
         for (const char* name : KeptProperties) {
             const QString property = QString::fromLatin1(name);
+            const QVariant live = properties.value(backdrop + property);
+            if (!OursAt(put, property, live, oursShown)) continue;
             const QJsonValue value = settings.value(property);
-            const bool ok = value.isNull() || value.isUndefined() ? ResetProperty(backdrop + property)
-                                                                  : SetProperty(backdrop + property, XfconfValue(property, value));
-            if (!ok) return false;
+            const QVariant wanted = value.isNull() || value.isUndefined() ? QVariant() : XfconfValue(property, value);
+            if (Comparable(live) != Comparable(wanted) &&
+                !(wanted.isValid() ? SetProperty(backdrop + property, wanted) : ResetProperty(backdrop + property)))
+                return false;
         }
+        m_put.remove(backdrop);
     }
-    RemoveUnshownWorkspaceFiles(ours);
+    RemoveUnshownOwnFiles(ours);
     return true;
 }
 
-void XfceWallpaperBackend::RemoveUnshownWorkspaceFiles(const QString& ours) const
+bool XfceWallpaperBackend::GiveBackInsteadOfBackground(const QString& kept, const QString& ours,
+                                                       const UserBackground& background)
+{
+    ClearError();
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonObject keptBackdrops = record.value(BackdropsKey).toObject();
+    if (keptBackdrops.isEmpty() || !BackgroundIsAdopted(record, background)) return false;
+    // Every backdrop that shows ours must have settings to go back to.
+    QVariantMap properties;
+    QStringList backdrops;
+    if (!ReadBackdrops(&properties, &backdrops)) return false;
+    for (const QString& backdrop : backdrops)
+        if (IsOurs(properties.value(backdrop + QStringLiteral("last-image")).toString(), ours) &&
+            !keptBackdrops.contains(backdrop))
+            return false;
+    return GiveBackUserSettings(kept, ours, background);
+}
+
+WallpaperBackend::UserSettingsMarks XfceWallpaperBackend::UserSettingsNow(const QString& kept, const QString& ours) const
+{
+    const QJsonObject record = QJsonDocument::fromJson(KeepUserSettings(kept, ours).toUtf8()).object();
+    const QJsonObject all = record.value(BackdropsKey).toObject();
+    const int adopted = WorkspaceOf(record.value(ShownKey).toString());
+    QJsonObject background;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (WorkspaceOf(it.key()) == adopted) background.insert(it.key(), it.value());
+    auto text = [](const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); };
+    return {text(background), text(all)};
+}
+
+std::optional<WallpaperBackend::UserDesktopBackground> XfceWallpaperBackend::UserBackgroundNow(const QString& kept) const
+{
+    ClearError();
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonObject keptBackdrops = record.value(BackdropsKey).toObject();
+    const QString shown = record.value(ShownKey).toString();
+    const int workspace = WorkspaceOf(shown);
+    if (workspace < 0 || !keptBackdrops.contains(shown)) return std::nullopt;
+    const QStringList backdrops = keptBackdrops.keys();
+    const QList<MonitorInfo> monitors = Monitors();
+    QList<BackdropLook> looks;
+    for (const MonitorInfo& monitor : monitors)
+        looks << LookOf(KeptSettings(keptBackdrops.value(ShownXfceBackdrop(backdrops, monitor.name, workspace)).toObject()));
+    const BackdropLook look = LookOf(KeptSettings(keptBackdrops.value(shown).toObject()));
+    UserDesktopBackground user;
+    user.whole = LayOutBackdrops(monitors, looks);
+    user.background.picture = look.picture;
+    user.background.style = StyleForXfceImageStyle(look.imageStyle);
+    user.background.color = look.color;
+    return user;
+}
+
+void XfceWallpaperBackend::RemoveUnshownOwnFiles(const QString& ours) const { RemoveUnshownFiles(ours, false); }
+
+void XfceWallpaperBackend::RemoveUnshownFiles(const QString& ours, bool numberedOnly) const
 {
     QVariantMap properties;
     QStringList backdrops;
     if (ours.isEmpty() || !ReadBackdrops(&properties, &backdrops)) return;
     const QFileInfo info(ours);
     const QDir folder = info.dir();
-    const QStringList pattern{QStringLiteral("%1-workspace*.%2").arg(info.completeBaseName(), info.suffix())};
+    const QStringList pattern{QStringLiteral("%1-*.%2").arg(info.completeBaseName(), info.suffix())};
     for (const QString& name : folder.entryList(pattern, QDir::Files)) {
         const QString file = folder.filePath(name);
         const bool shown = std::any_of(backdrops.begin(), backdrops.end(), [&](const QString& backdrop) {
             return SameWallpaperFile(properties.value(backdrop + QStringLiteral("last-image")).toString(), file);
         });
-        if (IsOurs(file, ours) && !shown) QFile::remove(file);
+        static const QRegularExpression Numbered(QStringLiteral("-\\d+\\.[^.]*$"));
+        if (IsOurs(file, ours) && !shown && (!numberedOnly || Numbered.match(name).hasMatch())) QFile::remove(file);
     }
 }
 

@@ -7,12 +7,18 @@
 // follows every change at once. The calendar shows on whichever workspace the
 // user looks at: a workspace whose own backdrop differs from the background
 // the program adopted gets a bitmap of its own ("Morvanta-workspace1.bmp"
-// beside ours), every other one ours. We read the one shown: the primary
-// monitor's current workspace. Each backdrop's own picture, style and colour
-// are kept before ours goes up and given back at exit and "/uninstall".
+// beside ours), every other one ours. Each bitmap goes up under a numbered
+// name of its own ("Morvanta-<n>.bmp"), new whenever its pixels change, so
+// that xfdesktop never has a file it shows or still loads rewritten. We read
+// the one shown: the primary monitor's current workspace. Each backdrop's
+// own picture, style and colour are kept before ours goes up, with what we
+// put there: a setting the user changes while ours is up is told from ours
+// and stays the user's. All go back at exit and "/uninstall", at once where
+// the background is still the one adopted.
 #include "platform/desktop/WallpaperBackend.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -74,8 +80,21 @@ public:
     // missing), and which backdrop was shown, whose picture the program
     // adopts as its background.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
-    // Then removes the workspaces' bitmaps that no backdrop shows any more.
+    // Each setting that still holds what we put there gets its kept value
+    // back; one the user has changed since stays. Then removes our bitmaps
+    // that no backdrop shows any more.
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
+    // While the background is still the adopted one: every backdrop its
+    // own settings back, at once.
+    bool GiveBackInsteadOfBackground(const QString& kept, const QString& ours, const UserBackground& background) override;
+    // Every backdrop's settings as the user has them now, and those of the
+    // adopted backdrop's workspace on every monitor.
+    UserSettingsMarks UserSettingsNow(const QString& kept, const QString& ours) const override;
+    // The adopted workspace as the kept settings show it: the whole desktop
+    // where its monitors differ (or its picture spans them).
+    std::optional<UserDesktopBackground> UserBackgroundNow(const QString& kept) const override;
+    // Our bitmaps (numbered, and the workspaces') that no backdrop shows.
+    void RemoveUnshownOwnFiles(const QString& ours) const override;
     // The workspaces other than the adopted one whose kept backdrops differ
     // from it, or all of them once the background is no longer the one
     // adopted; none in the single workspace mode, where only one shows.
@@ -93,9 +112,26 @@ private:
     // its single mode.
     QString ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops,
                           const QString& monitor = QString()) const;
-    // Every backdrop shows `path`, or its workspace's file of `workspaceFiles`.
-    bool Put(const QString& path, const QHash<QString, QString>& workspaceFiles, WallpaperStyle style, bool span);
-    void RemoveUnshownWorkspaceFiles(const QString& ours) const;
+    // Every backdrop shows `path`, or its workspace's file of
+    // `workspaceFiles`; with `numbered` each of those files under a
+    // numbered name of its own beside it.
+    bool Put(const QString& path, const QHash<QString, QString>& workspaceFiles, WallpaperStyle style, bool span,
+             bool numbered);
+    // A backdrop's setting `name` (without `value`: reset), remembered as ours.
+    bool Set(const QString& backdrop, const QString& name, const QVariant& value);
+    // RemoveUnshownOwnFiles; with `numberedOnly` only the numbered names.
+    void RemoveUnshownFiles(const QString& ours, bool numberedOnly) const;
     bool SetProperty(const QString& property, const QVariant& value) const;
     bool ResetProperty(const QString& property) const;
+    // What we put on a backdrop: this object's, else an earlier run's kept
+    // in `record` while our picture (`oursShown`) is still up there.
+    QVariantMap PutOn(const QString& backdrop, const QJsonObject& record, bool oursShown) const;
+    // The setting's `live` value is what we put there (unknown settings go
+    // with whether our picture is up).
+    static bool OursAt(const QVariantMap& put, const QString& name, const QVariant& live, bool oursShown);
+    // The background is still the one adopted from the kept shown backdrop.
+    static bool BackgroundIsAdopted(const QJsonObject& record, const UserBackground& background);
+
+    // Each backdrop's settings as this object last put them.
+    QHash<QString, QVariantMap> m_put;
 };

@@ -189,7 +189,8 @@ TEST_F(XfceDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     const QStringList backdrops = ListedBackdrops();
     ASSERT_FALSE(backdrops.isEmpty());
     for (const QString& backdrop : backdrops) {
-        EXPECT_EQ(XfconfQuery({"-p", backdrop + "last-image"}), ProgramWallpaperPath()) << backdrop.toStdString();
+        EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop + "last-image"}), ProgramWallpaperPath()))
+            << backdrop.toStdString();
         EXPECT_EQ(XfconfQuery({"-p", backdrop + "image-style"}), "3") << backdrop.toStdString();
     }
     QImage file(ProgramWallpaperPath());
@@ -211,8 +212,8 @@ TEST_F(XfceDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     for (const QPoint& p : cells) calendarPixels += screenAt(p) != UserColour;
     EXPECT_EQ(calendarPixels, 42);
 
-    // Paging the month rewrites the file under the same name: the desktop
-    // shows the new one.
+    // Paging the month rewrites the file, which goes up under a new name:
+    // the desktop shows the new month.
     const QImage july = file;
     DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 8, 1, 0, 0));
     file = QImage(ProgramWallpaperPath());
@@ -522,8 +523,8 @@ TEST_F(PlasmaShellDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     for (const QPoint& p : cells) calendarPixels += !near(screenAt(p), UserColour);
     EXPECT_EQ(calendarPixels, cells.size());
 
-    // Paging the month rewrites the file under the same name: the desktop
-    // shows the new one.
+    // Paging the month rewrites the file, which goes up under a new name:
+    // the desktop shows the new month.
     const QImage july = file;
     DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 8, 1, 0, 0));
     file = QImage(ProgramWallpaperPath());

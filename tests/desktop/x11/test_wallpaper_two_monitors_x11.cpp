@@ -209,7 +209,8 @@ protected:
     {
         SCOPED_TRACE(when);
         for (const QString& backdrop : backdrops) {
-            EXPECT_EQ(XfconfQuery({"-p", backdrop + "last-image"}), ProgramWallpaperPath()) << backdrop.toStdString();
+            EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop + "last-image"}), ProgramWallpaperPath()))
+                << backdrop.toStdString();
             EXPECT_EQ(XfconfQuery({"-p", backdrop + "image-style"}), "6") << backdrop.toStdString();
         }
         const QImage shown = QImage(ProgramWallpaperPath()).convertToFormat(QImage::Format_RGB32);
@@ -277,8 +278,8 @@ TEST_P(TwoMonitorsXfce, EachWorkspaceKeepsItsOwnMonitorsPictures)
     auto expectMonthOverEachOwn = [&](const char* when) {
         SCOPED_TRACE(when);
         for (const MonitorInfo& m : monitors) {
-            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 0) + "last-image"}), ours);
-            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 1) + "last-image"}), second);
+            EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop(m.name, 0) + "last-image"}), ours));
+            EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop(m.name, 1) + "last-image"}), second));
             for (int workspace : {0, 1}) EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, workspace) + "image-style"}), "6");
         }
         const QRect leftSide(withCalendar.topLeft(), QSize(withCalendar.width() / 4, withCalendar.height()));

@@ -36,30 +36,14 @@ using namespace x11test;
 
 namespace {
 
-// A command's output; empty (and a failure noted when `mustWork`) when it fails.
 QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (mustWork)
-            ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                          << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return CommandOutput(program, arguments, mustWork);
 }
 
 QString Xfconf(const QStringList& arguments) { return Command(QStringLiteral("xfconf-query"), QStringList{"-c", XfceDesktopChannel} + arguments); }
 
-QStringList WithColour(const QString& property, QRgb colour)
-{
-    const QColor c = QColor::fromRgb(colour);
-    QStringList arguments{"-p", property, "-n"};
-    for (int i = 0; i < 4; ++i) arguments << "-t" << "double";
-    for (double channel : {double(c.redF()), double(c.greenF()), double(c.blueF()), 1.0}) arguments << "-s" << QString::number(channel);
-    return arguments;
-}
+QStringList WithColour(const QString& property, QRgb colour) { return XfconfColourArguments(property, colour); }
 
 // The four channels of a colour property, as xfconf-query lists an array.
 QRgb XfconfColour(const QString& property)
@@ -100,18 +84,7 @@ protected:
         m_environment = DesktopProgramEnvironment(xfconf.home());
         const QProcessEnvironment& environment = m_environment;
         // The window manager keeps the workspaces and switches them.
-        ASSERT_TRUE(m_openbox.start(QStringLiteral("openbox"), {}, environment));
-        // The count on the root window may be one an earlier program left
-        // there before openbox took over: the request is sent again until
-        // openbox has answered it.
-        ASSERT_TRUE(WaitFor(
-            [] {
-                if (Command("xdotool", {"get_num_desktops"}, false) == "2") return true;
-                Command("xdotool", {"set_num_desktops", "2"}, false);
-                QThread::msleep(100);
-                return false;
-            },
-            30000));
+        ASSERT_TRUE(StartOpenboxWithTwoWorkspaces(m_openbox, environment));
         switchTo(0);
         WallpaperFixture::SetUp();
         monitors = Monitors();
@@ -142,7 +115,11 @@ protected:
         Xfconf(WithColour(b0 + "rgba2", GradientRight));
         Xfconf({"-p", b1 + "last-image", "-n", "-t", "string", "-s", second});
         Xfconf({"-p", b1 + "image-style", "-n", "-t", "int", "-s", "5"});
+        Xfconf({"-p", b1 + "color-style", "-n", "-t", "int", "-s", "0"});
         Xfconf(WithColour(b1 + "rgba1", SecondColour));
+        // The second colour as the desktop's packages leave it (none where
+        // they bring no default): the program never sets one there.
+        secondColourBefore = Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false);
         ASSERT_TRUE(Shows([&] { return firstWorkspaceShown(); }, 120000)) << "xfdesktop did not show the user's picture";
     }
     // Waits until the desktop shows what `shown` looks for. xfdesktop 4.18
@@ -251,8 +228,8 @@ protected:
         EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
         EXPECT_EQ(Xfconf({"-p", b1 + "color-style"}), "0");
         EXPECT_TRUE(Near(XfconfColour(b1 + "rgba1"), SecondColour, 1));
-        EXPECT_EQ(Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false), QString())
-            << "the second workspace never had a second colour";
+        EXPECT_EQ(Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", b1 + "rgba2"}, false), secondColourBefore)
+            << "the second workspace's second colour";
     }
     // Each workspace's own picture, on the screen.
     void expectUsersScreens()
@@ -269,8 +246,8 @@ protected:
     {
         SCOPED_TRACE(when);
         const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
-        EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
-        EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), secondWorkspaceBitmap());
+        EXPECT_TRUE(IsNumberedCopy(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath()));
+        EXPECT_TRUE(IsNumberedCopy(Xfconf({"-p", b1 + "last-image"}), secondWorkspaceBitmap()));
         EXPECT_EQ(values().BackgroundPicturePath, first);
         EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
         for (int workspace : {0, 1}) {
@@ -301,7 +278,7 @@ protected:
     }
 
     XfconfDaemon xfconf;
-    QString first, second;
+    QString first, second, secondColourBefore;
     QRect screen;
     RootClient m_x;
 
@@ -368,7 +345,7 @@ TEST_F(XfceWorkspaces, ABackgroundChangedInTheOptionsStaysAndTheOtherWorkspaceCo
     switchTo(0);
     DrawWallpaperWithoutCalendar();
     const QString b0 = backdrops().value(0), b1 = backdrops().value(1);
-    EXPECT_EQ(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath());
+    EXPECT_TRUE(IsNumberedCopy(Xfconf({"-p", b0 + "last-image"}), ProgramWallpaperPath()));
     EXPECT_EQ(Xfconf({"-p", b1 + "last-image"}), second);
     EXPECT_EQ(Xfconf({"-p", b1 + "image-style"}), "5");
     EXPECT_TRUE(Shows([&] { return screenAt(screen.center()) == qRgb(0x40, 0x30, 0x20); }, 60000));

@@ -1,7 +1,9 @@
 #include "platform/desktop/SessionTestSupport.h"
 
 #include "platform/desktop/PlasmaWallpaper.h"
+#include "platform/desktop/WallpaperBackend.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <QMutexLocker>
@@ -270,6 +273,54 @@ QString XfconfQuery(const QStringList& arguments)
         return {};
     }
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+QString CommandOutput(const QString& program, const QStringList& arguments, bool mustWork)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (mustWork)
+            ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
+                          << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool StartOpenboxWithTwoWorkspaces(ChildProcess& openbox, const QProcessEnvironment& environment)
+{
+    if (!openbox.start(QStringLiteral("openbox"), {}, environment)) return false;
+    // The count on the root window may be one an earlier program left there
+    // before openbox took over: the request is sent again until openbox has
+    // answered it.
+    return WaitFor(
+        [] {
+            if (CommandOutput(QStringLiteral("xdotool"), {"get_num_desktops"}, false) == QLatin1String("2")) return true;
+            CommandOutput(QStringLiteral("xdotool"), {"set_num_desktops", "2"}, false);
+            QThread::msleep(100);
+            return false;
+        },
+        30000);
+}
+
+QStringList XfconfColourArguments(const QString& property, unsigned colour)
+{
+    const QColor c = QColor::fromRgb(colour);
+    QStringList arguments{"-p", property, "-n"};
+    for (int i = 0; i < 4; ++i) arguments << "-t" << "double";
+    for (double channel : {double(c.redF()), double(c.greenF()), double(c.blueF()), 1.0})
+        arguments << "-s" << QString::number(channel);
+    return arguments;
+}
+
+bool IsNumberedCopy(const QString& shown, const QString& file)
+{
+    const QFileInfo s(shown), f(file);
+    const QRegularExpression name(QStringLiteral("^%1-\\d+\\.%2$")
+                                      .arg(QRegularExpression::escape(f.completeBaseName()),
+                                           QRegularExpression::escape(f.suffix())));
+    return s.absolutePath() == f.absolutePath() && name.match(s.fileName()).hasMatch() && SameFileBytes(shown, file);
 }
 
 XfconfDaemon::XfconfDaemon()

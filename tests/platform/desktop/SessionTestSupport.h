@@ -129,6 +129,19 @@ QString XfconfdPath();
 // its output, trimmed; a failure of the test when it fails.
 QString XfconfQuery(const QStringList& arguments);
 
+// A command's output, trimmed; empty (and a failure of the test when
+// `mustWork`) when it fails.
+QString CommandOutput(const QString& program, const QStringList& arguments, bool mustWork = true);
+// Starts openbox with `environment` as the display's window manager with
+// two workspaces (keeping and switching them, as Xfce's session has one do);
+// false when it does not start or the count does not take.
+bool StartOpenboxWithTwoWorkspaces(ChildProcess& openbox, const QProcessEnvironment& environment);
+// xfconf-query's arguments that set (and create) the colour property
+// `property` of Xfce's desktop channel to `colour`: four doubles.
+QStringList XfconfColourArguments(const QString& property, unsigned colour);
+// `shown` is a numbered copy of our bitmap `file` as a desktop shows it:
+// beside it, named "<name>-<number>.<suffix>", with the same bytes.
+bool IsNumberedCopy(const QString& shown, const QString& file);
 // Xfce's settings daemon on the session bus, its files under a temporary
 // folder. ok() once it owns "org.xfce.Xfconf"; otherwise why() says why.
 class XfconfDaemon

@@ -296,15 +296,33 @@ TEST_F(XfceBackend, EachWorkspaceWithABackdropOfItsOwnGetsItsOwnBitmap)
 
     // Up: the third workspace its own bitmap, the others ours.
     MakePicture(own[0].file);
+    // Each under a numbered name of its own, one name for one bitmap.
     ASSERT_TRUE(backend.SetWallpapers(ours, own, WallpaperStyle::Stretch, false)) << backend.ErrorString().toStdString();
-    EXPECT_EQ(XfGet(backdrop(0) + "last-image").toString(), ours);
-    EXPECT_EQ(XfGet(backdrop(1) + "last-image").toString(), ours);
-    EXPECT_EQ(XfGet(backdrop(2) + "last-image").toString(), own[0].file);
+    const QString shownOurs = XfGet(backdrop(0) + "last-image").toString();
+    EXPECT_TRUE(IsNumberedCopy(shownOurs, ours)) << shownOurs.toStdString();
+    EXPECT_EQ(XfGet(backdrop(1) + "last-image").toString(), shownOurs);
+    EXPECT_TRUE(IsNumberedCopy(XfGet(backdrop(2) + "last-image").toString(), own[0].file));
     for (int workspace = 0; workspace < 3; ++workspace)
         EXPECT_EQ(XfGet(backdrop(workspace) + "image-style").toInt(), 3) << workspace;
+    EXPECT_TRUE(backend.IsOurWallpaper(ours));
     // Both are ours, and a look at the settings again keeps the user's.
-    EXPECT_EQ(backend.KeepUserSettings(kept, ours), kept);
+    auto usersPart = [](const QString& record) {
+        QJsonObject o = QJsonDocument::fromJson(record.toUtf8()).object();
+        o.remove(QStringLiteral("put"));
+        return o;
+    };
+    EXPECT_EQ(usersPart(backend.KeepUserSettings(kept, ours)), usersPart(kept));
     EXPECT_EQ(backend.OwnBackgrounds(kept, ours, adopted).size(), 1);
+    // The same pixels again keep their name; new pixels go up under a new
+    // one, and the name no backdrop shows any more is gone.
+    ASSERT_TRUE(backend.SetWallpapers(ours, own, WallpaperStyle::Stretch, false));
+    EXPECT_EQ(XfGet(backdrop(0) + "last-image").toString(), shownOurs);
+    MakePicture(ours, Qt::green);
+    ASSERT_TRUE(backend.SetWallpapers(ours, own, WallpaperStyle::Stretch, false));
+    const QString newOurs = XfGet(backdrop(0) + "last-image").toString();
+    EXPECT_NE(newOurs, shownOurs);
+    EXPECT_TRUE(IsNumberedCopy(newOurs, ours));
+    EXPECT_FALSE(QFile::exists(shownOurs));
 
     // A background changed in the options is the adopted workspace's alone:
     // every other workspace shows its own picture.
@@ -337,6 +355,80 @@ TEST_F(XfceBackend, EachWorkspaceWithABackdropOfItsOwnGetsItsOwnBitmap)
     EXPECT_EQ(XfGet(backdrop(2) + "color-style").toInt(), 2);
     EXPECT_FALSE(QFile::exists(XfceWorkspaceWallpaper(ours, 2)));
     EXPECT_TRUE(QFile::exists(ours));
+}
+
+// While ours is up the user changes single settings, as Xfce's settings
+// dialog does: a picture alone on one monitor, a style alone on another
+// backdrop. The kept settings take each change with the user's other
+// settings, not ours (no spanning style stays behind the new picture); a
+// later run knows from the record what is ours. Giving back restores only
+// what still holds ours, and what was never set stays unset.
+TEST_F(XfceBackend, ASettingTheUserChangesWhileOursIsUpStaysTheUsers)
+{
+    const QStringList monitors = MonitorNames();
+    makeBackdrops(monitors, 2);
+    auto backdropOf = [&](int monitor, int workspace) {
+        return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitors[monitor]).arg(workspace);
+    };
+    const QString shapes = XfGet(backdropOf(0, 0) + "last-image").toString();
+    ASSERT_FALSE(XfGet(backdropOf(0, 0) + "rgba1").isValid());
+    const QString ours = MakePicture(pictures.filePath(QStringLiteral("program/Morvanta.bmp")));
+    const QString kept = backend.KeepUserSettings({}, ours);
+    // Monitor 0 below is the one whose backdrop the background comes from.
+    const QString adoptedBackdrop = QJsonDocument::fromJson(kept.toUtf8()).object().value("shown").toString();
+    const int first = adoptedBackdrop == backdropOf(0, 0) ? 0 : 1;
+    ASSERT_EQ(adoptedBackdrop, backdropOf(first, 0));
+    auto backdrop = [&](int monitor, int workspace) { return backdropOf(monitor == 0 ? first : 1 - first, workspace); };
+    ASSERT_TRUE(backend.SetDesktopColor(0x996633)) << backend.ErrorString().toStdString();
+    ASSERT_TRUE(backend.SetWallpapers(ours, {}, WallpaperStyle::Tile, true)) << backend.ErrorString().toStdString();
+    const QString recorded = backend.KeepUserSettings(kept, ours);
+    ASSERT_EQ(XfGet(backdrop(1, 0) + "image-style").toInt(), 6);
+
+    const QString mine = MakePicture(pictures.filePath(QStringLiteral("mine.png")), Qt::red);
+    XfSet(backdrop(1, 0) + "last-image", mine);
+    XfSet(backdrop(0, 1) + "image-style", 1);
+    auto keptOf = [](const QString& record, const QString& backdrop) {
+        return QJsonDocument::fromJson(record.toUtf8()).object().value("backdrops").toObject().value(backdrop).toObject();
+    };
+    const QString now = backend.KeepUserSettings(recorded, ours);
+    EXPECT_EQ(keptOf(now, backdrop(1, 0)).value("last-image").toString(), mine);
+    EXPECT_EQ(keptOf(now, backdrop(1, 0)).value("image-style").toInt(), 5);
+    EXPECT_TRUE(keptOf(now, backdrop(1, 0)).value("rgba1").isNull());
+    EXPECT_EQ(keptOf(now, backdrop(0, 1)).value("last-image").toString(), shapes);
+    EXPECT_EQ(keptOf(now, backdrop(0, 1)).value("image-style").toInt(), 1);
+    EXPECT_EQ(keptOf(now, backdrop(0, 0)), keptOf(kept, backdrop(0, 0)));
+    // A later run, from the record alone, where our picture is still up.
+    XfceWallpaperBackend later;
+    EXPECT_EQ(keptOf(later.KeepUserSettings(recorded, ours), backdrop(0, 1)), keptOf(now, backdrop(0, 1)));
+
+    // The marks of the user's settings follow the change; those of the
+    // adopted workspace only a change there.
+    const WallpaperBackend::UserSettingsMarks before = backend.UserSettingsNow(recorded, ours);
+    XfSet(backdrop(1, 1) + "image-style", 4);
+    const WallpaperBackend::UserSettingsMarks after = backend.UserSettingsNow(recorded, ours);
+    EXPECT_NE(after.all, before.all);
+    EXPECT_EQ(after.background, before.background);
+
+    // The background is still the adopted one: every backdrop goes back at
+    // once, each change of the user's stays.
+    const WallpaperBackend::UserBackground adopted{shapes, WallpaperStyle::Fill, clBlack};
+    ASSERT_TRUE(backend.GiveBackInsteadOfBackground(now, ours, adopted)) << backend.ErrorString().toStdString();
+    const struct
+    {
+        int monitor, workspace;
+        QString picture;
+        int style;
+    } expected[] = {{0, 0, shapes, 5}, {1, 0, mine, 5}, {0, 1, shapes, 1}, {1, 1, shapes, 4}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(backdrop(e.monitor, e.workspace).toStdString());
+        EXPECT_EQ(XfGet(backdrop(e.monitor, e.workspace) + "last-image").toString(), e.picture);
+        EXPECT_EQ(XfGet(backdrop(e.monitor, e.workspace) + "image-style").toInt(), e.style);
+        EXPECT_EQ(XfGet(backdrop(e.monitor, e.workspace) + "color-style").toInt(), 0);
+        EXPECT_FALSE(XfGet(backdrop(e.monitor, e.workspace) + "rgba1").isValid());
+    }
+    EXPECT_TRUE(QDir(QFileInfo(ours).path()).entryList({QStringLiteral("Morvanta-*")}, QDir::Files).isEmpty());
+    // Another background chosen in the options is not given back at once.
+    EXPECT_FALSE(backend.GiveBackInsteadOfBackground(now, ours, {mine, WallpaperStyle::Center, clBlack}));
 }
 
 // Without its settings daemon every call fails, and none is asked for: a

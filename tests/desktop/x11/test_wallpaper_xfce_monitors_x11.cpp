@@ -1,0 +1,373 @@
+// Xfce on two monitors, for real: Debian's xfconfd and xfdesktop with openbox
+// keeping two workspaces, on an X server whose screen has two RandR outputs
+// (tests/support/on-two-output-xorg; xfdesktop sees one monitor per output)
+// and a session bus of its own. Each monitor shows a picture of its own on
+// each workspace, stretched, as Xfce's settings dialog sets them. While the
+// program runs the user changes a picture, a style or a colour through
+// xfconf, as that dialog does: the program's look at the desktop finds it,
+// and the screen shows the month over the new look on that monitor only.
+// After the exit and after "/uninstall" every backdrop holds exactly the
+// user's last settings, none added. Starting and ending the program again
+// and again never brings xfdesktop down, and it shows the user's pictures
+// after each exit. What counts is grabbed from the screen.
+#include "desktop/WallpaperTestSupport.h"
+
+#include "desktop/DesktopCalendarStart.h"
+#include "desktop/UninstallWallpaper.h"
+#include "desktop/WallpaperLayout.h"
+#include "mainwindow/DisplayWatch.h"
+#include "platform/desktop/SessionTestSupport.h"
+#include "platform/desktop/XfceWallpaper.h"
+#include "program/StartupHooks.h"
+
+#include "support/X11TestSupport.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+
+using namespace sessiontest;
+using namespace wallpapertest;
+using namespace x11test;
+
+namespace {
+
+QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
+{
+    return CommandOutput(program, arguments, mustWork);
+}
+
+QString Backdrop(const QString& monitor, int workspace)
+{
+    return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(workspace);
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 6)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Each monitor's picture on each workspace, by workspace and monitor, and
+// each backdrop's colour around a picture that does not cover it.
+constexpr QRgb Pictures[2][2] = {{0xFF2E8B57, 0xFF8B2E57}, {0xFF1E3C78, 0xFFC8A028}};
+constexpr QRgb Colours[2][2] = {{0xFF102030, 0xFF302010}, {0xFF203010, 0xFF301020}};
+constexpr QRgb NewPicture = 0xFF50C8C8, SmallPicture = 0xFFE0E0E0, NewColour = 0xFF6A1E9E;
+
+// What the user changes while the program runs: on the monitor `monitor`
+// (0 the primary, on the left) at `workspace`, the picture (a new one of
+// the monitor's size, or a small one), the style and the colour as given;
+// what the monitor then shows, in its middle and at its top left corner.
+struct UserChange
+{
+    const char* name;
+    int monitor;
+    int workspace;
+    enum Picture { Same, Whole, Small } picture;
+    int imageStyle; // -1: as it was
+    QRgb colour;    // 0: as it was
+    QRgb middle;
+    QRgb corner;
+};
+
+const UserChange Changes[] = {
+    {"NewPictureOnTheFirstMonitor", 0, 0, UserChange::Whole, -1, 0, NewPicture, NewPicture},
+    {"NewPictureOnTheSecondMonitor", 1, 0, UserChange::Whole, -1, 0, NewPicture, NewPicture},
+    {"SmallPictureCentredOnTheSecondMonitor", 1, 0, UserChange::Small, 1, 0, SmallPicture, Colours[0][1]},
+    {"ColourAloneOnTheSecondMonitor", 1, 0, UserChange::Same, 0, NewColour, NewColour, NewColour},
+    {"NewPictureOnTheSecondWorkspacesSecondMonitor", 1, 1, UserChange::Whole, -1, 0, NewPicture, NewPicture},
+};
+
+// Xfce's desktop on the two outputs: the user's backdrops set before
+// xfdesktop starts, and every setting of the channel as it then stands.
+class XfceMonitors : public WallpaperFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display (run under tests/support/on-two-output-xorg)";
+        if (Monitors().size() != 2) GTEST_SKIP() << "needs two monitors (tests/support/on-two-output-xorg)";
+        for (const char* program : {"openbox", "xfdesktop", "xdotool", "xfconf-query"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+                GTEST_SKIP() << program << " is not installed (scripts/install-deps installs it)";
+        ASSERT_TRUE(m_x.dpy());
+        ASSERT_TRUE(xfconf.ok()) << xfconf.why().toStdString();
+        m_set = true;
+        m_environment = DesktopProgramEnvironment(xfconf.home());
+        ASSERT_TRUE(StartOpenboxWithTwoWorkspaces(m_openbox, m_environment));
+        switchTo(0);
+        WallpaperFixture::SetUp();
+        monitors = Monitors();
+        // The primary monitor first.
+        std::sort(monitors.begin(), monitors.end(), [](const MonitorInfo& a, const MonitorInfo& b) { return a.primary > b.primary; });
+        ASSERT_TRUE(monitors[0].primary);
+        values().ChooseMonitor(true);
+        saveBackground();
+
+        for (int workspace = 0; workspace < 2; ++workspace)
+            for (int m = 0; m < 2; ++m) {
+                const QString file = picture(QStringLiteral("Monitor %1 workspace %2.png").arg(m).arg(workspace),
+                                             monitors[m].geometry.size(), Pictures[workspace][m]);
+                const QString backdrop = Backdrop(monitors[m].name, workspace);
+                XfconfQuery({"-p", backdrop + "last-image", "-n", "-t", "string", "-s", file});
+                XfconfQuery({"-p", backdrop + "image-style", "-n", "-t", "int", "-s", "3"}); // stretched
+                XfconfQuery({"-p", backdrop + "color-style", "-n", "-t", "int", "-s", "0"}); // solid
+                XfconfQuery(XfconfColourArguments(backdrop + "rgba1", Colours[workspace][m]));
+            }
+        newPicture = picture(QStringLiteral("New.png"), monitors[1].geometry.size(), NewPicture);
+        smallPicture = picture(QStringLiteral("Small.png"), QSize(200, 150), SmallPicture);
+        XfconfQuery({"-p", "/desktop-icons/style", "-n", "-t", "int", "-s", "0"}); // no icons over the pixels
+        XfconfQuery({"-p", "/backdrop/single-workspace-mode", "-n", "-t", "bool", "-s", "false"});
+        ASSERT_TRUE(m_xfdesktop.start(QStringLiteral("xfdesktop"), {}, m_environment));
+        ASSERT_TRUE(WaitForBusName(QString::fromLatin1(XfceDesktopBusName), 60000));
+        ASSERT_TRUE(WaitFor([&] { return usersPicturesShown(0); }, 60000)) << "xfdesktop did not show the user's pictures";
+        // Whatever xfdesktop or the desktop's packages added is the user's too.
+        users = settings();
+    }
+    void TearDown() override
+    {
+        if (!m_set) return;
+        m_watch.reset();
+        WallpaperFixture::TearDown();
+        m_xfdesktop.stop();
+        m_openbox.stop();
+    }
+
+    QString picture(const QString& name, const QSize& size, QRgb colour)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_pictures.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    // Every setting of the desktop's backdrops, with its value as
+    // xfconf-query prints it.
+    static QMap<QString, QString> settings()
+    {
+        QMap<QString, QString> all;
+        for (const QString& line : Command("xfconf-query", {"-c", XfceDesktopChannel, "-l"}).split('\n', Qt::SkipEmptyParts))
+            if (line.startsWith(QLatin1String("/backdrop/")))
+                all.insert(line.trimmed(), Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", line.trimmed()}));
+        return all;
+    }
+    static std::string differences(const QMap<QString, QString>& shown, const QMap<QString, QString>& expected)
+    {
+        std::string text;
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            if (shown.value(it.key(), QStringLiteral("<none>")) != it.value())
+                text += it.key().toStdString() + ": " + shown.value(it.key(), QStringLiteral("<none>")).toStdString() +
+                        " instead of " + it.value().toStdString() + "\n";
+        for (auto it = shown.begin(); it != shown.end(); ++it)
+            if (!expected.contains(it.key())) text += it.key().toStdString() + " added: " + it.value().toStdString() + "\n";
+        return text;
+    }
+    void expectUsersSettings(const char* when)
+    {
+        EXPECT_EQ(differences(settings(), users), "") << when;
+    }
+
+    void switchTo(int workspace)
+    {
+        Command("xdotool", {"set_desktop", QString::number(workspace)});
+        ASSERT_TRUE(WaitFor([&] { return Command("xdotool", {"get_desktop"}, false) == QString::number(workspace); }, 30000));
+    }
+    QImage grab() { return m_x.grab(m_x.root(), VirtualDesktopRect(monitors)); }
+
+    // Points of monitor `m`: its middle and top left corner, or on the
+    // calendar's monitor (the primary, with the month on its right) points
+    // of its left quarter only.
+    QList<QPoint> middleAndCorner(int m) const
+    {
+        const QRect g = monitors[m].geometry;
+        if (m == 0) return {QPoint(g.x() + g.width() / 8, g.center().y()), g.topLeft() + QPoint(4, 4)};
+        return {g.center(), g.topLeft() + QPoint(4, 4)};
+    }
+    bool monitorShows(const QImage& shot, int m, QRgb middle, QRgb corner) const
+    {
+        const QList<QPoint> points = middleAndCorner(m);
+        return Near(shot.pixel(points[0]), middle) && Near(shot.pixel(points[1]), corner);
+    }
+    // The user's pictures at `workspace`, on both monitors, with `change`
+    // made on its monitor.
+    bool usersPicturesShown(int workspace, const UserChange* change = nullptr)
+    {
+        const QImage shot = grab();
+        if (shot.isNull()) return false;
+        for (int m = 0; m < 2; ++m) {
+            const bool changed = change && change->monitor == m && change->workspace == workspace;
+            if (!monitorShows(shot, m, changed ? change->middle : Pictures[workspace][m],
+                              changed ? change->corner : Pictures[workspace][m]))
+                return false;
+        }
+        return true;
+    }
+    // The month drawn on the right of the primary monitor.
+    bool monthShown()
+    {
+        const QImage shot = grab();
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        int cells = 0;
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 7; ++column) {
+                const QPoint p(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                               g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
+                cells += monitors[0].geometry.contains(p) && !Near(shot.pixel(p), shot.pixel(middleAndCorner(0)[0]));
+            }
+        return cells > 20;
+    }
+    // While the program runs: the month on the primary monitor, over the
+    // user's pictures of `workspace`.
+    bool monthOverUsersPictures(int workspace, const UserChange* change = nullptr)
+    {
+        return monthShown() && usersPicturesShown(workspace, change);
+    }
+
+    void newRun()
+    {
+        desktop = nullptr;
+        m_watch.reset();
+        WallpaperBackendChoice choice;
+        choice.kind = WallpaperBackendKind::Xfce;
+        SetDesktopWallpaperBackend(CreateWallpaperBackend(choice.kind), choice);
+        WallpaperState() = {};
+    }
+    // The running program's look at the desktop, as the main window has it.
+    void watchDesktop()
+    {
+        m_watch = std::make_unique<TDisplayWatch>();
+        m_watch->Start();
+    }
+    TDisplayWatch& watch() { return *m_watch; }
+
+    // The user's change, made through xfconf as Xfce's settings dialog
+    // makes it; the expected settings follow it.
+    void makeChange(const UserChange& change)
+    {
+        const QString backdrop = Backdrop(monitors[change.monitor].name, change.workspace);
+        auto set = [&](const QStringList& arguments) {
+            XfconfQuery(arguments);
+            const QString property = arguments[1];
+            users.insert(property, Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", property}));
+        };
+        if (change.picture != UserChange::Same)
+            set({"-p", backdrop + "last-image", "-s", change.picture == UserChange::Whole ? newPicture : smallPicture});
+        if (change.imageStyle >= 0) set({"-p", backdrop + "image-style", "-s", QString::number(change.imageStyle)});
+        if (change.colour) set(XfconfColourArguments(backdrop + "rgba1", change.colour));
+    }
+
+    // Where a screen that is not what it should be was saved.
+    std::string saveShot(const QString& name)
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("xfce-monitors-%1.png").arg(name));
+        grab().save(path);
+        return ": the screen is in " + path.toStdString();
+    }
+
+    bool xfdesktopAlive() const { return m_xfdesktop.running(); }
+
+    XfconfDaemon xfconf;
+    RootClient m_x;
+    QMap<QString, QString> users;
+    QString newPicture, smallPicture;
+
+private:
+    QTemporaryDir m_pictures;
+    ChildProcess m_openbox, m_xfdesktop;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<TDisplayWatch> m_watch;
+    bool m_set = false;
+};
+
+class XfceMonitorsChange : public XfceMonitors, public ::testing::WithParamInterface<UserChange>
+{
+};
+
+TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
+{
+    const UserChange& change = GetParam();
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    watchDesktop();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+
+    makeChange(change);
+    // The program's look now and then finds the change and draws again.
+    EXPECT_TRUE(WaitFor([&] { return watch().DisplaySettingsChanged(); }, 20000)) << "the change was not seen";
+    for (int workspace : {0, 1}) {
+        switchTo(workspace);
+        EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(workspace, &change); }, 60000))
+            << "while the program runs, workspace " << workspace << saveShot(QString::fromLatin1(change.name) + QString::number(workspace));
+    }
+    switchTo(0);
+    // Another look finds nothing new: the program's own drawing is no change.
+    EXPECT_FALSE(watch().DisplaySettingsChanged());
+    EXPECT_TRUE(ProgramWallpaperInstalled());
+
+    DrawWallpaperWithoutCalendar();
+    expectUsersSettings("after the exit");
+    for (int workspace : {0, 1}) {
+        switchTo(workspace);
+        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
+            << "after the exit, workspace " << workspace;
+    }
+    switchTo(0);
+
+    // The next run is killed, and "/uninstall" runs in a process of its own.
+    newRun();
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the run after the exit";
+    newRun();
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings("after /uninstall");
+    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
+    EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
+                    .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
+                    .isEmpty());
+    EXPECT_TRUE(xfdesktopAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsChange, ::testing::ValuesIn(Changes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Started and ended again and again, on either workspace, now and then
+// before xfdesktop has shown the month: xfdesktop stays up and shows the
+// user's pictures after each exit, and their settings are the user's.
+TEST_F(XfceMonitors, StartsAndExitsNeverBringTheDesktopDown)
+{
+    constexpr int Cycles = 30;
+    const auto started = std::chrono::steady_clock::now();
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const int workspace = cycle / 2 % 2;
+        switchTo(workspace);
+        newRun();
+        SetUpDesktopCalendar();
+        if (cycle % 2 == 0)
+            ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(workspace); }, 60000)) << "no month";
+        DrawWallpaperWithoutCalendar();
+        ASSERT_TRUE(WaitFor([&] { return usersPicturesShown(workspace) || !xfdesktopAlive(); }, 60000))
+            << "the user's pictures did not come back";
+        // Long enough for a crash to follow what the exit set off.
+        QThread::msleep(300);
+        ASSERT_TRUE(xfdesktopAlive()) << "xfdesktop ended";
+        // xfdesktop draws each setting as it comes: the last one decides.
+        ASSERT_TRUE(WaitFor([&] { return usersPicturesShown(workspace); }, 20000));
+        expectUsersSettings("after an exit");
+    }
+    switchTo(0);
+    std::cout << Cycles << " cycles in "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
+              << " s\n";
+}
+
+} // namespace
