@@ -147,6 +147,7 @@ public:
     }
 
     quint32 Usable() const { return m_usable; }
+    quint64 FileBytes() const { return quint64(m_pageCount) * m_pageSize; }
     quint32 PageCount() const { return m_pageCount; }
     quint32 FirstFreeTrunk() const { return m_firstFreeTrunk; }
     bool Utf8() const { return m_encoding == 1; }
@@ -253,7 +254,8 @@ TTableShape shapeFromSqlite(Database& db, const QString& table)
 struct TCell
 {
     qint64 rowid = 0;
-    QByteArray record; // the whole payload, while it can be read
+    quint64 payload = 0; // the payload's length as the cell gives it
+    QByteArray record;   // the whole payload, while it can be read
     enum Status : quint8 {
         Sound,      // read whole
         Unreadable, // its payload runs off its page, out of the file, or its chain ends early
@@ -470,6 +472,7 @@ private:
             if (!size || !rowid) continue;
             TCell& cell = m_cells.emplace_back();
             cell.rowid = qint64(*rowid);
+            cell.payload = *size;
             cell.schema = tree == Schema;
             if (tree == Table) m_candidates.insert(cell.rowid), m_cellRowids.insert(cell.rowid);
             cell.status = readPayload(page, at, *size, m_cells.size() - 1);
@@ -522,7 +525,7 @@ private:
     // range starts at the next row ID the pages know of (a cell's, or a key
     // of an interior page). Every start lies past the rows read before, so
     // each row is read once. Then the cells whose rows that left out are
-    // asked for one by one.
+    // asked for one by one, those whose chains meet last.
     void rowsFromSqlite(Database& source)
     {
         std::set<qint64> skipped;
@@ -551,13 +554,34 @@ private:
         std::unordered_set<qint64> asked;
         for (const TCell& cell : m_cells) {
             if (cell.schema || cell.status == TCell::ChainsMeet || skipped.count(cell.rowid)) continue;
-            if (m_fromSqlite.count(cell.rowid) || !asked.insert(cell.rowid).second) continue;
-            try {
-                one.Bind(1, cell.rowid);
-                if (one.Next() && m_fromSqlite.insert(cell.rowid).second) copyRow(one);
-                one.Reset();
-            } catch (const DatabaseError&) {
-            }
+            if (!asked.insert(cell.rowid).second) continue;
+            readOne(one, cell.rowid);
+        }
+        // SQLite reads a row's chain as far as the row's length, which it
+        // refuses beyond the file's size; around a loop or along a chain many
+        // cells share, that is as many bytes again for each cell. What it is
+        // asked to read for them is kept to a few times the file's size.
+        const quint64 fileBytes = m_pages.FileBytes();
+        quint64 budget = 4 * fileBytes + (quint64(4) << 20);
+        for (const TCell& cell : m_cells) {
+            if (cell.schema || !skipped.count(cell.rowid) || !asked.insert(cell.rowid).second) continue;
+            if (m_fromSqlite.count(cell.rowid)) continue;
+            const quint64 cost = std::min(cell.payload, fileBytes);
+            if (cost > budget) continue;
+            budget -= cost;
+            readOne(one, cell.rowid);
+        }
+    }
+
+    // The row `rowid` as SQLite reads it by that row ID alone, unless it gave it already.
+    void readOne(Query& one, qint64 rowid)
+    {
+        if (m_fromSqlite.count(rowid)) return;
+        try {
+            one.Bind(1, rowid);
+            if (one.Next() && m_fromSqlite.insert(rowid).second) copyRow(one);
+            one.Reset();
+        } catch (const DatabaseError&) {
         }
     }
 
@@ -575,13 +599,8 @@ private:
                     last = q.Int64At(0);
                     if (m_cellRowids.count(*last)) {
                         if (m_fromSqlite.insert(*last).second) copyRow(q);
-                    } else if (!m_fromSqlite.count(*last)) {
-                        try {
-                            one.Bind(1, *last);
-                            if (one.Next() && m_fromSqlite.insert(*last).second) copyRow(one);
-                            one.Reset();
-                        } catch (const DatabaseError&) {
-                        }
+                    } else {
+                        readOne(one, *last);
                     }
                 }
                 return;

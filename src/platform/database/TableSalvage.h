@@ -11,11 +11,12 @@
 //    no other table and is not free. A row SQLite cannot read is kept when its
 //    record (and the pages its long values spill onto) can be read whole.
 // Every page is read a bounded number of times, whatever the bytes say: an
-// overflow page belongs to one row only. Cells whose overflow chains meet
-// (share a page, or run into themselves) are all left out, and SQLite is not
-// asked for them either: at most one of them holds its own value, which one
-// cannot be told, and reading the shared pages once per cell is what made
-// such files take minutes.
+// overflow page is read for one row only. Cells whose overflow chains meet
+// (share a page, or run into themselves) are not read from the pages: at most
+// one of them holds its own value, and which one cannot be told. SQLite reads
+// such a row by its row ID as far as the row's length goes, and gives it as it
+// reads it; the bytes SQLite is asked to read for them are bounded by a few
+// times the file's size, however many cells point into one chain.
 #include "platform/database/Database.h"
 
 #include <QString>

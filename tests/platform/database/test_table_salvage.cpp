@@ -307,10 +307,10 @@ using leafcells::BigEndianAt;
 using leafcells::SetBigEndian;
 
 // Each kind of damage against exactly the rows SQLite still reads by row ID:
-// those come as SQLite reads them, and the page walk adds rows SQLite cannot
-// reach, each as it was stored. Cells whose overflow chains meet are left
-// out, though SQLite reads garbage for them. Every page is read a few times
-// at most, however many cells point into one chain.
+// those come as SQLite reads them (cells whose overflow chains meet or loop
+// too, with the bytes SQLite reads along the chain), and the page walk adds
+// rows SQLite cannot reach, each as it was stored. Every page is read a few
+// times at most, however many cells point into one chain.
 TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
 {
     const QString intact = MakeCalendar();
@@ -335,11 +335,10 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
     {
         std::string name;
         Damage damage;
-        std::set<qint64> leftOut = {}; // rows SQLite reads that are left out: their chains meet
-        bool everyRow = false;          // the pages give every row but those left out
+        bool everyRow = false; // every entry is there
     };
     std::vector<Case> cases = {
-        {"intact", [](QByteArray&) {}, {}, true},
+        {"intact", [](QByteArray&) {}, true},
         {"nine-byte serial type in a record header",
          [&](QByteArray& b) { b.replace(cells[10].payloadAt + 1, 9, QByteArray(9, '\xff')); }},
         {"nine-byte payload size", [&](QByteArray& b) { b.replace(cells[21].at, 9, QByteArray(9, '\xff')); }},
@@ -357,36 +356,49 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
         {"overflow chain runs out of the file",
          [&](QByteArray& b) { SetBigEndian(b, pageAt(firstOverflow(23)), 0x7fffffff, 4); }},
         {"two cells share a chain",
-         [&](QByteArray& b) { SetBigEndian(b, cells[32].overflowAt, firstOverflow(77), 4); }, {32, 77}},
+         [&](QByteArray& b) { SetBigEndian(b, cells[32].overflowAt, firstOverflow(77), 4); }, true},
         {"a chain runs into itself",
          [&](QByteArray& b) {
              const quint32 first = firstOverflow(33);
              SetBigEndian(b, pageAt(BigEndianAt(b, pageAt(first), 4)), first, 4);
          },
-         {33}},
+         true},
+        // SQLite reads the one page some sixty times over, as far as the note's length.
+        {"the long note's first overflow page points at itself",
+         [&](QByteArray& b) {
+             const quint32 first = firstOverflow(LongNote);
+             SetBigEndian(b, pageAt(first), first, 4);
+         },
+         true},
+        {"a chain joins the long note's midway",
+         [&](QByteArray& b) {
+             const quint32 second = BigEndianAt(b, pageAt(firstOverflow(LongNote)), 4);
+             SetBigEndian(b, pageAt(firstOverflow(83)), BigEndianAt(b, pageAt(second), 4), 4);
+         },
+         true},
+        {"two chains run into one loop",
+         [&](QByteArray& b) {
+             SetBigEndian(b, pageAt(firstOverflow(78)), firstOverflow(88), 4);
+             SetBigEndian(b, pageAt(firstOverflow(88)), firstOverflow(78), 4);
+         },
+         true},
         {"interior page points back to the root",
-         [&](QByteArray& b) { SetBigEndian(b, pageAt(quint32(interior[1])) + 8, quint32(root), 4); }, {}, true},
+         [&](QByteArray& b) { SetBigEndian(b, pageAt(quint32(interior[1])) + 8, quint32(root), 4); }, true},
         {"interior pages point at each other",
          [&](QByteArray& b) {
              SetBigEndian(b, pageAt(quint32(interior[1])) + 8, quint32(interior[2]), 4);
              SetBigEndian(b, pageAt(quint32(interior[2])) + 8, quint32(interior[1]), 4);
          },
-         {}, true},
+         true},
         {"root overwritten",
-         [&](QByteArray& b) { b.replace(pageAt(quint32(root)), PageSize, QByteArray(PageSize, '\x5a')); }, {}, true},
+         [&](QByteArray& b) { b.replace(pageAt(quint32(root)), PageSize, QByteArray(PageSize, '\x5a')); }, true},
         {"tail cut off mid-page", [&](QByteArray& b) { b.truncate(b.size() - 3 * PageSize - 100); }},
     };
-    {
-        // Every cell with a note on overflow pages pointed at the long note's chain.
-        Case many{"many cells point into one long chain", [&](QByteArray& b) {
-                      for (auto c = cells.begin(); c != cells.end(); ++c)
-                          if (c->overflowAt >= 0) SetBigEndian(b, c->overflowAt, firstOverflow(LongNote), 4);
-                  }};
-        for (auto c = cells.begin(); c != cells.end(); ++c)
-            if (c->overflowAt >= 0) many.leftOut.insert(c.key());
-        many.everyRow = true;
-        cases.push_back(std::move(many));
-    }
+    // Every cell with a note on overflow pages pointed at the long note's chain.
+    cases.push_back({"many cells point into one long chain", [&](QByteArray& b) {
+                         for (auto c = cells.begin(); c != cells.end(); ++c)
+                             if (c->overflowAt >= 0) SetBigEndian(b, c->overflowAt, firstOverflow(LongNote), 4);
+                     }, true});
     std::mt19937 random(20261216);
     for (int i = 0; i < 20; ++i) {
         const qsizetype at = std::uniform_int_distribution<qsizetype>(PageSize, original.size() - 64)(random);
@@ -413,21 +425,15 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
             if (id < 1 || id > Entries) more << id;
         const QMap<qint64, QString> readable = ShellRows(path, more);
         EXPECT_EQ(salvaged->rows, rows.size());
-        for (auto r = readable.begin(); r != readable.end(); ++r) {
-            if (c.leftOut.count(r.key())) {
-                EXPECT_FALSE(rows.contains(r.key())) << "row " << r.key() << " shares its chain";
-                continue;
-            }
+        for (auto r = readable.begin(); r != readable.end(); ++r)
             EXPECT_EQ(rows.value(r.key()), r.value()) << "row " << r.key() << " SQLite reads";
-        }
         for (auto r = rows.begin(); r != rows.end(); ++r)
             if (!readable.contains(r.key()))
                 EXPECT_EQ(r.value(), all.value(r.key())) << "row " << r.key() << " found on the pages as stored";
         if (c.everyRow) {
-            std::set<qint64> expected;
-            for (qint64 id = 1; id <= Entries; ++id)
-                if (!c.leftOut.count(id)) expected.insert(id);
             const QList<qint64> keys = rows.keys();
+            std::set<qint64> expected;
+            for (qint64 id = 1; id <= Entries; ++id) expected.insert(id);
             EXPECT_EQ(std::set<qint64>(keys.begin(), keys.end()), expected);
         }
         EXPECT_LE(salvaged->pagesRead, 3 * pageCount);
