@@ -731,6 +731,35 @@ private:
     Query m_copyFromSqlite;
 };
 
+// Whether `sql` is a single statement of one of `kinds` ("CREATE TABLE"),
+// whatever its case and spacing. A schema row's text is the file's, and the
+// copy runs it as its own: a second statement after it, or text that ends
+// early at a zero, is not a definition.
+bool singleStatement(const QString& sql, std::initializer_list<const char*> kinds)
+{
+    constexpr qsizetype Longest = 100'000; // far beyond any table's definition
+    if (sql.size() > Longest || sql.contains(QChar(u'\0'))) return false;
+    const QString simplified = sql.simplified();
+    if (std::none_of(kinds.begin(), kinds.end(), [&](const char* kind) {
+            return simplified.startsWith(QLatin1String(kind), Qt::CaseInsensitive);
+        }))
+        return false;
+    const QByteArray text = sql.toUtf8();
+    for (qsizetype at = text.indexOf(';'); at >= 0; at = text.indexOf(';', at + 1))
+        if (sqlite3_complete(text.left(at + 1).constData())) return text.mid(at + 1).trimmed().isEmpty();
+    return true;
+}
+
+// The copy holds the table `name` and nothing else of its own.
+bool holdsTableAlone(Database& copy, const QString& name)
+{
+    Query q = copy.Prepare(QStringLiteral(
+        "SELECT count(*), count(CASE WHEN type = 'table' AND name = ?1 COLLATE NOCASE THEN 1 END) "
+        "FROM sqlite_master WHERE name NOT LIKE 'sqlite%'"));
+    q.Bind(1, name);
+    return q.Next() && q.Int64At(0) == 1 && q.Int64At(1) == 1;
+}
+
 TSalvagedTable salvage(const TPageReader& pages, TTableShape shape, Database* source,
                        const std::optional<TTableDefinition>& expected)
 {
@@ -740,15 +769,24 @@ TSalvagedTable salvage(const TPageReader& pages, TTableShape shape, Database* so
     {
         TSalvager salvager(pages, shape, copy);
         if (!shape.root && expected) salvager.ShapeFromPages(*expected);
-        try {
+        const auto create = [&] {
+            if (!singleStatement(shape.createSql, {"CREATE TABLE"}))
+                throw DatabaseError(QStringLiteral("The definition of the table \"%1\" cannot be read.").arg(shape.name));
             copy.Exec(shape.createSql);
+            if (!holdsTableAlone(copy, shape.name))
+                throw DatabaseError(QStringLiteral("The definition of the table \"%1\" cannot be read.").arg(shape.name));
+        };
+        try {
+            create();
         } catch (const DatabaseError&) {
-            // The file's own statement is garbled: the program's is used.
+            // The file's own statement is garbled: the program's is used, in
+            // a copy that holds nothing of the file's statement.
             if (!expected || shape.createSql == expected->createSql) throw;
             shape.createSql = expected->createSql;
             shape.indexSql = expected->indexSql;
             shape.name = expected->name;
-            copy.Exec(shape.createSql);
+            copy = Database::OpenInMemory();
+            create();
         }
         salvager.UseColumns(copy);
         Transaction transaction(copy);
@@ -758,6 +796,7 @@ TSalvagedTable salvage(const TPageReader& pages, TTableShape shape, Database* so
     // An index the rows left do not fit (a unique one over what the damage
     // garbled) is left out: the rows matter, the index only speeds reading.
     for (const QString& index : shape.indexSql) {
+        if (!singleStatement(index, {"CREATE INDEX", "CREATE UNIQUE INDEX"})) continue;
         try {
             copy.Exec(index);
         } catch (const DatabaseError&) {

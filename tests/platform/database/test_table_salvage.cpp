@@ -457,6 +457,8 @@ TEST_F(CalendarDamageTest, ReadsTheTableWithoutSqlitesSchema)
     };
     const Case cases[] = {
         {"schema row garbled", [&](QByteArray& b) { b.replace(create, 12, QByteArray("CREATE ELBAT")); }},
+        // SQLite would run the statement as the empty text it ends at.
+        {"schema row's statement zeroed", [&](QByteArray& b) { b.replace(create, 12, QByteArray(12, '\0')); }},
         {"page 1 past the header overwritten", [&](QByteArray& b) { b.replace(100, PageSize - 100, QByteArray(PageSize - 100, '\x5a')); }},
         {"header's name and page size zeroed", [&](QByteArray& b) { b.replace(0, 24, QByteArray(24, '\0')); }},
     };
