@@ -27,7 +27,11 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TRecurrenceFrm* RecurrenceFrm = nullptr;
 
@@ -97,6 +101,24 @@ QString ordinalBefore(int ordinal, int dayType)
                      QString::fromLatin1(Ordinals[ordinal]) + QStringLiteral(" (") + QString::fromLatin1(DayKeys[dayType - 4]) +
                          u')',
                      plain);
+}
+
+// The width a closed list needs to show each of `texts` whole: the style
+// draws the text in the box's edit field, a pixel in from each side, and cuts
+// it there.
+int widthToShow(const QComboBox* box, const QStringList& texts)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    int text = 0;
+    for (const QString& t : texts) text = std::max(text, metrics.horizontalAdvance(t));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const QSize size = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), box);
+    option.rect = QRect(QPoint(0, 0), size);
+    const int field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    return size.width() + std::max(0, text + 2 - field);
 }
 
 QSpinBox* spin(QWidget* parent, int min, int max, int value)
@@ -355,9 +377,7 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     };
     for (QComboBox* box : {monthOrdinalCombo, monthWeekdayCombo})
         connect(box, &QComboBox::activated, this, listChanged(monthWeekdayRadio));
-    // The ordinals agree with the week day beside them, whoever chooses it,
-    // and their lists widen for the longer forms.
-    for (QComboBox* box : {monthOrdinalCombo, yearOrdinalCombo}) box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The ordinals agree with the week day beside them, whoever chooses it.
     for (QComboBox* box : {monthWeekdayCombo, yearWeekdayCombo})
         connect(box, &QComboBox::currentIndexChanged, this, &TRecurrenceFrm::NameOrdinals);
     connect(yearMonthCombo, &QComboBox::activated, this, listChanged(yearDateRadio));
@@ -486,6 +506,15 @@ void TRecurrenceFrm::FillDayAndMonthNames()
     yearWeekdayMonthCombo->clear();
     yearWeekdayMonthCombo->addItems(monthsOfDay);
     NameOrdinals();
+    // Each list as wide as its longest item in the language, the ordinals in
+    // every form a week day asks for, so that no choice widens or cuts it.
+    QStringList ordinals;
+    for (int i = 0; i < 5; ++i)
+        for (const int dayType : {0, 4, 5, 6, 7, 8, 9, 10}) ordinals << ordinalBefore(i, dayType);
+    const std::pair<QComboBox*, const QStringList*> lists[] = {
+        {monthOrdinalCombo, &ordinals}, {yearOrdinalCombo, &ordinals},     {monthWeekdayCombo, &daysAfterOrdinal},
+        {yearWeekdayCombo, &daysAfterOrdinal}, {yearMonthCombo, &months}, {yearWeekdayMonthCombo, &monthsOfDay}};
+    for (const auto& [box, texts] : lists) box->setMinimumWidth(widthToShow(box, *texts));
 }
 
 // --- Page defaults, from the event's start -------------------------------------

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -450,6 +452,68 @@ TEST(RecurrenceDialog, TheWeekDayRowsReadAsTheLanguageWritesThem)
         }
         // The week boxes name the days as the locale does.
         EXPECT_EQ(d.weekdayChecks[4]->text(), QLocale().standaloneDayName(5));
+    }
+    SetLanguageFile(nullptr);
+    QLocale::setDefault(before);
+}
+
+// Every list of the shown dialog shows each of its items whole when closed,
+// the ordinals in the form each week day asks for ("последнюю" before
+// "пятницу" is the longest in Russian).
+TEST(RecurrenceDialog, EveryListShowsItsLongestItemWhole)
+{
+    struct Language
+    {
+        const char* name;
+        const char* locale;
+        const char* file; // in the shipped Language folder; nullptr for the built-in English
+    };
+    const Language languages[] = {{"Russian", "ru_RU", "Russian.mrln"}, {"English", "en_US", nullptr}};
+    // The room the style leaves the text: the edit field, a pixel in from each side.
+    const auto room = [](const QComboBox* box) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2;
+    };
+    const auto expectWhole = [&](const QComboBox* box, const char* name) {
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), room(box))
+                << name << " item \"" << box->itemText(i).toStdString() << "\" is cut";
+    };
+    const QLocale before;
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(language.locale)));
+        if (language.file) {
+            const QString path = testsupport::shareDir() + QStringLiteral("/Language/") + QString::fromLatin1(language.file);
+            ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+            SetLanguageFile(std::make_unique<TIniFile>(path, "windows-1251"));
+        } else {
+            SetLanguageFile(nullptr);
+        }
+        Fixture f(at(2026, 5, 15, 9), at(2026, 5, 15, 10), false, false);
+        TRecurrenceFrm& d = f.dialog;
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        for (QRadioButton* page : {d.monthlyRadio, d.annuallyRadio}) {
+            click(page);
+            QApplication::processEvents();
+            for (int day = 0; day < 7; ++day) {
+                SCOPED_TRACE(testing::Message() << "day " << day);
+                choose(d.monthWeekdayCombo, day);
+                choose(d.yearWeekdayCombo, day);
+                QApplication::processEvents();
+                expectWhole(d.monthOrdinalCombo, "monthly ordinal");
+                expectWhole(d.yearOrdinalCombo, "yearly ordinal");
+            }
+            expectWhole(d.monthWeekdayCombo, "monthly week day");
+            expectWhole(d.yearWeekdayCombo, "yearly week day");
+            expectWhole(d.yearMonthCombo, "month");
+            expectWhole(d.yearWeekdayMonthCombo, "month of the week day");
+        }
+        d.hide();
     }
     SetLanguageFile(nullptr);
     QLocale::setDefault(before);
