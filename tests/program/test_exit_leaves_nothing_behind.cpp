@@ -11,6 +11,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/WatchedPrograms.h"
+#include "printing/PrintDialog.h"
 #include "program/ProgramTestSupport.h"
 #include "support/LingeringProgram.h"
 #include "support/PrivateXServer.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,67 @@ TEST_P(ProgramExitOnFullDisk, EndsWithZeroNamingEachUnsavedFileOnce)
 
 INSTANTIATE_TEST_SUITE_P(EachDisk, ProgramExitOnFullDisk, ::testing::ValuesIn(FullDisks),
                          [](const ::testing::TestParamInfo<FullDiskAtExit>& info) { return info.param.name; });
+
+// The exit asked for while the print dialog is open, with the disk under the
+// program folder full: closing the dialog compacts the print templates,
+// which finds no room. That is told once, the templates stay as they were
+// with no work file beside them, each other file the exit cannot save is
+// named once, and the program ends in order.
+TEST(ProgramExitWithPrintDialogOpen, OnAFullDiskTellsTheTemplatesOnceAndEnds)
+{
+    testsupport::ScopedTestHome home;
+    programtest::ScopedRuntimeDir runtime;
+    MessageAnswerer answers;
+    testsupport::ScopedSmallDisk disk(64 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk to fill: " << qPrintable(disk.WhyNotMounted());
+    const QString folder = disk.FilePath(QStringLiteral("Morvanta"));
+    qputenv("MORVANTA_HOME", folder.toUtf8());
+    ASSERT_EQ(ProgramFolder::EnsureExists(), ProgramFolder::SeedResult::Seeded);
+    const QString templates = folder + QStringLiteral("/Templates/PrintTemplates.prt");
+    if (!QFileInfo(templates).isFile()) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Templates")));
+        ASSERT_TRUE(QFile::copy(testsupport::shareDir() + QStringLiteral("/Templates/PrintTemplates.prt"), templates));
+        QFile(templates).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray templatesBefore = testsupport::readFile(templates);
+    ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
+    const QStringList before = programtest::shownTexts(answers);
+
+    // The exit ends the dialog's loop as it ends the program's.
+    bool ended = false;
+    SetProgramEnderForTesting([&] {
+        ended = true;
+        if (CalendarPrintFrm2) CalendarPrintFrm2->reject();
+    });
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        asked = CalendarPrintFrm2 && CalendarPrintFrm2->isVisible();
+        if (!disk.Fill()) return;
+        HandleInstanceMessage(ExitProgramMessage);
+    });
+    MainFrm->printAction->trigger();
+    ASSERT_TRUE(asked) << "the print dialog was not open";
+    ASSERT_TRUE(ended);
+    ShutDownProgram();
+    SetProgramEnderForTesting(nullptr);
+    QCoreApplication::processEvents();
+
+    const QStringList told = programtest::shownTexts(answers).mid(before.size());
+    EXPECT_EQ(told.count(MessageText(TText::CannotPackDiskFull)), 1) << qPrintable(told.join('\n'));
+    const QStringList unsaved = {"Dictionaries/User.lst", "Dictionaries/User.la", "Dictionaries/User.lc", "Morvanta.bmp"};
+    for (const QString& file : unsaved) {
+        const QString path = folder + u'/' + file;
+        EXPECT_EQ(told.filter(u'"' + path + u'"').size(), 1) << qPrintable(path) << "\n" << qPrintable(told.join('\n'));
+    }
+    for (const QString& text : told) {
+        bool named = text == MessageText(TText::CannotPackDiskFull);
+        for (const QString& file : unsaved) named = named || text.contains(folder + u'/' + file);
+        EXPECT_TRUE(named) << "told more than the unsaved files: " << qPrintable(text);
+    }
+    EXPECT_EQ(testsupport::readFile(templates), templatesBefore);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Templates/PrintTemplates.tmp")));
+    EXPECT_TRUE(noLongLivedObjectLeft());
+}
 
 // The program itself on an X server of the test's own, its help page asked
 // for with F1 as the user asks for it and the program then ended by the exit
