@@ -12,8 +12,8 @@
 //
 // Plasma cannot span one picture over its screens: a picture over the whole
 // desktop (the calendar's on two monitors) is cut into a bitmap per screen
-// beside ours ("Morvanta-screen1.bmp" for screen 1), each desktop showing its
-// screen's own, stretched. Screens that each show a picture of their own are
+// beside the numbered name ours goes up under ("Morvanta-<n>-screen1.bmp" for
+// screen 1), each desktop showing its screen's own, stretched. Screens that each show a picture of their own are
 // kept as the whole desktop, and each desktop's own settings are kept before
 // ours goes up and given back at exit and "/uninstall".
 #include "platform/desktop/WallpaperBackend.h"
