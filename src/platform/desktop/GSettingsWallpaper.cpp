@@ -139,7 +139,6 @@ GSettingsWallpaperBackend::GSettingsWallpaperBackend(WallpaperBackendKind kind, 
 {
     m_pictureIsUri = kind != WallpaperBackendKind::GSettingsMate;
     m_pictureKey = m_pictureIsUri ? "picture-uri" : "picture-filename";
-    m_numberedNames = kind == WallpaperBackendKind::GSettingsGnome;
 }
 
 QString GSettingsWallpaperBackend::Name() const
@@ -299,7 +298,7 @@ bool GSettingsWallpaperBackend::SetWallpapers(const QString& path, const QList<O
                                               WallpaperStyle style, bool span)
 {
     Q_UNUSED(own)
-    if (!m_numberedNames || path.isEmpty() || !QFileInfo(path).isFile()) return SetWallpaper(path, style, span);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return SetWallpaper(path, style, span);
     ClearError();
     // The numbered bitmap shown now stays while it holds the same pixels:
     // the shell then has nothing to reload.
@@ -323,7 +322,7 @@ bool GSettingsWallpaperBackend::SetWallpapers(const QString& path, const QList<O
 
 void GSettingsWallpaperBackend::RemoveUnshownOwnFiles(const QString& ours) const
 {
-    if (!m_pictureIsUri || ours.isEmpty()) return;
+    if (ours.isEmpty()) return;
     std::vector<std::string> keys{m_pictureKey}, values;
     if (gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) keys.emplace_back(DarkKey);
     // Unreadable settings may show any of them: all stay.

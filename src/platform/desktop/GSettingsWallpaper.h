@@ -36,9 +36,11 @@ public:
     QString CurrentWallpaper() const override;
     WallpaperStyle CurrentStyle() const override;
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
-    // GNOME: our bitmap `path` goes up under a numbered name of its own
-    // beside it (see IsOwnBitmap), a new one whenever its content
-    // differs from the one shown; the names no longer shown are removed.
+    // Our bitmap `path` goes up under a numbered name of its own beside it
+    // (see IsOwnBitmap), a new one whenever its content differs from the one
+    // shown; the names no longer shown are removed. No desktop then has a
+    // picture it shows or still loads rewritten under it: Cinnamon's and
+    // MATE's watch the shown file and load it again as it is written, and
     // GNOME Shell keeps the pixels of every picture file it has shown and
     // forgets them only when the file changes while a background shows it:
     // our bitmap rewritten while the user's picture showed (a start after an
@@ -107,8 +109,6 @@ private:
     std::string m_schemaDir;
     std::string m_pictureKey;
     bool m_pictureIsUri = true;
-    // Our bitmaps go up under numbered names (GNOME only).
-    bool m_numberedNames = false;
     // What this object last installed, to recognise it in IsOurWallpaper.
     std::string m_lastValue;
     QString m_lastPath;

@@ -1,5 +1,6 @@
 #include "platform/desktop/PlasmaWallpaper.h"
 
+#include "platform/desktop/GSettingsWallpaper.h"
 #include "platform/desktop/WallpaperCompose.h"
 
 #include <QColor>
@@ -169,6 +170,44 @@ bool IsFileOrScreenPart(const QString& picture, const QString& ours)
     if (picture.isEmpty() || ours.isEmpty()) return false;
     const QFileInfo p(picture), o(ours);
     return ScreenFileName(ours).match(p.fileName()).hasMatch() && SameWallpaperFile(p.absolutePath(), o.absolutePath());
+}
+
+// "<ours' name>[-<n>][-screen<k>].<ours' suffix>": ours, the numbered names
+// it goes up under, and the screens' bitmaps of either.
+QRegularExpression OwnFileName(const QString& ours)
+{
+    const QFileInfo info(ours);
+    return QRegularExpression(QStringLiteral("^%1(?:-(\\d+))?(?:-screen\\d+)?\\.%2$")
+                                  .arg(QRegularExpression::escape(info.completeBaseName()),
+                                       QRegularExpression::escape(info.suffix())));
+}
+
+// `picture` is our file `ours`, or one of the names it goes up under beside it.
+bool IsOwnFile(const QString& picture, const QString& ours)
+{
+    if (SameWallpaperFile(picture, ours)) return true;
+    if (picture.isEmpty() || ours.isEmpty()) return false;
+    const QFileInfo p(picture), o(ours);
+    return OwnFileName(ours).match(p.fileName()).hasMatch() && SameWallpaperFile(p.absolutePath(), o.absolutePath());
+}
+
+// Removes the files beside our file `ours` that it went up under and that
+// none of `desktops` shows, but for those of `keep`; ours itself stays.
+void RemoveUnshownOwn(const QString& ours, const QList<PlasmaDesktop>& desktops, const QStringList& keep = {})
+{
+    if (ours.isEmpty()) return;
+    const QFileInfo info(ours);
+    const QDir folder = info.dir();
+    const QRegularExpression name = OwnFileName(ours);
+    for (const QString& entry : folder.entryList(QDir::Files)) {
+        if (entry == info.fileName() || !name.match(entry).hasMatch()) continue;
+        const QString path = folder.filePath(entry);
+        const bool shown = std::any_of(desktops.begin(), desktops.end(), [&](const PlasmaDesktop& d) {
+            return d.wallpaper.plugin == ImagePlugin && SameWallpaperFile(PlasmaImageFile(d.wallpaper.image), path);
+        });
+        const bool kept = std::any_of(keep.begin(), keep.end(), [&](const QString& k) { return SameWallpaperFile(k, path); });
+        if (!shown && !kept) QFile::remove(path);
+    }
 }
 
 // The first screen's desktop: the lowest-numbered one on screen 0, else the
@@ -576,10 +615,15 @@ bool PlasmaWallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle st
         const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
         for (auto it = screens.begin(); it != screens.end(); ++it) {
             const QString file = PlasmaScreenWallpaper(path, it.key());
+            const QImage part = whole.copy(it.value().translated(-around.topLeft()));
+            // A bitmap that holds these pixels already is left as it is: the
+            // shell may be showing it.
+            const bool same = QFileInfo(file).isFile() &&
+                              QImage(file).convertToFormat(QImage::Format_RGB32) == part.convertToFormat(QImage::Format_RGB32);
             // Written aside and renamed: the shell never reads half a file.
             QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) ||
-                !whole.copy(it.value().translated(-around.topLeft())).save(&out, format.constData()) || !out.commit())
+            if (!same &&
+                (!out.open(QIODevice::WriteOnly) || !part.save(&out, format.constData()) || !out.commit()))
                 return Fail(QStringLiteral("The picture for a screen cannot be written to \"%1\".").arg(file));
             screenUrls.insert(it.key(), QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString());
         }
@@ -624,7 +668,7 @@ bool PlasmaWallpaperBackend::IsOurWallpaper(const QString& path) const
 {
     ClearError();
     const PlasmaDesktopWallpaper w = Read();
-    return !path.isEmpty() && w.plugin == ImagePlugin && IsFileOrScreenPart(PlasmaImageFile(w.image), path);
+    return !path.isEmpty() && w.plugin == ImagePlugin && IsOwnFile(PlasmaImageFile(w.image), path);
 }
 
 QImage PlasmaWallpaperBackend::WholeDesktopPicture() const
@@ -671,7 +715,7 @@ QString PlasmaWallpaperBackend::KeepUserSettings(const QString& kept, const QStr
     const QJsonObject before = QJsonDocument::fromJson(kept.toUtf8()).object();
     const QJsonObject keptDesktops = before.value(DesktopsKey).toObject();
     auto isOurs = [&](const PlasmaDesktop& d) {
-        return d.wallpaper.plugin == ImagePlugin && IsFileOrScreenPart(PlasmaImageFile(d.wallpaper.image), ours);
+        return d.wallpaper.plugin == ImagePlugin && IsOwnFile(PlasmaImageFile(d.wallpaper.image), ours);
     };
     QJsonObject recorded;
     for (const PlasmaDesktop& d : desktops) {
@@ -714,7 +758,7 @@ bool PlasmaWallpaperBackend::GiveBackUserSettings(const QString& kept, const QSt
         const QString file = now.plugin == ImagePlugin ? PlasmaImageFile(now.image) : QString();
         const bool ourDoing =
             now.plugin == ImagePlugin
-                ? IsFileOrScreenPart(file, ours) || IsFileOrScreenPart(file, background.picture) ||
+                ? IsOwnFile(file, ours) || IsFileOrScreenPart(file, background.picture) ||
                       now.image == own.image
                 : now.plugin == ColorPlugin && background.picture.isEmpty();
         if (!ourDoing) continue;
@@ -740,7 +784,67 @@ bool PlasmaWallpaperBackend::GiveBackUserSettings(const QString& kept, const QSt
     return true;
 }
 
-void PlasmaWallpaperBackend::RemoveUnshownOwnFiles(const QString& ours) const
+void PlasmaWallpaperBackend::RemoveUnshownOwnFiles(const QString& ours) const { RemoveUnshownOwn(ours, Desktops()); }
+
+bool PlasmaWallpaperBackend::SetWallpapers(const QString& path, const QList<OwnBackground>& own, WallpaperStyle style,
+                                           bool span)
 {
-    RemoveUnshownScreenFiles(ours, Desktops());
+    Q_UNUSED(own)
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return SetWallpaper(path, style, span);
+    ClearError();
+    const QFileInfo info(path);
+    // The numbered copy shown now stays while it holds the same pixels; what
+    // shows now stays on disk until what replaces it is up.
+    QStringList shownBefore;
+    QString copy;
+    const QRegularExpression name = OwnFileName(path);
+    for (const PlasmaDesktop& d : Desktops()) {
+        if (d.wallpaper.plugin != ImagePlugin) continue;
+        const QString file = PlasmaImageFile(d.wallpaper.image);
+        shownBefore << file;
+        const QRegularExpressionMatch match = name.match(QFileInfo(file).fileName());
+        if (!copy.isEmpty() || !match.hasMatch() || match.captured(1).isEmpty() ||
+            !SameWallpaperFile(QFileInfo(file).absolutePath(), info.absolutePath()))
+            continue;
+        const QString numbered =
+            info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName(), match.captured(1), info.suffix()));
+        if (SameFileBytes(numbered, path)) copy = numbered;
+    }
+    if (copy.isEmpty()) {
+        copy = NewBitmapPath(path, QString());
+        if (!QFile::copy(path, copy)) return Fail(QStringLiteral("Cannot copy the wallpaper to \"%1\".").arg(copy));
+    }
+    if (!SetWallpaper(copy, style, span)) {
+        RemoveUnshownOwn(path, Desktops(), shownBefore);
+        return false;
+    }
+    RemoveUnshownOwn(path, Desktops(), shownBefore);
+    return true;
+}
+
+bool PlasmaWallpaperBackend::GiveBackInsteadOfBackground(const QString& kept, const QString& ours,
+                                                         const UserBackground& background)
+{
+    ClearError();
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
+    const QJsonObject keptDesktops = record.value(DesktopsKey).toObject();
+    if (keptDesktops.isEmpty()) return false;
+    if (!background.wholeDesktop) {
+        // The options still hold the picture, style and colour adopted from
+        // the first screen's desktop.
+        const QJsonObject shown = keptDesktops.value(record.value(ShownKey).toString()).toObject();
+        if (shown.isEmpty()) return false;
+        const PlasmaDesktopWallpaper own = KeptWallpaper(shown);
+        const QString ownFile = ShownImageFile(own);
+        const bool samePicture = ownFile.isEmpty() ? background.picture.isEmpty()
+                                                   : SameWallpaperFile(ownFile, background.picture) &&
+                                                         StyleForPlasmaFillMode(own.fillMode) == background.style;
+        if (!samePicture || ParseColor(own.color) != ColorToRGB(background.color)) return false;
+    }
+    // Every desktop that shows ours must have settings to go back to.
+    for (const PlasmaDesktop& d : Desktops())
+        if (d.wallpaper.plugin == ImagePlugin && IsOwnFile(PlasmaImageFile(d.wallpaper.image), ours) &&
+            !keptDesktops.contains(QString::number(d.id)))
+            return false;
+    return GiveBackUserSettings(kept, ours, background);
 }

@@ -12,8 +12,8 @@
 //
 // Plasma cannot span one picture over its screens: a picture over the whole
 // desktop (the calendar's on two monitors) is cut into a bitmap per screen
-// beside ours ("Morvanta-screen1.bmp" for screen 1), each desktop showing its
-// screen's own, stretched. Screens that each show a picture of their own are
+// beside the numbered name ours goes up under ("Morvanta-<n>-screen1.bmp" for
+// screen 1), each desktop showing its screen's own, stretched. Screens that each show a picture of their own are
 // kept as the whole desktop, and each desktop's own settings are kept before
 // ours goes up and given back at exit and "/uninstall".
 #include "platform/desktop/WallpaperBackend.h"
@@ -127,7 +127,20 @@ public:
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
     // Then removes the screens' bitmaps that no desktop shows any more.
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
+    // While the background is still the one adopted from the first screen's
+    // desktop (or the kept whole desktop): every desktop its own settings
+    // back, without ours going up first.
+    bool GiveBackInsteadOfBackground(const QString& kept, const QString& ours,
+                                     const UserBackground& background) override;
+    // Our numbered names and their screens' bitmaps that no desktop shows.
     void RemoveUnshownOwnFiles(const QString& ours) const override;
+    // Our bitmap `path` goes up under a numbered name of its own beside it
+    // ("Morvanta-<n>.bmp", its screens' bitmaps "Morvanta-<n>-screen<k>.bmp"),
+    // a new one whenever its content differs from the one shown: the shell
+    // never has a picture it shows or still loads rewritten under it. The
+    // names shown before stay until the next change.
+    bool SetWallpapers(const QString& path, const QList<OwnBackground>& own, WallpaperStyle style,
+                       bool span) override;
 
 private:
     PlasmaDesktopWallpaper Read() const;

@@ -20,8 +20,13 @@
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <QDeadlineTimer>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
+
+#include <poll.h>
 
 // After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
@@ -261,6 +266,115 @@ QJsonValue Comparable(const QVariant& value) { return value.isValid() ? QJsonVal
 
 const QString PutKey = QStringLiteral("put");
 
+// xfdesktop draws a backdrop of the workspace shown anew for each change of
+// its settings, loading its picture afresh, and a change that comes while the
+// backdrop's picture still loads cancels that load. xfdesktop 4.18 cannot
+// always survive that: a load cancelled just as its first bytes arrive frees
+// its loader while still writing to it ("GdkPixbufLoader finalized without
+// calling gdk_pixbuf_loader_close", then a corrupted heap). So a backdrop
+// being drawn is changed again only once xfdesktop has drawn it, which it
+// tells by naming the picture of monitor <n> (its order: the primary one
+// first) in the root window's property "XFDESKTOP_IMAGE_FILE_<n>".
+class XfdesktopDrawings
+{
+public:
+    explicit XfdesktopDrawings(int monitors)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        Display* qtDisplay = x11 ? x11->display() : nullptr;
+        if (!qtDisplay) return;
+        // A connection of its own: its events never mix with Qt's.
+        m_display = XOpenDisplay(DisplayString(qtDisplay));
+        if (!m_display) return;
+        const int screen = DefaultScreen(m_display);
+        m_root = RootWindow(m_display, screen);
+        // Only while xfdesktop runs: it holds its selection.
+        const QByteArray selection = QByteArrayLiteral("XFDESKTOP_SELECTION_") + QByteArray::number(screen);
+        if (XGetSelectionOwner(m_display, XInternAtom(m_display, selection.constData(), False)) == 0) {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+            return;
+        }
+        XSelectInput(m_display, m_root, PropertyChangeMask);
+        for (int i = 0; i < std::max(monitors, 1); ++i)
+            m_atoms << XInternAtom(m_display, (QByteArrayLiteral("XFDESKTOP_IMAGE_FILE_") + QByteArray::number(i)).constData(),
+                                   False);
+        XSync(m_display, False);
+    }
+    ~XfdesktopDrawings()
+    {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    XfdesktopDrawings(const XfdesktopDrawings&) = delete;
+    XfdesktopDrawings& operator=(const XfdesktopDrawings&) = delete;
+
+    // The picture xfdesktop last drew on `monitor`; null when it never did.
+    QString Drawn(int monitor) const
+    {
+        if (!m_display || monitor < 0 || monitor >= m_atoms.size()) return {};
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString drawn;
+        if (XGetWindowProperty(m_display, m_root, m_atoms[monitor], 0, 4096, False, AnyPropertyType, &type, &format,
+                               &items, &after, &data) == Success &&
+            data && format == 8)
+            drawn = QString::fromLocal8Bit(reinterpret_cast<const char*>(data), int(qstrnlen(reinterpret_cast<const char*>(data), items)));
+        if (data) XFree(data);
+        return drawn;
+    }
+    // `monitor` is being drawn (it shows another picture than its backdrop's).
+    void Drawing(int monitor)
+    {
+        if (m_display && monitor >= 0 && monitor < m_atoms.size()) m_drawing.insert(monitor);
+    }
+    // Before a change that has xfdesktop draw `monitor` anew.
+    void WaitFor(int monitor)
+    {
+        Wait([&] { return !m_drawing.contains(monitor); });
+    }
+    void WaitForAll()
+    {
+        Wait([&] { return m_drawing.isEmpty(); });
+    }
+
+private:
+    // A drawing takes a fraction of a second; one that never comes (a
+    // change xfdesktop found nothing to draw for) holds back no longer than
+    // this.
+    static constexpr int DrawTimeout = 5000; // ms
+
+    template <typename Done> void Wait(Done done)
+    {
+        if (!m_display) return;
+        QDeadlineTimer deadline(DrawTimeout);
+        while (!done()) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type != PropertyNotify || event.xproperty.window != m_root) continue;
+                const qsizetype monitor = m_atoms.indexOf(event.xproperty.atom);
+                if (monitor >= 0) m_drawing.remove(int(monitor));
+            }
+            if (done()) return;
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0) {
+                m_drawing.clear(); // late: nothing more is awaited
+                return;
+            }
+            pollfd descriptor{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&descriptor, 1, int(std::min<qint64>(left, 100)));
+        }
+    }
+
+    Display* m_display = nullptr;
+    Window m_root = 0;
+    QList<Atom> m_atoms;
+    QSet<int> m_drawing;
+};
+
 } // namespace
 
 int XfceImageStyle(WallpaperStyle style, bool span)
@@ -344,13 +458,17 @@ bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* b
     return true;
 }
 
+int XfceWallpaperBackend::ShownWorkspace(const QVariantMap& properties)
+{
+    if (properties.value(QStringLiteral("/backdrop/single-workspace-mode")).toBool())
+        return properties.value(QStringLiteral("/backdrop/single-workspace-number")).toInt();
+    return CurrentWorkspace();
+}
+
 QString XfceWallpaperBackend::ShownBackdrop(const QVariantMap& properties, const QStringList& backdrops,
                                             const QString& monitor) const
 {
-    int workspace = CurrentWorkspace();
-    if (properties.value(QStringLiteral("/backdrop/single-workspace-mode")).toBool())
-        workspace = properties.value(QStringLiteral("/backdrop/single-workspace-number")).toInt();
-    return ShownXfceBackdrop(backdrops, monitor.isNull() ? PrimaryMonitorName() : monitor, workspace);
+    return ShownXfceBackdrop(backdrops, monitor.isNull() ? PrimaryMonitorName() : monitor, ShownWorkspace(properties));
 }
 
 QImage XfceWallpaperBackend::WholeDesktopPicture() const
@@ -431,10 +549,86 @@ bool XfceWallpaperBackend::SetWallpapers(const QString& path, const QList<OwnBac
     return true;
 }
 
-bool XfceWallpaperBackend::Set(const QString& backdrop, const QString& name, const QVariant& value)
+bool XfceWallpaperBackend::Apply(QVariantMap& properties, const QStringList& backdrops, QList<Change> changes,
+                                 bool remember)
 {
-    if (!(value.isValid() ? SetProperty(backdrop + name, value) : ResetProperty(backdrop + name))) return false;
-    m_put[backdrop].insert(name, value);
+    // Only what differs: xfdesktop draws a backdrop for each change.
+    QList<Change> differing;
+    for (const Change& change : std::as_const(changes)) {
+        const QVariant live = properties.value(change.backdrop + change.name);
+        if (Comparable(live) == Comparable(change.value)) {
+            if (remember) m_put[change.backdrop].insert(change.name, live);
+            continue;
+        }
+        differing << change;
+    }
+    if (differing.isEmpty()) return true;
+
+    // The monitors in xfdesktop's order, the primary one first; a backdrop
+    // of the workspace shown is drawn on its monitor. With the first
+    // monitor's picture spanned over all, only that one is drawn.
+    QList<MonitorInfo> monitors = Monitors();
+    std::stable_sort(monitors.begin(), monitors.end(),
+                     [](const MonitorInfo& a, const MonitorInfo& b) { return a.primary && !b.primary; });
+    const int workspace = ShownWorkspace(properties);
+    auto monitorOf = [&](const QString& backdrop) {
+        if (WorkspaceOf(backdrop) != workspace) return -1;
+        for (int i = 0; i < monitors.size(); ++i)
+            if (backdrop.contains(QStringLiteral("/monitor%1/").arg(monitors[i].name))) return i;
+        return -1;
+    };
+    QString first;
+    for (const QString& backdrop : backdrops)
+        if (monitorOf(backdrop) == 0) first = backdrop;
+    const QString spanKey = QStringLiteral("image-style");
+    auto spanning = [&] { return !first.isEmpty() && properties.value(first + spanKey).toInt() == SpannedStyle; };
+
+    // The fewest drawings: the backdrops not shown first, then those of the
+    // workspace shown, while the first monitor's picture spans (the others
+    // are not drawn then) the others before it, else the first monitor
+    // before the others (which a span hides). On each backdrop its style
+    // goes last: a span begins or ends once the rest is in place.
+    const bool spannedBefore = spanning();
+    auto rank = [&](const Change& change) {
+        const int monitor = monitorOf(change.backdrop);
+        const int part = monitor < 0 ? 0 : (monitor == 0) == spannedBefore ? 2 : 1;
+        return std::make_tuple(part, backdrops.indexOf(change.backdrop), change.name == spanKey ? 1 : 0);
+    };
+    std::stable_sort(differing.begin(), differing.end(),
+                     [&](const Change& a, const Change& b) { return rank(a) < rank(b); });
+
+    XfdesktopDrawings drawings(int(monitors.size()));
+    // A monitor that shows another picture than its backdrop names is still
+    // being drawn (a workspace just switched to, a change someone else made).
+    for (const QString& backdrop : backdrops) {
+        const int monitor = monitorOf(backdrop);
+        if (monitor < 0 || (monitor > 0 && spanning())) continue;
+        if (drawings.Drawn(monitor) != properties.value(backdrop + QStringLiteral("last-image")).toString())
+            drawings.Drawing(monitor);
+    }
+    for (const Change& change : std::as_const(differing)) {
+        const QString property = change.backdrop + change.name;
+        // The monitors xfdesktop draws anew for this change: a span that
+        // ends has every monitor drawn.
+        QList<int> drawn;
+        const int monitor = monitorOf(change.backdrop);
+        if (monitor == 0 && change.name == spanKey && spanning() && change.value.toInt() != SpannedStyle) {
+            for (int i = 0; i < monitors.size(); ++i) drawn << i;
+        } else if (monitor == 0 || (monitor > 0 && !spanning())) {
+            drawn << monitor;
+        }
+        for (int m : std::as_const(drawn)) drawings.WaitFor(m);
+        if (!(change.value.isValid() ? SetProperty(property, change.value) : ResetProperty(property))) return false;
+        if (change.value.isValid())
+            properties.insert(property, change.value);
+        else
+            properties.remove(property);
+        if (remember) m_put[change.backdrop].insert(change.name, change.value);
+        for (int m : std::as_const(drawn)) drawings.Drawing(m);
+    }
+    // xfdesktop is left with nothing to load: the next change, ours or the
+    // user's, cancels nothing, and no file it loads goes away.
+    drawings.WaitForAll();
     return true;
 }
 
@@ -484,32 +678,23 @@ bool XfceWallpaperBackend::Put(const QString& path, const QHash<QString, QString
     // does not show anyway. Only what differs is set: xfdesktop redraws a
     // backdrop for each change.
     const QString shown = ShownBackdrop(properties, backdrops);
+    QList<Change> changes;
     for (const QString& backdrop : backdrops) {
-        auto put = [&](const QString& name, const QVariant& value) {
-            const QVariant current = properties.value(backdrop + name);
-            if (Comparable(current) == Comparable(value)) {
-                m_put[backdrop].insert(name, current);
-                return true;
-            }
-            return Set(backdrop, name, value);
-        };
         // No picture keeps the last one named: xfdesktop shows the colour.
-        QString picture;
         if (!absolute.isEmpty()) {
             const std::optional<QString> name =
                 shownName(workspaceFiles.value(WorkspacePart(WorkspaceOf(backdrop)), absolute));
             if (!name) return false;
-            picture = *name;
+            changes << Change{backdrop, QStringLiteral("last-image"), *name};
         }
-        if (!picture.isEmpty() && !put(QStringLiteral("last-image"), picture)) return false;
-        if (!put(QStringLiteral("image-style"), imageStyle)) return false;
+        changes << Change{backdrop, QStringLiteral("image-style"), imageStyle};
         if (backdrop == shown) continue;
         for (const char* name : ColourProperties) {
             const QString property = QString::fromLatin1(name);
-            if (!put(property, properties.value(shown + property))) return false;
+            changes << Change{backdrop, property, properties.value(shown + property)};
         }
     }
-    return true;
+    return Apply(properties, backdrops, changes, true);
 }
 
 TColor XfceWallpaperBackend::DesktopColor() const
@@ -542,11 +727,10 @@ bool XfceWallpaperBackend::SetDesktopColor(TColor color)
     if (backdrops.isEmpty()) return Fail(QStringLiteral("The Xfce desktop has no backdrops to set (is xfdesktop running?)."));
     const TColor rgb = ColorToRGB(color);
     const QVariantList rgba{GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0, 1.0};
-    for (const QString& backdrop : backdrops) {
-        if (!Set(backdrop, QStringLiteral("rgba1"), rgba) || !Set(backdrop, QStringLiteral("color-style"), 0)) // solid
-            return false;
-    }
-    return true;
+    QList<Change> changes;
+    for (const QString& backdrop : backdrops)
+        changes << Change{backdrop, QStringLiteral("rgba1"), rgba} << Change{backdrop, QStringLiteral("color-style"), 0}; // solid
+    return Apply(properties, backdrops, changes, true);
 }
 
 bool XfceWallpaperBackend::IsOurWallpaper(const QString& path) const
@@ -674,6 +858,8 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
     const QString shown = record.value(ShownKey).toString();
     // A background changed in the options stays where it came from.
     const bool adopted = BackgroundIsAdopted(record, background);
+    QList<Change> changes;
+    QStringList givenBack;
     for (const QString& backdrop : backdrops) {
         const QJsonObject settings = keptBackdrops.value(backdrop).toObject();
         if (settings.isEmpty() || (backdrop == shown && !adopted)) continue;
@@ -689,13 +875,13 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
             const QVariant live = properties.value(backdrop + property);
             if (!OursAt(put, property, live, oursShown)) continue;
             const QJsonValue value = settings.value(property);
-            const QVariant wanted = value.isNull() || value.isUndefined() ? QVariant() : XfconfValue(property, value);
-            if (Comparable(live) != Comparable(wanted) &&
-                !(wanted.isValid() ? SetProperty(backdrop + property, wanted) : ResetProperty(backdrop + property)))
-                return false;
+            changes << Change{backdrop, property,
+                              value.isNull() || value.isUndefined() ? QVariant() : XfconfValue(property, value)};
         }
-        m_put.remove(backdrop);
+        givenBack << backdrop;
     }
+    if (!Apply(properties, backdrops, changes, false)) return false;
+    for (const QString& backdrop : std::as_const(givenBack)) m_put.remove(backdrop);
     RemoveUnshownOwnFiles(ours);
     return true;
 }

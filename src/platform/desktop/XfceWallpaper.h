@@ -107,6 +107,8 @@ private:
     bool ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const;
     // The shown backdrop's picture and style; false when unreadable.
     bool ReadShown(QString* picture, int* imageStyle) const;
+    // The workspace whose backdrops xfdesktop shows.
+    static int ShownWorkspace(const QVariantMap& properties);
     // The backdrop the user sees on `monitor` (null: the primary one) at the
     // current workspace, or the one workspace xfdesktop shows everywhere in
     // its single mode.
@@ -117,8 +119,18 @@ private:
     // numbered name of its own beside it.
     bool Put(const QString& path, const QHash<QString, QString>& workspaceFiles, WallpaperStyle style, bool span,
              bool numbered);
-    // A backdrop's setting `name` (without `value`: reset), remembered as ours.
-    bool Set(const QString& backdrop, const QString& name, const QVariant& value);
+    // A backdrop's setting `name` to `value` (invalid: reset).
+    struct Change
+    {
+        QString backdrop;
+        QString name;
+        QVariant value;
+    };
+    // The `changes` that differ from `properties` (which then follows
+    // them), in an order and at a pace xfdesktop takes: a backdrop it is
+    // drawing is changed again only once it has drawn it, and it is left
+    // with nothing more to draw. With `remember` each is remembered as ours.
+    bool Apply(QVariantMap& properties, const QStringList& backdrops, QList<Change> changes, bool remember);
     // RemoveUnshownOwnFiles; with `numberedOnly` only the numbered names.
     void RemoveUnshownFiles(const QString& ours, bool numberedOnly) const;
     bool SetProperty(const QString& property, const QVariant& value) const;

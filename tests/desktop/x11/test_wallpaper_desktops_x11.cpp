@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
@@ -212,7 +213,7 @@ TEST_F(XfceDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     for (const QPoint& p : cells) calendarPixels += screenAt(p) != UserColour;
     EXPECT_EQ(calendarPixels, 42);
 
-    // Paging the month rewrites the file, which goes up under a new name:
+    // Paging the month rewrites our file, which goes up under a new name:
     // the desktop shows the new month.
     const QImage july = file;
     DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 8, 1, 0, 0));
@@ -287,11 +288,19 @@ protected:
         choice.desktopName = QStringLiteral("KDE");
         SetDesktopWallpaperBackend(std::make_unique<PlasmaWallpaperBackend>(), choice);
     }
-    // The picture URL and fill mode of the last script.
-    bool lastScriptSets(const QString& path, int fillMode)
+    // The last script puts our bitmap up with `fillMode`, under a numbered
+    // name of its own beside it; that name's URL.
+    QString lastScriptSetsOurs(int fillMode)
     {
         const QStringList scripts = shell.scripts();
-        return !scripts.isEmpty() && scriptSets(scripts.last(), path, fillMode);
+        if (scripts.isEmpty()) return {};
+        static const QRegularExpression Image(QStringLiteral("d\\.writeConfig\\(\"Image\", \"([^\"]+)\"\\);"));
+        const QRegularExpressionMatch match = Image.match(scripts.last());
+        if (!match.hasMatch()) return {};
+        const QString url = match.captured(1);
+        const bool ours = IsNumberedCopy(QUrl(url).toLocalFile(), ProgramWallpaperPath()) &&
+                          scriptSets(scripts.last(), QUrl(url).toLocalFile(), fillMode);
+        return ours ? url : QString();
     }
     static bool scriptSets(const QString& s, const QString& path, int fillMode)
     {
@@ -311,14 +320,15 @@ TEST_F(PlasmaDesktop, TheUsersPictureIsReadSavedAndPutBack)
     EXPECT_EQ(values().BackgroundPicturePath, userPicture);
     EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter)); // Plasma's "centred"
     EXPECT_EQ(values().BackgroundColor, RGBColor(30, 60, 90));
-    EXPECT_TRUE(lastScriptSets(ProgramWallpaperPath(), 0)) << shell.scripts().join("\n---\n").toStdString();
+    const QString shownUrl = lastScriptSetsOurs(0);
+    EXPECT_FALSE(shownUrl.isEmpty()) << shell.scripts().join("\n---\n").toStdString();
     EXPECT_TRUE(ProgramWallpaperInstalled());
     // The colour read is the one saved: no colour script.
     for (const QString& script : shell.scripts()) EXPECT_FALSE(script.contains(QStringLiteral("\"Color\"")));
 
     // Plasma writes its file; the program is killed; the next start knows its
     // own bitmap and keeps the user's picture.
-    plasmaWrites(QUrl::fromLocalFile(ProgramWallpaperPath()).toString());
+    plasmaWrites(shownUrl);
     useNewBackend();
     WallpaperState() = {};
     shell.clear();
@@ -326,33 +336,44 @@ TEST_F(PlasmaDesktop, TheUsersPictureIsReadSavedAndPutBack)
     EXPECT_EQ(values().BackgroundPicturePath, userPicture);
     EXPECT_EQ(savedText("BackgroundPicturePath"), userPicture);
     EXPECT_FALSE(QFileInfo::exists(CalendarPicturePath()));
-    EXPECT_TRUE(lastScriptSets(ProgramWallpaperPath(), 0));
+    // The same pixels go up under the same name.
+    EXPECT_EQ(lastScriptSetsOurs(0), shownUrl);
 
-    // Exit: "Morvanta.bmp" holds the user's picture alone.
+    // Exit: every desktop its own settings back in one script, the first
+    // screen's the user's picture, centred; nothing of ours goes up again,
+    // no file the shell shows is written, and our names are gone.
+    const QByteArray shownBytes = testsupport::readFile(QUrl(shownUrl).toLocalFile());
+    shell.clear();
     DrawWallpaperWithoutCalendar();
-    const QImage last(ProgramWallpaperPath());
-    const TDesktopGridGeometry g = DesktopCalendar().Grid;
-    EXPECT_EQ(last.pixel(g.DesktopGridLeft + 3, g.DesktopGridTop + 3), UserColour);
-    EXPECT_EQ(last.pixel(960, 540), UserColour);
+    const QStringList exitScripts = shell.scripts();
+    ASSERT_EQ(exitScripts.size(), 1) << exitScripts.join("\n---\n").toStdString();
+    const QString back = exitScripts[0];
+    EXPECT_TRUE(back.contains(QStringLiteral("if (d.id == 7) {")) && scriptSets(back, userPicture, 6)) << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("if (d.id == 1) {")) &&
+                back.contains(JavaScriptString(QStringLiteral("file:///srv/pictures/second screen.png"))) &&
+                back.contains(QStringLiteral("d.writeConfig(\"FillMode\", 1);")))
+        << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("if (d.id == 9) {")) &&
+                back.contains(JavaScriptString(QStringLiteral("file:///srv/pictures/other activity.png"))))
+        << back.toStdString();
+    EXPECT_FALSE(back.contains(QUrl::fromLocalFile(QFileInfo(ProgramWallpaperPath()).absolutePath()).toString() + "/"))
+        << back.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QUrl(shownUrl).toLocalFile()));
+    EXPECT_FALSE(shownBytes.isEmpty());
 
-    // "/uninstall": the user's own file, centred, on every desktop; then the
-    // desktops of the second screen and of the other activity get their own
-    // pictures back, the first screen's keeps the user's.
+    // "/uninstall" after a run that was killed: the first screen's desktop,
+    // the only one Plasma wrote ours for, gets the user's own file back,
+    // centred; the others show their own already.
+    plasmaWrites(shownUrl);
     useNewBackend();
     shell.clear();
     RestoreUserWallpaper();
     const QStringList scripts = shell.scripts();
-    ASSERT_EQ(scripts.size(), 2) << scripts.join("\n---\n").toStdString();
-    EXPECT_TRUE(scriptSets(scripts[0], userPicture, 6)) << scripts[0].toStdString();
-    const QString ownBack = scripts[1];
-    EXPECT_TRUE(ownBack.contains(QStringLiteral("if (d.id == 1) {")) &&
-                ownBack.contains(JavaScriptString(QStringLiteral("file:///srv/pictures/second screen.png"))) &&
-                ownBack.contains(QStringLiteral("d.writeConfig(\"FillMode\", 1);")))
-        << ownBack.toStdString();
-    EXPECT_TRUE(ownBack.contains(QStringLiteral("if (d.id == 9) {")) &&
-                ownBack.contains(JavaScriptString(QStringLiteral("file:///srv/pictures/other activity.png"))))
-        << ownBack.toStdString();
-    EXPECT_FALSE(ownBack.contains(QStringLiteral("d.id == 7"))) << ownBack.toStdString();
+    ASSERT_EQ(scripts.size(), 1) << scripts.join("\n---\n").toStdString();
+    EXPECT_TRUE(scripts[0].contains(QStringLiteral("if (d.id == 7) {")) && scriptSets(scripts[0], userPicture, 6))
+        << scripts[0].toStdString();
+    EXPECT_FALSE(scripts[0].contains(QStringLiteral("d.id == 1"))) << scripts[0].toStdString();
+    EXPECT_FALSE(scripts[0].contains(QStringLiteral("d.id == 9"))) << scripts[0].toStdString();
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
@@ -523,7 +544,7 @@ TEST_F(PlasmaShellDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     for (const QPoint& p : cells) calendarPixels += !near(screenAt(p), UserColour);
     EXPECT_EQ(calendarPixels, cells.size());
 
-    // Paging the month rewrites the file, which goes up under a new name:
+    // Paging the month rewrites our file, which goes up under a new name:
     // the desktop shows the new month.
     const QImage july = file;
     DesktopCalendar().SetMonth(TDateTime::FromDateTime(2024, 8, 1, 0, 0));
@@ -533,8 +554,11 @@ TEST_F(PlasmaShellDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
 
     // The program is killed; the next start finds its own bitmap up (once
     // the shell has written it down) and keeps the user's picture.
-    const QString ours = QUrl::fromLocalFile(ProgramWallpaperPath()).toString();
-    ASSERT_TRUE(WaitFor([&] { return ReadPlasmaDesktopWallpaper(appletsrc).image == ours; }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return IsNumberedCopy(PlasmaImageFile(ReadPlasmaDesktopWallpaper(appletsrc).image), ProgramWallpaperPath());
+        },
+        60000));
     useNewBackend(choice);
     WallpaperState() = {};
     SetUpDesktopCalendar();

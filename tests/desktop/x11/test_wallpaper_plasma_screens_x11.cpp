@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -210,9 +211,7 @@ protected:
             [&] {
                 const QList<PlasmaDesktop> desktops = ReadPlasmaDesktops(appletsrc);
                 return std::all_of(desktops.begin(), desktops.end(), [&](const PlasmaDesktop& d) {
-                    return d.screen < 0 || (d.wallpaper.image ==
-                                                QUrl::fromLocalFile(PlasmaScreenWallpaper(ProgramWallpaperPath(), d.screen)).toString() &&
-                                            d.wallpaper.fillMode == 0);
+                    return d.screen < 0 || (ourScreenBitmap(d.wallpaper.image, d.screen) && d.wallpaper.fillMode == 0);
                 });
             },
             60000))
@@ -241,8 +240,16 @@ protected:
     // next run's) reads it from there.
     void waitForBitmapsWritten()
     {
-        const QString first = QUrl::fromLocalFile(PlasmaScreenWallpaper(ProgramWallpaperPath(), 0)).toString();
-        ASSERT_TRUE(WaitFor([&] { return ReadPlasmaDesktopWallpaper(appletsrc).image == first; }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return ourScreenBitmap(ReadPlasmaDesktopWallpaper(appletsrc).image, 0); }, 60000));
+    }
+    // An "Image" value naming the bitmap of screen `screen` beside ours, cut
+    // from one of the numbered names ours goes up under.
+    static bool ourScreenBitmap(const QString& image, int screen)
+    {
+        const QFileInfo shown(PlasmaImageFile(image));
+        const QRegularExpression name(QStringLiteral("^Morvanta-\\d+-screen%1\\.bmp$").arg(screen));
+        return name.match(shown.fileName()).hasMatch() &&
+               SameWallpaperFile(shown.absolutePath(), QFileInfo(ProgramWallpaperPath()).absolutePath());
     }
 
     QString appletsrc;

@@ -23,6 +23,7 @@
 #include "support/X11TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,6 +32,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 using namespace sessiontest;
 using namespace wallpapertest;
@@ -125,7 +127,8 @@ protected:
         smallPicture = picture(QStringLiteral("Small.png"), QSize(200, 150), SmallPicture);
         XfconfQuery({"-p", "/desktop-icons/style", "-n", "-t", "int", "-s", "0"}); // no icons over the pixels
         XfconfQuery({"-p", "/backdrop/single-workspace-mode", "-n", "-t", "bool", "-s", "false"});
-        ASSERT_TRUE(m_xfdesktop.start(QStringLiteral("xfdesktop"), {}, m_environment));
+        m_xfdesktopErrors = QDir(xfconf.home()).filePath(QStringLiteral("xfdesktop-errors.txt"));
+        ASSERT_TRUE(m_xfdesktop.start(QStringLiteral("xfdesktop"), {}, m_environment, m_xfdesktopErrors));
         ASSERT_TRUE(WaitForBusName(QString::fromLatin1(XfceDesktopBusName), 60000));
         ASSERT_TRUE(WaitFor([&] { return usersPicturesShown(0); }, 60000)) << "xfdesktop did not show the user's pictures";
         // Whatever xfdesktop or the desktop's packages added is the user's too.
@@ -273,6 +276,19 @@ protected:
     }
 
     bool xfdesktopAlive() const { return m_xfdesktop.running(); }
+    // What xfdesktop has written to its error output.
+    std::string xfdesktopErrors() const
+    {
+        QFile file(m_xfdesktopErrors);
+        return file.open(QIODevice::ReadOnly) ? "xfdesktop's error output:\n" + file.readAll().toStdString() : std::string();
+    }
+    // xfdesktop dropped a picture it was loading halfway, freeing what it
+    // still wrote to: what came before each of its crashes.
+    bool loadDroppedHalfway() const
+    {
+        return xfdesktopErrors().find("GdkPixbufLoader finalized without calling gdk_pixbuf_loader_close") !=
+               std::string::npos;
+    }
 
     XfconfDaemon xfconf;
     RootClient m_x;
@@ -282,6 +298,7 @@ protected:
 private:
     QTemporaryDir m_pictures;
     ChildProcess m_openbox, m_xfdesktop;
+    QString m_xfdesktopErrors;
     QProcessEnvironment m_environment;
     std::unique_ptr<TDisplayWatch> m_watch;
     bool m_set = false;
@@ -333,7 +350,8 @@ TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
     EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
                     .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
                     .isEmpty());
-    EXPECT_TRUE(xfdesktopAlive());
+    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+    EXPECT_FALSE(loadDroppedHalfway()) << xfdesktopErrors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsChange, ::testing::ValuesIn(Changes),
@@ -359,7 +377,8 @@ TEST_F(XfceMonitors, StartsAndExitsNeverBringTheDesktopDown)
             << "the user's pictures did not come back";
         // Long enough for a crash to follow what the exit set off.
         QThread::msleep(300);
-        ASSERT_TRUE(xfdesktopAlive()) << "xfdesktop ended";
+        ASSERT_TRUE(xfdesktopAlive()) << "xfdesktop ended. " << xfdesktopErrors();
+        ASSERT_FALSE(loadDroppedHalfway()) << xfdesktopErrors();
         // xfdesktop draws each setting as it comes: the last one decides.
         ASSERT_TRUE(WaitFor([&] { return usersPicturesShown(workspace); }, 20000));
         expectUsersSettings("after an exit");

@@ -81,10 +81,16 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
-bool ChildProcess::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+bool ChildProcess::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                         const QString& errorFile)
 {
     m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (errorFile.isEmpty()) {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    } else {
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_process.setStandardErrorFile(errorFile, QIODevice::Append);
+    }
     m_process.setChildProcessModifier([] {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);

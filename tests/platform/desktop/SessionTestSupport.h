@@ -39,7 +39,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
+    // With `errorFile` its error output goes there (appended) instead.
+    bool start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+               const QString& errorFile = {});
     void stop();
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 

@@ -193,6 +193,51 @@ TEST_P(GSettingsWallpaper, PathsWithSpacesAndNonAsciiRoundTrip)
     }
 }
 
+// Our bitmap never shows under its own name: the desktop watches the file it
+// shows and would load it again while it is being rewritten.
+TEST_P(GSettingsWallpaper, OursGoesUpUnderANewNameForNewPixelsAndTheOldNameGoes)
+{
+    ASSERT_TRUE(QDir().mkpath(m_pictures.filePath(QStringLiteral("program"))));
+    const QString ours = m_pictures.filePath(QStringLiteral("program/Morvanta.bmp"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    write(ours, "first");
+    ASSERT_TRUE(m_backend->SetWallpapers(ours, {}, WallpaperStyle::Stretch, false)) << m_backend->ErrorString().toStdString();
+    const QString shown = m_backend->CurrentWallpaper();
+    EXPECT_TRUE(IsOwnBitmap(shown, ours, false)) << shown.toStdString();
+    EXPECT_FALSE(SameWallpaperFile(shown, ours));
+    EXPECT_EQ(read(shown), QByteArray("first"));
+    EXPECT_TRUE(m_backend->IsOurWallpaper(ours));
+    EXPECT_TRUE(Fresh()->IsOurWallpaper(ours));
+
+    // The same pixels keep their name.
+    ASSERT_TRUE(m_backend->SetWallpapers(ours, {}, WallpaperStyle::Stretch, false));
+    EXPECT_EQ(m_backend->CurrentWallpaper(), shown);
+
+    // New pixels: the shown file is left as it was, a new name shows them,
+    // and the name no longer shown goes.
+    write(ours, "second");
+    ASSERT_TRUE(m_backend->SetWallpapers(ours, {}, WallpaperStyle::Stretch, false));
+    const QString next = m_backend->CurrentWallpaper();
+    EXPECT_NE(next, shown);
+    EXPECT_TRUE(IsOwnBitmap(next, ours, false)) << next.toStdString();
+    EXPECT_EQ(read(next), QByteArray("second"));
+    EXPECT_FALSE(QFile::exists(shown));
+
+    // The user's picture back: none of our names is left, ours itself stays.
+    ASSERT_TRUE(m_backend->SetWallpaper(Picture(QStringLiteral("user.png")), WallpaperStyle::Fill));
+    m_backend->RemoveUnshownOwnFiles(ours);
+    EXPECT_FALSE(QFile::exists(next));
+    EXPECT_TRUE(QFile::exists(ours));
+}
+
 TEST_P(GSettingsWallpaper, StylesMapToPictureOptionsBothWays)
 {
     const struct

@@ -821,6 +821,43 @@ TEST_F(PlasmaBackend, EachDesktopsOwnSettingsAreKeptAndGivenBack)
     EXPECT_FALSE(some.contains(QStringLiteral("d.id == 9"))) << some.toStdString();
 }
 
+// Our bitmap goes up under numbered names of its own: the shell never has a
+// picture it shows or still loads rewritten under it. The name shown before
+// a change stays until the next one.
+TEST_F(PlasmaBackend, OursGoesUpUnderANewNameForNewPixels)
+{
+    const QString ours = MakePicture(dir.filePath(QStringLiteral("Morvanta.bmp")));
+    ASSERT_TRUE(backend.SetWallpapers(ours, {}, WallpaperStyle::Stretch, false)) << backend.ErrorString().toStdString();
+    const QString first = backend.CurrentWallpaper();
+    EXPECT_TRUE(IsNumberedCopy(first, ours)) << first.toStdString();
+    EXPECT_TRUE(shell.scripts().constLast().contains(JavaScriptString(QUrl::fromLocalFile(first).toString())));
+    EXPECT_TRUE(backend.IsOurWallpaper(ours));
+
+    // The same pixels keep their name.
+    ASSERT_TRUE(backend.SetWallpapers(ours, {}, WallpaperStyle::Stretch, false));
+    EXPECT_EQ(backend.CurrentWallpaper(), first);
+
+    // New pixels go up under a new name; ours itself is never shown.
+    MakePicture(ours, Qt::green);
+    ASSERT_TRUE(backend.SetWallpapers(ours, {}, WallpaperStyle::Stretch, false));
+    const QString second = backend.CurrentWallpaper();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(IsNumberedCopy(second, ours)) << second.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(first));
+    MakePicture(ours, Qt::blue);
+    ASSERT_TRUE(backend.SetWallpapers(ours, {}, WallpaperStyle::Stretch, false));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    for (const QString& script : shell.scripts())
+        EXPECT_FALSE(script.contains(JavaScriptString(QUrl::fromLocalFile(ours).toString()))) << script.toStdString();
+
+    // The user's picture back: none of our names is left, ours stays.
+    ASSERT_TRUE(backend.SetWallpaper(MakePicture(dir.filePath(QStringLiteral("mine.png"))), WallpaperStyle::Fill));
+    backend.RemoveUnshownOwnFiles(ours);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Morvanta-*")}, QDir::Files), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(ours));
+}
+
 // A screen's bitmap beside ours goes once no desktop shows it; other files
 // stay, whatever their names.
 TEST_F(PlasmaBackend, ScreensBitmapsGoWhenNoDesktopShowsThem)
