@@ -538,6 +538,9 @@ class NameHashes
 {
 public:
     void clear() { m_hashes.clear(); }
+    // Room for as many names as there can be: only the pages that the names
+    // fill are ever touched, and the list is never copied as it grows.
+    void reserve(qsizetype count) { m_hashes.reserve(size_t(count)); }
     qsizetype count() const { return qsizetype(m_hashes.size()); }
     void add(quint64 hash)
     {
@@ -786,6 +789,8 @@ private:
             m_block.ok = true;
             m_unread = true;
             m_names.clear();
+            // A value line is at least 5 bytes: @="" and its newline.
+            m_names.reserve((m_bytes.size() - std::min(m_next, m_bytes.size())) / 5 + 1);
             return;
         }
         m_current->reserveValues(valueLinesAhead());

@@ -57,30 +57,54 @@ bool sameContent(int fd, const RegFile::FileText& content, QByteArray& buffer)
     }
 }
 
+// Room for `size` bytes that starts on a huge-page boundary, every huge page
+// of it advised: an ordinary allocation of tens of megabytes starts and ends
+// in part of one, and its first and last stretch would be paged in 4 KiB at a
+// time, each page costing a fault (and in a virtual machine a second one in
+// the host). Dropping the bytes before the boundary only moves the array's
+// start.
+QByteArray hugePageBuffer(qsizetype size)
+{
+    constexpr auto huge = qsizetype(HugePageSize);
+    if (size < 2 * huge) return QByteArray(size, Qt::Uninitialized);
+    QByteArray bytes(size + 2 * huge, Qt::Uninitialized);
+    const auto at = reinterpret_cast<quintptr>(bytes.constData());
+    bytes.remove(0, qsizetype(((at + huge - 1) & ~quintptr(huge - 1)) - at));
+    bytes.truncate(size);
+    AdviseHugePages(bytes.data(), size_t((size + huge - 1) / huge * huge));
+    return bytes;
+}
+
 // The file's bytes, at most `limit` of them (-1: all), into one buffer of
-// its size: read straight into memory the kernel backs with huge pages where
-// it can, so a large file costs a few page faults instead of thousands (each
-// of which costs a second one in a virtual machine); it grows only when the
-// file grew meanwhile. False when a read fails.
+// the size the file has when it is opened, in huge pages. The end is then
+// found with a small read of its own: growing the buffer only to learn that
+// nothing follows would copy the whole file into new memory. A file that grew
+// meanwhile is read on in blocks. False when a read fails.
 bool readWhole(QFile& file, qint64 limit, QByteArray& bytes)
 {
     const qint64 size = limit >= 0 ? std::min(file.size(), limit) : file.size();
-    bytes = QByteArray(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized);
-    AdviseHugePages(bytes.data(), size_t(bytes.size()));
+    bytes = hugePageBuffer(qsizetype(std::max<qint64>(size, 0)));
     qint64 got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (limit >= 0 && got >= limit) break;
-            bytes.resize(got + std::max<qint64>(got / 2, 1 << 16));
-        }
-        qint64 want = bytes.size() - got;
-        if (limit >= 0) want = std::min(want, limit - got);
-        const qint64 n = file.read(bytes.data() + got, want);
+    bool ended = false;
+    while (!ended && got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
         if (n < 0) return false;
-        if (n == 0) break;
+        ended = n == 0;
         got += n;
     }
     bytes.truncate(qsizetype(got));
+    if (!ended) {
+        char block[8192];
+        for (;;) {
+            const qint64 want = limit >= 0 ? std::min<qint64>(qint64(sizeof block), limit - bytes.size())
+                                           : qint64(sizeof block);
+            if (want <= 0) break;
+            const qint64 n = file.read(block, want);
+            if (n < 0) return false;
+            if (n == 0) break;
+            bytes.append(block, qsizetype(n));
+        }
+    }
     return file.error() == QFileDevice::NoError;
 }
 
