@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -175,7 +176,9 @@ void TPrintPreviewFrm1::FinishFilling()
     Document()->setModified(false);
     setStateText(readyText());
     m_save->setEnabled(true); // never saved: Save asks for a name
-    m_editor->moveCursor(QTextCursor::Start);
+    // A new cursor at the start: moving the old one (left at the end of the
+    // text by the filling) would lay the whole document out at once first.
+    m_editor->setTextCursor(QTextCursor(Document()));
     // The caret is in the document when the window comes up, so that the
     // formatting commands act on it at once.
     m_editor->setFocus();
@@ -271,8 +274,15 @@ void TPrintPreviewFrm1::ShowPageSetup() { ShowPageSetupDialog(this); }
 
 void TPrintPreviewFrm1::ShowPrintPreview()
 {
-    Repaginate();
-    ::ShowPrintPreview(this, *Document(), PageSetup());
+    // One layout of the pages serves both: the preview's, once it is done,
+    // gives the editor its page breaks.
+    const QPointer<TPrintPreviewFrm1> self = this;
+    ::ShowPrintPreview(this, *Document(), PageSetup(), [self](const TNotePaginator& pages) {
+        if (!self) return;
+        self->m_pageCount = pages.PageCount();
+        self->m_softBreaks = pages.PageStartPositions();
+        self->m_breakMarks->update();
+    });
 }
 
 bool TPrintPreviewFrm1::PrintOn(QPrinter& printer, QString* error)

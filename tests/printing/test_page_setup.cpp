@@ -298,7 +298,7 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
     };
 
     // From the pages, on the first page: First and Previous are disabled and skipped.
-    QWidget* pageView = preview->Preview()->findChild<QGraphicsView*>();
+    QWidget* pageView = preview->Preview();
     ASSERT_TRUE(pageView);
     pageView->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), pageView) << focusName();
