@@ -196,6 +196,7 @@ int TPrintPreviewFrm2::AssignSource(const QTextDocument& doc, const TNotePageSet
     m_laidOut = nullptr;
     m_preview->SetPaginator(nullptr, 0);
     m_paginator = std::make_unique<TNotePaginator>(doc, setup);
+    m_paginator->LayOutAll();
     const int pages = m_paginator->PageCount();
     m_preview->SetPaginator(m_paginator.get(), pages);
     return pages;

@@ -11,6 +11,7 @@
 #include "platform/desktop/KeyboardState.h"
 #include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/notes/NoteStream.h"
+#include "platform/notes/SlicedLayout.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
@@ -176,9 +177,15 @@ void TPrintPreviewFrm1::FinishFilling()
     Document()->setModified(false);
     setStateText(readyText());
     m_save->setEnabled(true); // never saved: Save asks for a name
-    // A new cursor at the start: moving the old one (left at the end of the
-    // text by the filling) would lay the whole document out at once first.
+    // The caret to the start. The filling left it at the end, where Qt looks
+    // for it to repaint it, laying the whole document out first; without a
+    // page size meanwhile nothing is laid out.
+    const QSizeF page = Document()->pageSize();
+    Document()->setPageSize(QSizeF(0, 0));
     m_editor->setTextCursor(QTextCursor(Document()));
+    Document()->setPageSize(page);
+    // A long document is laid out a slice at a time while the window shows.
+    LayOutInSlices(*Document());
     // The caret is in the document when the window comes up, so that the
     // formatting commands act on it at once.
     m_editor->setFocus();

@@ -108,6 +108,13 @@ bool TNotePaginator::LayOutSome(int budgetMs)
     return true;
 }
 
+void TNotePaginator::LayOutAll()
+{
+    (void)m_doc->pageCount();
+    m_layoutEnd = m_doc->characterCount();
+    m_laidOut = true;
+}
+
 int TNotePaginator::LaidOutPages() const
 {
     if (m_laidOut) return PageCount();

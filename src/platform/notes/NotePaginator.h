@@ -61,6 +61,7 @@ public:
     // layout is done), and LaidOutShare how much of the note is laid out
     // (0 to 1). A page drawn meanwhile lays itself out first.
     bool LayOutSome(int budgetMs);
+    void LayOutAll(); // the rest at once
     bool LaidOut() const { return m_laidOut; }
     int LaidOutPages() const;
     qreal LaidOutShare() const;
