@@ -11,7 +11,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextFrame>
@@ -75,7 +77,18 @@ TNotePaginator::TNotePaginator(const QTextDocument& note, const TNotePageSetup& 
     m_area = m_paper.marginsRemoved(margins);
     if (m_area.width() < 16 || m_area.height() < 16) m_area = m_paper; // margins larger than the paper
 
-    m_doc.reset(note.clone());
+    {
+        // Qt's copy walks to the end of the note with a cursor, which lays the
+        // note out to its end first when it is shown somewhere (a window laying
+        // a long document out a slice at a time); inside an edit block it
+        // does not. Nothing changes: those watching the note hear nothing.
+        QTextDocument& source = const_cast<QTextDocument&>(note);
+        const QSignalBlocker quiet(&source);
+        QTextCursor hold(&source);
+        hold.beginEditBlock();
+        m_doc.reset(note.clone());
+        hold.endEditBlock();
+    }
     m_doc->setDefaultTextOption(note.defaultTextOption()); // how lines wrap, as on the screen
     CopyPictures(note, *m_doc);
     m_doc->documentLayout()->setPaintDevice(&m_device);
