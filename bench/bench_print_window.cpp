@@ -1,6 +1,7 @@
 // Printing as the user meets it in the whole program (started as a user
-// starts it, on the X display when there is one): how long the program stops
-// answering, and how long until the first page is on the screen.
+// starts it, on an X display: the one given, else one of its own with a
+// window manager): how long the program stops answering, and how long until
+// the first page is on the screen.
 //
 //  - the records list (File > Print > Records list, grouped by date) of
 //    15 recurring entries over 1 Jan 2024 to 1 Jan 2029 (3,060 rows) and of
@@ -9,7 +10,8 @@
 //    event loop did not run from OK until the window's layout is done (a
 //    timer due every 5 ms measures the gaps);
 //  - the page preview of that document: from the Print Preview command until
-//    the preview has painted, and its longest gap;
+//    the preview has painted its first page and until every page is laid
+//    out, and its longest gap;
 //  - the wall calendar of a month of a calendar with a full year of entries,
 //    printed to a PDF file: its longest gap.
 // The yardstick, run in turn with each side: Qt alone putting the same rows
@@ -22,6 +24,7 @@
 #include "printing/PagePreviewForm.h"
 #include "printing/PrintCommon.h"
 #include "printing/PrintDialog.h"
+#include "printing/PageView.h"
 #include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
 #include "store/Databases.h"
@@ -34,7 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -176,7 +179,7 @@ public:
 struct PrintRun
 {
     bool ok = false;
-    double listShown = 0, listLongest = 0, previewShown = 0, previewLongest = 0;
+    double listShown = 0, listLongest = 0, previewShown = 0, previewLaidOut = 0, previewLongest = 0;
 };
 
 // The records list of the range through the print dialog, then its preview.
@@ -226,21 +229,27 @@ PrintRun recordsList(const Range& range)
 
     // The preview, from its command until its pages have painted; it is then closed.
     PaintSeen previewSeen;
-    bool previewShown = false, previewWatching = false;
+    bool previewShown = false, previewWatching = false, previewDone = false;
     QTimer previewWatch;
     previewWatch.setInterval(1);
     QObject::connect(&previewWatch, &QTimer::timeout, [&] {
         if (!PrintPreviewFrm2 || !PrintPreviewFrm2->isVisible()) return;
         if (!previewWatching) {
             previewWatching = true;
-            for (QWidget* w : PrintPreviewFrm2->Preview()->findChildren<QWidget*>()) w->installEventFilter(&previewSeen);
-            PrintPreviewFrm2->Preview()->update();
+            PrintPreviewFrm2->Preview()->viewport()->installEventFilter(&previewSeen);
+            PrintPreviewFrm2->Preview()->viewport()->update();
             return;
         }
         if (previewSeen.painted && !previewShown) {
             previewShown = true;
             run.previewShown = clock.nsecsElapsed() / 1e9;
-            QTimer::singleShot(1500, PrintPreviewFrm2, [] {
+        }
+        // Once every page is laid out (the page count final), it is closed a
+        // moment later.
+        if (previewShown && !previewDone && !PrintPreviewFrm2->Formatting()) {
+            previewDone = true;
+            run.previewLaidOut = clock.nsecsElapsed() / 1e9;
+            QTimer::singleShot(300, PrintPreviewFrm2, [] {
                 if (PrintPreviewFrm2) PrintPreviewFrm2->reject();
             });
         }
@@ -253,7 +262,7 @@ PrintRun recordsList(const Range& range)
     run.previewLongest = gaps.Stop();
     delete PrintPreviewFrm1;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    run.ok = previewShown;
+    run.ok = previewShown && previewDone;
     return run;
 }
 
@@ -326,6 +335,7 @@ void recordsListSides(benchmark::State& state, const Range& range)
                      if (!run.ok) return -1.0;
                      RunLog::Instance().Add(name(range, "records list, longest block"), run.listLongest);
                      RunLog::Instance().Add(name(range, "preview, first page shown"), run.previewShown);
+                     RunLog::Instance().Add(name(range, "preview, every page laid out"), run.previewLaidOut);
                      RunLog::Instance().Add(name(range, "preview, longest block"), run.previewLongest);
                      return run.listShown;
                  }},
@@ -344,12 +354,31 @@ void BM_WallCalendar(benchmark::State& state)
 }
 BENCHMARK(BM_WallCalendar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Without a display the benchmark runs itself again on an X display of its
+// own (Xvfb with openbox), where the windows are real.
+int runOnOwnDisplay(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        std::fprintf(stderr, "no X display (Xvfb and openbox)\n");
+        return 1;
+    }
+    QProcess self;
+    self.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    self.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!self.waitForFinished(-1)) return 1;
+    return self.exitStatus() == QProcess::NormalExit ? self.exitCode() : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return runOnOwnDisplay(argc, argv);
     QApplication app(argc, argv);
     if (!startProgram()) {
         std::fprintf(stderr, "the program did not start\n");
@@ -362,10 +391,12 @@ int main(int argc, char** argv)
         {name(Small, "records list, first page shown"), name(Small, "setHtml of the rows (one block)")},
         {name(Small, "records list, longest block"), name(Small, "setHtml of the rows (one block)")},
         {name(Small, "preview, first page shown"), name(Small, "setHtml of the rows (one block)")},
+        {name(Small, "preview, every page laid out"), name(Small, "setHtml of the rows (one block)")},
         {name(Small, "preview, longest block"), name(Small, "setHtml of the rows (one block)")},
         {name(Large, "records list, first page shown"), name(Large, "setHtml of the rows (one block)")},
         {name(Large, "records list, longest block"), name(Large, "setHtml of the rows (one block)")},
         {name(Large, "preview, first page shown"), name(Large, "setHtml of the rows (one block)")},
+        {name(Large, "preview, every page laid out"), name(Large, "setHtml of the rows (one block)")},
         {name(Large, "preview, longest block"), name(Large, "setHtml of the rows (one block)")},
         {"wall calendar, longest block", "setHtml of 3,060 rows (one block)"},
     });

@@ -8,17 +8,17 @@
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
+#include "printing/PageView.h"
 #include "printing/PrintDocumentWindow.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
+#include <QDeadlineTimer>
+#include <QProgressBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -35,14 +35,18 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Print Preview"));
     setSizeGripEnabled(true);
 
-    m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
+    m_preview = new TPageView(this); // its ground is 0xAE9990 as a Windows colour
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setStyleSheet(QStringLiteral("background: #9099AE")); // 0xAE9990 as a Windows colour
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        if (m_paginator) m_paginator->Print(*printer);
-    });
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TPrintPreviewFrm2::followPreviewZoom);
+    connect(m_preview, &TPageView::ZoomChanged, this, &TPrintPreviewFrm2::followPreviewZoom);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("formatProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(8);
+    m_progress->hide();
+    m_formatting = new QTimer(this);
+    m_formatting->setInterval(0);
+    connect(m_formatting, &QTimer::timeout, this, &TPrintPreviewFrm2::formatSome);
 
     auto* bar = new QToolBar(QStringLiteral("Standard"), this);
     bar->setObjectName(QStringLiteral("dxBarManagerStandardBar"));
@@ -121,16 +125,14 @@ TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
     fl->setContentsMargins(4, 4, 4, 4);
     fl->addWidget(m_preview);
     layout->addWidget(frame, 1);
+    layout->addWidget(m_progress);
     // The pages are one stop after the bar: the preview's own view of them.
     // Qt's Tab from that view comes back to it (a part of the preview hands
     // its focus on to the view): from the pages Tab goes round to the bar's
     // first command, Shift+Tab to its last.
-    m_pageView = m_preview->findChild<QGraphicsView*>();
-    if (m_pageView) {
-        m_preview->setFocusPolicy(Qt::NoFocus);
-        setTabOrder(previous, m_pageView);
-        m_pageView->installEventFilter(this);
-    }
+    m_pageView = m_preview;
+    setTabOrder(previous, m_pageView);
+    m_pageView->installEventFilter(this);
 
     Localize();
     m_zoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
@@ -189,19 +191,70 @@ void TPrintPreviewFrm2::Localize()
 
 int TPrintPreviewFrm2::AssignSource(const QTextDocument& doc, const TNotePageSetup& setup)
 {
+    m_formatting->stop();
+    m_progress->hide();
+    m_laidOut = nullptr;
+    m_preview->SetPaginator(nullptr, 0);
     m_paginator = std::make_unique<TNotePaginator>(doc, setup);
-    m_printer->setPageLayout(setup.Page);
-    m_preview->updatePreview();
-    return m_paginator->PageCount();
+    m_paginator->LayOutAll();
+    const int pages = m_paginator->PageCount();
+    m_preview->SetPaginator(m_paginator.get(), pages);
+    return pages;
 }
 
-int TPrintPreviewFrm2::PageCount() const { return m_paginator ? m_paginator->PageCount() : 0; }
+void TPrintPreviewFrm2::BeginSource(const QTextDocument& doc, const TNotePageSetup& setup,
+                                    std::function<void(const TNotePaginator&)> laidOut)
+{
+    m_formatting->stop();
+    m_progress->hide();
+    m_preview->SetPaginator(nullptr, 0);
+    m_paginator = std::make_unique<TNotePaginator>(doc, setup);
+    m_laidOut = std::move(laidOut);
+    m_formatStarted = QDeadlineTimer::current().deadline();
+    // The first page at least, so the window opens on it.
+    while (!m_paginator->LayOutSome(40) && m_paginator->LaidOutPages() < 1) {}
+    m_preview->SetPaginator(m_paginator.get(), std::max(1, m_paginator->LaidOutPages()));
+    if (m_paginator->LaidOut())
+        formatSome();
+    else
+        m_formatting->start();
+}
 
-int TPrintPreviewFrm2::CurrentPage() const { return m_preview->currentPage(); }
+// A slice of the layout between events; the pages laid out join the view.
+void TPrintPreviewFrm2::formatSome()
+{
+    if (!m_paginator) return;
+    const bool done = m_paginator->LayOutSome(25);
+    m_preview->SetPageCount(std::max(1, m_paginator->LaidOutPages()));
+    if (!done) {
+        // Shown when the layout takes longer than a moment.
+        if (m_progress->isHidden() && QDeadlineTimer::current().deadline() - m_formatStarted > 700) m_progress->show();
+        m_progress->setValue(int(m_paginator->LaidOutShare() * 100));
+        UpdatePageInfo();
+        return;
+    }
+    m_formatting->stop();
+    m_progress->hide();
+    m_preview->PagesChanged(); // a footer's page count is final now
+    UpdatePageInfo();
+    if (m_laidOut) {
+        const auto laidOut = std::move(m_laidOut);
+        m_laidOut = nullptr;
+        laidOut(*m_paginator);
+    }
+}
 
-qreal TPrintPreviewFrm2::ZoomPercent() const { return m_preview->zoomFactor() * 100; }
-bool TPrintPreviewFrm2::PageWidthMode() const { return m_preview->zoomMode() == QPrintPreviewWidget::FitToWidth; }
-bool TPrintPreviewFrm2::WholePageMode() const { return m_preview->zoomMode() == QPrintPreviewWidget::FitInView; }
+int TPrintPreviewFrm2::PageCount() const
+{
+    if (!m_paginator) return 0;
+    return m_paginator->LaidOut() ? m_paginator->PageCount() : std::max(1, m_paginator->LaidOutPages());
+}
+
+int TPrintPreviewFrm2::CurrentPage() const { return m_preview->CurrentPage(); }
+
+qreal TPrintPreviewFrm2::ZoomPercent() const { return m_preview->ZoomFactor() * 100; }
+bool TPrintPreviewFrm2::PageWidthMode() const { return m_preview->Mode() == TPageView::FitToWidth; }
+bool TPrintPreviewFrm2::WholePageMode() const { return m_preview->Mode() == TPageView::FitInView; }
 
 void TPrintPreviewFrm2::ApplyZoom()
 {
@@ -211,11 +264,11 @@ void TPrintPreviewFrm2::ApplyZoom()
     while (!text.isEmpty() && text.front() <= QChar(u' ')) text.remove(0, 1);
     while (!text.isEmpty() && text.back() <= QChar(u' ')) text.chop(1);
     if (text == PageWidthText) {
-        m_preview->fitToWidth();
+        m_preview->SetZoomMode(TPageView::FitToWidth);
         return;
     }
     if (text == WholePageText) {
-        m_preview->fitInView();
+        m_preview->SetZoomMode(TPageView::FitInView);
         return;
     }
     if (text.endsWith(u'%')) text.chop(1);
@@ -224,8 +277,7 @@ void TPrintPreviewFrm2::ApplyZoom()
     if (!ok) value = 0;
     if (value >= 10 && value <= 500) {
         ZoomUpdating = true;
-        m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        m_preview->setZoomFactor(value / 100.0);
+        m_preview->SetZoomFactor(value / 100.0);
         ZoomUpdating = false;
         return;
     }
@@ -252,7 +304,7 @@ void TPrintPreviewFrm2::UpdatePageInfo()
 {
     if (!IsBound()) return;
     const QString hint = m_pageNumber->toolTip();
-    const int current = m_preview->currentPage();
+    const int current = m_preview->CurrentPage();
     const int count = PageCount();
     m_pageNumber->setText(QStringLiteral("%1 %2 %3").arg(current).arg(OfText).arg(count));
     m_pageNumber->setToolTip(hint);
@@ -264,25 +316,25 @@ void TPrintPreviewFrm2::UpdatePageInfo()
 
 void TPrintPreviewFrm2::showFirstPage()
 {
-    m_preview->setCurrentPage(1);
+    m_preview->SetCurrentPage(1);
     UpdatePageInfo();
 }
 
 void TPrintPreviewFrm2::showPreviousPage()
 {
-    m_preview->setCurrentPage(std::max(1, m_preview->currentPage() - 1));
+    m_preview->SetCurrentPage(std::max(1, m_preview->CurrentPage() - 1));
     UpdatePageInfo();
 }
 
 void TPrintPreviewFrm2::showNextPage()
 {
-    m_preview->setCurrentPage(std::min(PageCount(), m_preview->currentPage() + 1));
+    m_preview->SetCurrentPage(std::min(PageCount(), m_preview->CurrentPage() + 1));
     UpdatePageInfo();
 }
 
 void TPrintPreviewFrm2::showLastPage()
 {
-    m_preview->setCurrentPage(PageCount());
+    m_preview->SetCurrentPage(PageCount());
     UpdatePageInfo();
 }
 
@@ -336,13 +388,16 @@ void TPrintPreviewFrm2::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup)
+void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup,
+                      std::function<void(const TNotePaginator&)> laidOut)
 {
     if (RaiseIfShown(PrintPreviewFrm2)) return; // already open: it comes forward
     const QPointer<TPrintPreviewFrm2> preview =
         PrintPreviewFrm2 ? PrintPreviewFrm2 : new TPrintPreviewFrm2(documentWindow);
     CentreWindowOver(preview, documentWindow);
-    if (preview->AssignSource(doc, setup) <= 0) return; // stays created and hidden
+    // The window opens on the first page; the rest is laid out while it shows.
+    preview->BeginSource(doc, setup, std::move(laidOut));
+    if (preview->PageCount() <= 0) return; // stays created and hidden
     GuardedModal modal;
     preview->showFirstPage();
     preview->exec();

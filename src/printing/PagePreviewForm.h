@@ -7,13 +7,15 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
-class QPrintPreviewWidget;
-class QPrinter;
+class QProgressBar;
+class QTimer;
+class TPageView;
 class QTextDocument;
 
 class TPrintPreviewFrm2 : public QDialog
@@ -26,6 +28,14 @@ public:
     // Lays out the document's pages with the page values (the print
     // component taking its source and formatting); the page count.
     int AssignSource(const QTextDocument& doc, const TNotePageSetup& setup);
+    // The same, laid out a slice at a time between the program's events:
+    // the first page is laid out on return, the rest follows (the pages join
+    // the view as they come, a progress bar shows when it takes a while).
+    // `laidOut` is called once every page is laid out.
+    void BeginSource(const QTextDocument& doc, const TNotePageSetup& setup,
+                     std::function<void(const TNotePaginator&)> laidOut = {});
+    bool Formatting() const { return m_paginator && !m_paginator->LaidOut(); }
+    QProgressBar* FormatProgress() const { return m_progress; }
     bool IsBound() const { return m_paginator != nullptr; }
     int PageCount() const;
     int CurrentPage() const;
@@ -45,7 +55,7 @@ public:
     QAction* Previous() const { return m_previous; }
     QAction* Next() const { return m_next; }
     QAction* Last() const { return m_last; }
-    QPrintPreviewWidget* Preview() const { return m_preview; }
+    TPageView* Preview() const { return m_preview; }
     qreal ZoomPercent() const;
     bool PageWidthMode() const;
     bool WholePageMode() const;
@@ -63,9 +73,14 @@ private:
     void Localize();
     void followPreviewZoom();
 
-    std::unique_ptr<QPrinter> m_printer;
+    void formatSome();
+
     std::unique_ptr<TNotePaginator> m_paginator;
-    QPrintPreviewWidget* m_preview = nullptr;
+    TPageView* m_preview = nullptr;
+    QProgressBar* m_progress = nullptr; // while the pages are laid out
+    QTimer* m_formatting = nullptr;     // lays out the next slice
+    qint64 m_formatStarted = 0;         // ms on the monotonic clock
+    std::function<void(const TNotePaginator&)> m_laidOut;
     QWidget* m_pageView = nullptr;     // the preview's own view of the pages
     QWidget* m_firstCommand = nullptr; // the bar's first and last items that take focus
     QWidget* m_lastCommand = nullptr;
@@ -86,4 +101,6 @@ extern TPrintPreviewFrm2* PrintPreviewFrm2;
 // The Print Preview command over the print document window: lays out its
 // pages; with none, the (hidden) preview waits for the next command;
 // otherwise shows it modally from the first page.
-void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup);
+// `laidOut` is called once all its pages are laid out.
+void ShowPrintPreview(QWidget* documentWindow, const QTextDocument& doc, const TNotePageSetup& setup,
+                      std::function<void(const TNotePaginator&)> laidOut = {});

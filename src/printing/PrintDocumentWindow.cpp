@@ -11,6 +11,7 @@
 #include "platform/desktop/KeyboardState.h"
 #include "platform/desktop/KeyboardStatePanel.h"
 #include "platform/notes/NoteStream.h"
+#include "platform/notes/SlicedLayout.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -175,7 +177,15 @@ void TPrintPreviewFrm1::FinishFilling()
     Document()->setModified(false);
     setStateText(readyText());
     m_save->setEnabled(true); // never saved: Save asks for a name
-    m_editor->moveCursor(QTextCursor::Start);
+    // The caret to the start. The filling left it at the end, where Qt looks
+    // for it to repaint it, laying the whole document out first; without a
+    // page size meanwhile nothing is laid out.
+    const QSizeF page = Document()->pageSize();
+    Document()->setPageSize(QSizeF(0, 0));
+    m_editor->setTextCursor(QTextCursor(Document()));
+    Document()->setPageSize(page);
+    // A long document is laid out a slice at a time while the window shows.
+    LayOutInSlices(*Document());
     // The caret is in the document when the window comes up, so that the
     // formatting commands act on it at once.
     m_editor->setFocus();
@@ -271,8 +281,15 @@ void TPrintPreviewFrm1::ShowPageSetup() { ShowPageSetupDialog(this); }
 
 void TPrintPreviewFrm1::ShowPrintPreview()
 {
-    Repaginate();
-    ::ShowPrintPreview(this, *Document(), PageSetup());
+    // One layout of the pages serves both: the preview's, once it is done,
+    // gives the editor its page breaks.
+    const QPointer<TPrintPreviewFrm1> self = this;
+    ::ShowPrintPreview(this, *Document(), PageSetup(), [self](const TNotePaginator& pages) {
+        if (!self) return;
+        self->m_pageCount = pages.PageCount();
+        self->m_softBreaks = pages.PageStartPositions();
+        self->m_breakMarks->update();
+    });
 }
 
 bool TPrintPreviewFrm1::PrintOn(QPrinter& printer, QString* error)

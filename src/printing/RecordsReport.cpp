@@ -23,6 +23,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -117,7 +118,10 @@ std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const
         "INSERT INTO CalendarPrint (Title, B_Date, End_Date, Remind_Check, Recurrence, Priority, Completion, "
         "Category, Description, HasAttachment) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
     {
-        Transaction transaction(templates);
+        // Inside the build's own transaction when it has one (see
+        // BuildRecordsReport), else in one of its own.
+        std::optional<Transaction> transaction;
+        if (!templates.InTransaction()) transaction.emplace(templates);
         int done = 0;
         for (const TSchedulerEvent* event : events) {
             if (++done % 256 == 0) checkpoint(request);
@@ -152,7 +156,7 @@ std::vector<TPrintRow> fillCalendarPrint(const TRecordsReportSources& src, const
                 insert.Bind(10, attachment.toString());
             insert.Exec();
         }
-        transaction.Commit();
+        if (transaction) transaction->Commit();
     }
 
     std::vector<TPrintRow> rows;
@@ -777,6 +781,11 @@ bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReport
     builder.InsertHeader(header);
 
     TProgress progress(request);
+    // The scratch table is emptied, filled and read once a day of the range:
+    // one transaction around them all writes the file to the disk once,
+    // not a few times a day (which took longer than the rest of the build).
+    std::optional<Transaction> scratch;
+    if (!sources.Templates->InTransaction()) scratch.emplace(*sources.Templates);
     try {
         if (request.GroupByDate) {
             const qint64 days = request.FirstDay.daysTo(request.LastDay) + 1;
@@ -800,8 +809,11 @@ bool BuildRecordsReport(const TRecordsListRequest& request, const TRecordsReport
         }
         progress.Finish();
         emptyCalendarPrint(*sources.Templates);
+        if (scratch) scratch->Commit();
     } catch (...) {
-        try { emptyCalendarPrint(*sources.Templates); } catch (...) {} // the first error matters more
+        // The first error matters more than one in clearing up.
+        if (scratch) try { scratch->Rollback(); } catch (...) {}
+        try { emptyCalendarPrint(*sources.Templates); } catch (...) {}
         throw;
     }
 

@@ -15,13 +15,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsView>
+#include "printing/PageView.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -298,7 +300,7 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
     };
 
     // From the pages, on the first page: First and Previous are disabled and skipped.
-    QWidget* pageView = preview->Preview()->findChild<QGraphicsView*>();
+    QWidget* pageView = preview->Preview();
     ASSERT_TRUE(pageView);
     pageView->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), pageView) << focusName();
@@ -352,6 +354,64 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
     press(Qt::Key_Space);
     EXPECT_FALSE(preview->isVisible());
     delete alive.data();
+}
+
+// The preview opens on its first page and lays the rest out between events:
+// a timer due while it is up runs while the pages are still being laid out,
+// and Close works then; left alone, it ends with every page, the counter and
+// the document window's page breaks those of the whole document.
+TEST_F(PageSetup, ThePreviewAnswersWhileItLaysItsPagesOut)
+{
+    // Many small tables, as a long records list grouped by date is.
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    for (int i = 0; i < 1500; ++i) {
+        QTextTable* table = c.insertTable(3, 3);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Entry %1").arg(i));
+        c.movePosition(QTextCursor::End);
+    }
+    for (const bool closeEarly : {true, false}) {
+        SCOPED_TRACE(closeEarly ? "closed while laying out" : "left to finish");
+        ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
+        TPrintPreviewFrm1& w = *PrintPreviewFrm1;
+        const int pages = TNotePaginator(*w.Document(), w.PageSetup()).PageCount();
+        ASSERT_GT(pages, 20);
+        bool ranWhileLayingOut = false, shown = false, progressAtEnd = true;
+        int pagesAtFirst = 0;
+        QString counterAtEnd;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TPrintPreviewFrm2* preview = PrintPreviewFrm2;
+            if (!preview || !preview->isVisible()) return;
+            if (!shown) {
+                shown = true;
+                ranWhileLayingOut = preview->Formatting();
+                pagesAtFirst = preview->PageCount();
+            }
+            if (!closeEarly && preview->Formatting()) return;
+            counterAtEnd = preview->PageNumber()->text();
+            progressAtEnd = preview->FormatProgress()->isVisible();
+            preview->findChild<QAction*>("dxBarButtonClose")->trigger();
+        });
+        poll.start();
+        w.ShowPrintPreview(); // returns once the preview has closed
+        poll.stop();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(ranWhileLayingOut);
+        EXPECT_GE(pagesAtFirst, 1);
+        EXPECT_LT(pagesAtFirst, pages);
+        EXPECT_FALSE(PrintPreviewFrm2);
+        if (closeEarly) {
+            EXPECT_TRUE(w.SoftPageBreaks().isEmpty()) << "no page breaks from a layout never finished";
+        } else {
+            EXPECT_EQ(counterAtEnd, QStringLiteral("1 of %1").arg(pages));
+            EXPECT_FALSE(progressAtEnd);
+            EXPECT_EQ(w.LastPageCount(), pages);
+            EXPECT_EQ(w.SoftPageBreaks().size(), pages - 1);
+        }
+        delete PrintPreviewFrm1;
+    }
 }
 
 TEST_F(PageSetup, ClosingPageSetupMakesAnOpenPreviewApplyItsZoomAgain)

@@ -5,11 +5,15 @@
 #include "platform/notes/NotePainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextFrame>
@@ -29,6 +33,13 @@ void CopyPictures(const QTextDocument& from, QTextDocument& to)
     }
     for (const QString& name : names) CopyNotePicture(from, to, name);
 }
+
+// Swallows the timer events of the object it watches.
+class TimerStop : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+};
 
 Qt::Alignment AlignmentOf(const QString& text, bool& ok)
 {
@@ -66,12 +77,69 @@ TNotePaginator::TNotePaginator(const QTextDocument& note, const TNotePageSetup& 
     m_area = m_paper.marginsRemoved(margins);
     if (m_area.width() < 16 || m_area.height() < 16) m_area = m_paper; // margins larger than the paper
 
-    m_doc.reset(note.clone());
+    {
+        // Qt's copy walks to the end of the note with a cursor, which lays the
+        // note out to its end first when it is shown somewhere (a window laying
+        // a long document out a slice at a time); inside an edit block it
+        // does not. Nothing changes: those watching the note hear nothing.
+        QTextDocument& source = const_cast<QTextDocument&>(note);
+        const QSignalBlocker quiet(&source);
+        QTextCursor hold(&source);
+        hold.beginEditBlock();
+        m_doc.reset(note.clone());
+        hold.endEditBlock();
+    }
     m_doc->setDefaultTextOption(note.defaultTextOption()); // how lines wrap, as on the screen
     CopyPictures(note, *m_doc);
     m_doc->documentLayout()->setPaintDevice(&m_device);
     RegisterNoteObjects(*m_doc);
+    // Qt lays a document out a step at a time from its own timer, each step
+    // twice as long as the one before; the slices here stay short.
+    m_ownSteps = std::make_unique<TimerStop>();
+    m_doc->documentLayout()->installEventFilter(m_ownSteps.get());
     m_doc->setPageSize(m_area.size());
+}
+
+bool TNotePaginator::LayOutSome(int budgetMs)
+{
+    if (m_laidOut) return true;
+    m_sliced = true;
+    QElapsedTimer clock;
+    clock.start();
+    const int end = m_doc->characterCount();
+    QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
+    // Asking where a paragraph lies lays the document out as far as it.
+    constexpr int Step = 1500;
+    while (m_layoutEnd < end && clock.elapsed() < budgetMs) {
+        m_layoutEnd = std::min(end, m_layoutEnd + Step);
+        const QTextBlock block = m_doc->findBlock(std::max(0, m_layoutEnd - 1));
+        m_laidOutBottom = std::max(m_laidOutBottom, layout->blockBoundingRect(block).bottom());
+    }
+    if (m_layoutEnd < end) return false;
+    (void)m_doc->pageCount(); // what is left after the last paragraph
+    m_laidOut = true;
+    return true;
+}
+
+void TNotePaginator::LayOutAll()
+{
+    (void)m_doc->pageCount();
+    m_layoutEnd = m_doc->characterCount();
+    m_laidOut = true;
+}
+
+int TNotePaginator::LaidOutPages() const
+{
+    if (m_laidOut) return PageCount();
+    const qreal pageHeight = m_doc->pageSize().height();
+    return pageHeight > 0 ? int(m_laidOutBottom / pageHeight) : 0;
+}
+
+qreal TNotePaginator::LaidOutShare() const
+{
+    if (m_laidOut) return 1;
+    const int end = m_doc->characterCount();
+    return end > 0 ? qreal(m_layoutEnd) / end : 1;
 }
 
 TNotePaginator::~TNotePaginator() = default;
@@ -125,7 +193,10 @@ void TNotePaginator::DrawHeaderFooter(QPainter& painter, const TNoteHeaderFooter
     bool known = false;
     const Qt::Alignment alignment = AlignmentOf(part.Alignment, known);
     if (!known) return;
-    const QString text = ExpandNoteHeaderMacros(part.Text, page, PageCount(), m_setup.Now);
+    // While the note is laid out a slice at a time, the pages so far (the
+    // pages are drawn again once the layout is done).
+    const int count = m_sliced && !m_laidOut ? std::max(page, LaidOutPages()) : PageCount();
+    const QString text = ExpandNoteHeaderMacros(part.Text, page, count, m_setup.Now);
     // In page pixels: the painter's device may be a printer of any resolution,
     // and a point size would be resolved for that device before the scaling.
     QFont font = part.Font;

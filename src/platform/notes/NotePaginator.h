@@ -51,7 +51,21 @@ public:
     TNotePaginator(const TNotePaginator&) = delete;
     TNotePaginator& operator=(const TNotePaginator&) = delete;
 
+    // The pages of the whole note (laying out what is not laid out yet).
     int PageCount() const;
+
+    // The layout a slice at a time, so a long note is laid out between the
+    // events of the program: LayOutSome lays out about `budgetMs` of it and
+    // says whether the whole note is laid out now. Meanwhile LaidOutPages
+    // counts the pages that are laid out to their end (all of them once the
+    // layout is done), and LaidOutShare how much of the note is laid out
+    // (0 to 1). A page drawn meanwhile lays itself out first.
+    bool LayOutSome(int budgetMs);
+    void LayOutAll(); // the rest at once
+    bool LaidOut() const { return m_laidOut; }
+    int LaidOutPages() const;
+    qreal LaidOutShare() const;
+
     // Where each page after the first starts: the document position of the
     // first line laid out on it (the note's positions, as the copy has them).
     QList<int> PageStartPositions() const;
@@ -73,6 +87,11 @@ private:
     TNotePageSetup m_setup;
     QImage m_device; // the layout's paint device, fixed at 96 per inch
     std::unique_ptr<QTextDocument> m_doc;
+    std::unique_ptr<QObject> m_ownSteps; // keeps Qt's own layout steps (ever larger) from running
+    int m_layoutEnd = 0;                 // the note is laid out up to here
+    qreal m_laidOutBottom = 0;           // where that layout ends, page pixels from the top
+    bool m_laidOut = false;
+    bool m_sliced = false; // laid out by LayOutSome
     QRectF m_paper;
     QRectF m_area;
 };

@@ -1,0 +1,79 @@
+#include "platform/notes/SlicedLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Watches the document's layout: its own timer steps are held back while
+// the slices run; removes itself once the document is laid out.
+class TSlicer : public QObject
+{
+public:
+    TSlicer(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
+        : QObject(doc.documentLayout()), m_doc(&doc), m_sliced(std::move(sliced)), m_sliceMs(sliceMs)
+    {
+        m_layout = doc.documentLayout();
+        m_layout->installEventFilter(this);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &TSlicer::slice);
+        m_timer.start();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+
+private:
+    void slice()
+    {
+        if (!m_doc || m_doc->documentLayout() != m_layout) {
+            deleteLater();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Asking where a paragraph lies lays the document out as far as it;
+        // what is laid out already answers at once.
+        constexpr int Step = 1500;
+        const int end = m_doc->characterCount();
+        qreal bottom = 0;
+        while (m_position < end && clock.elapsed() < m_sliceMs) {
+            m_position = std::min(end, m_position + Step);
+            bottom = m_layout->blockBoundingRect(m_doc->findBlock(std::max(0, m_position - 1))).bottom();
+        }
+        const bool done = m_position >= end;
+        if (done) {
+            m_timer.stop();
+            m_layout->removeEventFilter(this);
+            // What is left after the last paragraph, and Qt's own timers
+            // find nothing more to do.
+            bottom = m_layout->documentSize().height();
+        }
+        if (m_sliced) m_sliced(QSizeF(m_doc->textWidth(), bottom));
+        // Views size their scroll bars by this signal.
+        QMetaObject::invokeMethod(m_layout, "documentSizeChanged", Q_ARG(QSizeF, QSizeF(m_doc->textWidth(), bottom)));
+        if (done) deleteLater();
+    }
+
+    QPointer<QTextDocument> m_doc;
+    QAbstractTextDocumentLayout* m_layout = nullptr;
+    std::function<void(QSizeF)> m_sliced;
+    int m_sliceMs;
+    int m_position = 0;
+    QTimer m_timer;
+};
+
+} // namespace
+
+void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
+{
+    // One at a time for a document.
+    if (doc.documentLayout()->findChild<TSlicer*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    new TSlicer(doc, std::move(sliced), sliceMs);
+}

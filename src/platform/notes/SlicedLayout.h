@@ -1,0 +1,14 @@
+#pragma once
+// Qt lays a long document out from its own timer in steps that double each
+// time, up to a fifth of a megabyte of text in one step: a document of many
+// tables then holds the program still for a second or more in one step.
+// LayOutInSlices takes the layout over until the document is laid out to its
+// end: a slice of about `sliceMs` at a time between the program's events.
+#include <QSizeF>
+#include <functional>
+
+class QTextDocument;
+
+// `sliced` is told after each slice how far the layout has come (the width
+// and the height laid out so far). Ends by itself with the document.
+void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF laidOut)> sliced = {}, int sliceMs = 25);
