@@ -15,6 +15,8 @@
 //    "gzip -6" writing the same file to a file, taking turns.
 // The tools are processes of their own every time. The table at the end
 // gives each side's first run and median and the ratio of the medians.
+// MORVANTA_BENCH_BACKUP_FOLDER names a folder that keeps the calendar (and
+// the program's folders) from one run to the next; it is made on the first.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/TDateTime.h"
@@ -22,6 +24,7 @@
 #include "store/Databases.h"
 #include "store/schema/CalendarSchema.h"
 #include "transfer/BackupForm.h"
+#include "transfer/ImportText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,8 +45,6 @@
 
 namespace {
 
-constexpr qint64 DatabaseSize = 50ll * 1024 * 1024;
-
 // Set in the environment of a fresh process: the folder that holds home/calendar.mrv.
 constexpr const char* FreshRunVariable = "MORVANTA_BENCH_BACKUP_FRESH_RUN";
 // The same for a fresh process that starts the whole program and backs up through its window.
@@ -56,28 +57,25 @@ const char* const Words[] = {"meeting", "call", "Anna", "quarterly", "report", "
                              "train", "tickets", "birthday", "project", "deadline", "agenda", "lunch", "Zürich",
                              "invoice", "Москва", "презентация", "garden", "insurance", "school", "parents"};
 
-// A note as the editor stores it: formatted text with paragraphs and now and
-// then a table or a picture (photo data hardly compresses).
+// The calendar a user builds over years of typing: 150,000 entries of
+// text, about a third of a kilobyte each with its note of a few lines (as the
+// editor stores plain text), about 50 MB in all.
+constexpr int RowCount = 150'000;
+
 QByteArray noteFor(QRandomGenerator& random)
 {
-    QByteArray note = "MNOTE\x01\x02";
-    const int paragraphs = 1 + static_cast<int>(random.bounded(12));
-    for (int p = 0; p < paragraphs; ++p) {
-        note += "{\\par\\fs" + QByteArray::number(16 + 2 * random.bounded(6)) + " ";
-        const int words = 5 + static_cast<int>(random.bounded(80));
+    QStringList lines;
+    const int count = 1 + static_cast<int>(random.bounded(3));
+    for (int l = 0; l < count; ++l) {
+        QString line;
+        const int words = 2 + static_cast<int>(random.bounded(6));
         for (int w = 0; w < words; ++w) {
-            note += Words[random.bounded(static_cast<int>(std::size(Words)))];
-            note += random.bounded(9) == 0 ? ", " : " ";
+            if (w > 0) line += random.bounded(9) == 0 ? QStringLiteral(", ") : QStringLiteral(" ");
+            line += QString::fromUtf8(Words[random.bounded(static_cast<int>(std::size(Words)))]);
         }
-        note += "}";
-        if (random.bounded(15) == 0) note += "{\\table\\row{cell}{cell}{cell}\\row{1}{2}{3}}";
+        lines << line;
     }
-    if (random.bounded(12) == 0) {
-        QByteArray picture(8 * 1024 + static_cast<int>(random.bounded(150 * 1024)), Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
-        note += "\xff\xd8\xff\xe0" + picture;
-    }
-    return note;
+    return ImportNoteFromLines(lines);
 }
 
 // calendar.mrv in its real shape: table Calendar with master rows, some
@@ -93,41 +91,40 @@ void makeCalendar(const QString& path)
         "INSERT INTO Calendar (OwnerID, Type, Title, B_Date, End_Date, All_Day, Repeat, Count_Val, Week_Days,"
         " HasException, Remind_Check, Remind, Priority, Completion, Category, Description, Modified)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
-    int n = 0;
-    while (QFileInfo(path).size() < DatabaseSize) {
-        Transaction transaction(db);
-        for (int i = 0; i < 500; ++i, ++n) {
-            const TDateTime start = TDateTime::FromDateTime(2015 + n % 10, 1 + n % 12, 1 + n % 28, 8 + n % 10, 0);
-            const bool recurring = n % 9 == 0;
-            const bool exception = n % 37 == 1;
-            QString title = QStringLiteral("%1 %2").arg(QString::fromUtf8(Words[n % std::size(Words)])).arg(n);
-            insert.Bind(1, exception ? n - 1 : 0)
-                .Bind(2, exception ? "4" : recurring ? "1" : "0")
-                .Bind(3, title)
-                .Bind(4, start)
-                .Bind(5, start.AddMs(TDateTime::MsPerHour * (1 + n % 3)))
-                .Bind(6, n % 5 == 0 ? "Y" : "N")
-                .Bind(7, recurring ? "2" : "0")
-                .Bind(8, recurring ? 1 : 0)
-                .Bind(9, recurring ? "0101010" : "")
-                .Bind(10, recurring && n % 2 ? "Y" : "N")
-                .Bind(11, n % 4 == 0 ? "Y" : "N")
-                .Bind(12, start.AddMs(-15 * TDateTime::MsPerMinute))
-                .Bind(13, static_cast<int>(n % 5))
-                .Bind(14, n % 3 == 0 ? 100 : 0)
-                .Bind(15, n % 6 == 0 ? "Work;Family;" : "")
-                .Bind(16, n % 7 == 0 ? QByteArray() : noteFor(random))
-                .Bind(17, start)
-                .Exec();
-        }
-        transaction.Commit();
+    Transaction transaction(db);
+    for (int n = 0; n < RowCount; ++n) {
+        const TDateTime start = TDateTime::FromDateTime(2015 + n % 10, 1 + n % 12, 1 + n % 28, 8 + n % 10, 0);
+        const bool recurring = n % 9 == 0;
+        const bool exception = n % 37 == 1;
+        QString title = QStringLiteral("%1 %2").arg(QString::fromUtf8(Words[n % std::size(Words)])).arg(n);
+        insert.Bind(1, exception ? n - 1 : 0)
+            .Bind(2, exception ? "4" : recurring ? "1" : "0")
+            .Bind(3, title)
+            .Bind(4, start)
+            .Bind(5, start.AddMs(TDateTime::MsPerHour * (1 + n % 3)))
+            .Bind(6, n % 5 == 0 ? "Y" : "N")
+            .Bind(7, recurring ? "2" : "0")
+            .Bind(8, recurring ? 1 : 0)
+            .Bind(9, recurring ? "0101010" : "")
+            .Bind(10, recurring && n % 2 ? "Y" : "N")
+            .Bind(11, n % 4 == 0 ? "Y" : "N")
+            .Bind(12, start.AddMs(-15 * TDateTime::MsPerMinute))
+            .Bind(13, static_cast<int>(n % 5))
+            .Bind(14, n % 3 == 0 ? 100 : 0)
+            .Bind(15, n % 6 == 0 ? "Work;Family;" : "")
+            .Bind(16, n % 7 == 0 ? QByteArray() : noteFor(random))
+            .Bind(17, start)
+            .Exec();
     }
+    transaction.Commit();
 }
 
 QString database()
 {
     static QString path;
     if (!path.isEmpty()) return path;
+    // A folder named in the environment keeps its calendar from run to run.
+    if (folder.isEmpty()) folder = qEnvironmentVariable("MORVANTA_BENCH_BACKUP_FOLDER");
     if (folder.isEmpty()) {
         workDir = std::make_unique<QTemporaryDir>();
         folder = workDir->path();

@@ -1,11 +1,11 @@
 #pragma once
-// Writes a cabinet of one MSZIP folder holding one file. Plain C++ over zlib
-// (no Qt, no GLib), like GcabBackend.
+// Writes a cabinet of one MSZIP folder holding one file. Plain C++ over
+// libdeflate (no Qt, no GLib), like GcabBackend.
 //
 // Every 32 KB data block of MSZIP is its own deflate stream ("CK" and the
 // compressed bytes), so the blocks are compressed side by side on several
 // threads and written in order; the result is the cabinet a single-threaded
-// writer makes, block for block (zlib's default level, as libgcab uses).
+// writer makes, block for block.
 #include "platform/cabinet/GcabBackend.h"
 
 #include <cstdint>
