@@ -468,6 +468,7 @@ void TMainFrm::exitProgram()
     // From here on nothing the program started for the user reports back:
     // a message box of the saves below would let it.
     LetWatchedProgramsGo();
+    m_exiting = true;
     // Whoever asks (a command, another process, the session): a settings file
     // that cannot be saved is told at this exit, even when told before.
     BeginRegistryReportRound();
@@ -478,8 +479,9 @@ void TMainFrm::exitProgram()
 
 void TMainFrm::closeEvent(QCloseEvent* event)
 {
-    // Window life. Closing the window is a command of its own.
-    BeginRegistryReportRound();
+    // Window life. Closing the window is a command of its own, unless it is
+    // part of an exit, which told its own settings failures already.
+    if (!m_exiting) BeginRegistryReportRound();
     SaveAllSettings();
     event->accept();
     SavedHeight = height();

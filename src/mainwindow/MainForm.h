@@ -242,6 +242,7 @@ private:
     void CreateWindowLife();
     void ArmCheckUpdateTimer();
     bool m_hideTag = false; // the close comes from the hide command
+    bool m_exiting = false; // exitProgram has run: its saves are this exit's one round of reports
     int m_housekeepingTicks = 0;
     // End of window life.
 

@@ -246,6 +246,12 @@ StartupResult StartProgram(const QStringList& arguments)
         FreeSplashScreen();
         g_destroyed << QStringLiteral("SplashScreenFrm");
         tellHeldSettingsProblems();
+        // An exit request while that message was up only ended its loop: the
+        // desktop is not taken over and no first-run window opens.
+        if (ProgramEndRequested()) {
+            ShutDownProgram();
+            return {StartupOutcome::Ended, 0};
+        }
 
         g_desktopSetUp = true;
         SetUpDesktopCalendarAtStart();

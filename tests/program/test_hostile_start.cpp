@@ -118,6 +118,15 @@ void toldInOneBoxAboutTheSettings(const ProgramSandbox& sandbox, const QStringLi
     EXPECT_EQ(boxesNaming(shown, sandbox.settingsPath()), 1) << shown.join(" | ").toStdString();
 }
 
+// The settings cannot be saved at all: one box at the start and one at the
+// exit, the same text, naming the file.
+void toldAtTheStartAndAgainAtTheExit(const ProgramSandbox& sandbox, const QStringList& shown)
+{
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(boxesNaming(shown, sandbox.settingsPath()), 2) << shown.join(" | ").toStdString();
+}
+
 // What the reader skipped is kept beside the file, byte for byte.
 const QByteArray DamagedSettings = "Windows Registry Editor Version 5.00\n\n"
                                    "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n"
@@ -152,6 +161,9 @@ struct HostileStart
     // A known fault that still makes this start hang: the case is skipped
     // with this reason until it is mended.
     const char* knownFault = nullptr;
+    // The settings can never be saved: the exit, whose own changes are lost
+    // too, tells it again.
+    bool toldAgainAtExit = false;
 };
 
 void PrintTo(const HostileStart& c, std::ostream* os) { *os << c.name; }
@@ -191,7 +203,7 @@ TEST_P(HostileStartTest, ReachesTheEventLoopAndEndsOnTheExitRequest)
     EXPECT_EQ(sandbox.eventLog().count("8035\n"), running ? 1 : 0);
 
     const QStringList shown = sandbox.shownMessages();
-    EXPECT_EQ(repeatedTexts(shown), QStringList()) << shown.join(" | ").toStdString();
+    if (!c.toldAgainAtExit) EXPECT_EQ(repeatedTexts(shown), QStringList()) << shown.join(" | ").toStdString();
     if (c.checkBoxes) c.checkBoxes(sandbox, shown);
 }
 
@@ -286,7 +298,7 @@ const HostileStart HostileStarts[] = {
     // nothing can be saved.
     {"settings file cannot be locked",
      [](ProgramSandbox& s) { ASSERT_TRUE(QDir().mkpath(s.settingsPath() + ".lock")); }, nullptr,
-     toldInOneBoxAboutTheSettings},
+     toldAtTheStartAndAgainAtTheExit, nullptr, nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, HostileStartTest, ::testing::ValuesIn(HostileStarts),

@@ -322,7 +322,24 @@ std::unique_ptr<RegistryHive::FileLock> RegistryHive::LockFile()
 
 void RegistryHive::WriteLocked(const std::function<bool(RegFile::RegNode&)>& writer)
 {
-    const std::unique_ptr<FileLock> fileLock = LockFile();
+    std::unique_ptr<FileLock> fileLock;
+    try {
+        fileLock = LockFile();
+    } catch (const ERegistryException& e) {
+        // Without the lock nothing can be saved, but a write that changes
+        // nothing in the tree as the file has it loses nothing: it is not told.
+        if (e.Problem() != RegistryProblem::NotSaved) throw;
+        bool changed = true;
+        try {
+            changed = writer(m_root);
+        } catch (...) {
+        }
+        if (changed) {
+            Restore();
+            throw;
+        }
+        return;
+    }
     // The tree is changed in place: copying a large tree for every write would
     // cost more than the save. A failed change or save reads it back instead.
     try {
