@@ -83,6 +83,20 @@ void type(QSpinBox* box, int value)
     Q_EMIT box->editingFinished();
 }
 
+// Switches the program to a language for the dialog's texts: the shipped
+// language file, or the built-in English texts when there is none.
+void useLanguage(const char* locale, const char* languageFile)
+{
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    if (!languageFile) {
+        SetLanguageFile(nullptr);
+        return;
+    }
+    const QString path = testsupport::shareDir() + QStringLiteral("/Language/") + QString::fromLatin1(languageFile);
+    ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    SetLanguageFile(std::make_unique<TIniFile>(path, "windows-1251"));
+}
+
 TEST(RecurrenceDialog, PatternsEnteredThroughTheControls)
 {
     struct Case
@@ -398,14 +412,8 @@ TEST(RecurrenceDialog, TheWeekDayRowsReadAsTheLanguageWritesThem)
     const QLocale before;
     for (const Language& language : languages) {
         SCOPED_TRACE(language.name);
-        QLocale::setDefault(QLocale(QString::fromLatin1(language.locale)));
-        if (language.shippedRussian) {
-            const QString path = testsupport::shareDir() + QStringLiteral("/Language/Russian.mrln");
-            ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-            SetLanguageFile(std::make_unique<TIniFile>(path, "windows-1251"));
-        } else {
-            SetLanguageFile(nullptr);
-        }
+        useLanguage(language.locale, language.shippedRussian ? "Russian.mrln" : nullptr);
+        if (HasFatalFailure()) return;
         // Friday 15 May 2026; weeks from Monday.
         Fixture f(at(2026, 5, 15, 9), at(2026, 5, 15, 10), false, false);
         TRecurrenceFrm& d = f.dialog;
@@ -485,14 +493,8 @@ TEST(RecurrenceDialog, EveryListShowsItsLongestItemWhole)
     const QLocale before;
     for (const Language& language : languages) {
         SCOPED_TRACE(language.name);
-        QLocale::setDefault(QLocale(QString::fromLatin1(language.locale)));
-        if (language.file) {
-            const QString path = testsupport::shareDir() + QStringLiteral("/Language/") + QString::fromLatin1(language.file);
-            ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-            SetLanguageFile(std::make_unique<TIniFile>(path, "windows-1251"));
-        } else {
-            SetLanguageFile(nullptr);
-        }
+        useLanguage(language.locale, language.file);
+        if (HasFatalFailure()) return;
         Fixture f(at(2026, 5, 15, 9), at(2026, 5, 15, 10), false, false);
         TRecurrenceFrm& d = f.dialog;
         d.show();

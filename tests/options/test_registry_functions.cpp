@@ -340,7 +340,16 @@ TEST_F(UnwritableStoreTest, WritesRefusedUnderExistingKeysAreShownWithTheStandar
     QFile::remove(lock);
     ASSERT_TRUE(QDir().mkpath(lock));
 
-    EXPECT_EQ(runEverySaver(v), 0);
+    // Values the file already holds lose nothing: the savers succeed, untold.
+    EXPECT_EQ(runEverySaver(v), 6);
+    EXPECT_TRUE(storeReports.isEmpty()) << storeReports.join(" | ").toStdString();
+
+    // Changed values cannot be saved: the three savers of their own and the
+    // options' saver, which writes them too; the two calendar groups are unchanged.
+    v.DeleteConfirmation = !v.DeleteConfirmation;
+    v.NotRemindVersion += 1;
+    v.UpdateChecked = TDateTime::FromDate(2026, 12, 1);
+    EXPECT_EQ(runEverySaver(v), 2);
     // One report for the file and its problem, however many savers fail.
     EXPECT_TRUE(boxes.Shown().isEmpty());
     ASSERT_EQ(storeReports.size(), 1);

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The slicer is found by its name: it has no meta-object of its own for
+// findChild to tell it from the layout's other children.
+const QLatin1String SlicerName("LayoutSlicer");
+
 // Watches the document's layout: its own timer steps are held back while
 // the slices run; removes itself once the document is laid out.
 class TSlicer : public QObject
@@ -20,6 +24,7 @@ public:
     TSlicer(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
         : QObject(doc.documentLayout()), m_doc(&doc), m_sliced(std::move(sliced)), m_sliceMs(sliceMs)
     {
+        setObjectName(SlicerName);
         m_layout = doc.documentLayout();
         m_layout->installEventFilter(this);
         m_timer.setInterval(0);
@@ -74,6 +79,6 @@ private:
 void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
 {
     // One at a time for a document.
-    if (doc.documentLayout()->findChild<TSlicer*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    if (doc.documentLayout()->findChild<QObject*>(SlicerName, Qt::FindDirectChildrenOnly)) return;
     new TSlicer(doc, std::move(sliced), sliceMs);
 }
