@@ -3,9 +3,9 @@
 
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePainter.h"
+#include "platform/notes/SlicedLayout.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -104,18 +104,8 @@ bool TNotePaginator::LayOutSome(int budgetMs)
 {
     if (m_laidOut) return true;
     m_sliced = true;
-    QElapsedTimer clock;
-    clock.start();
-    const int end = m_doc->characterCount();
-    QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
-    // Asking where a paragraph lies lays the document out as far as it.
-    constexpr int Step = 1500;
-    while (m_layoutEnd < end && clock.elapsed() < budgetMs) {
-        m_layoutEnd = std::min(end, m_layoutEnd + Step);
-        const QTextBlock block = m_doc->findBlock(std::max(0, m_layoutEnd - 1));
-        m_laidOutBottom = std::max(m_laidOutBottom, layout->blockBoundingRect(block).bottom());
-    }
-    if (m_layoutEnd < end) return false;
+    m_laidOutBottom = std::max(m_laidOutBottom, LayOutStretch(*m_doc, m_layoutEnd, budgetMs));
+    if (m_layoutEnd < m_doc->characterCount()) return false;
     (void)m_doc->pageCount(); // what is left after the last paragraph
     m_laidOut = true;
     return true;

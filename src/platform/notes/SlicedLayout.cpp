@@ -41,18 +41,8 @@ private:
             deleteLater();
             return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        // Asking where a paragraph lies lays the document out as far as it;
-        // what is laid out already answers at once.
-        constexpr int Step = 1500;
-        const int end = m_doc->characterCount();
-        qreal bottom = 0;
-        while (m_position < end && clock.elapsed() < m_sliceMs) {
-            m_position = std::min(end, m_position + Step);
-            bottom = m_layout->blockBoundingRect(m_doc->findBlock(std::max(0, m_position - 1))).bottom();
-        }
-        const bool done = m_position >= end;
+        qreal bottom = LayOutStretch(*m_doc, m_position, m_sliceMs);
+        const bool done = m_position >= m_doc->characterCount();
         if (done) {
             m_timer.stop();
             m_layout->removeEventFilter(this);
@@ -75,6 +65,23 @@ private:
 };
 
 } // namespace
+
+qreal LayOutStretch(QTextDocument& doc, int& position, int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Asking where a paragraph lies lays the document out as far as it;
+    // what is laid out already answers at once.
+    constexpr int Step = 1500;
+    const int end = doc.characterCount();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    qreal bottom = 0;
+    while (position < end && clock.elapsed() < budgetMs) {
+        position = std::min(end, position + Step);
+        bottom = std::max(bottom, layout->blockBoundingRect(doc.findBlock(std::max(0, position - 1))).bottom());
+    }
+    return bottom;
+}
 
 void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
 {

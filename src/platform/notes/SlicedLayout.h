@@ -12,3 +12,8 @@ class QTextDocument;
 // `sliced` is told after each slice how far the layout has come (the width
 // and the height laid out so far). Ends by itself with the document.
 void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF laidOut)> sliced = {}, int sliceMs = 25);
+
+// One slice: lays the document out from `position` on for about `budgetMs`,
+// a stretch of text at a time. Moves `position` to where the layout got and
+// returns the bottom of the layout there (0 when nothing was laid out).
+qreal LayOutStretch(QTextDocument& doc, int& position, int budgetMs);

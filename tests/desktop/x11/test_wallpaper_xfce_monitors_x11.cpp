@@ -40,11 +40,6 @@ using namespace x11test;
 
 namespace {
 
-QString Command(const QString& program, const QStringList& arguments, bool mustWork = true)
-{
-    return CommandOutput(program, arguments, mustWork);
-}
-
 QString Backdrop(const QString& monitor, int workspace)
 {
     return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(monitor).arg(workspace);
@@ -157,9 +152,9 @@ protected:
     static QMap<QString, QString> settings()
     {
         QMap<QString, QString> all;
-        for (const QString& line : Command("xfconf-query", {"-c", XfceDesktopChannel, "-l"}).split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : CommandOutput("xfconf-query", {"-c", XfceDesktopChannel, "-l"}).split('\n', Qt::SkipEmptyParts))
             if (line.startsWith(QLatin1String("/backdrop/")))
-                all.insert(line.trimmed(), Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", line.trimmed()}));
+                all.insert(line.trimmed(), CommandOutput("xfconf-query", {"-c", XfceDesktopChannel, "-p", line.trimmed()}));
         return all;
     }
     static std::string differences(const QMap<QString, QString>& shown, const QMap<QString, QString>& expected)
@@ -180,8 +175,8 @@ protected:
 
     void switchTo(int workspace)
     {
-        Command("xdotool", {"set_desktop", QString::number(workspace)});
-        ASSERT_TRUE(WaitFor([&] { return Command("xdotool", {"get_desktop"}, false) == QString::number(workspace); }, 30000));
+        CommandOutput("xdotool", {"set_desktop", QString::number(workspace)});
+        ASSERT_TRUE(WaitFor([&] { return CommandOutput("xdotool", {"get_desktop"}, false) == QString::number(workspace); }, 30000));
     }
     QImage grab() { return m_x.grab(m_x.root(), VirtualDesktopRect(monitors)); }
 
@@ -259,7 +254,7 @@ protected:
         auto set = [&](const QStringList& arguments) {
             XfconfQuery(arguments);
             const QString property = arguments[1];
-            users.insert(property, Command("xfconf-query", {"-c", XfceDesktopChannel, "-p", property}));
+            users.insert(property, CommandOutput("xfconf-query", {"-c", XfceDesktopChannel, "-p", property}));
         };
         if (change.picture != UserChange::Same)
             set({"-p", backdrop + "last-image", "-s", change.picture == UserChange::Whole ? newPicture : smallPicture});
