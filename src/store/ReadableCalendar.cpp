@@ -20,8 +20,6 @@ Database emptyCopy()
     return copy;
 }
 
-QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
-
 // What each column of the program's table reads from the file's table, as an
 // expression of the file's columns; empty where nothing fits.
 QStringList sourceColumns(const QStringList& fileColumns)
@@ -33,11 +31,11 @@ QStringList sourceColumns(const QStringList& fileColumns)
     QStringList sources;
     for (qsizetype i = 0; i < own.size(); ++i) {
         const qsizetype byName = fileFolded.indexOf(ownFolded[i]);
-        if (byName >= 0) sources << quoted(fileColumns[byName]);
+        if (byName >= 0) sources << QuotedSqlName(fileColumns[byName]);
         // The row ID is the ID whatever its column is called: under a damaged
         // name the column is an ordinary one, empty in every row.
         else if (own[i] == QLatin1String("ID")) sources << QStringLiteral("rowid");
-        else if (i < fileColumns.size() && !ownFolded.contains(fileFolded[i])) sources << quoted(fileColumns[i]);
+        else if (i < fileColumns.size() && !ownFolded.contains(fileFolded[i])) sources << QuotedSqlName(fileColumns[i]);
         else sources << QString();
     }
     return sources;
@@ -54,7 +52,7 @@ int64_t copyRows(Database& source, bool notIndexed, Database& target)
     for (qsizetype i = 0; i < own.size(); ++i) {
         if (sources[i].isEmpty()) continue;
         selected << sources[i];
-        targets << quoted(own[i]);
+        targets << QuotedSqlName(own[i]);
         parameters << QStringLiteral("?%1").arg(targets.size());
     }
     // A NULL in a column the program's table keeps NOT NULL takes its default.

@@ -226,3 +226,5 @@ void Database::SetPassword(const QString& newPassword, int iterations)
     else
         dbpassword::WriteVerifier(*this, dbpassword::MakeVerifier(newPassword, iterations));
 }
+
+QString QuotedSqlName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }

@@ -101,6 +101,10 @@ private:
     std::unique_ptr<dbdetail::Connection> m_connection;
 };
 
+// A table or column name as SQL text, in double quotes (a quote in it doubled):
+// names read from a file go into statements only this way.
+QString QuotedSqlName(const QString& name);
+
 // Rolls back on destruction unless committed; begins at construction.
 class Transaction
 {

@@ -209,8 +209,6 @@ struct TTableShape
     bool sqliteReadsTable = false; // SQLite's schema has the table: rows can be asked of it
 };
 
-QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
-
 void refuseWithoutRowids(const QString& table, const QString& createSql)
 {
     if (createSql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
@@ -532,9 +530,9 @@ private:
         for (const TCell& cell : m_cells)
             if (!cell.schema && cell.status == TCell::ChainsMeet) skipped.insert(cell.rowid);
         QStringList columns;
-        for (const QString& column : m_columns) columns << quoted(column);
+        for (const QString& column : m_columns) columns << QuotedSqlName(column);
         const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE ")
-                                   .arg(columns.join(QStringLiteral(", ")), quoted(m_shape.name));
+                                   .arg(columns.join(QStringLiteral(", ")), QuotedSqlName(m_shape.name));
         Query from, fromTo, one;
         try {
             from = source.Prepare(select + QStringLiteral("rowid >= ?1 ORDER BY rowid"));
@@ -620,10 +618,10 @@ private:
         if (!m_copyFromSqlite.IsPrepared()) {
             QStringList names, parameters;
             if (m_rowidColumn < 0) names << QStringLiteral("rowid");
-            for (const QString& column : m_columns) names << quoted(column);
+            for (const QString& column : m_columns) names << QuotedSqlName(column);
             for (int i = 1; i <= int(names.size()); ++i) parameters << QStringLiteral("?%1").arg(i);
             m_copyFromSqlite = m_copy.Prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                                                  .arg(quoted(m_shape.name), names.join(QStringLiteral(", ")),
+                                                  .arg(QuotedSqlName(m_shape.name), names.join(QStringLiteral(", ")),
                                                        parameters.join(QStringLiteral(", "))));
         }
         int parameter = 1;
@@ -704,11 +702,11 @@ private:
         if (!statement.IsPrepared()) {
             QStringList names;
             if (m_rowidColumn < 0 || m_rowidColumn >= fields) names << QStringLiteral("rowid");
-            for (int i = 0; i < fields; ++i) names << quoted(m_columns[i]);
+            for (int i = 0; i < fields; ++i) names << QuotedSqlName(m_columns[i]);
             QStringList parameters;
             for (int i = 1; i <= int(names.size()); ++i) parameters << QStringLiteral("?%1").arg(i);
             statement = m_copy.Prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                                           .arg(quoted(m_shape.name), names.join(QStringLiteral(", ")),
+                                           .arg(QuotedSqlName(m_shape.name), names.join(QStringLiteral(", ")),
                                                 parameters.join(QStringLiteral(", "))));
         }
         return statement;
