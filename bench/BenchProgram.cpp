@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
 namespace benchprogram {
@@ -128,28 +129,36 @@ X11Session::~X11Session()
     }
 }
 
-double TimeFreshProcessUntil(const char* variable, const QString& value, const QByteArray& mark)
+double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
 {
-    QProcess child;
+    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(variable), value);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(added);
+    program.setProcessEnvironment(environment);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QByteArray output;
+    program.start(binary, {});
+    QByteArray said;
     double seconds = -1;
-    while (seconds < 0 && child.waitForReadyRead(120000)) {
-        output += child.readAllStandardOutput();
-        if (output.split('\n').contains(mark)) seconds = clock.nsecsElapsed() / 1e9;
+    while (seconds < 0 && program.waitForReadyRead(120000)) {
+        said += program.readAllStandardError();
+        if (said.split('\n').contains(mark)) seconds = clock.nsecsElapsed() / 1e9;
     }
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        return -1;
+    // Ended as the desktop session ends it: the exit command runs.
+    program.terminate();
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        seconds = -1;
     }
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? seconds : -1;
+    said += program.readAllStandardError();
+    // What the program said besides the mark goes on to ours.
+    for (const QByteArray& line : said.split('\n'))
+        if (!line.isEmpty() && line != mark) std::fprintf(stderr, "%s\n", line.constData());
+    return seconds;
 }
 
 } // namespace benchprogram

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QProcess;
+class QProcessEnvironment;
 
 namespace benchprogram {
 
@@ -61,10 +62,12 @@ private:
     QProcess* m_manager = nullptr;
 };
 
-// Starts this program again as a process of its own with `variable` set to
-// `value` (and the rest of this process's environment), and times it from
-// its start until it writes `mark` on a line of its own; the process is then
-// left to end. Seconds, or -1 when it ended or failed before.
-double TimeFreshProcessUntil(const char* variable, const QString& value, const QByteArray& mark);
+// Starts the program itself (`binary`, as a user starts it) as a process of
+// its own, with this process's environment (display, folders) and `added`,
+// and times it from its start until it writes `mark` on a line of its own on
+// stderr; it is then ended as the desktop session ends it (SIGTERM, which
+// runs the exit command), untimed. Seconds, or -1 when it ended or failed
+// before.
+double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark);
 
 } // namespace benchprogram

@@ -16,11 +16,13 @@
 // The table at the end gives each size's first run and median against the
 // same figure over 1,000 entries.
 //
-// BM_StartToGridPainted: what the user waits for at start. The whole program
-// started as a process of its own on an X display of the benchmark's own
-// (Xvfb with openbox), over a calendar of 10,000 entries, timed from the
-// process's start until the main window's records grid has painted its rows;
-// beside sqlite3 reading every row of the same calendar file, taking turns.
+// BM_StartToGridPainted: what the user waits for at start. The program itself
+// (the morvanta binary) started as a user starts it, on an X display of the
+// benchmark's own (Xvfb with openbox), over a calendar of 10,000 entries,
+// timed from the process's start until the main window's records grid has
+// painted its rows (the program says so on stderr when
+// MORVANTA_TEST_GRID_PAINTED is set); beside sqlite3 reading every row of the
+// same calendar file, taking turns.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/database/Database.h"
@@ -35,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -295,8 +298,7 @@ BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 // --- The start, through the window ------------------------------------------
 
 constexpr int StartEntries = 10'000;
-constexpr const char* FreshStartVariable = "MORVANTA_BENCH_GRID_FRESH_START";
-const QByteArray PaintedMark = "grid-painted";
+const QByteArray PaintedMark = "records grid painted";
 const std::string StartSide = "start to the grid painted, 10,000 entries";
 const std::string SqliteSide = "sqlite3 reading every row of the calendar";
 
@@ -334,39 +336,14 @@ bool prepareStart()
     return true;
 }
 
-// Notes the first paint of the records grid once it holds rows.
-class GridPaintWatch : public QObject
+// One start of the program until its grid has painted its rows.
+double startUntilGridPainted()
 {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !painted)
-            if (auto* grid = qobject_cast<TRecordsGrid*>(watched->parent()))
-                if (watched == grid->viewport() && grid->RecordCount() > 0 && grid->isVisible()) painted = true;
-        return false;
-    }
-};
-
-// The fresh process: the whole program started as a user starts it; the
-// mark is written once the grid has painted its rows.
-int freshStartMain(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchprogram::UseFolders(qEnvironmentVariable(FreshStartVariable));
-    GridPaintWatch watch;
-    app.installEventFilter(&watch);
-    if (!benchprogram::Start()) return 1;
-    QElapsedTimer clock;
-    clock.start();
-    while (!watch.painted && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    if (!watch.painted) return 1;
-    std::printf("%s\n", PaintedMark.constData());
-    std::fflush(stdout);
-    benchprogram::Stop();
-    return 0;
+    QProcessEnvironment added;
+    added.insert(QStringLiteral("MORVANTA_TEST_GRID_PAINTED"), QStringLiteral("1"));
+    // A message box is answered at once (and written down) instead of waiting.
+    added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), startDir->path() + "/messages.log");
+    return benchprogram::TimeProgramUntil(QStringLiteral(MORVANTA_BENCH_BINARY), added, PaintedMark);
 }
 
 double sqliteReadsEveryRow()
@@ -388,12 +365,7 @@ void BM_StartToGridPainted(benchmark::State& state)
         state.SkipWithError("no X display (Xvfb and openbox)");
         return;
     }
-    benchsupport::RunInTurns(state, {{StartSide,
-                                      [] {
-                                          return benchprogram::TimeFreshProcessUntil(
-                                              FreshStartVariable, startDir->path(), PaintedMark);
-                                      }},
-                                     {SqliteSide, sqliteReadsEveryRow}});
+    benchsupport::RunInTurns(state, {{StartSide, startUntilGridPainted}, {SqliteSide, sqliteReadsEveryRow}});
 }
 BENCHMARK(BM_StartToGridPainted)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
@@ -401,7 +373,6 @@ BENCHMARK(BM_StartToGridPainted)->UseManualTime()->Iterations(7)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsEmpty(FreshStartVariable)) return freshStartMain(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     if (!prepareStart()) {

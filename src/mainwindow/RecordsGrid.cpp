@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -58,6 +59,21 @@ bool isSizable(int column)
 
 // Only these columns can be sorted by clicking their headers.
 bool isSortable(int column) { return isSizable(column) || column == C::CompletionColumn; }
+
+// Test hook: with MORVANTA_TEST_GRID_PAINTED set, one line on stderr once a
+// records grid has first painted rows, so a benchmark in another process sees
+// when the user sees them. Posted: the paint reaches the window only after the
+// paint event returns.
+void markFirstPaintWithRows()
+{
+    static bool marked = !qEnvironmentVariableIsSet("MORVANTA_TEST_GRID_PAINTED");
+    if (marked) return;
+    marked = true;
+    QTimer::singleShot(0, [] {
+        std::fputs("records grid painted\n", stderr);
+        std::fflush(stderr);
+    });
+}
 
 } // namespace
 
@@ -469,6 +485,7 @@ void TRecordsGrid::paintEvent(QPaintEvent* event)
         painter.drawImage(-viewport()->pos(), m_gridLinesBitmap);
     }
     QTableView::paintEvent(event);
+    if (m_model->RecordCount() > 0) markFirstPaintWithRows();
 
     // The new-item row: its text across the whole row.
     const int y = rowViewportPosition(C::NewItemRow);
