@@ -10,7 +10,13 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
+
+// Xlib's macros clash with Qt's headers: included last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace benchprogram {
 
@@ -108,6 +114,8 @@ X11Session::X11Session()
             m_manager->start(QStringLiteral("openbox"), {});
             m_ok = m_manager->waitForStarted(10000);
             QThread::msleep(500); // the manager takes the display
+            m_x = XOpenDisplay(m_display.toLocal8Bit().constData());
+            m_ok = m_ok && m_x;
             return;
         }
         server->kill();
@@ -118,6 +126,7 @@ X11Session::X11Session()
 
 X11Session::~X11Session()
 {
+    if (m_x) XCloseDisplay(m_x);
     for (QProcess* process : {m_manager, m_server}) {
         if (!process) continue;
         process->terminate();
@@ -129,7 +138,44 @@ X11Session::~X11Session()
     }
 }
 
-double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
+namespace {
+
+// A property of 32-bit items (Xlib hands them as longs).
+bool property32(::Display* x, Window w, const char* name, Atom type, std::vector<unsigned long>& out)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 1 << 16, False, type, &actual, &format, &count,
+                           &after, &data) != Success)
+        return false;
+    const bool ok = data && actual == type && format == 32;
+    if (ok) out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data) XFree(data);
+    return ok;
+}
+
+QByteArray utf8Property(::Display* x, Window w, const char* name)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 1024, False, XInternAtom(x, "UTF8_STRING", False),
+                           &actual, &format, &count, &after, &data) != Success)
+        return {};
+    QByteArray text =
+        data && format == 8 ? QByteArray(reinterpret_cast<const char*>(data), qsizetype(count)) : QByteArray();
+    if (data) XFree(data);
+    return text;
+}
+
+// Runs the program until `done` holds for it and what it has said on stderr
+// (asked every millisecond), timed from its start; then ends it as the
+// desktop session ends it, untimed.
+double timeProgram(const QString& binary, const QProcessEnvironment& added,
+                   const std::function<bool(qint64 pid, const QByteArray& said)>& done)
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -141,13 +187,20 @@ double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added,
     QElapsedTimer clock;
     clock.start();
     program.start(binary, {});
-    QByteArray said;
     double seconds = -1;
-    while (seconds < 0 && program.waitForReadyRead(120000)) {
-        said += program.readAllStandardError();
-        if (said.split('\n').contains(mark)) seconds = clock.nsecsElapsed() / 1e9;
+    QByteArray said;
+    if (program.waitForStarted(60000)) {
+        const qint64 pid = program.processId();
+        while (program.state() == QProcess::Running && clock.elapsed() < 300000) {
+            program.waitForReadyRead(1);
+            said += program.readAllStandardError();
+            if (done(pid, said)) {
+                seconds = clock.nsecsElapsed() / 1e9;
+                break;
+            }
+        }
     }
-    // Ended as the desktop session ends it: the exit command runs.
+    // The exit command runs, as at the end of the desktop session.
     program.terminate();
     if (!program.waitForFinished(60000)) {
         program.kill();
@@ -155,10 +208,35 @@ double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added,
         seconds = -1;
     }
     said += program.readAllStandardError();
-    // What the program said besides the mark goes on to ours.
-    for (const QByteArray& line : said.split('\n'))
-        if (!line.isEmpty() && line != mark) std::fprintf(stderr, "%s\n", line.constData());
+    if (!said.isEmpty()) std::fprintf(stderr, "%s", said.constData());
     return seconds;
+}
+
+} // namespace
+
+bool X11Session::Shown(qint64 pid, const QByteArray& title) const
+{
+    std::vector<unsigned long> clients;
+    if (!m_x || !property32(m_x, DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW, clients)) return false;
+    for (const unsigned long w : clients) {
+        std::vector<unsigned long> pids;
+        if (!property32(m_x, w, "_NET_WM_PID", XA_CARDINAL, pids) || pids.empty() || qint64(pids[0]) != pid) continue;
+        if (!utf8Property(m_x, w, "_NET_WM_NAME").startsWith(title)) continue;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable) return true;
+    }
+    return false;
+}
+
+double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
+{
+    return timeProgram(binary, added, [&](qint64, const QByteArray& said) { return said.split('\n').contains(mark); });
+}
+
+double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& added, const X11Session& session,
+                             const QByteArray& title)
+{
+    return timeProgram(binary, added, [&](qint64 pid, const QByteArray&) { return session.Shown(pid, title); });
 }
 
 } // namespace benchprogram

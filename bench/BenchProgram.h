@@ -10,6 +10,7 @@
 
 class QProcess;
 class QProcessEnvironment;
+struct _XDisplay; // Xlib's display; its header clashes with Qt's
 
 namespace benchprogram {
 
@@ -54,10 +55,14 @@ public:
     X11Session& operator=(const X11Session&) = delete;
     bool Ok() const { return m_ok; }
     QString Display() const { return m_display; }
+    // Whether a window of process `pid` whose title starts with `title` is
+    // shown: one of the window manager's client windows, mapped and viewable.
+    bool Shown(qint64 pid, const QByteArray& title) const;
 
 private:
     bool m_ok = false;
     QString m_display;
+    _XDisplay* m_x = nullptr; // our own connection, to ask the server
     QProcess* m_server = nullptr;
     QProcess* m_manager = nullptr;
 };
@@ -69,5 +74,9 @@ private:
 // runs the exit command), untimed. Seconds, or -1 when it ended or failed
 // before.
 double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark);
+// The same, timed until a window of the program whose title starts with
+// `title` is shown on the session's display.
+double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& added, const X11Session& session,
+                             const QByteArray& title);
 
 } // namespace benchprogram

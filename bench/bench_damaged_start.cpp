@@ -5,10 +5,12 @@
 //    entry's overflow page number was then pointed at the first page of that
 //    long note (the damage that had the start read the long chain once per
 //    entry), and a leaf page of the entries was overwritten;
-//  - start: the whole start-up sequence run in this process until the main
-//    window is shown (the file is checked, found damaged, opened read-only
-//    and its entries read from its pages; the message saying so is answered
-//    at once), the program ended again untimed;
+//  - start: the program itself (the morvanta binary) started as a user starts
+//    it, on an X display of the benchmark's own (Xvfb with openbox), until
+//    its main window is shown, mapped and viewable (the file is checked,
+//    found damaged, opened read-only and its entries read from its pages;
+//    the message saying so is answered at once and written down), the
+//    program ended again untimed;
 //  - the yardstick: the sqlite3 shell checking the whole file, a process of
 //    its own every time.
 // Every iteration runs all six sides, each iteration starting with the next.
@@ -23,9 +25,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -102,22 +105,21 @@ std::string startName(int mb) { return "start, " + std::to_string(mb) + " MB dam
 std::string checkName(int mb) { return "sqlite3 integrity_check, " + std::to_string(mb) + " MB"; }
 
 // The program started on the damaged file until its main window is shown.
-double startOn(int megabytes)
+double startOn(int megabytes, const benchprogram::X11Session& session)
 {
     const QString calendar = benchprogram::HomePath() + QStringLiteral("/calendar.mrv");
     QFile::remove(calendar);
     if (!QFile::copy(damagedCalendar(megabytes), calendar)) return -1;
-    const auto started = Clock::now();
-    const bool ok = benchprogram::Start();
-    bool shown = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        shown = shown || (w->isVisible() && w->objectName() == QLatin1String("MainFrm"));
-    const double seconds = secondsSince(started);
-    const bool toldDamaged = !benchprogram::Messages().Shown().isEmpty();
-    benchprogram::Stop();
-    if (!ok || !shown || !toldDamaged) {
-        std::fprintf(stderr, "the start on the %d MB calendar: started %d, window shown %d, told damaged %d\n",
-                     megabytes, ok, shown, toldDamaged);
+    const QString messages = workDir->filePath(QStringLiteral("messages.log"));
+    QFile::remove(messages);
+    QProcessEnvironment added;
+    added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), messages);
+    const double seconds =
+        benchprogram::TimeProgramUntilShown(QStringLiteral(MORVANTA_BENCH_BINARY), added, session, "Morvanta");
+    const bool toldDamaged = QFileInfo(messages).size() > 0;
+    if (seconds < 0 || !toldDamaged) {
+        std::fprintf(stderr, "the start on the %d MB calendar: window shown %d, told damaged %d\n", megabytes,
+                     seconds >= 0, toldDamaged);
         return -1;
     }
     return seconds;
@@ -138,9 +140,14 @@ double integrityCheck(int megabytes)
 
 void BM_StartOnDamagedCalendar(benchmark::State& state)
 {
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        state.SkipWithError("no X display (Xvfb and openbox)");
+        return;
+    }
     std::vector<benchsupport::Side> sides;
     for (const int mb : Sizes) {
-        sides.push_back({startName(mb), [mb] { return startOn(mb); }});
+        sides.push_back({startName(mb), [mb, &session] { return startOn(mb, session); }});
         sides.push_back({checkName(mb), [mb] { return integrityCheck(mb); }});
     }
     benchsupport::RunInTurns(state, sides);
@@ -151,8 +158,8 @@ BENCHMARK(BM_StartOnDamagedCalendar)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The first run that seeds the program folder runs here, untimed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     workDir = std::make_unique<QTemporaryDir>();
     benchprogram::UseFolders(workDir->path());
