@@ -23,6 +23,13 @@
 
 namespace windowfit {
 
+// Whether the X server has the window mapped, its client area where Qt
+// believes it is. Until the window manager's word on its placement arrives,
+// Qt goes on believing the place the window was shown at (the screen's
+// corner for a window shown unplaced), the frame already around it. True
+// off X11.
+bool ServerHasItWhereQtSays(const QWidget* window);
+
 inline QString TestLanguage()
 {
     const QString language = qEnvironmentVariable("MORVANTA_TEST_LANGUAGE");
@@ -87,9 +94,11 @@ protected:
 
     // Under a real window manager the frame comes a little later (until then
     // the window's frame geometry is not yet known), and the window fits
-    // itself again around it: wait for the frame, then for the window to keep
-    // its place and size for a moment, however long a busy machine takes.
-    // The window is shown, if it is not yet.
+    // itself again around it: wait for the frame, for Qt to know where the
+    // window manager put the window (on a busy machine its frame's widths
+    // may come well before its place), then for the window to keep its place
+    // and size for a moment, however long a busy machine takes. The window
+    // is shown, if it is not yet.
     static void WaitForTheFrame(QWidget* window)
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
@@ -105,7 +114,8 @@ protected:
         QElapsedTimer unchanged;
         unchanged.start();
         const QDeadlineTimer deadline(UpperBoundMs);
-        while (unchanged.elapsed() < 400 && !deadline.hasExpired()) {
+        while (!deadline.hasExpired()) {
+            if (unchanged.elapsed() >= 400 && ServerHasItWhereQtSays(window)) break;
             QTest::qWait(20);
             if (window->frameGeometry() != last) {
                 last = window->frameGeometry();
