@@ -173,9 +173,10 @@ QByteArray utf8Property(::Display* x, Window w, const char* name)
 
 // Runs the program until `done` holds for it and what it has said on stderr
 // (asked every millisecond), timed from its start; then ends it as the
-// desktop session ends it, untimed.
+// desktop session ends it, untimed. What it said goes on to our stderr, but
+// for lines that are `mark`.
 double timeProgram(const QString& binary, const QProcessEnvironment& added,
-                   const std::function<bool(qint64 pid, const QByteArray& said)>& done)
+                   const std::function<bool(qint64 pid, const QByteArray& said)>& done, const QByteArray& mark = {})
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -208,7 +209,8 @@ double timeProgram(const QString& binary, const QProcessEnvironment& added,
         seconds = -1;
     }
     said += program.readAllStandardError();
-    if (!said.isEmpty()) std::fprintf(stderr, "%s", said.constData());
+    for (const QByteArray& line : said.split('\n'))
+        if (!line.isEmpty() && line != mark) std::fprintf(stderr, "%s\n", line.constData());
     return seconds;
 }
 
@@ -230,7 +232,8 @@ bool X11Session::Shown(qint64 pid, const QByteArray& title) const
 
 double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
 {
-    return timeProgram(binary, added, [&](qint64, const QByteArray& said) { return said.split('\n').contains(mark); });
+    return timeProgram(
+        binary, added, [&](qint64, const QByteArray& said) { return said.split('\n').contains(mark); }, mark);
 }
 
 double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& added, const X11Session& session,
