@@ -1,8 +1,10 @@
 // The layout of a wallpaper picture on a screen-sized canvas: each style on
 // each monitor, spanned over all monitors, tiles anchored where the desktop
 // anchors them, and the desktop colour wherever the picture does not reach.
+// The BMP writer of the wallpaper files against Qt's own.
 #include "platform/desktop/WallpaperCompose.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,73 @@ TEST(ComposeWallpaper, ATransparentPictureShowsTheColourThrough)
     picture.fill(Qt::transparent);
     const QImage image = ComposeWallpaper(picture, QSize(10, 10), {}, WallpaperStyle::Stretch, false, Desk);
     EXPECT_EQ(image.pixelColor(5, 5), Desk);
+}
+
+// Every pixel differs from its neighbours in every channel; with `alpha`
+// the transparency varies too.
+QImage Varied(int width, int height, QImage::Format format, bool alpha)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba((x * 37 + y) & 0xFF, (y * 23 + x * 5) & 0xFF, ((x + y) * 13) & 0xFF,
+                                       alpha ? (x * 50 + y * 30) & 0xFF : 0xFF));
+    return image.convertToFormat(format);
+}
+
+struct BmpCase
+{
+    const char* name;
+    QImage::Format format;
+    bool alpha;
+    int dotsPerMeter; // 0: the picture's own
+};
+
+// The file must be the one QImage wrote of the picture turned RGB888, byte
+// for byte: header, resolution, bottom-up rows, blue first, padded rows.
+TEST(WriteBmp24, WritesWhatQtsWriterWritesOfTheRgb888Picture)
+{
+    const BmpCase cases[] = {
+        {"RGB888", QImage::Format_RGB888, false, 0},
+        {"RGB32", QImage::Format_RGB32, false, 0},
+        {"RGB32 at 300 dpi", QImage::Format_RGB32, false, 11811},
+        {"ARGB32 half transparent", QImage::Format_ARGB32, true, 0},
+        {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied, true, 0},
+        {"RGB16", QImage::Format_RGB16, false, 0},
+        {"Grayscale8", QImage::Format_Grayscale8, false, 2000},
+    };
+    // Widths 1 to 4 need each padding a row of 24-bit pixels can have; a
+    // tall picture takes several blocks of rows.
+    const QSize sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 5}, {5, 7}, {333, 401}};
+    for (const BmpCase& c : cases) {
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            QImage picture = Varied(size.width(), size.height(), c.format, c.alpha);
+            if (c.dotsPerMeter) {
+                picture.setDotsPerMeterX(c.dotsPerMeter);
+                picture.setDotsPerMeterY(c.dotsPerMeter + 7);
+            }
+            QBuffer qt, ours;
+            ASSERT_TRUE(qt.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(ours.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(picture.convertToFormat(QImage::Format_RGB888).save(&qt, "BMP"));
+            ASSERT_TRUE(WriteBmp24(picture, &ours));
+            ASSERT_EQ(ours.data().size(), qt.data().size());
+            EXPECT_TRUE(ours.data() == qt.data());
+        }
+    }
+}
+
+TEST(WriteBmp24, FailsForANullPictureAndADeviceThatTakesNothing)
+{
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(WriteBmp24(QImage(), &buffer));
+    EXPECT_TRUE(buffer.data().isEmpty());
+
+    QBuffer closed; // never opened: every write fails
+    EXPECT_FALSE(WriteBmp24(Varied(3, 3, QImage::Format_RGB888, false), &closed));
 }
 
 } // namespace
