@@ -60,6 +60,23 @@ void LayOut(QPainter& painter, const QImage& picture, const QRect& area, const Q
 
 } // namespace
 
+bool PictureCoversCanvas(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
+                         WallpaperStyle style, bool span)
+{
+    // Laid out once over the whole canvas, a picture of its size lands on it
+    // pixel for pixel in every style: centred, tiled from the corner, scaled
+    // by one. Spanned tiles start at the primary monitor, which may lie
+    // elsewhere.
+    if (picture.size() != canvas || picture.format() != QImage::Format_RGB32) return false;
+    if (monitors.size() > 1 && (!span || style == WallpaperStyle::Tile)) return false;
+    QRect area(QPoint(0, 0), canvas);
+    if (!monitors.isEmpty()) {
+        area = QRect();
+        for (const MonitorInfo& m : monitors) area |= m.geometry;
+    }
+    return area == QRect(QPoint(0, 0), canvas);
+}
+
 QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
                         WallpaperStyle style, bool span, const QColor& color)
 {

@@ -29,6 +29,12 @@ QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<
 // for a null picture or when the device takes less than it is given.
 bool WriteBmp24(const QImage& picture, QIODevice* device);
 
+// Whether ComposeWallpaper would give the picture's own pixels: an opaque
+// (RGB32) picture of the canvas's size laid out once over the whole canvas.
+// A caller that needs only the pixels may then take the picture as it is.
+bool PictureCoversCanvas(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
+                         WallpaperStyle style, bool span);
+
 // A wallpaper file's picture, turned upright as its EXIF data says; null when
 // it cannot be read (with the reader's reason in `error`).
 QImage ReadWallpaperPicture(const QString& path, QString* error = nullptr);

@@ -443,8 +443,12 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
     QList<MonitorInfo> monitors;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         monitors = Monitors();
-    const QImage image = ComposeWallpaper(picture, canvas, monitors, style, span,
-                                          QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    // The program's own wallpaper is already the screen's picture: it goes
+    // up as it is, without a screen-sized canvas to fill and paint.
+    const QImage image = PictureCoversCanvas(picture, canvas, monitors, style, span)
+                             ? picture
+                             : ComposeWallpaper(picture, canvas, monitors, style, span,
+                                                QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     if (image.isNull())
         return Fail(QStringLiteral("Not enough memory for a wallpaper of %1 x %2 pixels.")
                         .arg(canvas.width())

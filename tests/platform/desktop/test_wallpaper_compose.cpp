@@ -210,4 +210,65 @@ TEST(WriteBmp24, FailsForANullPictureAndADeviceThatTakesNothing)
     EXPECT_FALSE(WriteBmp24(Varied(3, 3, QImage::Format_RGB888, false), &closed));
 }
 
+struct CoverCase
+{
+    const char* name;
+    QList<MonitorInfo> monitors;
+    WallpaperStyle style;
+    bool span;
+    QImage::Format format;
+    QSize size;
+    bool covers; // PictureCoversCanvas
+    bool composedDiffers; // ComposeWallpaper gives other pixels than the picture's
+};
+
+// Where the picture may go up as it is, ComposeWallpaper gives exactly its
+// pixels; where it may not, the cases that matter show why.
+TEST(PictureCoversCanvas, OnlyWhereComposingGivesThePicturesOwnPixels)
+{
+    const QSize canvas(40, 20);
+    const QList<MonitorInfo> whole{Monitor(0, 0, 40, 20, true)};
+    const QList<MonitorInfo> rightPrimary{Monitor(0, 0, 20, 20, false), Monitor(20, 0, 20, 20, true)};
+    using S = WallpaperStyle;
+    const auto rgb32 = QImage::Format_RGB32;
+    const CoverCase cases[] = {
+        {"no monitors, centred", {}, S::Center, false, rgb32, canvas, true, false},
+        {"no monitors, tiled", {}, S::Tile, false, rgb32, canvas, true, false},
+        {"no monitors, stretched", {}, S::Stretch, false, rgb32, canvas, true, false},
+        {"no monitors, fitted", {}, S::Fit, false, rgb32, canvas, true, false},
+        {"no monitors, filled", {}, S::Fill, false, rgb32, canvas, true, false},
+        {"one monitor over the canvas, tiled", whole, S::Tile, false, rgb32, canvas, true, false},
+        {"one monitor over the canvas, spanned", whole, S::Fill, true, rgb32, canvas, true, false},
+        {"two monitors spanned, stretched", rightPrimary, S::Stretch, true, rgb32, canvas, true, false},
+        {"two monitors spanned, tiles from the right one", rightPrimary, S::Tile, true, rgb32, canvas, false, true},
+        {"two monitors, each its own", rightPrimary, S::Stretch, false, rgb32, canvas, false, true},
+        {"one monitor short of the canvas", {Monitor(0, 0, 30, 20, true)}, S::Center, false, rgb32, canvas, false,
+         true},
+        {"a smaller picture", {}, S::Center, false, rgb32, QSize(39, 20), false, true},
+        {"a picture with transparency", {}, S::Stretch, false, QImage::Format_ARGB32, canvas, false, true},
+    };
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = Varied(c.size.width(), c.size.height(), c.format, c.format == QImage::Format_ARGB32);
+        EXPECT_EQ(PictureCoversCanvas(picture, canvas, c.monitors, c.style, c.span), c.covers);
+        const QImage composed = ComposeWallpaper(picture, canvas, c.monitors, c.style, c.span, Desk);
+        EXPECT_EQ(composed != picture.convertToFormat(QImage::Format_RGB32), c.composedDiffers);
+    }
+}
+
+// The program's own wallpaper file, read back as the backends read it, may
+// go up as it is on a screen of its size.
+TEST(PictureCoversCanvas, TheWrittenBitmapReadBackQualifies)
+{
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QImage picture = Varied(64, 48, QImage::Format_RGB888, false);
+    ASSERT_TRUE(WriteBmp24(picture, &file));
+    file.seek(0);
+    const QImage read = QImage::fromData(file.data(), "BMP");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_TRUE(PictureCoversCanvas(read, QSize(64, 48), {}, WallpaperStyle::Stretch, false));
+    EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB888) == picture);
+}
+
 } // namespace
