@@ -13,6 +13,7 @@
 #include "options/OptionsForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/desktop/GSettingsWallpaper.h"
+#include "platform/desktop/WallpaperCompose.h"
 #include "platform/desktop/X11Wallpaper.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
@@ -308,7 +309,7 @@ bool SaveWallpaperBitmap(const QImage& picture, const QString& path, QString* er
     };
     if (!file.open(QIODevice::WriteOnly)) return failed();
     // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
-    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush()) return failed();
+    if (!WriteBmp24(picture, &file) || !file.flush()) return failed();
     return file.commit() || failed();
 }
 

@@ -453,7 +453,7 @@ std::string GSettingsWallpaperBackend::StyleBitmap(const std::string& key, const
     const QString path = NewBitmapPath(ours, StyleName(key));
     QSaveFile file(path);
     if (image.isNull() || !file.open(QIODevice::WriteOnly) ||
-        !image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") || !file.flush() || !file.commit())
+        !WriteBmp24(image, &file) || !file.flush() || !file.commit())
         return user;
     return gsettingsglue::FileNameToUri(Local8(QFileInfo(path).absoluteFilePath()));
 }

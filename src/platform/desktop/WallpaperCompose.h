@@ -9,6 +9,8 @@
 #include <QList>
 #include <QSize>
 
+class QIODevice;
+
 // A `canvas`-sized image (RGB32) filled with `color`, with `picture` laid out
 // on each monitor (geometries in canvas coordinates) by `style`: centred
 // unscaled, tiled from the monitor's top-left corner, stretched, fitted
@@ -19,6 +21,19 @@
 // colour alone. Scaled pictures are smoothed.
 QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
                         WallpaperStyle style, bool span, const QColor& color);
+
+// Writes `picture` to `device` as a 24-bit BMP file, byte for byte what
+// QImage's own BMP writer makes of picture.convertToFormat(Format_RGB888),
+// but straight from the picture's rows: RGB888 and RGB32 pictures (what the
+// wallpapers are) go through no converted copy of the whole picture. False
+// for a null picture or when the device takes less than it is given.
+bool WriteBmp24(const QImage& picture, QIODevice* device);
+
+// Whether ComposeWallpaper would give the picture's own pixels: an opaque
+// (RGB32) picture of the canvas's size laid out once over the whole canvas.
+// A caller that needs only the pixels may then take the picture as it is.
+bool PictureCoversCanvas(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
+                         WallpaperStyle style, bool span);
 
 // A wallpaper file's picture, turned upright as its EXIF data says; null when
 // it cannot be read (with the reader's reason in `error`).

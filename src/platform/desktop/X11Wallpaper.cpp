@@ -164,8 +164,10 @@ struct PixelFormat
 bool IsTrueColor(const Visual* visual) { return visual->c_class == TrueColor || visual->c_class == DirectColor; }
 
 // The image in the layout of the root window's visual; null when the visual
-// has no direct colours (palette displays are not supported).
-XImage* ToXImage(Display* display, const QImage& image)
+// has no direct colours (palette displays are not supported). With
+// `*borrowed` its pixels are the image's own rows: clear its data before
+// XDestroyImage.
+XImage* ToXImage(Display* display, const QImage& image, bool* borrowed)
 {
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
@@ -175,26 +177,30 @@ XImage* ToXImage(Display* display, const QImage& image)
                               unsigned(image.width()), unsigned(image.height()), 32, 0);
     if (!xi)
         return nullptr;
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const bool sameLayout = image.format() == QImage::Format_RGB32 && xi->bits_per_pixel == 32 &&
+                            visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                            visual->blue_mask == 0xFF && xi->byte_order == (littleEndian ? LSBFirst : MSBFirst) &&
+                            image.bytesPerLine() == xi->bytes_per_line;
+    if (sameLayout) {
+        // RGB32 rows are already the X pixels (the usual 24-bit screen): the
+        // image's own rows are sent, without a copy of a screen's worth of
+        // pixels.
+        xi->data = const_cast<char*>(reinterpret_cast<const char*>(image.constBits()));
+        *borrowed = true;
+        return xi;
+    }
+    *borrowed = false;
     xi->data = static_cast<char*>(std::malloc(size_t(xi->bytes_per_line) * size_t(image.height())));
     if (!xi->data) {
         XDestroyImage(xi);
         return nullptr;
     }
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    const bool sameLayout = xi->bits_per_pixel == 32 && visual->red_mask == 0xFF0000 &&
-                            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
-                            xi->byte_order == (littleEndian ? LSBFirst : MSBFirst);
-    if (sameLayout) { // RGB32 rows are already the X pixels (the usual 24-bit screen)
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(xi->data + qsizetype(y) * xi->bytes_per_line, image.constScanLine(y),
-                        size_t(image.width()) * 4);
-    } else {
-        const PixelFormat format(visual);
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                XPutPixel(xi, x, y, format.Encode(row[x]));
-        }
+    const PixelFormat format(visual);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            XPutPixel(xi, x, y, format.Encode(row[x]));
     }
     return xi;
 }
@@ -437,8 +443,12 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
     QList<MonitorInfo> monitors;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         monitors = Monitors();
-    const QImage image = ComposeWallpaper(picture, canvas, monitors, style, span,
-                                          QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    // The program's own wallpaper is already the screen's picture: it goes
+    // up as it is, without a screen-sized canvas to fill and paint.
+    const QImage image = PictureCoversCanvas(picture, canvas, monitors, style, span)
+                             ? picture
+                             : ComposeWallpaper(picture, canvas, monitors, style, span,
+                                                QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     if (image.isNull())
         return Fail(QStringLiteral("Not enough memory for a wallpaper of %1 x %2 pixels.")
                         .arg(canvas.width())
@@ -456,7 +466,8 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
         const unsigned long previousOurs = ReadRootLong(display, X11OurPixmapProperty, XA_PIXMAP);
         const bool freePrevious = previousOurs && previousOurs == previousRoot && DrawableAlive(display, previousOurs);
 
-        XImage* xi = ToXImage(display, image);
+        bool borrowed = false;
+        XImage* xi = ToXImage(display, image, &borrowed);
         if (!xi) {
             Fail(QStringLiteral("The X display's colour format is not supported."));
         } else {
@@ -465,6 +476,8 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
             GC gc = XCreateGC(display, pixmap, 0, nullptr);
             XPutImage(display, pixmap, gc, xi, 0, 0, 0, 0, unsigned(image.width()), unsigned(image.height()));
             XFreeGC(display, gc);
+            if (borrowed)
+                xi->data = nullptr; // the rows stay the image's
             XDestroyImage(xi);
             if (trap.Sync(display)) {
                 Fail(QStringLiteral("The X server could not store a wallpaper of %1 x %2 pixels.")

@@ -1,8 +1,10 @@
 // The layout of a wallpaper picture on a screen-sized canvas: each style on
 // each monitor, spanned over all monitors, tiles anchored where the desktop
 // anchors them, and the desktop colour wherever the picture does not reach.
+// The BMP writer of the wallpaper files against Qt's own.
 #include "platform/desktop/WallpaperCompose.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,134 @@ TEST(ComposeWallpaper, ATransparentPictureShowsTheColourThrough)
     picture.fill(Qt::transparent);
     const QImage image = ComposeWallpaper(picture, QSize(10, 10), {}, WallpaperStyle::Stretch, false, Desk);
     EXPECT_EQ(image.pixelColor(5, 5), Desk);
+}
+
+// Every pixel differs from its neighbours in every channel; with `alpha`
+// the transparency varies too.
+QImage Varied(int width, int height, QImage::Format format, bool alpha)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba((x * 37 + y) & 0xFF, (y * 23 + x * 5) & 0xFF, ((x + y) * 13) & 0xFF,
+                                       alpha ? (x * 50 + y * 30) & 0xFF : 0xFF));
+    return image.convertToFormat(format);
+}
+
+struct BmpCase
+{
+    const char* name;
+    QImage::Format format;
+    bool alpha;
+    int dotsPerMeter; // 0: the picture's own
+};
+
+// The file must be the one QImage wrote of the picture turned RGB888, byte
+// for byte: header, resolution, bottom-up rows, blue first, padded rows.
+TEST(WriteBmp24, WritesWhatQtsWriterWritesOfTheRgb888Picture)
+{
+    const BmpCase cases[] = {
+        {"RGB888", QImage::Format_RGB888, false, 0},
+        {"RGB32", QImage::Format_RGB32, false, 0},
+        {"RGB32 at 300 dpi", QImage::Format_RGB32, false, 11811},
+        {"ARGB32 half transparent", QImage::Format_ARGB32, true, 0},
+        {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied, true, 0},
+        {"RGB16", QImage::Format_RGB16, false, 0},
+        {"Grayscale8", QImage::Format_Grayscale8, false, 2000},
+    };
+    // Widths 1 to 4 need each padding a row of 24-bit pixels can have; a
+    // tall picture takes several blocks of rows.
+    const QSize sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 5}, {5, 7}, {333, 401}};
+    for (const BmpCase& c : cases) {
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            QImage picture = Varied(size.width(), size.height(), c.format, c.alpha);
+            if (c.dotsPerMeter) {
+                picture.setDotsPerMeterX(c.dotsPerMeter);
+                picture.setDotsPerMeterY(c.dotsPerMeter + 7);
+            }
+            QBuffer qt, ours;
+            ASSERT_TRUE(qt.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(ours.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(picture.convertToFormat(QImage::Format_RGB888).save(&qt, "BMP"));
+            ASSERT_TRUE(WriteBmp24(picture, &ours));
+            ASSERT_EQ(ours.data().size(), qt.data().size());
+            EXPECT_TRUE(ours.data() == qt.data());
+        }
+    }
+}
+
+TEST(WriteBmp24, FailsForANullPictureAndADeviceThatTakesNothing)
+{
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(WriteBmp24(QImage(), &buffer));
+    EXPECT_TRUE(buffer.data().isEmpty());
+
+    QBuffer closed; // never opened: every write fails
+    EXPECT_FALSE(WriteBmp24(Varied(3, 3, QImage::Format_RGB888, false), &closed));
+}
+
+struct CoverCase
+{
+    const char* name;
+    QList<MonitorInfo> monitors;
+    WallpaperStyle style;
+    bool span;
+    QImage::Format format;
+    QSize size;
+    bool covers; // PictureCoversCanvas
+    bool composedDiffers; // ComposeWallpaper gives other pixels than the picture's
+};
+
+// Where the picture may go up as it is, ComposeWallpaper gives exactly its
+// pixels; where it may not, the cases that matter show why.
+TEST(PictureCoversCanvas, OnlyWhereComposingGivesThePicturesOwnPixels)
+{
+    const QSize canvas(40, 20);
+    const QList<MonitorInfo> whole{Monitor(0, 0, 40, 20, true)};
+    const QList<MonitorInfo> rightPrimary{Monitor(0, 0, 20, 20, false), Monitor(20, 0, 20, 20, true)};
+    using S = WallpaperStyle;
+    const auto rgb32 = QImage::Format_RGB32;
+    const CoverCase cases[] = {
+        {"no monitors, centred", {}, S::Center, false, rgb32, canvas, true, false},
+        {"no monitors, tiled", {}, S::Tile, false, rgb32, canvas, true, false},
+        {"no monitors, stretched", {}, S::Stretch, false, rgb32, canvas, true, false},
+        {"no monitors, fitted", {}, S::Fit, false, rgb32, canvas, true, false},
+        {"no monitors, filled", {}, S::Fill, false, rgb32, canvas, true, false},
+        {"one monitor over the canvas, tiled", whole, S::Tile, false, rgb32, canvas, true, false},
+        {"one monitor over the canvas, spanned", whole, S::Fill, true, rgb32, canvas, true, false},
+        {"two monitors spanned, stretched", rightPrimary, S::Stretch, true, rgb32, canvas, true, false},
+        {"two monitors spanned, tiles from the right one", rightPrimary, S::Tile, true, rgb32, canvas, false, true},
+        {"two monitors, each its own", rightPrimary, S::Stretch, false, rgb32, canvas, false, true},
+        {"one monitor short of the canvas", {Monitor(0, 0, 30, 20, true)}, S::Center, false, rgb32, canvas, false,
+         true},
+        {"a smaller picture", {}, S::Center, false, rgb32, QSize(39, 20), false, true},
+        {"a picture with transparency", {}, S::Stretch, false, QImage::Format_ARGB32, canvas, false, true},
+    };
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = Varied(c.size.width(), c.size.height(), c.format, c.format == QImage::Format_ARGB32);
+        EXPECT_EQ(PictureCoversCanvas(picture, canvas, c.monitors, c.style, c.span), c.covers);
+        const QImage composed = ComposeWallpaper(picture, canvas, c.monitors, c.style, c.span, Desk);
+        EXPECT_EQ(composed != picture.convertToFormat(QImage::Format_RGB32), c.composedDiffers);
+    }
+}
+
+// The program's own wallpaper file, read back as the backends read it, may
+// go up as it is on a screen of its size.
+TEST(PictureCoversCanvas, TheWrittenBitmapReadBackQualifies)
+{
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QImage picture = Varied(64, 48, QImage::Format_RGB888, false);
+    ASSERT_TRUE(WriteBmp24(picture, &file));
+    file.seek(0);
+    const QImage read = QImage::fromData(file.data(), "BMP");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_TRUE(PictureCoversCanvas(read, QSize(64, 48), {}, WallpaperStyle::Stretch, false));
+    EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB888) == picture);
 }
 
 } // namespace
