@@ -297,8 +297,9 @@ TEST_F(PrintDocument, PrintsTheDocumentWithHeaderAndFooterToPdf)
 }
 
 // Printing a long document works between events: the window answers, takes
-// no typing meanwhile, and the PDF is the one printed in one go; Cancel in the
-// progress window, or closing the window, stops it with nothing left behind.
+// no typing meanwhile, and the PDF is the one printed in one go. Cancel in the
+// progress window stops it; closing the window is refused while it prints;
+// either way the progress window goes with the job.
 TEST_F(PrintDocument, PrintingALongDocumentAnswersAndCanBeCancelled)
 {
     QStringList lines;
