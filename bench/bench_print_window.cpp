@@ -164,14 +164,15 @@ void runFor(double seconds)
     waitFor([] { return false; }, seconds);
 }
 
-// Notes when a widget has painted.
+// Notes when a widget has painted (what `counts` says is worth noting).
 class PaintSeen : public QObject
 {
 public:
     bool painted = false;
+    std::function<bool()> counts;
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) painted = true;
+        if (event->type() == QEvent::Paint && (!counts || counts())) painted = true;
         return false;
     }
 };
@@ -227,8 +228,10 @@ PrintRun recordsList(const Range& range)
     if (PrintPreviewFrm1) PrintPreviewFrm1->Editor()->viewport()->removeEventFilter(&seen);
     if (!shown || !PrintPreviewFrm1) return run;
 
-    // The preview, from its command until its pages have painted; it is then closed.
+    // The preview, from its command until its pages have painted; it is then
+    // closed. A paint before the view has a page does not count.
     PaintSeen previewSeen;
+    previewSeen.counts = [] { return PrintPreviewFrm2 && PrintPreviewFrm2->Preview()->PageCount() > 0; };
     bool previewShown = false, previewWatching = false, previewDone = false;
     QTimer previewWatch;
     previewWatch.setInterval(1);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <QWidget>
 
 TPrintPreviewFrm2* PrintPreviewFrm2 = nullptr;
+int TPrintPreviewFrm2::FirstPageWaitMs = 250;
 
 TPrintPreviewFrm2::TPrintPreviewFrm2(QWidget* parent) : QDialog(parent)
 {
@@ -208,16 +210,35 @@ void TPrintPreviewFrm2::BeginSource(const QTextDocument& doc, const TNotePageSet
     m_formatting->stop();
     m_progress->hide();
     m_preview->SetPaginator(nullptr, 0);
-    m_paginator = std::make_unique<TNotePaginator>(doc, setup);
+    // A long document is copied a slice at a time too: copying it in one go
+    // held the program for seconds.
+    m_paginator = std::make_unique<TNotePaginator>(doc, setup, TNotePaginator::CopyInSlices{});
     m_laidOut = std::move(laidOut);
     m_formatStarted = QDeadlineTimer::current().deadline();
-    // The first page at least, so the window opens on it.
-    while (!m_paginator->LayOutSome(40) && m_paginator->LaidOutPages() < 1) {}
-    m_preview->SetPaginator(m_paginator.get(), std::max(1, m_paginator->LaidOutPages()));
+    // The first page, when it comes in a moment, so the window opens on it;
+    // else the window opens at once and the page joins the view when it is
+    // laid out.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < FirstPageWaitMs && !m_paginator->LayOutSome(40) && m_paginator->LaidOutPages() < 1) {}
+    showPagesLaidOut();
     if (m_paginator->LaidOut())
         formatSome();
     else
         m_formatting->start();
+}
+
+// The view shows the pages laid out so far, once the copy is taken and a
+// page is laid out.
+void TPrintPreviewFrm2::showPagesLaidOut()
+{
+    const bool ready = m_paginator->Copied() && (m_paginator->LaidOut() || m_paginator->LaidOutPages() >= 1);
+    if (!ready) return;
+    const int pages = std::max(1, m_paginator->LaidOutPages());
+    if (m_preview->PageCount() == 0)
+        m_preview->SetPaginator(m_paginator.get(), pages);
+    else
+        m_preview->SetPageCount(pages);
 }
 
 // A slice of the layout between events; the pages laid out join the view.
@@ -225,7 +246,7 @@ void TPrintPreviewFrm2::formatSome()
 {
     if (!m_paginator) return;
     const bool done = m_paginator->LayOutSome(25);
-    m_preview->SetPageCount(std::max(1, m_paginator->LaidOutPages()));
+    showPagesLaidOut();
     if (!done) {
         // Shown when the layout takes longer than a moment.
         if (m_progress->isHidden() && QDeadlineTimer::current().deadline() - m_formatStarted > 700) m_progress->show();

@@ -28,12 +28,14 @@ public:
     // Lays out the document's pages with the page values (the print
     // component taking its source and formatting); the page count.
     int AssignSource(const QTextDocument& doc, const TNotePageSetup& setup);
-    // The same, laid out a slice at a time between the program's events:
-    // the first page is laid out on return, the rest follows (the pages join
-    // the view as they come, a progress bar shows when it takes a while).
+    // The same, copied and laid out a slice at a time between the program's
+    // events: the first page is laid out on return when that takes no longer
+    // than FirstPageWaitMs, the rest follows (the pages join the view as they
+    // come, a progress bar shows when it takes a while).
     // `laidOut` is called once every page is laid out.
     void BeginSource(const QTextDocument& doc, const TNotePageSetup& setup,
                      std::function<void(const TNotePaginator&)> laidOut = {});
+    static int FirstPageWaitMs; // 250; tests set 0 to have the window open before its first page
     bool Formatting() const { return m_paginator && !m_paginator->LaidOut(); }
     QProgressBar* FormatProgress() const { return m_progress; }
     bool IsBound() const { return m_paginator != nullptr; }
@@ -74,6 +76,7 @@ private:
     void followPreviewZoom();
 
     void formatSome();
+    void showPagesLaidOut();
 
     std::unique_ptr<TNotePaginator> m_paginator;
     TPageView* m_preview = nullptr;

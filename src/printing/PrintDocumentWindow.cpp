@@ -33,10 +33,19 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
+#include <limits>
+
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
+int TPrintPreviewFrm1::RepaginateWaitMs = 250;
+std::function<void(QProgressDialog&)> TPrintPreviewFrm1::PrintSliceHook;
 std::function<std::pair<QString, int>(QWidget*, const QString&)> TPrintPreviewFrm1::SaveDialogHook;
 
 namespace {
@@ -143,6 +152,7 @@ void TPrintPreviewFrm1::FormCreate()
     m_breakMarks = new TSoftPageBreakMarks(m_editor, &m_softBreaks);
     // Any change lays the text out anew, so the marked breaks no longer hold.
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_repagination) endRepagination(false); // its copy no longer holds
         if (m_softBreaks.isEmpty()) return;
         m_softBreaks.clear();
         m_breakMarks->update();
@@ -156,6 +166,15 @@ void TPrintPreviewFrm1::FormCreate()
     standardStatusBar->setObjectName(QStringLiteral("standardStatusBar"));
     standardStatusBar->addWidget(m_stateLabel, 1);
     standardStatusBar->addPermanentWidget(m_keysPanel);
+    m_pagesProgress = new QProgressBar(this);
+    m_pagesProgress->setObjectName(QStringLiteral("pagesProgress"));
+    m_pagesProgress->setRange(0, 100);
+    m_pagesProgress->setTextVisible(false);
+    m_pagesProgress->setMaximumSize(160, 12);
+    m_pagesProgress->hide();
+    m_repaginating = new QTimer(this);
+    m_repaginating->setInterval(0);
+    connect(m_repaginating, &QTimer::timeout, this, &TPrintPreviewFrm1::repaginateSome);
     // The editor types over the text exactly while the panel says "OVR".
     KeyboardState& keys = KeyboardState::Instance();
     m_editor->setOverwriteMode(keys.Overwrite());
@@ -219,9 +238,47 @@ int TPrintPreviewFrm1::PageCount() const
 
 void TPrintPreviewFrm1::Repaginate()
 {
-    const TNotePaginator pages(*Document(), PageSetup());
-    m_pageCount = pages.PageCount();
-    m_softBreaks = pages.PageStartPositions();
+    endRepagination(false); // one under way starts again with the new values
+    m_repagination = std::make_unique<TNotePaginator>(*Document(), PageSetup(), TNotePaginator::CopyInSlices{});
+    m_repaginationStarted = QDeadlineTimer::current().deadline();
+    // A short document is done here and now.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < RepaginateWaitMs)
+        if (m_repagination->LayOutSome(25)) {
+            endRepagination(true);
+            return;
+        }
+    m_repaginating->start();
+}
+
+void TPrintPreviewFrm1::repaginateSome()
+{
+    if (!m_repagination) return;
+    if (m_repagination->LayOutSome(25)) {
+        endRepagination(true);
+        return;
+    }
+    // Shown once it takes longer than a moment, in the status bar in sight.
+    if (QDeadlineTimer::current().deadline() - m_repaginationStarted > 700) {
+        QStatusBar* bar = ribbonStatusBar && ribbonStatusBar->isVisible() ? ribbonStatusBar : standardStatusBar;
+        if (m_pagesProgress->parentWidget() != bar) {
+            if (auto* old = qobject_cast<QStatusBar*>(m_pagesProgress->parentWidget())) old->removeWidget(m_pagesProgress);
+            bar->insertPermanentWidget(0, m_pagesProgress);
+        }
+        m_pagesProgress->show();
+    }
+    m_pagesProgress->setValue(int(m_repagination->LaidOutShare() * 100));
+}
+
+void TPrintPreviewFrm1::endRepagination(bool done)
+{
+    m_repaginating->stop();
+    m_pagesProgress->hide();
+    const std::unique_ptr<TNotePaginator> pages = std::move(m_repagination);
+    if (!done || !pages) return;
+    m_pageCount = pages->PageCount();
+    m_softBreaks = pages->PageStartPositions();
     m_breakMarks->update();
 }
 
@@ -301,6 +358,7 @@ bool TPrintPreviewFrm1::PrintOn(QPrinter& printer, QString* error)
 
 bool TPrintPreviewFrm1::PrintWithDialog()
 {
+    if (m_printing) return false; // one job at a time
     QPrinter& printer = SharedPrinter();
     {
         GuardedModal modal;
@@ -308,12 +366,104 @@ bool TPrintPreviewFrm1::PrintWithDialog()
         PreparePrinterDialog(dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
     }
+    const QPointer<TPrintPreviewFrm1> self = this;
     QString error;
-    if (!PrintOn(printer, &error)) {
-        ShowException(std::runtime_error(error.toStdString()));
+    if (!PrintAnswering(printer, &error)) {
+        if (self && !error.isEmpty()) ShowException(std::runtime_error(error.toStdString()));
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Holds the user's input to a window back while a job works between events
+// (the document must stay as it is while it is copied); its other windows,
+// a progress window among them, take input as ever.
+class TInputHold : public QObject
+{
+public:
+    explicit TInputHold(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~TInputHold() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isInput(event->type()) || !watched->isWidgetType()) return false;
+        return static_cast<QWidget*>(watched)->window() == m_window;
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+            return true;
+        default:
+            return false;
+        }
+    }
+    QWidget* m_window;
+};
+
+} // namespace
+
+bool TPrintPreviewFrm1::PrintAnswering(QPrinter& printer, QString* error)
+{
+    if (m_printing) return false;
+    printer.setDocName(ProductName);
+    const QPointer<TPrintPreviewFrm1> self = this;
+    m_printing = true;
+    TInputHold hold(this);
+    // Not on the stack: a window deleted meanwhile takes it along.
+    const QPointer<QProgressDialog> progress = new QProgressDialog(this);
+    progress->setObjectName(QStringLiteral("printProgress"));
+    progress->setWindowTitle(ProductName);
+    progress->setCancelButtonText(TranslateRaw(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel")));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(std::numeric_limits<int>::max()); // shown below, by the time taken
+    progress->setRange(0, 1000);
+    progress->reset();
+    QElapsedTimer clock;
+    clock.start();
+    // Between two slices: the waiting events, the progress, Cancel.
+    const auto answer = [&](qreal share) {
+        if (!progress->isVisible() && clock.elapsed() > 1000) progress->show();
+        progress->setValue(int(share * 1000));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (PrintSliceHook && progress) PrintSliceHook(*progress);
+        return self && progress && !progress->wasCanceled();
+    };
+    // The document is copied and laid out in the first half, the pages drawn in the second.
+    bool going = true;
+    {
+        TNotePaginator pages(*Document(), PageSetup(), TNotePaginator::CopyInSlices{});
+        while (going && !pages.LayOutSome(25)) going = answer(pages.LaidOutShare() / 2);
+        QElapsedTimer slice;
+        slice.start();
+        const bool printed = going && pages.Print(printer, error, [&](int page, int count) {
+            if (slice.elapsed() < 25) return true;
+            going = answer(0.5 + 0.5 * page / count);
+            slice.restart();
+            return going;
+        });
+        going = going && printed;
+    }
+    if (!self) return false;
+    delete progress.data();
+    m_printing = false;
+    return going;
 }
 
 void TPrintPreviewFrm1::showEvent(QShowEvent* event)
@@ -331,6 +481,12 @@ void TPrintPreviewFrm1::showEvent(QShowEvent* event)
 
 void TPrintPreviewFrm1::closeEvent(QCloseEvent* event)
 {
+    // Printing: the job's progress window comes forward instead.
+    if (m_printing) {
+        event->ignore();
+        if (auto* progress = findChild<QProgressDialog*>(QStringLiteral("printProgress"))) RaiseIfShown(progress);
+        return;
+    }
     // A dialog of the window is still running in its nested event loop:
     // closing now would destroy it under that loop. It comes forward instead.
     if (QWidget* modal = ModalWindowInside(this)) {

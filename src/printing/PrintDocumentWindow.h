@@ -25,6 +25,9 @@ class QComboBox;
 class QFontComboBox;
 class QMenu;
 class QPrinter;
+class QProgressBar;
+class QProgressDialog;
+class QTimer;
 class QLabel;
 class QStatusBar;
 class QTextDocument;
@@ -79,8 +82,14 @@ public:
     // Pages of the document as it prints now.
     int PageCount() const;
     // Lays the document out again after the page values changed; the editor
-    // then marks where the pages will break until the document changes.
+    // then marks where the pages will break until the document changes. A
+    // long document is copied and laid out a slice at a time between the
+    // program's events (a progress bar in the status bar when it takes a
+    // while): Repaginating() meanwhile; a change to the document drops it.
     void Repaginate();
+    bool Repaginating() const { return m_repagination != nullptr; }
+    QProgressBar* PagesProgress() const { return m_pagesProgress; }
+    static int RepaginateWaitMs; // 250: how long Repaginate works before it returns
     int LastPageCount() const { return m_pageCount; }
     // The document positions where a printed page starts (pages 2, 3, ...);
     // empty before a repagination and after any change.
@@ -94,6 +103,15 @@ public:
     bool PrintWithDialog();
     // Prints on a printer set up by the caller (no dialog).
     bool PrintOn(QPrinter& printer, QString* error = nullptr);
+    // The same between the program's events, a slice at a time: the window
+    // takes no input meanwhile, and a progress window with Cancel shows when
+    // it takes longer than a moment. False with no error when cancelled (or
+    // the window closed); Printing() meanwhile.
+    bool PrintAnswering(QPrinter& printer, QString* error = nullptr);
+    bool Printing() const { return m_printing; }
+    // Hook for tests: called between the slices of PrintAnswering with the
+    // progress window (shown or not yet).
+    static std::function<void(QProgressDialog&)> PrintSliceHook;
 
     QString StatusText() const; // panel 0 of the status bar
     // Menu bar, toolbars or ribbon and the matching status bar for the main
@@ -182,8 +200,15 @@ private:
     QComboBox* m_ribbonSize = nullptr;
     std::optional<TPrintWindowStyle> m_appliedStyle; // the style the window shows (set by ApplyLook)
     QAction* m_save = nullptr;
+    void repaginateSome();
+    void endRepagination(bool done);
     int m_pageCount = 0;
     QList<int> m_softBreaks;
+    std::unique_ptr<TNotePaginator> m_repagination; // under way
+    QTimer* m_repaginating = nullptr;                // its next slice
+    qint64 m_repaginationStarted = 0;                // ms on the monotonic clock
+    QProgressBar* m_pagesProgress = nullptr;
+    bool m_printing = false; // PrintAnswering is at work
     QWidget* m_breakMarks = nullptr; // draws the soft page breaks over the editor
     // The colours of Font Color, Highlight and Cell Color.
     TColor m_fontColor = clWindowText;

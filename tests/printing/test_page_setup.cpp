@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include "printing/PageView.h"
 #include <QGroupBox>
@@ -356,28 +357,48 @@ TEST_F(PageSetup, PreviewCommandsAreReachedByTabAndPressedBySpace)
     delete alive.data();
 }
 
-// The preview opens on its first page and lays the rest out between events:
-// a timer due while it is up runs while the pages are still being laid out,
-// and Close works then; left alone, it ends with every page, the counter and
-// the document window's page breaks those of the whole document.
-TEST_F(PageSetup, ThePreviewAnswersWhileItLaysItsPagesOut)
+// Many small tables, as a long records list grouped by date is.
+void ManyTables(QTextDocument& doc, int tables)
 {
-    // Many small tables, as a long records list grouped by date is.
-    QTextDocument doc;
     QTextCursor c(&doc);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < tables; ++i) {
         QTextTable* table = c.insertTable(3, 3);
         table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Entry %1").arg(i));
         c.movePosition(QTextCursor::End);
     }
-    for (const bool closeEarly : {true, false}) {
-        SCOPED_TRACE(closeEarly ? "closed while laying out" : "left to finish");
+}
+
+// The preview opens on its first page (or, when that would take a while,
+// before its copy of the document is even taken) and copies and lays the rest
+// out between events: a timer due while it is up runs while the pages are
+// still being laid out, and Close works then; left alone, it ends with every
+// page, the counter and the document window's page breaks those of the whole
+// document.
+TEST_F(PageSetup, ThePreviewAnswersWhileItLaysItsPagesOut)
+{
+    QTextDocument doc;
+    ManyTables(doc, 1500);
+    const struct
+    {
+        const char* name;
+        bool closeEarly;
+        int firstPageWaitMs;
+    } cases[] = {
+        {"closed while laying out", true, 250},
+        {"left to finish", false, 250},
+        {"closed while copying", true, 0},
+        {"left to finish from before the copy", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintPreviewFrm2::FirstPageWaitMs = c.firstPageWaitMs;
         ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
         TPrintPreviewFrm1& w = *PrintPreviewFrm1;
-        const int pages = TNotePaginator(*w.Document(), w.PageSetup()).PageCount();
+        const TNotePaginator whole(*w.Document(), w.PageSetup());
+        const int pages = whole.PageCount();
         ASSERT_GT(pages, 20);
         bool ranWhileLayingOut = false, shown = false, progressAtEnd = true;
-        int pagesAtFirst = 0;
+        int pagesAtFirst = 0, pagesInViewAtFirst = -1;
         QString counterAtEnd;
         QTimer poll;
         poll.setInterval(5);
@@ -388,8 +409,9 @@ TEST_F(PageSetup, ThePreviewAnswersWhileItLaysItsPagesOut)
                 shown = true;
                 ranWhileLayingOut = preview->Formatting();
                 pagesAtFirst = preview->PageCount();
+                pagesInViewAtFirst = preview->Preview()->PageCount();
             }
-            if (!closeEarly && preview->Formatting()) return;
+            if (!c.closeEarly && preview->Formatting()) return;
             counterAtEnd = preview->PageNumber()->text();
             progressAtEnd = preview->FormatProgress()->isVisible();
             preview->findChild<QAction*>("dxBarButtonClose")->trigger();
@@ -397,21 +419,70 @@ TEST_F(PageSetup, ThePreviewAnswersWhileItLaysItsPagesOut)
         poll.start();
         w.ShowPrintPreview(); // returns once the preview has closed
         poll.stop();
+        TPrintPreviewFrm2::FirstPageWaitMs = 250;
         EXPECT_TRUE(shown);
         EXPECT_TRUE(ranWhileLayingOut);
         EXPECT_GE(pagesAtFirst, 1);
         EXPECT_LT(pagesAtFirst, pages);
+        if (c.firstPageWaitMs == 0) EXPECT_EQ(pagesInViewAtFirst, 0) << "no page before the copy is taken";
         EXPECT_FALSE(PrintPreviewFrm2);
-        if (closeEarly) {
+        if (c.closeEarly) {
             EXPECT_TRUE(w.SoftPageBreaks().isEmpty()) << "no page breaks from a layout never finished";
         } else {
             EXPECT_EQ(counterAtEnd, QStringLiteral("1 of %1").arg(pages));
             EXPECT_FALSE(progressAtEnd);
             EXPECT_EQ(w.LastPageCount(), pages);
-            EXPECT_EQ(w.SoftPageBreaks().size(), pages - 1);
+            EXPECT_EQ(w.SoftPageBreaks(), whole.PageStartPositions());
         }
         delete PrintPreviewFrm1;
     }
+}
+
+// Page Setup's OK lays a long document out between events: the window answers
+// meanwhile and ends with the breaks of the whole document; a change to the
+// document, or closing the window, while it works drops the layout safely.
+TEST_F(PageSetup, OkLaysALongDocumentOutBetweenEvents)
+{
+    QTextDocument doc;
+    ManyTables(doc, 1500);
+    TPrintPreviewFrm1::RepaginateWaitMs = 0;
+    enum Midway { Nothing, Typing, Closing };
+    for (const Midway midway : {Nothing, Typing, Closing}) {
+        SCOPED_TRACE(int(midway));
+        ASSERT_TRUE(ShowDocumentInPrintWindow(doc));
+        const QPointer<TPrintPreviewFrm1> w = PrintPreviewFrm1;
+        const TNotePaginator whole(*w->Document(), w->PageSetup());
+        QTimer::singleShot(0, [] { PageSetupFrm->acceptPageSetup(); });
+        ShowPageSetupDialog(w);
+        ASSERT_TRUE(w->Repaginating());
+        bool answered = false;
+        QTimer::singleShot(0, [&] { answered = w && w->Repaginating(); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answered);
+        if (midway == Typing) {
+            QTextCursor(w->Document()).insertText(QStringLiteral("Typed "));
+            EXPECT_FALSE(w->Repaginating());
+        } else if (midway == Closing) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(w);
+            QCoreApplication::processEvents();
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (w->Repaginating() && clock.elapsed() < 120000) QCoreApplication::processEvents();
+        ASSERT_FALSE(w->Repaginating());
+        EXPECT_FALSE(w->PagesProgress()->isVisible());
+        if (midway == Nothing) {
+            EXPECT_EQ(w->LastPageCount(), whole.PageCount());
+            EXPECT_EQ(w->SoftPageBreaks(), whole.PageStartPositions());
+        } else {
+            EXPECT_TRUE(w->SoftPageBreaks().isEmpty());
+        }
+        delete w.data();
+    }
+    TPrintPreviewFrm1::RepaginateWaitMs = 250;
 }
 
 TEST_F(PageSetup, ClosingPageSetupMakesAnOpenPreviewApplyItsZoomAgain)

@@ -32,6 +32,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QProgressDialog>
+#include <QPrinter>
+#include <QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -291,6 +294,65 @@ TEST_F(PrintDocument, PrintsTheDocumentWithHeaderAndFooterToPdf)
     EXPECT_TRUE(first.contains("Foot"));
     EXPECT_TRUE(second.contains(QStringLiteral("Head 2 of %1").arg(pages)));
     EXPECT_TRUE(Output("pdftotext", {pdf, "-"}).contains("Line 150"));
+}
+
+// Printing a long document works between events: the window answers, takes
+// no typing meanwhile, and the PDF is the one printed in one go. Cancel in the
+// progress window stops it; closing the window is refused while it prints;
+// either way the progress window goes with the job.
+TEST_F(PrintDocument, PrintingALongDocumentAnswersAndCanBeCancelled)
+{
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
+    SharedPrintSettings().HeaderText = "Head &p of &P";
+    SharedPrintSettings().FooterText = "Foot";
+    const auto pdfPrinter = [](QPrinter& printer, const QString& pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    };
+    enum Midway { Nothing, Cancel, CloseTried };
+    for (const Midway midway : {Nothing, Cancel, CloseTried}) {
+        SCOPED_TRACE(int(midway));
+        TPrintPreviewFrm1& w = Filled(lines.join('\n'));
+        const QPointer<TPrintPreviewFrm1> alive = &w;
+        const QString whole = home.path("whole.pdf"), sliced = home.path("sliced.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            pdfPrinter(printer, whole);
+            ASSERT_TRUE(w.PrintOn(printer));
+        }
+        int slices = 0;
+        bool typedIn = false;
+        TPrintPreviewFrm1::PrintSliceHook = [&](QProgressDialog& progress) {
+            ++slices;
+            if (slices == 2) {
+                // A key for the editor is held back while the job works.
+                QTest::keyClick(w.Editor()->viewport(), Qt::Key_X);
+                QCoreApplication::processEvents();
+                typedIn = w.Document()->isModified();
+                if (midway == Cancel) progress.cancel();
+                if (midway == CloseTried) EXPECT_FALSE(w.close());
+            }
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        pdfPrinter(printer, sliced);
+        QString error;
+        const bool printed = w.PrintAnswering(printer, &error);
+        TPrintPreviewFrm1::PrintSliceHook = nullptr;
+        ASSERT_TRUE(alive);
+        EXPECT_FALSE(w.Printing());
+        EXPECT_GE(slices, 2) << "events ran between the slices";
+        EXPECT_FALSE(typedIn);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_FALSE(w.findChild<QProgressDialog*>());
+        if (midway == Cancel) {
+            EXPECT_FALSE(printed);
+        } else {
+            ASSERT_TRUE(printed);
+            EXPECT_EQ(Output("pdftotext", {sliced, "-"}), Output("pdftotext", {whole, "-"}));
+        }
+        delete alive.data();
+    }
 }
 
 // The window with the shared rich-text commands, as in the program.

@@ -12,7 +12,9 @@
 #include <QPageLayout>
 #include <QSizeF>
 #include <QString>
+#include <QTextBlock>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -42,11 +44,19 @@ inline constexpr qreal NotePageDpi = 96;
 // macro, one at a time from the left (so "&&p" gives "&" and the page number).
 QString ExpandNoteHeaderMacros(QString text, int page, int pageCount, const QDateTime& now);
 
+class TNoteSlicedCopy;
+
 class TNotePaginator
 {
 public:
     // Takes a copy of the note; the note may change or go afterwards.
     TNotePaginator(const QTextDocument& note, const TNotePageSetup& setup);
+    // The same, but the copy too is taken a slice at a time by LayOutSome
+    // (a long note holds the program for seconds when copied in one go); the
+    // note must stay as it is until Copied(). A note that goes meanwhile
+    // leaves the copy as far as it came.
+    struct CopyInSlices {};
+    TNotePaginator(const QTextDocument& note, const TNotePageSetup& setup, CopyInSlices);
     ~TNotePaginator();
     TNotePaginator(const TNotePaginator&) = delete;
     TNotePaginator& operator=(const TNotePaginator&) = delete;
@@ -61,10 +71,11 @@ public:
     // layout is done), and LaidOutShare how much of the note is laid out
     // (0 to 1). A page drawn meanwhile lays itself out first.
     bool LayOutSome(int budgetMs);
-    void LayOutAll(); // the rest at once
+    void LayOutAll(); // the rest at once (the copy too)
     bool LaidOut() const { return m_laidOut; }
     int LaidOutPages() const;
-    qreal LaidOutShare() const;
+    qreal LaidOutShare() const; // the copy counts as the first part of the work
+    bool Copied() const { return !m_copy; }
 
     // Where each page after the first starts: the document position of the
     // first line laid out on it (the note's positions, as the copy has them).
@@ -79,18 +90,34 @@ public:
     QImage RenderPage(int index, qreal scale = 1) const;
 
     // Prints every page. False (with error) when the printer cannot be painted on.
-    bool Print(QPrinter& printer, QString* error = nullptr) const;
+    // `beforePage`, when given, is called before each page with its index and
+    // the page count; when it returns false the job is aborted and Print
+    // returns false with no error.
+    bool Print(QPrinter& printer, QString* error = nullptr,
+               const std::function<bool(int page, int pages)>& beforePage = {}) const;
 
 private:
     void DrawHeaderFooter(QPainter& painter, const TNoteHeaderFooter& part, int page, bool header) const;
+    void Prepare(); // the paper and the print area
+    bool startsWanted() const;
+    void addStarts(const QTextBlock& block, int& lastPage, QList<int>& starts) const;
+    bool collectStarts(int budgetMs);
+    void CopyDone(const QTextDocument& note);
 
     TNotePageSetup m_setup;
     QImage m_device; // the layout's paint device, fixed at 96 per inch
     std::unique_ptr<QTextDocument> m_doc;
+    std::unique_ptr<TNoteSlicedCopy> m_copy; // while the copy is taken in slices
     std::unique_ptr<QObject> m_ownSteps; // keeps Qt's own layout steps (ever larger) from running
     int m_layoutEnd = 0;                 // the note is laid out up to here
     qreal m_laidOutBottom = 0;           // where that layout ends, page pixels from the top
-    bool m_laidOut = false;
+    bool m_layoutComplete = false; // the text laid out to its end
+    bool m_laidOut = false;        // and the page starts found
+    QTextBlock m_startsBlock;      // the next paragraph to look at for them
+    int m_startsLastPage = 0;
+    bool m_startsBegun = false;
+    QList<int> m_starts;
+    bool m_startsReady = false;
     bool m_sliced = false; // laid out by LayOutSome
     QRectF m_paper;
     QRectF m_area;

@@ -8,6 +8,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +200,126 @@ TEST(NotePaginator, LongNoteFlowsOverPagesAndPreviewMatches)
     // The paginator keeps its own copy: the note may change afterwards.
     doc.clear();
     EXPECT_EQ(paginator.PageCount(), pages);
+}
+
+// A note copied a stretch at a time prints exactly as one copied in one go:
+// every page drawn alike and the same page breaks, for notes whose tables,
+// frames and lists the stretches must not cut.
+TEST(NotePaginator, ACopyTakenInSlicesPrintsAsTheWholeCopy)
+{
+    const auto mixedNote = [](TNoteDocument& doc) {
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSize(11);
+        doc.setDefaultFont(font);
+        doc.setDocumentMargin(12);
+        QTextCursor c(&doc);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        c.setBlockFormat(centred);
+        c.insertText(QStringLiteral("A heading"), bold);
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        InsertNotePicture(c, AddNotePictureImage(doc, image));
+        // A numbered list long enough that stretches would end inside it.
+        QTextListFormat numbered;
+        numbered.setStyle(QTextListFormat::ListDecimal);
+        c.insertBlock();
+        c.createList(numbered);
+        for (int i = 0; i < 250; ++i) {
+            if (i) c.insertBlock();
+            c.insertText(QStringLiteral("Item %1 of the numbered list").arg(i + 1));
+        }
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        // Tables one after another, one with a table inside a cell, a frame.
+        for (int t = 0; t < 60; ++t) {
+            QTextTableFormat tf;
+            tf.setBorder(1);
+            tf.setCellPadding(2);
+            if (t % 3 == 0) tf.setBackground(QColor(0xF4, 0xF4, 0xF4));
+            QTextTable* table = c.insertTable(2, 3, tf);
+            for (int cell = 0; cell < 6; ++cell)
+                table->cellAt(cell / 3, cell % 3).firstCursorPosition().insertText(
+                    QStringLiteral("Table %1 cell %2 with some words").arg(t).arg(cell));
+            if (t == 20) {
+                QTextCursor inner = table->cellAt(1, 1).lastCursorPosition();
+                inner.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("Inner"));
+            }
+            c.movePosition(QTextCursor::End);
+            if (t % 10 == 0) c.insertText(QStringLiteral("Between tables %1").arg(t));
+        }
+        QTextFrameFormat ff;
+        ff.setBorder(2);
+        ff.setPadding(6);
+        QTextFrame* frame = c.insertFrame(ff);
+        QTextCursor inFrame = frame->firstCursorPosition();
+        for (int i = 0; i < 40; ++i) inFrame.insertText(QStringLiteral("Framed line %1\n").arg(i));
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral("The last line"));
+    };
+    const auto oneTable = [](TNoteDocument& doc) {
+        QTextCursor c(&doc);
+        QTextTable* table = c.insertTable(150, 2);
+        for (int r = 0; r < 150; ++r) table->cellAt(r, 0).firstCursorPosition().insertText(QString::number(r));
+    };
+    const auto empty = [](TNoteDocument& doc) {
+        QTextBlockFormat right;
+        right.setAlignment(Qt::AlignRight);
+        QTextCursor(&doc).setBlockFormat(right);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(TNoteDocument&)> fill;
+        bool manyStretches;
+    } cases[] = {
+        {"tables, a frame, a list and a picture", mixedNote, true},
+        {"one long table", oneTable, false},
+        {"an empty note", empty, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNoteDocument doc;
+        c.fill(doc);
+        const TNotePaginator whole(doc, PageSetup());
+        TNotePaginator sliced(doc, PageSetup(), TNotePaginator::CopyInSlices{});
+        int slices = 0;
+        qreal share = 0;
+        while (!sliced.Copied()) {
+            ASSERT_FALSE(sliced.LayOutSome(0));
+            EXPECT_GE(sliced.LaidOutShare(), share);
+            share = sliced.LaidOutShare();
+            ++slices;
+        }
+        if (c.manyStretches) EXPECT_GT(slices, 5);
+        while (!sliced.LayOutSome(5)) {}
+        ASSERT_EQ(sliced.PageCount(), whole.PageCount());
+        EXPECT_EQ(sliced.PageStartPositions(), whole.PageStartPositions());
+        for (int page = 0; page < whole.PageCount(); ++page)
+            EXPECT_TRUE(sliced.RenderPage(page, 0.4) == whole.RenderPage(page, 0.4)) << "page " << page + 1;
+    }
+}
+
+// A note that goes while its copy is being taken leaves the part copied,
+// laid out and drawn as it is.
+TEST(NotePaginator, ANoteThatGoesWhileCopiedLeavesWhatWasCopied)
+{
+    auto doc = std::make_unique<TNoteDocument>();
+    QTextCursor c(doc.get());
+    for (int i = 0; i < 3000; ++i) {
+        if (i) c.insertBlock();
+        c.insertText(QStringLiteral("Line %1 of a long note").arg(i));
+    }
+    TNotePaginator sliced(*doc, PageSetup(), TNotePaginator::CopyInSlices{});
+    EXPECT_FALSE(sliced.LayOutSome(0));
+    EXPECT_FALSE(sliced.Copied());
+    doc.reset();
+    sliced.LayOutAll();
+    EXPECT_TRUE(sliced.LaidOut());
+    EXPECT_GE(sliced.PageCount(), 1);
+    EXPECT_FALSE(sliced.RenderPage(0).isNull());
 }
 
 } // namespace
