@@ -1,5 +1,7 @@
 #include "platform/registry/FileMapping.h"
 
+#include "platform/core/HugePages.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -67,6 +69,33 @@ bool installHandler()
     return ::sigaction(SIGBUS, &action, &g_previous) == 0;
 }
 
+// Maps the file at an address on a huge-page boundary: the file's pages may
+// be huge ones in the page cache (a file written in large blocks), which are
+// then mapped whole, one entry each instead of 512. On a machine where the
+// first touch of every mapped 4 KiB page costs a fault in the host, reading a
+// large file is then several times faster. The pages are mapped at once, one
+// call instead of a fault for every few of them as they are read.
+void* mapAligned(int fd, size_t size)
+{
+    constexpr size_t huge = HugePageSize;
+    void* const room = ::mmap(nullptr, size + huge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<quintptr>(room);
+    const quintptr aligned = (start + huge - 1) & ~quintptr(huge - 1);
+    const size_t length = (size + size_t(g_pageSize) - 1) & ~size_t(g_pageSize - 1);
+    void* const data = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
+    if (aligned > start) ::munmap(room, aligned - start);
+    if (start + size + huge > aligned + length)
+        ::munmap(reinterpret_cast<void*>(aligned + length), start + size + huge - (aligned + length));
+    if (data == MAP_FAILED) {
+        ::munmap(reinterpret_cast<void*>(aligned), length);
+        return nullptr;
+    }
+    ::madvise(data, size, MADV_HUGEPAGE);
+    ::madvise(data, size, MADV_POPULATE_READ); // advice only: a read faults in what this did not
+    return data;
+}
+
 qint64 mtimeNs(const struct stat& st)
 {
     return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -86,10 +115,8 @@ std::shared_ptr<FileMapping> FileMapping::Map(int fd, qint64 size)
     mapping->m_inode = st.st_ino;
     mapping->m_size = st.st_size;
     mapping->m_mtimeNs = mtimeNs(st);
-    // Its pages are mapped at once: one call instead of a fault for every
-    // few of them as they are read.
-    void* const data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (data == MAP_FAILED) return nullptr;
+    void* const data = mapAligned(fd, size_t(size));
+    if (!data) return nullptr;
     mapping->m_length = size_t(size);
     mapping->m_bytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
     {
