@@ -608,8 +608,9 @@ void RegistryHive::Save()
     // only waits for the tail: a large file is saved about as fast as it is
     // copied, and still reaches the disk before it replaces the old one.
     //
-    // The keys' text that is a part of a mapped file is copied from that file
-    // by the kernel, as cp copies, without being read into this process again.
+    // The large keys' text that is a part of a mapped file is copied from that
+    // file by the kernel, as cp copies, without being read into this process
+    // again.
     const FileMapping* const mapping = m_mapping.get();
     bool fromMapping = false;
     const auto writeAll = [&] {
@@ -626,8 +627,10 @@ void RegistryHive::Save()
         };
         for (const RegFile::TextPiece& piece : text.pieces()) {
             qsizetype at = 0;
-            if (off_t from = mapping ? mapping->OffsetOf(piece.bytes) : -1; from >= 0) {
-                fromMapping = true;
+            off_t from = mapping ? mapping->OffsetOf(piece.bytes) : -1;
+            fromMapping = fromMapping || from >= 0;
+            // A small piece costs less written from memory than copied apart.
+            if (from >= 0 && piece.bytes.size() >= kBlock) {
                 if (!file.flush()) return false;
                 // At the file's own position, which the file is then moved on to.
                 off_t to = file.pos();
