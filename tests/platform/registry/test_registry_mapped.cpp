@@ -128,6 +128,8 @@ TEST_F(FileMappingTest, AnyOtherBusErrorStillEndsTheProcess)
     const auto endedByTheFault = [](int status) {
         return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
     };
+    // The child runs the test anew instead of forking this threaded process.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -144,6 +146,7 @@ TEST_F(FileMappingTest, AnyOtherBusErrorStillEndsTheProcess)
             std::_Exit(0);
         },
         endedByTheFault, "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---- the store ------------------------------------------------------------------
