@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -24,7 +25,12 @@ void checkLookups(const RegFile::RegNode& node)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const RegFile::ParseResult first = RegFile::Parse(bytes);
+    // Read as the store reads a mapped file: from bytes the array does not
+    // own, held only by what the tree keeps of them once read.
+    auto held = std::make_shared<const QByteArray>(bytes);
+    const RegFile::ParseResult first =
+        RegFile::Parse(QByteArray::fromRawData(held->constData(), held->size()), held);
+    held.reset();
     checkLookups(first.root);
 
     const QByteArray written = RegFile::Serialise(first.root);

@@ -113,8 +113,9 @@ bool readWrittenValue(const char* begin, const char* stop, RegValue& v);
 
 QByteArray TextPiece::take()
 {
-    QByteArray out = bytes.data() == owner.constData() && bytes.size() == owner.size() ? std::move(owner)
-                                                                                      : bytes.toByteArray();
+    QByteArray out = !keep && bytes.data() == owner.constData() && bytes.size() == owner.size()
+        ? std::move(owner)
+        : bytes.toByteArray();
     *this = {};
     return out;
 }
@@ -585,7 +586,9 @@ class Parser
 public:
     // keepText: the bytes are the file itself, whose keys in the written form
     // keep their text for the next save (see Block below).
-    Parser(const QByteArray& bytes, bool ansi, bool keepText) : m_bytes(bytes), m_ansi(ansi), m_keepText(keepText) {}
+    // keep: what holds the bytes, for the parts of them kept.
+    Parser(const QByteArray& bytes, bool ansi, bool keepText, std::shared_ptr<const void> keep = {})
+        : m_bytes(bytes), m_ansi(ansi), m_keepText(keepText), m_keep(std::move(keep)) {}
 
     ParseResult run()
     {
@@ -639,7 +642,7 @@ private:
         if (m_unread && !(m_block.ok && m_block.ended && m_names.allDifferent())) readUnreadLines(end);
         if (m_block.node && m_block.ok && m_block.ended) {
             // A part of the file's bytes, shared with them.
-            TextPiece text(m_bytes, m_block.start, end - m_block.start);
+            TextPiece text(m_bytes, m_block.start, end - m_block.start, m_keep);
             if (std::exchange(m_unread, false)) m_block.node->keepUnreadValues(std::move(text));
             else m_block.node->keepWrittenText(std::move(text));
         }
@@ -905,6 +908,7 @@ private:
     const QByteArray& m_bytes;
     const bool m_ansi;
     const bool m_keepText;
+    const std::shared_ptr<const void> m_keep;
     Block m_block;
     // The block's value lines are passed over unread (see readAsciiLine).
     bool m_unread = false;
@@ -990,7 +994,7 @@ bool hasOldSignature(const QByteArray& bytes)
 
 } // namespace
 
-ParseResult Parse(const QByteArray& bytes)
+ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& keep)
 {
     // Other editors write the file in UTF-16LE with a byte-order mark, or in
     // the older format in the ANSI code page; both are read as the UTF-8 text
@@ -1004,7 +1008,7 @@ ParseResult Parse(const QByteArray& bytes)
         const QByteArray text = DecodeAnsi(bytes).toUtf8();
         result = Parser(text, true, false).run();
     } else {
-        result = Parser(bytes, false, true).run();
+        result = Parser(bytes, false, true, keep).run();
     }
     if (bytes.isEmpty()) result.addProblem(QStringLiteral("the file is empty"));
     return result;

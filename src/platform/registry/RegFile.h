@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,19 +65,23 @@ struct TextPiece
 {
     QByteArray owner;
     QByteArrayView bytes; // within owner
+    // What holds owner's bytes when owner does not (a mapped file's).
+    std::shared_ptr<const void> keep;
 
     TextPiece() = default;
     explicit TextPiece(QByteArray whole) : owner(std::move(whole)), bytes(owner) {}
-    TextPiece(const QByteArray& whole, qsizetype from, qsizetype size)
-        : owner(whole), bytes(QByteArrayView(owner).sliced(from, size)) {}
+    TextPiece(const QByteArray& whole, qsizetype from, qsizetype size, std::shared_ptr<const void> keeper = {})
+        : owner(whole), bytes(QByteArrayView(owner).sliced(from, size)), keep(std::move(keeper)) {}
     TextPiece(const TextPiece&) = default;
     TextPiece& operator=(const TextPiece&) = default;
     // A piece moved from is left empty, not viewing bytes it no longer holds.
-    TextPiece(TextPiece&& other) noexcept : owner(std::move(other.owner)), bytes(std::exchange(other.bytes, {})) {}
+    TextPiece(TextPiece&& other) noexcept
+        : owner(std::move(other.owner)), bytes(std::exchange(other.bytes, {})), keep(std::move(other.keep)) {}
     TextPiece& operator=(TextPiece&& other) noexcept
     {
         owner = std::move(other.owner);
         bytes = std::exchange(other.bytes, {});
+        keep = std::move(other.keep);
         return *this;
     }
     bool isEmpty() const { return bytes.isEmpty(); }
@@ -193,7 +198,9 @@ QString DecodeAnsi(QByteArrayView bytes);
 // Reads as much as is valid; see the policy in RegFile.cpp. Besides UTF-8 (with
 // or without a byte-order mark) reads UTF-16LE with a byte-order mark and the
 // older format; written back, every file is UTF-8 in the current format.
-ParseResult Parse(const QByteArray& bytes);
+// keep: what holds the bytes when `bytes` does not own them; the parts of them
+// the tree keeps hold it too.
+ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& keep = {});
 
 // A file's text as the pieces it was put together from: the signature and each
 // key's written text, sharing their bytes with the keys. A save writes them one
@@ -203,7 +210,10 @@ class FileText
 {
 public:
     FileText() = default;
-    explicit FileText(const QByteArray& whole) { append(TextPiece(whole)); }
+    explicit FileText(const QByteArray& whole, const std::shared_ptr<const void>& keep = {})
+    {
+        append(TextPiece(whole, 0, whole.size(), keep));
+    }
     void append(const TextPiece& piece);
     void append(const QByteArray& piece) { append(TextPiece(piece)); }
     const QList<TextPiece>& pieces() const { return m_pieces; }

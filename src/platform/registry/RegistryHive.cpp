@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryHive.h"
 
 #include "platform/registry/FileChangeWatch.h"
+#include "platform/registry/FileMapping.h"
 #include "platform/registry/RegistryError.h"
 #include "platform/core/HugePages.h"
 #include "platform/core/PrivateFiles.h"
@@ -107,6 +108,9 @@ bool readWhole(QFile& file, qint64 limit, QByteArray& bytes)
     }
     return file.error() == QFileDevice::NoError;
 }
+
+// A file at least this large is read through a mapping of it (FileMapping.h).
+constexpr qint64 kMapFrom = 1 << 20;
 
 // Stamp::error of a path that is there but is neither a regular file nor a folder.
 constexpr int kNotRegularFile = -1;
@@ -408,6 +412,7 @@ void RegistryHive::FollowPath()
     m_root = {};
     m_stamp = {};
     m_content.clear();
+    m_mapping.reset();
     m_recent = false;
     m_damaged = false;
     m_unreadable = false;
@@ -417,7 +422,8 @@ void RegistryHive::FollowPath()
 // An unchanged stamp is trusted once the content was found the same while the
 // stamp was already old enough (see RegistryHive.h): any change since would
 // have given the file a newer one. Until then the content is compared.
-void RegistryHive::Refresh()
+// mayMap: false once a mapping of the file changed while it was read.
+void RegistryHive::Refresh(bool mayMap)
 {
     const Stamp stamp = StampOf(m_path);
     if (m_loaded && stamp == m_stamp && !m_recent) return;
@@ -428,10 +434,14 @@ void RegistryHive::Refresh()
     }
     const Stamp previous = std::exchange(m_stamp, stamp);
     const bool hadFile = m_loaded && !m_unreadable && previous.error == 0;
+    // Content read through a mapping of this very file shows what was
+    // written to it since: comparing the two tells nothing.
+    const bool comparable = !(m_mapping && m_mapping->Device() == stamp.device && m_mapping->Inode() == stamp.inode);
 
     if (stamp.error == ENOENT) { // no settings yet, or removed by another process
         m_root = {};
         m_content.clear();
+        m_mapping.reset();
         m_recent = m_damaged = m_unreadable = false;
         m_loaded = true;
         return;
@@ -442,8 +452,8 @@ void RegistryHive::Refresh()
     const int fd = openRegularFile(m_path, O_RDONLY);
     if (fd < 0) return SetUnreadable(systemError(errno));
     const bool recent = stampTooRecent(stamp.mtimeNs, stamp.ctimeNs, now);
-    if (hadFile) ++m_compares;
-    if (hadFile && sameContent(fd, m_content, m_buffer)) {
+    if (hadFile && comparable) ++m_compares;
+    if (hadFile && comparable && sameContent(fd, m_content, m_buffer)) {
         ::close(fd);
         m_recent = recent;
         return;
@@ -454,21 +464,44 @@ void RegistryHive::Refresh()
         return SetUnreadable(file.errorString());
     }
     const bool tooLarge = file.size() > RegFile::kMaxFile;
+    // A large file whose time stamp can be trusted (so that it is not compared
+    // with itself at the next read) is mapped; what is read of it is checked
+    // to be what the file still holds once the tree is made.
+    if (mayMap && !tooLarge && !recent && file.size() >= kMapFrom) {
+        if (std::shared_ptr<FileMapping> mapping = FileMapping::Map(file.handle(), file.size())) {
+            file.close();
+            RegFile::ParseResult parsed = RegFile::Parse(mapping->Bytes(), mapping);
+            if (mapping->Changed()) {
+                m_stamp = {}; // so that it is read again, whatever its stamp
+                return Refresh(false);
+            }
+            m_recent = recent;
+            const QByteArray bytes = mapping->Bytes();
+            Load(std::move(parsed), bytes, false, std::move(mapping));
+            return;
+        }
+    }
     QByteArray bytes;
     if (!readWhole(file, tooLarge ? RegFile::kMaxFile : -1, bytes)) return SetUnreadable(file.errorString());
     m_recent = recent;
-    if (hadFile && m_content == bytes) return; // changed back in between
+    if (hadFile && comparable && m_content == bytes) return; // changed back in between
     Load(bytes, tooLarge);
 }
 
 void RegistryHive::Load(const QByteArray& bytes, bool truncated)
 {
-    RegFile::ParseResult parsed = RegFile::Parse(bytes);
+    Load(RegFile::Parse(bytes), bytes, truncated, nullptr);
+}
+
+void RegistryHive::Load(RegFile::ParseResult parsed, const QByteArray& bytes, bool truncated,
+                        std::shared_ptr<FileMapping> mapping)
+{
     if (truncated)
         parsed.addProblem(QStringLiteral("the file is larger than %1 MB; the rest is ignored")
                               .arg(RegFile::kMaxFile >> 20));
     m_root = std::move(parsed.root);
-    m_content = RegFile::FileText(bytes);
+    m_content = RegFile::FileText(bytes, mapping);
+    m_mapping = std::move(mapping);
     m_unreadable = false;
     m_loaded = true;
     m_damaged = parsed.problemCount > 0;
@@ -487,6 +520,7 @@ void RegistryHive::SetUnreadable(const QString& why)
 {
     m_root = {};
     m_content.clear();
+    m_mapping.reset();
     m_recent = m_damaged = false;
     m_loaded = true;
     if (m_unreadable) return;
@@ -573,20 +607,48 @@ void RegistryHive::Save()
     // the disk works while the rest is written and the sync before the rename
     // only waits for the tail: a large file is saved about as fast as it is
     // copied, and still reaches the disk before it replaces the old one.
-    const auto writeAll = [&file, &text] {
+    //
+    // The large keys' text that is a part of a mapped file is copied from that
+    // file by the kernel, as cp copies, without being read into this process
+    // again.
+    const FileMapping* const mapping = m_mapping.get();
+    bool fromMapping = false;
+    const auto writeAll = [&] {
         constexpr qsizetype kBlock = 1 << 20;
         constexpr qint64 kWriteBehind = 4 << 20;
         qint64 written = 0, started = 0;
+        const auto wrote = [&](qint64 n) {
+            written += n;
+            if (written - started < kWriteBehind) return true;
+            if (!file.flush()) return false;
+            ::sync_file_range(file.handle(), started, written - started, SYNC_FILE_RANGE_WRITE);
+            started = written;
+            return true;
+        };
         for (const RegFile::TextPiece& piece : text.pieces()) {
-            for (qsizetype at = 0; at < piece.bytes.size(); at += kBlock) {
+            qsizetype at = 0;
+            off_t from = mapping ? mapping->OffsetOf(piece.bytes) : -1;
+            fromMapping = fromMapping || from >= 0;
+            // A small piece costs less written from memory than copied apart.
+            if (from >= 0 && piece.bytes.size() >= kBlock) {
+                if (!file.flush()) return false;
+                // At the file's own position, which the file is then moved on to.
+                off_t to = file.pos();
+                while (at < piece.bytes.size()) {
+                    const ssize_t n = ::copy_file_range(mapping->Handle(), &from, file.handle(), &to,
+                                                        size_t(std::min<qint64>(kWriteBehind, piece.bytes.size() - at)), 0);
+                    if (n < 0 && errno == EINTR) continue;
+                    // Not offered between these files (or the file was cut
+                    // short): the rest goes from the mapping.
+                    if (n <= 0) break;
+                    at += n;
+                    if (!file.seek(to) || !wrote(n)) return false;
+                }
+            }
+            for (; at < piece.bytes.size(); at += kBlock) {
                 const qsizetype n = std::min(kBlock, piece.bytes.size() - at);
                 if (file.write(piece.bytes.data() + at, n) != n) return false;
-                written += n;
-                if (written - started >= kWriteBehind) {
-                    if (!file.flush()) return false;
-                    ::sync_file_range(file.handle(), started, written - started, SYNC_FILE_RANGE_WRITE);
-                    started = written;
-                }
+                if (!wrote(n)) return false;
             }
         }
         return true;
@@ -595,9 +657,17 @@ void RegistryHive::Save()
     // met only while flushing (a full disk, a file-size limit), and would put a
     // cut-off file in place of the settings. commit() syncs the new file to the
     // disk before it replaces the old one.
+    // A copy from a mapped file that changed meanwhile may hold a part of the
+    // change, and it is not known which.
+    QString why;
     if (!file.open(QIODevice::WriteOnly) || (created && !PrivateFiles::SetMode(file.handle(), PrivateFiles::FileMode))
-        || !writeAll() || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
-        const QString why = file.errorString();
+        || !writeAll() || !file.flush() || file.error() != QFileDevice::NoError)
+        why = file.errorString();
+    else if (fromMapping && mapping->Changed())
+        why = QStringLiteral("it was changed by another program while it was saved");
+    else if (!file.commit())
+        why = file.errorString();
+    if (!why.isEmpty()) {
         file.cancelWriting();
         Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot save the settings file \"%1\": %2.").arg(m_path, why));
     }
@@ -613,5 +683,14 @@ void RegistryHive::Save()
 // no file, or it cannot be read), and the tree was read from just those.
 void RegistryHive::Restore()
 {
+    // The mapped file changed under it: the tree is read anew at the next use.
+    if (m_mapping && m_mapping->Changed()) {
+        m_root = {};
+        m_content.clear();
+        m_mapping.reset();
+        m_stamp = {};
+        m_loaded = false;
+        return;
+    }
     m_root = m_content.isEmpty() ? RegFile::RegNode() : RegFile::Parse(m_content.joined()).root;
 }

@@ -18,6 +18,11 @@
 //   writes the keys' text piece by piece, the unchanged keys' as the file had
 //   it. When the save fails, the tree is read back from the bytes of the file
 //   as it still is, so a failed save changes nothing.
+// - A large file is read through a mapping of it (FileMapping.h), which the
+//   tree and the content then keep: a change made to that very file (the same
+//   inode) shows in the mapping too, so it is never compared with the file but
+//   read anew, and a save that copied from a mapping whose file changed
+//   meanwhile fails as any other failed save does.
 // - A write batch (TRegistryBatch) holds that lock from its start to its end:
 //   the file is re-read once at the start, the writes in between change only
 //   the tree, and the file is saved once at the end. A batch belongs to the
@@ -37,6 +42,7 @@
 
 #include <QByteArray>
 class FileChangeWatch;
+class FileMapping;
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -76,6 +82,8 @@ public:
     quint64 SaveCount() const { return m_saves; }
     // Times the file's whole content was compared with what it last held.
     quint64 CompareCount() const { return m_compares; }
+    // Whether the tree was last read through a mapping of the file.
+    bool ReadThroughMapping() const { return m_mapping != nullptr; }
 
     // A problem found under the lock, told once the lock is released.
     struct Report
@@ -100,9 +108,11 @@ private:
     static qint64 NowNs();
 
     void FollowPath();
-    void Refresh();
+    void Refresh(bool mayMap = true);
     void WriteLocked(const std::function<bool(RegFile::RegNode& root)>& writer);
     void Load(const QByteArray& bytes, bool truncated);
+    void Load(RegFile::ParseResult parsed, const QByteArray& bytes, bool truncated,
+              std::shared_ptr<FileMapping> mapping);
     void SetUnreadable(const QString& why);
     void KeepDamagedCopy();
     std::unique_ptr<FileLock> LockFile();
@@ -119,6 +129,7 @@ private:
     RegFile::RegNode m_root;
     Stamp m_stamp;
     RegFile::FileText m_content; // the file's bytes as last read or written
+    std::shared_ptr<FileMapping> m_mapping; // of the file last read, when it was mapped
     QByteArray m_buffer;         // for comparing the file with m_content
     bool m_recent = false;      // its time stamp is too recent to trust alone
     bool m_damaged = false;     // m_content is damaged and has no copy yet
