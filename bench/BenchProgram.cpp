@@ -216,18 +216,18 @@ double timeProgram(const QString& binary, const QProcessEnvironment& added,
 
 } // namespace
 
-bool X11Session::Shown(qint64 pid, const QByteArray& title) const
+unsigned long X11Session::Find(qint64 pid, const QByteArray& title) const
 {
     std::vector<unsigned long> clients;
-    if (!m_x || !property32(m_x, DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW, clients)) return false;
+    if (!m_x || !property32(m_x, DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW, clients)) return 0;
     for (const unsigned long w : clients) {
         std::vector<unsigned long> pids;
         if (!property32(m_x, w, "_NET_WM_PID", XA_CARDINAL, pids) || pids.empty() || qint64(pids[0]) != pid) continue;
         if (!utf8Property(m_x, w, "_NET_WM_NAME").startsWith(title)) continue;
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable) return true;
+        if (XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable) return w;
     }
-    return false;
+    return 0;
 }
 
 double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
@@ -240,6 +240,69 @@ double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& a
                              const QByteArray& title)
 {
     return timeProgram(binary, added, [&](qint64 pid, const QByteArray&) { return session.Shown(pid, title); });
+}
+
+ProgramOnDisplay::ProgramOnDisplay(const X11Session& session, const QString& binary, const QProcessEnvironment& added)
+    : m_session(session), m_program(new QProcess)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(added);
+    m_program->setProcessEnvironment(environment);
+    m_program->setStandardOutputFile(QProcess::nullDevice());
+    m_program->setReadChannel(QProcess::StandardError);
+    m_program->start(binary, {});
+    m_program->waitForStarted(60000);
+}
+
+ProgramOnDisplay::~ProgramOnDisplay()
+{
+    // The exit command runs, as at the end of the desktop session.
+    m_program->terminate();
+    if (!m_program->waitForFinished(60000)) {
+        m_program->kill();
+        m_program->waitForFinished(5000);
+    }
+    drain();
+    for (const QByteArray& line : m_said.split('\n'))
+        if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
+    delete m_program;
+}
+
+void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }
+
+unsigned long ProgramOnDisplay::WaitShown(const QByteArray& title, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_program->state() == QProcess::Running && clock.elapsed() < milliseconds) {
+        if (const unsigned long w = m_session.Find(m_program->processId(), title)) return w;
+        m_program->waitForReadyRead(5);
+        drain();
+    }
+    return 0;
+}
+
+bool ProgramOnDisplay::Xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+double ProgramOnDisplay::TimeUntil(const std::function<void()>& act, const std::function<bool()>& done,
+                                   int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    while (m_program->state() == QProcess::Running && clock.elapsed() < milliseconds) {
+        if (done()) return clock.nsecsElapsed() / 1e9;
+        m_program->waitForReadyRead(1);
+        drain();
+    }
+    return -1;
 }
 
 } // namespace benchprogram

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QProcess;
 class QProcessEnvironment;
 struct _XDisplay; // Xlib's display; its header clashes with Qt's
@@ -57,7 +59,9 @@ public:
     QString Display() const { return m_display; }
     // Whether a window of process `pid` whose title starts with `title` is
     // shown: one of the window manager's client windows, mapped and viewable.
-    bool Shown(qint64 pid, const QByteArray& title) const;
+    bool Shown(qint64 pid, const QByteArray& title) const { return Find(pid, title) != 0; }
+    // That window's X id, or 0 while none is shown.
+    unsigned long Find(qint64 pid, const QByteArray& title) const;
 
 private:
     bool m_ok = false;
@@ -78,5 +82,35 @@ double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added,
 // `title` is shown on the session's display.
 double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& added, const X11Session& session,
                              const QByteArray& title);
+
+// The program itself (`binary`) started on the session's display as a user
+// starts it, with this process's environment and `added`, and then driven as
+// a user drives it: keys and clicks sent to its windows from outside
+// (xdotool). It is ended as the desktop session ends it (SIGTERM) with the
+// object; what it said on stderr then goes on to ours.
+class ProgramOnDisplay
+{
+public:
+    ProgramOnDisplay(const X11Session& session, const QString& binary, const QProcessEnvironment& added);
+    ~ProgramOnDisplay();
+    ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+    ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
+    // Waits until a window of the program whose title starts with `title` is
+    // shown; its X id, or 0 when none came in time or the program ended.
+    unsigned long WaitShown(const QByteArray& title, int milliseconds = 60000);
+    // Runs xdotool with `arguments` on the session's display; whether it succeeded.
+    static bool Xdotool(const QStringList& arguments);
+    // Seconds from just before `act` (the user's key or click) until `done`
+    // holds, asked every millisecond; -1 when the program ended first or it
+    // took longer than `milliseconds`.
+    double TimeUntil(const std::function<void()>& act, const std::function<bool()>& done,
+                     int milliseconds = 300000);
+
+private:
+    void drain(); // keeps its stderr pipe from filling up
+    const X11Session& m_session;
+    QProcess* m_program = nullptr;
+    QByteArray m_said;
+};
 
 } // namespace benchprogram

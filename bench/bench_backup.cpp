@@ -8,11 +8,15 @@
 //  - BM_FirstBackupInFreshProcess: this program started anew for every run,
 //    its one backup timed (no compaction before it, nothing of an earlier run
 //    in its heap), beside "gzip -6".
-//  - BM_BackupWindowInFreshProgram: what the user waits for. This program
-//    started anew for every run, and in it the whole program started as a
-//    user starts it (untimed); then the Backup window opened, the folder
-//    typed, and OK pressed until the window has said so and closed. Beside
-//    "gzip -6" writing the same file to a file, taking turns.
+//  - BM_BackupWindowInFreshProgram: what the user waits for. The program
+//    itself (the morvanta binary) started anew for every run on an X display
+//    of the benchmark's own (Xvfb with openbox), as a user starts it; the
+//    Backup window opened from the File menu and the folder typed into it,
+//    all by keys and clicks sent from outside (xdotool), untimed; then Enter
+//    pressed in it and timed until the program shows its message that the
+//    operation completed (its message layer writes the box's text down as it
+//    opens the box, with MORVANTA_TEST_MESSAGE_LOG set). Beside "gzip -6"
+//    writing the same file to a file, taking turns.
 // The tools are processes of their own every time. The table at the end
 // gives each side's first run and median and the ratio of the medians.
 // MORVANTA_BENCH_BACKUP_FOLDER names a folder that keeps the calendar (and
@@ -23,7 +27,6 @@
 #include "platform/database/Database.h"
 #include "store/Databases.h"
 #include "store/schema/CalendarSchema.h"
-#include "transfer/BackupForm.h"
 #include "transfer/ImportText.h"
 
 #include <QApplication>
@@ -31,11 +34,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +50,6 @@ namespace {
 
 // Set in the environment of a fresh process: the folder that holds home/calendar.mrv.
 constexpr const char* FreshRunVariable = "MORVANTA_BENCH_BACKUP_FRESH_RUN";
-// The same for a fresh process that starts the whole program and backs up through its window.
-constexpr const char* FreshWindowVariable = "MORVANTA_BENCH_BACKUP_FRESH_WINDOW";
 
 std::unique_ptr<QTemporaryDir> workDir;
 QString folder; // the parent's temporary folder, or the one a fresh process is given
@@ -281,52 +282,84 @@ BENCHMARK(BM_FirstBackupInFreshProcess)->UseManualTime()->Unit(benchmark::kMilli
 
 const std::string Window = "Backup window, fresh program", GzipWindow = "gzip -6 to a file (beside the window)";
 
+// The program started on the session's display, its Backup window opened
+// from the File menu and the backup folder typed, untimed; then Enter pressed
+// in the window, timed until the program shows that the operation completed.
+// Seconds, or -1.
+double backupThroughWindow(const benchprogram::X11Session& session)
+{
+    const QString messages = folder + "/messages.log";
+    QFile::remove(messages);
+    QProcessEnvironment added;
+    added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), messages);
+    const QDir backups(folder + "/backups");
+    for (const QString& name : backups.entryList(QDir::Files)) QFile::remove(backups.filePath(name));
+    const auto said = [&] {
+        QFile log(messages);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    double seconds = -1;
+    {
+        benchprogram::ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+        const unsigned long main = program.WaitShown("Morvanta");
+        if (!main) {
+            std::fprintf(stderr, "the main window was not shown\n");
+            return -1;
+        }
+        using benchprogram::ProgramOnDisplay;
+        const QString window = QString::number(main);
+        // File is the menu bar's first menu, at the window's top left;
+        // Backup is its second command, after Find.
+        unsigned long dialog = 0;
+        for (int tries = 0; tries < 5 && !dialog; ++tries) {
+            ProgramOnDisplay::Xdotool({"windowactivate", "--sync", window});
+            ProgramOnDisplay::Xdotool({"mousemove", "--window", window, "16", "10", "click", "1"});
+            QThread::msleep(200);
+            ProgramOnDisplay::Xdotool({"key", "Down", "Down", "Return"});
+            dialog = program.WaitShown("Backup", 5000);
+            if (!dialog) ProgramOnDisplay::Xdotool({"key", "Escape"});
+        }
+        if (!dialog) {
+            std::fprintf(stderr, "the Backup window was not shown\n");
+            return -1;
+        }
+        // The folder box has the focus.
+        ProgramOnDisplay::Xdotool({"windowactivate", "--sync", QString::number(dialog)});
+        ProgramOnDisplay::Xdotool({"key", "ctrl+a"});
+        ProgramOnDisplay::Xdotool({"type", "--delay", "1", backups.path()});
+        QThread::msleep(100);
+        const qsizetype before = said().count('\n');
+        seconds = program.TimeUntil([] { ProgramOnDisplay::Xdotool({"key", "Return"}); },
+                                    [&] {
+                                        const QByteArray lines = said();
+                                        return lines.count('\n') > before &&
+                                               lines.mid(lines.lastIndexOf('\n', -2) + 1).contains("completed");
+                                    });
+        // The box is answered and the window closes before the program ends.
+        QThread::msleep(300);
+    }
+    const QStringList written = backups.entryList(QDir::Files);
+    const bool ok = written.size() == 1 && QFileInfo(backups.filePath(written.value(0))).size() > 0;
+    for (const QString& name : written) QFile::remove(backups.filePath(name));
+    if (seconds < 0 || !ok) {
+        std::fprintf(stderr, "the backup through the window: completed %d, one file written %d\n", seconds >= 0, ok);
+        return -1;
+    }
+    return seconds;
+}
+
 void BM_BackupWindowInFreshProgram(benchmark::State& state)
 {
     database();
-    benchsupport::RunInTurns(state, {{Window,
-                                      [] {
-                                          const auto run = benchsupport::RunFreshProcess(FreshWindowVariable, folder);
-                                          return run.ok ? run.seconds : -1.0;
-                                      }},
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        state.SkipWithError("no X display (Xvfb and openbox)");
+        return;
+    }
+    benchsupport::RunInTurns(state, {{Window, [&session] { return backupThroughWindow(session); }},
                                      {GzipWindow, gzipToFileOnce}});
 }
 BENCHMARK(BM_BackupWindowInFreshProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-
-// A fresh process: the whole program started (untimed), then its Backup
-// window opened as the Backup command opens it and the folder typed; OK
-// pressed and timed until the window has said so and closed.
-int freshWindowMain()
-{
-    folder = qEnvironmentVariable(FreshWindowVariable);
-    benchprogram::UseFolders(folder);
-    ScopedClock clock(TDateTime::FromDate(2024, 3, 5));
-    if (!benchprogram::Start()) return 1;
-    auto* dialog = new TBackupFrm();
-    dialog->show();
-    dialog->pathEdit->setText(folder + "/backups");
-    benchprogram::SettleEvents();
-    const qsizetype shownBefore = benchprogram::Messages().Shown().size();
-    const QString written = folder + "/backups/calendar2024-03-05.mrv.copy";
-
-    const double cpu = benchsupport::ProcessCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
-    dialog->okButton->click();
-    benchprogram::SettleEvents();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double cpuSeconds = benchsupport::ProcessCpuSeconds() - cpu;
-
-    const bool done = benchprogram::Messages().Shown().size() > shownBefore &&
-                      benchprogram::LastMessageSaysCompleted() && !dialog->isVisible() &&
-                      QFileInfo(written).size() > 0;
-    QFile::remove(written);
-    delete dialog;
-    benchprogram::Stop();
-    if (!done) return 1;
-    benchsupport::PrintFreshRun(seconds, cpuSeconds);
-    return 0;
-}
 
 // A fresh process: the program's start (the application object, the module
 // opening the calendar), then one timed backup.
@@ -349,11 +382,11 @@ int freshProcessMain()
 
 int main(int argc, char** argv)
 {
-    // On a virtual X display when there is one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv); // the module's message boxes need one
-    if (!qEnvironmentVariableIsEmpty(FreshWindowVariable)) return freshWindowMain();
+    // The program itself runs on an X display of the benchmark's own; this
+    // process (the first run that seeds the program folder, the module's
+    // message boxes) stays off screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
