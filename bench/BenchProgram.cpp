@@ -230,6 +230,21 @@ bool X11Session::Shown(qint64 pid, const QByteArray& title) const
     return false;
 }
 
+int X11Session::ShownCount(qint64 pid) const
+{
+    std::vector<unsigned long> clients;
+    if (!m_x || !property32(m_x, DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW, clients)) return 0;
+    int shown = 0;
+    for (const unsigned long w : clients) {
+        std::vector<unsigned long> pids;
+        XWindowAttributes attributes;
+        if (property32(m_x, w, "_NET_WM_PID", XA_CARDINAL, pids) && !pids.empty() && qint64(pids[0]) == pid &&
+            XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable)
+            ++shown;
+    }
+    return shown;
+}
+
 double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
 {
     return timeProgram(
@@ -242,4 +257,48 @@ double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& a
     return timeProgram(binary, added, [&](qint64 pid, const QByteArray&) { return session.Shown(pid, title); });
 }
 
+RunningProgram::RunningProgram(const QString& binary, const QProcessEnvironment& added)
+    : m_program(std::make_unique<QProcess>())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(added);
+    m_program->setProcessEnvironment(environment);
+    m_program->setStandardOutputFile(QProcess::nullDevice());
+    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program->start(binary, {});
+    m_program->waitForStarted(60000);
+}
+
+RunningProgram::~RunningProgram()
+{
+    m_program->terminate();
+    if (!m_program->waitForFinished(60000)) {
+        m_program->kill();
+        m_program->waitForFinished(5000);
+    }
+}
+
+qint64 RunningProgram::Pid() const { return m_program->state() == QProcess::Running ? m_program->processId() : 0; }
+
+double RunningProgram::WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_program->state() == QProcess::Running && clock.elapsed() < timeoutMs) {
+        if (done()) return clock.nsecsElapsed() / 1e9;
+        m_program->waitForFinished(1);
+    }
+    return -1;
+}
+
+bool Xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 } // namespace benchprogram
+

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QProcess;
 class QProcessEnvironment;
 struct _XDisplay; // Xlib's display; its header clashes with Qt's
@@ -58,6 +61,8 @@ public:
     // Whether a window of process `pid` whose title starts with `title` is
     // shown: one of the window manager's client windows, mapped and viewable.
     bool Shown(qint64 pid, const QByteArray& title) const;
+    // How many windows of process `pid` are shown so, whatever their titles.
+    int ShownCount(qint64 pid) const;
 
 private:
     bool m_ok = false;
@@ -78,5 +83,30 @@ double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added,
 // `title` is shown on the session's display.
 double TimeProgramUntilShown(const QString& binary, const QProcessEnvironment& added, const X11Session& session,
                              const QByteArray& title);
+
+// The program itself started as a user starts it and left running, for a
+// benchmark that leads its windows from outside as a user does (xdotool on
+// the session's display) and times one step. Ended as the desktop session
+// ends it (SIGTERM) with the object; what it said on stderr goes on to ours.
+class RunningProgram
+{
+public:
+    RunningProgram(const QString& binary, const QProcessEnvironment& added);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    qint64 Pid() const; // 0 when it did not start
+    // Waits until `done` holds, asked every millisecond while what the
+    // program says is read. Seconds waited, or -1 when it ended first or
+    // `timeoutMs` passed.
+    double WaitUntil(const std::function<bool()>& done, int timeoutMs);
+
+private:
+    std::unique_ptr<QProcess> m_program;
+};
+
+// Runs xdotool with `arguments` on the display in DISPLAY, as a user's keys;
+// true when it did what it was told.
+bool Xdotool(const QStringList& arguments);
 
 } // namespace benchprogram
