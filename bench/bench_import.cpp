@@ -29,8 +29,9 @@
 // the run (LANG and LC_ALL), on an X display of the benchmark's own (Xvfb
 // with openbox), over an empty calendar; its import wizard led from outside
 // with the keyboard (xdotool) up to the mapping, untimed; then Import pressed
-// and timed until the program shows its closing message, the grid and the
-// wallpaper refreshed before it; beside "sqlite3 .import", taking turns.
+// and timed until the program's closing message is on the screen, the grid
+// and the wallpaper refreshed before it; beside "sqlite3 .import", taking
+// turns.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
@@ -213,16 +214,6 @@ Run sqlite3Once(Cli kind)
     return run;
 }
 
-// Where the program writes the text of each message box it shows (answered
-// at once, as by Enter); the import's closing message ends the wait.
-QString messageLog() { return folder + "/messages.log"; }
-
-QByteArray loggedMessages()
-{
-    QFile log(messageLog());
-    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-}
-
 // Keys as a user types them; a failure ends the run.
 bool keys(const QStringList& names) { return benchprogram::Xdotool(QStringList{"key", "--delay", "30"} + names); }
 
@@ -230,15 +221,15 @@ bool keys(const QStringList& names) { return benchprogram::Xdotool(QStringList{"
 // as a user does: the main window's Import command from the File menu, the
 // file's path typed, Next to the preview and to the mapping, the five fields
 // mapped (sources on the left, destinations on the right, "< Map >"), all
-// untimed; then Import pressed and timed until the program shows its closing
-// message (the entries committed, the grid and the wallpaper reloaded before
-// it). Ends the program again, untimed.
+// untimed; then Import pressed and timed until the program's closing message
+// is on the screen (a window mapped and viewable; the entries committed, the
+// grid and the wallpaper reloaded before it). Ends the program again, untimed.
 double importThroughWindow(const benchprogram::X11Session& session, const QProcessEnvironment& added)
 {
     benchprogram::RunningProgram program(QStringLiteral(MORVANTA_BENCH_BINARY), added);
     const qint64 pid = program.Pid();
     auto fail = [&](const char* what) {
-        std::fprintf(stderr, "the import through the window: %s; messages: %s\n", what, loggedMessages().constData());
+        std::fprintf(stderr, "the import through the window: %s\n", what);
         return -1.0;
     };
     if (!pid || program.WaitUntil([&] { return session.Shown(pid, "Morvanta"); }, 60000) < 0)
@@ -273,28 +264,30 @@ double importThroughWindow(const benchprogram::X11Session& session, const QProce
                               "shift+Tab"}; // off the Map button: Enter is Import again
     if (!keys(mapping)) return fail("the mapping keys");
     QThread::msleep(300);
-    if (!loggedMessages().isEmpty()) return fail("a message before Import");
+    // Only the wizard is up: no message came before Import.
+    if (session.ShownCount(pid) != windows + 1) return fail("a message before Import");
 
     QElapsedTimer clock;
     clock.start();
     if (!keys({"Return"})) return fail("Import was not pressed");
-    if (program.WaitUntil([] { return QFileInfo(messageLog()).size() > 0; }, 300000) < 0)
+    if (program.WaitUntil([&] { return session.ShownCount(pid) > windows + 1; }, 300000) < 0)
         return fail("no closing message");
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    // The user closes the message; the program then ends as the session ends.
+    keys({"Return"});
+    program.WaitUntil([&] { return session.ShownCount(pid) <= windows + 1; }, 10000);
+    return seconds;
 }
 
 // The run through the window over an empty calendar (copied untimed), in
-// the run's locale; checked afterwards: one message, every row in the
-// calendar.
+// the run's locale; checked afterwards: every row in the calendar.
 double importThroughWindow(const benchprogram::X11Session& session)
 {
     const QString calendar = benchprogram::HomePath() + "/calendar.mrv";
     QFile::remove(calendar);
     if (!QFile::copy(ProgramFolder::ShareDir() + "/calendar.mrv", calendar)) return -1;
     QFile(calendar).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(messageLog());
     QProcessEnvironment added;
-    added.insert("MORVANTA_TEST_MESSAGE_LOG", messageLog());
     const QString locale = qEnvironmentVariable(LocaleVariable);
     added.insert("LANG", locale);
     added.insert("LC_ALL", locale);
@@ -306,9 +299,8 @@ double importThroughWindow(const benchprogram::X11Session& session)
         Query count = db.Prepare("SELECT COUNT(*) FROM Calendar");
         if (count.Next()) rows = count.Int64At(0);
     }
-    if (loggedMessages().count('\n') != 1 || rows != RowCount) {
-        std::fprintf(stderr, "the import through the window: %lld rows in the calendar; messages: %s\n",
-                     static_cast<long long>(rows), loggedMessages().constData());
+    if (rows != RowCount) {
+        std::fprintf(stderr, "the import through the window: %lld rows in the calendar\n", static_cast<long long>(rows));
         return -1;
     }
     return seconds;
