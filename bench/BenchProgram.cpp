@@ -230,6 +230,21 @@ unsigned long X11Session::Find(qint64 pid, const QByteArray& title) const
     return 0;
 }
 
+int X11Session::ShownCount(qint64 pid) const
+{
+    std::vector<unsigned long> clients;
+    if (!m_x || !property32(m_x, DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW, clients)) return 0;
+    int shown = 0;
+    for (const unsigned long w : clients) {
+        std::vector<unsigned long> pids;
+        XWindowAttributes attributes;
+        if (property32(m_x, w, "_NET_WM_PID", XA_CARDINAL, pids) && !pids.empty() && qint64(pids[0]) == pid &&
+            XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable)
+            ++shown;
+    }
+    return shown;
+}
+
 double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)
 {
     return timeProgram(
@@ -267,6 +282,11 @@ ProgramOnDisplay::~ProgramOnDisplay()
     for (const QByteArray& line : m_said.split('\n'))
         if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
     delete m_program;
+}
+
+qint64 ProgramOnDisplay::Pid() const
+{
+    return m_program->state() == QProcess::Running ? m_program->processId() : 0;
 }
 
 void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }

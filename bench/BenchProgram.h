@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QProcess;
 class QProcessEnvironment;
@@ -62,6 +63,8 @@ public:
     bool Shown(qint64 pid, const QByteArray& title) const { return Find(pid, title) != 0; }
     // That window's X id, or 0 while none is shown.
     unsigned long Find(qint64 pid, const QByteArray& title) const;
+    // How many windows of process `pid` are shown so, whatever their titles.
+    int ShownCount(qint64 pid) const;
 
 private:
     bool m_ok = false;
@@ -105,6 +108,12 @@ public:
     // took longer than `milliseconds`.
     double TimeUntil(const std::function<void()>& act, const std::function<bool()>& done,
                      int milliseconds = 300000);
+    // The same wait with nothing done first.
+    double WaitUntil(const std::function<bool()>& done, int milliseconds)
+    {
+        return TimeUntil([] {}, done, milliseconds);
+    }
+    qint64 Pid() const; // 0 when it is not running
 
 private:
     void drain(); // keeps its stderr pipe from filling up

@@ -25,12 +25,13 @@
 // ends with each locale's medians side by side.
 //
 // BM_ImportWizardAgainstSqlite3 is what the user waits for: the program
-// started (main window, desktop calendar) over an empty calendar, the wizard
-// led through its steps to the mapping, then Import pressed until the wizard
-// has shown its result and the main window's grid and the wallpaper are
-// refreshed; beside "sqlite3 .import", taking turns. Run it on a virtual X
-// display (xvfb-run -a) for the wallpaper to go to a root window as on a
-// desktop; else Qt's offscreen platform is used.
+// itself (the morvanta binary) started as a user starts it, in the locale of
+// the run (LANG and LC_ALL), on an X display of the benchmark's own (Xvfb
+// with openbox), over an empty calendar; its import wizard led from outside
+// with the keyboard (xdotool) up to the mapping, untimed; then Import pressed
+// and timed until the program's closing message is on the screen, the grid
+// and the wallpaper refreshed before it; beside "sqlite3 .import", taking
+// turns.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
@@ -38,21 +39,16 @@
 #include "platform/database/Database.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ExportText.h"
-#include "transfer/ImportForm.h"
 #include "transfer/ImportText.h"
-#include "mainwindow/MainForm.h"
-#include "mainwindow/RecordsGrid.h"
-#include "store/ExportImportDatabases.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QProcess>
-#include <QPushButton>
-#include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +63,8 @@ using namespace benchsupport;
 namespace {
 
 constexpr int RowCount = 100'000;
+// Ample for the wizard's preview to read the whole file before Next is pressed.
+constexpr int PreviewReadMs = 4000;
 // Set in the environment of a fresh process: the folder that holds the CSV.
 constexpr const char* FreshRunVariable = "MORVANTA_BENCH_IMPORT_FRESH_RUN";
 
@@ -215,70 +213,96 @@ Run sqlite3Once(Cli kind)
     return run;
 }
 
-// The day the program starts on: the grid lists that day's imported entries.
-const TDateTime WizardToday = TDateTime::FromDateTime(2024, 6, 6, 9, 0);
+// Keys as a user types them; a failure ends the run.
+bool keys(const QStringList& names) { return benchprogram::ProgramOnDisplay::Xdotool(QStringList{"key", "--delay", "30"} + names); }
 
-// Selects the source field of `caption` and the destination, and maps them.
-bool mapField(TImportFrm& wizard, const QString& caption, int destination)
+// The program itself, its import wizard led from outside with the keyboard
+// as a user does: the main window's Import command from the File menu, the
+// file's path typed, Next to the preview and to the mapping, the five fields
+// mapped (sources on the left, destinations on the right, "< Map >"), all
+// untimed; then Import pressed and timed until the program's closing message
+// is on the screen (a window mapped and viewable; the entries committed, the
+// grid and the wallpaper reloaded before it). Ends the program again, untimed.
+double importThroughWindow(const benchprogram::X11Session& session, const QProcessEnvironment& added)
 {
-    for (int i = 0; i < wizard.sourceFieldsList->count(); ++i) {
-        if (wizard.sourceFieldsList->item(i)->data(Qt::UserRole).toString() != caption) continue;
-        wizard.sourceFieldsList->setCurrentRow(i);
-        wizard.destinationFieldsList->setCurrentRow(destination);
-        wizard.mapButton->click();
-        return true;
-    }
-    return false;
+    benchprogram::ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+    const qint64 pid = program.Pid();
+    auto fail = [&](const char* what) {
+        std::fprintf(stderr, "the import through the window: %s\n", what);
+        return -1.0;
+    };
+    if (!pid || program.WaitUntil([&] { return session.Shown(pid, "Morvanta"); }, 60000) < 0)
+        return fail("the main window was not shown");
+    // File menu, Import (after Find, Backup and Restore): one more window
+    // (beside the desktop calendar's, once it has come up too).
+    QThread::msleep(1000);
+    const int windows = session.ShownCount(pid);
+    // The user brings the main window to the front first (the desktop
+    // calendar may have taken the focus as it came up).
+    if (!benchprogram::ProgramOnDisplay::Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Morvanta$",
+                                "windowactivate", "--sync"}) ||
+        !keys({"alt+f", "Down", "Down", "Down", "Return"}) ||
+        program.WaitUntil([&] { return session.ShownCount(pid) > windows; }, 60000) < 0)
+        return fail("no wizard");
+    // Step 1: the format (text files) has the focus, the file's box is next.
+    if (!keys({"Tab"}) || !benchprogram::ProgramOnDisplay::Xdotool({"type", "--delay", "5", csvPath()}) || !keys({"Return"}))
+        return fail("the path was not typed");
+    // Step 2 reads the whole file for its preview; Next answers once it is read.
+    QThread::msleep(PreviewReadMs);
+    if (!keys({"Return"})) return fail("Next to the mapping");
+    QThread::msleep(300);
+    // Step 3: the sources list has the focus, its first field and the first
+    // destination chosen. Title, BeginDate, EndDate, Completion go to Title,
+    // Start, End, Completion; of Repeat and Description the second to
+    // Description.
+    const QStringList mapping{"Tab",       "Tab",       "space", // Title = Title
+                              "shift+Tab", "Down",      "Tab",   "space", // Start = BeginDate
+                              "shift+Tab", "Down",      "Tab",   "space", // End = EndDate
+                              "shift+Tab", "Down",      "Tab",   "space", // Completion = Completion
+                              "shift+Tab", "shift+Tab", "Down",  "Tab",   "Down", "Tab", "space", // Description
+                              "shift+Tab"}; // off the Map button: Enter is Import again
+    if (!keys(mapping)) return fail("the mapping keys");
+    QThread::msleep(300);
+    // Only the wizard is up: no message came before Import.
+    if (session.ShownCount(pid) != windows + 1) return fail("a message before Import");
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!keys({"Return"})) return fail("Import was not pressed");
+    if (program.WaitUntil([&] { return session.ShownCount(pid) > windows + 1; }, 300000) < 0)
+        return fail("no closing message");
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    // The user closes the message; the program then ends as the session ends.
+    keys({"Return"});
+    program.WaitUntil([&] { return session.ShownCount(pid) <= windows + 1; }, 10000);
+    return seconds;
 }
 
-// The wizard over a program started on an empty calendar: its steps up to
-// the mapping untimed, then Import pressed and timed until the result is
-// shown and the main window and the wallpaper are refreshed.
-Run importThroughWizard()
+// The run through the window over an empty calendar (copied untimed), in
+// the run's locale; checked afterwards: every row in the calendar.
+double importThroughWindow(const benchprogram::X11Session& session)
 {
     const QString calendar = benchprogram::HomePath() + "/calendar.mrv";
-    benchprogram::Stop();
     QFile::remove(calendar);
-    if (!QFile::copy(ProgramFolder::ShareDir() + "/calendar.mrv", calendar)) return {};
+    if (!QFile::copy(ProgramFolder::ShareDir() + "/calendar.mrv", calendar)) return -1;
     QFile(calendar).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (!benchprogram::Start() || !MainFrm) return {};
-
-    // As the main window's Import command opens it.
-    CreateDatabasesEx();
-    auto* wizard = new TImportFrm(MainFrm);
-    ImportFrm = wizard;
-    wizard->show();
-    wizard->fileEdit->setText(csvPath());
-    wizard->forwardButton->click(); // the preview
-    wizard->forwardButton->click(); // the mapping
-    const bool mapped = wizard->Step() == 3 && mapField(*wizard, "Title", 0) && mapField(*wizard, "BeginDate", 1) &&
-                        mapField(*wizard, "EndDate", 2) && mapField(*wizard, "Completion", 3) &&
-                        mapField(*wizard, "Description", 4);
-    benchprogram::SettleEvents();
-    const qsizetype shownBefore = benchprogram::Messages().Shown().size();
-
-    const double cpu = ProcessCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
-    if (mapped) wizard->forwardButton->click();
-    benchprogram::SettleEvents();
-    Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
-
-    const bool done = mapped && benchprogram::Messages().Shown().size() > shownBefore &&
-                      benchprogram::LastMessageSaysCompleted() && wizard->Results().size() == RowCount &&
-                      MainFrm->recordsGrid->ShownRecords().size() > 0;
-    if (!done) {
-        const auto& shown = benchprogram::Messages().Shown();
-        std::fprintf(stderr, "the wizard's import did not end as expected: mapped %d, results %lld, grid rows %lld, "
-                             "last message: %s\n",
-                     int(mapped), static_cast<long long>(wizard->Results().size()),
-                     static_cast<long long>(MainFrm->recordsGrid->ShownRecords().size()),
-                     shown.isEmpty() ? "none" : qPrintable(shown.back().text));
-        run.seconds = -1;
+    QProcessEnvironment added;
+    const QString locale = qEnvironmentVariable(LocaleVariable);
+    added.insert("LANG", locale);
+    added.insert("LC_ALL", locale);
+    const double seconds = importThroughWindow(session, added);
+    if (seconds < 0) return -1;
+    qint64 rows = -1;
+    {
+        Database db = Database::Open(calendar, {.readOnly = true});
+        Query count = db.Prepare("SELECT COUNT(*) FROM Calendar");
+        if (count.Next()) rows = count.Int64At(0);
     }
-    delete wizard;
-    FreeDatabasesEx();
-    return run;
+    if (rows != RowCount) {
+        std::fprintf(stderr, "the import through the window: %lld rows in the calendar\n", static_cast<long long>(rows));
+        return -1;
+    }
+    return seconds;
 }
 
 // Our import in a fresh process.
@@ -357,19 +381,17 @@ const std::string Wizard = "import wizard, Import to done", CliWizard = "sqlite3
 void BM_ImportWizardAgainstSqlite3(benchmark::State& state)
 {
     setUp();
-    ScopedClock clock(WizardToday);
-    RunInTurns(state, {{Wizard,
-                        [] {
-                            const Run run = importThroughWizard();
-                            RunLog::Instance().Add(Wizard + " (cpu)", run.cpuSeconds);
-                            return run.seconds;
-                        }},
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        state.SkipWithError("no X display (Xvfb and openbox)");
+        return;
+    }
+    RunInTurns(state, {{Wizard, [&session] { return importThroughWindow(session); }},
                        {CliWizard, [] {
                             const Run run = sqlite3Once(Cli::PlainTable);
                             RunLog::Instance().Add(CliWizard + " (cpu)", run.cpuSeconds);
                             return run.seconds;
                         }}});
-    benchprogram::Stop();
 }
 BENCHMARK(BM_ImportWizardAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -436,9 +458,8 @@ void printLocaleSummary()
 
 int main(int argc, char** argv)
 {
-    // On a virtual X display when there is one (the wallpaper then goes to its root window).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's windows go to an X display of their own; this process shows none.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
     if (qEnvironmentVariableIsEmpty(LocaleVariable)) return runEveryLocale(argc, argv);
     QApplication app(argc, argv);
@@ -449,8 +470,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nCSV of %d rows; wall-clock seconds shown as ms, then processor time (cpu)\n", RowCount);
     RunLog::Instance().Report({{Wizard, CliWizard}, {Ours, Cli1}, {Ours, Cli2}, {OursFresh, Cli1 + " (beside fresh)"}});
-    RunLog::Instance().Report({{Wizard + " (cpu)", CliWizard + " (cpu)"},
-                               {Ours + " (cpu)", Cli1 + " (cpu)"},
+    RunLog::Instance().Report({{Ours + " (cpu)", Cli1 + " (cpu)"},
                                {Ours + " (cpu)", Cli2 + " (cpu)"},
                                {OursFresh + " (cpu)", Cli1 + " (beside fresh) (cpu)"}});
     if (!pairedRatios.empty() || !pairedFreshRatios.empty())
