@@ -14,11 +14,12 @@
 // gives each side's first run and median and the ratio of the medians.
 //
 // BM_ExportWindowAgainstSqlite3 is what the user waits for: the program
-// started over the calendar (main window, desktop calendar), the Export
-// window opened as its command opens it with CSV, the file and the year
-// chosen, then Export pressed until the window has said so and closed; beside
-// the tool, taking turns. Run it on a virtual X display (xvfb-run -a) to
-// paint as on a desktop; else Qt's offscreen platform is used.
+// itself (the morvanta binary) started as a user starts it over the calendar,
+// on an X display of the benchmark's own (Xvfb with openbox); its Export
+// window opened from the File menu and filled in from outside with the
+// keyboard (xdotool): CSV, the file, the year 2024, all untimed; then Export
+// pressed and timed until the program's closing message is on the screen;
+// beside the tool, taking turns. The file is then checked for every row.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
@@ -30,23 +31,21 @@
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
-#include "transfer/ExportForm.h"
+#include "transfer/CsvReader.h"
+#include "transfer/ExportText.h"
 #include "transfer/ExportWriter.h"
-#include "mainwindow/MainForm.h"
-#include "platform/ui/DateRangeBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +55,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace benchsupport;
 
@@ -196,35 +197,102 @@ private:
     bool m_open = false;
 };
 
-// The Export window of the running program: opened as the main window's
-// Export command opens it, CSV, the file and the year chosen, untimed; then
-// Export pressed until it has said so and closed.
-Run exportThroughWindow(const QString& target)
+// Keys as a user types them; a failure ends the run.
+bool keys(const QStringList& names)
+{
+    return benchprogram::ProgramOnDisplay::Xdotool(QStringList{"key", "--delay", "30"} + names);
+}
+
+// Text typed into the box that has the focus, over what it held.
+bool typeOver(const QString& text)
+{
+    return keys({"ctrl+a"}) && benchprogram::ProgramOnDisplay::Xdotool({"type", "--delay", "5", text});
+}
+
+// Processor seconds process `pid` has used so far (user and system), or -1.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name (in parentheses, which may hold spaces).
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The program itself, its Export window led from outside with the keyboard
+// as a user does: the File menu's Export, CSV (the first format, where the
+// window opens), the file's path and the year typed, all untimed; then
+// Export pressed and timed until the program's closing message is on the
+// screen (one more of its windows mapped and viewable). Ends the program
+// again, untimed. Its processor time over the timed part goes to `cpu`.
+double driveExportWindow(const benchprogram::X11Session& session, const QString& target, double& cpu)
+{
+    using benchprogram::ProgramOnDisplay;
+    // Dates typed as month/day/year.
+    QProcessEnvironment added;
+    added.insert("LANG", "en_US.UTF-8");
+    added.insert("LC_ALL", "en_US.UTF-8");
+    ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+    const qint64 pid = program.Pid();
+    auto fail = [&](const char* what) {
+        std::fprintf(stderr, "the export through the window: %s\n", what);
+        return -1.0;
+    };
+    if (!pid || program.WaitUntil([&] { return session.Shown(pid, "Morvanta"); }, 60000) < 0)
+        return fail("the main window was not shown");
+    // File menu, Export (after Find, Backup, Restore and Import): one more
+    // window (beside the desktop calendar's, once it has come up too).
+    QThread::msleep(1000);
+    const int windows = session.ShownCount(pid);
+    // The user brings the main window to the front first (the desktop
+    // calendar may have taken the focus as it came up).
+    if (!ProgramOnDisplay::Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Morvanta$",
+                                    "windowactivate", "--sync"}) ||
+        !keys({"alt+f", "Down", "Down", "Down", "Down", "Return"}) ||
+        program.WaitUntil([&] { return session.ShownCount(pid) > windows; }, 60000) < 0)
+        return fail("no Export window");
+    QThread::msleep(300);
+    // The format has the focus; then the file's box and the range's start
+    // and end (the browse button takes no Tab). Back in the file's box,
+    // Enter is Export.
+    if (!keys({"Tab"}) || !typeOver(target) || !keys({"Tab"}) || !typeOver("1/1/2024") || !keys({"Tab"}) ||
+        !typeOver("12/31/2024") || !keys({"shift+Tab", "shift+Tab"}))
+        return fail("the window was not filled in");
+    QThread::msleep(300);
+    // Only the Export window is up: no message came before Export.
+    if (session.ShownCount(pid) != windows + 1) return fail("a message before Export");
+
+    const double cpuBefore = processCpuSeconds(pid);
+    QElapsedTimer clock;
+    clock.start();
+    if (!keys({"Return"})) return fail("Export was not pressed");
+    if (program.WaitUntil([&] { return session.ShownCount(pid) > windows + 1; }, 300000) < 0)
+        return fail("no closing message");
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    cpu = processCpuSeconds(pid) - cpuBefore;
+    // The user closes the message; the program then ends as the session ends.
+    keys({"Return"});
+    program.WaitUntil([&] { return session.ShownCount(pid) <= windows; }, 10000);
+    return seconds;
+}
+
+// The run through the window; checked afterwards: every entry a row of the file.
+Run exportThroughWindow(const benchprogram::X11Session& session, const QString& target)
 {
     QFile::remove(target);
-    CreateDatabasesEx();
-    auto* dialog = new TExportFrm(MainFrm);
-    ExportFrm = dialog;
-    dialog->show();
-    dialog->formatCombo->setCurrentIndex(0); // Text files (CSV)
-    dialog->fileEdit->setText(target);
-    dialog->DateRange->SetRange(TDateTime::FromDate(2024, 1, 1), TDateTime::FromDate(2024, 12, 31));
-    benchprogram::SettleEvents();
-    const qsizetype shownBefore = benchprogram::Messages().Shown().size();
-
-    const double cpu = ProcessCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
-    dialog->exportButton->click();
-    benchprogram::SettleEvents();
-    Run run{timer.nsecsElapsed() / 1e9, ProcessCpuSeconds() - cpu};
-
+    double cpu = 0;
+    const double seconds = driveExportWindow(session, target, cpu);
+    if (seconds < 0) return {};
+    Run run{seconds, cpu};
     oursSize = QFileInfo(target).size();
-    const bool done = benchprogram::Messages().Shown().size() > shownBefore &&
-                      benchprogram::LastMessageSaysCompleted() && !dialog->isVisible() && oursSize > 0;
-    delete dialog;
-    FreeDatabasesEx();
-    if (!done) run.seconds = -1;
+    const qsizetype rows =
+        QFileInfo(target).isFile() ? qsizetype(ReadCsvFile(target, u',', AnsiCodePage()).Rows.size()) : 0;
+    if (rows != EntryCount) {
+        std::fprintf(stderr, "the export through the window: %lld rows in the file\n", static_cast<long long>(rows));
+        run.seconds = -1;
+    }
     return run;
 }
 
@@ -302,20 +370,20 @@ BENCHMARK(BM_FirstExportInFreshProcess)->UseManualTime()->Unit(benchmark::kMilli
 void BM_ExportWindowAgainstSqlite3(benchmark::State& state)
 {
     setUp();
-    ScopedClock clock(TDateTime::FromDateTime(2024, 6, 15, 9, 0));
-    if (!benchprogram::Start() || !MainFrm) {
-        state.SkipWithError("the program did not start");
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        state.SkipWithError("no X display (Xvfb and openbox)");
         return;
     }
     const QString ours = folder + "/window.csv";
     bool oursFirst = true;
     for (auto _ : state)
-        if (!runPair(state, oursFirst, [&] { return exportThroughWindow(ours); }, Window, CliWindow, windowRatios))
+        if (!runPair(state, oursFirst, [&] { return exportThroughWindow(session, ours); }, Window, CliWindow,
+                     windowRatios))
             break;
-    benchprogram::Stop();
     cliSize = QFileInfo(folder + "/cli.csv").size();
 }
-BENCHMARK(BM_ExportWindowAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_ExportWindowAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A fresh process: what the program does at start, then one timed export.
 int freshProcessMain(int argc, char** argv)
@@ -335,9 +403,8 @@ int freshProcessMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // On a virtual X display when there is one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's windows go to an X display of their own; this process shows none.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsEmpty(FreshRunVariable)) return freshProcessMain(argc, argv);
     QApplication app(argc, argv); // the modules' message boxes need one
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
