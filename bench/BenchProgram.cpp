@@ -289,6 +289,28 @@ qint64 ProgramOnDisplay::Pid() const
     return m_program->state() == QProcess::Running ? m_program->processId() : 0;
 }
 
+bool ProgramOnDisplay::Keys(const QStringList& names)
+{
+    return Xdotool(QStringList{"key", "--delay", "30"} + names);
+}
+
+int ProgramOnDisplay::OpenFromFileMenu(int downs)
+{
+    const qint64 pid = Pid();
+    if (!pid || WaitUntil([&] { return m_session.Shown(pid, "Morvanta"); }, 60000) < 0) return -1;
+    // The desktop calendar's window comes up a little after the main one.
+    QThread::msleep(1000);
+    const int windows = m_session.ShownCount(pid);
+    QStringList menu{"alt+f"};
+    for (int i = 0; i < downs; ++i) menu << "Down";
+    menu << "Return";
+    if (!Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Morvanta$", "windowactivate",
+                  "--sync"}) ||
+        !Keys(menu) || WaitUntil([&] { return m_session.ShownCount(pid) > windows; }, 60000) < 0)
+        return -1;
+    return windows;
+}
+
 void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }
 
 unsigned long ProgramOnDisplay::WaitShown(const QByteArray& title, int milliseconds)

@@ -114,6 +114,14 @@ public:
         return TimeUntil([] {}, done, milliseconds);
     }
     qint64 Pid() const; // 0 when it is not running
+    // Keys as a user types them (xdotool key, 30 ms apart); whether they went.
+    static bool Keys(const QStringList& names);
+    // The user waits for the main window, brings it to the front (the desktop
+    // calendar may have taken the focus as it came up) and picks the File
+    // menu's command `downs` places down, until one more window of the
+    // program is shown. How many were shown before it, or -1 when the command
+    // did not open its window.
+    int OpenFromFileMenu(int downs);
 
 private:
     void drain(); // keeps its stderr pipe from filling up

@@ -197,16 +197,11 @@ private:
     bool m_open = false;
 };
 
-// Keys as a user types them; a failure ends the run.
-bool keys(const QStringList& names)
-{
-    return benchprogram::ProgramOnDisplay::Xdotool(QStringList{"key", "--delay", "30"} + names);
-}
-
 // Text typed into the box that has the focus, over what it held.
 bool typeOver(const QString& text)
 {
-    return keys({"ctrl+a"}) && benchprogram::ProgramOnDisplay::Xdotool({"type", "--delay", "5", text});
+    using benchprogram::ProgramOnDisplay;
+    return ProgramOnDisplay::Keys({"ctrl+a"}) && ProgramOnDisplay::Xdotool({"type", "--delay", "5", text});
 }
 
 // Processor seconds process `pid` has used so far (user and system), or -1.
@@ -240,25 +235,15 @@ double driveExportWindow(const benchprogram::X11Session& session, const QString&
         std::fprintf(stderr, "the export through the window: %s\n", what);
         return -1.0;
     };
-    if (!pid || program.WaitUntil([&] { return session.Shown(pid, "Morvanta"); }, 60000) < 0)
-        return fail("the main window was not shown");
-    // File menu, Export (after Find, Backup, Restore and Import): one more
-    // window (beside the desktop calendar's, once it has come up too).
-    QThread::msleep(1000);
-    const int windows = session.ShownCount(pid);
-    // The user brings the main window to the front first (the desktop
-    // calendar may have taken the focus as it came up).
-    if (!ProgramOnDisplay::Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Morvanta$",
-                                    "windowactivate", "--sync"}) ||
-        !keys({"alt+f", "Down", "Down", "Down", "Down", "Return"}) ||
-        program.WaitUntil([&] { return session.ShownCount(pid) > windows; }, 60000) < 0)
-        return fail("no Export window");
+    // File menu, Export (after Find, Backup, Restore and Import).
+    const int windows = program.OpenFromFileMenu(4);
+    if (windows < 0) return fail("no main window or no Export window");
     QThread::msleep(300);
     // The format has the focus; then the file's box and the range's start
     // and end (the browse button takes no Tab). Back in the file's box,
     // Enter is Export.
-    if (!keys({"Tab"}) || !typeOver(target) || !keys({"Tab"}) || !typeOver("1/1/2024") || !keys({"Tab"}) ||
-        !typeOver("12/31/2024") || !keys({"shift+Tab", "shift+Tab"}))
+    if (!ProgramOnDisplay::Keys({"Tab"}) || !typeOver(target) || !ProgramOnDisplay::Keys({"Tab"}) ||
+        !typeOver("1/1/2024") || !ProgramOnDisplay::Keys({"Tab"}) || !typeOver("12/31/2024") || !ProgramOnDisplay::Keys({"shift+Tab", "shift+Tab"}))
         return fail("the window was not filled in");
     QThread::msleep(300);
     // Only the Export window is up: no message came before Export.
@@ -267,13 +252,13 @@ double driveExportWindow(const benchprogram::X11Session& session, const QString&
     const double cpuBefore = processCpuSeconds(pid);
     QElapsedTimer clock;
     clock.start();
-    if (!keys({"Return"})) return fail("Export was not pressed");
+    if (!ProgramOnDisplay::Keys({"Return"})) return fail("Export was not pressed");
     if (program.WaitUntil([&] { return session.ShownCount(pid) > windows + 1; }, 300000) < 0)
         return fail("no closing message");
     const double seconds = clock.nsecsElapsed() / 1e9;
     cpu = processCpuSeconds(pid) - cpuBefore;
     // The user closes the message; the program then ends as the session ends.
-    keys({"Return"});
+    ProgramOnDisplay::Keys({"Return"});
     program.WaitUntil([&] { return session.ShownCount(pid) <= windows; }, 10000);
     return seconds;
 }

@@ -213,9 +213,6 @@ Run sqlite3Once(Cli kind)
     return run;
 }
 
-// Keys as a user types them; a failure ends the run.
-bool keys(const QStringList& names) { return benchprogram::ProgramOnDisplay::Xdotool(QStringList{"key", "--delay", "30"} + names); }
-
 // The program itself, its import wizard led from outside with the keyboard
 // as a user does: the main window's Import command from the File menu, the
 // file's path typed, Next to the preview and to the mapping, the five fields
@@ -225,31 +222,23 @@ bool keys(const QStringList& names) { return benchprogram::ProgramOnDisplay::Xdo
 // grid and the wallpaper reloaded before it). Ends the program again, untimed.
 double importThroughWindow(const benchprogram::X11Session& session, const QProcessEnvironment& added)
 {
-    benchprogram::ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+    using benchprogram::ProgramOnDisplay;
+    ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
     const qint64 pid = program.Pid();
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "the import through the window: %s\n", what);
         return -1.0;
     };
-    if (!pid || program.WaitUntil([&] { return session.Shown(pid, "Morvanta"); }, 60000) < 0)
-        return fail("the main window was not shown");
-    // File menu, Import (after Find, Backup and Restore): one more window
-    // (beside the desktop calendar's, once it has come up too).
-    QThread::msleep(1000);
-    const int windows = session.ShownCount(pid);
-    // The user brings the main window to the front first (the desktop
-    // calendar may have taken the focus as it came up).
-    if (!benchprogram::ProgramOnDisplay::Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Morvanta$",
-                                "windowactivate", "--sync"}) ||
-        !keys({"alt+f", "Down", "Down", "Down", "Return"}) ||
-        program.WaitUntil([&] { return session.ShownCount(pid) > windows; }, 60000) < 0)
-        return fail("no wizard");
+    // File menu, Import (after Find, Backup and Restore).
+    const int windows = program.OpenFromFileMenu(3);
+    if (windows < 0) return fail("no main window or no wizard");
     // Step 1: the format (text files) has the focus, the file's box is next.
-    if (!keys({"Tab"}) || !benchprogram::ProgramOnDisplay::Xdotool({"type", "--delay", "5", csvPath()}) || !keys({"Return"}))
+    if (!ProgramOnDisplay::Keys({"Tab"}) || !ProgramOnDisplay::Xdotool({"type", "--delay", "5", csvPath()}) ||
+        !ProgramOnDisplay::Keys({"Return"}))
         return fail("the path was not typed");
     // Step 2 reads the whole file for its preview; Next answers once it is read.
     QThread::msleep(PreviewReadMs);
-    if (!keys({"Return"})) return fail("Next to the mapping");
+    if (!ProgramOnDisplay::Keys({"Return"})) return fail("Next to the mapping");
     QThread::msleep(300);
     // Step 3: the sources list has the focus, its first field and the first
     // destination chosen. Title, BeginDate, EndDate, Completion go to Title,
@@ -261,19 +250,19 @@ double importThroughWindow(const benchprogram::X11Session& session, const QProce
                               "shift+Tab", "Down",      "Tab",   "space", // Completion = Completion
                               "shift+Tab", "shift+Tab", "Down",  "Tab",   "Down", "Tab", "space", // Description
                               "shift+Tab"}; // off the Map button: Enter is Import again
-    if (!keys(mapping)) return fail("the mapping keys");
+    if (!ProgramOnDisplay::Keys(mapping)) return fail("the mapping keys");
     QThread::msleep(300);
     // Only the wizard is up: no message came before Import.
     if (session.ShownCount(pid) != windows + 1) return fail("a message before Import");
 
     QElapsedTimer clock;
     clock.start();
-    if (!keys({"Return"})) return fail("Import was not pressed");
+    if (!ProgramOnDisplay::Keys({"Return"})) return fail("Import was not pressed");
     if (program.WaitUntil([&] { return session.ShownCount(pid) > windows + 1; }, 300000) < 0)
         return fail("no closing message");
     const double seconds = clock.nsecsElapsed() / 1e9;
     // The user closes the message; the program then ends as the session ends.
-    keys({"Return"});
+    ProgramOnDisplay::Keys({"Return"});
     program.WaitUntil([&] { return session.ShownCount(pid) <= windows + 1; }, 10000);
     return seconds;
 }
