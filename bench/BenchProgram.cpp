@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 // Xlib's macros clash with Qt's headers: included last.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace benchprogram {
 
@@ -243,6 +245,40 @@ int X11Session::ShownCount(qint64 pid) const
             ++shown;
     }
     return shown;
+}
+
+QList<unsigned long> X11Session::ShownWindows(qint64 pid) const
+{
+    QList<unsigned long> shown;
+    std::vector<unsigned long> clients;
+    if (!m_x || !property32(m_x, DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW, clients)) return shown;
+    for (const unsigned long w : clients) {
+        std::vector<unsigned long> pids;
+        XWindowAttributes attributes;
+        if (property32(m_x, w, "_NET_WM_PID", XA_CARDINAL, pids) && !pids.empty() && qint64(pids[0]) == pid &&
+            XGetWindowAttributes(m_x, w, &attributes) && attributes.map_state == IsViewable)
+            shown.append(w);
+    }
+    return shown;
+}
+
+QByteArray X11Session::Title(unsigned long w) const { return m_x ? utf8Property(m_x, w, "_NET_WM_NAME") : QByteArray(); }
+
+bool X11Session::Painted(unsigned long w) const
+{
+    XWindowAttributes attributes;
+    if (!m_x || !XGetWindowAttributes(m_x, w, &attributes) || attributes.map_state != IsViewable) return false;
+    XImage* image = XGetImage(m_x, w, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return false;
+    unsigned long colours[3] = {};
+    int seen = 0;
+    for (int y = 0; y < attributes.height && seen < 3; y += 2)
+        for (int x = 0; x < attributes.width && seen < 3; x += 2) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            if (std::find(colours, colours + seen, pixel) == colours + seen) colours[seen++] = pixel;
+        }
+    XDestroyImage(image);
+    return seen >= 3;
 }
 
 double TimeProgramUntil(const QString& binary, const QProcessEnvironment& added, const QByteArray& mark)

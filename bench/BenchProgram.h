@@ -6,6 +6,7 @@
 // window's closing message ends the wait instead of blocking it.
 #include "platform/ui/MessageBox.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -65,6 +66,14 @@ public:
     unsigned long Find(qint64 pid, const QByteArray& title) const;
     // How many windows of process `pid` are shown so, whatever their titles.
     int ShownCount(qint64 pid) const;
+    // The X ids of those windows.
+    QList<unsigned long> ShownWindows(qint64 pid) const;
+    // Window `w`'s title as the window manager shows it.
+    QByteArray Title(unsigned long w) const;
+    // Whether window `w` has been painted: its pixels on the screen are not
+    // all of one or two colours (a window just mapped shows its background
+    // alone; a message box painted shows text, an icon and a button frame).
+    bool Painted(unsigned long w) const;
 
 private:
     bool m_ok = false;

@@ -13,10 +13,10 @@
 //    of the benchmark's own (Xvfb with openbox), as a user starts it; the
 //    Backup window opened from the File menu and the folder typed into it,
 //    all by keys and clicks sent from outside (xdotool), untimed; then Enter
-//    pressed in it and timed until the program shows its message that the
-//    operation completed (its message layer writes the box's text down as it
-//    opens the box, with MORVANTA_TEST_MESSAGE_LOG set). Beside "gzip -6"
-//    writing the same file to a file, taking turns.
+//    pressed in it and timed until the program's closing box is on the
+//    screen, mapped and painted. The program runs as a user has it: no test
+//    hook set, so its boxes are real and wait to be answered. Beside
+//    "gzip -6" writing the same file to a file, taking turns.
 // The tools are processes of their own every time. The table at the end
 // gives each side's first run and median and the ratio of the medians.
 // MORVANTA_BENCH_BACKUP_FOLDER names a folder that keeps the calendar (and
@@ -282,25 +282,19 @@ BENCHMARK(BM_FirstBackupInFreshProcess)->UseManualTime()->Unit(benchmark::kMilli
 
 const std::string Window = "Backup window, fresh program", GzipWindow = "gzip -6 to a file (beside the window)";
 
-// The program started on the session's display, its Backup window opened
-// from the File menu and the backup folder typed, untimed; then Enter pressed
-// in the window, timed until the program shows that the operation completed.
-// Seconds, or -1.
+// The program started on the session's display as a user has it (none of
+// the test hooks set: its message boxes are real and wait for the user), its
+// Backup window opened from the File menu and the backup folder typed,
+// untimed; then Enter pressed in the window, timed until the program's
+// closing box (one more of its windows, titled with the product name) is on
+// the screen and painted. The user then closes the box. Seconds, or -1.
 double backupThroughWindow(const benchprogram::X11Session& session)
 {
-    const QString messages = folder + "/messages.log";
-    QFile::remove(messages);
-    QProcessEnvironment added;
-    added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), messages);
     const QDir backups(folder + "/backups");
     for (const QString& name : backups.entryList(QDir::Files)) QFile::remove(backups.filePath(name));
-    const auto said = [&] {
-        QFile log(messages);
-        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-    };
     double seconds = -1;
     {
-        benchprogram::ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+        benchprogram::ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), {});
         const unsigned long main = program.WaitShown("Morvanta");
         if (!main) {
             std::fprintf(stderr, "the main window was not shown\n");
@@ -328,21 +322,28 @@ double backupThroughWindow(const benchprogram::X11Session& session)
         ProgramOnDisplay::Xdotool({"key", "ctrl+a"});
         ProgramOnDisplay::Xdotool({"type", "--delay", "1", backups.path()});
         QThread::msleep(100);
-        const qsizetype before = said().count('\n');
+        const qint64 pid = program.Pid();
+        const QList<unsigned long> before = session.ShownWindows(pid);
+        unsigned long box = 0;
         seconds = program.TimeUntil([] { ProgramOnDisplay::Xdotool({"key", "Return"}); },
                                     [&] {
-                                        const QByteArray lines = said();
-                                        return lines.count('\n') > before &&
-                                               lines.mid(lines.lastIndexOf('\n', -2) + 1).contains("completed");
+                                        if (!box)
+                                            for (const unsigned long w : session.ShownWindows(pid))
+                                                if (!before.contains(w) && session.Title(w) == "Morvanta") box = w;
+                                        return box && session.Painted(box);
                                     });
-        // The box is answered and the window closes before the program ends.
-        QThread::msleep(300);
+        if (box) {
+            // The user answers the box; the window then closes.
+            ProgramOnDisplay::Xdotool({"windowactivate", "--sync", QString::number(box)});
+            ProgramOnDisplay::Xdotool({"key", "Return"});
+            program.WaitUntil([&] { return !session.ShownWindows(pid).contains(dialog); }, 10000);
+        }
     }
     const QStringList written = backups.entryList(QDir::Files);
     const bool ok = written.size() == 1 && QFileInfo(backups.filePath(written.value(0))).size() > 0;
     for (const QString& name : written) QFile::remove(backups.filePath(name));
     if (seconds < 0 || !ok) {
-        std::fprintf(stderr, "the backup through the window: completed %d, one file written %d\n", seconds >= 0, ok);
+        std::fprintf(stderr, "the backup through the window: box shown %d, one file written %d\n", seconds >= 0, ok);
         return -1;
     }
     return seconds;
