@@ -1,7 +1,17 @@
 // The records grid over a storage of 1,000 entries and of 10,000, 100,000,
-// 300,000 and 1,000,000 (one in ten recurring): selecting a month until the grid's
-// model is filled (RefreshEntriesGrid), and the first paint of the filled
-// grid into an image.
+// 300,000 and 1,000,000 (one in ten recurring).
+//
+// Two kinds of figure, named apart:
+//  - BM_StartToGridPainted is the window figure: what the user waits for.
+//  - The BM_InProcess... benchmarks are in-process component figures, not
+//    window figures: the grid and the storage made in this process, off
+//    screen, and their parts timed alone (selecting a month until the grid's
+//    model is filled by RefreshEntriesGrid; the storage's month query; the
+//    rows written into the grid; the first paint of the filled grid into an
+//    image). No program, display or window manager is in them, so they are
+//    never what a user waits for; they are here to catch the growth with the
+//    storage's size that a single window figure over one calendar cannot
+//    show. Their names in the table start with "in-process part:".
 //
 // Every storage holds the same entries in and around the selected month; the
 // larger ones have more elsewhere in the years around it, so every fill lists
@@ -10,8 +20,8 @@
 // 100,000 entries), in every month but the selected one: they never list a
 // row there, but a range query must not walk them all.
 //
-// Two cases a user waits for, every size in every run, the sizes taking turns
-// at going first: the first fill after the entries were loaded (the storage's
+// Two cases of the fill, every size in every run, the sizes taking turns at
+// going first: the first fill after the entries were loaded (the storage's
 // range index is built then, as at start), and a later fill of the month.
 // The table at the end gives each size's first run and median against the
 // same figure over 1,000 entries.
@@ -144,8 +154,15 @@ TSchedulerStorage& storageOf(int count)
     return *slot;
 }
 
-std::string fillName(int count) { return "month fill/" + std::to_string(count); }
-std::string firstFillName(int count) { return "first fill after a load/" + std::to_string(count); }
+// Labels of the in-process component figures (not window figures).
+const std::string InProcess = "in-process part: ";
+const char* const InProcessLabel = "in-process component figure, not a window figure";
+std::string fillName(int count) { return InProcess + "month fill/" + std::to_string(count); }
+std::string firstFillName(int count) { return InProcess + "first fill after a load/" + std::to_string(count); }
+std::string firstFillCpuName(int count)
+{
+    return InProcess + "processor time of the first fill after a load/" + std::to_string(count);
+}
 
 const int Sizes[] = {SmallCount, 10'000, LargeCount, 300'000, 1'000'000};
 
@@ -181,8 +198,9 @@ double fillOnce(TSchedulerStorage& storage, double* cpuSeconds = nullptr)
 }
 
 // Every size in turn, each iteration starting with the next one.
-void BM_FirstFillAfterLoad(benchmark::State& state)
+void BM_InProcessFirstFillAfterLoad(benchmark::State& state)
 {
+    state.SetLabel(InProcessLabel);
     int turn = 0;
     for (auto _ : state) {
         double total = 0;
@@ -192,18 +210,19 @@ void BM_FirstFillAfterLoad(benchmark::State& state)
             double cpu = 0;
             const double seconds = fillOnce(*storage, &cpu);
             benchsupport::RunLog::Instance().Add(firstFillName(count), seconds);
-            benchsupport::RunLog::Instance().Add("processor time of the " + firstFillName(count), cpu);
+            benchsupport::RunLog::Instance().Add(firstFillCpuName(count), cpu);
             total += seconds;
         }
         ++turn;
         state.SetIterationTime(total);
     }
 }
-BENCHMARK(BM_FirstFillAfterLoad)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessFirstFillAfterLoad)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // A fill of a storage that has been queried before, every size in turn.
-void BM_SelectMonth(benchmark::State& state)
+void BM_InProcessSelectMonth(benchmark::State& state)
 {
+    state.SetLabel(InProcessLabel);
     for (const int count : Sizes) fillOnce(storageOf(count));
     int turn = 0;
     for (auto _ : state) {
@@ -219,11 +238,12 @@ void BM_SelectMonth(benchmark::State& state)
     }
 }
 #define SIZES Arg(SmallCount)->Arg(10'000)->Arg(LargeCount)->Arg(300'000)
-BENCHMARK(BM_SelectMonth)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessSelectMonth)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // The storage's own part of the fill: the events of the month.
-void BM_StorageMonthQuery(benchmark::State& state)
+void BM_InProcessStorageMonthQuery(benchmark::State& state)
 {
+    state.SetLabel(InProcessLabel);
     TSchedulerStorage& storage = storageOf(int(state.range(0)));
     size_t events = 0;
     for (auto _ : state) {
@@ -234,12 +254,13 @@ void BM_StorageMonthQuery(benchmark::State& state)
     }
     state.counters["events"] = double(events);
 }
-BENCHMARK(BM_StorageMonthQuery)->SIZES->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessStorageMonthQuery)->SIZES->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The grid's own part of the fill: the month's events (fetched once) written
 // into the grid the way RefreshEntriesGrid writes them.
-void BM_GridFillFromEvents(benchmark::State& state)
+void BM_InProcessGridFillFromEvents(benchmark::State& state)
 {
+    state.SetLabel(InProcessLabel);
     TSchedulerStorage& storage = storageOf(int(state.range(0)));
     SetEntryStorage(&storage);
     TRecordsGrid grid;
@@ -262,11 +283,12 @@ void BM_GridFillFromEvents(benchmark::State& state)
     EntryViews() = {};
     SetEntryStorage(nullptr);
 }
-BENCHMARK(BM_GridFillFromEvents)->Arg(SmallCount)->Arg(LargeCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessGridFillFromEvents)->Arg(SmallCount)->Arg(LargeCount)->Unit(benchmark::kMillisecond);
 
 // A grid made and filled, then painted once: what the first paint costs.
-void BM_FirstPaint(benchmark::State& state)
+void BM_InProcessFirstPaintIntoImage(benchmark::State& state)
 {
+    state.SetLabel(InProcessLabel);
     TSchedulerStorage& storage = storageOf(LargeCount);
     SetEntryStorage(&storage);
     MonthSelection navigator;
@@ -293,13 +315,13 @@ void BM_FirstPaint(benchmark::State& state)
     GridDateRange() = {};
     SetEntryStorage(nullptr);
 }
-BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessFirstPaintIntoImage)->Unit(benchmark::kMillisecond);
 
 // --- The start, through the window ------------------------------------------
 
 constexpr int StartEntries = 10'000;
 const QByteArray PaintedMark = "records grid painted";
-const std::string StartSide = "start to the grid painted, 10,000 entries";
+const std::string StartSide = "window: start to the grid painted, 10,000 entries";
 const std::string SqliteSide = "sqlite3 reading every row of the calendar";
 
 std::unique_ptr<QTemporaryDir> startDir;
@@ -383,17 +405,16 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const int count : {10'000, LargeCount, 300'000, 1'000'000}) {
         pairs.emplace_back(firstFillName(count), firstFillName(SmallCount));
-        pairs.emplace_back("processor time of the " + firstFillName(count),
-                           "processor time of the " + firstFillName(SmallCount));
+        pairs.emplace_back(firstFillCpuName(count), firstFillCpuName(SmallCount));
         pairs.emplace_back(fillName(count), fillName(SmallCount));
     }
     pairs.emplace_back(StartSide, SqliteSide);
     benchsupport::RunLog& log = benchsupport::RunLog::Instance();
     log.Report(pairs);
     // The target: no faster growth than the entries' (300,000 within 4 times 100,000).
-    for (const auto& name : {firstFillName(300'000), "processor time of the " + firstFillName(300'000),
+    for (const auto& name : {firstFillName(300'000), firstFillCpuName(300'000),
                              fillName(300'000), firstFillName(1'000'000),
-                             "processor time of the " + firstFillName(1'000'000)}) {
+                             firstFillCpuName(1'000'000)}) {
         const std::string base = name.substr(0, name.find('/')) + "/" + std::to_string(LargeCount);
         if (log.Median(base) > 0)
             std::printf("%s over %s: %.2f\n", name.c_str(), base.c_str(), log.Median(name) / log.Median(base));
