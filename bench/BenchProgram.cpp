@@ -117,6 +117,11 @@ X11Session::X11Session()
             m_ok = m_manager->waitForStarted(10000);
             QThread::msleep(500); // the manager takes the display
             m_x = XOpenDisplay(m_display.toLocal8Bit().constData());
+            // A window asked about can go away between the questions (a box
+            // answered, a menu closed); Xlib's own handler would end this
+            // process on that error. The answers then say the window is not
+            // shown.
+            XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
             m_ok = m_ok && m_x;
             return;
         }

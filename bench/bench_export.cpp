@@ -20,6 +20,9 @@
 // keyboard (xdotool): CSV, the file, the year 2024, all untimed; then Export
 // pressed and timed until the program's closing message is on the screen;
 // beside the tool, taking turns. The file is then checked for every row.
+//
+// MORVANTA_BENCH_EXPORT_FOLDER names a folder that keeps the calendar (and
+// the program's folders) from one run to the next; it is made on the first.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/core/ProgramFolder.h"
@@ -111,12 +114,18 @@ void setUp()
     static bool done = false;
     if (done) return;
     done = true;
-    workDir = std::make_unique<QTemporaryDir>();
-    folder = workDir->path();
+    // A folder named in the environment keeps the calendar (and the
+    // program's folders) from one run to the next, for checks by hand.
+    folder = qEnvironmentVariable("MORVANTA_BENCH_EXPORT_FOLDER");
+    if (folder.isEmpty()) {
+        workDir = std::make_unique<QTemporaryDir>();
+        folder = workDir->path();
+    }
     // The program's folders (home is the program folder), seeded by a first
     // run; its empty calendar is then filled.
     const QString home = folder + "/home";
     benchprogram::UseFolders(folder);
+    if (QFileInfo::exists(folder + "/calendar.made")) return;
     if (!benchprogram::FirstRun()) {
         std::fprintf(stderr, "the program did not start\n");
         std::exit(1);
@@ -129,6 +138,8 @@ void setUp()
     }
     // The command-line tool reads a copy: the program holds its own file exclusively.
     QFile::copy(home + "/calendar.mrv", folder + "/cli.mrv");
+    QFile made(folder + "/calendar.made");
+    made.open(QIODevice::WriteOnly);
 }
 
 struct Run
