@@ -231,7 +231,7 @@ double processCpuSeconds(qint64 pid)
 // as a user does: the File menu's Export, CSV (the first format, where the
 // window opens), the file's path and the year typed, all untimed; then
 // Export pressed and timed until the program's closing message is on the
-// screen (one more of its windows mapped and viewable). Ends the program
+// screen (one more of its windows mapped, viewable and painted). Ends the program
 // again, untimed. Its processor time over the timed part goes to `cpu`.
 double driveExportWindow(const benchprogram::X11Session& session, const QString& target, double& cpu)
 {
@@ -260,12 +260,17 @@ double driveExportWindow(const benchprogram::X11Session& session, const QString&
     // Only the Export window is up: no message came before Export.
     if (session.ShownCount(pid) != windows + 1) return fail("a message before Export");
 
+    const QList<unsigned long> before = session.ShownWindows(pid);
+    const auto messageOnScreen = [&] {
+        for (const unsigned long w : session.ShownWindows(pid))
+            if (!before.contains(w) && session.Painted(w)) return true;
+        return false;
+    };
     const double cpuBefore = processCpuSeconds(pid);
     QElapsedTimer clock;
     clock.start();
     if (!ProgramOnDisplay::Keys({"Return"})) return fail("Export was not pressed");
-    if (program.WaitUntil([&] { return session.ShownCount(pid) > windows + 1; }, 300000) < 0)
-        return fail("no closing message");
+    if (program.WaitUntil(messageOnScreen, 300000) < 0) return fail("no closing message");
     const double seconds = clock.nsecsElapsed() / 1e9;
     cpu = processCpuSeconds(pid) - cpuBefore;
     // The user closes the message; the program then ends as the session ends.
