@@ -41,6 +41,7 @@
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
+#include <cstdio>
 #include <limits>
 
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
@@ -110,6 +111,45 @@ private:
     const QList<int>* m_breaks;
 };
 
+// Test hook: with MORVANTA_TEST_PRINT_WINDOW set, the window says on stderr,
+// a line each, when its editor has first painted the document, when the
+// document is laid out to its end and when a repagination has ended, so a
+// benchmark driving the program from another process sees what the user
+// sees. Posted: a paint reaches the screen only after its event returns.
+bool sayMoments() { return qEnvironmentVariableIsSet("MORVANTA_TEST_PRINT_WINDOW"); }
+
+void sayMoment(const char* line)
+{
+    QTimer::singleShot(0, qApp, [line] {
+        std::fprintf(stderr, "%s\n", line);
+        std::fflush(stderr);
+    });
+}
+
+// Says "print document painted" at the first paint of a document with text.
+class TFirstPaintMark : public QObject
+{
+public:
+    TFirstPaintMark(QTextEdit* editor) : QObject(editor), m_editor(editor)
+    {
+        editor->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_editor->document()->isEmpty()) {
+            m_editor->viewport()->removeEventFilter(this);
+            sayMoment("print document painted");
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QTextEdit* m_editor;
+};
+
 } // namespace
 
 TPrintPreviewFrm1::TPrintPreviewFrm1(QWidget* parent) : QMainWindow(parent)
@@ -175,6 +215,7 @@ void TPrintPreviewFrm1::FormCreate()
     m_repaginating = new QTimer(this);
     m_repaginating->setInterval(0);
     connect(m_repaginating, &QTimer::timeout, this, &TPrintPreviewFrm1::repaginateSome);
+    if (sayMoments()) new TFirstPaintMark(m_editor);
     // The editor types over the text exactly while the panel says "OVR".
     KeyboardState& keys = KeyboardState::Instance();
     m_editor->setOverwriteMode(keys.Overwrite());
@@ -205,6 +246,14 @@ void TPrintPreviewFrm1::FinishFilling()
     Document()->setPageSize(page);
     // A long document is laid out a slice at a time while the window shows.
     LayOutInSlices(*Document());
+    if (sayMoments()) {
+        // The slicer goes once the document is laid out to its end.
+        QObject* layout = Document()->documentLayout();
+        if (QObject* slicer = layout->findChild<QObject*>(QStringLiteral("LayoutSlicer"), Qt::FindDirectChildrenOnly))
+            connect(slicer, &QObject::destroyed, layout, [] { sayMoment("print document laid out"); });
+        else
+            sayMoment("print document laid out");
+    }
     // The caret is in the document when the window comes up, so that the
     // formatting commands act on it at once.
     m_editor->setFocus();
@@ -280,6 +329,7 @@ void TPrintPreviewFrm1::endRepagination(bool done)
     m_pageCount = pages->PageCount();
     m_softBreaks = pages->PageStartPositions();
     m_breakMarks->update();
+    if (sayMoments()) sayMoment("print document paginated");
 }
 
 bool TPrintPreviewFrm1::SaveTo(const QString& fileName, NoteFileFormat format)
