@@ -255,10 +255,11 @@ bool typeOver(const QString& text)
     return ProgramOnDisplay::Keys({"ctrl+a"}) && ProgramOnDisplay::Xdotool({"type", "--delay", "5", text});
 }
 
-bool activate(qint64 pid, const QString& title)
+// Brings the program's window whose title starts with `title` to the front.
+bool activate(const benchprogram::X11Session& x, qint64 pid, const QByteArray& title)
 {
-    return ProgramOnDisplay::Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                                      "^" + title + "$", "windowactivate", "--sync"});
+    const unsigned long w = x.Find(pid, title);
+    return w && ProgramOnDisplay::Xdotool({"windowactivate", "--sync", QString::number(w)});
 }
 
 // Whether the PDF file is written to its end.
@@ -349,7 +350,7 @@ bool pageSetup(Session& s, ActRun& run)
     const qint64 pid = s.program.Pid();
     const int windows = s.x.ShownCount(pid);
     // File: Save, Save As, Page Setup.
-    if (!activate(pid, "Print Preview") || !ProgramOnDisplay::Keys({"alt+f", "Down", "Down", "Return"}) ||
+    if (!activate(s.x, pid, "Print Preview") || !ProgramOnDisplay::Keys({"alt+f", "Down", "Down", "Return"}) ||
         s.program.WaitUntil([&] { return s.x.ShownCount(pid) > windows; }, 60000) < 0)
         return s.fail("no Page Setup window");
     QThread::msleep(300);
@@ -408,7 +409,7 @@ double recordsListRun(const Range& r)
         RunLog::Instance().Add(name(r, "Page Setup OK, pages laid out"), setup.done);
         RunLog::Instance().Add(name(r, "Page Setup OK, longest not answering"), setup.longest);
         QThread::msleep(300);
-        if (!activate(s.program.Pid(), "Print Preview") ||
+        if (!activate(s.x, s.program.Pid(), "Print Preview") ||
             !printToPdf(s, {"ctrl+p"}, userHome() + "/print.pdf", print))
             return -1;
         RunLog::Instance().Add(name(r, "Print to PDF, done"), print.done);
