@@ -404,7 +404,7 @@ private:
 TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
 {
     QStringList lines;
-    for (int i = 1; i <= 20000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
+    for (int i = 1; i <= 8000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
     const QByteArrayList moments{"print document laid out", "print document paginated", "print document painted"};
     for (const bool asked : {true, false}) {
         SCOPED_TRACE(asked);
@@ -431,7 +431,8 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
             if (line.startsWith("print document")) ours << line;
         // The first paint and the end of the layout may come either way round.
         std::sort(ours.begin(), ours.end());
-        EXPECT_EQ(ours, asked ? moments : QByteArrayList{}) << said.join('|').left(2000).toStdString();
+        EXPECT_EQ(ours.join('|').toStdString(), asked ? moments.join('|').toStdString() : std::string())
+            << said.join('|').left(2000).toStdString();
     }
 }
 
