@@ -10,6 +10,9 @@
 //    print document window has painted its first page, and until its text is
 //    laid out to the end; and the longest time the program did not answer
 //    from OK until then;
+//  - in that window, File > Print Preview until the preview has painted its
+//    first page and until every page is laid out, and the longest time the
+//    program did not answer meanwhile;
 //  - in that window of 30,000 rows, Page Setup's OK (a margin changed) until
 //    the pages are laid out anew, and Print (to a PDF file, the printer
 //    dialog's Print pressed) until the file is written and the window is
@@ -271,9 +274,19 @@ bool pdfWritten(const QString& path)
     return f.readAll().contains("%%EOF");
 }
 
+// The text of a PDF file (pdftotext), to check what was printed.
+QString pdfText(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return tool.waitForFinished(300000) ? QString::fromUtf8(tool.readAllStandardOutput()) : QString();
+}
+
 const char* const Painted = "print document painted";
 const char* const LaidOut = "print document laid out";
 const char* const Paginated = "print document paginated";
+const char* const PreviewPainted = "page preview painted";
+const char* const PreviewLaidOut = "page preview laid out";
 
 // The program, started for one run: dates typed as month/day/year, its home
 // (where the printer dialog puts its PDF file) a folder of the run.
@@ -343,6 +356,36 @@ struct ActRun
     double done = -1, longest = -1;
 };
 
+// In the print document window: File > Print Preview; timed from the
+// command until the preview has painted its first page and until every
+// page is laid out. The preview is then closed (its window's close button,
+// through the window manager).
+bool pagePreview(Session& s, ListRun& run)
+{
+    const qint64 pid = s.program.Pid();
+    const int windows = s.x.ShownCount(pid);
+    // File: Save, Save As, Page Setup, Print Preview.
+    if (!activate(s.x, pid, "Print Preview") || !ProgramOnDisplay::Keys({"alt+f", "Down", "Down", "Down"}))
+        return s.fail("no File menu");
+    QThread::msleep(300);
+    AnswerProbe probe(s.x.Find(pid, "Morvanta"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("Print Preview was not chosen");
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(PreviewPainted); }, 600000) < 0)
+        return s.fail("no page in the preview");
+    run.firstPage = clock.nsecsElapsed() / 1e9;
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(PreviewLaidOut); }, 600000) < 0)
+        return s.fail("the preview's pages were not laid out");
+    run.laidOut = clock.nsecsElapsed() / 1e9;
+    run.longest = probe.Stop();
+    if (s.x.ShownCount(pid) != windows + 1) return s.fail("no preview window");
+    if (!ProgramOnDisplay::Keys({"alt+F4"}) ||
+        s.program.WaitUntil([&] { return s.x.ShownCount(pid) == windows; }, 60000) < 0)
+        return s.fail("the preview did not close");
+    return run.longest >= 0;
+}
+
 // In the print document window: Page Setup, the top margin typed, OK; timed
 // from OK until the pages are laid out anew.
 bool pageSetup(Session& s, ActRun& run)
@@ -403,6 +446,12 @@ double recordsListRun(const Range& r)
     if (!recordsList(s, r, list)) return -1;
     RunLog::Instance().Add(name(r, "records list, laid out to the end"), list.laidOut);
     RunLog::Instance().Add(name(r, "records list, longest not answering"), list.longest);
+    ListRun preview;
+    QThread::msleep(300);
+    if (!pagePreview(s, preview)) return -1;
+    RunLog::Instance().Add(name(r, "preview, first page shown"), preview.firstPage);
+    RunLog::Instance().Add(name(r, "preview, every page laid out"), preview.laidOut);
+    RunLog::Instance().Add(name(r, "preview, longest not answering"), preview.longest);
     if (&r == &Large) {
         ActRun setup, print;
         if (!pageSetup(s, setup)) return -1;
@@ -412,6 +461,12 @@ double recordsListRun(const Range& r)
         if (!activate(s.x, s.program.Pid(), "Print Preview") ||
             !printToPdf(s, {"ctrl+p"}, userHome() + "/print.pdf", print))
             return -1;
+        // Every row is on the pages.
+        const qsizetype printed = pdfText(userHome() + "/print.pdf").count(QStringLiteral("Daily review"));
+        if (printed != r.rows) {
+            std::fprintf(stderr, "printing through the window: %lld rows in the PDF file\n", (long long)printed);
+            return -1;
+        }
         RunLog::Instance().Add(name(r, "Print to PDF, done"), print.done);
         RunLog::Instance().Add(name(r, "Print to PDF, longest not answering"), print.longest);
     }
@@ -481,9 +536,15 @@ int main(int argc, char** argv)
         {name(Small, "records list, first page shown"), groffName(Small)},
         {name(Small, "records list, laid out to the end"), groffName(Small)},
         {name(Small, "records list, longest not answering"), groffName(Small)},
+        {name(Small, "preview, first page shown"), groffName(Small)},
+        {name(Small, "preview, every page laid out"), groffName(Small)},
+        {name(Small, "preview, longest not answering"), groffName(Small)},
         {name(Large, "records list, first page shown"), groffName(Large)},
         {name(Large, "records list, laid out to the end"), groffName(Large)},
         {name(Large, "records list, longest not answering"), groffName(Large)},
+        {name(Large, "preview, first page shown"), groffName(Large)},
+        {name(Large, "preview, every page laid out"), groffName(Large)},
+        {name(Large, "preview, longest not answering"), groffName(Large)},
         {name(Large, "Page Setup OK, pages laid out"), groffName(Large)},
         {name(Large, "Page Setup OK, longest not answering"), groffName(Large)},
         {name(Large, "Print to PDF, done"), groffName(Large)},

@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PagePreviewForm.h"
+#include "printing/PageView.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
@@ -113,7 +114,8 @@ private:
 
 // Test hook: with MORVANTA_TEST_PRINT_WINDOW set, the window says on stderr,
 // a line each, when its editor has first painted the document, when the
-// document is laid out to its end and when a repagination has ended, so a
+// document is laid out to its end and when a repagination has ended, and
+// when its page preview has painted a page and laid out every page, so a
 // benchmark driving the program from another process sees what the user
 // sees. Posted: a paint reaches the screen only after its event returns.
 bool sayMoments() { return qEnvironmentVariableIsSet("MORVANTA_TEST_PRINT_WINDOW"); }
@@ -126,28 +128,31 @@ void sayMoment(const char* line)
     });
 }
 
-// Says "print document painted" at the first paint of a document with text.
+// Says `line` at the first paint of `view` once `ready` holds.
 class TFirstPaintMark : public QObject
 {
 public:
-    TFirstPaintMark(QTextEdit* editor) : QObject(editor), m_editor(editor)
+    TFirstPaintMark(QWidget* view, const char* line, std::function<bool()> ready)
+        : QObject(view), m_view(view), m_line(line), m_ready(std::move(ready))
     {
-        editor->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_editor->document()->isEmpty()) {
-            m_editor->viewport()->removeEventFilter(this);
-            sayMoment("print document painted");
+        if (event->type() == QEvent::Paint && m_ready()) {
+            m_view->removeEventFilter(this);
+            sayMoment(m_line);
             deleteLater();
         }
         return false;
     }
 
 private:
-    QTextEdit* m_editor;
+    QWidget* m_view;
+    const char* m_line;
+    std::function<bool()> m_ready;
 };
 
 } // namespace
@@ -215,7 +220,9 @@ void TPrintPreviewFrm1::FormCreate()
     m_repaginating = new QTimer(this);
     m_repaginating->setInterval(0);
     connect(m_repaginating, &QTimer::timeout, this, &TPrintPreviewFrm1::repaginateSome);
-    if (sayMoments()) new TFirstPaintMark(m_editor);
+    if (sayMoments())
+        new TFirstPaintMark(m_editor->viewport(), "print document painted",
+                            [this] { return !m_editor->document()->isEmpty(); });
     // The editor types over the text exactly while the panel says "OVR".
     KeyboardState& keys = KeyboardState::Instance();
     m_editor->setOverwriteMode(keys.Overwrite());
@@ -391,7 +398,14 @@ void TPrintPreviewFrm1::ShowPrintPreview()
     // One layout of the pages serves both: the preview's, once it is done,
     // gives the editor its page breaks.
     const QPointer<TPrintPreviewFrm1> self = this;
+    if (sayMoments() && !PrintPreviewFrm2) {
+        // The preview this command opens, made here to be watched.
+        auto* preview = new TPrintPreviewFrm2(this);
+        new TFirstPaintMark(preview->Preview()->viewport(), "page preview painted",
+                            [preview] { return preview->Preview()->PageCount() > 0; });
+    }
     ::ShowPrintPreview(this, *Document(), PageSetup(), [self](const TNotePaginator& pages) {
+        if (sayMoments()) sayMoment("page preview laid out");
         if (!self) return;
         self->m_pageCount = pages.PageCount();
         self->m_softBreaks = pages.PageStartPositions();

@@ -12,6 +12,7 @@
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RibbonBar.h"
+#include "printing/PagePreviewForm.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintDocumentWindow.h"
@@ -399,13 +400,16 @@ private:
 };
 
 // With MORVANTA_TEST_PRINT_WINDOW set, a long document's window says when it
-// has first painted the text, when the text is laid out to its end and when a
-// repagination has ended, each once; unset, it says nothing.
+// has first painted the text, when the text is laid out to its end, when a
+// repagination has ended, and when its page preview has painted a page and
+// laid out every page, each once; unset, it says nothing.
 TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
 {
     QStringList lines;
     for (int i = 1; i <= 8000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
-    const QByteArrayList moments{"print document laid out", "print document paginated", "print document painted"};
+    const QByteArrayList moments{"page preview laid out",   "page preview painted",
+                                 "print document laid out", "print document paginated",
+                                 "print document painted"};
     for (const bool asked : {true, false}) {
         SCOPED_TRACE(asked);
         if (asked) qputenv("MORVANTA_TEST_PRINT_WINDOW", "1");
@@ -420,6 +424,19 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
                                  60000);
         w.Repaginate();
         QTRY_VERIFY_WITH_TIMEOUT(!w.Repaginating(), 60000);
+        // The page preview, closed a moment after every page is laid out.
+        int laidOutTicks = 0;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (PrintPreviewFrm2 && PrintPreviewFrm2->isVisible() && !PrintPreviewFrm2->Formatting() &&
+                ++laidOutTicks == 5)
+                PrintPreviewFrm2->reject();
+        });
+        closer.start();
+        w.ShowPrintPreview();
+        closer.stop();
+        EXPECT_GE(laidOutTicks, 5) << "the preview was not laid out";
         QTest::qWait(50);
         delete PrintPreviewFrm1;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -428,7 +445,7 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
         qunsetenv("MORVANTA_TEST_PRINT_WINDOW");
         QByteArrayList ours;
         for (const QByteArray& line : said)
-            if (line.startsWith("print document")) ours << line;
+            if (line.startsWith("print document") || line.startsWith("page preview")) ours << line;
         // The first paint and the end of the layout may come either way round.
         std::sort(ours.begin(), ours.end());
         EXPECT_EQ(ours.join('|').toStdString(), asked ? moments.join('|').toStdString() : std::string())
