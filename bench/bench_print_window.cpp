@@ -16,8 +16,10 @@
 //  - in that window of 30,000 rows, Page Setup's OK (a margin changed) until
 //    the pages are laid out anew, and Print (to a PDF file, the printer
 //    dialog's Print pressed) until the file is written and the window is
-//    back, each with the longest time the program did not answer;
-//  - the wall calendar of March 2031 (15 entries a day) from the printer
+//    back, each with the longest time the program did not answer; the file
+//    is then checked for every row;
+//  - the wall calendar of March 2031 (15 entries a day, in a calendar
+//    holding six years of them) from the printer
 //    dialog's Print until the PDF file is written and the dialogs are gone,
 //    and the longest time the program did not answer meanwhile.
 //
