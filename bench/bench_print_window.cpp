@@ -19,9 +19,9 @@
 //    back, each with the longest time the program did not answer; the file
 //    is then checked for every row;
 //  - the wall calendar of March 2031 (15 entries a day, in a calendar
-//    holding six years of them) from the printer
-//    dialog's Print until the PDF file is written and the dialogs are gone,
-//    and the longest time the program did not answer meanwhile.
+//    holding six years of them) from the printer dialog's Print until the
+//    PDF file is written and the dialogs are gone, and the longest time the
+//    program did not answer meanwhile.
 //
 // The moments the screen does not tell (painted, laid out, paged) the program
 // says on stderr when MORVANTA_TEST_PRINT_WINDOW is set. Not answering is
