@@ -321,7 +321,7 @@ ProgramOnDisplay::~ProgramOnDisplay()
     }
     drain();
     for (const QByteArray& line : m_said.split('\n'))
-        if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
+        if (!line.isEmpty() && !m_marks.contains(line)) std::fprintf(stderr, "%s\n", line.constData());
     delete m_program;
 }
 
@@ -353,6 +353,12 @@ int ProgramOnDisplay::OpenFromFileMenu(int downs)
 }
 
 void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }
+
+bool ProgramOnDisplay::HasSaid(const QByteArray& line) const
+{
+    if (!m_marks.contains(line)) m_marks << line;
+    return m_said.startsWith(line + '\n') || m_said.contains('\n' + line + '\n');
+}
 
 unsigned long ProgramOnDisplay::WaitShown(const QByteArray& title, int milliseconds)
 {

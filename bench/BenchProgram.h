@@ -123,6 +123,10 @@ public:
         return TimeUntil([] {}, done, milliseconds);
     }
     qint64 Pid() const; // 0 when it is not running
+    // Whether it has written `line`, a line of its own, on stderr; what it
+    // writes is read as the waits above run. Lines asked for so are not
+    // passed on at the end.
+    bool HasSaid(const QByteArray& line) const;
     // Keys as a user types them (xdotool key, 30 ms apart); whether they went.
     static bool Keys(const QStringList& names);
     // The user waits for the main window, brings it to the front (the desktop
@@ -137,6 +141,7 @@ private:
     const X11Session& m_session;
     QProcess* m_program = nullptr;
     QByteArray m_said;
+    mutable QList<QByteArray> m_marks; // the lines asked for with HasSaid
 };
 
 } // namespace benchprogram

@@ -1,59 +1,71 @@
-// Printing as the user meets it in the whole program (started as a user
-// starts it, on an X display: the one given, else one of its own with a
-// window manager): how long the program stops answering, and how long until
-// the first page is on the screen.
+// Printing as the user meets it: the program itself (the morvanta binary)
+// started as a user starts it over a calendar of recurring entries, on an X
+// display of the benchmark's own (Xvfb with openbox), and led from outside
+// with the keyboard (xdotool). Every run starts the program afresh; what is
+// typed before the timed key is untimed.
 //
-//  - the records list (File > Print > Records list, grouped by date) of
-//    15 recurring entries over 1 Jan 2024 to 1 Jan 2029 (3,060 rows) and of
-//    15 daily entries over six years (30,000 rows): from OK until the print
-//    document window has painted its first page, and the longest time the
-//    event loop did not run from OK until the window's layout is done (a
-//    timer due every 5 ms measures the gaps);
-//  - the page preview of that document: from the Print Preview command until
-//    the preview has painted its first page and until every page is laid
-//    out, and its longest gap;
-//  - the wall calendar of a month of a calendar with a full year of entries,
-//    printed to a PDF file: its longest gap.
-// The yardstick, run in turn with each side: Qt alone putting the same rows
-// into a document (setHtml of one table, laid out to the page width), as
-// one block. Medians of the runs and the ratio of the medians at the end.
+//  - the records list (File > Print, Records list, grouped by date) of
+//    15 entries every 9 days over 1 Jan 2024 to 1 Jan 2029 (3,060 rows) and
+//    of 15 daily entries over 2031 to 2036 (30,000 rows): from OK until the
+//    print document window has painted its first page, and until its text is
+//    laid out to the end; and the longest time the program did not answer
+//    from OK until then;
+//  - in that window, File > Print Preview until the preview has painted its
+//    first page and until every page is laid out, and the longest time the
+//    program did not answer meanwhile;
+//  - in that window of 30,000 rows, Page Setup's OK (a margin changed) until
+//    the pages are laid out anew, and Print (to a PDF file, the printer
+//    dialog's Print pressed) until the file is written and the window is
+//    back, each with the longest time the program did not answer; the file
+//    is then checked for every row;
+//  - the wall calendar of March 2031 (15 entries a day, in a calendar
+//    holding six years of them) from the printer dialog's Print until the
+//    PDF file is written and the dialogs are gone, and the longest time the
+//    program did not answer meanwhile.
+//
+// The moments the screen does not tell (painted, laid out, paged) the program
+// says on stderr when MORVANTA_TEST_PRINT_WINDOW is set. Not answering is
+// measured as the window manager measures it before it calls a program hung:
+// a _NET_WM_PING sent to its main window, answered from the program's event
+// loop, again 2 ms after each answer; the longest wait for an answer is the
+// longest time a key, a click or a repaint would have waited.
+//
+// The yardstick, run in turn with each side: groff (no Qt) typesetting the
+// same rows, grouped by date, into PDF pages, a process of its own.
+// Medians of the runs and the ratio of the medians at the end.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "platform/database/Database.h"
-#include "platform/scheduler/SchedulerStorage.h"
-#include "printing/PagePreviewForm.h"
-#include "printing/PrintCommon.h"
-#include "printing/PrintDialog.h"
-#include "printing/PageView.h"
-#include "printing/PrintDocumentWindow.h"
-#include "richtext/NoteEditor.h"
-#include "store/Databases.h"
-#include "store/EntryStoreContext.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
-#include <QPrinter>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QTextDocument>
-#include <QTimer>
-
-#include "platform/ui/DateRangeBox.h"
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+
+// Xlib's macros clash with Qt's headers: included last.
+#include <X11/Xlib.h>
 
 namespace {
+
+using benchprogram::ProgramOnDisplay;
+using benchsupport::RunLog;
 
 std::unique_ptr<QTemporaryDir> workDir;
 
@@ -62,17 +74,27 @@ struct Range
     const char* name;
     QDate first, last;
     int rows;
+    int every, times; // each of the 15 entries: every `every` days, `times` times
 };
-const Range Small{"3,060 rows", QDate(2024, 1, 1), QDate(2029, 1, 1), 3060};
-const Range Large{"30,000 rows", QDate(2031, 1, 1), QDate(2036, 12, 31), 30000};
+const Range Small{"3,060 rows", QDate(2024, 1, 1), QDate(2029, 1, 1), 3060, 9, 204};
+const Range Large{"30,000 rows", QDate(2031, 1, 1), QDate(2036, 12, 31), 30000, 1, 2000};
+const QDate WallMonth(2031, 3, 1);
+
+QString userHome() { return workDir->filePath("user"); }
+
+int entryHour(const Range& r, int n) { return &r == &Small ? 8 + n % 10 : 7 + n % 12; }
+QString entryTitle(const Range& r, int n)
+{
+    return &r == &Small ? QStringLiteral("Team meeting number %1 about the quarterly budget").arg(n + 1)
+                        : QStringLiteral("Daily review %1 of the project plan").arg(n + 1);
+}
+bool entryDone(const Range& r, int n) { return &r == &Small ? n % 3 == 0 : n % 4 == 0; }
 
 QString dbTime(QDate day, int hour)
 {
     return QDateTime(day, QTime(hour, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-// 15 entries every 9 days, 204 times each, from 1 Jan 2024; 15 entries every
-// day, 2,000 times each, from 1 Jan 2031.
 void writeEntries(const QString& path)
 {
     Database db = Database::Open(path);
@@ -80,269 +102,405 @@ void writeEntries(const QString& path)
         "INSERT INTO Calendar (Title, B_Date, End_Date, Repeat, Count_Val, Per_Type, Repeat_Count, Category, "
         "Completion) VALUES (?1, ?2, ?3, '11', ?4, '1', ?5, 'Work', ?6)"));
     Transaction t(db);
-    for (int n = 0; n < 15; ++n) {
-        insert.Bind(1, QStringLiteral("Team meeting number %1 about the quarterly budget").arg(n + 1))
-            .Bind(2, dbTime(Small.first, 8 + n % 10))
-            .Bind(3, dbTime(Small.first, 9 + n % 10))
-            .Bind(4, 9)
-            .Bind(5, 204)
-            .Bind(6, n % 3 == 0 ? 100 : 0)
-            .Exec();
-        insert.Bind(1, QStringLiteral("Daily review %1 of the project plan").arg(n + 1))
-            .Bind(2, dbTime(Large.first, 7 + n % 12))
-            .Bind(3, dbTime(Large.first, 8 + n % 12))
-            .Bind(4, 1)
-            .Bind(5, 2000)
-            .Bind(6, n % 4 == 0 ? 100 : 0)
-            .Exec();
-    }
+    for (const Range* r : {&Small, &Large})
+        for (int n = 0; n < 15; ++n)
+            insert.Bind(1, entryTitle(*r, n))
+                .Bind(2, dbTime(r->first, entryHour(*r, n)))
+                .Bind(3, dbTime(r->first, entryHour(*r, n) + 1))
+                .Bind(4, r->every)
+                .Bind(5, r->times)
+                .Bind(6, entryDone(*r, n) ? 100 : 0)
+                .Exec();
     t.Commit();
 }
 
-bool startProgram()
+// The yardstick's input: the rows of the range (from `from` to `to`), a
+// bold line for each day, then a line of tabbed columns per entry.
+QString groffInput(const Range& r, QDate from, QDate to)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    QString text = QStringLiteral(".nf\n.ta 8c 10.5c 12.5c 15c 17c 18c\n"
+                                  ".B \"Title\tStart Date\tStart Time\tEnd Date\tEnd Time\tRecurrence\"\n");
+    int rows = 0;
+    for (int k = 0; k < r.times; ++k) {
+        const QDate day = r.first.addDays(qint64(k) * r.every);
+        if (day < from || day > to) continue;
+        text += QStringLiteral(".B \"%1\"\n").arg(en.toString(day, QStringLiteral("dddd, MMMM d, yyyy")));
+        const QString date = en.toString(day, QStringLiteral("M/d/yyyy"));
+        for (int n = 0; n < 15; ++n, ++rows)
+            text += QStringLiteral("%1\t%2\t%3:00 AM\t%2\t%4:00 AM\tR\t%5\n")
+                        .arg(entryTitle(r, n), date)
+                        .arg(entryHour(r, n))
+                        .arg(entryHour(r, n) + 1)
+                        .arg(entryDone(r, n) ? QStringLiteral("C") : QString());
+    }
+    return text;
+}
+
+QString groffFile(const Range& r) { return workDir->filePath(QStringLiteral("rows-%1.tr").arg(r.rows)); }
+QString monthGroffFile() { return workDir->filePath(QStringLiteral("month.tr")); }
+
+bool setUp()
 {
     workDir = std::make_unique<QTemporaryDir>();
     benchprogram::UseFolders(workDir->path());
     if (!benchprogram::FirstRun()) return false;
     writeEntries(benchprogram::HomePath() + "/calendar.mrv");
-    return benchprogram::Start();
+    QDir().mkpath(userHome());
+    const auto write = [](const QString& path, const QString& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) > 0;
+    };
+    return write(groffFile(Small), groffInput(Small, Small.first, Small.last)) &&
+           write(groffFile(Large), groffInput(Large, Large.first, Large.last)) &&
+           write(monthGroffFile(), groffInput(Large, WallMonth, WallMonth.addMonths(1).addDays(-1)));
 }
 
-// The longest time between two runs of the event loop while it is watched:
-// a timer due every 5 ms notes each gap.
-class GapWatch
+// groff -ms -Tpdf of the file into a PDF file: seconds, -1 when it failed.
+double groffToPdf(const QString& input)
+{
+    const QString pdf = workDir->filePath("groff.pdf");
+    QFile::remove(pdf);
+    QProcess groff;
+    groff.setStandardOutputFile(pdf);
+    groff.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    groff.start(QStringLiteral("groff"), {QStringLiteral("-ms"), QStringLiteral("-Tpdf"), input});
+    const bool ok =
+        groff.waitForFinished(600000) && groff.exitStatus() == QProcess::NormalExit && groff.exitCode() == 0;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return ok && QFile(pdf).size() > 0 ? seconds : -1;
+}
+
+// The window manager's question "do you answer?" (_NET_WM_PING), asked of a
+// window of the program from a connection of our own, on a thread of our own
+// while the benchmark leads the program: a ping, its answer, 2 ms, the next.
+class AnswerProbe
 {
 public:
-    GapWatch()
+    explicit AnswerProbe(unsigned long window) : m_window(window)
     {
-        m_timer.setInterval(5);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
+        m_thread = std::thread([this] { run(); });
     }
-    void Start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
+    ~AnswerProbe() { Stop(); }
+    // The longest wait for an answer, in seconds (one not answered yet counts
+    // until now); -1 when the program answered none.
     double Stop()
     {
-        note();
-        m_timer.stop();
-        return m_longest;
+        if (m_thread.joinable()) {
+            m_stop = true;
+            m_thread.join();
+        }
+        return m_answers > 0 ? m_longest : -1;
     }
 
 private:
-    void note()
+    using Clock = std::chrono::steady_clock;
+    static double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+    void run()
     {
-        const double now = m_clock.nsecsElapsed() / 1e9;
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
+        ::Display* x = XOpenDisplay(nullptr);
+        if (!x) return;
+        // A window gone meanwhile is no reason to end the benchmark.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        const Window root = DefaultRootWindow(x);
+        // The answer goes to the root window, to those who listen for its
+        // structure's changes there.
+        XSelectInput(x, root, StructureNotifyMask);
+        const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+        long serial = 0;
+        bool waiting = false;
+        Clock::time_point sent, answered = Clock::now();
+        while (!m_stop) {
+            if (!waiting && since(answered) >= 0.002) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = m_window;
+                e.xclient.message_type = protocols;
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = long(ping);
+                e.xclient.data.l[1] = ++serial; // the "timestamp" the answer carries back
+                e.xclient.data.l[2] = long(m_window);
+                XSendEvent(x, m_window, False, NoEventMask, &e);
+                XFlush(x);
+                sent = Clock::now();
+                waiting = true;
+            }
+            pollfd fd{ConnectionNumber(x), POLLIN, 0};
+            poll(&fd, 1, 1);
+            while (XPending(x)) {
+                XEvent e;
+                XNextEvent(x, &e);
+                if (e.type == ClientMessage && e.xclient.message_type == protocols &&
+                    Atom(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == serial && waiting) {
+                    m_longest = std::max(m_longest, since(sent));
+                    ++m_answers;
+                    waiting = false;
+                    answered = Clock::now();
+                }
+            }
+        }
+        if (waiting) m_longest = std::max(m_longest, since(sent));
+        XCloseDisplay(x);
     }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0, m_longest = 0;
+
+    unsigned long m_window;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    double m_longest = 0;
+    int m_answers = 0;
 };
 
-// Runs the event loop until `done` holds or `limit` seconds passed.
-bool waitFor(const std::function<bool()>& done, double limit)
+// Text typed into the box that has the focus, over what it held.
+bool typeOver(const QString& text)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.nsecsElapsed() / 1e9 > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    return ProgramOnDisplay::Keys({"ctrl+a"}) && ProgramOnDisplay::Xdotool({"type", "--delay", "5", text});
 }
 
-// Lets the event loop run for `seconds` (the layout that goes on after a
-// window shows, the gaps it leaves are watched).
-void runFor(double seconds)
+// Brings the program's window whose title starts with `title` to the front.
+bool activate(const benchprogram::X11Session& x, qint64 pid, const QByteArray& title)
 {
-    waitFor([] { return false; }, seconds);
+    const unsigned long w = x.Find(pid, title);
+    return w && ProgramOnDisplay::Xdotool({"windowactivate", "--sync", QString::number(w)});
 }
 
-// Notes when a widget has painted (what `counts` says is worth noting).
-class PaintSeen : public QObject
+// Whether the PDF file is written to its end.
+bool pdfWritten(const QString& path)
 {
-public:
-    bool painted = false;
-    std::function<bool()> counts;
-    bool eventFilter(QObject*, QEvent* event) override
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 8) return false;
+    f.seek(f.size() - 8);
+    return f.readAll().contains("%%EOF");
+}
+
+// The text of a PDF file (pdftotext), to check what was printed.
+QString pdfText(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return tool.waitForFinished(300000) ? QString::fromUtf8(tool.readAllStandardOutput()) : QString();
+}
+
+const char* const Painted = "print document painted";
+const char* const LaidOut = "print document laid out";
+const char* const Paginated = "print document paginated";
+const char* const PreviewPainted = "page preview painted";
+const char* const PreviewLaidOut = "page preview laid out";
+
+// The program, started for one run: dates typed as month/day/year, its home
+// (where the printer dialog puts its PDF file) a folder of the run.
+struct Session
+{
+    explicit Session(const benchprogram::X11Session& x) : x(x), program(x, QStringLiteral(MORVANTA_BENCH_BINARY), env())
     {
-        if (event->type() == QEvent::Paint && (!counts || counts())) painted = true;
+    }
+    static QProcessEnvironment env()
+    {
+        QProcessEnvironment added;
+        added.insert("LANG", "en_US.UTF-8");
+        added.insert("LC_ALL", "en_US.UTF-8");
+        added.insert("HOME", userHome());
+        added.insert("MORVANTA_TEST_PRINT_WINDOW", "1");
+        return added;
+    }
+    bool fail(const char* what) const
+    {
+        std::fprintf(stderr, "printing through the window: %s\n", what);
         return false;
     }
+    double failed(const char* what) const { return fail(what) ? 0 : -1; }
+    const benchprogram::X11Session& x;
+    ProgramOnDisplay program;
 };
 
-struct PrintRun
+struct ListRun
 {
-    bool ok = false;
-    double listShown = 0, listLongest = 0, previewShown = 0, previewLaidOut = 0, previewLongest = 0;
+    double firstPage = -1, laidOut = -1, longest = -1;
 };
 
-// The records list of the range through the print dialog, then its preview.
-PrintRun recordsList(const Range& range)
+// File > Print, Records list over the range, OK: timed from OK.
+bool recordsList(Session& s, const Range& r, ListRun& run)
 {
-    PrintRun run;
-    if (!DatabasesDM->OpenTemplates()) return run;
-    auto* dialog = new TCalendarPrintFrm2(nullptr);
-    dialog->show();
-    dialog->recordsListRadio->click();
-    dialog->printFromDateBox->SetDate(TDateTime::FromQDate(range.first));
-    dialog->printToDateBox->SetDate(TDateTime::FromQDate(range.last));
-    dialog->groupByDateCheck->setChecked(true);
-    benchprogram::SettleEvents();
+    const qint64 pid = s.program.Pid();
+    const int windows = s.program.OpenFromFileMenu(5); // Find, Backup, Restore, Import, Export, Print
+    if (windows < 0) return s.fail("no main window or no print dialog");
+    QThread::msleep(300);
+    // The wall calendar's choice has the focus: the next one is the records
+    // list; then the range's start and end.
+    if (!ProgramOnDisplay::Keys({"Right", "Tab"}) || !typeOver(r.first.toString("M/d/yyyy")) ||
+        !ProgramOnDisplay::Keys({"Tab"}) || !typeOver(r.last.toString("M/d/yyyy")))
+        return s.fail("the print dialog was not filled in");
+    QThread::msleep(300);
+    if (s.x.ShownCount(pid) != windows + 1) return s.fail("a message before OK");
+    const unsigned long main = s.x.Find(pid, "Morvanta");
+    if (!main) return s.fail("no main window");
 
-    GapWatch gaps;
-    PaintSeen seen;
+    AnswerProbe probe(main);
     QElapsedTimer clock;
-    // The window appears during the click; its first paint is watched from then.
-    QTimer watcher;
-    watcher.setInterval(1);
-    bool watching = false; // the filter is not a child: the window deletes its children
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (PrintPreviewFrm1 && !watching) {
-            watching = true;
-            PrintPreviewFrm1->Editor()->viewport()->installEventFilter(&seen);
-        }
-    });
-    watcher.start();
-    gaps.Start();
     clock.start();
-    dialog->okButton->click(); // the dialog's OK, as a click delivers it
-    // Once the build has ended, the window shows and paints.
-    if (PrintPreviewFrm1 && !watching) {
-        watching = true;
-        PrintPreviewFrm1->Editor()->viewport()->installEventFilter(&seen);
-    }
-    const bool shown = waitFor([&] { return seen.painted; }, 120);
-    run.listShown = clock.nsecsElapsed() / 1e9;
-    watcher.stop();
-    runFor(1.5); // the rest of the layout, as the user waits on the window
-    run.listLongest = gaps.Stop();
-    delete dialog;
-    DatabasesDM->CompactTemplates();
-    if (PrintPreviewFrm1) PrintPreviewFrm1->Editor()->viewport()->removeEventFilter(&seen);
-    if (!shown || !PrintPreviewFrm1) return run;
-
-    // The preview, from its command until its pages have painted; it is then
-    // closed. A paint before the view has a page does not count.
-    PaintSeen previewSeen;
-    previewSeen.counts = [] { return PrintPreviewFrm2 && PrintPreviewFrm2->Preview()->PageCount() > 0; };
-    bool previewShown = false, previewWatching = false, previewDone = false;
-    QTimer previewWatch;
-    previewWatch.setInterval(1);
-    QObject::connect(&previewWatch, &QTimer::timeout, [&] {
-        if (!PrintPreviewFrm2 || !PrintPreviewFrm2->isVisible()) return;
-        if (!previewWatching) {
-            previewWatching = true;
-            PrintPreviewFrm2->Preview()->viewport()->installEventFilter(&previewSeen);
-            PrintPreviewFrm2->Preview()->viewport()->update();
-            return;
-        }
-        if (previewSeen.painted && !previewShown) {
-            previewShown = true;
-            run.previewShown = clock.nsecsElapsed() / 1e9;
-        }
-        // Once every page is laid out (the page count final), it is closed a
-        // moment later.
-        if (previewShown && !previewDone && !PrintPreviewFrm2->Formatting()) {
-            previewDone = true;
-            run.previewLaidOut = clock.nsecsElapsed() / 1e9;
-            QTimer::singleShot(300, PrintPreviewFrm2, [] {
-                if (PrintPreviewFrm2) PrintPreviewFrm2->reject();
-            });
-        }
-    });
-    previewWatch.start();
-    gaps.Start();
-    clock.restart();
-    PrintPreviewFrm1->ShowPrintPreview();
-    previewWatch.stop();
-    run.previewLongest = gaps.Stop();
-    delete PrintPreviewFrm1;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    run.ok = previewShown && previewDone;
-    return run;
+    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("OK was not pressed");
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(Painted); }, 600000) < 0)
+        return s.fail("no first page");
+    run.firstPage = clock.nsecsElapsed() / 1e9;
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(LaidOut); }, 600000) < 0)
+        return s.fail("not laid out");
+    run.laidOut = clock.nsecsElapsed() / 1e9;
+    run.longest = probe.Stop();
+    if (!s.x.Shown(pid, "Print Preview")) return s.fail("no print document window");
+    return run.longest >= 0;
 }
 
-// The wall calendar of March 2031 (15 entries every day), printed to a PDF file.
-double wallCalendar()
+struct ActRun
 {
-    if (!DatabasesDM->OpenTemplates()) return -1;
-    auto* dialog = new TCalendarPrintFrm2(nullptr);
-    dialog->show();
-    dialog->monthCombo->setCurrentIndex(2);
-    dialog->yearSpin->setValue(Large.first.year());
-    benchprogram::SettleEvents();
-    const QString pdf = workDir->filePath("wall.pdf");
-    PrinterDialogHook = [&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    };
-    GapWatch gaps;
-    gaps.Start();
-    dialog->okButton->click();
-    runFor(0.3);
-    const double longest = gaps.Stop();
-    PrinterDialogHook = nullptr;
-    const bool printed = QFile::exists(pdf) && !dialog->isVisible();
-    delete dialog;
-    DatabasesDM->CompactTemplates();
+    double done = -1, longest = -1;
+};
+
+// In the print document window: File > Print Preview; timed from the
+// command until the preview has painted its first page and until every
+// page is laid out. The preview is then closed (its window's close button,
+// through the window manager).
+bool pagePreview(Session& s, ListRun& run)
+{
+    const qint64 pid = s.program.Pid();
+    const int windows = s.x.ShownCount(pid);
+    // File: Save, Save As, Page Setup, Print Preview.
+    if (!activate(s.x, pid, "Print Preview") || !ProgramOnDisplay::Keys({"alt+f", "Down", "Down", "Down"}))
+        return s.fail("no File menu");
+    QThread::msleep(300);
+    AnswerProbe probe(s.x.Find(pid, "Morvanta"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("Print Preview was not chosen");
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(PreviewPainted); }, 600000) < 0)
+        return s.fail("no page in the preview");
+    run.firstPage = clock.nsecsElapsed() / 1e9;
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(PreviewLaidOut); }, 600000) < 0)
+        return s.fail("the preview's pages were not laid out");
+    run.laidOut = clock.nsecsElapsed() / 1e9;
+    run.longest = probe.Stop();
+    if (s.x.ShownCount(pid) != windows + 1) return s.fail("no preview window");
+    if (!ProgramOnDisplay::Keys({"alt+F4"}) ||
+        s.program.WaitUntil([&] { return s.x.ShownCount(pid) == windows; }, 60000) < 0)
+        return s.fail("the preview did not close");
+    return run.longest >= 0;
+}
+
+// In the print document window: Page Setup, the top margin typed, OK; timed
+// from OK until the pages are laid out anew.
+bool pageSetup(Session& s, ActRun& run)
+{
+    const qint64 pid = s.program.Pid();
+    const int windows = s.x.ShownCount(pid);
+    // File: Save, Save As, Page Setup.
+    if (!activate(s.x, pid, "Print Preview") || !ProgramOnDisplay::Keys({"alt+f", "Down", "Down", "Return"}) ||
+        s.program.WaitUntil([&] { return s.x.ShownCount(pid) > windows; }, 60000) < 0)
+        return s.fail("no Page Setup window");
+    QThread::msleep(300);
+    if (!typeOver("15")) return s.fail("the margin was not typed");
+    QThread::msleep(300);
+    AnswerProbe probe(s.x.Find(pid, "Morvanta"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("OK was not pressed");
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(Paginated) && s.x.ShownCount(pid) == windows; },
+                            600000) < 0)
+        return s.fail("the pages were not laid out anew");
+    run.done = clock.nsecsElapsed() / 1e9;
+    run.longest = probe.Stop();
+    return run.longest >= 0;
+}
+
+// The printer dialog's Print (to its PDF file), timed until the file is
+// written and no window but those before is shown.
+bool printToPdf(Session& s, const QStringList& open, const QString& pdf, ActRun& run)
+{
+    const qint64 pid = s.program.Pid();
     QFile::remove(pdf);
-    return printed ? longest : -1;
-}
-
-// Qt alone: the same rows as one HTML table put into a document and laid out
-// to the page's width.
-double setHtmlYardstick(const Range& range)
-{
-    TSchedulerEventList events;
-    EntryStorage().GetEvents(events, TDateTime::FromQDate(range.first).AddMs(1),
-                             TDateTime::FromQDate(range.last).AddDays(1).AddMs(-1));
-    const QLocale locale;
+    const int windows = s.x.ShownCount(pid);
+    if (!ProgramOnDisplay::Keys(open) ||
+        s.program.WaitUntil([&] { return s.x.ShownCount(pid) > windows; }, 60000) < 0)
+        return s.fail("no printer dialog");
+    QThread::msleep(500);
+    AnswerProbe probe(s.x.Find(pid, "Morvanta"));
     QElapsedTimer clock;
     clock.start();
-    QString html = QStringLiteral("<table border=1 width=100%><tr><th>Title</th><th>Start Date</th><th>Start Time</th>"
-                                  "<th>End Date</th><th>End Time</th><th>Recurrence</th><th>Completion</th></tr>");
-    for (const TSchedulerEvent* e : events)
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>R</td><td>%6</td></tr>")
-                    .arg(e->Caption().toHtmlEscaped(), locale.toString(e->Start().Date(), QLocale::ShortFormat),
-                         locale.toString(e->Start().Time(), QLocale::ShortFormat),
-                         locale.toString(e->Finish().Date(), QLocale::ShortFormat),
-                         locale.toString(e->Finish().Time(), QLocale::ShortFormat),
-                         e->CustomField(TCustomField::Completion).toInt() == 100 ? QStringLiteral("C") : QString());
-    html += QStringLiteral("</table>");
-    QTextDocument doc;
-    doc.setHtml(html);
-    doc.setTextWidth(680);
-    (void)doc.documentLayout()->documentSize();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    return int(events.Count()) == range.rows ? seconds : -1;
+    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("Print was not pressed");
+    if (s.program.WaitUntil([&] { return pdfWritten(pdf) && s.x.ShownCount(pid) < windows + 1; }, 600000) < 0)
+        return s.fail("the PDF file was not written");
+    run.done = clock.nsecsElapsed() / 1e9;
+    run.longest = probe.Stop();
+    return run.longest >= 0;
 }
-
-using benchsupport::RunLog;
 
 std::string name(const Range& r, const char* what) { return std::string(r.name) + ": " + what; }
+std::string groffName(const Range& r) { return name(r, "groff -Tpdf of the rows"); }
+const std::string WallGroff = "groff -Tpdf of the month's 465 rows";
 
-void recordsListSides(benchmark::State& state, const Range& range)
+const benchprogram::X11Session* display = nullptr;
+
+double recordsListRun(const Range& r)
 {
-    benchsupport::RunInTurns(
-        state, {{name(range, "records list, first page shown"),
-                 [&range] {
-                     const PrintRun run = recordsList(range);
-                     if (!run.ok) return -1.0;
-                     RunLog::Instance().Add(name(range, "records list, longest block"), run.listLongest);
-                     RunLog::Instance().Add(name(range, "preview, first page shown"), run.previewShown);
-                     RunLog::Instance().Add(name(range, "preview, every page laid out"), run.previewLaidOut);
-                     RunLog::Instance().Add(name(range, "preview, longest block"), run.previewLongest);
-                     return run.listShown;
-                 }},
-                {name(range, "setHtml of the rows (one block)"), [&range] { return setHtmlYardstick(range); }}});
+    Session s(*display);
+    ListRun list;
+    if (!recordsList(s, r, list)) return -1;
+    RunLog::Instance().Add(name(r, "records list, laid out to the end"), list.laidOut);
+    RunLog::Instance().Add(name(r, "records list, longest not answering"), list.longest);
+    ListRun preview;
+    QThread::msleep(300);
+    if (!pagePreview(s, preview)) return -1;
+    RunLog::Instance().Add(name(r, "preview, first page shown"), preview.firstPage);
+    RunLog::Instance().Add(name(r, "preview, every page laid out"), preview.laidOut);
+    RunLog::Instance().Add(name(r, "preview, longest not answering"), preview.longest);
+    if (&r == &Large) {
+        ActRun setup, print;
+        if (!pageSetup(s, setup)) return -1;
+        RunLog::Instance().Add(name(r, "Page Setup OK, pages laid out"), setup.done);
+        RunLog::Instance().Add(name(r, "Page Setup OK, longest not answering"), setup.longest);
+        QThread::msleep(300);
+        if (!activate(s.x, s.program.Pid(), "Print Preview") ||
+            !printToPdf(s, {"ctrl+p"}, userHome() + "/print.pdf", print))
+            return -1;
+        // Every row is on the pages.
+        const qsizetype printed = pdfText(userHome() + "/print.pdf").count(QStringLiteral("Daily review"));
+        if (printed != r.rows) {
+            std::fprintf(stderr, "printing through the window: %lld rows in the PDF file\n", (long long)printed);
+            return -1;
+        }
+        RunLog::Instance().Add(name(r, "Print to PDF, done"), print.done);
+        RunLog::Instance().Add(name(r, "Print to PDF, longest not answering"), print.longest);
+    }
+    return list.firstPage;
+}
+
+// File > Print, the wall calendar of March 2031, OK, then the printer
+// dialog's Print; the longest time not answering from that Print on.
+double wallCalendarRun()
+{
+    Session s(*display);
+    const qint64 pid = s.program.Pid();
+    const int windows = s.program.OpenFromFileMenu(5);
+    if (windows < 0) return s.failed("no main window or no print dialog");
+    QThread::msleep(300);
+    // The month (its name typed in its list), the year, then OK.
+    if (!ProgramOnDisplay::Keys({"Tab"}) || !ProgramOnDisplay::Xdotool({"type", "--delay", "20", "March"}) ||
+        !ProgramOnDisplay::Keys({"Tab"}) || !typeOver(QString::number(WallMonth.year())))
+        return s.failed("the print dialog was not filled in");
+    QThread::msleep(300);
+    ActRun print;
+    // The printer dialog puts the PDF file in the home folder (no Documents folder there).
+    if (!printToPdf(s, {"Return"}, userHome() + "/Morvanta.pdf", print)) return -1;
+    if (s.x.ShownCount(pid) != windows) return s.failed("the print dialog stayed");
+    RunLog::Instance().Add("wall calendar, Print to done", print.done);
+    return print.longest;
+}
+
+void recordsListSides(benchmark::State& state, const Range& r)
+{
+    benchsupport::RunInTurns(state, {{name(r, "records list, first page shown"), [&r] { return recordsListRun(r); }},
+                                     {groffName(r), [&r] { return groffToPdf(groffFile(r)); }}});
 }
 
 void BM_RecordsList3060(benchmark::State& state) { recordsListSides(state, Small); }
@@ -352,58 +510,51 @@ BENCHMARK(BM_RecordsList30000)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 void BM_WallCalendar(benchmark::State& state)
 {
-    benchsupport::RunInTurns(state, {{"wall calendar, longest block", wallCalendar},
-                                     {"setHtml of 3,060 rows (one block)", [] { return setHtmlYardstick(Small); }}});
+    benchsupport::RunInTurns(state, {{"wall calendar, longest not answering", wallCalendarRun},
+                                     {WallGroff, [] { return groffToPdf(monthGroffFile()); }}});
 }
 BENCHMARK(BM_WallCalendar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Without a display the benchmark runs itself again on an X display of its
-// own (Xvfb with openbox), where the windows are real.
-int runOnOwnDisplay(int argc, char** argv)
-{
-    QCoreApplication core(argc, argv);
-    benchprogram::X11Session session;
-    if (!session.Ok()) {
-        std::fprintf(stderr, "no X display (Xvfb and openbox)\n");
-        return 1;
-    }
-    QProcess self;
-    self.setProcessChannelMode(QProcess::ForwardedChannels);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    self.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!self.waitForFinished(-1)) return 1;
-    return self.exitStatus() == QProcess::NormalExit ? self.exitCode() : 1;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return runOnOwnDisplay(argc, argv);
+    // The program's windows go to an X display of their own; this process shows none.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!startProgram()) {
+    if (!setUp()) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }
-    AnsweringSliceMs = 25;
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        std::fprintf(stderr, "no X display (Xvfb and openbox)\n");
+        return 1;
+    }
+    display = &session;
     const bool ran = benchsupport::RunInterleaved(argc, argv);
-    std::printf("\nwall-clock seconds shown as ms\n");
+    std::printf("\nwall-clock seconds shown as ms; not answering: the longest wait for an answer to _NET_WM_PING\n");
     RunLog::Instance().Report({
-        {name(Small, "records list, first page shown"), name(Small, "setHtml of the rows (one block)")},
-        {name(Small, "records list, longest block"), name(Small, "setHtml of the rows (one block)")},
-        {name(Small, "preview, first page shown"), name(Small, "setHtml of the rows (one block)")},
-        {name(Small, "preview, every page laid out"), name(Small, "setHtml of the rows (one block)")},
-        {name(Small, "preview, longest block"), name(Small, "setHtml of the rows (one block)")},
-        {name(Large, "records list, first page shown"), name(Large, "setHtml of the rows (one block)")},
-        {name(Large, "records list, longest block"), name(Large, "setHtml of the rows (one block)")},
-        {name(Large, "preview, first page shown"), name(Large, "setHtml of the rows (one block)")},
-        {name(Large, "preview, every page laid out"), name(Large, "setHtml of the rows (one block)")},
-        {name(Large, "preview, longest block"), name(Large, "setHtml of the rows (one block)")},
-        {"wall calendar, longest block", "setHtml of 3,060 rows (one block)"},
+        {name(Small, "records list, first page shown"), groffName(Small)},
+        {name(Small, "records list, laid out to the end"), groffName(Small)},
+        {name(Small, "records list, longest not answering"), groffName(Small)},
+        {name(Small, "preview, first page shown"), groffName(Small)},
+        {name(Small, "preview, every page laid out"), groffName(Small)},
+        {name(Small, "preview, longest not answering"), groffName(Small)},
+        {name(Large, "records list, first page shown"), groffName(Large)},
+        {name(Large, "records list, laid out to the end"), groffName(Large)},
+        {name(Large, "records list, longest not answering"), groffName(Large)},
+        {name(Large, "preview, first page shown"), groffName(Large)},
+        {name(Large, "preview, every page laid out"), groffName(Large)},
+        {name(Large, "preview, longest not answering"), groffName(Large)},
+        {name(Large, "Page Setup OK, pages laid out"), groffName(Large)},
+        {name(Large, "Page Setup OK, longest not answering"), groffName(Large)},
+        {name(Large, "Print to PDF, done"), groffName(Large)},
+        {name(Large, "Print to PDF, longest not answering"), groffName(Large)},
+        {"wall calendar, Print to done", WallGroff},
+        {"wall calendar, longest not answering", WallGroff},
     });
-    benchprogram::Stop();
+    display = nullptr;
     workDir.reset();
     return ran ? 0 : 1;
 }

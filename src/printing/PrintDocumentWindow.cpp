@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBox.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PagePreviewForm.h"
+#include "printing/PageView.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/LiveSpelling.h"
 #include "richtext/RichTextActions.h"
@@ -41,6 +42,7 @@
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
+#include <cstdio>
 #include <limits>
 
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
@@ -110,6 +112,49 @@ private:
     const QList<int>* m_breaks;
 };
 
+// Test hook: with MORVANTA_TEST_PRINT_WINDOW set, the window says on stderr,
+// a line each, when its editor has first painted the document, when the
+// document is laid out to its end and when a repagination has ended, and
+// when its page preview has painted a page and laid out every page, so a
+// benchmark driving the program from another process sees what the user
+// sees. Posted: a paint reaches the screen only after its event returns.
+bool sayMoments() { return qEnvironmentVariableIsSet("MORVANTA_TEST_PRINT_WINDOW"); }
+
+void sayMoment(const char* line)
+{
+    QTimer::singleShot(0, qApp, [line] {
+        std::fprintf(stderr, "%s\n", line);
+        std::fflush(stderr);
+    });
+}
+
+// Says `line` at the first paint of `view` once `ready` holds.
+class TFirstPaintMark : public QObject
+{
+public:
+    TFirstPaintMark(QWidget* view, const char* line, std::function<bool()> ready)
+        : QObject(view), m_view(view), m_line(line), m_ready(std::move(ready))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_ready()) {
+            m_view->removeEventFilter(this);
+            sayMoment(m_line);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_view;
+    const char* m_line;
+    std::function<bool()> m_ready;
+};
+
 } // namespace
 
 TPrintPreviewFrm1::TPrintPreviewFrm1(QWidget* parent) : QMainWindow(parent)
@@ -175,6 +220,9 @@ void TPrintPreviewFrm1::FormCreate()
     m_repaginating = new QTimer(this);
     m_repaginating->setInterval(0);
     connect(m_repaginating, &QTimer::timeout, this, &TPrintPreviewFrm1::repaginateSome);
+    if (sayMoments())
+        new TFirstPaintMark(m_editor->viewport(), "print document painted",
+                            [this] { return !m_editor->document()->isEmpty(); });
     // The editor types over the text exactly while the panel says "OVR".
     KeyboardState& keys = KeyboardState::Instance();
     m_editor->setOverwriteMode(keys.Overwrite());
@@ -205,6 +253,14 @@ void TPrintPreviewFrm1::FinishFilling()
     Document()->setPageSize(page);
     // A long document is laid out a slice at a time while the window shows.
     LayOutInSlices(*Document());
+    if (sayMoments()) {
+        // The slicer goes once the document is laid out to its end.
+        QObject* layout = Document()->documentLayout();
+        if (QObject* slicer = layout->findChild<QObject*>(QStringLiteral("LayoutSlicer"), Qt::FindDirectChildrenOnly))
+            connect(slicer, &QObject::destroyed, layout, [] { sayMoment("print document laid out"); });
+        else
+            sayMoment("print document laid out");
+    }
     // The caret is in the document when the window comes up, so that the
     // formatting commands act on it at once.
     m_editor->setFocus();
@@ -280,6 +336,7 @@ void TPrintPreviewFrm1::endRepagination(bool done)
     m_pageCount = pages->PageCount();
     m_softBreaks = pages->PageStartPositions();
     m_breakMarks->update();
+    if (sayMoments()) sayMoment("print document paginated");
 }
 
 bool TPrintPreviewFrm1::SaveTo(const QString& fileName, NoteFileFormat format)
@@ -341,7 +398,14 @@ void TPrintPreviewFrm1::ShowPrintPreview()
     // One layout of the pages serves both: the preview's, once it is done,
     // gives the editor its page breaks.
     const QPointer<TPrintPreviewFrm1> self = this;
+    if (sayMoments() && !PrintPreviewFrm2) {
+        // The preview this command opens, made here to be watched.
+        auto* preview = new TPrintPreviewFrm2(this);
+        new TFirstPaintMark(preview->Preview()->viewport(), "page preview painted",
+                            [preview] { return preview->Preview()->PageCount() > 0; });
+    }
     ::ShowPrintPreview(this, *Document(), PageSetup(), [self](const TNotePaginator& pages) {
+        if (sayMoments()) sayMoment("page preview laid out");
         if (!self) return;
         self->m_pageCount = pages.PageCount();
         self->m_softBreaks = pages.PageStartPositions();

@@ -12,6 +12,7 @@
 #include "platform/ui/ColorPopup.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RibbonBar.h"
+#include "printing/PagePreviewForm.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintDocumentWindow.h"
@@ -27,6 +28,7 @@
 #include "support/FailureInjection.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -58,6 +60,12 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -352,6 +360,96 @@ TEST_F(PrintDocument, PrintingALongDocumentAnswersAndCanBeCancelled)
             EXPECT_EQ(Output("pdftotext", {sliced, "-"}), Output("pdftotext", {whole, "-"}));
         }
         delete alive.data();
+    }
+}
+
+// What this process writes on stderr while it lives (the window's moments
+// for a benchmark in another process go there).
+class StderrCapture
+{
+public:
+    explicit StderrCapture(const QString& file)
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        ::close(fd);
+        m_file = file;
+    }
+    ~StderrCapture() { restore(); }
+    // Stops capturing; what was written.
+    QByteArray Stop()
+    {
+        restore();
+        QFile f(m_file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    QString m_file;
+};
+
+// With MORVANTA_TEST_PRINT_WINDOW set, a long document's window says when it
+// has first painted the text, when the text is laid out to its end, when a
+// repagination has ended, and when its page preview has painted a page and
+// laid out every page, each once; unset, it says nothing.
+TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
+{
+    QStringList lines;
+    for (int i = 1; i <= 8000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
+    const QByteArrayList moments{"page preview laid out",   "page preview painted",
+                                 "print document laid out", "print document paginated",
+                                 "print document painted"};
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked);
+        if (asked) qputenv("MORVANTA_TEST_PRINT_WINDOW", "1");
+        else qunsetenv("MORVANTA_TEST_PRINT_WINDOW");
+        StderrCapture capture(home.path(asked ? "asked.txt" : "unasked.txt"));
+        TPrintPreviewFrm1& w = Filled(lines.join('\n'));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        // Laid out to the end, then paged once.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Document()->documentLayout()->findChild<QObject*>(
+                                     QStringLiteral("LayoutSlicer"), Qt::FindDirectChildrenOnly),
+                                 60000);
+        w.Repaginate();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Repaginating(), 60000);
+        // The page preview, closed a moment after every page is laid out.
+        int laidOutTicks = 0;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (PrintPreviewFrm2 && PrintPreviewFrm2->isVisible() && !PrintPreviewFrm2->Formatting() &&
+                ++laidOutTicks == 5)
+                PrintPreviewFrm2->reject();
+        });
+        closer.start();
+        w.ShowPrintPreview();
+        closer.stop();
+        EXPECT_GE(laidOutTicks, 5) << "the preview was not laid out";
+        QTest::qWait(50);
+        delete PrintPreviewFrm1;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QByteArrayList said = capture.Stop().split('\n');
+        qunsetenv("MORVANTA_TEST_PRINT_WINDOW");
+        QByteArrayList ours;
+        for (const QByteArray& line : said)
+            if (line.startsWith("print document") || line.startsWith("page preview")) ours << line;
+        // The first paint and the end of the layout may come either way round.
+        std::sort(ours.begin(), ours.end());
+        EXPECT_EQ(ours.join('|').toStdString(), asked ? moments.join('|').toStdString() : std::string())
+            << said.join('|').left(2000).toStdString();
     }
 }
 
