@@ -265,7 +265,7 @@ void TPrintPreviewFrm1::repaginateSome()
         QStatusBar* bar = ribbonStatusBar && ribbonStatusBar->isVisible() ? ribbonStatusBar : standardStatusBar;
         if (m_pagesProgress->parentWidget() != bar) {
             if (auto* old = qobject_cast<QStatusBar*>(m_pagesProgress->parentWidget())) old->removeWidget(m_pagesProgress);
-            bar->insertPermanentWidget(0, m_pagesProgress);
+            bar->addPermanentWidget(m_pagesProgress); // at the right end, by the size grip
         }
         m_pagesProgress->show();
     }
