@@ -11,12 +11,27 @@
 
 namespace {
 
+// The process's umask, read where the kernel shows it: setting it to read it
+// back would change it for files other threads make meanwhile.
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return mode_t(mask);
+            }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // The permissions a file made anew gets: what the umask leaves of 0666.
 QFileDevice::Permissions NewFilePermissions()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
+    const mode_t mode = 0666 & ~CurrentUmask();
     QFileDevice::Permissions p;
     if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
     if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;

@@ -179,10 +179,9 @@ TEST_F(NotePrint, AJobThatStopsLeavesTheFileThatWasThere)
     const TNotePaginator paginator(doc, PageSetup());
     enum Stop { Finished, Cancelled, FullDisk, FolderReadOnly };
     const QByteArray old = "the file that was there";
-    const QFileDevice::Permissions oldPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                                    QFileDevice::ReadGroup;
-    testsupport::ScopedUmask umask(022);
+    const QFileDevice::Permissions oldPermissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    testsupport::ScopedUmask umask(027);
     int folderNumber = 0;
     for (const Stop stop : {Finished, Cancelled, FullDisk, FolderReadOnly}) {
         for (const bool hadFile : {false, true}) {
@@ -229,8 +228,7 @@ TEST_F(NotePrint, AJobThatStopsLeavesTheFileThatWasThere)
                 ASSERT_EQ(pages.size(), 3);
                 EXPECT_TRUE(pages[2].contains("Body of page 3"));
                 const QFileDevice::Permissions expected =
-                    hadFile ? oldPermissions
-                            : oldPermissions | QFileDevice::ReadOther; // 0644 under the umask 022
+                    hadFile ? oldPermissions : oldPermissions | QFileDevice::ReadGroup; // 0640 under the umask 027
                 EXPECT_EQ(QFileInfo(pdf).permissions(), expected);
             } else if (hadFile) {
                 QFile file(pdf);
