@@ -15,7 +15,8 @@ class QWidget;
 void PreparePrinterDialog(QPrintDialog& dialog);
 
 // Shows the printer dialog for the printer; true when the user confirmed it.
-// While PrinterDialogHook is set it answers instead of a real dialog.
+// While PrinterDialogHook is set it answers instead of a real dialog (the
+// print document window's printer dialog too).
 bool RunPrinterDialog(QPrinter& printer, QWidget* owner);
 extern std::function<bool(QPrinter& printer, QWidget* owner)> PrinterDialogHook;
 

@@ -47,6 +47,7 @@
 
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
 int TPrintPreviewFrm1::RepaginateWaitMs = 250;
+int TPrintPreviewFrm1::RepaginateProgressAfterMs = 700;
 std::function<void(QProgressDialog&)> TPrintPreviewFrm1::PrintSliceHook;
 std::function<std::pair<QString, int>(QWidget*, const QString&)> TPrintPreviewFrm1::SaveDialogHook;
 
@@ -316,11 +317,11 @@ void TPrintPreviewFrm1::repaginateSome()
         return;
     }
     // Shown once it takes longer than a moment, in the status bar in sight.
-    if (QDeadlineTimer::current().deadline() - m_repaginationStarted > 700) {
+    if (QDeadlineTimer::current().deadline() - m_repaginationStarted > RepaginateProgressAfterMs) {
         QStatusBar* bar = ribbonStatusBar && ribbonStatusBar->isVisible() ? ribbonStatusBar : standardStatusBar;
         if (m_pagesProgress->parentWidget() != bar) {
             if (auto* old = qobject_cast<QStatusBar*>(m_pagesProgress->parentWidget())) old->removeWidget(m_pagesProgress);
-            bar->insertPermanentWidget(0, m_pagesProgress);
+            bar->addPermanentWidget(m_pagesProgress); // at the right end, by the size grip
         }
         m_pagesProgress->show();
     }
@@ -426,9 +427,13 @@ bool TPrintPreviewFrm1::PrintWithDialog()
     QPrinter& printer = SharedPrinter();
     {
         GuardedModal modal;
-        QPrintDialog dialog(&printer, this);
-        PreparePrinterDialog(dialog);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (PrinterDialogHook) {
+            if (!PrinterDialogHook(printer, this)) return false;
+        } else {
+            QPrintDialog dialog(&printer, this);
+            PreparePrinterDialog(dialog);
+            if (dialog.exec() != QDialog::Accepted) return false;
+        }
     }
     const QPointer<TPrintPreviewFrm1> self = this;
     QString error;

@@ -90,6 +90,7 @@ public:
     bool Repaginating() const { return m_repagination != nullptr; }
     QProgressBar* PagesProgress() const { return m_pagesProgress; }
     static int RepaginateWaitMs; // 250: how long Repaginate works before it returns
+    static int RepaginateProgressAfterMs; // 700: when the status bar's progress shows
     int LastPageCount() const { return m_pageCount; }
     // The document positions where a printed page starts (pages 2, 3, ...);
     // empty before a repagination and after any change.

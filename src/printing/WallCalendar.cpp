@@ -7,6 +7,7 @@
 #include "desktop/DesktopMonth.h"
 #include "desktop/OptionsPreview.h"
 #include "options/OptionsForm.h"
+#include "platform/notes/PrintFileOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PrintDialog.h"
 #include "printing/MonthSheet.h"
@@ -176,12 +177,15 @@ bool PrintWallCalendarPage(QPrinter& printer, const TWallCalendarJob& job)
 
         printer.setDocName(ProductName);
         printer.setCreator(ProductName);
+        // A file is written beside and put in place only once it is whole.
+        TPrintFileOutput file(printer);
+        const QString name = file.ToFile() ? file.Target() : printer.printerName();
+        const auto cannotPrint = [&name] {
+            return std::runtime_error(QStringLiteral("Cannot print to \"%1\".").arg(name).toStdString());
+        };
+        if (!file.Ready()) throw cannotPrint();
         QPainter page;
-        if (!page.begin(&printer)) {
-            const QString name = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                               : printer.printerName();
-            throw std::runtime_error(QStringLiteral("Cannot print to \"%1\".").arg(name).toStdString());
-        }
+        if (!page.begin(&printer)) throw cannotPrint();
         page.setRenderHint(QPainter::SmoothPixmapTransform);
         page.setRenderHint(QPainter::TextAntialiasing);
         // Sheet pixels onto the page rectangle.
@@ -190,7 +194,10 @@ bool PrintWallCalendarPage(QPrinter& printer, const TWallCalendarJob& job)
         in.TextCanvas = &page;
         in.CellsDrawn = [&page](const QImage& cells) { page.drawImage(QRectF(QPointF(0, 0), cells.size()), cells); };
         PaintMonthSheet(sheet, g.Inner, in);
-        if (!page.end()) throw std::runtime_error("The page could not be finished.");
+        if (!page.end())
+            throw std::runtime_error(file.ToFile() ? file.StoppedText().toStdString() : "The page could not be finished.");
+        QString error;
+        if (!file.Commit(&error)) throw std::runtime_error(error.toStdString());
         return true;
     } catch (const std::exception& e) {
         GuardedModal modal;

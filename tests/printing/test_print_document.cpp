@@ -14,6 +14,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PageSetupForm.h"
+#include "printing/PrintCommon.h"
 #include "printing/PrintDocumentFind.h"
 #include "printing/PrintDocumentWindow.h"
 #include "richtext/NoteEditor.h"
@@ -58,6 +59,8 @@
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +453,61 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
         std::sort(ours.begin(), ours.end());
         EXPECT_EQ(ours.join('|').toStdString(), asked ? moments.join('|').toStdString() : std::string())
             << said.join('|').left(2000).toStdString();
+    }
+}
+
+// Print to a file from the window: cancelled while the pages are drawn, or
+// stopped by a disk that cannot hold the file or by a folder that cannot be
+// made, the job leaves the file that was there and nothing beside it; a
+// failure is told through a message naming the file, a cancel is not.
+TEST_F(PrintDocument, APrintToAFileThatStopsLeavesTheFileThatWasThere)
+{
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
+    const QByteArray old = "the file that was there";
+    enum Stop { CancelWhileDrawing, FullDisk, NoFolder };
+    for (const Stop stop : {CancelWhileDrawing, FullDisk, NoFolder}) {
+        SCOPED_TRACE(int(stop));
+        TPrintPreviewFrm1& w = Filled(lines.join('\n'));
+        const QString folder = home.path(QStringLiteral("out%1").arg(int(stop)));
+        const QString pdf = folder + (stop == NoFolder ? "/old.pdf/list.pdf" : "/list.pdf");
+        ASSERT_TRUE(testsupport::writeFile(stop == NoFolder ? folder + "/old.pdf" : pdf, old));
+        PrinterDialogHook = [&](QPrinter& printer, QWidget* owner) {
+            EXPECT_EQ(owner, &w);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        const qsizetype shownBefore = boxes.Shown().size();
+        bool cancelled = false;
+        TPrintPreviewFrm1::PrintSliceHook = [&](QProgressDialog& progress) {
+            // The second half of the progress is the drawing of the pages.
+            if (stop == CancelWhileDrawing && !cancelled && progress.value() > 500) {
+                progress.cancel();
+                cancelled = true;
+            }
+        };
+        bool printed = true;
+        {
+            std::optional<testsupport::ScopedFileSizeLimit> limit;
+            if (stop == FullDisk) limit.emplace(20000);
+            printed = w.PrintWithDialog();
+        }
+        PrinterDialogHook = nullptr;
+        TPrintPreviewFrm1::PrintSliceHook = nullptr;
+        EXPECT_FALSE(printed);
+        EXPECT_FALSE(w.Printing());
+        if (stop == CancelWhileDrawing) {
+            EXPECT_TRUE(cancelled) << "cancelled while the pages were drawn";
+            EXPECT_EQ(boxes.Shown().size(), shownBefore);
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), shownBefore + 1);
+            EXPECT_TRUE(boxes.Shown().last().text.contains(pdf)) << boxes.Shown().last().text.toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{stop == NoFolder ? "old.pdf" : "list.pdf"});
+        EXPECT_EQ(testsupport::readFile(stop == NoFolder ? folder + "/old.pdf" : pdf), old);
+        delete PrintPreviewFrm1;
     }
 }
 

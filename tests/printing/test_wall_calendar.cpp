@@ -11,6 +11,8 @@
 #include "printing/PageSetupForm.h"
 #include "printing/PrintCommon.h"
 #include "printing/WallCalendar.h"
+#include "support/FailureInjection.h"
+#include <QDir>
 
 #include <QPainter>
 #include <QPrinter>
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <optional>
 
 using namespace printtest;
 
@@ -376,16 +379,41 @@ TEST_F(WallCalendarTest, AnUnreadableCellPictureIsReportedAndNothingPrinted)
     EXPECT_TRUE(boxes.Shown()[0].text.contains(broken)) << boxes.Shown()[0].text.toStdString();
 }
 
-TEST_F(WallCalendarTest, APrinterThatCannotStartIsReportedClearly)
+// A file that cannot be made, or a disk that cannot hold it, is reported
+// with the file's name; the file that was there stays, and nothing is left
+// beside it.
+TEST_F(WallCalendarTest, APrinterThatCannotStartOrFinishIsReportedClearly)
 {
     // A file under a regular file cannot be created, whoever runs the test.
     ASSERT_TRUE(testsupport::writeFile(tmp.filePath("file"), "x"));
-    const QString target = tmp.filePath("file/page.pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    pdfPrinter(printer, target);
-    EXPECT_FALSE(PrintWallCalendarPage(printer, Job(3, 2026)));
-    ASSERT_EQ(boxes.Shown().size(), 1);
-    EXPECT_TRUE(boxes.Shown()[0].text.contains(target)) << boxes.Shown()[0].text.toStdString();
+    const QByteArray old = "the page that was there";
+    ASSERT_TRUE(testsupport::writeFile(tmp.filePath("full/page.pdf"), old));
+    const struct
+    {
+        const char* target;
+        const char* folder;
+        QStringList left;
+        bool diskFull;
+    } cases[] = {
+        {"file/page.pdf", "", {"file"}, false},
+        {"full/page.pdf", "full", {"page.pdf"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString target = tmp.filePath(c.target);
+        const qsizetype shownBefore = boxes.Shown().size();
+        QPrinter printer(QPrinter::HighResolution);
+        pdfPrinter(printer, target);
+        {
+            std::optional<testsupport::ScopedFileSizeLimit> limit;
+            if (c.diskFull) limit.emplace(2000);
+            EXPECT_FALSE(PrintWallCalendarPage(printer, Job(3, 2026)));
+        }
+        ASSERT_EQ(boxes.Shown().size(), shownBefore + 1);
+        EXPECT_TRUE(boxes.Shown().last().text.contains(target)) << boxes.Shown().last().text.toStdString();
+        EXPECT_EQ(QDir(tmp.filePath(c.folder)).entryList(QDir::Files | QDir::Hidden | QDir::System), c.left);
+        if (c.diskFull) EXPECT_EQ(testsupport::readFile(target), old);
+    }
 }
 
 TEST_F(WallCalendarTest, WithoutAPrinterThePrinterDialogOffersAPdfFile)

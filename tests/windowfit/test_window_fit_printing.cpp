@@ -26,8 +26,11 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
@@ -206,6 +209,59 @@ TEST_F(PrintingWindowFit, DocumentWindowAndPreviewOnAShortScreen)
     });
     window->ShowPrintPreview();
     EXPECT_TRUE(came);
+}
+
+// The progress a long document shows: the print job's window with its
+// Cancel, which the keyboard reaches (Escape cancels), and the status bar's
+// bar while the pages are laid out again after a page setup.
+TEST_F(PrintingWindowFit, PrintProgressAndRepaginationProgress)
+{
+    QStringList lines;
+    for (int i = 1; i <= 6000; ++i) lines << QStringLiteral("Entry %1 of the printed list").arg(i);
+    TPrintPreviewFrm1* window = OpenDocumentWindow(lines.join(QLatin1Char('\n')));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(home.path(QStringLiteral("fit.pdf")));
+    bool looked = false;
+    TPrintPreviewFrm1::PrintSliceHook = [&](QProgressDialog& progress) {
+        if (looked) return;
+        looked = true;
+        progress.show(); // here at once, not after the job's first second
+        ExpectFits(&progress);
+        Snapshot(&progress, QStringLiteral("print_progress"));
+        auto* cancel = progress.findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        EXPECT_TRUE(cancel->isVisible());
+        EXPECT_EQ(cancel->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        QTest::keyClick(&progress, Qt::Key_Escape);
+        EXPECT_TRUE(progress.wasCanceled());
+    };
+    EXPECT_FALSE(window->PrintAnswering(printer));
+    TPrintPreviewFrm1::PrintSliceHook = nullptr;
+    EXPECT_TRUE(looked);
+
+    const int savedWait = TPrintPreviewFrm1::RepaginateWaitMs;
+    const int savedAfter = TPrintPreviewFrm1::RepaginateProgressAfterMs;
+    TPrintPreviewFrm1::RepaginateWaitMs = 0;
+    TPrintPreviewFrm1::RepaginateProgressAfterMs = 0;
+    window->Repaginate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->PagesProgress()->isVisible() || !window->Repaginating(); }));
+    // Looked at at once, while the bar shows.
+    QProgressBar* bar = window->PagesProgress();
+    ASSERT_TRUE(bar->isVisible()) << "the bar shows while the pages are laid out";
+    const QStringList problems = testsupport::WindowFitProblems(window);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+    auto* statusBar = qobject_cast<QStatusBar*>(bar->parentWidget());
+    ASSERT_TRUE(statusBar);
+    EXPECT_TRUE(statusBar->isVisible());
+    EXPECT_TRUE(statusBar->rect().contains(QRect(bar->mapTo(statusBar, QPoint(0, 0)), bar->size())));
+    EXPECT_GE(bar->width(), 50);
+    Snapshot(window, QStringLiteral("repagination_progress"));
+    TPrintPreviewFrm1::RepaginateWaitMs = savedWait;
+    TPrintPreviewFrm1::RepaginateProgressAfterMs = savedAfter;
 }
 
 TEST_F(PrintingWindowFit, PrintDocumentWindowInEachStyle)

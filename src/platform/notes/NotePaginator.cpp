@@ -1,4 +1,5 @@
 #include "platform/notes/NotePaginator.h"
+#include "platform/notes/PrintFileOutput.h"
 #include "platform/core/SystemLocale.h"
 
 #include "platform/notes/NoteDocument.h"
@@ -413,6 +414,9 @@ bool TNotePaginator::Print(QPrinter& printer, QString* error,
     printer.setFullPage(true); // our own margins: the origin is the paper's corner
     printer.setPageSize(m_setup.Page.pageSize());
     printer.setPageOrientation(m_setup.Page.orientation());
+    // A file is written beside and put in place only once it is whole.
+    TPrintFileOutput file(printer);
+    if (!file.Ready()) return file.Commit(error);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error) *error = QStringLiteral("The printer cannot be used.");
@@ -427,7 +431,7 @@ bool TNotePaginator::Print(QPrinter& printer, QString* error,
             return false;
         }
         if (i > 0 && !printer.newPage()) {
-            if (error) *error = QStringLiteral("The printer stopped.");
+            if (error) *error = file.StoppedText();
             painter.end();
             return false;
         }
@@ -437,8 +441,8 @@ bool TNotePaginator::Print(QPrinter& printer, QString* error,
         painter.restore();
     }
     if (!painter.end()) {
-        if (error) *error = QStringLiteral("The printer stopped.");
+        if (error) *error = file.StoppedText();
         return false;
     }
-    return true;
+    return file.Commit(error);
 }

@@ -2,7 +2,11 @@
 // QPrinter, read back with pdftotext (poppler-utils).
 #include "NoteTestSupport.h"
 #include "platform/notes/NotePaginator.h"
+#include "support/FailureInjection.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPrinter>
 #include <QProcess>
@@ -14,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,77 @@ TEST_F(NotePrint, FirstPageRuleAndEmptyOrUnknownParts)
     for (const QString& page : again) {
         EXPECT_FALSE(page.contains("Header"));
         EXPECT_TRUE(page.contains("Footer"));
+    }
+}
+
+// A job to a file that stops on the way (cancelled, a full disk, a folder
+// that cannot be written) leaves the file that was there, or none, and no
+// temporary beside it; a finished job replaces the file and keeps its
+// permissions, or gives a new one those the umask leaves.
+TEST_F(NotePrint, AJobThatStopsLeavesTheFileThatWasThere)
+{
+    TNoteDocument doc;
+    ThreePages(doc);
+    const TNotePaginator paginator(doc, PageSetup());
+    enum Stop { Finished, Cancelled, FullDisk, FolderReadOnly };
+    const QByteArray old = "the file that was there";
+    const QFileDevice::Permissions oldPermissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    testsupport::ScopedUmask umask(027);
+    int folderNumber = 0;
+    for (const Stop stop : {Finished, Cancelled, FullDisk, FolderReadOnly}) {
+        for (const bool hadFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stop " << int(stop) << ", had a file " << hadFile);
+            const QString folder = m_dir.filePath(QString::number(++folderNumber));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString pdf = folder + "/note.pdf";
+            if (hadFile) {
+                QFile file(pdf);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+                file.close();
+                ASSERT_TRUE(file.setPermissions(oldPermissions));
+            }
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            QString error;
+            bool printed = false;
+            {
+                std::optional<testsupport::ScopedFileSizeLimit> limit;
+                std::optional<testsupport::ScopedUnprivilegedFiles> unprivileged;
+                // The test's folders are the test user's; an ordinary user may enter them.
+                const QFileDevice::Permissions enter = testsupport::ReadAndEnterOnly | QFileDevice::WriteOwner;
+                if (stop == FullDisk) limit.emplace(4096);
+                if (stop == FolderReadOnly) {
+                    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), enter));
+                    ASSERT_TRUE(QFile::setPermissions(folder, testsupport::ReadAndEnterOnly));
+                    unprivileged.emplace();
+                }
+                printed = paginator.Print(printer, &error, [stop](int page, int) { return stop != Cancelled || page < 1; });
+            }
+            QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            EXPECT_EQ(printer.outputFileName(), pdf) << "the printer keeps the user's file name";
+            EXPECT_EQ(printed, stop == Finished);
+            if (stop == Finished || stop == Cancelled)
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            else
+                EXPECT_TRUE(error.contains(pdf)) << error.toStdString();
+            const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            EXPECT_EQ(left, (hadFile || stop == Finished) ? QStringList{"note.pdf"} : QStringList{});
+            if (stop == Finished) {
+                const QStringList pages = PdfPages(pdf, 3);
+                ASSERT_EQ(pages.size(), 3);
+                EXPECT_TRUE(pages[2].contains("Body of page 3"));
+                const QFileDevice::Permissions expected =
+                    hadFile ? oldPermissions : oldPermissions | QFileDevice::ReadGroup; // 0640 under the umask 027
+                EXPECT_EQ(QFileInfo(pdf).permissions(), expected);
+            } else if (hadFile) {
+                QFile file(pdf);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), old);
+            }
+        }
     }
 }
 
