@@ -322,10 +322,13 @@ const SettingsFiles& settingsFiles()
 void putSettings(const QByteArray& content)
 {
     QFile file(sandbox().settings());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
         std::fprintf(stderr, "the settings file was not written\n");
         std::exit(1);
     }
+    // On the disk, as a file from an earlier session: else the program's own
+    // save, which syncs its file, would wait for these 50 MB to be written too.
     file.close();
     // Older than the time stamps' granularity, as a file from an earlier session.
     QThread::msleep(200);
@@ -371,6 +374,10 @@ void copyLargeFile()
     const double seconds = secondsSince(started);
     if (code != 0) std::fprintf(stderr, "cp failed\n");
     else RunLog::Instance().Add("cp of the 50 MB file", seconds);
+    // The copy is written to the disk before the next side runs (untimed), so
+    // that no save of the program waits for it.
+    QFile written(copy);
+    if (written.open(QIODevice::ReadWrite)) ::fsync(written.handle());
 }
 
 void BM_StartAndExitInTurns(benchmark::State& state)
