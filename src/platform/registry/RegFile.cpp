@@ -696,7 +696,8 @@ void RegNode::checkUnreadNames() const
     if (m_namesChecking.valid()) different = m_namesChecking.get();
     const QByteArrayView lines = m_text.bytes.sliced(m_text.bytes.indexOf('\n') + 1);
     if (!different)
-        different = namesDifferent(m_source.get(), m_source ? m_source->OffsetOf(lines) : -1, lines.size(), lines.data());
+        different = namesDifferent(m_source.get(), m_source ? m_source->OffsetOf(lines) : -1, lines.size(),
+                                   lines.data());
     m_namesChecking = {};
     if (!*different) readUnreadValuesNow();
 }
@@ -934,12 +935,13 @@ private:
         if (m_sourceBase < 0 || m_next >= m_bytes.size()) return;
         qsizetype lines = 0;
         const qint64 from = m_sourceBase + m_next;
-        const qint64 to = readLines(*m_source, from, m_sourceBase + m_bytes.size(), [&](const char* begin, const char* stop) {
+        const auto pass = [&](const char* begin, const char* stop) {
             quint64 hash;
             if (begin == stop || stop - begin > kMaxLine || !isWrittenValueLine(begin, stop, hash)) return false;
             ++lines;
             return true;
-        });
+        };
+        const qint64 to = readLines(*m_source, from, m_sourceBase + m_bytes.size(), pass);
         m_unreadCount += lines;
         m_number += lines;
         m_next += qsizetype(to - from);

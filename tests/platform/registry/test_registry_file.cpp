@@ -359,7 +359,8 @@ void expectSameValues(const RegFile::RegNode& node, const RegFile::RegNode& expe
 class ReadSource : public RegFile::TextSource
 {
 public:
-    ReadSource(const QByteArray& bytes, qint64 step, qint64 failAt = -1) : m_bytes(bytes), m_step(step), m_failAt(failAt) {}
+    ReadSource(const QByteArray& bytes, qint64 step, qint64 failAt = -1)
+        : m_bytes(bytes), m_step(step), m_failAt(failAt) {}
     qint64 OffsetOf(QByteArrayView bytes) const override
     {
         const qint64 at = bytes.data() - m_bytes.constData();
