@@ -11,7 +11,12 @@
 //    the exit command) to the end of the process.
 // Every run starts and ends the program with each settings file and copies the
 // file, the order turning from run to run; the settings file is put back
-// before each start, so each start reads the same file.
+// before each start, so each start reads the same file. The 50 MB file is also
+// read as the program's own save leaves it, which is what a user starting the
+// program meets (the start and the exit save their changes, the tip shown
+// next for one): a start and exit from the file put back, then the start
+// measured from the file that exit wrote, its pages in the page cache as that
+// save left them.
 //
 //   bench_program_start
 // prints each side's first run and median, and the time the large file adds
@@ -317,10 +322,13 @@ const SettingsFiles& settingsFiles()
 void putSettings(const QByteArray& content)
 {
     QFile file(sandbox().settings());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
         std::fprintf(stderr, "the settings file was not written\n");
         std::exit(1);
     }
+    // On the disk, as a file from an earlier session: else the program's own
+    // save, which syncs its file, would wait for these 50 MB to be written too.
     file.close();
     // Older than the time stamps' granularity, as a file from an earlier session.
     QThread::msleep(200);
@@ -338,6 +346,24 @@ void runWith(const std::string& name, const QByteArray& settings)
     RunLog::Instance().Add("exit, " + name + " settings", times.exit);
 }
 
+void runWithSaved(const QByteArray& settings)
+{
+    putSettings(settings);
+    if (!runProgram().ok) {
+        std::fprintf(stderr, "the program with the 50 MB settings did not start and end\n");
+        return;
+    }
+    // Older than the time stamps' granularity, as putSettings leaves it.
+    QThread::msleep(200);
+    const StartAndExit times = runProgram();
+    if (!times.ok) {
+        std::fprintf(stderr, "the program with the 50 MB settings it saved did not start and end\n");
+        return;
+    }
+    RunLog::Instance().Add("start, 50 MB settings saved by the program", times.start);
+    RunLog::Instance().Add("exit, 50 MB settings saved by the program", times.exit);
+}
+
 // The yardstick: cp copying the 50 MB file (the whole process).
 void copyLargeFile()
 {
@@ -348,6 +374,10 @@ void copyLargeFile()
     const double seconds = secondsSince(started);
     if (code != 0) std::fprintf(stderr, "cp failed\n");
     else RunLog::Instance().Add("cp of the 50 MB file", seconds);
+    // The copy is written to the disk before the next side runs (untimed), so
+    // that no save of the program waits for it.
+    QFile written(copy);
+    if (written.open(QIODevice::ReadWrite)) ::fsync(written.handle());
 }
 
 void BM_StartAndExitInTurns(benchmark::State& state)
@@ -357,6 +387,7 @@ void BM_StartAndExitInTurns(benchmark::State& state)
         [&] { runWith("50 MB", files.large); },
         [&] { runWith("usual", files.normal); },
         copyLargeFile,
+        [&] { runWithSaved(files.large); },
     };
     int run = 0;
     for (auto _ : state) {
@@ -380,14 +411,18 @@ int main(int argc, char** argv)
     if (log.Median("start, 50 MB settings") <= 0) return 0;
     log.Report({{"start, 50 MB settings", "start, usual settings"},
                 {"exit, 50 MB settings", "exit, usual settings"},
+                {"start, 50 MB settings saved by the program", "start, usual settings"},
+                {"exit, 50 MB settings saved by the program", "exit, usual settings"},
                 {"start, 50 MB settings", "cp of the 50 MB file"},
                 {"exit, 50 MB settings", "cp of the 50 MB file"}});
     const double copy = log.Median("cp of the 50 MB file");
-    for (const char* what : {"start", "exit"}) {
-        const double added = log.Median(std::string(what) + ", 50 MB settings") -
-                             log.Median(std::string(what) + ", usual settings");
-        std::printf("the 50 MB file adds %.0f ms to the %s: %.1f times its copy (%.0f ms)\n", added * 1e3, what,
-                    added / copy, copy * 1e3);
+    for (const char* file : {"", " saved by the program"}) {
+        for (const char* what : {"start", "exit"}) {
+            const double added = log.Median(std::string(what) + ", 50 MB settings" + file) -
+                                 log.Median(std::string(what) + ", usual settings");
+            std::printf("the 50 MB file%s adds %.0f ms to the %s: %.1f times its copy (%.0f ms)\n", file, added * 1e3,
+                        what, added / copy, copy * 1e3);
+        }
     }
     return 0;
 }

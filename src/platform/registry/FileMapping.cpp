@@ -152,6 +152,14 @@ qint64 FileMapping::OffsetOf(QByteArrayView bytes) const
     return qint64(at - begin);
 }
 
+qint64 FileMapping::ReadAt(qint64 offset, char* into, qint64 size) const
+{
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, into, size_t(size), off_t(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 bool FileMapping::Lost() const
 {
     return g_slots[m_slot].lost.load();

@@ -12,19 +12,23 @@
 // - written in place, the mapping shows the new bytes. Changed() tells both,
 //   so a reader checks it after reading what it keeps, and a writer after
 //   writing a copy of the mapped bytes.
+#include "platform/registry/RegFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <memory>
 
-class FileMapping
+// The file can also be read as a TextSource: looking once through bytes of it
+// costs less read from the file than through the mapping (see RegFile.h).
+class FileMapping : public RegFile::TextSource
 {
 public:
     // Maps the first `size` bytes of the regular file open at fd (which stays
     // the caller's: the mapping keeps a duplicate). Null when it cannot be
     // mapped or no more mappings can be watched.
     static std::shared_ptr<FileMapping> Map(int fd, qint64 size);
-    ~FileMapping();
+    ~FileMapping() override;
     FileMapping(const FileMapping&) = delete;
     FileMapping& operator=(const FileMapping&) = delete;
 
@@ -36,7 +40,10 @@ public:
     quint64 Device() const { return m_device; }
     quint64 Inode() const { return m_inode; }
     // Where bytes lie in the file, or -1 when they are not all in the mapping.
-    qint64 OffsetOf(QByteArrayView bytes) const;
+    qint64 OffsetOf(QByteArrayView bytes) const override;
+    // Reads from the file itself (what the mapping shows there, while the file
+    // is not cut short).
+    qint64 ReadAt(qint64 offset, char* into, qint64 size) const override;
     // Bytes past the file's end were read (they read as NULs since).
     bool Lost() const;
     // Lost, or the file's size or modification time differs from when it was

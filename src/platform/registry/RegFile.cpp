@@ -4,7 +4,11 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <future>
+#include <optional>
+#include <system_error>
 
 namespace RegFile {
 
@@ -109,6 +113,9 @@ const RegValue* RegNode::value(const QString& valueName) const
 namespace {
 void appendValue(QString& out, const RegValue& v);
 bool readWrittenValue(const char* begin, const char* stop, RegValue& v);
+std::optional<bool> namesDifferent(const TextSource* source, qint64 offset, qsizetype size, const char* memory);
+// A key's text at least this large has its names looked through on a thread.
+constexpr qsizetype kCheckApartFrom = 1 << 20;
 } // namespace
 
 QByteArray TextPiece::take()
@@ -120,28 +127,51 @@ QByteArray TextPiece::take()
     return out;
 }
 
-void RegNode::keepUnreadValues(TextPiece text)
+void RegNode::keepUnreadValues(TextPiece text, std::shared_ptr<const TextSource> source)
 {
     m_values.clear();
     m_valueIndex.clear();
     m_text = std::move(text);
     m_unread = true;
+    m_namesChecked = false;
+    m_source = std::move(source);
+    m_namesChecking = {};
+    // A large text is looked through on a thread of its own from now on, so
+    // that the first save (which needs to know) need not wait for it: until
+    // then the program has other things to do. It reads only from the source,
+    // never this node.
+    const QByteArrayView lines = m_text.bytes.sliced(m_text.bytes.indexOf('\n') + 1);
+    const qint64 offset = m_source ? m_source->OffsetOf(lines) : -1;
+    if (offset >= 0 && lines.size() >= kCheckApartFrom) {
+        try {
+            m_namesChecking = std::async(std::launch::async, [source = m_source, offset, size = lines.size()] {
+                return namesDifferent(source.get(), offset, size, nullptr);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: looked through when needed.
+        }
+    }
 }
 
 void RegNode::readUnreadValuesNow() const
 {
     m_unread = false;
+    m_namesChecked = true;
+    m_source.reset();
+    m_namesChecking = {};
     const qsizetype header = m_text.bytes.indexOf('\n');
-    ReadWrittenValues(m_text.bytes.sliced(header + 1), m_values, m_valueIndex);
+    // A name there twice: the text is no longer what writing the values gives.
+    if (!ReadWrittenValues(m_text.bytes.sliced(header + 1), m_values, m_valueIndex)) m_text = {};
 }
 
 // The lines were checked when the file was read (see keepUnreadValues), so
 // each is a value of its own and none is a problem.
-void RegNode::ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values, QHash<NameKey, qsizetype>& index)
+bool RegNode::ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values, QHash<NameKey, qsizetype>& index)
 {
     const qsizetype count = std::count(lines.begin(), lines.end(), '\n') + 1;
     values.reserve(values.size() + count);
     index.reserve(values.size() + count);
+    bool distinct = true;
     const char* p = lines.data();
     const char* const end = p + lines.size();
     while (p != end) {
@@ -150,12 +180,24 @@ void RegNode::ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values, Q
         if (stop != p) {
             RegValue v;
             if (readWrittenValue(p, stop, v)) {
-                index.insert(Key(v.name), values.size());
-                values.append(std::move(v));
+                // One lookup: a new name is added with position 0 and given its own.
+                const qsizetype before = index.size();
+                qsizetype& at = index[Key(v.name)];
+                if (index.size() != before) {
+                    at = values.size();
+                    values.append(std::move(v));
+                } else {
+                    // As setValue does: the first spelling and place, the later value.
+                    RegValue& old = values[at];
+                    old.type = v.type;
+                    old.data = std::move(v.data);
+                    distinct = false;
+                }
             }
         }
         p = newline ? stop + 1 : end;
     }
+    return distinct;
 }
 
 bool RegNode::setValue(const RegValue& v)
@@ -533,8 +575,8 @@ bool isWrittenValueLine(const char* p, const char* stop, quint64& hash)
 }
 
 // The names of one key's values as hashes, without a string for each: two
-// names of one hash are taken for the same name (the key is then read in
-// full, which tells for sure).
+// names of one hash are taken for the same name (the key's values are then
+// read, which tells for sure).
 class NameHashes
 {
 public:
@@ -542,7 +584,6 @@ public:
     // Room for as many names as there can be: only the pages that the names
     // fill are ever touched, and the list is never copied as it grows.
     void reserve(qsizetype count) { m_hashes.reserve(size_t(count)); }
-    qsizetype count() const { return qsizetype(m_hashes.size()); }
     void add(quint64 hash)
     {
         // Spread over all bits: the sort below groups by the top ones.
@@ -551,33 +592,117 @@ public:
         hash ^= hash >> 33;
         m_hashes.push_back(hash);
     }
-    bool allDifferent()
+    bool allDifferent() { return allDifferent(m_hashes.data(), m_hashes.data() + m_hashes.size(), 56); }
+
+private:
+    // Grouped in place by eight bits at a time from the top (the hashes
+    // spread evenly), then each small group sorted: no new memory, which
+    // costs more than the moves, and each pass writes to only 256 places at
+    // a time, which stay in the cache.
+    static bool allDifferent(quint64* first, quint64* last, int shift)
     {
-        // Sorted by their top 16 bits in one pass (the hashes spread evenly),
-        // then each group of the same top bits on its own.
-        constexpr size_t kGroups = 1 << 16;
-        if (m_hashes.size() < kGroups) {
-            std::sort(m_hashes.begin(), m_hashes.end());
-            return std::adjacent_find(m_hashes.begin(), m_hashes.end()) == m_hashes.end();
-        }
-        std::vector<quint32> starts(kGroups + 1, 0);
-        for (const quint64 hash : m_hashes) ++starts[(hash >> 48) + 1];
-        for (size_t i = 1; i <= kGroups; ++i) starts[i] += starts[i - 1];
-        std::vector<quint64, THugePageAllocator<quint64>> sorted(m_hashes.size());
-        std::vector<quint32> next(starts.begin(), starts.end() - 1);
-        for (const quint64 hash : m_hashes) sorted[next[hash >> 48]++] = hash;
-        for (size_t i = 0; i < kGroups; ++i) {
-            const auto first = sorted.begin() + starts[i], last = sorted.begin() + starts[i + 1];
+        if (last - first <= 64 || shift < 0) {
             std::sort(first, last);
-            if (std::adjacent_find(first, last) != last) return false;
+            return std::adjacent_find(first, last) == last;
         }
+        std::array<size_t, 257> starts{};
+        for (const quint64* p = first; p != last; ++p) ++starts[((*p >> shift) & 255) + 1];
+        for (size_t i = 1; i <= 256; ++i) starts[i] += starts[i - 1];
+        // Each hash takes the place of one not yet in its own group.
+        std::array<size_t, 256> next;
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (size_t group = 0; group < 256; ++group) {
+            while (next[group] < starts[group + 1]) {
+                quint64 hash = first[next[group]];
+                for (size_t to = (hash >> shift) & 255; to != group; to = (hash >> shift) & 255)
+                    std::swap(hash, first[next[to]++]);
+                first[next[group]++] = hash;
+            }
+        }
+        for (size_t i = 0; i < 256; ++i)
+            if (!allDifferent(first + starts[i], first + starts[i + 1], shift - 8)) return false;
         return true;
     }
 
-private:
     // A key of hundreds of thousands of values: megabytes of new memory.
     std::vector<quint64, THugePageAllocator<quint64>> m_hashes;
 };
+
+// Reads bytes [from, end) of a source a block at a time into one small buffer
+// and hands each whole line (without its newline) to line(begin, stop) until
+// it returns false. Returns where the lines it accepted end: the start of the
+// line it refused, of a line longer than the buffer, of a last line without a
+// newline, or of the first line that could not be read.
+template <class Line>
+qint64 readLines(const TextSource& source, qint64 from, qint64 end, Line&& line)
+{
+    constexpr qint64 kBlock = 64 << 10;
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    qint64 at = from; // the first line not yet handed over
+    qint64 held = 0;  // its bytes and those after it in the buffer
+    while (held < kBlock) {
+        const qint64 n = source.ReadAt(at + held, buffer.data() + held, std::min(kBlock - held, end - (at + held)));
+        if (n <= 0) break;
+        held += n;
+        const char* p = buffer.constData();
+        const char* const stop = p + held;
+        for (const char* newline; (newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p))));) {
+            if (!line(p, newline)) return at;
+            at += newline + 1 - p;
+            p = newline + 1;
+        }
+        held = stop - p;
+        std::memmove(buffer.data(), p, size_t(held));
+    }
+    return at;
+}
+
+// Whether the names of value lines (as keepUnreadValues keeps them) are all
+// different: read through the source from offset on while it gives them, the
+// rest from memory (none: unknown). Looked through the source, the text can be
+// written as it is, copied from its file, without ever being touched in memory.
+std::optional<bool> namesDifferent(const TextSource* source, qint64 offset, qsizetype size, const char* memory)
+{
+    NameHashes names;
+    // A value line is at least 5 bytes: @="" and its newline.
+    names.reserve(size / 5 + 1);
+    bool written = true;
+    const auto add = [&](const char* begin, const char* stop) {
+        quint64 hash;
+        if (begin == stop) return true; // the blank line that ends the key
+        written = isWrittenValueLine(begin, stop, hash);
+        if (written) names.add(hash);
+        return written;
+    };
+    qsizetype done = source && offset >= 0 ? qsizetype(readLines(*source, offset, offset + size, add) - offset) : 0;
+    if (written && done < size) {
+        if (!memory) return std::nullopt;
+        for (const char* p = memory + done; done < size; p = memory + done) {
+            const void* newline = std::memchr(p, '\n', size_t(size - done));
+            const char* const stop = newline ? static_cast<const char*>(newline) : memory + size;
+            if (!add(p, stop)) break;
+            done = stop - memory + 1;
+        }
+    }
+    return written && names.allDifferent();
+}
+
+} // namespace
+
+void RegNode::checkUnreadNames() const
+{
+    if (std::exchange(m_namesChecked, true) || !m_unread) return;
+    std::optional<bool> different;
+    if (m_namesChecking.valid()) different = m_namesChecking.get();
+    const QByteArrayView lines = m_text.bytes.sliced(m_text.bytes.indexOf('\n') + 1);
+    if (!different)
+        different = namesDifferent(m_source.get(), m_source ? m_source->OffsetOf(lines) : -1, lines.size(),
+                                   lines.data());
+    m_namesChecking = {};
+    if (!*different) readUnreadValuesNow();
+}
+
+namespace {
 
 // Walks the lines one after another without an index of them, so a file of
 // millions of short lines costs no memory beyond its own bytes.
@@ -587,8 +712,11 @@ public:
     // keepText: the bytes are the file itself, whose keys in the written form
     // keep their text for the next save (see Block below).
     // keep: what holds the bytes, for the parts of them kept.
-    Parser(const QByteArray& bytes, bool ansi, bool keepText, std::shared_ptr<const void> keep = {})
-        : m_bytes(bytes), m_ansi(ansi), m_keepText(keepText), m_keep(std::move(keep)) {}
+    // source: where the same bytes can be read from (see TextSource).
+    Parser(const QByteArray& bytes, bool ansi, bool keepText, std::shared_ptr<const void> keep = {},
+           std::shared_ptr<const TextSource> source = {})
+        : m_bytes(bytes), m_ansi(ansi), m_keepText(keepText), m_keep(std::move(keep)), m_source(std::move(source)),
+          m_sourceBase(m_source ? m_source->OffsetOf(bytes) : -1) {}
 
     ParseResult run()
     {
@@ -639,11 +767,11 @@ private:
 
     void endBlock(qsizetype end)
     {
-        if (m_unread && !(m_block.ok && m_block.ended && m_names.allDifferent())) readUnreadLines(end);
+        if (m_unread && !(m_block.ok && m_block.ended)) readUnreadLines(end);
         if (m_block.node && m_block.ok && m_block.ended) {
             // A part of the file's bytes, shared with them.
             TextPiece text(m_bytes, m_block.start, end - m_block.start, m_keep);
-            if (std::exchange(m_unread, false)) m_block.node->keepUnreadValues(std::move(text));
+            if (std::exchange(m_unread, false)) m_block.node->keepUnreadValues(std::move(text), m_source);
             else m_block.node->keepWrittenText(std::move(text));
         }
         m_block = {};
@@ -665,7 +793,7 @@ private:
         if (!std::exchange(m_unread, false)) return;
         const char* p = m_bytes.constData() + lineEnd(m_block.start) + 1;
         const char* const stop = m_bytes.constData() + std::min(end, m_bytes.size());
-        m_block.node->reserveValues(m_names.count());
+        m_block.node->reserveValues(m_unreadCount);
         while (p < stop) {
             const char* const newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p)));
             const char* const lineStop = newline ? newline : stop;
@@ -728,7 +856,7 @@ private:
             // what writing it gives; the key reads them when first asked.
             quint64 hash;
             if (isWrittenValueLine(begin, stop, hash)) {
-                m_names.add(hash);
+                ++m_unreadCount;
                 return true;
             }
         }
@@ -791,12 +919,32 @@ private:
             m_block.start = m_start;
             m_block.ok = true;
             m_unread = true;
-            m_names.clear();
-            // A value line is at least 5 bytes: @="" and its newline.
-            m_names.reserve((m_bytes.size() - std::min(m_next, m_bytes.size())) / 5 + 1);
+            m_unreadCount = 0;
+            skipWrittenValues();
             return;
         }
         m_current->reserveValues(valueLinesAhead());
+    }
+
+    // Passes over the value lines after the header that readAsciiLine would
+    // pass over unread, up to the first other line, looking at them through
+    // the source: a key of tens of megabytes is then checked at the cost of
+    // reading it, its bytes in memory untouched until its values are read.
+    void skipWrittenValues()
+    {
+        if (m_sourceBase < 0 || m_next >= m_bytes.size()) return;
+        qsizetype lines = 0;
+        const qint64 from = m_sourceBase + m_next;
+        const auto pass = [&](const char* begin, const char* stop) {
+            quint64 hash;
+            if (begin == stop || stop - begin > kMaxLine || !isWrittenValueLine(begin, stop, hash)) return false;
+            ++lines;
+            return true;
+        };
+        const qint64 to = readLines(*m_source, from, m_sourceBase + m_bytes.size(), pass);
+        m_unreadCount += lines;
+        m_number += lines;
+        m_next += qsizetype(to - from);
     }
 
     // The path as writing spells it: each key as it was first named.
@@ -909,10 +1057,12 @@ private:
     const bool m_ansi;
     const bool m_keepText;
     const std::shared_ptr<const void> m_keep;
+    const std::shared_ptr<const TextSource> m_source;
+    const qint64 m_sourceBase; // where the bytes start in the source; -1: none
     Block m_block;
     // The block's value lines are passed over unread (see readAsciiLine).
     bool m_unread = false;
-    NameHashes m_names; // of the values passed over
+    qsizetype m_unreadCount = 0; // of the values passed over
     qsizetype m_start = 0;  // of the line being read
     qsizetype m_next = 0;   // start of the line after it (and after its continuations)
     qsizetype m_number = 0; // of the line being read, from 0
@@ -994,7 +1144,8 @@ bool hasOldSignature(const QByteArray& bytes)
 
 } // namespace
 
-ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& keep)
+ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& keep,
+                  const std::shared_ptr<const TextSource>& source)
 {
     // Other editors write the file in UTF-16LE with a byte-order mark, or in
     // the older format in the ANSI code page; both are read as the UTF-8 text
@@ -1008,7 +1159,7 @@ ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& ke
         const QByteArray text = DecodeAnsi(bytes).toUtf8();
         result = Parser(text, true, false).run();
     } else {
-        result = Parser(bytes, false, true, keep).run();
+        result = Parser(bytes, false, true, keep, source).run();
     }
     if (bytes.isEmpty()) result.addProblem(QStringLiteral("the file is empty"));
     return result;
@@ -1165,6 +1316,7 @@ FileText SerialisePieces(const RegNode& root)
     FileText out;
     out.append(QByteArray(kSignature) + "\n\n");
     const auto appendBlock = [&out](const RegNode& node, const QString& path) {
+        node.checkUnreadNames();
         if (node.m_text.isEmpty()) {
             QByteArray text = '[' + path.toUtf8() + "]\n";
             qsizetype estimate = text.size() + 1;

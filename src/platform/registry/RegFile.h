@@ -19,7 +19,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,22 @@ namespace RegFile {
 
 class RegNode;
 class FileText;
+
+// Where a large text's bytes can also be read from by copying them: a file
+// mapped in memory costs a page fault for each page first read through the
+// mapping, far more than reading the same bytes from the file into a small
+// buffer used again and again. A text only looked through once (checked,
+// scanned for names) is read so; its bytes in memory stay untouched.
+class TextSource
+{
+public:
+    virtual ~TextSource() = default;
+    // Where bytes lie in the source, or -1 when they are not all in it.
+    virtual qint64 OffsetOf(QByteArrayView bytes) const = 0;
+    // Reads up to size bytes from offset; the count read (0 at the end), or
+    // -1 when they cannot be read.
+    virtual qint64 ReadAt(qint64 offset, char* into, qint64 size) const = 0;
+};
 
 // Bytes within a byte array that they keep alive by sharing it (a byte array
 // is never changed while shared): a key read from a file keeps its text as a
@@ -140,16 +158,23 @@ public:
     void keepWrittenText(TextPiece text) { m_text = std::move(text); }
     // For the reader: the key's written text as keepWrittenText takes it, whose
     // value lines are all plain ASCII names with a plain string or a DWORD,
-    // exactly as Serialise writes them, and no name twice. They are read only
-    // when the values are first asked for: a key of hundreds of thousands of
-    // values that nobody reads costs little more than its bytes.
-    void keepUnreadValues(TextPiece text);
+    // exactly as Serialise writes them. They are read only when the values are
+    // first asked for: a key of hundreds of thousands of values that nobody
+    // reads costs little more than its bytes. A name may still be there twice
+    // (reading the values, or writing the key, finds out); source: where the
+    // text can be looked through without touching its bytes in memory.
+    void keepUnreadValues(TextPiece text, std::shared_ptr<const TextSource> source = {});
 
 private:
     friend FileText SerialisePieces(const RegNode& root);
     static NameKey Key(const QString& name) { return {name}; }
-    static void ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values,
+    // Returns false when a name was there twice: the later value then took
+    // the earlier one's place, as reading the lines one by one does.
+    static bool ReadWrittenValues(QByteArrayView lines, QList<RegValue>& values,
                                   QHash<NameKey, qsizetype>& index);
+    // For writing an unread key's text as it is: whether its names are all
+    // different (else its values are read, and the text is written anew).
+    void checkUnreadNames() const;
     // Every use of the values goes through this first.
     void readUnreadValues() const
     {
@@ -162,6 +187,12 @@ private:
     mutable QList<RegValue> m_values;
     mutable QHash<NameKey, qsizetype> m_valueIndex; // name -> position in m_values
     mutable bool m_unread = false;
+    // m_text's names were found all different (or it is not unread text).
+    mutable bool m_namesChecked = true;
+    mutable std::shared_ptr<const TextSource> m_source; // of unread text
+    // Looking through a large unread text's names, begun when it was kept:
+    // whether they are all different, none when that could not be told.
+    mutable std::shared_future<std::optional<bool>> m_namesChecking;
     std::vector<RegNode> m_children;
     QHash<NameKey, size_t> m_childIndex;    // name -> position in m_children
     // This key's header and values as Serialise last wrote them (empty: to be
@@ -199,8 +230,10 @@ QString DecodeAnsi(QByteArrayView bytes);
 // or without a byte-order mark) reads UTF-16LE with a byte-order mark and the
 // older format; written back, every file is UTF-8 in the current format.
 // keep: what holds the bytes when `bytes` does not own them; the parts of them
-// the tree keeps hold it too.
-ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& keep = {});
+// the tree keeps hold it too. source: where the same bytes can be read from,
+// for the long runs of lines that need only a look (see TextSource).
+ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& keep = {},
+                  const std::shared_ptr<const TextSource>& source = {});
 
 // A file's text as the pieces it was put together from: the signature and each
 // key's written text, sharing their bytes with the keys. A save writes them one

@@ -470,7 +470,7 @@ void RegistryHive::Refresh(bool mayMap)
     if (mayMap && !tooLarge && !recent && file.size() >= kMapFrom) {
         if (std::shared_ptr<FileMapping> mapping = FileMapping::Map(file.handle(), file.size())) {
             file.close();
-            RegFile::ParseResult parsed = RegFile::Parse(mapping->Bytes(), mapping);
+            RegFile::ParseResult parsed = RegFile::Parse(mapping->Bytes(), mapping, mapping);
             if (mapping->Changed()) {
                 m_stamp = {}; // so that it is read again, whatever its stamp
                 return Refresh(false);

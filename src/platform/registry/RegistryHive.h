@@ -19,7 +19,11 @@
 //   it. When the save fails, the tree is read back from the bytes of the file
 //   as it still is, so a failed save changes nothing.
 // - A large file is read through a mapping of it (FileMapping.h), which the
-//   tree and the content then keep: a change made to that very file (the same
+//   tree and the content then keep. The long runs of a key's value lines are
+//   only looked at, by reading them from the file into a small buffer (the
+//   first read of each mapped page costs more than copying it), so the
+//   mapped bytes are touched only when the values are read: a save copies
+//   them by the kernel. A change made to that very file (the same
 //   inode) shows in the mapping too, so it is never compared with the file but
 //   read anew, and a save that copied from a mapping whose file changed
 //   meanwhile fails as any other failed save does.

@@ -13,11 +13,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -352,6 +354,44 @@ void expectSameValues(const RegFile::RegNode& node, const RegFile::RegNode& expe
     EXPECT_EQ(different, 0);
 }
 
+// Bytes read as from a file: at most `step` of them a read, and none from
+// `failAt` on (-1: never), as a file cut short meanwhile gives them.
+class ReadSource : public RegFile::TextSource
+{
+public:
+    ReadSource(const QByteArray& bytes, qint64 step, qint64 failAt = -1)
+        : m_bytes(bytes), m_step(step), m_failAt(failAt) {}
+    qint64 OffsetOf(QByteArrayView bytes) const override
+    {
+        const qint64 at = bytes.data() - m_bytes.constData();
+        return at >= 0 && at + bytes.size() <= m_bytes.size() ? at : -1;
+    }
+    qint64 ReadAt(qint64 offset, char* into, qint64 size) const override
+    {
+        const qint64 end = m_failAt >= 0 ? m_failAt : m_bytes.size();
+        if (offset >= end && offset < m_bytes.size()) return -1;
+        const qint64 n = std::max<qint64>(0, std::min({size, m_step, end - offset}));
+        std::memcpy(into, m_bytes.constData() + offset, size_t(n));
+        return n;
+    }
+
+private:
+    const QByteArray m_bytes; // shares the parsed bytes: the same addresses
+    const qint64 m_step, m_failAt;
+};
+
+// Ways of reading the parsed bytes again apart from them.
+const struct
+{
+    const char* what;
+    qint64 step;
+    bool failing; // from the middle on
+} kSources[] = {
+    {"read whole", qint64(1) << 40, false},
+    {"read seven bytes at a time", 7, false},
+    {"read in blocks, failing half way", 4096, true},
+};
+
 TEST(RegFileParse, AKeyReadOnFirstUseReadsAsItsLinesOneByOne)
 {
     const QByteArray signature = "Windows Registry Editor Version 5.00\n\n";
@@ -412,6 +452,74 @@ TEST(RegFileParse, AKeyReadOnFirstUseReadsAsItsLinesOneByOne)
         const QByteArray written = RegFile::Serialise(read.root);
         EXPECT_EQ(written, RegFile::Serialise(rebuilt(read.root)));
         if (QByteArray(c.what) == "nothing") EXPECT_TRUE(written.endsWith(header + '\n' + keyLines + c.end));
+        // Read again with the same bytes also to be had apart (as from the
+        // mapped file): the same problems, values and written text, written
+        // before the values are first asked for.
+        for (const auto& way : kSources) {
+            SCOPED_TRACE(way.what);
+            const auto source = std::make_shared<ReadSource>(text, way.step, way.failing ? text.size() / 2 : -1);
+            const RegFile::ParseResult through = RegFile::Parse(text, {}, source);
+            EXPECT_EQ(through.problems, read.problems);
+            EXPECT_EQ(through.problemCount, read.problemCount);
+            EXPECT_EQ(RegFile::Serialise(through.root), written);
+            const RegFile::RegNode* throughOptions = through.root.find({"Software", "Velmora", "Morvanta", "Options"});
+            ASSERT_TRUE(throughOptions);
+            expectSameValues(*throughOptions, *expectedOptions);
+        }
+    }
+}
+
+// A key of megabytes read with its bytes to be had apart has its names looked
+// through apart from the rest of the reading (on a thread of its own): written
+// back, it is the file's text when its names are all different, and what
+// writing its values gives when one is there twice, whatever is done first.
+TEST(RegFileParse, ALargeKeyReadFromASourceIsWrittenAsItsValuesGive)
+{
+    const QByteArray signature = "Windows Registry Editor Version 5.00\n\n";
+    const QByteArray header = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Big]";
+    const QByteArray other = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Other]\n\"N\"=dword:00000001\n\n";
+    const QByteArray lines = writtenKeyLines(48000);
+    ASSERT_GT(lines.size(), 1 << 20);
+    const qsizetype deep = lines.indexOf("\"Value40000\"");
+    ASSERT_GT(deep, 0);
+    const struct
+    {
+        const char* what;
+        QByteArray line; // put in before Value40000
+    } cases[] = {
+        {"names all different", ""},
+        {"a name there twice, spelled otherwise", "\"VALUE8\"=dword:00000077\n"},
+        {"the default value twice", "@=\"again\"\n"},
+    };
+    enum class First { Write, ReadAValue, Drop };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray keyLines = lines;
+        keyLines.insert(deep, c.line);
+        const QByteArray text = signature + header + '\n' + keyLines + '\n' + other;
+        const RegFile::ParseResult expected = RegFile::Parse(signature + header + " \n" + keyLines + '\n' + other);
+        const QByteArray expectedText = RegFile::Serialise(expected.root);
+        for (const First first : {First::Write, First::ReadAValue, First::Drop}) {
+            for (const auto& way : kSources) {
+                SCOPED_TRACE(way.what);
+                SCOPED_TRACE(int(first));
+                const auto source = std::make_shared<ReadSource>(text, way.step, way.failing ? text.size() / 2 : -1);
+                std::optional<RegFile::ParseResult> through = RegFile::Parse(text, {}, source);
+                // Dropped while its names may still be looked through.
+                if (first == First::Drop) {
+                    through.reset();
+                    continue;
+                }
+                EXPECT_EQ(through->problemCount, 0);
+                const RegFile::RegNode* big = through->root.find({"Software", "Velmora", "Morvanta", "Big"});
+                ASSERT_TRUE(big);
+                if (first == First::ReadAValue) EXPECT_NE(big->value("value8"), nullptr);
+                const QByteArray written = RegFile::Serialise(through->root);
+                EXPECT_EQ(written, expectedText);
+                if (c.line.isEmpty()) EXPECT_TRUE(written.endsWith(header + '\n' + keyLines + '\n' + other));
+                expectSameValues(*big, *expected.root.find({"Software", "Velmora", "Morvanta", "Big"}));
+            }
+        }
     }
 }
 

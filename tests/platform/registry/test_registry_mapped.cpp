@@ -214,6 +214,7 @@ TEST_F(RegistryMapped, AMappedFileChangedInPlaceIsReadAnew)
     } changes[] = {
         {"a small value, the same size", original.size(), first, "\"First\"=\"b\""},
         {"a value name deep in the large key", original.size(), bigValue, "\"Value1234X\""},
+        {"a value name deep in the large key made another's", original.size(), bigValue, "\"VALUE12346\""},
         {"cut short within the large key", bigValue + 3, 0, {}},
         {"cut to nothing", 0, 0, {}},
         {"grown at the end", -1, original.size(), "[HKEY_CURRENT_USER\\More]\n\"M\"=\"m\"\n\n"},
@@ -246,11 +247,19 @@ TEST_F(RegistryMapped, AMappedFileChangedInPlaceIsReadAnew)
         expectSeen(fresh.reg, saved);
         ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
         EXPECT_EQ(fresh.reg.ReadString(QStringLiteral("Written")), QStringLiteral("w"));
-        // An undamaged file is saved with the rest of its text as it was.
+        // An undamaged file is saved with the rest of its text as it was, but
+        // for a name there twice: the key is then written as its values give.
         if (before.problemCount == 0) {
             QByteArray expected = text;
             expected.insert(expected.indexOf('\n', first) + 1, "\"Written\"=\"w\"\n");
-            EXPECT_TRUE(saved == expected);
+            RegFile::RegNode tree = RegFile::Parse(text).root;
+            tree.find({"Software", "Velmora", "Morvanta", "Options"})
+                ->setValue({"Written", RegFile::REG_SZ, RegFile::EncodeString("w")});
+            if (change.bytes.contains("VALUE")) {
+                EXPECT_FALSE(saved == expected);
+                EXPECT_EQ(saved.count("\"VALUE12346\"") + saved.count("\"Value12346\""), 1);
+            }
+            EXPECT_TRUE(saved == (change.bytes.contains("VALUE") ? RegFile::Serialise(tree) : expected));
         }
         reports.clear(); // a cut file is damaged, and reported so
     }
