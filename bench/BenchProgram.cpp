@@ -114,6 +114,10 @@ X11Session::X11Session()
             m_manager->start(QStringLiteral("openbox"), {});
             m_ok = m_manager->waitForStarted(10000);
             QThread::msleep(500); // the manager takes the display
+            // A window closed between listing it and asking about it is a
+            // BadWindow error, which Xlib's own handler answers by ending
+            // the process: here it only means the window is not shown.
+            XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
             m_x = XOpenDisplay(m_display.toLocal8Bit().constData());
             m_ok = m_ok && m_x;
             return;
@@ -266,6 +270,8 @@ ProgramOnDisplay::ProgramOnDisplay(const X11Session& session, const QString& bin
     m_program->setProcessEnvironment(environment);
     m_program->setStandardOutputFile(QProcess::nullDevice());
     m_program->setReadChannel(QProcess::StandardError);
+    for (const QByteArray& mark : environment.value(QStringLiteral("MORVANTA_TEST_MARKS")).toUtf8().split(','))
+        if (!mark.trimmed().isEmpty()) m_marks << mark.trimmed();
     m_program->start(binary, {});
     m_program->waitForStarted(60000);
 }
@@ -280,8 +286,14 @@ ProgramOnDisplay::~ProgramOnDisplay()
     }
     drain();
     for (const QByteArray& line : m_said.split('\n'))
-        if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
+        if (!line.isEmpty() && !m_marks.contains(line)) std::fprintf(stderr, "%s\n", line.constData());
     delete m_program;
+}
+
+int ProgramOnDisplay::SaidCount(const QByteArray& line)
+{
+    drain();
+    return int(m_said.split('\n').count(line));
 }
 
 qint64 ProgramOnDisplay::Pid() const

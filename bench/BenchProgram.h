@@ -114,6 +114,10 @@ public:
         return TimeUntil([] {}, done, milliseconds);
     }
     qint64 Pid() const; // 0 when it is not running
+    // How many times the program has written `line` (a line of its own) on
+    // stderr so far: the marks it writes when MORVANTA_TEST_MARKS lists them.
+    // Those lines do not go on to ours.
+    int SaidCount(const QByteArray& line);
     // Keys as a user types them (xdotool key, 30 ms apart); whether they went.
     static bool Keys(const QStringList& names);
     // The user waits for the main window, brings it to the front (the desktop
@@ -128,6 +132,7 @@ private:
     const X11Session& m_session;
     QProcess* m_program = nullptr;
     QByteArray m_said;
+    QList<QByteArray> m_marks; // the marks asked for
 };
 
 } // namespace benchprogram
