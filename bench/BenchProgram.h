@@ -135,4 +135,14 @@ private:
     QList<QByteArray> m_marks; // the marks asked for
 };
 
+// The Find window opened with its command's key (Ctrl+F) over the main
+// window, and `word` typed over what its box holds when `typeWord` (the box
+// opens holding the last word looked for, selected; typing a word of its
+// history that is not the last one opens the completion list, which takes
+// the Enter), untimed; then Enter, timed until the program writes
+// `paintedMark` (the hits painted; see MORVANTA_TEST_MARKS); the window
+// closed again (Esc), untimed. Seconds, or -1 when a step failed.
+double TimeFindWindow(ProgramOnDisplay& program, const X11Session& session, const QString& word, bool typeWord,
+                      const QByteArray& paintedMark);
+
 } // namespace benchprogram
