@@ -317,9 +317,10 @@ void BM_WithAndWithoutTheBridge(benchmark::State& state, const char* which)
             break;
         }
         double total = 0;
-        for (const auto& [name, seconds] : on) {
+        for (const auto& [run, seconds] : on) {
+            const std::string name = "in-process: " + run;
             RunLog::Instance().Add(name + BridgeOn, seconds);
-            RunLog::Instance().Add(name + BridgeOff, off[name]);
+            RunLog::Instance().Add(name + BridgeOff, off[run]);
             if (std::find(sides.begin(), sides.end(), name) == sides.end()) sides.push_back(name);
             total += seconds;
         }
