@@ -116,6 +116,10 @@ X11Session::X11Session()
             m_manager->start(QStringLiteral("openbox"), {});
             m_ok = m_manager->waitForStarted(10000);
             QThread::msleep(500); // the manager takes the display
+            // A window closed between listing it and asking about it is a
+            // BadWindow error, which Xlib's own handler answers by ending
+            // the process: here it only means the window is not shown.
+            XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
             m_x = XOpenDisplay(m_display.toLocal8Bit().constData());
             // A window asked about can go away between the questions (a box
             // answered, a menu closed); Xlib's own handler would end this
@@ -307,6 +311,8 @@ ProgramOnDisplay::ProgramOnDisplay(const X11Session& session, const QString& bin
     m_program->setProcessEnvironment(environment);
     m_program->setStandardOutputFile(QProcess::nullDevice());
     m_program->setReadChannel(QProcess::StandardError);
+    for (const QByteArray& mark : environment.value(QStringLiteral("MORVANTA_TEST_MARKS")).toUtf8().split(','))
+        if (!mark.trimmed().isEmpty()) m_marks << mark.trimmed();
     m_program->start(binary, {});
     m_program->waitForStarted(60000);
 }
@@ -323,6 +329,12 @@ ProgramOnDisplay::~ProgramOnDisplay()
     for (const QByteArray& line : m_said.split('\n'))
         if (!line.isEmpty() && !m_marks.contains(line)) std::fprintf(stderr, "%s\n", line.constData());
     delete m_program;
+}
+
+int ProgramOnDisplay::SaidCount(const QByteArray& line)
+{
+    drain();
+    return int(m_said.split('\n').count(line));
 }
 
 qint64 ProgramOnDisplay::Pid() const
@@ -352,13 +364,49 @@ int ProgramOnDisplay::OpenFromFileMenu(int downs)
     return windows;
 }
 
-void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }
-
-bool ProgramOnDisplay::HasSaid(const QByteArray& line) const
+double TimeFindWindow(ProgramOnDisplay& program, const X11Session& session, const QString& word, bool typeWord,
+                      const QByteArray& paintedMark)
 {
-    if (!m_marks.contains(line)) m_marks << line;
-    return m_said.startsWith(line + '\n') || m_said.contains('\n' + line + '\n');
+    const auto fail = [&](const char* what) {
+        std::fprintf(stderr, "the find through the window: %s\n", what);
+        return -1.0;
+    };
+    const qint64 pid = program.Pid();
+    if (!pid || program.WaitUntil([&] { return session.Shown(pid, "Morvanta"); }, 120000) < 0)
+        return fail("no main window");
+    // A key sent while the window manager still hands the focus back (from
+    // a window just closed, or from the desktop calendar coming up) may go
+    // nowhere: sent again then.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        QThread::msleep(300);
+        ProgramOnDisplay::Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Morvanta$",
+                                   "windowactivate", "--sync"});
+        QThread::msleep(200);
+        opened = ProgramOnDisplay::Keys({"ctrl+f"}) && program.WaitShown("Find", 10000) != 0;
+    }
+    if (!opened) return fail("no Find window");
+    const int windows = session.ShownCount(pid) - 1;
+    QThread::msleep(300);
+    // The box opens holding the last word looked for, selected: typed over
+    // the first time only. (Typing a word of the history that is not the
+    // last one would open the box's completion list, which takes the Enter.)
+    if (typeWord &&
+        (!ProgramOnDisplay::Keys({"ctrl+a"}) || !ProgramOnDisplay::Xdotool({"type", "--delay", "5", word})))
+        return fail("the word was not typed");
+    QThread::msleep(300);
+    const int marks = program.SaidCount(paintedMark);
+    const double seconds = program.TimeUntil([] { ProgramOnDisplay::Keys({"Return"}); },
+                                             [&] { return program.SaidCount(paintedMark) > marks; }, 120000);
+    if (seconds < 0) return fail("no hits painted");
+    // The hits have the focus; Esc closes the window.
+    ProgramOnDisplay::Keys({"Escape"});
+    if (program.WaitUntil([&] { return session.ShownCount(program.Pid()) <= windows; }, 30000) < 0)
+        return fail("the window did not close");
+    return seconds;
 }
+
+void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }
 
 unsigned long ProgramOnDisplay::WaitShown(const QByteArray& title, int milliseconds)
 {

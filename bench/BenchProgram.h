@@ -123,10 +123,12 @@ public:
         return TimeUntil([] {}, done, milliseconds);
     }
     qint64 Pid() const; // 0 when it is not running
-    // Whether it has written `line`, a line of its own, on stderr; what it
-    // writes is read as the waits above run. Lines asked for so are not
-    // passed on at the end.
-    bool HasSaid(const QByteArray& line) const;
+    // How many times the program has written `line` (a line of its own) on
+    // stderr so far: the marks it writes when MORVANTA_TEST_MARKS lists them.
+    // Those lines do not go on to ours.
+    int SaidCount(const QByteArray& line);
+    // Whether it has written `line` at least once.
+    bool HasSaid(const QByteArray& line) { return SaidCount(line) > 0; }
     // Keys as a user types them (xdotool key, 30 ms apart); whether they went.
     static bool Keys(const QStringList& names);
     // The user waits for the main window, brings it to the front (the desktop
@@ -141,7 +143,17 @@ private:
     const X11Session& m_session;
     QProcess* m_program = nullptr;
     QByteArray m_said;
-    mutable QList<QByteArray> m_marks; // the lines asked for with HasSaid
+    QList<QByteArray> m_marks; // the marks asked for
 };
+
+// The Find window opened with its command's key (Ctrl+F) over the main
+// window, and `word` typed over what its box holds when `typeWord` (the box
+// opens holding the last word looked for, selected; typing a word of its
+// history that is not the last one opens the completion list, which takes
+// the Enter), untimed; then Enter, timed until the program writes
+// `paintedMark` (the hits painted; see MORVANTA_TEST_MARKS); the window
+// closed again (Esc), untimed. Seconds, or -1 when a step failed.
+double TimeFindWindow(ProgramOnDisplay& program, const X11Session& session, const QString& word, bool typeWord,
+                      const QByteArray& paintedMark);
 
 } // namespace benchprogram

@@ -1,30 +1,39 @@
-// The windows that fill large lists, with accessibility on (Qt's AT-SPI bridge
-// sending every change to the accessibility bus, as a screen reader's user
-// runs the program) beside the same with the bridge off:
+// What accessibility costs a screen reader's user: the program with Qt's
+// AT-SPI bridge sending every change to the accessibility bus, beside the
+// same with the bridge off, a screen reader listening on the bus all the
+// while (tests/support/screen-reader-client: the events Orca listens for,
+// and for each the questions it asks), so the bridge sends what it sends to
+// a screen reader's user.
+//
+// BM_FindWindowWithAndWithoutTheBridge is what the user waits for: the
+// program itself (the morvanta binary) started as a user starts it, with the
+// bridge on or off (the two take turns at going first), on an X display of
+// the benchmark's own (Xvfb with openbox), over a calendar of 100,000
+// entries; its Find window opened with Ctrl+F from outside (xdotool); then
+// Enter pressed and timed until the list of 25,000 hits is painted (the
+// program writes "find results painted" on stderr right after that paint
+// when MORVANTA_TEST_MARKS lists it). Before each timed find the benchmark
+// asks the bus whether the program is there (it is with the bridge on and
+// is not with it off), so a run is what it claims to be.
+//
+// In-process component figures, in a program of this benchmark's own (each
+// run a process started with the bridge on or off), from the click (or the
+// fill) until the window has painted the result and has no event left to
+// handle; they show the windows the window figure does not reach:
 //  - the import wizard's preview (step 2) and field lists (step 3) of a
 //    2,000-row CSV and of a header of 2,097,152 fields;
 //  - the records grid filled with 100,000 entries of the selected month;
-//  - the find dialog's list of 25,000 hits;
 //  - the day popup of a day with 2,000 entries.
-// Each run is a program of its own on the X display, started with the bridge
-// on or off (the two take turns at going first), and times what the user
-// waits for: from the click (or the fill) until the window has painted the
-// result and has no event left to handle. A screen reader listens on the
-// bus all the while (tests/support/screen-reader-client: the events Orca
-// listens for, and for each the questions it asks), so the bridge sends what
-// it sends to a screen reader's user. The table at the end gives both sides'
-// first run and median and the ratio of the medians, and the time the
-// bridge adds.
+// The table at the end gives both sides' first run and median and the ratio
+// of the medians, and the time the bridge adds.
 //
 // Run it on an X display with an accessibility bus, as the tests do:
-//   xvfb-run -a tests/support/with-accessibility-bus tests/support/session-bus.conf \
-//     build-bench/bench/bench_accessibility
+//   xvfb-run -a tests/support/with-accessibility-bus tests/support/session-bus.conf build-bench/bench/bench_accessibility
 // With Orca as the listening screen reader (its speech off: speech-dispatcher
 // has no sound device here):
 //   MORVANTA_BENCH_SCREEN_READER="orca --replace --disable=speech" xvfb-run -a ...
+#include "BenchProgram.h"
 #include "BenchSupport.h"
-#include "entries/FindForm.h"
-#include "app/settings/DialogSettings.h"
 #include "mainwindow/DayPopup.h"
 #include "mainwindow/RecordsGrid.h"
 #include "platform/database/Database.h"
@@ -39,10 +48,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -95,9 +107,13 @@ void makeFiles(const QString& folder)
     writeFile(folder + "/rows.csv", rows);
     writeFile(folder + "/wide.csv", "Title,When" + QByteArray(",").repeated(WideFields - 1) + "\r\nWide,5/2/2024\r\n");
 
-    Database db = Database::Create(folder + "/calendar.mrv");
-    for (const QString& statement : CalendarSchema::CreateStatements(CalendarSchema::FileKind::Calendar))
-        db.Exec(statement);
+    // The program's own folder, seeded by a first run; its calendar filled.
+    benchprogram::UseFolders(folder + "/program");
+    if (!benchprogram::FirstRun()) {
+        std::fprintf(stderr, "the program did not start\n");
+        std::exit(1);
+    }
+    Database db = Database::Open(benchprogram::HomePath() + "/calendar.mrv");
     Transaction transaction(db);
     Query insert = db.Prepare(QStringLiteral("INSERT INTO Calendar (Title, B_Date, End_Date, Repeat, Completion, "
                                              "HasException) VALUES (?1, ?2, ?3, '0', 0, 'N')"));
@@ -221,24 +237,6 @@ void runDayPopup()
     SetEntryStorage(nullptr);
 }
 
-void runFind(const QString& folder)
-{
-    Database db = Database::Open(folder + "/calendar.mrv");
-    TSchedulerStorage storage(Qt::Monday);
-    if (!LoadEntriesIntoStorage(db, storage).SkippedRowIds.isEmpty()) std::exit(2);
-    SetEntryStorage(&storage);
-    TSearchSettings search;
-    auto* dialog = new TFindFrm(search, true);
-    dialog->Connection = &db;
-    dialog->show();
-    dialog->findTextCombo->setEditText(HitWord);
-    settle(dialog);
-    report("find list", timed(dialog, [&] { dialog->findEntries(); }));
-    if (dialog->ResultCount() != FindRows / 4) std::exit(2);
-    delete dialog;
-    SetEntryStorage(nullptr);
-}
-
 int runOne(const QString& which, const QString& folder)
 {
     // The run's settings stay in its own folder.
@@ -260,8 +258,6 @@ int runOne(const QString& which, const QString& folder)
         runImport(folder + "/wide.csv", "import step 2 (2,097,152 fields)", "import step 3 (2,097,152 fields)");
     else if (which == "grid")
         runGrid();
-    else if (which == "find")
-        runFind(folder);
     else if (which == "day-popup")
         runDayPopup();
     else
@@ -321,9 +317,10 @@ void BM_WithAndWithoutTheBridge(benchmark::State& state, const char* which)
             break;
         }
         double total = 0;
-        for (const auto& [name, seconds] : on) {
+        for (const auto& [run, seconds] : on) {
+            const std::string name = "in-process: " + run;
             RunLog::Instance().Add(name + BridgeOn, seconds);
-            RunLog::Instance().Add(name + BridgeOff, off[name]);
+            RunLog::Instance().Add(name + BridgeOff, off[run]);
             if (std::find(sides.begin(), sides.end(), name) == sides.end()) sides.push_back(name);
             total += seconds;
         }
@@ -336,10 +333,83 @@ BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, import_wide, "import-wide")
     ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, records_grid, "grid")
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, find_list, "find")
-    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WithAndWithoutTheBridge, day_popup, "day-popup")
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// --- The Find window of the program itself ---------------------------------------
+
+const QByteArray FindPaintedMark = "find results painted";
+const std::string FindSide = "Find window, Enter to 25,000 hits painted";
+
+// How many applications named like the program the accessibility bus knows
+// (asked as a screen reader asks), or -1 when the bus did not answer.
+int programsOnTheBus()
+{
+    QProcess ask;
+    ask.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import gi\ngi.require_version('Atspi', '2.0')\nfrom gi.repository import Atspi\n"
+                              "d = Atspi.get_desktop(0)\n"
+                              "names = [d.get_child_at_index(i).get_name() or '' for i in range(d.get_child_count())]\n"
+                              "print(sum(1 for n in names if 'morvanta' in n.lower()))\n")});
+    if (!ask.waitForFinished(30000) || ask.exitCode() != 0) return -1;
+    bool ok = false;
+    const int count = ask.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? count : -1;
+}
+
+// One run: the program started with the bridge on or off, its Find window's
+// Enter timed until the hits are painted; the program ended again.
+double findInProgram(const benchprogram::X11Session& session, bool bridge)
+{
+    QProcessEnvironment added;
+    // Settings as the first run left them, every run alike: the Find box
+    // opens empty, and typing the word opens no list of earlier words.
+    const QString config = workDir->filePath(QStringLiteral("program/config-run"));
+    QDir(config).removeRecursively();
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), workDir->filePath(QStringLiteral("program/config")),
+                                                 config}) != 0)
+        return -1;
+    added.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    added.insert(QStringLiteral("MORVANTA_TEST_MARKS"), QString::fromLatin1(FindPaintedMark));
+    added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), workDir->filePath(QStringLiteral("messages.log")));
+    // The bridge follows the variable alone (no screen reader asks the bus
+    // to turn it on): removed for the runs without it.
+    if (bridge) added.insert(QString::fromLatin1(BridgeVariable), QStringLiteral("1"));
+    qunsetenv(BridgeVariable); // ProgramOnDisplay starts from this process's environment
+    benchprogram::ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+    qputenv(BridgeVariable, "1");
+    if (!program.WaitShown("Morvanta", 120000)) {
+        std::fprintf(stderr, "no main window\n");
+        return -1;
+    }
+    QThread::msleep(1000); // the desktop calendar comes up after the main window
+    const int onTheBus = programsOnTheBus();
+    if (onTheBus < 0 || (onTheBus > 0) != bridge) {
+        std::fprintf(stderr, "the program is %s the accessibility bus with the bridge %s\n",
+                     onTheBus > 0 ? "on" : "not on", bridge ? "on" : "off");
+        return -1;
+    }
+    return benchprogram::TimeFindWindow(program, session, HitWord, true, FindPaintedMark);
+}
+
+void BM_FindWindowWithAndWithoutTheBridge(benchmark::State& state)
+{
+    // The in-process runs go on using the display the benchmark was given.
+    const QByteArray display = qgetenv("DISPLAY");
+    {
+        benchprogram::X11Session session;
+        if (!session.Ok()) {
+            state.SkipWithError("no X display (Xvfb and openbox)");
+        } else {
+            benchsupport::RunInTurns(state, {{FindSide + BridgeOn, [&] { return findInProgram(session, true); }},
+                                             {FindSide + BridgeOff, [&] { return findInProgram(session, false); }}});
+            sides.push_back(FindSide);
+        }
+    }
+    qputenv("DISPLAY", display);
+}
+BENCHMARK(BM_FindWindowWithAndWithoutTheBridge)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -356,7 +426,9 @@ int main(int argc, char** argv)
                      argv[0]);
         return 1;
     }
-    QCoreApplication app(argc, argv);
+    // This process shows no window: the runs and the program show theirs.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     workDir = std::make_unique<QTemporaryDir>();
     makeFiles(workDir->path());
     // The screen reader, listening before the first run starts: the stand-in

@@ -1,38 +1,43 @@
-// The find dialog over calendars of 10,000, 100,000 and 300,000 entries (one
+// The Find window over calendars of 10,000, 100,000 and 300,000 entries (one
 // in ten recurring, some of those with deleted and changed occurrences, a
 // third with a note of a few paragraphs), searching titles and notes for a
 // word that no entry holds (0 hits) and for one that a quarter of the entries
 // hold, half of them in the title and half only in the note (25% hits).
 //
-//  - BM_FindDialog: the dialog's Find, from the click to the filled list
-//    (with the check of every recurring hit against the storage), the dialog
-//    shown on the offscreen screen.
-//  - BM_BareLikeAndNotes: the yardstick, one SQLite statement with
-//    Title LIKE '%word%' over the same rows, and for each row whose title does
-//    not match its note read through the raw-text reader and searched.
-// The runs of the two take turns (random interleaving); the table printed at
-// the end gives the first run and the median of each and their ratio.
+//  - BM_FindWindow: what the user waits for. The program itself (the
+//    morvanta binary) started as a user starts it over the calendar, on an X
+//    display of the benchmark's own (Xvfb with openbox); its Find window
+//    opened from the File menu and the word typed, from outside with the
+//    keyboard (xdotool), untimed; then Enter (Find) pressed and timed until
+//    the window has painted the hits' count and list (the program writes
+//    "find results painted" on stderr right after that paint when
+//    MORVANTA_TEST_MARKS lists it). The window is closed and opened again
+//    for the next run, as a user comes back to it.
+//  - beside it, the yardstick: one SQLite statement with Title LIKE '%word%'
+//    over the same rows (a copy of the file: the program holds its own), and
+//    for each row whose title does not match its note read through the
+//    raw-text reader and searched, in this process.
+// Every run takes both sides, the first of them turning from run to run; the
+// table printed at the end gives the first run and the median of each and
+// their ratio.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
-#include "app/settings/DialogSettings.h"
-#include "entries/FindForm.h"
 #include "platform/database/Database.h"
 #include "platform/database/Query.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/scheduler/SchedulerStorage.h"
-#include "store/EntryStore.h"
-#include "store/EntryStoreContext.h"
-#include "store/schema/CalendarSchema.h"
 
 #include <QApplication>
-#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -45,6 +50,7 @@ namespace {
 
 const QString HitWord = QStringLiteral("invoice");
 const QString MissWord = QStringLiteral("zebra");
+const QByteArray PaintedMark = "find results painted";
 
 std::unique_ptr<QTemporaryDir> workDir;
 
@@ -70,11 +76,10 @@ QByteArray noteBytes(QRandomGenerator& random, bool hit)
     return WriteNoteStream(document);
 }
 
+// Fills the calendar a first run of the program made.
 void writeCalendarFile(const QString& path, int rows)
 {
-    Database db = Database::Create(path);
-    for (const QString& statement : CalendarSchema::CreateStatements(CalendarSchema::FileKind::Calendar))
-        db.Exec(statement);
+    Database db = Database::Open(path);
     QRandomGenerator random(39);
     // A few dozen notes of each kind, used over and over: writing a document
     // for every row would take longer than all the searching.
@@ -127,33 +132,34 @@ void writeCalendarFile(const QString& path, int rows)
     transaction.Commit();
 }
 
-// One calendar: its file, open, loaded into a storage, with a find dialog over it.
+// One calendar: the program folder of its own (seeded by a first run, its
+// calendar then filled), and the copy the yardstick reads.
 struct Calendar
 {
-    Database db;
-    TSchedulerStorage storage;
-    TSearchSettings search;
-    TFindFrm* dialog = nullptr;
+    QString root;
+    Database copy;
 };
 
-// Emptied before main returns: the files' locks and the dialogs must go while
-// the lock registry and the application they need still exist.
+// Emptied before main returns: the files' locks must go while the lock
+// registry they need still exists.
 std::map<int, std::unique_ptr<Calendar>> calendars;
 
-Calendar& calendarOf(int rows)
+Calendar* calendarOf(int rows)
 {
     auto& slot = calendars[rows];
-    if (slot) return *slot;
+    if (slot) return slot.get();
     if (!workDir) workDir = std::make_unique<QTemporaryDir>();
-    const QString path = workDir->filePath(QStringLiteral("calendar-%1.mrv").arg(rows));
+    auto calendar = std::make_unique<Calendar>();
+    calendar->root = workDir->filePath(QStringLiteral("calendar-%1").arg(rows));
+    benchprogram::UseFolders(calendar->root);
+    if (!benchprogram::FirstRun()) return nullptr;
+    const QString path = benchprogram::HomePath() + "/calendar.mrv";
     WriteInChild([&] { writeCalendarFile(path, rows); });
-    slot = std::make_unique<Calendar>();
-    slot->db = Database::Open(path);
-    if (!LoadEntriesIntoStorage(slot->db, slot->storage).SkippedRowIds.isEmpty()) {
-        std::fprintf(stderr, "rows were skipped\n");
-        std::exit(1);
-    }
-    return *slot;
+    const QString copy = calendar->root + "/copy.mrv";
+    if (!QFile::copy(path, copy)) return nullptr;
+    calendar->copy = Database::Open(copy);
+    slot = std::move(calendar);
+    return slot.get();
 }
 
 std::string sideName(const char* side, const benchmark::State& state)
@@ -163,74 +169,82 @@ std::string sideName(const char* side, const benchmark::State& state)
 
 const QString& wordFor(const benchmark::State& state) { return state.range(1) == 0 ? MissWord : HitWord; }
 
-void BM_FindDialog(benchmark::State& state)
+// The yardstick: the titles matched by SQLite, the notes of the others read
+// and searched here. Seconds.
+double bareLikeAndNotes(Database& db, const QString& word, int& hits)
 {
-    Calendar& calendar = calendarOf(int(state.range(0)));
-    SetEntryStorage(&calendar.storage);
-    auto* dialog = new TFindFrm(calendar.search, true);
-    dialog->Connection = &calendar.db;
-    dialog->show();
-    dialog->findTextCombo->setEditText(wordFor(state));
-    QApplication::processEvents();
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        dialog->findEntries();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        state.SetIterationTime(seconds);
-        RunLog::Instance().Add(sideName("find dialog", state), seconds);
+    QElapsedTimer clock;
+    clock.start();
+    hits = 0;
+    Query rows = db.Prepare(QStringLiteral("SELECT Title LIKE ?1, Description FROM Calendar"));
+    rows.Bind(1, QStringLiteral("%") + word + QStringLiteral("%"));
+    QString text;
+    while (rows.Next()) {
+        if (rows.Int64At(0) != 0) {
+            ++hits;
+            continue;
+        }
+        const QByteArrayView note = rows.TextAt(1);
+        if (!note.isEmpty() && ReadNoteStreamRawText(QByteArray::fromRawData(note.data(), note.size()), text) &&
+            text.contains(word, Qt::CaseInsensitive))
+            ++hits;
     }
-    state.counters["hits"] = dialog->ResultCount();
-    delete dialog;
-    SetEntryStorage(nullptr);
+    return clock.nsecsElapsed() / 1e9;
 }
 
-void BM_BareLikeAndNotes(benchmark::State& state)
+using benchprogram::ProgramOnDisplay;
+
+void BM_FindWindow(benchmark::State& state)
 {
-    Calendar& calendar = calendarOf(int(state.range(0)));
-    const QString& word = wordFor(state);
-    int hits = 0;
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        hits = 0;
-        Query rows = calendar.db.Prepare(QStringLiteral("SELECT Title LIKE ?1, Description FROM Calendar"));
-        rows.Bind(1, QStringLiteral("%") + word + QStringLiteral("%"));
-        QString text;
-        while (rows.Next()) {
-            if (rows.Int64At(0) != 0) {
-                ++hits;
-                continue;
-            }
-            const QByteArrayView note = rows.TextAt(1);
-            if (!note.isEmpty() && ReadNoteStreamRawText(QByteArray::fromRawData(note.data(), note.size()), text) &&
-                text.contains(word, Qt::CaseInsensitive))
-                ++hits;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        state.SetIterationTime(seconds);
-        RunLog::Instance().Add(sideName("bare LIKE + notes", state), seconds);
+    Calendar* calendar = calendarOf(int(state.range(0)));
+    if (!calendar) {
+        state.SkipWithError("the program did not start");
+        return;
     }
+    benchprogram::UseFolders(calendar->root);
+    benchprogram::X11Session session;
+    if (!session.Ok()) {
+        state.SkipWithError("no X display (Xvfb and openbox)");
+        return;
+    }
+    QProcessEnvironment added;
+    added.insert(QStringLiteral("MORVANTA_TEST_MARKS"), QString::fromLatin1(PaintedMark));
+    // A message box is answered at once (and written down) instead of waiting.
+    added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), calendar->root + "/messages.log");
+    ProgramOnDisplay program(session, QStringLiteral(MORVANTA_BENCH_BINARY), added);
+    const QString word = wordFor(state);
+    int hits = 0;
+    bool typed = false;
+    RunInTurns(state, {{sideName("Find window, Enter to the hits painted", state),
+                        [&] {
+                            const double seconds = benchprogram::TimeFindWindow(program, session, word, !typed, PaintedMark);
+                            typed = true;
+                            return seconds;
+                        }},
+                       {sideName("bare LIKE + notes", state),
+                        [&] { return bareLikeAndNotes(calendar->copy, word, hits); }}});
     state.counters["hits"] = hits;
 }
 
-#define CASES ArgsProduct({{10'000, 100'000, 300'000}, {0, 25}})
-BENCHMARK(BM_FindDialog)->CASES->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareLikeAndNotes)->CASES->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWindow)
+    ->ArgsProduct({{10'000, 100'000, 300'000}, {0, 25}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The dialog saves its history in the settings: kept in a folder of the run's own.
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
+    // The program's windows go to an X display of their own; this process shows none.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!RunInterleaved(argc, argv)) return 1;
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const char* rows : {"10000", "100000", "300000"})
         for (const char* hits : {"0%", "25%"}) {
             const std::string size = std::string("/") + rows + "/" + hits;
-            pairs.emplace_back("find dialog" + size, "bare LIKE + notes" + size);
+            pairs.emplace_back("Find window, Enter to the hits painted" + size, "bare LIKE + notes" + size);
         }
     RunLog::Instance().Report(pairs);
     calendars.clear();

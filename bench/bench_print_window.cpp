@@ -24,7 +24,7 @@
 //    program did not answer meanwhile.
 //
 // The moments the screen does not tell (painted, laid out, paged) the program
-// says on stderr when MORVANTA_TEST_PRINT_WINDOW is set. Not answering is
+// says on stderr when MORVANTA_TEST_MARKS lists them. Not answering is
 // measured as the window manager measures it before it calls a program hung:
 // a _NET_WM_PING sent to its main window, answered from the program's event
 // loop, again 2 ms after each answer; the longest wait for an answer is the
@@ -303,7 +303,7 @@ struct Session
         added.insert("LANG", "en_US.UTF-8");
         added.insert("LC_ALL", "en_US.UTF-8");
         added.insert("HOME", userHome());
-        added.insert("MORVANTA_TEST_PRINT_WINDOW", "1");
+        added.insert("MORVANTA_TEST_MARKS", QStringLiteral("%1,%2,%3,%4,%5").arg(Painted, LaidOut, Paginated, PreviewPainted, PreviewLaidOut));
         return added;
     }
     bool fail(const char* what) const

@@ -31,7 +31,7 @@
 // benchmark's own (Xvfb with openbox), over a calendar of 10,000 entries,
 // timed from the process's start until the main window's records grid has
 // painted its rows (the program says so on stderr when
-// MORVANTA_TEST_GRID_PAINTED is set); beside sqlite3 reading every row of the
+// MORVANTA_TEST_MARKS lists "records grid painted"); beside sqlite3 reading every row of the
 // same calendar file, taking turns.
 #include "BenchProgram.h"
 #include "BenchSupport.h"
@@ -362,7 +362,7 @@ bool prepareStart()
 double startUntilGridPainted()
 {
     QProcessEnvironment added;
-    added.insert(QStringLiteral("MORVANTA_TEST_GRID_PAINTED"), QStringLiteral("1"));
+    added.insert(QStringLiteral("MORVANTA_TEST_MARKS"), QString::fromLatin1(PaintedMark));
     // A message box is answered at once (and written down) instead of waiting.
     added.insert(QStringLiteral("MORVANTA_TEST_MESSAGE_LOG"), startDir->path() + "/messages.log");
     return benchprogram::TimeProgramUntil(QStringLiteral(MORVANTA_BENCH_BINARY), added, PaintedMark);

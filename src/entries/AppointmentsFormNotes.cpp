@@ -10,6 +10,7 @@
 #include "platform/notes/NoteSaves.h"
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/ColorPopup.h"
+#include "platform/ui/TestMarks.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/LiveSpelling.h"
 #include "richtext/RichTextEditServices.h"
@@ -464,6 +465,7 @@ void TAppointmentsFrm::LoadNote(const QByteArray& stream)
         if (editor) editor->setTextCursor(QTextCursor(doc));
     doc->setModified(false);
     LoadingEntry = loading;
+    if (generalNoteEdit) testmarks::AfterNextPaint(generalNoteEdit->viewport(), "entry editor note painted");
 }
 
 std::optional<QByteArray> TAppointmentsFrm::NoteStream()

@@ -13,6 +13,7 @@
 #include "platform/scheduler/OccurrenceCalculator.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TestMarks.h"
 #include "store/EntryStoreContext.h"
 #include "store/OpenFoundEntry.h"
 
@@ -403,6 +404,8 @@ void TFindFrm::findEntries()
     searchProgress->setValue(searchProgress->maximum());
     m_results->SetHits(std::move(hits));
     showResultCount();
+    // The count's new text is painted with the list in one go.
+    testmarks::AfterNextPaint(resultsLabel, "find results painted");
     QApplication::restoreOverrideCursor();
     searchProgress->setValue(0);
     if (ResultCount() > 0) {

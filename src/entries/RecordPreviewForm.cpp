@@ -9,6 +9,7 @@
 #include "platform/notes/NoteStream.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/PaintBox.h"
+#include "platform/ui/TestMarks.h"
 #include "richtext/RichTextViewerServices.h"
 #include "store/CalendarRows.h"
 #include "store/EntryStoreContext.h"
@@ -559,6 +560,7 @@ void TRecordPreviewFrm::TakeNote(QTextDocument* doc, QPoint screenPos, int width
     noteEdit->setDocument(doc);
     if (earlier) earlier->deleteLater();
     noteEdit->setTextCursor(QTextCursor(doc));
+    testmarks::AfterNextPaint(noteEdit->viewport(), "note preview painted");
     emit NoteShown();
 }
 
@@ -578,5 +580,6 @@ void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width)
     popup->m_loading = 0;
     popup->noteEdit->viewport()->unsetCursor();
     popup->LoadNote(note);
+    testmarks::AfterNextPaint(popup->noteEdit->viewport(), "note preview painted");
     placeAndShow(popup, screenPos, width);
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/RecordsGrid.h"
 
 #include "mainwindow/RecordsGridAccessible.h"
+#include "platform/ui/TestMarks.h"
 #include "store/EntryStoreContext.h"
 
 #include <QAccessible>
@@ -18,7 +19,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -60,19 +60,15 @@ bool isSizable(int column)
 // Only these columns can be sorted by clicking their headers.
 bool isSortable(int column) { return isSizable(column) || column == C::CompletionColumn; }
 
-// Test hook: with MORVANTA_TEST_GRID_PAINTED set, one line on stderr once a
-// records grid has first painted rows, so a benchmark in another process sees
-// when the user sees them. Posted: the paint reaches the window only after the
-// paint event returns.
+// Test hook: "records grid painted" on stderr once a records grid has first
+// painted rows (see TestMarks.h), so a benchmark in another process sees when
+// the user sees them.
 void markFirstPaintWithRows()
 {
-    static bool marked = !qEnvironmentVariableIsSet("MORVANTA_TEST_GRID_PAINTED");
+    static bool marked = !testmarks::Wanted("records grid painted");
     if (marked) return;
     marked = true;
-    QTimer::singleShot(0, [] {
-        std::fputs("records grid painted\n", stderr);
-        std::fflush(stderr);
-    });
+    testmarks::Write("records grid painted");
 }
 
 } // namespace

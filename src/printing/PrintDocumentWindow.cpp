@@ -14,6 +14,7 @@
 #include "platform/notes/SlicedLayout.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TestMarks.h"
 #include "printing/PageSetupForm.h"
 #include "printing/PagePreviewForm.h"
 #include "printing/PageView.h"
@@ -42,7 +43,6 @@
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
-#include <cstdio>
 #include <limits>
 
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
@@ -113,21 +113,25 @@ private:
     const QList<int>* m_breaks;
 };
 
-// Test hook: with MORVANTA_TEST_PRINT_WINDOW set, the window says on stderr,
-// a line each, when its editor has first painted the document, when the
-// document is laid out to its end and when a repagination has ended, and
-// when its page preview has painted a page and laid out every page, so a
-// benchmark driving the program from another process sees what the user
-// sees. Posted: a paint reaches the screen only after its event returns.
-bool sayMoments() { return qEnvironmentVariableIsSet("MORVANTA_TEST_PRINT_WINDOW"); }
+// Test marks (see TestMarks.h): the window says when its editor has first
+// painted the document, when the document is laid out to its end and when a
+// repagination has ended, and when its page preview has painted a page and
+// laid out every page, so a benchmark driving the program from another
+// process sees what the user sees.
+const char* const PaintedMark = "print document painted";
+const char* const LaidOutMark = "print document laid out";
+const char* const PaginatedMark = "print document paginated";
+const char* const PreviewPaintedMark = "page preview painted";
+const char* const PreviewLaidOutMark = "page preview laid out";
 
-void sayMoment(const char* line)
+bool sayMoments()
 {
-    QTimer::singleShot(0, qApp, [line] {
-        std::fprintf(stderr, "%s\n", line);
-        std::fflush(stderr);
-    });
+    for (const char* mark : {PaintedMark, LaidOutMark, PaginatedMark, PreviewPaintedMark, PreviewLaidOutMark})
+        if (testmarks::Wanted(mark)) return true;
+    return false;
 }
+
+void sayMoment(const char* line) { testmarks::Write(line); }
 
 // Says `line` at the first paint of `view` once `ready` holds.
 class TFirstPaintMark : public QObject
@@ -222,7 +226,7 @@ void TPrintPreviewFrm1::FormCreate()
     m_repaginating->setInterval(0);
     connect(m_repaginating, &QTimer::timeout, this, &TPrintPreviewFrm1::repaginateSome);
     if (sayMoments())
-        new TFirstPaintMark(m_editor->viewport(), "print document painted",
+        new TFirstPaintMark(m_editor->viewport(), PaintedMark,
                             [this] { return !m_editor->document()->isEmpty(); });
     // The editor types over the text exactly while the panel says "OVR".
     KeyboardState& keys = KeyboardState::Instance();
@@ -258,9 +262,9 @@ void TPrintPreviewFrm1::FinishFilling()
         // The slicer goes once the document is laid out to its end.
         QObject* layout = Document()->documentLayout();
         if (QObject* slicer = layout->findChild<QObject*>(QStringLiteral("LayoutSlicer"), Qt::FindDirectChildrenOnly))
-            connect(slicer, &QObject::destroyed, layout, [] { sayMoment("print document laid out"); });
+            connect(slicer, &QObject::destroyed, layout, [] { sayMoment(LaidOutMark); });
         else
-            sayMoment("print document laid out");
+            sayMoment(LaidOutMark);
     }
     // The caret is in the document when the window comes up, so that the
     // formatting commands act on it at once.
@@ -337,7 +341,7 @@ void TPrintPreviewFrm1::endRepagination(bool done)
     m_pageCount = pages->PageCount();
     m_softBreaks = pages->PageStartPositions();
     m_breakMarks->update();
-    if (sayMoments()) sayMoment("print document paginated");
+    if (sayMoments()) sayMoment(PaginatedMark);
 }
 
 bool TPrintPreviewFrm1::SaveTo(const QString& fileName, NoteFileFormat format)
@@ -402,11 +406,11 @@ void TPrintPreviewFrm1::ShowPrintPreview()
     if (sayMoments() && !PrintPreviewFrm2) {
         // The preview this command opens, made here to be watched.
         auto* preview = new TPrintPreviewFrm2(this);
-        new TFirstPaintMark(preview->Preview()->viewport(), "page preview painted",
+        new TFirstPaintMark(preview->Preview()->viewport(), PreviewPaintedMark,
                             [preview] { return preview->Preview()->PageCount() > 0; });
     }
     ::ShowPrintPreview(this, *Document(), PageSetup(), [self](const TNotePaginator& pages) {
-        if (sayMoments()) sayMoment("page preview laid out");
+        if (sayMoments()) sayMoment(PreviewLaidOutMark);
         if (!self) return;
         self->m_pageCount = pages.PageCount();
         self->m_softBreaks = pages.PageStartPositions();

@@ -402,7 +402,7 @@ private:
     QString m_file;
 };
 
-// With MORVANTA_TEST_PRINT_WINDOW set, a long document's window says when it
+// With its marks listed in MORVANTA_TEST_MARKS, a long document's window says when it
 // has first painted the text, when the text is laid out to its end, when a
 // repagination has ended, and when its page preview has painted a page and
 // laid out every page, each once; unset, it says nothing.
@@ -415,8 +415,8 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
                                  "print document painted"};
     for (const bool asked : {true, false}) {
         SCOPED_TRACE(asked);
-        if (asked) qputenv("MORVANTA_TEST_PRINT_WINDOW", "1");
-        else qunsetenv("MORVANTA_TEST_PRINT_WINDOW");
+        if (asked) qputenv("MORVANTA_TEST_MARKS", moments.join(','));
+        else qunsetenv("MORVANTA_TEST_MARKS");
         StderrCapture capture(home.path(asked ? "asked.txt" : "unasked.txt"));
         TPrintPreviewFrm1& w = Filled(lines.join('\n'));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -445,7 +445,7 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         const QByteArrayList said = capture.Stop().split('\n');
-        qunsetenv("MORVANTA_TEST_PRINT_WINDOW");
+        qunsetenv("MORVANTA_TEST_MARKS");
         QByteArrayList ours;
         for (const QByteArray& line : said)
             if (line.startsWith("print document") || line.startsWith("page preview")) ours << line;
