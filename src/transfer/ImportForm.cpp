@@ -1007,6 +1007,11 @@ void TImportFrm::ImportFromText()
         outcome.Error = std::current_exception();
     }
     endImport();
+    // The file's rows are not shown again (the wizard only closes from
+    // here): their memory goes back before the entries are loaded anew,
+    // which then reuse it.
+    m_preview = {};
+    static_cast<PreviewModel*>(m_previewModel)->Reset();
     // The rows committed before a failure are in the calendar: the entry
     // store shows them, but nothing claims success.
     reloadAfterImport();
