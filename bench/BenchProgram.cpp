@@ -406,6 +406,49 @@ double TimeFindWindow(ProgramOnDisplay& program, const X11Session& session, cons
     return seconds;
 }
 
+namespace {
+
+// The state letter and the processor time (user and system, in clock ticks)
+// of a process's main thread; false when it cannot be read.
+bool mainThreadState(qint64 pid, char& state, qint64& ticks)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold blanks: the fields after it count
+    // from its closing parenthesis (state is field 3, utime 14, stime 15).
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return false;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13) return false;
+    state = fields[0].isEmpty() ? '?' : fields[0][0];
+    ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return true;
+}
+
+} // namespace
+
+double ProgramOnDisplay::WaitAtRest(int quietMs, int milliseconds)
+{
+    QElapsedTimer clock, quiet;
+    clock.start();
+    qint64 quietTicks = -1;
+    while (m_program->state() == QProcess::Running && clock.elapsed() < milliseconds) {
+        char state = '?';
+        qint64 ticks = 0;
+        if (!mainThreadState(m_program->processId(), state, ticks)) return -1;
+        if (state != 'S' || ticks != quietTicks) {
+            quiet.invalidate();
+            quietTicks = state == 'S' ? ticks : -1;
+        }
+        if (state == 'S' && !quiet.isValid()) quiet.start();
+        if (quiet.isValid() && quiet.elapsed() >= quietMs) return clock.nsecsElapsed() / 1e9;
+        m_program->waitForReadyRead(5);
+        drain();
+    }
+    return -1;
+}
+
 void ProgramOnDisplay::drain() { m_said += m_program->readAllStandardError(); }
 
 unsigned long ProgramOnDisplay::WaitShown(const QByteArray& title, int milliseconds)

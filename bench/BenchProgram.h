@@ -129,6 +129,12 @@ public:
     int SaidCount(const QByteArray& line);
     // Whether it has written `line` at least once.
     bool HasSaid(const QByteArray& line) { return SaidCount(line) > 0; }
+    // Waits until the program waits for the user: its main thread asleep
+    // (waiting for events, not runnable) and taking no processor time for
+    // `quietMs` on end, as the system tells (/proc). A busy machine that
+    // keeps the program from running does not count as quiet. The seconds
+    // waited, or -1 when it ended or did not come to rest in `milliseconds`.
+    double WaitAtRest(int quietMs, int milliseconds);
     // Keys as a user types them (xdotool key, 30 ms apart); whether they went.
     static bool Keys(const QStringList& names);
     // The user waits for the main window, brings it to the front (the desktop

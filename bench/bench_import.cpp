@@ -48,7 +48,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -63,8 +62,11 @@ using namespace benchsupport;
 namespace {
 
 constexpr int RowCount = 100'000;
-// Ample for the wizard's preview to read the whole file before Next is pressed.
-constexpr int PreviewReadMs = 4000;
+// How long the wizard's preview may take to read the file (a busy machine
+// reads slowly), and how long the program must wait for the user on end to
+// be taken as done with what it was doing.
+constexpr int PreviewReadLimitMs = 300000;
+constexpr int RestMs = 250;
 // Set in the environment of a fresh process: the folder that holds the CSV.
 constexpr const char* FreshRunVariable = "MORVANTA_BENCH_IMPORT_FRESH_RUN";
 
@@ -236,10 +238,12 @@ double importThroughWindow(const benchprogram::X11Session& session, const QProce
     if (!ProgramOnDisplay::Keys({"Tab"}) || !ProgramOnDisplay::Xdotool({"type", "--delay", "5", csvPath()}) ||
         !ProgramOnDisplay::Keys({"Return"}))
         return fail("the path was not typed");
-    // Step 2 reads the whole file for its preview; Next answers once it is read.
-    QThread::msleep(PreviewReadMs);
-    if (!ProgramOnDisplay::Keys({"Return"})) return fail("Next to the mapping");
-    QThread::msleep(300);
+    // Step 2 reads the whole file for its preview: Next is pressed once
+    // the program waits for the user again, however long the reading took.
+    if (program.WaitAtRest(RestMs, PreviewReadLimitMs) < 0) return fail("the preview was not read");
+    if (session.ShownCount(pid) != windows + 1) return fail("a message at the preview");
+    if (!ProgramOnDisplay::Keys({"Return"}) || program.WaitAtRest(RestMs, 60000) < 0)
+        return fail("Next to the mapping");
     // Step 3: the sources list has the focus, its first field and the first
     // destination chosen. Title, BeginDate, EndDate, Completion go to Title,
     // Start, End, Completion; of Repeat and Description the second to
@@ -250,8 +254,7 @@ double importThroughWindow(const benchprogram::X11Session& session, const QProce
                               "shift+Tab", "Down",      "Tab",   "space", // Completion = Completion
                               "shift+Tab", "shift+Tab", "Down",  "Tab",   "Down", "Tab", "space", // Description
                               "shift+Tab"}; // off the Map button: Enter is Import again
-    if (!ProgramOnDisplay::Keys(mapping)) return fail("the mapping keys");
-    QThread::msleep(300);
+    if (!ProgramOnDisplay::Keys(mapping) || program.WaitAtRest(RestMs, 60000) < 0) return fail("the mapping keys");
     // Only the wizard is up: no message came before Import.
     if (session.ShownCount(pid) != windows + 1) return fail("a message before Import");
 

@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <vector>
 
 TImportFrm* ImportFrm = nullptr;
 
@@ -147,29 +148,44 @@ class ResultsModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
     QStringList headers{QStringLiteral("Title"), QStringLiteral("State")};
-    // Every row added; the list shows the first `shown` of them.
-    QList<QPair<QString, QString>> rows;
+    // Every row added; the list shows the first `shown` of them. A title is
+    // kept as given (a share of the import's own text, no copy) and cut for
+    // showing when drawn; a state is a number into the few state texts. A
+    // large import lists 100,000 rows, and a copy of every title and two
+    // texts a row were a good part of its time.
+    std::vector<QString> titles;
+    std::vector<int> states;
+    QStringList stateTexts;
     int shown = 0;
+
+    int rowsAdded() const { return int(titles.size()); }
+    QString title(int row) const { return TImportFrm::ShownText(titles[size_t(row)]); }
+    const QString& state(int row) const { return stateTexts[states[size_t(row)]]; }
 
     // Rows come in unseen (Publish shows them): telling the view of each of
     // many thousand rows on its own would cost more than the import.
     int Add(const QString& title, const QString& state)
     {
-        rows.append({title, state});
-        return int(rows.size()) - 1;
+        titles.push_back(title);
+        states.push_back(stateNumber(state));
+        return rowsAdded() - 1;
     }
     void Publish()
     {
-        if (shown == rows.size()) return;
-        beginInsertRows({}, shown, int(rows.size()) - 1);
-        shown = int(rows.size());
+        if (shown == rowsAdded()) return;
+        beginInsertRows({}, shown, rowsAdded() - 1);
+        shown = rowsAdded();
         endInsertRows();
     }
-    void Reserve(int count) { rows.reserve(rows.size() + std::max(count, 0)); }
+    void Reserve(int count)
+    {
+        titles.reserve(titles.size() + size_t(std::max(count, 0)));
+        states.reserve(states.size() + size_t(std::max(count, 0)));
+    }
     void SetState(int row, const QString& state)
     {
-        if (row < 0 || row >= rows.size()) return;
-        rows[row].second = state;
+        if (row < 0 || row >= rowsAdded()) return;
+        states[size_t(row)] = stateNumber(state);
         if (row < shown) emit dataChanged(index(row, 1), index(row, 1));
     }
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown; }
@@ -177,8 +193,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid()) return {};
-        const auto& row = rows[index.row()];
-        return index.column() == 0 ? row.first : row.second;
+        return index.column() == 0 ? title(index.row()) : state(index.row());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -189,6 +204,16 @@ public:
     {
         headers = {title, state};
         emit headerDataChanged(Qt::Horizontal, 0, 1);
+    }
+
+private:
+    // An import writes two or three different states in all.
+    int stateNumber(const QString& state)
+    {
+        const qsizetype known = stateTexts.indexOf(state);
+        if (known >= 0) return int(known);
+        stateTexts.append(state);
+        return int(stateTexts.size() - 1);
     }
 };
 
@@ -843,7 +868,14 @@ void TImportFrm::ClearFieldMapping()
 
 // --- Importing ---------------------------------------------------------------------
 
-QList<QPair<QString, QString>> TImportFrm::Results() const { return static_cast<ResultsModel*>(m_resultsModel)->rows; }
+QList<QPair<QString, QString>> TImportFrm::Results() const
+{
+    const auto* model = static_cast<const ResultsModel*>(m_resultsModel);
+    QList<QPair<QString, QString>> rows;
+    rows.reserve(model->rowsAdded());
+    for (int row = 0; row < model->rowsAdded(); ++row) rows.append({model->title(row), model->state(row)});
+    return rows;
+}
 
 int TImportFrm::AddResult(const QString& title, const QString& state)
 {
@@ -851,7 +883,7 @@ int TImportFrm::AddResult(const QString& title, const QString& state)
     // the end): moving to each of many thousand rows would cost more than
     // the import.
     auto* model = static_cast<ResultsModel*>(m_resultsModel);
-    const int row = model->Add(ShownText(title), state);
+    const int row = model->Add(title, state);
     if (!m_importing) {
         model->Publish();
         resultsGrid->setCurrentIndex(m_resultsModel->index(row, 0));
@@ -975,6 +1007,11 @@ void TImportFrm::ImportFromText()
         outcome.Error = std::current_exception();
     }
     endImport();
+    // The file's rows are not shown again (the wizard only closes from
+    // here): their memory goes back before the entries are loaded anew,
+    // which then reuse it.
+    m_preview = {};
+    static_cast<PreviewModel*>(m_previewModel)->Reset();
     // The rows committed before a failure are in the calendar: the entry
     // store shows them, but nothing claims success.
     reloadAfterImport();

@@ -517,13 +517,14 @@ struct PendingRow
 {
     bool valid = false;
     QString title; // as collected: empty is stored as the untitled text
-    TDateTime start, end, modified;
+    TDateTime start, end;
     bool allDay = false;
     int completion = 0;
     QByteArray note;
 };
 
-void bindRow(Query& insert, int first, const PendingRow& row, const QString& title)
+// `modified`: when the row is written, the same for the rows written together.
+void bindRow(Query& insert, int first, const PendingRow& row, const QString& title, const TDateTime& modified)
 {
     insert.Bind(first + 1, title)
         .Bind(first + 2, row.start)
@@ -533,7 +534,7 @@ void bindRow(Query& insert, int first, const PendingRow& row, const QString& tit
         .Bind(first + 6, row.note)
         .Bind(first + 7, RemindBefore)
         .Bind(first + 8, RemindBeforeMinutes)
-        .Bind(first + 9, row.modified);
+        .Bind(first + 9, modified);
 }
 
 // Writes the rows read so far, full statements of many rows where it can and
@@ -572,10 +573,11 @@ public:
                 return report(firstValid);
             }
         }
+        const TDateTime modified = Now();
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (!m_rows[i].valid) continue;
             try {
-                bindRow(m_single, 0, m_rows[i], storedTitle(m_rows[i]));
+                bindRow(m_single, 0, m_rows[i], storedTitle(m_rows[i]), modified);
                 m_single.Exec();
             } catch (...) {
                 // One statement is one row: SQLite has taken back whatever it
@@ -597,9 +599,10 @@ private:
         try {
             if (!m_batch) m_batch = m_target.Prepare(importStatement(RowsPerStatement));
             int first = 0;
+            const TDateTime modified = Now();
             for (const PendingRow& row : m_rows) {
                 if (!row.valid) continue;
-                bindRow(*m_batch, first, row, storedTitle(row));
+                bindRow(*m_batch, first, row, storedTitle(row), modified);
                 first += ValuesPerRow;
             }
             m_batch->Exec();
@@ -677,7 +680,6 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
             read.allDay = entry.AllDay;
             read.completion = entry.Completion;
             if (!entry.DescriptionLines.isEmpty()) read.note = ImportNoteFromLines(entry.DescriptionLines);
-            read.modified = Now();
         }
         pending.Add(std::move(read));
         if (pending.Full() && !pending.Flush()) {

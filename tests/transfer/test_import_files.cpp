@@ -357,6 +357,36 @@ TEST_F(ImportTest, TheWizardImportsTextRowsAndReportsEach)
     EXPECT_GT(grid.begins, 0);
 }
 
+// The results list shows a long title cut as every list of the wizard cuts
+// it, while the entry keeps it whole; once imported, the file's rows are let
+// go (the wizard only closes from there) and the entries come from the
+// calendar.
+TEST_F(ImportTest, TheResultsListCutsLongTitlesAndThePreviewIsLetGo)
+{
+    const QString longTitle = QString(250, QLatin1Char('T'));
+    writeFile(file("long.csv"), "Title,Start\r\n" + longTitle.toUtf8() + ",5/2/2024 9:00:00 AM\r\n" +
+                                    "Short,5/3/2024 9:00:00 AM\r\nNo date,soon\r\n");
+    importText(file("long.csv"), {QStringList{"Title"}, QStringList{"Start"}, {}, {}, {}});
+    TImportFrm& w = *form;
+    const QString cut = longTitle.left(200) + QChar(0x2026);
+    const QList<QPair<QString, QString>> expected = {{cut, "Done"}, {"Short", "Done"}, {"No date", "Failed"}};
+    EXPECT_EQ(w.Results(), expected);
+    QAbstractItemModel* listed = w.resultsGrid->model();
+    ASSERT_EQ(listed->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(listed->index(row, 0).data().toString(), expected[row].first);
+        EXPECT_EQ(listed->index(row, 1).data().toString(), expected[row].second);
+    }
+    const auto rows = storedRows(db());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, longTitle);
+    EXPECT_TRUE(w.Preview().Rows.empty());
+    EXPECT_TRUE(w.Preview().Captions.isEmpty());
+    EXPECT_EQ(w.previewGrid->model()->rowCount(), 0);
+    EXPECT_EQ(storage.Count(), 2);
+}
+
 // Blank lines (a trailing line break, a spreadsheet's empty rows) are no rows:
 // they neither fail nor show in the results. Rows without a readable date
 // fail, and the message says in which fields the date was looked for (an

@@ -37,6 +37,23 @@ inline constexpr std::size_t HugeArrayMinSize = std::size_t(512) << 10;
 void* AllocateHugeArray(std::size_t bytes, std::size_t alignment);
 void FreeHugeArray(void* array, std::size_t bytes, std::size_t alignment) noexcept;
 
+// A large array freed is kept (up to KeptHugeMemoryLimit in all) for the next
+// large array or pool slab instead of going back to the system: its pages are
+// already backed, and where the first touch of a page is costly, refilling
+// the entry storage after an import then reuses the memory that held the
+// imported file. The kept memory is not cleared.
+inline constexpr std::size_t KeptHugeMemoryLimit = std::size_t(64) << 20;
+// Keeps a mapping of `bytes` (a whole number of huge pages) that is no longer
+// used, or unmaps it when the bound would be passed.
+void KeepHugeMemory(void* data, std::size_t bytes) noexcept;
+// `bytes` (a whole number of huge pages) of kept memory, or null when none
+// is kept in one piece that large.
+void* TakeKeptHugeMemory(std::size_t bytes) noexcept;
+// Gives everything kept back to the system.
+void ReleaseKeptHugeMemory() noexcept;
+// How much is kept.
+std::size_t KeptHugeMemory() noexcept;
+
 template <class T>
 struct THugePageAllocator
 {

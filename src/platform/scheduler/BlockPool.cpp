@@ -24,8 +24,12 @@ void* TBlockPool::Allocate()
         return block;
     }
     if (std::size_t(m_end - m_next) < m_blockSize) {
-        void* slab = mmap(nullptr, SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (slab == MAP_FAILED) throw std::bad_alloc();
+        // Memory a large array gave back first: its pages are already backed.
+        void* slab = TakeKeptHugeMemory(SlabSize);
+        if (!slab) {
+            slab = mmap(nullptr, SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (slab == MAP_FAILED) throw std::bad_alloc();
+        }
         try {
             m_slabs.push_back(slab);
         } catch (...) {

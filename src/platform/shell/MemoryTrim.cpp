@@ -1,5 +1,7 @@
 #include "platform/shell/MemoryTrim.h"
 
+#include "platform/core/HugePages.h"
+
 #include <malloc.h>
 
 namespace {
@@ -9,7 +11,11 @@ constexpr int KeptTrimThreshold = 256 * 1024 * 1024;
 int scopeDepth = 0; // the main thread's; scopes are not used elsewhere
 } // namespace
 
-void TrimWorkingSet() { ::malloc_trim(0); }
+void TrimWorkingSet()
+{
+    ReleaseKeptHugeMemory();
+    ::malloc_trim(0);
+}
 
 THeapKeptScope::THeapKeptScope()
 {

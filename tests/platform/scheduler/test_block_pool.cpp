@@ -3,6 +3,8 @@
 // threads, and the allocator that std::allocate_shared takes.
 #include "platform/scheduler/BlockPool.h"
 
+#include <sys/mman.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,4 +115,27 @@ TEST(BlockPool, AllocatorServesSharedObjectsAndArrays)
     for (int i = 0; i < 100; ++i) EXPECT_EQ(numbers[size_t(i)], i);
 }
 
+TEST(BlockPool, NewSlabsTakeKeptMemoryFirst)
+{
+    // Memory a large array gave back becomes the next slab, pages and all;
+    // without any, the pool maps a slab of its own.
+    ReleaseKeptHugeMemory();
+    void* mapped = mmap(nullptr, TBlockPool::SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    static_cast<char*>(mapped)[0] = 'k';
+    KeepHugeMemory(mapped, TBlockPool::SlabSize);
+    {
+        TBlockPool pool(64, 8);
+        void* block = pool.Allocate();
+        EXPECT_EQ(block, mapped);
+        EXPECT_EQ(static_cast<char*>(block)[0], 'k');
+        EXPECT_EQ(KeptHugeMemory(), 0u);
+        const std::size_t perSlab = TBlockPool::SlabSize / pool.BlockSize();
+        for (std::size_t i = 1; i < perSlab; ++i) pool.Allocate();
+        char* next = static_cast<char*>(pool.Allocate()); // a slab of its own
+        EXPECT_TRUE(next < static_cast<char*>(mapped) || next >= static_cast<char*>(mapped) + TBlockPool::SlabSize);
+    } // the pool unmaps both slabs
+}
+
 } // namespace
+
