@@ -286,8 +286,11 @@ StartAndExit runProgram(bool untilShown = true)
     return times;
 }
 
-// The settings file the program leaves after a first start and exit, and the
-// same with a key of long values added up to 50 MB.
+// The settings file the program leaves once its starts have settled, and the
+// same with a key of long values added up to 50 MB. The second start still
+// changes a setting once (the first exit leaves the program's bitmap up as the
+// wallpaper, which that start takes on as the background picture); from the
+// third on, a start writes nothing, as a user's usual start.
 struct SettingsFiles
 {
     QByteArray normal, large;
@@ -297,8 +300,8 @@ const SettingsFiles& settingsFiles()
 {
     static const SettingsFiles files = [] {
         SettingsFiles f;
-        if (!runProgram(false).ok) {
-            std::fprintf(stderr, "the first start failed\n");
+        if (!runProgram(false).ok || !runProgram().ok) {
+            std::fprintf(stderr, "the first starts failed\n");
             std::exit(1);
         }
         QFile written(sandbox().settings());
