@@ -321,6 +321,23 @@ struct ListRun
     double firstPage = -1, laidOut = -1, longest = -1;
 };
 
+// Presses Return (the command chosen) with the probe watching `window`, and
+// times it until the program says `painted` and then `laidOut`.
+bool timePagesAfterReturn(Session& s, unsigned long window, const char* painted, const char* laidOut,
+                          const char* notPressed, const char* notPainted, const char* notLaidOut, ListRun& run)
+{
+    AnswerProbe probe(window);
+    QElapsedTimer clock;
+    clock.start();
+    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail(notPressed);
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(painted); }, 600000) < 0) return s.fail(notPainted);
+    run.firstPage = clock.nsecsElapsed() / 1e9;
+    if (s.program.WaitUntil([&] { return s.program.HasSaid(laidOut); }, 600000) < 0) return s.fail(notLaidOut);
+    run.laidOut = clock.nsecsElapsed() / 1e9;
+    run.longest = probe.Stop();
+    return true;
+}
+
 // File > Print, Records list over the range, OK: timed from OK.
 bool recordsList(Session& s, const Range& r, ListRun& run)
 {
@@ -338,17 +355,8 @@ bool recordsList(Session& s, const Range& r, ListRun& run)
     const unsigned long main = s.x.Find(pid, "Morvanta");
     if (!main) return s.fail("no main window");
 
-    AnswerProbe probe(main);
-    QElapsedTimer clock;
-    clock.start();
-    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("OK was not pressed");
-    if (s.program.WaitUntil([&] { return s.program.HasSaid(Painted); }, 600000) < 0)
-        return s.fail("no first page");
-    run.firstPage = clock.nsecsElapsed() / 1e9;
-    if (s.program.WaitUntil([&] { return s.program.HasSaid(LaidOut); }, 600000) < 0)
-        return s.fail("not laid out");
-    run.laidOut = clock.nsecsElapsed() / 1e9;
-    run.longest = probe.Stop();
+    if (!timePagesAfterReturn(s, main, Painted, LaidOut, "OK was not pressed", "no first page", "not laid out", run))
+        return false;
     if (!s.x.Shown(pid, "Print Preview")) return s.fail("no print document window");
     return run.longest >= 0;
 }
@@ -370,17 +378,10 @@ bool pagePreview(Session& s, ListRun& run)
     if (!activate(s.x, pid, "Print Preview") || !ProgramOnDisplay::Keys({"alt+f", "Down", "Down", "Down"}))
         return s.fail("no File menu");
     QThread::msleep(300);
-    AnswerProbe probe(s.x.Find(pid, "Morvanta"));
-    QElapsedTimer clock;
-    clock.start();
-    if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("Print Preview was not chosen");
-    if (s.program.WaitUntil([&] { return s.program.HasSaid(PreviewPainted); }, 600000) < 0)
-        return s.fail("no page in the preview");
-    run.firstPage = clock.nsecsElapsed() / 1e9;
-    if (s.program.WaitUntil([&] { return s.program.HasSaid(PreviewLaidOut); }, 600000) < 0)
-        return s.fail("the preview's pages were not laid out");
-    run.laidOut = clock.nsecsElapsed() / 1e9;
-    run.longest = probe.Stop();
+    if (!timePagesAfterReturn(s, s.x.Find(pid, "Morvanta"), PreviewPainted, PreviewLaidOut,
+                              "Print Preview was not chosen", "no page in the preview",
+                              "the preview's pages were not laid out", run))
+        return false;
     if (s.x.ShownCount(pid) != windows + 1) return s.fail("no preview window");
     if (!ProgramOnDisplay::Keys({"alt+F4"}) ||
         s.program.WaitUntil([&] { return s.x.ShownCount(pid) == windows; }, 60000) < 0)
