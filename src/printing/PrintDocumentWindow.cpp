@@ -37,6 +37,8 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -502,6 +504,9 @@ bool TPrintPreviewFrm1::PrintAnswering(QPrinter& printer, QString* error)
     progress->setObjectName(QStringLiteral("printProgress"));
     progress->setWindowTitle(ProductName);
     progress->setCancelButtonText(TranslateRaw(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel")));
+    // Its Cancel carries the picture of the program's other Cancel buttons.
+    if (auto* cancel = progress->findChild<QPushButton*>())
+        cancel->setIcon(progress->style()->standardIcon(QStyle::SP_DialogCancelButton));
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
