@@ -415,8 +415,10 @@ bool pageSetup(Session& s, ActRun& run)
 }
 
 // The printer dialog's Print (to its PDF file), timed until the file is
-// written and no window but those before is shown.
-bool printToPdf(Session& s, const QStringList& open, const QString& pdf, ActRun& run)
+// written and the printer dialog is gone, and with it the `closing` windows
+// shown before it that close once the printout is done (the wall calendar's
+// print dialog does: the user waits until it is gone).
+bool printToPdf(Session& s, const QStringList& open, const QString& pdf, int closing, ActRun& run)
 {
     const qint64 pid = s.program.Pid();
     QFile::remove(pdf);
@@ -429,8 +431,8 @@ bool printToPdf(Session& s, const QStringList& open, const QString& pdf, ActRun&
     QElapsedTimer clock;
     clock.start();
     if (!ProgramOnDisplay::Keys({"Return"})) return s.fail("Print was not pressed");
-    if (s.program.WaitUntil([&] { return pdfWritten(pdf) && s.x.ShownCount(pid) < windows + 1; }, 600000) < 0)
-        return s.fail("the PDF file was not written");
+    const auto done = [&] { return pdfWritten(pdf) && s.x.ShownCount(pid) <= windows - closing; };
+    if (s.program.WaitUntil(done, 600000) < 0) return s.fail("the PDF file was not written");
     run.done = clock.nsecsElapsed() / 1e9;
     run.longest = probe.Stop();
     return run.longest >= 0;
@@ -462,7 +464,7 @@ double recordsListRun(const Range& r)
         RunLog::Instance().Add(name(r, "Page Setup OK, longest not answering"), setup.longest);
         QThread::msleep(300);
         if (!activate(s.x, s.program.Pid(), "Print Preview") ||
-            !printToPdf(s, {"ctrl+p"}, userHome() + "/print.pdf", print))
+            !printToPdf(s, {"ctrl+p"}, userHome() + "/print.pdf", 0, print))
             return -1;
         // Every row is on the pages.
         const qsizetype printed = pdfText(userHome() + "/print.pdf").count(QStringLiteral("Daily review"));
@@ -492,8 +494,8 @@ double wallCalendarRun()
     QThread::msleep(300);
     ActRun print;
     // The printer dialog puts the PDF file in the home folder (no Documents folder there).
-    if (!printToPdf(s, {"Return"}, userHome() + "/Morvanta.pdf", print)) return -1;
-    if (s.x.ShownCount(pid) != windows) return s.failed("the print dialog stayed");
+    if (!printToPdf(s, {"Return"}, userHome() + "/Morvanta.pdf", 1, print)) return -1;
+    if (s.x.ShownCount(pid) != windows) return s.failed("a window stayed or came");
     RunLog::Instance().Add("wall calendar, Print to done", print.done);
     return print.longest;
 }
