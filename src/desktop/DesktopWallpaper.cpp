@@ -182,14 +182,16 @@ bool TilesFromPrimaryCorner(const WallpaperBackend& backend)
 }
 
 // One installation: the desktop colour when it differs from the one last
-// applied (its result is not checked), then the picture. False when the
-// picture could not be installed.
-bool ApplyWallpaper(WallpaperBackend& backend, const QString& file, bool twoMonitors, TColor color,
-                    const QList<WallpaperBackend::OwnBackground>& own)
+// applied (its result is not checked), then the picture, whose pixels
+// `picture` holds as they were written to `file`. False when the picture
+// could not be installed.
+bool ApplyWallpaper(WallpaperBackend& backend, const QString& file, const QImage& picture, bool twoMonitors,
+                    TColor color, const QList<WallpaperBackend::OwnBackground>& own)
 {
     if (WallpaperState().AppliedDesktopColor != color && !backend.SetDesktopColor(color))
         qWarning("Cannot set the desktop colour: %s", qPrintable(backend.ErrorString()));
-    if (backend.SetWallpapers(file, own, twoMonitors ? WallpaperStyle::Tile : WallpaperStyle::Stretch, twoMonitors))
+    if (backend.SetWallpapersFromPicture(file, picture, own,
+                                         twoMonitors ? WallpaperStyle::Tile : WallpaperStyle::Stretch, twoMonitors))
         return true;
     qWarning("Cannot install the wallpaper: %s", qPrintable(backend.ErrorString()));
     return false;
@@ -546,7 +548,6 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
         if (unwritten) *unwritten = QStringLiteral("The wallpaper \"%1\" cannot be written: %2.").arg(file, why);
         return;
     }
-    picture = QImage();
 
     // Events run below; nothing of the options is read after them.
     const TColor color = saved.BackgroundColor;
@@ -561,9 +562,11 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     bool installed = false;
     {
         TWallpaperBusyGuard busy;
-        installed = ApplyWallpaper(backend, file, composite, color, own);
+        installed = ApplyWallpaper(backend, file, picture, composite, color, own);
         if (installed && path.isEmpty() && repeatWhenNoPicture)
-            installed = ApplyWallpaper(backend, file, composite, color, own);
+            installed = ApplyWallpaper(backend, file, picture, composite, color, own);
+        // A screen's worth of pixels, not kept while the desktop loads them.
+        picture = QImage();
         // Without the calendar the user's own settings go back beside it.
         if (installed && !drawCalendar && !backend.GiveBackUserSettings(kept, file, background))
             qWarning("Cannot give the desktop settings back: %s", qPrintable(backend.ErrorString()));

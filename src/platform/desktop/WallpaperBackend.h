@@ -143,6 +143,19 @@ public:
         Q_UNUSED(own)
         return SetWallpaper(path, style, span);
     }
+    // SetWallpapers with the pixels of `path` at hand: `picture` is what the
+    // caller has just written there (a 24-bit BMP keeps its colours only). A
+    // backend that paints the screen itself (the X11 root pixmap) takes the
+    // pixels from `picture` instead of reading the file back; the file stays
+    // what the desktop is told of. A desktop that loads the file itself is
+    // given the path as SetWallpapers gives it.
+    [[nodiscard]] virtual bool SetWallpapersFromPicture(const QString& path, const QImage& picture,
+                                                        const QList<OwnBackground>& own, WallpaperStyle style,
+                                                        bool span)
+    {
+        Q_UNUSED(picture)
+        return SetWallpapers(path, own, style, span);
+    }
 
     // Gives the kept settings back where the desktop still shows what we put
     // there (`ours`, or the background's picture): a setting the user has

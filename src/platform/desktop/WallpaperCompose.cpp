@@ -67,7 +67,9 @@ bool PictureCoversCanvas(const QImage& picture, const QSize& canvas, const QList
     // pixel for pixel in every style: centred, tiled from the corner, scaled
     // by one. Spanned tiles start at the primary monitor, which may lie
     // elsewhere.
-    if (picture.size() != canvas || picture.format() != QImage::Format_RGB32) return false;
+    if (picture.size() != canvas ||
+        (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_RGB888))
+        return false;
     if (monitors.size() > 1 && (!span || style == WallpaperStyle::Tile)) return false;
     QRect area(QPoint(0, 0), canvas);
     if (!monitors.isEmpty()) {

@@ -30,7 +30,8 @@ QImage ComposeWallpaper(const QImage& picture, const QSize& canvas, const QList<
 bool WriteBmp24(const QImage& picture, QIODevice* device);
 
 // Whether ComposeWallpaper would give the picture's own pixels: an opaque
-// (RGB32) picture of the canvas's size laid out once over the whole canvas.
+// (RGB32 or RGB888) picture of the canvas's size laid out once over the
+// whole canvas.
 // A caller that needs only the pixels may then take the picture as it is.
 bool PictureCoversCanvas(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
                          WallpaperStyle style, bool span);

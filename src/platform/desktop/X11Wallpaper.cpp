@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -205,6 +206,64 @@ XImage* ToXImage(Display* display, const QImage& image, bool* borrowed)
     return xi;
 }
 
+// Whether the root visual's pixels are RGB32's own: 32 bits, red, green and
+// blue bytes as in a QRgb, in this machine's byte order (the usual 24-bit
+// screen).
+bool Rgb32Layout(Display* display, const XImage* xi)
+{
+    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    return xi->bits_per_pixel == 32 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF && xi->byte_order == (littleEndian ? LSBFirst : MSBFirst);
+}
+
+// Puts `image` on `pixmap` from its top-left corner. RGB888 rows (the
+// calendar's own bitmap) go to an RGB32 screen through one small strip of
+// converted rows at a time, without a converted copy of the whole picture;
+// every other format through ToXImage. False when the visual's colours are
+// not supported.
+bool PutPicture(Display* display, Drawable pixmap, GC gc, const QImage& image)
+{
+    if (image.format() == QImage::Format_RGB888) {
+        const int screen = DefaultScreen(display);
+        constexpr int StripRows = 64;
+        const int rows = std::min(StripRows, image.height());
+        XImage* xi = XCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
+                                  ZPixmap, 0, nullptr, unsigned(image.width()), unsigned(rows), 32, 0);
+        if (xi && Rgb32Layout(display, xi)) {
+            xi->data = static_cast<char*>(std::malloc(size_t(xi->bytes_per_line) * size_t(rows)));
+            if (!xi->data) {
+                XDestroyImage(xi);
+                return false;
+            }
+            for (int top = 0; top < image.height(); top += rows) {
+                const int count = std::min(rows, image.height() - top);
+                for (int y = 0; y < count; ++y) {
+                    const uchar* from = image.constScanLine(top + y);
+                    QRgb* row = reinterpret_cast<QRgb*>(xi->data + qsizetype(y) * xi->bytes_per_line);
+                    for (int x = 0; x < image.width(); ++x, from += 3)
+                        row[x] = qRgb(from[0], from[1], from[2]);
+                }
+                XPutImage(display, pixmap, gc, xi, 0, 0, 0, top, unsigned(image.width()), unsigned(count));
+            }
+            XDestroyImage(xi); // frees the strip too
+            return true;
+        }
+        if (xi)
+            XDestroyImage(xi);
+    }
+    const QImage rgb32 = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    bool borrowed = false;
+    XImage* xi = ToXImage(display, rgb32, &borrowed);
+    if (!xi)
+        return false;
+    XPutImage(display, pixmap, gc, xi, 0, 0, 0, 0, unsigned(rgb32.width()), unsigned(rgb32.height()));
+    if (borrowed)
+        xi->data = nullptr; // the rows stay the image's
+    XDestroyImage(xi);
+    return true;
+}
+
 // An image read from the server in the root visual's layout, as RGB32.
 QImage FromXImage(Display* display, XImage* xi)
 {
@@ -229,6 +288,17 @@ QImage FromXImage(Display* display, XImage* xi)
         }
     }
     return image;
+}
+
+// The pixels a 24-bit BMP file of `picture` holds: its colours alone, as
+// RGB888 or RGB32 rows, without writing or reading a file.
+QImage AsWrittenToBmp24(const QImage& picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888: return picture;
+    default: return picture.convertToFormat(QImage::Format_RGB888);
+    }
 }
 
 QString StyleLine(WallpaperStyle style, bool span)
@@ -390,6 +460,16 @@ bool X11WallpaperBackend::SetWallpaper(const QString& path, WallpaperStyle style
     return Install(path, style, span);
 }
 
+bool X11WallpaperBackend::SetWallpapersFromPicture(const QString& path, const QImage& picture,
+                                                   const QList<OwnBackground>& own, WallpaperStyle style, bool span)
+{
+    Q_UNUSED(own)
+    ClearError();
+    if (!m_display)
+        return Fail(QStringLiteral("Cannot open the X display."));
+    return picture.isNull() ? Install(path, style, span) : Install(path, style, span, &picture);
+}
+
 bool X11WallpaperBackend::SetDesktopColor(TColor color)
 {
     ClearError();
@@ -421,7 +501,7 @@ bool X11WallpaperBackend::SetDesktopColor(TColor color)
     return Install(ours.path, ours.style, ours.span);
 }
 
-bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, bool span)
+bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, bool span, const QImage* written)
 {
     QImage picture;
     QString absolute;
@@ -431,9 +511,12 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
             return Fail(QStringLiteral("The picture \"%1\" does not exist.").arg(path));
         absolute = info.absoluteFilePath();
         QString error;
-        picture = ReadWallpaperPicture(absolute, &error);
+        // The caller's pixels spare reading back (and decoding) a screen's
+        // worth of file it has only just written.
+        picture = written ? AsWrittenToBmp24(*written) : ReadWallpaperPicture(absolute, &error);
         if (picture.isNull())
-            return Fail(QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, error));
+            return Fail(written ? QStringLiteral("Not enough memory for the picture \"%1\".").arg(path)
+                                : QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, error));
     }
 
     const TColor color = DesktopColor();
@@ -445,10 +528,14 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
         monitors = Monitors();
     // The program's own wallpaper is already the screen's picture: it goes
     // up as it is, without a screen-sized canvas to fill and paint.
-    const QImage image = PictureCoversCanvas(picture, canvas, monitors, style, span)
-                             ? picture
-                             : ComposeWallpaper(picture, canvas, monitors, style, span,
-                                                QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    const bool covers = PictureCoversCanvas(picture, canvas, monitors, style, span);
+    // Laid out anew, the caller's pixels go in as the file reads them: a
+    // scaled RGB888 picture is smoothed a little differently.
+    if (!covers && written && picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage image = covers ? picture
+                                : ComposeWallpaper(picture, canvas, monitors, style, span,
+                                                   QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     if (image.isNull())
         return Fail(QStringLiteral("Not enough memory for a wallpaper of %1 x %2 pixels.")
                         .arg(canvas.width())
@@ -466,19 +553,15 @@ bool X11WallpaperBackend::Install(const QString& path, WallpaperStyle style, boo
         const unsigned long previousOurs = ReadRootLong(display, X11OurPixmapProperty, XA_PIXMAP);
         const bool freePrevious = previousOurs && previousOurs == previousRoot && DrawableAlive(display, previousOurs);
 
-        bool borrowed = false;
-        XImage* xi = ToXImage(display, image, &borrowed);
-        if (!xi) {
+        const Pixmap pixmap = XCreatePixmap(display, root, unsigned(image.width()), unsigned(image.height()),
+                                            unsigned(DefaultDepth(display, screen)));
+        GC gc = XCreateGC(display, pixmap, 0, nullptr);
+        const bool put = PutPicture(display, pixmap, gc, image);
+        XFreeGC(display, gc);
+        if (!put) {
+            XFreePixmap(display, pixmap);
             Fail(QStringLiteral("The X display's colour format is not supported."));
         } else {
-            const Pixmap pixmap = XCreatePixmap(display, root, unsigned(image.width()), unsigned(image.height()),
-                                                unsigned(DefaultDepth(display, screen)));
-            GC gc = XCreateGC(display, pixmap, 0, nullptr);
-            XPutImage(display, pixmap, gc, xi, 0, 0, 0, 0, unsigned(image.width()), unsigned(image.height()));
-            XFreeGC(display, gc);
-            if (borrowed)
-                xi->data = nullptr; // the rows stay the image's
-            XDestroyImage(xi);
             if (trap.Sync(display)) {
                 Fail(QStringLiteral("The X server could not store a wallpaper of %1 x %2 pixels.")
                          .arg(image.width())

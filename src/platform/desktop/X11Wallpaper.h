@@ -40,6 +40,10 @@ public:
     WallpaperStyle CurrentStyle() const override;
     // A centred or fitted picture leaves the desktop colour around it.
     bool SetWallpaper(const QString& path, WallpaperStyle style, bool span = false) override;
+    // The picture goes up from `picture` as the file would read (its colours
+    // only); `own` is not shown apart, as with SetWallpapers.
+    bool SetWallpapersFromPicture(const QString& path, const QImage& picture, const QList<OwnBackground>& own,
+                                  WallpaperStyle style, bool span) override;
     // Ours, else the top-left pixel of the root pixmap, else black.
     TColor DesktopColor() const override;
     // Recomposes our wallpaper with the colour (false when its picture can no
@@ -54,7 +58,8 @@ public:
 private:
     struct Ours;
     [[nodiscard]] bool ReadOurs(Ours* ours) const; // false when the root pixmap is not ours
-    [[nodiscard]] bool Install(const QString& path, WallpaperStyle style, bool span);
+    // `written`, when given, holds the pixels of `path`: the file is not read.
+    [[nodiscard]] bool Install(const QString& path, WallpaperStyle style, bool span, const QImage* written = nullptr);
 
     _XDisplay* m_display = nullptr; // for reading; installing uses its own connection
     QByteArray m_displayName;

@@ -8,6 +8,7 @@
 // file the platform's wallpaper tests use.
 #include "desktop/WallpaperTestSupport.h"
 
+#include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/UninstallWallpaper.h"
 #include "platform/desktop/X11Wallpaper.h"
@@ -93,6 +94,38 @@ TEST_F(X11WallpaperPipeline, CalendarInItsAreaAndTheBackgroundElsewhere)
         if (m_x.rootVisibleAt(at.x(), at.y())) {
             EXPECT_EQ(m_x.pixel(m_x.root(), at.x(), at.y()), bg);
         }
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// The desktop shows what "Morvanta.bmp" holds, pixel for pixel, over a
+// picture of many colours, also after a rebuild for another month (as after
+// an import or an entry's change): never the month before.
+TEST_F(X11WallpaperPipeline, TheDesktopShowsTheWrittenBitmapAfterEachRebuild)
+{
+    const QString picture = home.path("colours.png");
+    QImage colours(640, 400, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x) colours.setPixel(x, y, qRgb(x & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
+    ASSERT_TRUE(colours.save(picture));
+    values().ChooseBackgroundMode(1);
+    values().BackgroundPicturePath = picture;
+    values().BackgroundPicturePosition = ppStretch;
+    saveBackground();
+    const MonitorInfo primary = *FindMonitor(true);
+
+    QImage before;
+    for (const int month : {7, 8}) {
+        SCOPED_TRACE(month);
+        DesktopCalendar().Shown.ShowDate(QDate(2024, month, 17));
+        BuildDesktopWallpaper(picture, true, false);
+        ASSERT_TRUE(ProgramWallpaperInstalled());
+        const QImage file = QImage(ProgramWallpaperPath()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(file.size(), primary.geometry.size());
+        const QImage shown = m_x.grab(m_x.pixmapAtom("_XROOTPMAP_ID"), primary.geometry);
+        EXPECT_TRUE(shown == file);
+        EXPECT_FALSE(shown == before) << "the month before is still shown";
+        before = shown;
     }
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }

@@ -245,6 +245,7 @@ TEST(PictureCoversCanvas, OnlyWhereComposingGivesThePicturesOwnPixels)
         {"one monitor short of the canvas", {Monitor(0, 0, 30, 20, true)}, S::Center, false, rgb32, canvas, false,
          true},
         {"a smaller picture", {}, S::Center, false, rgb32, QSize(39, 20), false, true},
+        {"a 24-bit picture", {}, S::Stretch, false, QImage::Format_RGB888, canvas, true, false},
         {"a picture with transparency", {}, S::Stretch, false, QImage::Format_ARGB32, canvas, false, true},
     };
     for (const CoverCase& c : cases) {

@@ -5,6 +5,7 @@
 // the monitor list. Wallpaper tests of several processes share the display,
 // so they take turns through a lock file.
 #include "platform/desktop/Monitors.h"
+#include "platform/desktop/WallpaperCompose.h"
 #include "platform/desktop/X11Wallpaper.h"
 #include "support/X11TestSupport.h"
 
@@ -287,6 +288,64 @@ TEST_F(X11Wallpaper, AnUnreadablePictureChangesNothing)
         EXPECT_EQ(m_backend->CurrentWallpaper(), m_picture);
         EXPECT_EQ(m_backend->CurrentStyle(), WallpaperStyle::Tile);
     }
+}
+
+// A caller that has just written its picture hands the pixels over with the
+// file: the desktop must show exactly what installing the file shows, for
+// each form a picture comes in (the calendar's 24-bit rows, 32-bit rows,
+// colours with alpha, which the file drops), screen-sized or laid out by its
+// style, and must name the file as the wallpaper.
+TEST_F(X11Wallpaper, APictureHandedOverShowsAsItsFileShows)
+{
+    const QSize screen = m_x.size();
+    // Every pixel its own colour from its place, so a shifted row or a
+    // swapped channel shows.
+    const auto pattern = [](const QSize& size, QImage::Format format) {
+        QImage image(size, format);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF, (x * y) & 0xFF));
+        return image;
+    };
+    struct Case
+    {
+        const char* name;
+        QImage picture;
+        WallpaperStyle style;
+    };
+    const Case cases[] = {
+        {"screen-sized 24-bit", pattern(screen, QImage::Format_RGB888), WallpaperStyle::Stretch},
+        {"screen-sized 32-bit", pattern(screen, QImage::Format_RGB32), WallpaperStyle::Stretch},
+        {"screen-sized with alpha", pattern(screen, QImage::Format_ARGB32), WallpaperStyle::Stretch},
+        {"small, centred", pattern(QSize(301, 203), QImage::Format_RGB888), WallpaperStyle::Center},
+        {"small, stretched", pattern(QSize(301, 203), QImage::Format_RGB888), WallpaperStyle::Stretch},
+    };
+    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(Desk)));
+    const QString file = m_files.filePath(QStringLiteral("written.bmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteBmp24(c.picture, &out));
+        out.close();
+
+        ASSERT_TRUE(m_backend->SetWallpaper(file, c.style)) << m_backend->ErrorString().toStdString();
+        const QImage fromFile = m_x.grab(Installed(), QRect(QPoint(0, 0), screen));
+        ASSERT_FALSE(fromFile.isNull());
+
+        ASSERT_TRUE(m_backend->SetWallpapersFromPicture(file, c.picture, {}, c.style, false))
+            << m_backend->ErrorString().toStdString();
+        const QImage handedOver = m_x.grab(Installed(), QRect(QPoint(0, 0), screen));
+        EXPECT_TRUE(handedOver == fromFile);
+        EXPECT_EQ(X11WallpaperBackend().CurrentWallpaper(), file);
+        EXPECT_EQ(X11WallpaperBackend().CurrentStyle(), c.style);
+        EXPECT_TRUE(m_backend->IsOurWallpaper(file));
+    }
+    // The file must still be there: the desktop is told of it.
+    const unsigned long before = m_x.pixmapAtom("_XROOTPMAP_ID");
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(m_backend->SetWallpapersFromPicture(file, cases[0].picture, {}, WallpaperStyle::Stretch, false));
+    EXPECT_EQ(m_x.pixmapAtom("_XROOTPMAP_ID"), before);
 }
 
 TEST_F(X11Wallpaper, TheColourAloneWithoutAPicture)
