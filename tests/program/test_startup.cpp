@@ -37,6 +37,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTimer>
