@@ -204,7 +204,8 @@ double timeProgram(const QString& binary, const QProcessEnvironment& added,
     if (program.waitForStarted(60000)) {
         const qint64 pid = program.processId();
         while (program.state() == QProcess::Running && clock.elapsed() < 300000) {
-            program.waitForReadyRead(1);
+            // Asked less often as the wait grows, as in TimeUntil.
+            program.waitForReadyRead(int(std::clamp<qint64>(clock.elapsed() / 100, 1, 10)));
             said += program.readAllStandardError();
             if (done(pid, said)) {
                 seconds = clock.nsecsElapsed() / 1e9;
@@ -479,7 +480,11 @@ double ProgramOnDisplay::TimeUntil(const std::function<void()>& act, const std::
     act();
     while (m_program->state() == QProcess::Running && clock.elapsed() < milliseconds) {
         if (done()) return clock.nsecsElapsed() / 1e9;
-        m_program->waitForReadyRead(1);
+        // Every millisecond at first, then every hundredth of the wait so far
+        // (at most 10 ms): the figure is off by about 1% at most, and on a busy
+        // machine the asking (X round trips, which the X server answers too)
+        // no longer takes the processor from the program being timed.
+        m_program->waitForReadyRead(int(std::clamp<qint64>(clock.elapsed() / 100, 1, 10)));
         drain();
     }
     return -1;

@@ -113,7 +113,8 @@ public:
     // Runs xdotool with `arguments` on the session's display; whether it succeeded.
     static bool Xdotool(const QStringList& arguments);
     // Seconds from just before `act` (the user's key or click) until `done`
-    // holds, asked every millisecond; -1 when the program ended first or it
+    // holds, asked every millisecond at first and less often as the wait grows
+    // (every hundredth of it, at most 10 ms); -1 when the program ended first or it
     // took longer than `milliseconds`.
     double TimeUntil(const std::function<void()>& act, const std::function<bool()>& done,
                      int milliseconds = 300000);
