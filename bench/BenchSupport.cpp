@@ -194,7 +194,11 @@ FreshRun RunFreshProcess(const char* variable, const QString& value)
 
 void PrintFreshRun(double seconds, double cpuSeconds)
 {
-    std::printf("fresh-run %.6f %.6f\n", seconds, cpuSeconds);
+    // Not printf's %f: a fresh process has taken the locale from the system,
+    // and in de_DE or ru_RU it writes a decimal comma the parent cannot read.
+    const QByteArray line = "fresh-run " + QByteArray::number(seconds, 'f', 6) + ' ' +
+                            QByteArray::number(cpuSeconds, 'f', 6) + '\n';
+    std::fputs(line.constData(), stdout);
     std::fflush(stdout);
 }
 
