@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextCursor>
