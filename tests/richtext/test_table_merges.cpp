@@ -102,15 +102,20 @@ class TableMerges : public NoteEditorWithActions
 {
 protected:
     // Every empty cell gets a word of its own, so that each cell's text can
-    // be followed.
+    // be followed. One edit for them all: the editor lays the whole table out
+    // again after each edit, and under the sanitizers a word at a time made
+    // most of a run's time.
     void FillEmptyCells(QTextTable& table)
     {
+        QTextCursor edit(table.document());
+        edit.beginEditBlock();
         for (int r = 0; r < table.rows(); ++r)
             for (int c = 0; c < table.columns(); ++c) {
                 const QTextTableCell cell = table.cellAt(r, c);
                 if (cell.row() != r || cell.column() != c || cell.firstPosition() != cell.lastPosition()) continue;
                 QTextCursor(cell.firstCursorPosition()).insertText(QStringLiteral("w%1").arg(++lastWord));
             }
+        edit.endEditBlock();
     }
 
     int lastWord = 0;

@@ -189,18 +189,18 @@ protected:
     QImage usersDesktop() const
     {
         QImage whole(desktopRect.size(), QImage::Format_RGB32);
-        for (const MonitorInfo& m : monitors)
-            for (int y = m.geometry.top(); y <= m.geometry.bottom(); ++y)
-                for (int x = m.geometry.left(); x <= m.geometry.right(); ++x) whole.setPixel(x, y, user.value(m.name));
+        QPainter painter(&whole);
+        for (const MonitorInfo& m : monitors) painter.fillRect(m.geometry, QColor::fromRgb(user.value(m.name)));
         return whole;
     }
     void expectUsersBackdrops(const char* when)
     {
         SCOPED_TRACE(when);
+        const QMap<QString, QString> settings = XfconfProperties(QStringLiteral("/backdrop"));
         for (const QString& backdrop : backdrops) {
             const QString name = backdrop.section(QLatin1Char('/'), 3, 3).mid(int(strlen("monitor")));
-            EXPECT_EQ(XfconfQuery({"-p", backdrop + "last-image"}), userFiles.value(name)) << backdrop.toStdString();
-            EXPECT_EQ(XfconfQuery({"-p", backdrop + "image-style"}), "3") << backdrop.toStdString();
+            EXPECT_EQ(settings.value(backdrop + "last-image"), userFiles.value(name)) << backdrop.toStdString();
+            EXPECT_EQ(settings.value(backdrop + "image-style"), "3") << backdrop.toStdString();
         }
     }
     // What the desktop shows while ours is up: "Morvanta.bmp" spanned over
@@ -208,10 +208,11 @@ protected:
     void expectCalendarOverOwnPictures(const char* when)
     {
         SCOPED_TRACE(when);
+        const QMap<QString, QString> settings = XfconfProperties(QStringLiteral("/backdrop"));
         for (const QString& backdrop : backdrops) {
-            EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop + "last-image"}), ProgramWallpaperPath()))
+            EXPECT_TRUE(IsNumberedCopy(settings.value(backdrop + "last-image"), ProgramWallpaperPath()))
                 << backdrop.toStdString();
-            EXPECT_EQ(XfconfQuery({"-p", backdrop + "image-style"}), "6") << backdrop.toStdString();
+            EXPECT_EQ(settings.value(backdrop + "image-style"), "6") << backdrop.toStdString();
         }
         const QImage shown = QImage(ProgramWallpaperPath()).convertToFormat(QImage::Format_RGB32);
         const QImage whole = usersDesktop();
@@ -277,10 +278,11 @@ TEST_P(TwoMonitorsXfce, EachWorkspaceKeepsItsOwnMonitorsPictures)
 
     auto expectMonthOverEachOwn = [&](const char* when) {
         SCOPED_TRACE(when);
+        const QMap<QString, QString> settings = XfconfProperties(QStringLiteral("/backdrop"));
         for (const MonitorInfo& m : monitors) {
-            EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop(m.name, 0) + "last-image"}), ours));
-            EXPECT_TRUE(IsNumberedCopy(XfconfQuery({"-p", backdrop(m.name, 1) + "last-image"}), second));
-            for (int workspace : {0, 1}) EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, workspace) + "image-style"}), "6");
+            EXPECT_TRUE(IsNumberedCopy(settings.value(backdrop(m.name, 0) + "last-image"), ours));
+            EXPECT_TRUE(IsNumberedCopy(settings.value(backdrop(m.name, 1) + "last-image"), second));
+            for (int workspace : {0, 1}) EXPECT_EQ(settings.value(backdrop(m.name, workspace) + "image-style"), "6");
         }
         const QRect leftSide(withCalendar.topLeft(), QSize(withCalendar.width() / 4, withCalendar.height()));
         const struct
@@ -300,10 +302,11 @@ TEST_P(TwoMonitorsXfce, EachWorkspaceKeepsItsOwnMonitorsPictures)
     };
     auto expectEachOwnBack = [&](const char* when) {
         SCOPED_TRACE(when);
+        const QMap<QString, QString> settings = XfconfProperties(QStringLiteral("/backdrop"));
         for (const MonitorInfo& m : monitors) {
-            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 0) + "last-image"}), userFiles.value(m.name));
-            EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, 1) + "last-image"}), secondFiles.value(m.name));
-            for (int workspace : {0, 1}) EXPECT_EQ(XfconfQuery({"-p", backdrop(m.name, workspace) + "image-style"}), "3");
+            EXPECT_EQ(settings.value(backdrop(m.name, 0) + "last-image"), userFiles.value(m.name));
+            EXPECT_EQ(settings.value(backdrop(m.name, 1) + "last-image"), secondFiles.value(m.name));
+            for (int workspace : {0, 1}) EXPECT_EQ(settings.value(backdrop(m.name, workspace) + "image-style"), "3");
         }
         EXPECT_FALSE(QFileInfo::exists(second));
     };

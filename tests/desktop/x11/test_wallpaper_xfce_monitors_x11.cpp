@@ -147,16 +147,8 @@ protected:
         return path;
     }
 
-    // Every setting of the desktop's backdrops, with its value as
-    // xfconf-query prints it.
-    static QMap<QString, QString> settings()
-    {
-        QMap<QString, QString> all;
-        for (const QString& line : CommandOutput("xfconf-query", {"-c", XfceDesktopChannel, "-l"}).split('\n', Qt::SkipEmptyParts))
-            if (line.startsWith(QLatin1String("/backdrop/")))
-                all.insert(line.trimmed(), CommandOutput("xfconf-query", {"-c", XfceDesktopChannel, "-p", line.trimmed()}));
-        return all;
-    }
+    // Every setting of the desktop's backdrops, with its value.
+    static QMap<QString, QString> settings() { return XfconfProperties(QStringLiteral("/backdrop")); }
     static std::string differences(const QMap<QString, QString>& shown, const QMap<QString, QString>& expected)
     {
         std::string text;
@@ -254,7 +246,7 @@ protected:
         auto set = [&](const QStringList& arguments) {
             XfconfQuery(arguments);
             const QString property = arguments[1];
-            users.insert(property, CommandOutput("xfconf-query", {"-c", XfceDesktopChannel, "-p", property}));
+            users.insert(property, settings().value(property, QStringLiteral("<none>")));
         };
         if (change.picture != UserChange::Same)
             set({"-p", backdrop + "last-image", "-s", change.picture == UserChange::Whole ? newPicture : smallPicture});

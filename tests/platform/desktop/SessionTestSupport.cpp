@@ -8,7 +8,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -279,6 +281,43 @@ QString XfconfQuery(const QStringList& arguments)
         return {};
     }
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+namespace {
+QString PropertyText(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QDBusVariant>()) return PropertyText(value.value<QDBusVariant>().variant());
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        QStringList items;
+        argument.beginArray();
+        while (!argument.atEnd()) items << PropertyText(qdbus_cast<QDBusVariant>(argument).variant());
+        argument.endArray();
+        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double: return QString::number(value.toDouble(), 'f', 6);
+    default: return value.toString();
+    }
+}
+} // namespace
+
+QMap<QString, QString> XfconfProperties(const QString& base)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                                                      QStringLiteral("org.xfce.Xfconf"), QStringLiteral("GetAllProperties"));
+    call << QStringLiteral("xfce4-desktop") << base;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+    QMap<QString, QString> all;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        ADD_FAILURE() << "xfconfd did not list " << base.toStdString() << ": " << reply.errorMessage().toStdString();
+        return all;
+    }
+    QVariantMap properties;
+    reply.arguments().constFirst().value<QDBusArgument>() >> properties;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) all.insert(it.key(), PropertyText(it.value()));
+    return all;
 }
 
 QString CommandOutput(const QString& program, const QStringList& arguments, bool mustWork)

@@ -4,6 +4,7 @@
 // with its files in a temporary folder, and a stand-in for KDE Plasma's
 // desktop shell that records the scripts it is asked to run.
 #include <QDBusMessage>
+#include <QMap>
 #include <QMutex>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -130,6 +131,14 @@ QString XfconfdPath();
 // xfconf-query on Xfce's desktop channel ("xfce4-desktop") with `arguments`:
 // its output, trimmed; a failure of the test when it fails.
 QString XfconfQuery(const QStringList& arguments);
+
+// Every property of Xfce's desktop channel under `base` (e.g. "/backdrop")
+// with its value as text, read from xfconfd in one call on the session bus
+// (as many xfconf-query runs would each start a process): numbers, "true" or
+// "false", a text as it is, an array as its items' texts in brackets; a
+// double with six decimals, as xfconf-query prints it. A failure of the test
+// when xfconfd does not answer.
+QMap<QString, QString> XfconfProperties(const QString& base);
 
 // A command's output, trimmed; empty (and a failure of the test when
 // `mustWork`) when it fails.
