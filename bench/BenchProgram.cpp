@@ -26,6 +26,16 @@ namespace {
 QString home;
 std::unique_ptr<MessageAnswerer> answerer;
 bool running = false;
+
+// How long to wait before asking again whether a timed wait is over: every
+// millisecond at first, then every hundredth of the wait so far (at most
+// 10 ms). The figure is off by about 1% at most, and on a busy machine the
+// asking (X round trips, which the X server answers too) no longer takes the
+// processor from the program being timed.
+int pollInterval(const QElapsedTimer& clock)
+{
+    return int(std::clamp<qint64>(clock.elapsed() / 100, 1, 10));
+}
 } // namespace
 
 void UseFolders(const QString& root)
@@ -204,8 +214,7 @@ double timeProgram(const QString& binary, const QProcessEnvironment& added,
     if (program.waitForStarted(60000)) {
         const qint64 pid = program.processId();
         while (program.state() == QProcess::Running && clock.elapsed() < 300000) {
-            // Asked less often as the wait grows, as in TimeUntil.
-            program.waitForReadyRead(int(std::clamp<qint64>(clock.elapsed() / 100, 1, 10)));
+            program.waitForReadyRead(pollInterval(clock));
             said += program.readAllStandardError();
             if (done(pid, said)) {
                 seconds = clock.nsecsElapsed() / 1e9;
@@ -480,11 +489,7 @@ double ProgramOnDisplay::TimeUntil(const std::function<void()>& act, const std::
     act();
     while (m_program->state() == QProcess::Running && clock.elapsed() < milliseconds) {
         if (done()) return clock.nsecsElapsed() / 1e9;
-        // Every millisecond at first, then every hundredth of the wait so far
-        // (at most 10 ms): the figure is off by about 1% at most, and on a busy
-        // machine the asking (X round trips, which the X server answers too)
-        // no longer takes the processor from the program being timed.
-        m_program->waitForReadyRead(int(std::clamp<qint64>(clock.elapsed() / 100, 1, 10)));
+        m_program->waitForReadyRead(pollInterval(clock));
         drain();
     }
     return -1;
