@@ -41,6 +41,12 @@ double RunLog::Median(const std::string& side) const
     return it == m_runs.end() ? 0 : benchsupport::Median(it->second);
 }
 
+double RunLog::Max(const std::string& side) const
+{
+    const auto it = m_runs.find(side);
+    return it == m_runs.end() || it->second.empty() ? 0 : *std::max_element(it->second.begin(), it->second.end());
+}
+
 void RunLog::Report(const std::vector<std::pair<std::string, std::string>>& pairs, const char* unit,
                     double scale) const
 {

@@ -30,6 +30,8 @@ public:
     void Report(const std::vector<std::pair<std::string, std::string>>& pairs, const char* unit = "ms",
                 double scale = 1e3) const;
     double Median(const std::string& side) const;
+    // The largest of a side's runs (0 for none): for a limit no run may pass.
+    double Max(const std::string& side) const;
 
 private:
     std::map<std::string, std::vector<double>> m_runs;

@@ -16,7 +16,11 @@
 //    pressed in it and timed until the program's closing box is on the
 //    screen, mapped and painted. The program runs as a user has it: no test
 //    hook set, so its boxes are real and wait to be answered. Beside
-//    "gzip -6" writing the same file to a file, taking turns.
+//    "gzip -6" writing the same file to a file, taking turns. Beside the
+//    wall-clock times, the processor time each side took meanwhile (the
+//    program's, all its threads; gzip's): what the window needs of a machine
+//    whose processors are all busy, where its helper threads find no free
+//    processor to run on.
 // The tools are processes of their own every time. The table at the end
 // gives each side's first run and median and the ratio of the medians.
 // MORVANTA_BENCH_BACKUP_FOLDER names a folder that keeps the calendar (and
@@ -45,6 +49,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -196,9 +202,13 @@ double gcabOnce()
 
 double gzipOnce() { return toolOnce("gzip", {"-6", "-c", QFileInfo(database()).fileName()}); }
 
+const std::string WindowCpu = "Backup window, processor time of the program",
+                  GzipWindowCpu = "gzip -6 to a file, processor time";
+
 // gzip -6 of the calendar into a file, as a backup is one.
 double gzipToFileOnce()
 {
+    const double cpu = benchsupport::ChildrenCpuSeconds();
     QProcess tool;
     tool.setWorkingDirectory(QFileInfo(database()).absolutePath());
     const QString target = folder + "/backups/calendar.mrv.gz";
@@ -210,6 +220,7 @@ double gzipToFileOnce()
     const double seconds = timer.nsecsElapsed() / 1e9;
     ok ? void() : void(std::fprintf(stderr, "gzip failed\n"));
     QFile::remove(target);
+    if (ok) RunLog::Instance().Add(GzipWindowCpu, benchsupport::ChildrenCpuSeconds() - cpu);
     return ok ? seconds : -1;
 }
 
@@ -282,6 +293,22 @@ BENCHMARK(BM_FirstBackupInFreshProcess)->UseManualTime()->Unit(benchmark::kMilli
 
 const std::string Window = "Backup window, fresh program", GzipWindow = "gzip -6 to a file (beside the window)";
 
+// The processor time (user and system) process `pid` has taken so far, its
+// threads that ended too; -1 when it cannot be read.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold blanks: the fields count from its end
+    // (utime is field 14, stime 15).
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
 // The program started on the session's display as a user has it (none of
 // the test hooks set: its message boxes are real and wait for the user), its
 // Backup window opened from the File menu and the backup folder typed,
@@ -325,6 +352,7 @@ double backupThroughWindow(const benchprogram::X11Session& session)
         const qint64 pid = program.Pid();
         const QList<unsigned long> before = session.ShownWindows(pid);
         unsigned long box = 0;
+        const double cpu = processCpuSeconds(pid);
         seconds = program.TimeUntil([] { ProgramOnDisplay::Xdotool({"key", "Return"}); },
                                     [&] {
                                         if (!box)
@@ -332,6 +360,8 @@ double backupThroughWindow(const benchprogram::X11Session& session)
                                                 if (!before.contains(w) && session.Title(w) == "Morvanta") box = w;
                                         return box && session.Painted(box);
                                     });
+        const double cpuAfter = processCpuSeconds(pid);
+        if (seconds >= 0 && cpu >= 0 && cpuAfter >= 0) RunLog::Instance().Add(WindowCpu, cpuAfter - cpu);
         if (box) {
             // The user answers the box; the window then closes.
             ProgramOnDisplay::Xdotool({"windowactivate", "--sync", QString::number(box)});
@@ -396,6 +426,8 @@ int main(int argc, char** argv)
     std::printf("\nbackup of a %.1f MB calendar; wall-clock seconds shown as ms\n",
                 QFileInfo(database()).size() / (1024.0 * 1024.0));
     RunLog::Instance().Report({{Window, GzipWindow}, {Ours, Gcab}, {Ours, Gzip}, {OursFresh, GzipFresh}});
+    std::printf("\nprocessor time (user and system) taken meanwhile, seconds shown as ms:");
+    RunLog::Instance().Report({{WindowCpu, GzipWindowCpu}});
     benchmark::Shutdown();
     workDir.reset();
     return 0;

@@ -557,6 +557,15 @@ int main(int argc, char** argv)
         {"wall calendar, Print to done", WallGroff},
         {"wall calendar, longest not answering", WallGroff},
     });
+    // The program must never stop answering for longer than half a second:
+    // the worst run counts, not the median.
+    std::printf("\nthe longest time not answering in any run, ms:\n");
+    for (const std::string& side :
+         {name(Small, "records list, longest not answering"), name(Small, "preview, longest not answering"),
+          name(Large, "records list, longest not answering"), name(Large, "preview, longest not answering"),
+          name(Large, "Page Setup OK, longest not answering"), name(Large, "Print to PDF, longest not answering"),
+          std::string("wall calendar, longest not answering")})
+        std::printf("%-50s %8.2f\n", side.c_str(), RunLog::Instance().Max(side) * 1e3);
     display = nullptr;
     workDir.reset();
     return ran ? 0 : 1;

@@ -17,6 +17,12 @@
 // next for one): a start and exit from the file put back, then the start
 // measured from the file that exit wrote, its pages in the page cache as that
 // save left them.
+// A start shows the tip of the day, which moves on to the next tip: a setting
+// that changes, so those starts and exits save the file. Both files are also
+// used with the tip of the day switched off, as a user may have it: a start
+// and an exit that change no setting, which must leave the file as it was
+// (its bytes, inode and time stamp are checked after every such run, and a
+// rewrite is told).
 //
 //   bench_program_start
 // prints each side's first run and median, and the time the large file adds
@@ -45,6 +51,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,6 +65,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int Runs = 7;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// How long to wait before asking again whether a timed wait is over: every
+// millisecond at first, then every hundredth of the wait so far (at most
+// 10 ms), as the other window benchmarks ask. The figure is off by about 1%
+// at most, and on a busy machine the asking (X round trips, which the X
+// server answers too) does not take the processor from the program timed.
+void pause(Clock::time_point start)
+{
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    QThread::msleep(unsigned(std::clamp<long long>(waited / 100, 1, 10)));
+}
 
 // The program's folder, settings folder and runtime folder.
 class Sandbox
@@ -261,17 +279,16 @@ StartAndExit runProgram(bool untilShown = true)
     const auto started = Clock::now();
     program.start(MORVANTA_BENCH_BINARY, {});
     if (!program.waitForStarted(60000)) return times;
-    // Polled every millisecond: a finer wait would only load the machine.
     const qint64 pid = program.processId();
     while (untilShown ? !xsession().Shown(pid, "Morvanta") : !answers(box.socket())) {
         if (program.state() != QProcess::Running || secondsSince(started) > 300) return times;
-        QThread::msleep(1);
+        pause(started);
     }
     times.start = secondsSince(started);
     // The instance socket opens before the main window is shown.
     while (!answers(box.socket())) {
         if (program.state() != QProcess::Running || secondsSince(started) > 300) return times;
-        QThread::msleep(1);
+        pause(started);
     }
     const auto exiting = Clock::now();
     if (SingleInstance::SendMessageTo(box.socket(), ExitProgramMessage) != SingleInstance::SendResult::Delivered)
@@ -294,7 +311,19 @@ StartAndExit runProgram(bool untilShown = true)
 struct SettingsFiles
 {
     QByteArray normal, large;
+    QByteArray quietNormal, quietLarge; // the same with the tip of the day off
 };
+
+// The file with the tip of the day switched off, as a user may have it.
+QByteArray withoutTips(QByteArray settings)
+{
+    const QByteArray on = "\"ShowTips\"=dword:00000001\n", off = "\"ShowTips\"=dword:00000000\n";
+    if (settings.count(on) != 1) {
+        std::fprintf(stderr, "the settings file does not switch the tip of the day on once\n");
+        std::exit(1);
+    }
+    return settings.replace(on, off);
+}
 
 const SettingsFiles& settingsFiles()
 {
@@ -314,6 +343,8 @@ const SettingsFiles& settingsFiles()
         for (int i = 0; f.large.size() < (50 << 20); ++i)
             f.large += "\"Value" + QByteArray::number(i) + "\"=\"" + filler + "\"\n";
         f.large += '\n';
+        f.quietNormal = withoutTips(f.normal);
+        f.quietLarge = withoutTips(f.large);
         QFile large(sandbox().path("large.reg"));
         large.open(QIODevice::WriteOnly);
         large.write(f.large);
@@ -337,16 +368,57 @@ void putSettings(const QByteArray& content)
     QThread::msleep(200);
 }
 
-void runWith(const std::string& name, const QByteArray& settings)
+struct FileStamp
+{
+    bool ok = false;
+    ino_t inode = 0;
+    timespec modified = {};
+    off_t size = 0;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    FileStamp stamp;
+    struct stat st = {};
+    stamp.ok = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    stamp.inode = st.st_ino;
+    stamp.modified = st.st_mtim;
+    stamp.size = st.st_size;
+    return stamp;
+}
+
+// Runs with the tip of the day off, and how many of them wrote the file.
+int quietRuns = 0, quietRewrites = 0;
+
+// One start and exit with `settings` put back before it. `changesNothing`:
+// the start and the exit change no setting, so the file must be left as it
+// was (bytes, inode, time stamp).
+void runWith(const std::string& name, const QByteArray& settings, bool changesNothing = false)
 {
     putSettings(settings);
+    const FileStamp before = stampOf(sandbox().settings());
     const StartAndExit times = runProgram();
     if (!times.ok) {
         std::fprintf(stderr, "the program with the %s settings did not start and end\n", name.c_str());
         return;
     }
-    RunLog::Instance().Add("start, " + name + " settings", times.start);
-    RunLog::Instance().Add("exit, " + name + " settings", times.exit);
+    if (changesNothing) {
+        const FileStamp after = stampOf(sandbox().settings());
+        QFile file(sandbox().settings());
+        const bool same = after.ok && before.ok && after.inode == before.inode && after.size == before.size &&
+                          after.modified.tv_sec == before.modified.tv_sec &&
+                          after.modified.tv_nsec == before.modified.tv_nsec && file.open(QIODevice::ReadOnly) &&
+                          file.readAll() == settings;
+        ++quietRuns;
+        if (!same) {
+            ++quietRewrites;
+            std::fprintf(stderr, "a start and exit with the %s settings that changed no setting wrote the file\n",
+                         name.c_str());
+        }
+    }
+    const std::string side = name + " settings" + (changesNothing ? ", tip of the day off" : "");
+    RunLog::Instance().Add("start, " + side, times.start);
+    RunLog::Instance().Add("exit, " + side, times.exit);
 }
 
 void runWithSaved(const QByteArray& settings)
@@ -391,6 +463,8 @@ void BM_StartAndExitInTurns(benchmark::State& state)
         [&] { runWith("usual", files.normal); },
         copyLargeFile,
         [&] { runWithSaved(files.large); },
+        [&] { runWith("50 MB", files.quietLarge, true); },
+        [&] { runWith("usual", files.quietNormal, true); },
     };
     int run = 0;
     for (auto _ : state) {
@@ -417,15 +491,28 @@ int main(int argc, char** argv)
                 {"start, 50 MB settings saved by the program", "start, usual settings"},
                 {"exit, 50 MB settings saved by the program", "exit, usual settings"},
                 {"start, 50 MB settings", "cp of the 50 MB file"},
-                {"exit, 50 MB settings", "cp of the 50 MB file"}});
+                {"exit, 50 MB settings", "cp of the 50 MB file"},
+                {"start, 50 MB settings, tip of the day off", "start, usual settings, tip of the day off"},
+                {"exit, 50 MB settings, tip of the day off", "exit, usual settings, tip of the day off"},
+                {"start, 50 MB settings, tip of the day off", "cp of the 50 MB file"},
+                {"exit, 50 MB settings, tip of the day off", "cp of the 50 MB file"}});
     const double copy = log.Median("cp of the 50 MB file");
-    for (const char* file : {"", " saved by the program"}) {
+    struct Case
+    {
+        const char *large, *usual, *said;
+    };
+    for (const Case& c : {Case{"50 MB settings", "usual settings", ""},
+                          Case{"50 MB settings saved by the program", "usual settings", " saved by the program"},
+                          Case{"50 MB settings, tip of the day off", "usual settings, tip of the day off",
+                               " with the tip of the day off (no setting changed)"}}) {
         for (const char* what : {"start", "exit"}) {
-            const double added = log.Median(std::string(what) + ", 50 MB settings" + file) -
-                                 log.Median(std::string(what) + ", usual settings");
-            std::printf("the 50 MB file%s adds %.0f ms to the %s: %.1f times its copy (%.0f ms)\n", file, added * 1e3,
-                        what, added / copy, copy * 1e3);
+            const double added = log.Median(std::string(what) + ", " + c.large) -
+                                 log.Median(std::string(what) + ", " + c.usual);
+            std::printf("the 50 MB file%s adds %.0f ms to the %s: %.1f times its copy (%.0f ms)\n", c.said,
+                        added * 1e3, what, added / copy, copy * 1e3);
         }
     }
+    std::printf("starts and exits that changed no setting: %d, of which %d wrote the settings file\n", quietRuns,
+                quietRewrites);
     return 0;
 }
