@@ -521,6 +521,7 @@ struct PendingRow
     bool allDay = false;
     int completion = 0;
     QByteArray note;
+    int64_t id = 0; // once written
 };
 
 // `modified`: when the row is written, the same for the rows written together.
@@ -546,8 +547,9 @@ void bindRow(Query& insert, int first, const PendingRow& row, const QString& tit
 class PendingRows
 {
 public:
-    PendingRows(Database& target, TImportOutcome& outcome, const TImportTexts& texts, IImportResults* results)
-        : m_target(target), m_outcome(outcome), m_texts(texts), m_results(results),
+    PendingRows(Database& target, TImportOutcome& outcome, const TImportTexts& texts, IImportResults* results,
+                TAppendedEntries* appended)
+        : m_target(target), m_outcome(outcome), m_texts(texts), m_results(results), m_appended(appended),
           m_single(target.Prepare(importStatement(1)))
     {
     }
@@ -579,6 +581,7 @@ public:
             try {
                 bindRow(m_single, 0, m_rows[i], storedTitle(m_rows[i]), modified);
                 m_single.Exec();
+                m_rows[i].id = m_target.LastInsertId();
             } catch (...) {
                 // One statement is one row: SQLite has taken back whatever it
                 // wrote, and the rows before stay in the transaction.
@@ -606,6 +609,11 @@ private:
                 first += ValuesPerRow;
             }
             m_batch->Exec();
+            // The rows of one statement are numbered in order, one after
+            // another (the loader checks that before it relies on it).
+            int64_t id = m_target.LastInsertId() - RowsPerStatement;
+            for (PendingRow& row : m_rows)
+                if (row.valid) row.id = ++id;
             return nullptr;
         } catch (...) {
             return std::current_exception();
@@ -620,6 +628,9 @@ private:
             const PendingRow& row = m_rows[i];
             if (row.valid) {
                 ++m_outcome.Imported;
+                if (m_appended)
+                    m_appended->push_back({row.id, storedTitle(row), row.start, row.end, row.allDay,
+                                           row.completion == 100, !row.note.isNull()});
                 if (m_results) m_results->AddResult(storedTitle(row), m_texts.Done);
             } else {
                 ++m_outcome.Failed;
@@ -640,6 +651,7 @@ private:
     TImportOutcome& m_outcome;
     const TImportTexts& m_texts;
     IImportResults* m_results;
+    TAppendedEntries* m_appended;
     Query m_single;
     std::optional<Query> m_batch;
     std::vector<PendingRow> m_rows;
@@ -650,14 +662,18 @@ private:
 
 TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
                               const TImportTexts& texts, IImportResults* results, IExportProgress* progress,
-                              const QLocale& locale)
+                              const QLocale& locale, TAppendedEntries* appended)
 {
     TImportOutcome outcome;
     setMaximum(progress, int(table.Rows.size()));
     const TImportRowReader reader(table.Captions, mapping, locale);
+    if (appended) {
+        appended->clear();
+        appended->reserve(table.Rows.size());
+    }
 
     Transaction transaction(target);
-    PendingRows pending(target, outcome, texts, results);
+    PendingRows pending(target, outcome, texts, results, appended);
     bool failed = false;
     for (const TCsvRow& row : table.Rows) {
         if (progress && progress->Cancelled()) {
@@ -693,9 +709,11 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
         // The failure took the whole transaction with it (a full disk, for
         // one): nothing of this import is in the file.
         outcome.Imported = 0;
+        if (appended) appended->clear();
         return outcome;
     }
     finish(transaction, outcome);
+    if (outcome.Imported == 0 && appended) appended->clear();
     if (!outcome.Error && !outcome.Cancelled && progress) progress->SetPosition(progress->Maximum());
     return outcome;
 }
