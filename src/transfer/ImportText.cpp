@@ -10,7 +10,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -515,13 +519,131 @@ QString importStatement(int rows)
 // kept in the file's order so that the results list them in that order.
 struct PendingRow
 {
+    bool blank = false; // nothing on the line: passed over
     bool valid = false;
     QString title; // as collected: empty is stored as the untitled text
     TDateTime start, end;
     bool allDay = false;
     int completion = 0;
     QByteArray note;
+    QStringList noteLines; // a note that needs a document built (main thread only)
     int64_t id = 0; // once written
+};
+
+// A row of the file as it waits to be written. The note is written here
+// unless its lines need a document: documents are built on the main thread.
+void readRow(const TImportRowReader& reader, const TCsvRow& row, PendingRow& read)
+{
+    read = PendingRow();
+    // A blank line (an extra line break, a spreadsheet's row of bare
+    // separators) holds no entry: it is passed over, not failed.
+    if (IsBlankImportRow(row)) {
+        read.blank = true;
+        return;
+    }
+    TImportEntry entry = reader.Read(row);
+    read.valid = entry.Valid;
+    read.title = std::move(entry.Title);
+    if (!entry.Valid) return;
+    read.start = *entry.Start;
+    read.end = *entry.End;
+    read.allDay = entry.AllDay;
+    read.completion = entry.Completion;
+    if (entry.DescriptionLines.isEmpty()) return;
+    if (std::optional<QByteArray> plain = WritePlainNoteStream(entry.DescriptionLines))
+        read.note = *std::move(plain);
+    else
+        read.noteLines = std::move(entry.DescriptionLines);
+}
+
+// Reads the file's rows into entries on a thread of its own, a stretch at a
+// time and a few stretches ahead, while the caller writes the ones before:
+// reading the dates and fields is a good part of a large import, and the
+// writing waits for nothing else. The stretches come in the file's order.
+// The reader and the table must stay as they are while this lives.
+class RowReadAhead
+{
+public:
+    static constexpr size_t ChunkRows = 512;
+    static constexpr size_t ChunksAhead = 4;
+
+    RowReadAhead(const TImportRowReader& reader, const TCsvRows& rows) : m_reader(reader), m_rows(rows)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~RowReadAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    RowReadAhead(const RowReadAhead&) = delete;
+    RowReadAhead& operator=(const RowReadAhead&) = delete;
+
+    // The next stretch into `chunk` (whose rows are taken back for reuse);
+    // false after the last. Rethrows what reading failed with.
+    bool Next(std::vector<PendingRow>& chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!chunk.empty() || chunk.capacity() > 0) {
+            chunk.clear();
+            m_spare.push_back(std::move(chunk));
+        }
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty()) {
+            if (m_error) std::rethrow_exception(m_error);
+            return false;
+        }
+        chunk = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        try {
+            for (size_t first = 0; first < m_rows.size(); first += ChunkRows) {
+                std::vector<PendingRow> chunk;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] { return m_stop || m_ready.size() < ChunksAhead; });
+                    if (m_stop) break;
+                    if (!m_spare.empty()) {
+                        chunk = std::move(m_spare.back());
+                        m_spare.pop_back();
+                    }
+                }
+                const size_t last = std::min(first + ChunkRows, m_rows.size());
+                chunk.resize(last - first);
+                for (size_t i = first; i < last; ++i) readRow(m_reader, m_rows[i], chunk[i - first]);
+                std::lock_guard lock(m_mutex);
+                m_ready.push_back(std::move(chunk));
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    const TImportRowReader& m_reader;
+    const TCsvRows& m_rows;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<PendingRow>> m_ready;
+    std::vector<std::vector<PendingRow>> m_spare;
+    bool m_stop = false, m_done = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
 };
 
 // `modified`: when the row is written, the same for the rows written together.
@@ -675,34 +797,29 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
     Transaction transaction(target);
     PendingRows pending(target, outcome, texts, results, appended);
     bool failed = false;
-    for (const TCsvRow& row : table.Rows) {
-        if (progress && progress->Cancelled()) {
-            outcome.Cancelled = true;
-            break;
-        }
-        // A blank line (an extra line break, a spreadsheet's row of bare
-        // separators) holds no entry: it is passed over, not failed.
-        if (IsBlankImportRow(row)) {
+    // The plain notes the reading thread writes take their shape from a
+    // document built once, here on the main thread where documents belong.
+    if (!mapping[size_t(TImportField::Description)].isEmpty()) (void)WritePlainNoteStream(QStringList());
+    RowReadAhead reading(reader, table.Rows);
+    std::vector<PendingRow> chunk;
+    while (!failed && !outcome.Cancelled && reading.Next(chunk)) {
+        for (PendingRow& read : chunk) {
+            if (progress && progress->Cancelled()) {
+                outcome.Cancelled = true;
+                break;
+            }
+            if (read.blank) {
+                step(progress);
+                continue;
+            }
+            if (!read.noteLines.isEmpty()) read.note = ImportNoteFromLines(read.noteLines);
+            pending.Add(std::move(read));
+            if (pending.Full() && !pending.Flush()) {
+                failed = true;
+                break;
+            }
             step(progress);
-            continue;
         }
-        const TImportEntry entry = reader.Read(row);
-        PendingRow read;
-        read.valid = entry.Valid;
-        read.title = entry.Title;
-        if (entry.Valid) {
-            read.start = *entry.Start;
-            read.end = *entry.End;
-            read.allDay = entry.AllDay;
-            read.completion = entry.Completion;
-            if (!entry.DescriptionLines.isEmpty()) read.note = ImportNoteFromLines(entry.DescriptionLines);
-        }
-        pending.Add(std::move(read));
-        if (pending.Full() && !pending.Flush()) {
-            failed = true;
-            break;
-        }
-        step(progress);
     }
     if (!failed) pending.Flush();
     if (!target.InTransaction()) {
