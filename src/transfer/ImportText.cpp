@@ -479,16 +479,16 @@ QByteArray ImportNoteFromLines(const QStringList& lines)
 
 namespace {
 
-// The columns every imported row sets; ?1 to ?9 are its values, the rest are
-// fixed. The reminder is off; its lead time is the one every new entry gets,
-// 15 minutes.
+// The columns every imported row sets: ?1 is the time of writing, the same
+// for every row of a statement, and each row has six values of its own; the
+// rest are fixed. The reminder is off; its lead time is the one every new
+// entry gets, 15 minutes. Each value bound costs a call and a copy, for
+// every row of a large import.
 constexpr const char* ImportColumns =
     "INSERT INTO Calendar (Title, B_Date, End_Date, All_Day, Completion, Description, HasAttachment, Priority,"
     " Remind, Remind_Check, Remind_Before, Remind_Before_Val, Alarm_Action, Play_Sound, Repeat, Per_Date,"
     " Repeat_Count, Per_Type, Count_Val, Week_Days, Day_M, Month_Y, W_NUM, DOW, DismissDate, Modified) VALUES ";
-constexpr int ValuesPerRow = 9;
-constexpr int RemindBefore = 15;
-constexpr int RemindBeforeMinutes = 0;
+constexpr int ValuesPerRow = 6;
 // Rows written by one statement: each statement also reads and writes the
 // key sequence and ends its own run, which for single rows was a third of a
 // large import.
@@ -498,19 +498,16 @@ QString importStatement(int rows)
 {
     QString sql = QLatin1String(ImportColumns);
     for (int r = 0; r < rows; ++r) {
-        const int p = r * ValuesPerRow;
-        sql += QStringLiteral("%1(?%2, ?%3, ?%4, ?%5, ?%6, ?%7, 'N', 2, ?%3, 'N', ?%8, ?%9, 0, 'N', '0', NULL,"
-                              " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?%10)")
+        const int p = 1 + r * ValuesPerRow;
+        sql += QStringLiteral("%1(?%2, ?%3, ?%4, ?%5, ?%6, ?%7, 'N', 2, ?%3, 'N', 15, 0, 0, 'N', '0', NULL,"
+                              " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?1)")
                    .arg(r == 0 ? QString() : QStringLiteral(", "))
                    .arg(p + 1)
                    .arg(p + 2)
                    .arg(p + 3)
                    .arg(p + 4)
                    .arg(p + 5)
-                   .arg(p + 6)
-                   .arg(p + 7)
-                   .arg(p + 8)
-                   .arg(p + 9);
+                   .arg(p + 6);
     }
     return sql;
 }
@@ -646,18 +643,16 @@ private:
     std::thread m_thread;
 };
 
-// `modified`: when the row is written, the same for the rows written together.
-void bindRow(Query& insert, int first, const PendingRow& row, const QString& title, const TDateTime& modified)
+// The row's own values, from parameter first + 1 on (the time of writing,
+// parameter 1, is bound once for the statement).
+void bindRow(Query& insert, int first, const PendingRow& row, const QString& title)
 {
     insert.Bind(first + 1, title)
         .Bind(first + 2, row.start)
         .Bind(first + 3, row.end)
         .Bind(first + 4, row.allDay ? QStringLiteral("Y") : QStringLiteral("N"))
         .Bind(first + 5, row.completion)
-        .Bind(first + 6, row.note)
-        .Bind(first + 7, RemindBefore)
-        .Bind(first + 8, RemindBeforeMinutes)
-        .Bind(first + 9, modified);
+        .Bind(first + 6, row.note);
 }
 
 // Writes the rows read so far, full statements of many rows where it can and
@@ -697,11 +692,11 @@ public:
                 return report(firstValid);
             }
         }
-        const TDateTime modified = Now();
+        m_single.Bind(1, Now());
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (!m_rows[i].valid) continue;
             try {
-                bindRow(m_single, 0, m_rows[i], storedTitle(m_rows[i]), modified);
+                bindRow(m_single, 1, m_rows[i], storedTitle(m_rows[i]));
                 m_single.Exec();
                 m_rows[i].id = m_target.LastInsertId();
             } catch (...) {
@@ -723,11 +718,11 @@ private:
     {
         try {
             if (!m_batch) m_batch = m_target.Prepare(importStatement(RowsPerStatement));
-            int first = 0;
-            const TDateTime modified = Now();
+            m_batch->Bind(1, Now());
+            int first = 1;
             for (const PendingRow& row : m_rows) {
                 if (!row.valid) continue;
-                bindRow(*m_batch, first, row, storedTitle(row), modified);
+                bindRow(*m_batch, first, row, storedTitle(row));
                 first += ValuesPerRow;
             }
             m_batch->Exec();
