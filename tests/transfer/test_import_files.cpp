@@ -1253,7 +1253,9 @@ TEST_F(ImportTest, TheStoreAfterATextImportIsWhatALoadOfTheWholeTableGives)
     db().Exec("CREATE TRIGGER refuse BEFORE INSERT ON Calendar WHEN NEW.Title = 'Refused'"
               " BEGIN SELECT RAISE(ABORT, 'the row was refused'); END");
 
-    constexpr int Rows = 200;
+    // Rows are read ahead in stretches of 512: some stretches, and refused
+    // rows at the ends of statements and stretches.
+    constexpr int Rows = 1100;
     const TImportMapping mapping{QStringList{"Title"}, QStringList{"Start"}, QStringList{"End"},
                                  QStringList{"Done"}, QStringList{"Note"}};
     // Titles of every kind the stored text can take: plain, beyond plain
@@ -1277,7 +1279,7 @@ TEST_F(ImportTest, TheStoreAfterATextImportIsWhatALoadOfTheWholeTableGives)
                QString::number(n % 5 == 0 ? 100 : 0) + "," + note + "\r\n";
     };
     TAppendedEntries appended;
-    for (const int refused : {-1, 0, 63, 64, 150}) {
+    for (const int refused : {-1, 0, 63, 64, 510, 513, 1090}) {
         SCOPED_TRACE(testing::Message() << "refused: " << refused);
         db().Exec(QStringLiteral("DELETE FROM Calendar WHERE ID > %1").arg(lastBefore));
         QString text = "Title,Start,End,Done,Note\r\n";
