@@ -160,6 +160,7 @@ protected:
     {
         delete form;
         DatabasesDM->OnReloadEntries = {};
+        DatabasesDM->OnReloadAppendedEntries = {};
     }
 
     QString file(const QString& name) const { return home.path("Import/" + name); }
