@@ -238,6 +238,14 @@ void TDatabasesDM::ReloadCalendarEntries()
     if (OnReloadEntries) OnReloadEntries();
 }
 
+void TDatabasesDM::ReloadCalendarEntries(const TAppendedEntries& appended)
+{
+    if (OnReloadAppendedEntries)
+        OnReloadAppendedEntries(appended);
+    else
+        ReloadCalendarEntries();
+}
+
 void TDatabasesDM::reopenMainDatabase()
 {
     const bool readOnly = isReadOnlyCalendar(DatabasePath);

@@ -9,6 +9,7 @@
 // CalendarPrint). The module shows its own messages; a password typed at a
 // prompt only ever lives in the options of the connection being opened.
 #include "platform/database/Database.h"
+#include "store/AppendedEntries.h"
 
 #include <QList>
 #include <QObject>
@@ -59,6 +60,7 @@ public:
     // Loads every entry into the scheduler storage and refreshes the records
     // grid, through OnReloadEntries.
     void ReloadCalendarEntries();
+    void ReloadCalendarEntries(const TAppendedEntries& appended);
 
     // Compacts a database file in place; true when the compaction ran.
     [[nodiscard]] bool PackDatabase(const QString& path);
@@ -100,6 +102,10 @@ public:
     // records grid, forced. Set by the entry store; ReloadCalendarEntries
     // calls it.
     std::function<void()> OnReloadEntries;
+    // The same after rows were appended to table Calendar (an import), given
+    // what was written so that the load need not read those rows back. Not
+    // set: OnReloadEntries.
+    std::function<void(const TAppendedEntries&)> OnReloadAppendedEntries;
 
 Q_SIGNALS:
     // The calendar database was opened, reopened or closed by an open that

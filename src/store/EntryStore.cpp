@@ -29,6 +29,10 @@ const QString MasterRowsSql = QStringLiteral(
     "(All_Day IS 'Y') + 2 * (HasException IS 'Y') + 4 * (Description IS NOT NULL) + 8 * (Completion IS 100), "
     "Repeat, Per_Type, Repeat_Count, Per_Date, Count_Val, DismissDate, Week_Days, Day_M, DOW, W_NUM, Month_Y "
     "FROM Calendar NOT INDEXED WHERE OwnerID = 0");
+// The same up to a given ID (the rows before those just appended).
+const QString MasterRowsBeforeSql = MasterRowsSql + QStringLiteral(" AND ID < ?1");
+// Whether the rows from an ID on are exactly the ones appended.
+const QString RowsFromSql = QStringLiteral("SELECT count(*), min(ID), max(ID) FROM Calendar WHERE ID >= ?1");
 enum MasterColumn {
     mID, mTitle, mBDate, mEndDate, mFlags,
     mRepeat, mPerType, mRepeatCount, mPerDate, mCountVal, mDismissDate, mWeekDays, mDayM, mDOW, mWNUM, mMonthY
@@ -231,16 +235,73 @@ void LoadEntriesIntoStorage()
     if (!result.SkippedRowIds.isEmpty()) ShowRowsSkipped(result.SkippedRowIds);
 }
 
-TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage)
+namespace {
+
+// Posts the event of a readable master row; the posted event, or null.
+TSchedulerEvent* postMaster(TSchedulerStorage& storage, int64_t id, QByteArrayView titleUtf8, TDateTime start,
+                            TDateTime finish, int flags, const TRecurrenceValues* recurrence, TDateTime dismissDate)
+{
+    std::unique_ptr<TSchedulerEvent> event = storage.CreateEvent();
+    SetRowTimes(*event, start, finish, flags & fAllDay, true);
+    event->SetState(StateFor(*event));
+    event->SetCaptionUtf8(titleUtf8); // decoded when first shown
+    if (recurrence) RecurrenceFromRecord(*event, *recurrence, dismissDate);
+    setLoadedFields(*event, id, flags & fCompleted, flags & fHasNote);
+    return storage.Post(event);
+}
+
+// The appended rows, posted as their rows would be read: the title in the
+// UTF-8 the table holds (QString::toUtf8 is what writing a text stores).
+void postAppended(TSchedulerStorage& storage, const TAppendedEntries& appended)
+{
+    QByteArray utf8;
+    char ascii[256];
+    for (const TAppendedEntry& row : appended) {
+        QByteArrayView title;
+        const qsizetype size = row.Title.size();
+        bool plain = size <= qsizetype(sizeof ascii);
+        if (plain) {
+            const QChar* text = row.Title.constData();
+            for (qsizetype i = 0; i < size && plain; ++i) {
+                plain = text[i].unicode() < 0x80;
+                ascii[i] = char(text[i].unicode());
+            }
+        }
+        if (plain) {
+            title = QByteArrayView(ascii, size);
+        } else {
+            utf8 = row.Title.toUtf8();
+            title = utf8;
+        }
+        const int flags = (row.AllDay ? fAllDay : 0) | (row.Completed ? fCompleted : 0) | (row.HasNote ? fHasNote : 0);
+        postMaster(storage, row.ID, title, row.Start, row.Finish, flags, nullptr, TDateTime());
+    }
+}
+
+// Whether the table's rows from the first appended ID on are exactly the
+// appended ones.
+bool appendedRowsAreTheTail(Database& db, const TAppendedEntries& appended)
+{
+    const int64_t first = appended.front().ID, last = appended.back().ID;
+    if (first <= 0 || last - first + 1 != int64_t(appended.size())) return false;
+    Query rows = db.Prepare(RowsFromSql);
+    rows.Bind(1, first);
+    return rows.Next() && rows.Int64At(0) == int64_t(appended.size()) && rows.Int64At(1) == first &&
+           rows.Int64At(2) == last;
+}
+
+TEntryLoadResult load(Database& db, TSchedulerStorage& storage, const TAppendedEntries* appended)
 {
     // Both are released however the load ends.
     TStorageUpdatingGuard updating;
     TSchedulerUpdateScope bracket(storage);
+    if (appended && (appended->empty() || !appendedRowsAreTheTail(db, *appended))) appended = nullptr;
     storage.RemoveAll();
     storage.Reserve(expectedEntryCount(db));
 
     TEntryLoadResult result;
-    Query masters = db.Prepare(MasterRowsSql);
+    Query masters = db.Prepare(appended ? MasterRowsBeforeSql : MasterRowsSql);
+    if (appended) masters.Bind(1, appended->front().ID);
     Query exceptions; // prepared when the first recurring entry with exceptions comes
     bool scanning = false; // exceptions reads past a damaged index
     TRecurrenceValues recurrence;
@@ -260,14 +321,8 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
         }
 
         const int flags = int(masters.Int64At(mFlags));
-        std::unique_ptr<TSchedulerEvent> event = storage.CreateEvent();
-        SetRowTimes(*event, start, finish, flags & fAllDay, true);
-        event->SetState(StateFor(*event));
-        event->SetCaptionUtf8(masters.TextAt(mTitle)); // decoded when first shown
-        if (recurring) RecurrenceFromRecord(*event, recurrence, dismissDate);
-        setLoadedFields(*event, id, flags & fCompleted, flags & fHasNote);
-
-        TSchedulerEvent* posted = storage.Post(event);
+        TSchedulerEvent* posted = postMaster(storage, id, masters.TextAt(mTitle), start, finish, flags,
+                                             recurring ? &recurrence : nullptr, dismissDate);
         if (posted && posted->IsRecurring() && (flags & fHasException)) {
             if (!exceptions.IsPrepared()) exceptions = db.Prepare(ExceptionRowsSql);
             try {
@@ -281,7 +336,26 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
             }
         }
     }
+    if (appended) postAppended(storage, *appended);
     return result;
+}
+
+} // namespace
+
+TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage)
+{
+    return load(db, storage, nullptr);
+}
+
+TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage, const TAppendedEntries& appended)
+{
+    return load(db, storage, &appended);
+}
+
+void LoadEntriesIntoStorage(const TAppendedEntries& appended)
+{
+    const TEntryLoadResult result = LoadEntriesIntoStorage(EntryDatabase(), EntryStorage(), appended);
+    if (!result.SkippedRowIds.isEmpty()) ShowRowsSkipped(result.SkippedRowIds);
 }
 
 void ReloadCustomOccurrences(TSchedulerEvent& pattern) { ReloadCustomOccurrences(EntryDatabase(), pattern); }

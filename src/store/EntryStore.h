@@ -10,6 +10,7 @@
 // Writers hold StorageUpdating (EntryStoreContext.h) around their own changes
 // of the storage; the functions here neither set nor clear it, except the
 // loader, which holds it for its whole run. Main thread only.
+#include "store/AppendedEntries.h"
 #include "store/EntryStoreContext.h"
 
 #include <QByteArray>
@@ -46,6 +47,14 @@ struct TEntryLoadResult
 };
 void LoadEntriesIntoStorage();
 [[nodiscard]] TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage);
+
+// The same load, leaving the storage exactly as the load of the whole table
+// does: the rows before the first appended one are read from the table, the
+// appended ones taken as given. They must be all the rows from their first
+// ID on; when the table says otherwise, the whole table is read.
+[[nodiscard]] TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage,
+                                                      const TAppendedEntries& appended);
+void LoadEntriesIntoStorage(const TAppendedEntries& appended);
 
 // Re-reads the changed occurrences of a recurring entry that was just saved
 // from their rows (an occurrence whose row is gone or cannot be read stays as

@@ -60,4 +60,8 @@ void ConnectEntryStore(TDatabasesDM& module)
         LoadEntriesIntoStorage();
         RefreshEntriesGrid(true);
     };
+    module.OnReloadAppendedEntries = [](const TAppendedEntries& appended) {
+        LoadEntriesIntoStorage(appended);
+        RefreshEntriesGrid(true);
+    };
 }

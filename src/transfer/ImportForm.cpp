@@ -6,6 +6,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "desktop/DesktopWallpaper.h"
+#include "platform/core/HugePages.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -152,9 +153,10 @@ public:
     // kept as given (a share of the import's own text, no copy) and cut for
     // showing when drawn; a state is a number into the few state texts. A
     // large import lists 100,000 rows, and a copy of every title and two
-    // texts a row were a good part of its time.
-    std::vector<QString> titles;
-    std::vector<int> states;
+    // texts a row were a good part of its time. In huge pages: a few
+    // megabytes touched for the first time are costly page by page.
+    std::vector<QString, THugePageAllocator<QString>> titles;
+    std::vector<int, THugePageAllocator<int>> states;
     QStringList stateTexts;
     int shown = 0;
 
@@ -951,9 +953,14 @@ int TImportFrm::Position() const { return m_position; }
 
 int TImportFrm::Maximum() const { return importProgress->maximum(); }
 
-void TImportFrm::reloadAfterImport()
+void TImportFrm::reloadAfterImport(const TAppendedEntries* appended)
 {
-    if (DatabasesDM) DatabasesDM->ReloadCalendarEntries();
+    if (DatabasesDM) {
+        if (appended)
+            DatabasesDM->ReloadCalendarEntries(*appended);
+        else
+            DatabasesDM->ReloadCalendarEntries();
+    }
     BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, false);
 }
 
@@ -1000,11 +1007,16 @@ void TImportFrm::ImportFromText()
     TImportOutcome outcome;
     // A text file's rows are listed one each.
     static_cast<ResultsModel*>(m_resultsModel)->Reserve(int(m_preview.Rows.size()));
+    // What the import writes, for the reload: the store takes those rows as
+    // they were written instead of reading them all back.
+    TAppendedEntries appended;
     beginImport();
     try {
-        outcome = ImportTextRows(EntryDatabase(), m_preview, m_mapping, importTexts(*this), this, this);
+        outcome = ImportTextRows(EntryDatabase(), m_preview, m_mapping, importTexts(*this), this, this,
+                                 SystemLocale(), &appended);
     } catch (...) {
         outcome.Error = std::current_exception();
+        appended.clear(); // what is in the file is not known: it is read
     }
     endImport();
     // The file's rows are not shown again (the wizard only closes from
@@ -1014,7 +1026,7 @@ void TImportFrm::ImportFromText()
     static_cast<PreviewModel*>(m_previewModel)->Reset();
     // The rows committed before a failure are in the calendar: the entry
     // store shows them, but nothing claims success.
-    reloadAfterImport();
+    reloadAfterImport(&appended);
     if (outcome.Error)
         showFailure(outcome.Error);
     else

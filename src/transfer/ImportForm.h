@@ -136,7 +136,7 @@ private:
     static QString caption(const QListWidgetItem* item);
     // The end of an import: the entry store, grid and wallpaper reloaded, the
     // message with what was imported and what failed, and the progress bar.
-    void reloadAfterImport();
+    void reloadAfterImport(const TAppendedEntries* appended = nullptr);
     // failedRowsReason is added to the message when rows failed.
     void finishImport(const TImportOutcome& outcome, const QString& failedRowsReason = QString());
     // Why rows of a text file failed: no date in the fields mapped to Start

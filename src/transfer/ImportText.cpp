@@ -10,7 +10,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -475,16 +479,16 @@ QByteArray ImportNoteFromLines(const QStringList& lines)
 
 namespace {
 
-// The columns every imported row sets; ?1 to ?9 are its values, the rest are
-// fixed. The reminder is off; its lead time is the one every new entry gets,
-// 15 minutes.
+// The columns every imported row sets: ?1 is the time of writing, the same
+// for every row of a statement, and each row has six values of its own; the
+// rest are fixed. The reminder is off; its lead time is the one every new
+// entry gets, 15 minutes. Each value bound costs a call and a copy, for
+// every row of a large import.
 constexpr const char* ImportColumns =
     "INSERT INTO Calendar (Title, B_Date, End_Date, All_Day, Completion, Description, HasAttachment, Priority,"
     " Remind, Remind_Check, Remind_Before, Remind_Before_Val, Alarm_Action, Play_Sound, Repeat, Per_Date,"
     " Repeat_Count, Per_Type, Count_Val, Week_Days, Day_M, Month_Y, W_NUM, DOW, DismissDate, Modified) VALUES ";
-constexpr int ValuesPerRow = 9;
-constexpr int RemindBefore = 15;
-constexpr int RemindBeforeMinutes = 0;
+constexpr int ValuesPerRow = 6;
 // Rows written by one statement: each statement also reads and writes the
 // key sequence and ends its own run, which for single rows was a third of a
 // large import.
@@ -494,19 +498,16 @@ QString importStatement(int rows)
 {
     QString sql = QLatin1String(ImportColumns);
     for (int r = 0; r < rows; ++r) {
-        const int p = r * ValuesPerRow;
-        sql += QStringLiteral("%1(?%2, ?%3, ?%4, ?%5, ?%6, ?%7, 'N', 2, ?%3, 'N', ?%8, ?%9, 0, 'N', '0', NULL,"
-                              " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?%10)")
+        const int p = 1 + r * ValuesPerRow;
+        sql += QStringLiteral("%1(?%2, ?%3, ?%4, ?%5, ?%6, ?%7, 'N', 2, ?%3, 'N', 15, 0, 0, 'N', '0', NULL,"
+                              " 0, '0', 0, '', 0, 0, 0, 0, NULL, ?1)")
                    .arg(r == 0 ? QString() : QStringLiteral(", "))
                    .arg(p + 1)
                    .arg(p + 2)
                    .arg(p + 3)
                    .arg(p + 4)
                    .arg(p + 5)
-                   .arg(p + 6)
-                   .arg(p + 7)
-                   .arg(p + 8)
-                   .arg(p + 9);
+                   .arg(p + 6);
     }
     return sql;
 }
@@ -515,26 +516,143 @@ QString importStatement(int rows)
 // kept in the file's order so that the results list them in that order.
 struct PendingRow
 {
+    bool blank = false; // nothing on the line: passed over
     bool valid = false;
     QString title; // as collected: empty is stored as the untitled text
     TDateTime start, end;
     bool allDay = false;
     int completion = 0;
     QByteArray note;
+    QStringList noteLines; // a note that needs a document built (main thread only)
+    int64_t id = 0; // once written
 };
 
-// `modified`: when the row is written, the same for the rows written together.
-void bindRow(Query& insert, int first, const PendingRow& row, const QString& title, const TDateTime& modified)
+// A row of the file as it waits to be written. The note is written here
+// unless its lines need a document: documents are built on the main thread.
+void readRow(const TImportRowReader& reader, const TCsvRow& row, PendingRow& read)
+{
+    read = PendingRow();
+    // A blank line (an extra line break, a spreadsheet's row of bare
+    // separators) holds no entry: it is passed over, not failed.
+    if (IsBlankImportRow(row)) {
+        read.blank = true;
+        return;
+    }
+    TImportEntry entry = reader.Read(row);
+    read.valid = entry.Valid;
+    read.title = std::move(entry.Title);
+    if (!entry.Valid) return;
+    read.start = *entry.Start;
+    read.end = *entry.End;
+    read.allDay = entry.AllDay;
+    read.completion = entry.Completion;
+    if (entry.DescriptionLines.isEmpty()) return;
+    if (std::optional<QByteArray> plain = WritePlainNoteStream(entry.DescriptionLines))
+        read.note = *std::move(plain);
+    else
+        read.noteLines = std::move(entry.DescriptionLines);
+}
+
+// Reads the file's rows into entries on a thread of its own, a stretch at a
+// time and a few stretches ahead, while the caller writes the ones before:
+// reading the dates and fields is a good part of a large import, and the
+// writing waits for nothing else. The stretches come in the file's order.
+// The reader and the table must stay as they are while this lives.
+class RowReadAhead
+{
+public:
+    static constexpr size_t ChunkRows = 512;
+    static constexpr size_t ChunksAhead = 4;
+
+    RowReadAhead(const TImportRowReader& reader, const TCsvRows& rows) : m_reader(reader), m_rows(rows)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~RowReadAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    RowReadAhead(const RowReadAhead&) = delete;
+    RowReadAhead& operator=(const RowReadAhead&) = delete;
+
+    // The next stretch into `chunk` (whose rows are taken back for reuse);
+    // false after the last. Rethrows what reading failed with.
+    bool Next(std::vector<PendingRow>& chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!chunk.empty() || chunk.capacity() > 0) {
+            chunk.clear();
+            m_spare.push_back(std::move(chunk));
+        }
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty()) {
+            if (m_error) std::rethrow_exception(m_error);
+            return false;
+        }
+        chunk = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        try {
+            for (size_t first = 0; first < m_rows.size(); first += ChunkRows) {
+                std::vector<PendingRow> chunk;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] { return m_stop || m_ready.size() < ChunksAhead; });
+                    if (m_stop) break;
+                    if (!m_spare.empty()) {
+                        chunk = std::move(m_spare.back());
+                        m_spare.pop_back();
+                    }
+                }
+                const size_t last = std::min(first + ChunkRows, m_rows.size());
+                chunk.resize(last - first);
+                for (size_t i = first; i < last; ++i) readRow(m_reader, m_rows[i], chunk[i - first]);
+                std::lock_guard lock(m_mutex);
+                m_ready.push_back(std::move(chunk));
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    const TImportRowReader& m_reader;
+    const TCsvRows& m_rows;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<PendingRow>> m_ready;
+    std::vector<std::vector<PendingRow>> m_spare;
+    bool m_stop = false, m_done = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
+// The row's own values, from parameter first + 1 on (the time of writing,
+// parameter 1, is bound once for the statement).
+void bindRow(Query& insert, int first, const PendingRow& row, const QString& title)
 {
     insert.Bind(first + 1, title)
         .Bind(first + 2, row.start)
         .Bind(first + 3, row.end)
         .Bind(first + 4, row.allDay ? QStringLiteral("Y") : QStringLiteral("N"))
         .Bind(first + 5, row.completion)
-        .Bind(first + 6, row.note)
-        .Bind(first + 7, RemindBefore)
-        .Bind(first + 8, RemindBeforeMinutes)
-        .Bind(first + 9, modified);
+        .Bind(first + 6, row.note);
 }
 
 // Writes the rows read so far, full statements of many rows where it can and
@@ -546,8 +664,9 @@ void bindRow(Query& insert, int first, const PendingRow& row, const QString& tit
 class PendingRows
 {
 public:
-    PendingRows(Database& target, TImportOutcome& outcome, const TImportTexts& texts, IImportResults* results)
-        : m_target(target), m_outcome(outcome), m_texts(texts), m_results(results),
+    PendingRows(Database& target, TImportOutcome& outcome, const TImportTexts& texts, IImportResults* results,
+                TAppendedEntries* appended)
+        : m_target(target), m_outcome(outcome), m_texts(texts), m_results(results), m_appended(appended),
           m_single(target.Prepare(importStatement(1)))
     {
     }
@@ -573,12 +692,13 @@ public:
                 return report(firstValid);
             }
         }
-        const TDateTime modified = Now();
+        m_single.Bind(1, Now());
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (!m_rows[i].valid) continue;
             try {
-                bindRow(m_single, 0, m_rows[i], storedTitle(m_rows[i]), modified);
+                bindRow(m_single, 1, m_rows[i], storedTitle(m_rows[i]));
                 m_single.Exec();
+                m_rows[i].id = m_target.LastInsertId();
             } catch (...) {
                 // One statement is one row: SQLite has taken back whatever it
                 // wrote, and the rows before stay in the transaction.
@@ -598,14 +718,19 @@ private:
     {
         try {
             if (!m_batch) m_batch = m_target.Prepare(importStatement(RowsPerStatement));
-            int first = 0;
-            const TDateTime modified = Now();
+            m_batch->Bind(1, Now());
+            int first = 1;
             for (const PendingRow& row : m_rows) {
                 if (!row.valid) continue;
-                bindRow(*m_batch, first, row, storedTitle(row), modified);
+                bindRow(*m_batch, first, row, storedTitle(row));
                 first += ValuesPerRow;
             }
             m_batch->Exec();
+            // The rows of one statement are numbered in order, one after
+            // another (the loader checks that before it relies on it).
+            int64_t id = m_target.LastInsertId() - RowsPerStatement;
+            for (PendingRow& row : m_rows)
+                if (row.valid) row.id = ++id;
             return nullptr;
         } catch (...) {
             return std::current_exception();
@@ -620,6 +745,9 @@ private:
             const PendingRow& row = m_rows[i];
             if (row.valid) {
                 ++m_outcome.Imported;
+                if (m_appended)
+                    m_appended->push_back({row.id, storedTitle(row), row.start, row.end, row.allDay,
+                                           row.completion == 100, !row.note.isNull()});
                 if (m_results) m_results->AddResult(storedTitle(row), m_texts.Done);
             } else {
                 ++m_outcome.Failed;
@@ -640,6 +768,7 @@ private:
     TImportOutcome& m_outcome;
     const TImportTexts& m_texts;
     IImportResults* m_results;
+    TAppendedEntries* m_appended;
     Query m_single;
     std::optional<Query> m_batch;
     std::vector<PendingRow> m_rows;
@@ -650,52 +779,53 @@ private:
 
 TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
                               const TImportTexts& texts, IImportResults* results, IExportProgress* progress,
-                              const QLocale& locale)
+                              const QLocale& locale, TAppendedEntries* appended)
 {
     TImportOutcome outcome;
     setMaximum(progress, int(table.Rows.size()));
     const TImportRowReader reader(table.Captions, mapping, locale);
+    if (appended) {
+        appended->clear();
+        appended->reserve(table.Rows.size());
+    }
 
     Transaction transaction(target);
-    PendingRows pending(target, outcome, texts, results);
+    PendingRows pending(target, outcome, texts, results, appended);
     bool failed = false;
-    for (const TCsvRow& row : table.Rows) {
-        if (progress && progress->Cancelled()) {
-            outcome.Cancelled = true;
-            break;
-        }
-        // A blank line (an extra line break, a spreadsheet's row of bare
-        // separators) holds no entry: it is passed over, not failed.
-        if (IsBlankImportRow(row)) {
+    // The plain notes the reading thread writes take their shape from a
+    // document built once, here on the main thread where documents belong.
+    if (!mapping[size_t(TImportField::Description)].isEmpty()) (void)WritePlainNoteStream(QStringList());
+    RowReadAhead reading(reader, table.Rows);
+    std::vector<PendingRow> chunk;
+    while (!failed && !outcome.Cancelled && reading.Next(chunk)) {
+        for (PendingRow& read : chunk) {
+            if (progress && progress->Cancelled()) {
+                outcome.Cancelled = true;
+                break;
+            }
+            if (read.blank) {
+                step(progress);
+                continue;
+            }
+            if (!read.noteLines.isEmpty()) read.note = ImportNoteFromLines(read.noteLines);
+            pending.Add(std::move(read));
+            if (pending.Full() && !pending.Flush()) {
+                failed = true;
+                break;
+            }
             step(progress);
-            continue;
         }
-        const TImportEntry entry = reader.Read(row);
-        PendingRow read;
-        read.valid = entry.Valid;
-        read.title = entry.Title;
-        if (entry.Valid) {
-            read.start = *entry.Start;
-            read.end = *entry.End;
-            read.allDay = entry.AllDay;
-            read.completion = entry.Completion;
-            if (!entry.DescriptionLines.isEmpty()) read.note = ImportNoteFromLines(entry.DescriptionLines);
-        }
-        pending.Add(std::move(read));
-        if (pending.Full() && !pending.Flush()) {
-            failed = true;
-            break;
-        }
-        step(progress);
     }
     if (!failed) pending.Flush();
     if (!target.InTransaction()) {
         // The failure took the whole transaction with it (a full disk, for
         // one): nothing of this import is in the file.
         outcome.Imported = 0;
+        if (appended) appended->clear();
         return outcome;
     }
     finish(transaction, outcome);
+    if (outcome.Imported == 0 && appended) appended->clear();
     if (!outcome.Error && !outcome.Cancelled && progress) progress->SetPosition(progress->Maximum());
     return outcome;
 }

@@ -10,6 +10,7 @@
 // half written and nothing before the failure is lost or written twice.
 #include "platform/core/TDateTime.h"
 #include "platform/core/SystemLocale.h"
+#include "store/AppendedEntries.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ExportWriter.h"
 
@@ -161,10 +162,13 @@ QByteArray ImportNoteFromLines(const QStringList& lines);
 
 // Writes the rows of a text file into table Calendar of `target` as new
 // entries. Rows without a start or an end are reported as failed and skipped;
-// blank rows are passed over without a word.
+// blank rows are passed over without a word. `appended`, when given, gets the
+// rows that are in the file at the end, as written (for the entry store's
+// reload).
 TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TImportMapping& mapping,
                               const TImportTexts& texts, IImportResults* results = nullptr,
-                              IExportProgress* progress = nullptr, const QLocale& locale = SystemLocale());
+                              IExportProgress* progress = nullptr, const QLocale& locale = SystemLocale(),
+                              TAppendedEntries* appended = nullptr);
 
 // Copies every master row of `source`'s table Calendar, and the exception
 // rows of each recurring master that has them (pointed at the new master),

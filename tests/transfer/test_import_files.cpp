@@ -11,6 +11,7 @@
 #include "options/OptionsForm.h"
 #include "platform/notes/NoteStream.h"
 #include "store/Databases.h"
+#include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
 #include "store/PasswordForm.h"
@@ -159,6 +160,7 @@ protected:
     {
         delete form;
         DatabasesDM->OnReloadEntries = {};
+        DatabasesDM->OnReloadAppendedEntries = {};
     }
 
     QString file(const QString& name) const { return home.path("Import/" + name); }
@@ -1197,6 +1199,123 @@ TEST_F(ImportTest, ARefusedRowAmongManyKeepsTheRowsBeforeItWhereverItFalls)
             EXPECT_FALSE(db().InTransaction());
         }
     }
+}
+
+// What a store holds, event by event, in its order: identity and every value.
+void expectSameStore(const TSchedulerStorage& actual, const TSchedulerStorage& expected)
+{
+    ASSERT_EQ(actual.Count(), expected.Count());
+    for (int i = 0; i < actual.Count(); ++i) {
+        const TSchedulerEvent& a = *actual.Events()[size_t(i)];
+        const TSchedulerEvent& e = *expected.Events()[size_t(i)];
+        SCOPED_TRACE(testing::Message() << "event " << i << " (row " << e.ResourceID().toStdString() << ")");
+        EXPECT_EQ(a.ID(), e.ID());
+        EXPECT_EQ(a.ResourceID(), e.ResourceID());
+        EXPECT_EQ(a.Caption(), e.Caption());
+        EXPECT_EQ(a.Start(), e.Start());
+        EXPECT_EQ(a.Finish(), e.Finish());
+        EXPECT_EQ(a.AllDay(), e.AllDay());
+        EXPECT_EQ(a.State(), e.State());
+        EXPECT_EQ(a.EventType(), e.EventType());
+        EXPECT_EQ(a.PatternID(), e.PatternID());
+        EXPECT_EQ(a.RecurrenceIndex(), e.RecurrenceIndex());
+        EXPECT_TRUE(a.Values() == e.Values()) << "recurrence, reminder or custom fields differ";
+    }
+}
+
+// After a text import the entry store takes the rows the import wrote as they
+// were written instead of reading them back. It must end exactly as a load of
+// the whole table leaves it: over a calendar that already has entries of
+// every kind (a recurring one with a changed and a deleted occurrence, a note,
+// a reminder, a row the program cannot read), with rows that fail to read and
+// a row the database refuses wherever it falls, and when the table holds a
+// row the import did not write.
+TEST_F(ImportTest, TheStoreAfterATextImportIsWhatALoadOfTheWholeTableGives)
+{
+    using entrytest::Db;
+    const qint64 pattern = Insert({{"Title", QString("Weekly")},
+                                   {"B_Date", Db(2024, 5, 1, 10)},
+                                   {"End_Date", Db(2024, 5, 1, 11)},
+                                   {"Repeat", QString("2")},
+                                   {"Per_Type", QString("1")},
+                                   {"Repeat_Count", qint64(5)},
+                                   {"Count_Val", qint64(1)},
+                                   {"Week_Days", QString("0001000")},
+                                   {"HasException", QString("Y")}});
+    Insert({{"OwnerID", pattern}, {"Type", QString("3")}, {"RecurrenceIndex", qint64(1)}, {"Title", QString("Weekly")},
+            {"B_Date", Db(2024, 5, 8, 10)}, {"End_Date", Db(2024, 5, 8, 11)}});
+    Insert({{"OwnerID", pattern}, {"Type", QString("4")}, {"RecurrenceIndex", qint64(2)}, {"Title", QString("Moved")},
+            {"B_Date", Db(2024, 5, 16, 14)}, {"End_Date", Db(2024, 5, 16, 15)}, {"Completion", qint64(100)}});
+    Insert({{"Title", QString("Dentist")}, {"B_Date", Db(2024, 5, 2, 9)}, {"End_Date", Db(2024, 5, 2, 10)},
+            {"Description", QByteArray("a note")}, {"Remind_Check", QString("Y")}, {"Completion", qint64(100)}});
+    Insert({{"Title", QString("Broken")}, {"B_Date", QString("no date")}, {"End_Date", Db(2024, 5, 3)}});
+    const qint64 lastBefore = Insert({{"Title", QString("Holiday")}, {"B_Date", Db(2024, 5, 9)},
+                                      {"End_Date", Db(2024, 5, 11)}, {"All_Day", QString("Y")}});
+    db().Exec("CREATE TRIGGER refuse BEFORE INSERT ON Calendar WHEN NEW.Title = 'Refused'"
+              " BEGIN SELECT RAISE(ABORT, 'the row was refused'); END");
+
+    // Rows are read ahead in stretches of 512: some stretches, and refused
+    // rows at the ends of statements and stretches.
+    constexpr int Rows = 1100;
+    const TImportMapping mapping{QStringList{"Title"}, QStringList{"Start"}, QStringList{"End"},
+                                 QStringList{"Done"}, QStringList{"Note"}};
+    // Titles of every kind the stored text can take: plain, beyond plain
+    // letters, long, empty (stored as "Untitled"), with a lone surrogate.
+    auto title = [](int n) {
+        switch (n % 6) {
+        case 1: return QStringLiteral("Zürich %1 \u65e5").arg(n);
+        case 2: return QStringLiteral("Long %1 ").arg(n) + QString(300, QLatin1Char('x'));
+        case 3: return QString();
+        case 4: return QStringLiteral("Half ") + QChar(0xD800) + QString::number(n);
+        default: return QStringLiteral("Row %1").arg(n);
+        }
+    };
+    auto line = [&](int n, bool refused) {
+        const QString day = QStringLiteral("5/%1/2024").arg(1 + n % 28);
+        QString start = n % 3 == 0 ? day : day + " 9:00:00 AM";
+        QString end = n % 3 == 0 ? QString() : day + " 10:30:00 AM";
+        if (n % 11 == 5) start = end = QString(); // fails to read
+        const QString note = n % 4 == 0 ? QStringLiteral("\"first\nsecond\"") : QString();
+        return (refused ? QStringLiteral("Refused") : "\"" + title(n) + "\"") + "," + start + "," + end + "," +
+               QString::number(n % 5 == 0 ? 100 : 0) + "," + note + "\r\n";
+    };
+    TAppendedEntries appended;
+    for (const int refused : {-1, 0, 63, 64, 510, 513, 1090}) {
+        SCOPED_TRACE(testing::Message() << "refused: " << refused);
+        db().Exec(QStringLiteral("DELETE FROM Calendar WHERE ID > %1").arg(lastBefore));
+        QString text = "Title,Start,End,Done,Note\r\n";
+        for (int n = 0; n < Rows; ++n) text += line(n, n == refused);
+        const TImportOutcome outcome = ImportTextRows(db(), ReadCsvText(text, u','), mapping, TImportTexts{},
+                                                      nullptr, nullptr, QLocale(), &appended);
+        EXPECT_EQ(bool(outcome.Error), refused >= 0);
+        ASSERT_EQ(int(appended.size()), outcome.Imported);
+
+        TSchedulerStorage whole{Qt::Monday}, taken{Qt::Monday};
+        const TEntryLoadResult wholeLoad = LoadEntriesIntoStorage(db(), whole);
+        const TEntryLoadResult takenLoad = LoadEntriesIntoStorage(db(), taken, appended);
+        EXPECT_EQ(wholeLoad.SkippedRowIds, QStringList{"5"});
+        EXPECT_EQ(takenLoad.SkippedRowIds, wholeLoad.SkippedRowIds);
+        // The pattern, its two exceptions, two more readable rows, and what came in.
+        EXPECT_EQ(whole.Count(), 5 + outcome.Imported);
+        expectSameStore(taken, whole);
+    }
+    ASSERT_FALSE(appended.empty());
+
+    // A row written after the import's: the appended rows are no longer the
+    // whole end of the table, and the table is read whole.
+    Insert({{"Title", QString("Later")}, {"B_Date", Db(2024, 6, 1)}, {"End_Date", Db(2024, 6, 2)}});
+    TSchedulerStorage whole{Qt::Monday}, taken{Qt::Monday};
+    (void)LoadEntriesIntoStorage(db(), whole);
+    (void)LoadEntriesIntoStorage(db(), taken, appended);
+    ASSERT_EQ(taken.Count(), whole.Count());
+    EXPECT_EQ(taken.Events().back()->Caption(), "Later");
+    expectSameStore(taken, whole);
+    // Rows taken away from the end: likewise.
+    db().Exec(QStringLiteral("DELETE FROM Calendar WHERE ID >= %1").arg(appended.back().ID));
+    TSchedulerStorage whole2{Qt::Monday}, taken2{Qt::Monday};
+    (void)LoadEntriesIntoStorage(db(), whole2);
+    (void)LoadEntriesIntoStorage(db(), taken2, appended);
+    expectSameStore(taken2, whole2);
 }
 
 TEST_F(ImportTest, AFullDiskPartWayImportsNothingAndSaysSo)

@@ -50,8 +50,9 @@ std::optional<Extent> patternExtent(const TSchedulerEvent& pattern, const TRecur
 // whole storage again, and comparison sorts cost several times as much on a
 // hundred thousand entries. Digits that every span shares are skipped, so
 // dates of a few decades take four passes.
-template <class Item> void sortByStart(std::vector<Item>& items)
+template <class Items> void sortByStart(Items& items)
 {
+    using Item = typename Items::value_type;
     if (items.size() < 1024) {
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Start < b.Start; });
         return;
@@ -62,7 +63,7 @@ template <class Item> void sortByStart(std::vector<Item>& items)
     std::vector<size_t> counts(kDigits * kBuckets, 0);
     for (const Item& item : items)
         for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((key(item) >> (d * kBits)) & (kBuckets - 1))];
-    std::vector<Item> scratch(items.size());
+    Items scratch(items.size());
     for (int d = 0; d < kDigits; ++d) {
         size_t* count = &counts[d * kBuckets];
         if (std::find(count, count + kBuckets, items.size()) != count + kBuckets) continue; // one digit for all

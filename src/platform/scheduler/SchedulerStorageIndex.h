@@ -19,6 +19,7 @@
 // The index is a snapshot: the storage marks it stale on every change that
 // can move a span or a place and rebuilds it at the next query, so a load
 // that posts many events builds it once.
+#include "platform/core/HugePages.h"
 #include "platform/core/TDateTime.h"
 
 #include <Qt>
@@ -60,7 +61,9 @@ private:
     void find(size_t begin, size_t end, int64_t start, int64_t finish, std::vector<uint32_t>& places) const;
     static bool canReach(const Cycle& cycle, int64_t start, int64_t finish);
 
-    std::vector<Span> m_bounded; // by start, as a tree
+    // By start, as a tree. In huge pages, as is the sort's scratch: the
+    // first query after a load of 100,000 entries fills megabytes of both.
+    std::vector<Span, THugePageAllocator<Span>> m_bounded;
     std::vector<Cycle> m_cycles;
     mutable std::vector<uint32_t> m_found; // scratch of Find
     bool m_stale = true;
