@@ -108,5 +108,5 @@ function(morvanta_accessibility_run program filter)
             ${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf
             $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${program}.accessibility PROPERTIES
-    LABELS "x11;accessibility" TIMEOUT 600 RESOURCE_LOCK x11_display)
+    LABELS "x11;accessibility" TIMEOUT 600 RESOURCE_LOCK x11_display SKIP_RETURN_CODE 77)
 endfunction()
