@@ -24,8 +24,8 @@ if(MORVANTA_SANITIZE OR MORVANTA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   # The instrumented programs are linked at a fixed address: as
   # position-independent executables each test program carried over a million
-  # relocations that the loader applied at every start, a fifth of a test's
-  # start-up, and the tests start thousands of processes. (The code itself
-  # stays position-independent, as Qt asks.)
+  # relocations that the loader applied at every start, a sixth of the time a
+  # test program takes to start and end. (The code itself stays
+  # position-independent, as Qt asks.)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
