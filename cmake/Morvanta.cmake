@@ -52,7 +52,7 @@ endfunction()
 # that other builds keep busy; a program whose tests run for a minute when
 # quiet gives more.
 function(morvanta_test name)
-  cmake_parse_arguments(ARG "X11;SESSION_BUS;NO_DISCOVERY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;SESSION_BUS;NO_DISCOVERY" "TIMEOUT" "SOURCES;LIBS;LABELS;PER_TEST" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
@@ -91,10 +91,62 @@ function(morvanta_test name)
   if(ARG_NO_DISCOVERY)
     return()
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ${lock})
+  morvanta_discover_suites(${name} PER_TEST ${ARG_PER_TEST}
+    LABELS ${labels} TIMEOUT ${ARG_TIMEOUT} ${lock})
+endfunction()
+
+# morvanta_discover_suites(<test program> [SUFFIX <text>] [FILTER <gtest filter>]
+#   [PER_TEST <suite>...] [LABELS ...] [TIMEOUT <seconds>] [RESOURCE_LOCK ...]
+#   [ENVIRONMENT ...])
+# Registers the program's tests with ctest, one test per test suite named
+# <program>.<suite><suffix>, the suite's tests all in one process
+# (cmake/GTestSuites.cmake). The tests are listed when ctest starts, as
+# gtest_discover_tests' PRE_TEST mode does: again whenever the program is
+# newer than the list. FILTER keeps only the tests it matches. PER_TEST names
+# suites whose tests need a process each (say why where it is given). TIMEOUT
+# is the budget of the whole suite.
+function(morvanta_discover_suites target)
+  cmake_parse_arguments(ARG "" "SUFFIX;FILTER;TIMEOUT" "PER_TEST;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  set(properties "")
+  foreach(property LABELS TIMEOUT RESOURCE_LOCK ENVIRONMENT)
+    if(DEFINED ARG_${property})
+      string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
+    endif()
+  endforeach()
+  get_property(count TARGET ${target} PROPERTY MORVANTA_SUITE_LISTS)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${target} PROPERTY MORVANTA_SUITE_LISTS ${count})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}[${count}]")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake")
+  get_property(executor TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(NOT EXISTS \"${base}_suites.cmake\" OR
+     NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR
+     NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"${script}\" OR
+     NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include(\"${script}\")
+    morvanta_write_suite_tests(
+      EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
+      EXECUTOR [==[${executor}]==]
+      WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      PREFIX [==[${target}.]==]
+      SUFFIX [==[${ARG_SUFFIX}]==]
+      FILTER [==[${ARG_FILTER}]==]
+      PER_TEST [==[${ARG_PER_TEST}]==]
+      TIMEOUT 60
+      PROPERTIES [===[${properties}]===]
+      CTEST_FILE [==[${base}_suites.cmake]==])
+  endif()
+  include(\"${base}_suites.cmake\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # morvanta_accessibility_run(<test program> <gtest filter>)
@@ -108,5 +160,5 @@ function(morvanta_accessibility_run program filter)
             ${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf
             $<TARGET_FILE:${program}> --gtest_filter=${filter})
   set_tests_properties(${program}.accessibility PROPERTIES
-    LABELS "x11;accessibility" TIMEOUT 600 RESOURCE_LOCK x11_display)
+    LABELS "x11;accessibility" TIMEOUT 600 RESOURCE_LOCK x11_display SKIP_RETURN_CODE 77)
 endfunction()

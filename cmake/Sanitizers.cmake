@@ -22,4 +22,10 @@ if(MORVANTA_SANITIZE OR MORVANTA_FUZZ)
   add_compile_options(-fsanitize=${morvanta_sanitizers} -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The instrumented programs are linked at a fixed address: as
+  # position-independent executables each test program carried over a million
+  # relocations that the loader applied at every start, a sixth of the time a
+  # test program takes to start and end. (The code itself stays
+  # position-independent, as Qt asks.)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()

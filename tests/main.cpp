@@ -98,5 +98,10 @@ int main(int argc, char** argv)
     // removed by the next run. A test that wants to look at what was left sets
     // MORVANTA_TEST_KEEP_HOME and uses the real one.
     removePrivateHome();
+    // A run whose every test was skipped (nothing to test here: no display,
+    // no program installed) says so with ctest's skip status (SKIP_RETURN_CODE):
+    // ctest runs a whole test suite in one process.
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (result == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count()) return 77;
     return result;
 }
