@@ -128,6 +128,8 @@ function(morvanta_pch_anchor kind type qt tests out)
       file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers of ${kind}.\n")
       add_library(${anchor} STATIC EXCLUDE_FROM_ALL ${source})
     endif()
+    # Nothing to moc here, and its scan would hold up the header.
+    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
     set(qt_target Qt6::Core)
     if(qt STREQUAL "widgets")
       set(qt_target Qt6::Widgets)
