@@ -56,7 +56,7 @@ function(morvanta_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/main.cpp ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE morvanta_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # The printers of Qt types come first in every test source; with precompiled
@@ -82,9 +82,8 @@ function(morvanta_test name)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
       dbus-run-session --config-file=${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf --)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    MORVANTA_TEST_PLATFORM="${platform}"
-    MORVANTA_TEST_SHARE="${MORVANTA_SHARE_DIR}")
+  # The main, compiled once for each platform (tests/CMakeLists.txt).
+  target_link_libraries(${name} PRIVATE morvanta_test_main_${platform})
   morvanta_warnings(${name})
   # NO_DISCOVERY: the caller registers the tests itself (e.g. once per
   # environment the program runs in).

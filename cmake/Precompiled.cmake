@@ -3,9 +3,10 @@
 # Nearly every source includes the Qt headers, and parsing them is most of the
 # time a compile step takes. After all targets exist, morvanta_precompile_all()
 # gives each C++ target one precompiled header set that fits what it links
-# (Qt Widgets, Qt Gui, Qt Core, plus GoogleTest for test programs). The first
-# target of each kind builds the header; the others of that kind reuse it
-# (REUSE_FROM), so the Qt headers are parsed once per kind, not once per file.
+# (Qt Widgets, Qt Gui, Qt Core, plus GoogleTest and Qt Test for test programs).
+# The first target of each kind builds the header; the others of that kind
+# reuse it (REUSE_FROM), so the Qt headers are parsed once per kind, not once
+# per file.
 # A kind is also split by target type: libraries are compiled position
 # independent, programs as position-independent executables, and a
 # precompiled header only serves compiles with its own code model.
@@ -57,8 +58,10 @@ set(morvanta_pch_widgets ${morvanta_pch_gui}
   <QGridLayout> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu> <QPushButton>
   <QSpinBox> <QStyle> <QTabWidget> <QTextEdit> <QToolBar> <QToolButton>
   <QVBoxLayout> <QWidget>)
+# Qt Test's event helpers are in most tests of windows, and parsing them was a
+# quarter of such a test's compile.
 set(morvanta_pch_tests
-  <gmock/gmock.h> <gtest/gtest.h> <QTemporaryDir>
+  <gmock/gmock.h> <gtest/gtest.h> <QTemporaryDir> <QTest> <QSignalSpy>
   ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
 
 # Sources that must not see Qt first (GLib's headers) or are built with
@@ -128,6 +131,8 @@ function(morvanta_pch_anchor kind type qt tests out)
       file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers of ${kind}.\n")
       add_library(${anchor} STATIC EXCLUDE_FROM_ALL ${source})
     endif()
+    # Nothing to moc here, and its scan would hold up the header.
+    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
     set(qt_target Qt6::Core)
     if(qt STREQUAL "widgets")
       set(qt_target Qt6::Widgets)
@@ -138,6 +143,11 @@ function(morvanta_pch_anchor kind type qt tests out)
     set(headers ${morvanta_pch_${qt}})
     if(tests)
       target_link_libraries(${anchor} PRIVATE GTest::gtest GTest::gmock)
+      # Qt Test's headers only: linking it would define the folders of
+      # QFINDTESTDATA for the anchor's own folder, which differ from each test
+      # program's (the tests do not use that macro).
+      target_include_directories(${anchor} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
       list(APPEND headers ${morvanta_pch_tests})
     endif()
     list(PREPEND headers \"${morvanta_pch_fingerprint}\" ${MORVANTA_PCH_EXTRA_HEADERS})
@@ -182,6 +192,7 @@ function(morvanta_precompile_all)
     morvanta_pch_reaches(${t} Qt6::Gui gui)
     morvanta_pch_reaches(${t} Qt6::Core core)
     morvanta_pch_reaches(${t} GTest::gtest gtest)
+    morvanta_pch_reaches(${t} Qt6::Test qttest)
     if(widgets)
       set(qt widgets)
     elseif(gui)
@@ -192,7 +203,9 @@ function(morvanta_precompile_all)
       continue()
     endif()
     set(kind ${qt})
-    if(gtest)
+    # The tests' header set has Qt Test in it, whose macros a compile without
+    # that library would lack.
+    if(gtest AND qttest)
       set(kind ${kind}_tests)
     endif()
     if(type STREQUAL "EXECUTABLE")
@@ -200,7 +213,12 @@ function(morvanta_precompile_all)
     else()
       set(kind ${kind}_library)
     endif()
-    morvanta_pch_anchor(${kind} ${type} ${qt} "${gtest}" anchor)
+    if(gtest AND qttest)
+      set(tests TRUE)
+    else()
+      set(tests FALSE)
+    endif()
+    morvanta_pch_anchor(${kind} ${type} ${qt} ${tests} anchor)
     target_precompile_headers(${t} REUSE_FROM ${anchor})
     foreach(src ${sources})
       foreach(skip ${morvanta_pch_skip})
