@@ -16,16 +16,6 @@
 # also has the next build configure the project again.
 set(morvanta_moc_extensions h hh h++ hm hpp hxx in txx)
 
-function(morvanta_automoc_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    morvanta_automoc_targets(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # Sets <out> to the files AUTOMOC would read for <target>, or to "unknown"
 # when a source is only known at build time (generated, or a generator
 # expression).
@@ -66,7 +56,7 @@ function(morvanta_automoc_where_needed)
   # Moc's macros, as listed in every target (Qt adds its own to CMake's),
   # and a source's include of its own moc output.
   set(pattern "#[ \t]*include[ \t]*[\"<][^\">]*(moc_[^\">]*|\\.moc)[\">]")
-  morvanta_automoc_targets(${PROJECT_SOURCE_DIR} targets)
+  morvanta_targets_under(${PROJECT_SOURCE_DIR} targets)
   set(without "")
   set(checked "")
   set(all_macros "")

@@ -107,16 +107,6 @@ function(morvanta_pch_reaches target wanted out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(morvanta_pch_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    morvanta_pch_targets(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # The target that builds the precompiled header of one kind: an empty library
 # or program that links what the kind's headers need, so that no target of the
 # kind waits for another real target before it compiles.
@@ -163,7 +153,7 @@ function(morvanta_precompile_all)
   if(NOT MORVANTA_PCH)
     return()
   endif()
-  morvanta_pch_targets(${PROJECT_SOURCE_DIR} targets)
+  morvanta_targets_under(${PROJECT_SOURCE_DIR} targets)
   # The fingerprint is made anew at every build (its second output never
   # exists) and rewritten only when it changed, so an unchanged system costs
   # one scan of the folders and rebuilds nothing.
