@@ -161,14 +161,3 @@ function(morvanta_accessibility_run program filter)
   set_tests_properties(${program}.accessibility PROPERTIES
     LABELS "x11;accessibility" TIMEOUT 600 RESOURCE_LOCK x11_display SKIP_RETURN_CODE 77)
 endfunction()
-
-# Sets <out> to every target defined in <dir> and the folders below it.
-function(morvanta_targets_under dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    morvanta_targets_under(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()

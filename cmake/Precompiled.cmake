@@ -107,6 +107,18 @@ function(morvanta_pch_reaches target wanted out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to every target defined in <dir> and the folders below it (also
+# used by cmake/Autogen.cmake; this file stands alone in the build's own checks).
+function(morvanta_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    morvanta_targets_under(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # The target that builds the precompiled header of one kind: an empty library
 # or program that links what the kind's headers need, so that no target of the
 # kind waits for another real target before it compiles.
