@@ -169,6 +169,29 @@ QImage RootClient::grab(unsigned long drawable, const QRect& area)
     return picture;
 }
 
+QList<QRgb> RootClient::pixels(unsigned long drawable, const QList<QPoint>& points)
+{
+    XSync(m_dpy, False);
+    XErrorHandler old = XSetErrorHandler(RecordError);
+    g_xerror = 0;
+    const Visual* v = DefaultVisual(m_dpy, DefaultScreen(m_dpy));
+    QList<QRgb> colours;
+    // The server takes no other client's drawing until every point is read.
+    XGrabServer(m_dpy);
+    for (const QPoint& p : points) {
+        XImage* image = XGetImage(m_dpy, drawable, p.x(), p.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image) break;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        colours << qRgb(channel(pixel, v->red_mask), channel(pixel, v->green_mask), channel(pixel, v->blue_mask));
+    }
+    XUngrabServer(m_dpy);
+    XSync(m_dpy, False);
+    XSetErrorHandler(old);
+    if (g_xerror || colours.size() != points.size()) return {};
+    return colours;
+}
+
 bool RootClient::rootVisibleAt(int x, int y)
 {
     Window r, parent, *children = nullptr;

@@ -4,6 +4,8 @@
 // tests of several processes take turns through.
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -43,6 +45,11 @@ public:
     // The pixels of a rectangle of a drawable (the root window: the screen as
     // shown, the windows on it included); null when it cannot be read.
     QImage grab(unsigned long drawable, const QRect& area);
+    // The colours of a drawable at the given points, all read at one moment
+    // (no other client draws meanwhile), in the points' order; empty when
+    // they cannot be read. A check that polls a few points reads them so,
+    // not through a grab of the whole screen each time.
+    QList<QRgb> pixels(unsigned long drawable, const QList<QPoint>& points);
     // A point of the root window that no mapped window of another test covers.
     bool rootVisibleAt(int x, int y);
     // A pixmap filled with one colour, as another wallpaper program makes.

@@ -172,6 +172,28 @@ protected:
     }
     QImage grab() { return m_x.grab(m_x.root(), VirtualDesktopRect(monitors)); }
 
+    // The screen at the points the checks look at, all read at one moment:
+    // the middle and corner of each monitor and a point of each cell of the
+    // month's grid on the primary one. The waits ask many times a second; a
+    // grab of the whole screen each time was most of the run's time.
+    class Shot
+    {
+    public:
+        Shot(QList<QPoint> points, QList<QRgb> colours) : m_points(std::move(points)), m_colours(std::move(colours)) {}
+        bool isNull() const { return m_colours.isEmpty(); }
+        QRgb pixel(const QPoint& p) const { return m_colours.value(m_points.indexOf(p)); }
+
+    private:
+        QList<QPoint> m_points;
+        QList<QRgb> m_colours;
+    };
+    Shot shot()
+    {
+        QList<QPoint> points = middleAndCorner(0) + middleAndCorner(1) + gridPoints();
+        QList<QRgb> colours = m_x.pixels(m_x.root(), points);
+        return Shot(std::move(points), std::move(colours));
+    }
+
     // Points of monitor `m`: its middle and top left corner, or on the
     // calendar's monitor (the primary, with the month on its right) points
     // of its left quarter only.
@@ -181,16 +203,30 @@ protected:
         if (m == 0) return {QPoint(g.x() + g.width() / 8, g.center().y()), g.topLeft() + QPoint(4, 4)};
         return {g.center(), g.topLeft() + QPoint(4, 4)};
     }
-    bool monitorShows(const QImage& shot, int m, QRgb middle, QRgb corner) const
+    // A point inside each cell of the month's grid that lies on the primary
+    // monitor.
+    QList<QPoint> gridPoints() const
+    {
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        QList<QPoint> points;
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 7; ++column) {
+                const QPoint p(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                               g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
+                if (monitors[0].geometry.contains(p)) points << p;
+            }
+        return points;
+    }
+    bool monitorShows(const Shot& shot, int m, QRgb middle, QRgb corner) const
     {
         const QList<QPoint> points = middleAndCorner(m);
         return Near(shot.pixel(points[0]), middle) && Near(shot.pixel(points[1]), corner);
     }
     // The user's pictures at `workspace`, on both monitors, with `change`
     // made on its monitor.
-    bool usersPicturesShown(int workspace, const UserChange* change = nullptr)
+    bool usersPicturesShown(int workspace, const UserChange* change = nullptr) { return usersPicturesShown(shot(), workspace, change); }
+    bool usersPicturesShown(const Shot& shot, int workspace, const UserChange* change = nullptr) const
     {
-        const QImage shot = grab();
         if (shot.isNull()) return false;
         for (int m = 0; m < 2; ++m) {
             const bool changed = change && change->monitor == m && change->workspace == workspace;
@@ -201,24 +237,19 @@ protected:
         return true;
     }
     // The month drawn on the right of the primary monitor.
-    bool monthShown()
+    bool monthShown(const Shot& shot) const
     {
-        const QImage shot = grab();
-        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        if (shot.isNull()) return false;
         int cells = 0;
-        for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 7; ++column) {
-                const QPoint p(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
-                               g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
-                cells += monitors[0].geometry.contains(p) && !Near(shot.pixel(p), shot.pixel(middleAndCorner(0)[0]));
-            }
+        for (const QPoint& p : gridPoints()) cells += !Near(shot.pixel(p), shot.pixel(middleAndCorner(0)[0]));
         return cells > 20;
     }
     // While the program runs: the month on the primary monitor, over the
-    // user's pictures of `workspace`.
+    // user's pictures of `workspace`, in one look at the screen.
     bool monthOverUsersPictures(int workspace, const UserChange* change = nullptr)
     {
-        return monthShown() && usersPicturesShown(workspace, change);
+        const Shot now = shot();
+        return monthShown(now) && usersPicturesShown(now, workspace, change);
     }
 
     void newRun()
