@@ -1,5 +1,7 @@
 #include "platform/spell/AutoCorrectLists.h"
 
+#include "platform/spell/DictionaryFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +34,7 @@ SpellResult readBlocks(const QString& path, QList<Block>& blocks)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(MaxListFileSize + 1);
+    const QByteArray bytes = DictionaryFiles::ReadAtMost(file, MaxListFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, file.errorString()));
     if (bytes.size() > MaxListFileSize)

@@ -3,10 +3,29 @@
 #include "platform/spell/DictionaryCodec.h"
 
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+
 namespace DictionaryFiles {
+
+QByteArray ReadAtMost(QIODevice& file, qint64 limit)
+{
+    QByteArray bytes;
+    // What the file holds, and one byte more to see whether it goes on: it
+    // may have grown since it was measured, and is then read on in steps.
+    qint64 step = std::clamp<qint64>(file.size() - file.pos() + 1, 1, limit);
+    while (bytes.size() < limit) {
+        const QByteArray part = file.read(std::min<qint64>(step, limit - bytes.size()));
+        if (part.isEmpty()) break;
+        bytes += part;
+        step = 1 << 20;
+    }
+    return bytes;
+}
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");

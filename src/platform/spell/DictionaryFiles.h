@@ -11,12 +11,19 @@
 #include <QString>
 
 class DictionaryCodec;
+class QIODevice;
 
 namespace DictionaryFiles {
 
 // Real affix files are at most a few megabytes, word files some tens.
 inline constexpr qint64 MaxAffixFileSize = 64ll << 20;
 inline constexpr qint64 MaxWordFileSize = 512ll << 20;
+
+// At most `limit` bytes of the file from where it stands, fewer where it ends
+// first; empty after a read error, which the file then tells. Reserves room
+// for what the file holds, not for the limit: QIODevice::read(limit) reserves
+// the whole limit first (half a gigabyte for a word file), for every file.
+QByteArray ReadAtMost(QIODevice& file, qint64 limit);
 
 // The affix file's structure; encoding receives its "SET" value (empty when it
 // declares none).

@@ -34,7 +34,7 @@ SpellResult readChecked(const QString& path, qint64 maxSize, CheckedFile& out)
     if (!out.file.open(QIODevice::ReadOnly))
         return SpellResult::Failure(
             QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, out.file.errorString()));
-    out.bytes = out.file.read(maxSize + 1);
+    out.bytes = DictionaryFiles::ReadAtMost(out.file, maxSize + 1);
     if (out.file.error() != QFileDevice::NoError)
         return SpellResult::Failure(
             QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, out.file.errorString()));

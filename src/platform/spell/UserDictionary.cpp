@@ -1,5 +1,7 @@
 #include "platform/spell/UserDictionary.h"
 
+#include "platform/spell/DictionaryFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ SpellResult UserDictionary::Open(const QString& path)
         if (!file.open(QIODevice::ReadOnly))
             return SpellResult::Failure(
                 QStringLiteral("The user dictionary \"%1\" cannot be read: %2.").arg(path, file.errorString()));
-        const QByteArray bytes = file.read(MaxFileSize + 1);
+        const QByteArray bytes = DictionaryFiles::ReadAtMost(file, MaxFileSize + 1);
         if (file.error() != QFileDevice::NoError)
             return SpellResult::Failure(
                 QStringLiteral("The user dictionary \"%1\" cannot be read: %2.").arg(path, file.errorString()));

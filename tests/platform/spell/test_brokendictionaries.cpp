@@ -2,7 +2,9 @@
 // reported with a reason, left out of the list, and never crashes.
 #include "SpellTestSupport.h"
 #include "support/FailureInjection.h"
+#include "platform/spell/DictionaryFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -138,6 +140,45 @@ TEST(BrokenDictionaries, TolerantOfHarmlessHabits)
     EXPECT_TRUE(checker.IsWordCorrect("words"));
     EXPECT_TRUE(checker.IsWordCorrect("other"));
     EXPECT_FALSE(checker.IsWordCorrect("others"));
+}
+
+// A file that grows while it is read: it tells the size it had before.
+class GrowingFile : public QBuffer
+{
+public:
+    GrowingFile(const QByteArray& bytes, qint64 toldSize) : m_told(toldSize) { setData(bytes); }
+    qint64 size() const override { return m_told; }
+
+private:
+    qint64 m_told;
+};
+
+// The dictionary files are read up to their limit (one byte past it shows a
+// file too large), whole when shorter, and a file that grew since it was
+// measured is read on to its end or the limit.
+TEST(DictionaryFileReads, StopAtTheLimitAndFollowAGrowingFile)
+{
+    const QByteArray bytes = randomBytes(3 << 20, 7); // longer than a step of the reads
+    const struct
+    {
+        const char* name;
+        qint64 told; // the size the file tells
+        qint64 limit;
+        qint64 read;
+    } cases[] = {
+        {"shorter than the limit", bytes.size(), bytes.size() + 1, bytes.size()},
+        {"as long as the limit", bytes.size(), bytes.size(), bytes.size()},
+        {"longer than the limit", bytes.size(), 1000, 1000},
+        {"grown, shorter than the limit", 10, bytes.size() + 1, bytes.size()},
+        {"grown past the limit", 10, (2 << 20) + 5, (2 << 20) + 5},
+        {"told empty", 0, bytes.size() + 1, bytes.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrowingFile file(bytes, c.told);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(DictionaryFiles::ReadAtMost(file, c.limit), bytes.left(c.read));
+    }
 }
 
 } // namespace
