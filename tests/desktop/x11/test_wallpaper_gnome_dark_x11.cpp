@@ -7,7 +7,9 @@
 // the dark style at start, after a switch to the light style while the
 // program runs and after the switch back, after the exit in both styles,
 // after a killed run started again in the other style, and after
-// "/uninstall" in both styles.
+// "/uninstall" in both styles. Debian's shell can hang for good on a change
+// of its settings (GnomeShell::hung): a run on such a shell shows nothing and
+// starts over, every check again, on a new shell with new settings.
 #include "desktop/WallpaperTestSupport.h"
 
 #include "desktop/DesktopCalendarStart.h"
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -53,13 +56,21 @@ bool Near(QRgb a, QRgb b)
            std::abs(qBlue(a) - qBlue(b)) <= 12;
 }
 
-class GnomeShellDarkStyle : public WallpaperFixture
+// Thrown where the shell has hung: the run ends there.
+struct ShellHung
 {
-protected:
+};
+
+// One run: the program's settings and folders, the user's pictures and the
+// shell all new.
+class DarkStyleRun : public WallpaperFixture
+{
+public:
     // The settings of the shell's session: dconf's database in folders of
     // the session, which this program's GSettings must use too. GLib takes
-    // the folders and the settings store once, at the first read.
-    static void SetUpTestSuite()
+    // the folders and the settings store once, at the first read; dconf's
+    // service stays for every run.
+    static void SetUpSession()
     {
         s_session = std::make_unique<QTemporaryDir>();
         s_environment = DesktopProgramEnvironment(s_session->path());
@@ -69,8 +80,19 @@ protected:
         std::vector<std::string> values;
         gsettingsglue::GetStrings(InterfaceSchema, {}, {"color-scheme"}, values);
     }
-    static void TearDownTestSuite() { s_session.reset(); }
+    static void TearDownSession()
+    {
+        s_dconf.reset();
+        s_session.reset();
+    }
 
+    void start() { SetUp(); }
+    void end() { TearDown(); }
+    void scenario();
+    // Runs go by the test below, not by GoogleTest.
+    void TestBody() override {}
+
+protected:
     void SetUp() override
     {
         if (GnomeShell::Program().isEmpty()) GTEST_SKIP() << "the GNOME Shell is not installed (Debian package gnome-shell)";
@@ -84,8 +106,12 @@ protected:
         monitors = Monitors();
         ASSERT_EQ(monitors.size(), 1);
         screen = monitors.first().geometry;
-        const QString why = m_dconf.start(s_environment);
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        if (!s_dconf) {
+            auto dconf = std::make_unique<DconfService>();
+            const QString why = dconf->start(s_environment);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            s_dconf = std::move(dconf);
+        }
 
         // 8:3 pictures on a 4:3 screen: zoomed, their left quarter is cut off.
         light = picture(QStringLiteral("Tag.png"), LightColour, LightBand);
@@ -104,15 +130,17 @@ protected:
         ASSERT_TRUE(shell.isEmpty()) << shell.toStdString();
         // The shell's start ends with its overview open; closed, it shows
         // the desktop.
-        ASSERT_TRUE(WaitFor([] { return GnomeShell::OverviewActive() == true; }, ShellWaitMs))
-            << "the shell's overview did not open";
-        ASSERT_TRUE(WaitFor(
+        const bool opened = WaitFor([] { return GnomeShell::OverviewActive() == true; }, ShellWaitMs);
+        if (!opened) abandonIfHung("the overview at the start");
+        ASSERT_TRUE(opened) << "the shell's overview did not open";
+        const bool closed = WaitFor(
             [] {
                 GnomeShell::CloseOverview();
                 return GnomeShell::OverviewActive() == false;
             },
-            ShellWaitMs))
-            << "the shell's overview did not close";
+            ShellWaitMs);
+        if (!closed) abandonIfHung("closing the overview");
+        ASSERT_TRUE(closed) << "the shell's overview did not close";
         newRun();
     }
     void TearDown() override
@@ -189,11 +217,22 @@ protected:
                     .arg(area.width() * area.height());
         return calendar ? differing > area.width() * area.height() / 10 : differing < area.width() * area.height() / 500;
     }
+    // A hung shell ends the run (it shows nothing more); a live one that
+    // shows the wrong picture fails the test.
+    void abandonIfHung(const char* when)
+    {
+        if (!m_shell.hung()) return;
+        std::printf("The GNOME Shell hung (its main loop answers no call) at \"%s\": the run starts over.\n", when);
+        std::fflush(stdout);
+        throw ShellHung();
+    }
     void expectShown(QRgb colour, QRgb band, bool calendar, const char* when)
     {
         SCOPED_TRACE(when);
         QString seen;
-        EXPECT_TRUE(WaitFor([&] { return shows(colour, band, calendar, &seen); }, ShellWaitMs))
+        const bool shown = WaitFor([&] { return shows(colour, band, calendar, &seen); }, ShellWaitMs);
+        if (!shown) abandonIfHung(when);
+        EXPECT_TRUE(shown)
             << "the screen does not show the " << (colour == LightColour ? "light" : "dark") << " picture "
             << (calendar ? "with" : "without") << " the calendar: " << seen.toStdString();
         // For a person to look at: MORVANTA_TEST_SCREENSHOTS names a folder.
@@ -210,8 +249,8 @@ protected:
 private:
     static inline std::unique_ptr<QTemporaryDir> s_session;
     static inline QProcessEnvironment s_environment;
+    static inline std::unique_ptr<DconfService> s_dconf;
     QTemporaryDir m_pictures;
-    DconfService m_dconf;
     GnomeShell m_shell;
     x11test::RootClient m_x;
     std::unique_ptr<TDisplayWatch> m_watch;
@@ -219,9 +258,8 @@ private:
     int m_shots = 0;
 };
 
-TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
+void DarkStyleRun::scenario()
 {
-    ASSERT_TRUE(OnXcb);
     expectDark(false, "the user's own desktop before the start");
 
     // Started in the dark style; the style switched while the program runs.
@@ -265,6 +303,33 @@ TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
     style("default");
     expectLight(false, "after /uninstall, in the light style");
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+class GnomeShellDarkStyle : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { DarkStyleRun::SetUpSession(); }
+    static void TearDownTestSuite() { DarkStyleRun::TearDownSession(); }
+};
+
+TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
+{
+    ASSERT_TRUE(OnXcb);
+    // The shell hangs seldom: three runs in a row on hung shells is no chance.
+    constexpr int Runs = 3;
+    for (int run = 1;; ++run) {
+        DarkStyleRun r;
+        bool hung = false;
+        try {
+            r.start();
+            if (!IsSkipped() && !HasFatalFailure()) r.scenario();
+        } catch (const ShellHung&) {
+            hung = true;
+        }
+        r.end();
+        if (!hung) return;
+        ASSERT_LT(run, Runs) << "the GNOME Shell hung in each of " << Runs << " runs";
+    }
 }
 
 } // namespace

@@ -209,6 +209,13 @@ std::optional<bool> GnomeShell::OverviewActive()
     return reply.value().variant().toBool();
 }
 
+bool GnomeShell::hung(int ms) const
+{
+    // Each call waits up to 5 seconds: a busy shell answers one of them. A
+    // shell that has ended is no hung one (the wait lets its end be seen).
+    return !WaitFor([] { return OverviewActive().has_value(); }, ms) && m_shell.running();
+}
+
 void GnomeShell::CloseOverview()
 {
     QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),

@@ -101,6 +101,14 @@ public:
     static std::optional<bool> OverviewActive();
     // Asks the shell to close its overview, through that property.
     static void CloseOverview();
+    // The shell runs but its main loop has stopped: no answer for `ms`.
+    // Debian's shell (43, on GJS 1.74) can stop so for good when a change of
+    // its settings reaches its dconf thread while its main thread frees an
+    // object its JavaScript held: each thread waits for a lock the other
+    // holds (the main thread in g_object_unref, for GObject's lock of weak
+    // references; dconf's thread in g_weak_ref_get, spinning in GJS's
+    // toggle-reference handler). The screen then stays as it was.
+    bool hung(int ms = 60000) const;
 
 private:
     ChildProcess m_systemBus;
