@@ -1,9 +1,12 @@
+#include "platform/core/ExitWait.h"
 #include "program/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // Sanitizer builds: the leak check at exit waits for Qt's D-Bus thread.
+    WaitForQtThreadsAtExit();
     // A second start only hands over to the running instance; it needs no
     // application object for that.
     if (HandOverToRunningInstance()) return 0;

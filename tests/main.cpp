@@ -1,5 +1,7 @@
 // The main of every test program: it pins the environment the tests rely on
 // and keeps one QApplication alive for the whole run.
+#include "platform/core/ExitWait.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -90,6 +92,9 @@ int main(int argc, char** argv)
             unsetenv("MORVANTA_HOME");
         }
     }
+    // Every test build checks for leaks at exit: that check must not run
+    // while Qt's D-Bus thread is still ending.
+    WaitForQtThreadsAtExit(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvanta");
     ::testing::InitGoogleMock(&argc, argv);

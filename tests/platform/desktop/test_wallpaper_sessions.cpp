@@ -3,6 +3,7 @@
 // (no desktop painting needed to keep the settings), Plasma against a
 // stand-in shell that records the scripts it gets, with its configuration
 // read from a fixture file as Plasma writes it.
+#include "platform/core/ExitWait.h"
 #include "platform/desktop/PlasmaWallpaper.h"
 #include "platform/desktop/SessionTestSupport.h"
 #include "platform/desktop/XfceWallpaper.h"
@@ -447,6 +448,15 @@ TEST(XfceBackendAlone, WithoutTheSettingsDaemonEveryCallFailsAndNoneIsStarted)
     EXPECT_FALSE(backend.IsOurWallpaper(picture));
     EXPECT_EQ(backend.DesktopColor(), clBlack);
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(xfconf).value());
+}
+
+// The wait at the end of every test program and of the sanitizer builds of
+// the program finds Qt's D-Bus thread by its name: a Qt that named it
+// otherwise would turn that wait into nothing.
+TEST(QtDbusThread, IsFoundByTheNameTheExitWaitLooksFor)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    EXPECT_TRUE(QtDbusThreadRunning());
 }
 
 // ---------------------------------------------------------------- KDE Plasma
