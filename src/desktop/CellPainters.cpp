@@ -167,11 +167,13 @@ void DrawCalendarCell(QImage& bitmap, const QImage* cellImage, const QImage& bac
             for (int v = 0; v < 256; ++v) colourCell[ch][v] = finish[ch][BlendChannel(v, cellChannels[ch], t)];
     }
 
+    // QImage's size is a call into Qt: asked once, not for every pixel.
+    const int imageLastColumn = image ? image->width() - 1 : 0;
     // One pixel in full: the blend, the tint, the grey and the bevel.
     auto pixel = [&](uchar* p, const uchar* q, const uchar* imageLine, int u, int v) {
         int a = t;
         if (image) {
-            const int iu = std::min(u, image->width() - 1);
+            const int iu = std::min(u, imageLastColumn);
             if (skinMode) {
                 const QRgb px = reinterpret_cast<const QRgb*>(imageLine)[iu];
                 a = 255 - qAlpha(px);

@@ -70,9 +70,10 @@ void LayoutOptionsPreview(bool placeDefault)
 QImage TintCalendarArea(const QImage& preview)
 {
     QImage tint = preview.convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < tint.height(); ++y) {
+    const int width = tint.width(), height = tint.height(); // calls into Qt: asked once
+    for (int y = 0; y < height; ++y) {
         uchar* line = tint.scanLine(y);
-        for (int x = 0; x < tint.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             uchar* px = line + 3 * x;
             px[0] = uchar(BlendChannel(px[0], 255, 200));
             px[1] = uchar(BlendChannel(px[1], 255, 200));

@@ -198,9 +198,11 @@ XImage* ToXImage(Display* display, const QImage& image, bool* borrowed)
         return nullptr;
     }
     const PixelFormat format(visual);
-    for (int y = 0; y < image.height(); ++y) {
+    // QImage's size is a call into Qt: asked once, not for every pixel.
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             XPutPixel(xi, x, y, format.Encode(row[x]));
     }
     return xi;
@@ -236,15 +238,17 @@ bool PutPicture(Display* display, Drawable pixmap, GC gc, const QImage& image)
                 XDestroyImage(xi);
                 return false;
             }
-            for (int top = 0; top < image.height(); top += rows) {
-                const int count = std::min(rows, image.height() - top);
+            // QImage's size is a call into Qt: asked once, not for every pixel.
+            const int width = image.width(), height = image.height();
+            for (int top = 0; top < height; top += rows) {
+                const int count = std::min(rows, height - top);
                 for (int y = 0; y < count; ++y) {
                     const uchar* from = image.constScanLine(top + y);
                     QRgb* row = reinterpret_cast<QRgb*>(xi->data + qsizetype(y) * xi->bytes_per_line);
-                    for (int x = 0; x < image.width(); ++x, from += 3)
+                    for (int x = 0; x < width; ++x, from += 3)
                         row[x] = qRgb(from[0], from[1], from[2]);
                 }
-                XPutImage(display, pixmap, gc, xi, 0, 0, 0, top, unsigned(image.width()), unsigned(count));
+                XPutImage(display, pixmap, gc, xi, 0, 0, 0, top, unsigned(width), unsigned(count));
             }
             XDestroyImage(xi); // frees the strip too
             return true;
@@ -407,11 +411,12 @@ QImage X11WallpaperBackend::WholeDesktopPicture() const
     QImage picture(rootSize, QImage::Format_RGB32);
     if (picture.isNull())
         return {};
+    const int tileWidth = pixmapImage.width(), tileHeight = pixmapImage.height();
     for (int y = 0; y < rootSize.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(pixmapImage.constScanLine(y % pixmapImage.height()));
+        const QRgb* from = reinterpret_cast<const QRgb*>(pixmapImage.constScanLine(y % tileHeight));
         QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < rootSize.width(); ++x)
-            row[x] = from[x % pixmapImage.width()];
+            row[x] = from[x % tileWidth];
     }
     return picture;
 }
