@@ -7,8 +7,8 @@
 // Registers, with atexit, a wait for that thread to be gone (two seconds at
 // most). Called before any of Qt's global objects exists, it runs after
 // their clean-up and before the leak check. Does nothing where the program
-// is built without the leak checker, unless `always` is set (the tests,
-// whose every build checks).
+// is built without the leak checker, unless `always` is set (the tests: the
+// wait costs nothing once the thread is gone).
 void WaitForQtThreadsAtExit(bool always = false);
 
 // Whether a thread of this process still carries the name Qt gives its D-Bus
