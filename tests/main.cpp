@@ -92,7 +92,7 @@ int main(int argc, char** argv)
             unsetenv("MORVANTA_HOME");
         }
     }
-    // Every test build checks for leaks at exit: that check must not run
+    // The sanitizer builds check for leaks at exit: that check must not run
     // while Qt's D-Bus thread is still ending.
     WaitForQtThreadsAtExit(true);
     QApplication app(argc, argv);

@@ -240,8 +240,9 @@ protected:
     bool monthShown(const Shot& shot) const
     {
         if (shot.isNull()) return false;
+        const QRgb behind = shot.pixel(middleAndCorner(0)[0]);
         int cells = 0;
-        for (const QPoint& p : gridPoints()) cells += !Near(shot.pixel(p), shot.pixel(middleAndCorner(0)[0]));
+        for (const QPoint& p : gridPoints()) cells += !Near(shot.pixel(p), behind);
         return cells > 20;
     }
     // While the program runs: the month on the primary monitor, over the
