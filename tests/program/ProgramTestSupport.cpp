@@ -4,14 +4,12 @@
 #include "platform/shell/SingleInstance.h"
 #include "program/Startup.h"
 #include "support/TestEnv.h"
+#include "support/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -68,12 +66,7 @@ private:
 
 bool waitFor(const std::function<bool()>& done, int milliseconds)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return done();
+    return testsupport::WaitFor(done, milliseconds);
 }
 
 ProgramSandbox::ProgramSandbox()

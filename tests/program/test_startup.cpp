@@ -16,6 +16,7 @@
 #include "store/Databases.h"
 #include "support/DamagedPages.h"
 #include "support/TestEnv.h"
+#include "support/WaitFor.h"
 #include "tools/SqliteCli.h"
 #include "app/settings/DialogSettings.h"
 #include "platform/cabinet/BackupFile.h"
@@ -30,7 +31,6 @@
 #include "ProgramTestSupport.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +46,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -64,12 +63,7 @@ const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Option
 
 bool waitFor(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return done();
+    return testsupport::WaitFor(done);
 }
 
 void writeOption(const QString& name, int value)

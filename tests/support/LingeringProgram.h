@@ -4,13 +4,11 @@
 // process id, runs until the test tells it the exit code to end with, then
 // ends with it. Whatever still runs at the end is killed.
 #include "support/TestEnv.h"
+#include "support/WaitFor.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
-#include <QThread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -57,17 +55,10 @@ public:
     }
     bool waitUntilRunning() { return waitUntil([this] { return running(); }); }
 
-    // Handles events until done() holds, for a generous while (it tells a
-    // hang from a start; it times nothing).
     template <typename Done>
     static bool waitUntil(Done done, int milliseconds = 30000)
     {
-        QDeadlineTimer deadline(milliseconds);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
-        }
-        return done();
+        return WaitFor(done, milliseconds);
     }
 
 private:

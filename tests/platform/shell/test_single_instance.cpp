@@ -1,15 +1,13 @@
 #include "platform/shell/NamedMutex.h"
 #include "platform/shell/SingleInstance.h"
+#include "support/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,12 +29,7 @@ using SingleInstance::SendResult;
 // Runs the event loop until done() holds or a generous deadline passes.
 bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
+    return testsupport::WaitFor(done, milliseconds, 5);
 }
 
 int connectRaw(const QString& path)
