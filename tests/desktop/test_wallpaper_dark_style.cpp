@@ -22,23 +22,23 @@ using namespace wallpapertest;
 namespace {
 
 // Before anything in the process can reach GSettings.
-const bool MemorySettings = [] {
+const bool DarkStyleMemorySettings = [] {
     setenv("GSETTINGS_BACKEND", "memory", 1);
     return true;
 }();
 
-const std::string Schema = "org.gnome.desktop.background";
+const std::string BackgroundSchema = "org.gnome.desktop.background";
 
 class DarkStyle : public WallpaperFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(MemorySettings);
+        ASSERT_TRUE(DarkStyleMemorySettings);
         WallpaperFixture::SetUp();
-        ASSERT_TRUE(gsettingsglue::SchemaInstalled(Schema, {}))
+        ASSERT_TRUE(gsettingsglue::SchemaInstalled(BackgroundSchema, {}))
             << "GNOME's background schema is not installed (Debian package gsettings-desktop-schemas)";
-        ASSERT_TRUE(gsettingsglue::HasKey(Schema, {}, "picture-uri-dark"));
+        ASSERT_TRUE(gsettingsglue::HasKey(BackgroundSchema, {}, "picture-uri-dark"));
         light = picture("Strand am Morgen.png", 0xFF2E8B57);
         dark = picture("Strand bei Nacht.png", 0xFF101848);
         set("picture-uri", uri(light));
@@ -74,8 +74,8 @@ protected:
         SetDesktopWallpaperBackend(CreateWallpaperBackend(WallpaperBackendKind::GSettingsGnome));
         WallpaperState() = {};
     }
-    std::string get(const std::string& key) { return GSettingsGet(Schema, {}, key); }
-    void set(const std::string& key, const std::string& value) { GSettingsSet(Schema, {}, key, value); }
+    std::string get(const std::string& key) { return GSettingsGet(BackgroundSchema, {}, key); }
+    void set(const std::string& key, const std::string& value) { GSettingsSet(BackgroundSchema, {}, key, value); }
     static std::string uri(const QString& path) { return PictureUri(path); }
     void expectCalendarInBothStyles(const QString& background)
     {

@@ -3,6 +3,7 @@
 // month and year, the time format and the first day of the week. Every date
 // box and drop-down calendar goes through the same box, so the box, the
 // recurrence dialog and Go To Date are walked over one table.
+#include "DateAt.h"
 #include "app/frame/ModalActive.h"
 #include "app/language/LanguageLocale.h"
 #include "entries/GoToDateForm.h"
@@ -22,8 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TDateTime at(int y, int m, int d, int h = 0, int min = 0) { return TDateTime::FromDateTime(y, m, d, h, min); }
 
 // The system's locale as the program finds it at start, then the interface
 // language chosen from the Language menu; both undone afterwards.

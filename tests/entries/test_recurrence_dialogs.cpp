@@ -1,6 +1,7 @@
 // The advanced recurrence dialog and the occurrence-or-series question,
 // driven through their controls; what the dialog leaves in the edited event
 // is compared with the occurrence engine's own expansion.
+#include "DateAt.h"
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
 #include "entries/RecurrenceForm.h"
@@ -33,8 +34,6 @@
 #include <memory>
 
 namespace {
-
-TDateTime at(int y, int m, int d, int h = 0, int min = 0) { return TDateTime::FromDateTime(y, m, d, h, min); }
 
 // A scratch event as the entry editor hands it over: a weekly pattern on the
 // start's week day unless told otherwise.

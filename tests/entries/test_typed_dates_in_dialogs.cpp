@@ -2,6 +2,7 @@
 // Date and the advanced recurrence dialog's start and "Ends on" boxes. A
 // date typed over the whole box (Ctrl+A first) and not left is the one OK
 // uses; text that is no date keeps the dialog open, never another date.
+#include "DateAt.h"
 #include "app/frame/ModalActive.h"
 #include "desktop/DesktopMonth.h"
 #include "entries/GoToDateForm.h"
@@ -21,8 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TDateTime at(int y, int m, int d, int h = 0, int min = 0) { return TDateTime::FromDateTime(y, m, d, h, min); }
 
 void typeOver(TDateTimeEdit& box, const QString& text) { testsupport::TypeOver(box.LineEdit(), text); }
 

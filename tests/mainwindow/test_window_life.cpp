@@ -587,9 +587,9 @@ TEST(GridEditQueue, AnEditForAQueueThatWentAwayIsDropped)
 
 // --- Exit requests from outside -------------------------------------------------------
 
-struct FakeEditor : IOpenEntryEditor
+struct FakeOpenEditor : IOpenEntryEditor
 {
-    FakeEditor(bool changed, bool keepOpen = false) : changed(changed), keepOpen(keepOpen) {}
+    FakeOpenEditor(bool changed, bool keepOpen = false) : changed(changed), keepOpen(keepOpen) {}
     QString EventID() const override { return {}; }
     QString SeriesID() const override { return {}; }
     int OccurrenceIndex() const override { return -1; }
@@ -633,7 +633,7 @@ TEST_F(WindowLifeTest, ExitRequestsSettleEditorsWithChangesFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         endRequests = 0;
-        FakeEditor clean(false), first(true, c.keepOpen), second(true);
+        FakeOpenEditor clean(false), first(true, c.keepOpen), second(true);
         main->OpenEditors.Add(&clean);
         main->OpenEditors.Add(&first);
         main->OpenEditors.Add(&second);

@@ -59,17 +59,12 @@ using programtest::noLongLivedObjectLeft;
 using programtest::ScopedRuntimeDir;
 using testsupport::ScopedTestHome;
 
-const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
-
-bool waitFor(const std::function<bool()>& done)
-{
-    return testsupport::WaitFor(done);
-}
+const QString StartupOptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
 
 void writeOption(const QString& name, int value)
 {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
+    ASSERT_TRUE(reg.OpenKey(StartupOptionsKey, true));
     reg.WriteInteger(name, value);
 }
 
@@ -131,7 +126,7 @@ TEST_F(StartupTest, FirstRunFindsTheShippedLanguagesAndCellPicture)
 
     // The first run's picture of picture cells names the shipped picture, which reads.
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKey + "\\Calendar"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(StartupOptionsKey + "\\Calendar"));
     const QString cellPicture = reg.ReadString("CellPicturePath");
     EXPECT_EQ(cellPicture, ProgramFolder::FilePath("SkinImages/Yellow.bmp"));
     EXPECT_FALSE(QImage(cellPicture).isNull()) << cellPicture.toStdString();
@@ -173,7 +168,7 @@ TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
     ShutDownProgram();
     // Ending the program closed the tip window, which moved on to the next tip.
     EXPECT_EQ(TipOfTheDayFrm, nullptr);
-    ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKey));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(StartupOptionsKey));
     EXPECT_EQ(reg.ReadInteger("TipNumber"), 1);
 
     // An entry written between the runs is in the storage of the next one.
@@ -264,7 +259,7 @@ TEST_F(StartupTest, InstanceMessagesShowTheMainWindow)
     // Through the socket, as a second start sends it.
     ASSERT_EQ(SingleInstance::SendMessageTo(runtime.socketPath(), ShowMainWindowMessage),
               SingleInstance::SendResult::Delivered);
-    EXPECT_TRUE(waitFor([] { return MainFrm->isVisible(); }));
+    EXPECT_TRUE(testsupport::WaitFor([] { return MainFrm->isVisible(); }));
 
     MainFrm->showMinimized();
     HandleInstanceMessage(ShowMainWindowMessage);
@@ -730,12 +725,12 @@ TEST_F(SplashTest, WantedUnlessSplashIsStoredAsOff)
         ScopedTestHome caseHome; // fresh settings
         if (c.store) {
             TRegistry reg;
-            ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
+            ASSERT_TRUE(reg.OpenKey(StartupOptionsKey, true));
             c.store(reg);
         }
         EXPECT_EQ(SplashWanted(), c.wanted);
         if (!c.store) {
-            EXPECT_FALSE(TRegistry().KeyExists(OptionsKey)); // asking created nothing
+            EXPECT_FALSE(TRegistry().KeyExists(StartupOptionsKey)); // asking created nothing
         }
 
         ShowSplashScreen();
@@ -772,13 +767,13 @@ TEST_F(ProgramProcessTest, SecondStartHandsOverAndExitMessageEndsTheFirst)
     ASSERT_TRUE(sandbox.leaveStaleSocket()); // a crash before must not block this start
     QProcess* first = sandbox.start();
     ASSERT_TRUE(first->waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return sandbox.instanceAnswers() || first->state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sandbox.instanceAnswers() || first->state() == QProcess::NotRunning; }));
     ASSERT_EQ(first->state(), QProcess::Running);
 
     // Later starts, with "/uninstall" too, only hand over and end at once.
     EXPECT_EQ(sandbox.run(), 0);
     EXPECT_EQ(sandbox.run({"/uninstall"}), 0);
-    EXPECT_TRUE(waitFor([&] { return sandbox.eventLog() == "8033\n8033\n"; })) << sandbox.eventLog().constData();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return sandbox.eventLog() == "8033\n8033\n"; })) << sandbox.eventLog().constData();
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // Exit from outside: the first ends cleanly and lets go of its database.

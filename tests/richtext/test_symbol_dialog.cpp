@@ -212,7 +212,7 @@ TEST(SymbolDialog, OtherCharacterSetsShowCodes32To255)
     EXPECT_EQ(d.Charset, 204);
 }
 
-std::unique_ptr<TNoteDocument> RoundTrip(const QTextDocument& doc)
+std::unique_ptr<TNoteDocument> SavedAndLoaded(const QTextDocument& doc)
 {
     auto copy = std::make_unique<TNoteDocument>();
     QString error;
@@ -252,7 +252,7 @@ TEST(SymbolDialog, OkInsertsTheCharacterInTheChosenFontAndTypingGoesOnAsBefore)
     EXPECT_EQ(editor.currentCharFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("Serif Before")});
     editor.insertPlainText(QStringLiteral("c"));
 
-    auto back = RoundTrip(*editor.document());
+    auto back = SavedAndLoaded(*editor.document());
     EXPECT_EQ(back->toPlainText(), QStringLiteral("a\u0301cb"));
     QTextCursor symbol(back.get());
     symbol.setPosition(2);

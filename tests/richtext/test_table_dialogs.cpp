@@ -36,7 +36,7 @@ void WhenShown(T*& global, std::function<void(T&)> action)
     });
 }
 
-std::unique_ptr<TNoteDocument> RoundTrip(const QTextDocument& doc)
+std::unique_ptr<TNoteDocument> TableSavedAndLoaded(const QTextDocument& doc)
 {
     auto copy = std::make_unique<TNoteDocument>();
     QString error;
@@ -89,7 +89,7 @@ TEST(InsertTableDialog, OkInsertsATableOfTheSpinSizesWithTheDefaults)
             d.applyAndClose();
         });
         ASSERT_TRUE(ShowInsertTableDialog(&editor, nullptr));
-        auto back = RoundTrip(*editor.document());
+        auto back = TableSavedAndLoaded(*editor.document());
         const QList<QTextTable*> tables = Tables(*back);
         ASSERT_EQ(tables.size(), 1);
         EXPECT_EQ(tables[0]->columns(), c.wantColumns);
@@ -159,7 +159,7 @@ TEST(TablePropertiesDialog, WidthOpensInItsUnitAndOkStoresIt)
             d.applyAndClose();
         });
         ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
-        auto back = RoundTrip(*editor.document());
+        auto back = TableSavedAndLoaded(*editor.document());
         ASSERT_EQ(Tables(*back).size(), 1);
         EXPECT_EQ(ReadTableProperties(*Tables(*back)[0]).BestWidth, c.stored);
     }
@@ -216,7 +216,7 @@ TEST(TablePropertiesDialog, OkWritesEveryValueAsOneUndoStepAndTheStreamKeepsThem
     want.CellBorderWidth = 2;
     want.CellHSpacing = 5;
     want.CellVSpacing = 7;
-    auto back = RoundTrip(*editor.document());
+    auto back = TableSavedAndLoaded(*editor.document());
     ASSERT_EQ(Tables(*back).size(), 1);
     const TTableProperties got = ReadTableProperties(*Tables(*back)[0]);
     EXPECT_EQ(got, want) << PrintProperties(got).toStdString();
@@ -239,7 +239,7 @@ TEST(TablePropertiesDialog, AutomaticBorderIsTheWindowTextColour)
         d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
-    auto back = RoundTrip(*editor.document());
+    auto back = TableSavedAndLoaded(*editor.document());
     EXPECT_EQ(ToQColor(ReadTableProperties(*Tables(*back)[0]).BorderColor), ToQColor(clWindowText));
 }
 
@@ -257,7 +257,7 @@ TEST(TablePropertiesDialog, ATableInACellIsTheOneChanged)
         d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
-    auto back = RoundTrip(*editor.document());
+    auto back = TableSavedAndLoaded(*editor.document());
     const QList<QTextTable*> tables = Tables(*back);
     ASSERT_EQ(tables.size(), 2);
     EXPECT_EQ(ReadTableProperties(*tables[0]).BorderWidth, 0) << "outer";
@@ -345,7 +345,7 @@ TEST(HorizontalLineDialog, OkInsertsTheChosenLineAndCancelNothing)
             else d.cancel();
         });
         EXPECT_EQ(ShowHorizontalLineDialog(&editor, nullptr), c.ok);
-        auto back = RoundTrip(*editor.document());
+        auto back = TableSavedAndLoaded(*editor.document());
         const auto lines = Lines(*back);
         if (!c.ok) {
             EXPECT_TRUE(lines.isEmpty());

@@ -12,7 +12,7 @@ namespace {
 
 using namespace storetest;
 
-const QString InUseText =
+const QString OpenInUseText =
     "Database is already opened by another user. Only one user can access the local database at a time.";
 
 enum class Prepared { Plain, HeldByOtherProgram, Missing, Protected, NotADatabase, WithoutCalendarTable };
@@ -57,7 +57,7 @@ TEST_F(OpenDatabaseTest, OpensOrReportsEachKindOfFile)
     };
     const Case cases[] = {
         {"plain calendar", Prepared::Plain, true, false, {}, TMsgIcon::None},
-        {"held by another program", Prepared::HeldByOtherProgram, false, false, InUseText, TMsgIcon::Warning},
+        {"held by another program", Prepared::HeldByOtherProgram, false, false, OpenInUseText, TMsgIcon::Warning},
         {"missing file", Prepared::Missing, false, false, {}, TMsgIcon::Error},
         {"password protected", Prepared::Protected, false, false, {}, TMsgIcon::Error},
         {"not a database", Prepared::NotADatabase, true, true, {}, TMsgIcon::Warning},

@@ -60,15 +60,15 @@ void MakeOtherDatabaseFile(const QString& path)
     db.Exec("INSERT INTO Contacts (Name) VALUES ('Anna')");
 }
 
-QList<Row> ReadRows(Database& db)
+QList<StoredRow> ReadRows(Database& db)
 {
-    QList<Row> rows;
+    QList<StoredRow> rows;
     Query q = db.Prepare("SELECT ID, Title, Description FROM Calendar ORDER BY ID");
     while (q.Next()) rows.append({q.Value(0).AsInt64(), q.Value(1).AsString(), q.Value(2).AsBlob()});
     return rows;
 }
 
-QList<Row> ReadRows(const QString& path)
+QList<StoredRow> ReadRows(const QString& path)
 {
     Database db = Database::Open(path, {.exclusive = true, .readOnly = true});
     return ReadRows(db);

@@ -27,15 +27,15 @@ void MakeShortCalendarFile(const QString& path);
 // A database file without table Calendar.
 void MakeOtherDatabaseFile(const QString& path);
 
-struct Row
+struct StoredRow
 {
     qint64 id = 0;
     QString title;
     QByteArray note;
-    bool operator==(const Row&) const = default;
+    bool operator==(const StoredRow&) const = default;
 };
-QList<Row> ReadRows(Database& db);
-QList<Row> ReadRows(const QString& path);
+QList<StoredRow> ReadRows(Database& db);
+QList<StoredRow> ReadRows(const QString& path);
 
 // The backup cabinet of a file as the backup writes it, in `folder`.
 QString MakeBackup(const QString& databasePath, const QString& folder);

@@ -61,7 +61,7 @@ protected:
 TEST_F(BackupDialogTest, OkWritesTheDatedCabinetSaysSoAndRemembersTheFolder)
 {
     QDir().mkpath(backups());
-    const QList<Row> rows = ReadRows(dm->ADOConnection1());
+    const QList<StoredRow> rows = ReadRows(dm->ADOConnection1());
     Open();
     EXPECT_EQ(BackupFrm, form.data());
     EXPECT_TRUE(ModalActive());

@@ -36,7 +36,7 @@ TEST_F(BackupPrivacyTest, TheCalendarsModeSurvivesCompactionBackupAndRestore)
         QDir(tmpFiles()).removeRecursively();
         dm->OpenDatabase(calendar());
         ASSERT_TRUE(dm->ADOConnection1().IsOpen());
-        const QList<Row> rows = ReadRows(dm->ADOConnection1());
+        const QList<StoredRow> rows = ReadRows(dm->ADOConnection1());
 
         ASSERT_TRUE(dm->PackDatabase(calendar()));
         EXPECT_EQ(PrivateFiles::ModeOf(calendar()), c.mode) << "after compaction";

@@ -45,7 +45,7 @@ TEST_F(RestoreCrashTest, AKillAtAnyStepLeavesTheOldOrTheNewDatabase)
     const QString source = home.path("source/other.mrv");
     MakeCalendarFile(source, 30, 500);
     const QString backup = MakeBackup(source, home.path("Backups"));
-    const QList<Row> newRows = ReadRows(source);
+    const QList<StoredRow> newRows = ReadRows(source);
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -53,7 +53,7 @@ TEST_F(RestoreCrashTest, AKillAtAnyStepLeavesTheOldOrTheNewDatabase)
         FreeDatabasesDM();
         dm = nullptr;
         MakeCalendarFile(calendar(), 20);
-        const QList<Row> oldRows = ReadRows(calendar());
+        const QList<StoredRow> oldRows = ReadRows(calendar());
 
         QProcess helper;
         helper.start(MORVANTA_RESTORE_HELPER, {calendar(), tmpFiles(), backup, c.step});

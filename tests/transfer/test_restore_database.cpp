@@ -89,7 +89,7 @@ protected:
 TEST_F(RestoreDatabaseTest, ABackupReplacesTheDatabaseUnderItsOwnNameWithEveryRowAndNote)
 {
     const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
-    const QList<Row> expected = ReadRows(home.path("source/other.mrv"));
+    const QList<StoredRow> expected = ReadRows(home.path("source/other.mrv"));
     ASSERT_EQ(expected.size(), 35);
     FakeTarget target(calendar());
     restore::TDatabaseRestore restorer(calendar(), scratch());
@@ -415,7 +415,7 @@ TEST_F(RestoreDatabaseTest, AStaleJournalBesideTheDatabaseIsNotRolledIntoTheNewF
 TEST_F(RestoreDatabaseTest, AFailedSwapPutsTheOldFileBackAndOpensIt)
 {
     const QString backup = MakeBackup(home.path("source/other.mrv"), home.path("Backups"));
-    const QList<Row> oldRows = ReadRows(calendar());
+    const QList<StoredRow> oldRows = ReadRows(calendar());
     struct Case
     {
         const char* name;
@@ -460,9 +460,9 @@ TEST_F(RestoreDatabaseTest, AFailedSwapPutsTheOldFileBackAndOpensIt)
 
 TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
 {
-    const QList<Row> oldRows = ReadRows(calendar());
+    const QList<StoredRow> oldRows = ReadRows(calendar());
     const QByteArray otherBytes = testsupport::readFile(home.path("source/other.mrv"));
-    const QList<Row> otherRows = ReadRows(home.path("source/other.mrv"));
+    const QList<StoredRow> otherRows = ReadRows(home.path("source/other.mrv"));
     enum class Left { None, Restored, Damaged };
     struct Case
     {
@@ -470,7 +470,7 @@ TEST_F(RestoreDatabaseTest, AtStartWhatAKilledRestoreLeftIsSettled)
         Left database;
         bool keptFile, keptFolder;
         bool recovered;         // the kept file was put back
-        QList<Row> rows;        // what the database holds afterwards; empty: no database
+        QList<StoredRow> rows;        // what the database holds afterwards; empty: no database
         bool keptDamaged = false; // the kept file is damaged: it stays as "<database>.damaged"
     };
     const Case cases[] = {

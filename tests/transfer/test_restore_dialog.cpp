@@ -72,7 +72,7 @@ TEST_F(RestoreDialogTest, ABackupFromTheBackupDialogBringsBackEveryRowAndNote)
 {
     ScopedClock clock(TDateTime::FromDateTime(2024, 3, 5, 12, 0));
     QDir().mkpath(home.path("Backups"));
-    const QList<Row> atBackup = ReadRows(dm->ADOConnection1());
+    const QList<StoredRow> atBackup = ReadRows(dm->ADOConnection1());
     {
         auto* backup = new TBackupFrm();
         backup->show();
@@ -250,7 +250,7 @@ TEST_F(RestoreDialogTest, RefusedFilesAreSaidAndTheOpenCalendarStaysAsItWas)
          NotABackup, false, {"contacts.mrv"}},
     };
     const QByteArray before = LiveBytes();
-    const QList<Row> rows = ReadRows(dm->ADOConnection1());
+    const QList<StoredRow> rows = ReadRows(dm->ADOConnection1());
     const int reloadsBefore = reloads;
     Open();
     for (const Case& c : cases) {
@@ -296,7 +296,7 @@ TEST_F(RestoreDialogTest, ASwapThatFailsKeepsTheOpenCalendarAndSaysSo)
     // The old file cannot be kept: a folder that is not empty holds the name.
     QDir().mkpath(calendar() + ".bak/inside");
     const QByteArray before = LiveBytes();
-    const QList<Row> rows = ReadRows(dm->ADOConnection1());
+    const QList<StoredRow> rows = ReadRows(dm->ADOConnection1());
     Open();
     form->pathEdit->setText(backup);
 

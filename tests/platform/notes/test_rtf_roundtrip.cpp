@@ -18,7 +18,7 @@ namespace {
 
 using namespace notetest;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Utf8Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct RoundTripCase
 {
@@ -34,7 +34,7 @@ QTextCharFormat Bold()
     return f;
 }
 
-QTextTable* FirstTable(const QTextFrame* frame)
+QTextTable* FirstTableIn(const QTextFrame* frame)
 {
     for (QTextFrame* child : frame->childFrames())
         if (auto* t = qobject_cast<QTextTable*>(child)) return t;
@@ -95,11 +95,11 @@ const RoundTripCase kCases[] = {
      }},
     {"text in every script and the characters RTF escapes",
      [](QTextDocument&, QTextCursor& c) {
-         c.insertText(U("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h"));
+         c.insertText(Utf8Text("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h"));
          c.insertText(QString(QChar::LineSeparator) + "next line");
      },
      [](const QTextDocument& doc) {
-         EXPECT_EQ(doc.begin().text(), U("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h") +
+         EXPECT_EQ(doc.begin().text(), Utf8Text("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h") +
                                            QChar::LineSeparator + "next line");
          EXPECT_EQ(doc.blockCount(), 1);
      }},
@@ -253,7 +253,7 @@ const RoundTripCase kCases[] = {
          c.insertText("after");
      },
      [](const QTextDocument& doc) {
-         QTextTable* t = FirstTable(doc.rootFrame());
+         QTextTable* t = FirstTableIn(doc.rootFrame());
          ASSERT_TRUE(t);
          EXPECT_EQ(t->rows(), 3);
          EXPECT_EQ(t->columns(), 3);
@@ -290,7 +290,7 @@ const RoundTripCase kCases[] = {
          outer->cellAt(1, 0).firstCursorPosition().insertText("outer c");
      },
      [](const QTextDocument& doc) {
-         QTextTable* outer = FirstTable(doc.rootFrame());
+         QTextTable* outer = FirstTableIn(doc.rootFrame());
          ASSERT_TRUE(outer);
          EXPECT_EQ(outer->rows(), 2);
          EXPECT_EQ(outer->columns(), 2);
@@ -298,7 +298,7 @@ const RoundTripCase kCases[] = {
          EXPECT_EQ(outer->cellAt(0, 0).firstCursorPosition().block().text(), "outer a");
          EXPECT_EQ(outer->cellAt(1, 0).firstCursorPosition().block().text(), "outer c");
          EXPECT_EQ(outer->cellAt(0, 1).firstCursorPosition().block().text(), "above");
-         QTextTable* inner = FirstTable(outer);
+         QTextTable* inner = FirstTableIn(outer);
          ASSERT_TRUE(inner);
          EXPECT_EQ(inner->rows(), 2);
          EXPECT_EQ(inner->columns(), 2);
@@ -406,7 +406,7 @@ TEST(RtfRoundTrip, EveryFeatureSurvivesAndASecondSaveIsTheSame)
 TEST(RtfRoundTrip, FallbacksAreInTheChosenCodePage)
 {
     QTextDocument doc;
-    QTextCursor(&doc).insertText(U("Ёж €"));
+    QTextCursor(&doc).insertText(Utf8Text("Ёж €"));
     RtfWriteOptions cyrillic;
     cyrillic.codePage = 1251;
     const QByteArray rtf = WriteRtf(doc, cyrillic);
@@ -415,10 +415,10 @@ TEST(RtfRoundTrip, FallbacksAreInTheChosenCodePage)
     // A reader without \u support sees the fallbacks; ours the characters.
     QTextDocument read;
     ASSERT_TRUE(ReadRtf(read, rtf).ok);
-    EXPECT_EQ(read.toPlainText(), U("Ёж €"));
+    EXPECT_EQ(read.toPlainText(), Utf8Text("Ёж €"));
     // Characters the page lacks fall back to "?".
     QTextDocument greek;
-    QTextCursor(&greek).insertText(U("Ω"));
+    QTextCursor(&greek).insertText(Utf8Text("Ω"));
     EXPECT_TRUE(WriteRtf(greek, cyrillic).contains("\\u937\\'3f"));
 }
 

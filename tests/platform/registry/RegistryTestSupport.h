@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 inline const QString kProductKey = QStringLiteral("\\Software\\Velmora\\Morvanta");
+inline const QString kOptionsKey = kProductKey + QStringLiteral("\\Options");
 
 class RegistryFixture : public ::testing::Test
 {

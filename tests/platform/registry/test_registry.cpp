@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kKey = kProductKey + QStringLiteral("\\Options");
-
 QString withChar(const char* before, char16_t c, const char* after)
 {
     return QString::fromUtf8(before) + QChar(c) + QString::fromUtf8(after);
@@ -34,13 +32,13 @@ protected:
         {
             SCOPED_TRACE("this process");
             TRegistry reg;
-            ASSERT_TRUE(reg.OpenKey(kKey, false));
+            ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
             check(reg);
         }
         {
             SCOPED_TRACE("read back from the file");
             FreshReader fresh;
-            ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+            ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
             check(fresh.reg);
         }
     }
@@ -77,7 +75,7 @@ TEST_F(RegistryValues, StringsRoundTripExactly)
     };
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         for (size_t i = 0; i < std::size(strings); ++i)
             reg.WriteString(QStringLiteral("S%1").arg(i), strings[i]);
     }
@@ -110,7 +108,7 @@ TEST_F(RegistryValues, IntegersBoolsBinariesAndDoublesRoundTrip)
                               std::numeric_limits<double>::quiet_NaN()};
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         for (size_t i = 0; i < std::size(ints); ++i) reg.WriteInteger(QStringLiteral("I%1").arg(i), ints[i]);
         for (size_t i = 0; i < std::size(binaries); ++i)
             reg.WriteBinaryData(QStringLiteral("B%1").arg(i), binaries[i]);
@@ -147,14 +145,14 @@ TEST_F(RegistryValues, OrderIsKeptOnOverwriteAndAcrossReload)
 {
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(QStringLiteral("Charlie"), 1);
         reg.WriteInteger(QStringLiteral("Alpha"), 2);
         reg.WriteInteger(QStringLiteral("Bravo"), 3);
         reg.WriteString(QStringLiteral("Alpha"), QStringLiteral("now a text")); // keeps its place
         reg.WriteInteger(QStringLiteral("Charlie"), 4);
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("Zulu"), true));
-        ASSERT_TRUE(reg.OpenKey(kKey + QStringLiteral("\\Echo"), true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey + QStringLiteral("\\Echo"), true));
     }
     const QStringList values = {"Charlie", "Alpha", "Bravo"};
     const QStringList keys = {"Zulu", "Echo"};
@@ -166,7 +164,7 @@ TEST_F(RegistryValues, OrderIsKeptOnOverwriteAndAcrossReload)
     });
 
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     ASSERT_TRUE(reg.DeleteValue(QStringLiteral("Charlie")));
     reg.WriteInteger(QStringLiteral("Charlie"), 5); // a new value goes last
     inBoth([&](TRegistry& r) { EXPECT_EQ(r.GetValueNames(), QStringList({"Alpha", "Bravo", "Charlie"})); });
@@ -176,15 +174,15 @@ TEST_F(RegistryValues, KeysWithoutValuesPersist)
 {
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey + QStringLiteral("\\Empty\\Inner"), true));
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey + QStringLiteral("\\Empty\\Inner"), true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(QStringLiteral("Gone"), 1);
         reg.DeleteAllValues();
     }
     FreshReader fresh;
-    EXPECT_TRUE(fresh.reg.KeyExists(kKey + QStringLiteral("\\Empty")));
-    EXPECT_TRUE(fresh.reg.KeyExists(kKey + QStringLiteral("\\Empty\\Inner")));
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    EXPECT_TRUE(fresh.reg.KeyExists(kOptionsKey + QStringLiteral("\\Empty")));
+    EXPECT_TRUE(fresh.reg.KeyExists(kOptionsKey + QStringLiteral("\\Empty\\Inner")));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     EXPECT_TRUE(fresh.reg.GetValueNames().isEmpty());
     EXPECT_TRUE(fresh.reg.HasSubKeys());
     ASSERT_TRUE(fresh.reg.OpenKey(QStringLiteral("Empty\\Inner"), false));
@@ -195,9 +193,9 @@ TEST_F(RegistryValues, KeysWithoutValuesPersist)
 TEST_F(RegistryValues, DeletingValuesAndKeys)
 {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey + QStringLiteral("\\Lists\\SearchStrings"), true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey + QStringLiteral("\\Lists\\SearchStrings"), true));
     reg.WriteString(QStringLiteral("String0"), QStringLiteral("a"));
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteInteger(QStringLiteral("Keep"), 1);
     reg.WriteInteger(QStringLiteral("Drop"), 2);
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("Other"), true));
@@ -205,19 +203,19 @@ TEST_F(RegistryValues, DeletingValuesAndKeys)
     reg.WriteInteger(QStringLiteral("B"), 2);
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("Child"), true));
 
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
     EXPECT_TRUE(reg.DeleteValue(QStringLiteral("Drop")));
     EXPECT_FALSE(reg.DeleteValue(QStringLiteral("Drop")));
     EXPECT_FALSE(reg.DeleteValue(QStringLiteral("NeverThere")));
     EXPECT_TRUE(reg.DeleteKey(QStringLiteral("Lists"))); // relative, with its subkeys
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("Lists")));
-    EXPECT_FALSE(reg.DeleteKey(kKey + QStringLiteral("\\Missing")));
+    EXPECT_FALSE(reg.DeleteKey(kOptionsKey + QStringLiteral("\\Missing")));
 
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("Other"), false));
     reg.DeleteAllValues();
 
     FreshReader fresh;
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     EXPECT_EQ(fresh.reg.GetValueNames(), QStringList({"Keep"}));
     EXPECT_EQ(fresh.reg.GetKeyNames(), QStringList({"Other"}));
     EXPECT_FALSE(fresh.reg.KeyExists(QStringLiteral("Lists\\SearchStrings")));
@@ -229,8 +227,8 @@ TEST_F(RegistryValues, DeletingValuesAndKeys)
 TEST_F(RegistryValues, OpeningWithoutCreateNeverCreates)
 {
     TRegistry reg;
-    EXPECT_FALSE(reg.OpenKey(kKey, false));
-    EXPECT_FALSE(reg.OpenKeyReadOnly(kKey));
+    EXPECT_FALSE(reg.OpenKey(kOptionsKey, false));
+    EXPECT_FALSE(reg.OpenKeyReadOnly(kOptionsKey));
     EXPECT_FALSE(QFileInfo::exists(hivePath())) << "nothing written";
 
     ASSERT_TRUE(reg.OpenKey(kProductKey, true));
@@ -267,7 +265,7 @@ TEST_F(RegistryValues, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
 {
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(QStringLiteral("ShowTips"), 1);
         reg.WriteString(QStringLiteral("Ключ"), QStringLiteral("первый"));
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\velmora\\MORVANTA\\options\\Sub"), true));
@@ -282,7 +280,7 @@ TEST_F(RegistryValues, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("SUB")));
 
     FreshReader fresh;
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     EXPECT_EQ(fresh.reg.GetValueNames(), QStringList({"ShowTips", "Ключ"}));
     EXPECT_EQ(fresh.reg.ReadInteger(QStringLiteral("ShowTips")), 0);
     EXPECT_EQ(fresh.reg.ReadString(QStringLiteral("ключ")), QStringLiteral("второй"));
@@ -295,7 +293,7 @@ TEST_F(RegistryValues, ReadsOfMissingOrOtherTypedValuesThrow)
 {
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteString(QStringLiteral("Str"), QStringLiteral("12"));
         reg.WriteInteger(QStringLiteral("Int"), 12);
         reg.WriteBinaryData(QStringLiteral("Bin4"), QByteArray(4, '\1'));
@@ -318,13 +316,13 @@ TEST_F(RegistryValues, ReadsOfMissingOrOtherTypedValuesThrow)
         {"missing float", [](TRegistry& r) { r.ReadFloat(QStringLiteral("Missing")); }},
     };
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
     for (const Case& c : cases) EXPECT_THROW(c.read(reg), ERegistryException) << c.what;
     EXPECT_EQ(reg.GetDataType(QStringLiteral("Missing")), rdUnknown);
 
     // The open key deleted behind this object's back: its values are gone.
     TRegistry other;
-    ASSERT_TRUE(other.DeleteKey(kKey));
+    ASSERT_TRUE(other.DeleteKey(kOptionsKey));
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("Int")));
     EXPECT_THROW(reg.ReadInteger(QStringLiteral("Int")), ERegistryException);
 }
@@ -333,21 +331,21 @@ TEST_F(RegistryValues, RefusedWritesChangeNothing)
 {
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(QStringLiteral("Value"), 7);
     }
     const QByteArray before = testsupport::readFile(hivePath());
 
     TRegistry readOnly;
-    ASSERT_TRUE(readOnly.OpenKeyReadOnly(kKey));
+    ASSERT_TRUE(readOnly.OpenKeyReadOnly(kOptionsKey));
     EXPECT_EQ(readOnly.ReadInteger(QStringLiteral("Value")), 7);
     EXPECT_THROW(readOnly.WriteInteger(QStringLiteral("Value"), 8), ERegistryException);
     EXPECT_THROW(readOnly.DeleteValue(QStringLiteral("Value")), ERegistryException);
     EXPECT_THROW(readOnly.DeleteAllValues(), ERegistryException);
-    EXPECT_THROW(readOnly.DeleteKey(kKey), ERegistryException);
+    EXPECT_THROW(readOnly.DeleteKey(kOptionsKey), ERegistryException);
 
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     EXPECT_THROW(reg.WriteString(QStringLiteral("bad\nname"), QStringLiteral("x")), ERegistryException);
     EXPECT_THROW(reg.WriteBinaryData(QStringLiteral("Huge"), QByteArray((1 << 20) + 1, 'x')),
                  ERegistryException);

@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString kKey = kProductKey + QStringLiteral("\\Options");
-
 QString name(int i)
 {
     return QStringLiteral("Value%1").arg(i);
@@ -31,7 +29,7 @@ void writeValues(RegistryHive& hive, int from, int to)
 {
     for (int i = from; i < to; ++i) {
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(name(i), i);
     }
 }
@@ -40,7 +38,7 @@ void writeValues(RegistryHive& hive, int from, int to)
 QStringList namesOnDisk()
 {
     FreshReader fresh;
-    if (!fresh.reg.OpenKey(kKey, false)) return {};
+    if (!fresh.reg.OpenKey(kOptionsKey, false)) return {};
     return fresh.reg.GetValueNames();
 }
 
@@ -94,7 +92,7 @@ TEST_F(RegistryBatch, SavesOnceAtTheEndOfTheOutermostBatch)
         }
         // Inside the batch the writes are seen; the file has none of them yet.
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKey(kKey, false));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
         EXPECT_EQ(reg.GetValueNames(), names(0, 60));
         EXPECT_EQ(reg.ReadInteger(name(59)), 59);
         EXPECT_EQ(hive.SaveCount(), 0u);
@@ -108,7 +106,7 @@ TEST_F(RegistryBatch, SavesOnceAtTheEndOfTheOutermostBatch)
     {
         TRegistryBatch unchanged(hive);
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(name(3), 3); // the same value: nothing changes
         EXPECT_EQ(reg.ReadInteger(name(3)), 3);
     }
@@ -130,7 +128,7 @@ TEST_F(RegistryBatch, ChangesThatEndWhereTheyBeganLeaveTheFileUntouched)
     writeValues(hive, 0, 5);
     {
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey + "\\List", true));
         reg.WriteString("String0", "a");
         reg.WriteString("String1", "b");
     }
@@ -149,7 +147,7 @@ TEST_F(RegistryBatch, ChangesThatEndWhereTheyBeganLeaveTheFileUntouched)
     const Case cases[] = {
         {"list emptied and written again",
          [](TRegistry& reg) {
-             ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+             ASSERT_TRUE(reg.OpenKey(kOptionsKey + "\\List", true));
              reg.DeleteAllValues();
              reg.WriteString("String0", "a");
              reg.WriteString("String1", "b");
@@ -157,22 +155,22 @@ TEST_F(RegistryBatch, ChangesThatEndWhereTheyBeganLeaveTheFileUntouched)
          false},
         {"key deleted and made anew",
          [](TRegistry& reg) {
-             ASSERT_TRUE(reg.DeleteKey(kKey + "\\List"));
-             ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+             ASSERT_TRUE(reg.DeleteKey(kOptionsKey + "\\List"));
+             ASSERT_TRUE(reg.OpenKey(kOptionsKey + "\\List", true));
              reg.WriteString("String0", "a");
              reg.WriteString("String1", "b");
          },
          false},
         {"value set and set back",
          [](TRegistry& reg) {
-             ASSERT_TRUE(reg.OpenKey(kKey, true));
+             ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
              reg.WriteInteger(name(2), 99);
              reg.WriteInteger(name(2), 2);
          },
          false},
         {"list written in another order",
          [](TRegistry& reg) {
-             ASSERT_TRUE(reg.OpenKey(kKey + "\\List", true));
+             ASSERT_TRUE(reg.OpenKey(kOptionsKey + "\\List", true));
              reg.DeleteAllValues();
              reg.WriteString("String1", "b");
              reg.WriteString("String0", "a");
@@ -201,7 +199,7 @@ TEST_F(RegistryBatch, ChangesThatEndWhereTheyBeganLeaveTheFileUntouched)
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         // What the batch left is what the file holds, for this process too.
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKey(kKey + "\\List", false));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey + "\\List", false));
         EXPECT_EQ(reg.GetValueNames(), (QStringList{"String0", "String1"}));
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
@@ -226,7 +224,7 @@ TEST_F(RegistryBatch, AnExceptionLeavingTheBatchStillSavesWhatWasWritten)
         TRegistryBatch batch(hive);
         writeValues(hive, 10, 12);
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kOptionsKey));
         reg.WriteInteger(QStringLiteral("Refused"), 1);
         batch.Commit();
         ADD_FAILURE() << "the write through a read-only key did not throw";
@@ -273,7 +271,7 @@ TEST_F(RegistryBatch, AFailedSaveLeavesFileAndMemoryAsTheyWere)
                     TRegistryBatch batch(hive);
                     writeValues(hive, 200, 260);
                     TRegistry reg(hive);
-                    ASSERT_TRUE(reg.OpenKey(kKey, false));
+                    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
                     ASSERT_TRUE(reg.DeleteValue(name(0)));
                     if (c.way == Way::Exception) throw std::runtime_error("leaves the batch");
                     batch.Commit();
@@ -291,7 +289,7 @@ TEST_F(RegistryBatch, AFailedSaveLeavesFileAndMemoryAsTheyWere)
         EXPECT_EQ(reports.filter("Cannot save the settings file").size(), 1) << reports.join('\n').toStdString();
 
         TRegistry reg(hive);
-        ASSERT_TRUE(reg.OpenKey(kKey, false));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
         EXPECT_EQ(reg.GetValueNames(), names(0, 200)) << "memory matches the file";
         EXPECT_EQ(reg.ReadInteger(name(0)), 0);
 
@@ -307,7 +305,7 @@ TEST_F(RegistryBatch, WithoutReadableSettingsWritesFailOneByOneAsWithoutABatch)
     for (int attempt = 0; attempt < 2; ++attempt) {
         TRegistryBatch batch(hive);
         TRegistry reg(hive);
-        EXPECT_FALSE(reg.OpenKey(kKey, true));
+        EXPECT_FALSE(reg.OpenKey(kOptionsKey, true));
         EXPECT_THROW(reg.WriteInteger(name(1), 1), ERegistryException);
         EXPECT_NO_THROW(batch.Commit());
     }
@@ -324,13 +322,13 @@ TEST_F(RegistryBatch, OtherProcessesWritingBeforeDuringAndAfterABatchLoseNothing
         writeValues(hive, 0, 3);
     }
     // Between two batches: the next one starts from the file as it is now.
-    finish(*startWriter({"set-string", kKey, "Between", "x"}));
+    finish(*startWriter({"set-string", kOptionsKey, "Between", "x"}));
     {
         TRegistryBatch second(hive);
         writeValues(hive, 3, 6);
         // During a batch another writer waits for its end, and then adds to
         // what the batch saved.
-        auto during = startWriter({"set-string", kKey, "During", "y"});
+        auto during = startWriter({"set-string", kOptionsKey, "During", "y"});
         ASSERT_TRUE(during->waitForStarted());
         QDeadlineTimer deadline(60000);
         while (!waitsForALock(during->processId()) && during->state() == QProcess::Running && !deadline.hasExpired())

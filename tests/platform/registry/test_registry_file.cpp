@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kKey = kProductKey + QStringLiteral("\\Options");
 const QByteArray kFileKey = "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]";
 
 QStringList lines(const QByteArray& bytes)
@@ -59,7 +58,7 @@ using RegistryFormat = RegistryFixture;
 TEST_F(RegistryFormat, WritesRegSyntax)
 {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteString(QStringLiteral("Quote"), QStringLiteral("say \"hi\" in C:\\dir"));
     reg.WriteInteger(QStringLiteral("Count"), 31);
     reg.WriteInteger(QStringLiteral("Minus"), -1);
@@ -101,7 +100,7 @@ TEST_F(RegistryFormat, LongHexIsWrappedAndReadBack)
     QByteArray data;
     for (int i = 0; i < 1000; ++i) data.append(char(i * 7));
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteBinaryData(QStringLiteral("Layout"), data);
     reg.WriteString(QStringLiteral("After"), QStringLiteral("x"));
 
@@ -113,7 +112,7 @@ TEST_F(RegistryFormat, LongHexIsWrappedAndReadBack)
     }
     EXPECT_GT(continued, 10);
     FreshReader fresh;
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     EXPECT_EQ(fresh.reg.ReadBinaryData(QStringLiteral("Layout")), data);
     EXPECT_EQ(fresh.reg.GetValueNames(), QStringList({"Layout", "After"}));
 }
@@ -702,25 +701,25 @@ TEST_P(RegistryDamage, ReadsWhatIsValidReportsOnceAndKeepsACopy)
     for (int pass = 0; pass < 3; ++pass) { // each routine opens its own object
         TRegistry reg;
         if (d.kept.isEmpty()) continue;
-        ASSERT_TRUE(reg.OpenKey(kKey, false));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
         for (const QString& name : d.kept) EXPECT_TRUE(reg.ValueExists(name)) << name.toStdString();
         for (const QString& name : d.dropped) EXPECT_FALSE(reg.ValueExists(name)) << name.toStdString();
     }
     TRegistry probe;
-    probe.KeyExists(kKey);
+    probe.KeyExists(kOptionsKey);
     ASSERT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
     EXPECT_TRUE(reports[0].contains(QLatin1String(d.reported))) << reports[0].toStdString();
     EXPECT_EQ(testsupport::readFile(hivePath()), d.text) << "reading never rewrites the file";
     EXPECT_FALSE(QFileInfo::exists(hivePath() + ".damaged")) << "no copy until something is saved";
 
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteInteger(QStringLiteral("New"), 9);
 
     EXPECT_EQ(testsupport::readFile(hivePath() + ".damaged"), d.text);
     EXPECT_TRUE(RegFile::Parse(testsupport::readFile(hivePath())).problems.isEmpty());
     FreshReader fresh;
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     EXPECT_EQ(fresh.reg.GetValueNames(), d.kept + QStringList{"New"});
     if (d.kept.contains("Before")) {
         EXPECT_EQ(fresh.reg.ReadInteger("Before"), 1);
@@ -744,7 +743,7 @@ TEST_F(RegistryFixture, EachDamageKeepsItsOwnCopy)
     const QByteArray second = kHead + "\"D\"=dword:1\n";
     ASSERT_TRUE(testsupport::writeFile(hivePath(), first));
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteInteger(QStringLiteral("New"), 1);
     reg.WriteInteger(QStringLiteral("Newer"), 2); // one copy per damage, not per save
     ASSERT_TRUE(testsupport::writeFile(hivePath(), second));
@@ -790,9 +789,9 @@ TEST_F(RegistryFixture, UnreadableSettingsAreReportedAndNeverReplaced)
         }
 
         TRegistry reg;
-        EXPECT_FALSE(reg.OpenKey(kKey, false));
+        EXPECT_FALSE(reg.OpenKey(kOptionsKey, false));
         EXPECT_FALSE(reg.KeyExists(kProductKey));
-        EXPECT_FALSE(reg.OpenKey(kKey, true)) << "cannot be created";
+        EXPECT_FALSE(reg.OpenKey(kOptionsKey, true)) << "cannot be created";
         EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 2), ERegistryException);
         EXPECT_THROW(reg.DeleteKey(kProductKey), ERegistryException);
         EXPECT_FALSE(reg.ValueExists(QStringLiteral("V")));
@@ -810,8 +809,8 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndChangesNothing)
     TRegistry reg;
     EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 1), ERegistryException);
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("V")));
-    EXPECT_FALSE(reg.OpenKey(kKey, true));
-    EXPECT_FALSE(reg.KeyExists(kKey));
+    EXPECT_FALSE(reg.OpenKey(kOptionsKey, true));
+    EXPECT_FALSE(reg.KeyExists(kOptionsKey));
     EXPECT_EQ(reports.size(), 1) << "OpenKey tells why it failed";
 }
 
@@ -823,7 +822,7 @@ TEST_F(RegistryFixture, ANewSettingsFileIsThisUsersAloneWhateverTheUmask)
         {
             testsupport::ScopedUmask umask(mask);
             TRegistry reg;
-            ASSERT_TRUE(reg.OpenKey(kKey, true));
+            ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
             reg.WriteString(QStringLiteral("Language"), QStringLiteral("Russian"));
         }
         EXPECT_EQ(PrivateFiles::ModeOf(home.configDir() + "/Velmora"), 0700u);
@@ -835,7 +834,7 @@ TEST_F(RegistryFixture, ANewSettingsFileIsThisUsersAloneWhateverTheUmask)
     {
         testsupport::ScopedUmask umask(0);
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteString(QStringLiteral("Language"), QStringLiteral("English"));
     }
     EXPECT_EQ(PrivateFiles::ModeOf(hivePath()), 0644u);
@@ -872,16 +871,16 @@ TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing)
     const int kWriters = 3, kEach = 120, kOwn = 100;
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int w = 0; w < kWriters; ++w)
-        writers.push_back(startWriter({"write-many", kKey, QStringLiteral("P%1_").arg(w), QString::number(kEach)}));
+        writers.push_back(startWriter({"write-many", kOptionsKey, QStringLiteral("P%1_").arg(w), QString::number(kEach)}));
     for (int i = 0; i < kOwn; ++i) {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteInteger(QStringLiteral("Own_%1").arg(i), i);
     }
     for (auto& w : writers) finish(*w);
 
     auto check = [&](TRegistry& reg) {
-        ASSERT_TRUE(reg.OpenKey(kKey, false));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
         EXPECT_EQ(reg.GetValueNames().size(), kWriters * kEach + kOwn);
         for (int w = 0; w < kWriters; ++w)
             for (int i = 0; i < kEach; ++i) {
@@ -902,16 +901,16 @@ TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing)
 TEST_F(RegistryProcesses, ChangesOfOtherProcessesAreSeenByTheNextRead)
 {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteString(QStringLiteral("Mine"), QStringLiteral("1"));
     ASSERT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("1"));
 
-    run({"set-string", kKey, "Mine", "2"});
+    run({"set-string", kOptionsKey, "Mine", "2"});
     EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("2"));
-    run({"set-string", kKey, "Theirs", "x"});
+    run({"set-string", kOptionsKey, "Theirs", "x"});
     reg.WriteString(QStringLiteral("Later"), QStringLiteral("3")); // must not drop "Theirs"
     FreshReader fresh;
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     EXPECT_EQ(fresh.reg.GetValueNames(), QStringList({"Mine", "Theirs", "Later"}));
 
     // Rewritten in place at once, keeping size and inode: only the content tells.
@@ -924,9 +923,9 @@ TEST_F(RegistryProcesses, ChangesOfOtherProcessesAreSeenByTheNextRead)
         EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QString(QChar(digit)));
     }
 
-    run({"delete-key", kKey});
+    run({"delete-key", kOptionsKey});
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("Mine")));
-    EXPECT_FALSE(reg.KeyExists(kKey));
+    EXPECT_FALSE(reg.KeyExists(kOptionsKey));
     EXPECT_TRUE(reg.KeyExists(kProductKey));
     QFile::remove(hivePath());
     EXPECT_FALSE(reg.KeyExists(kProductKey)) << "the file removed";
@@ -940,7 +939,7 @@ TEST_F(RegistryFixture, ItsOwnSaveIsTrustedUntilSomebodyTouchesTheFile)
 {
     RegistryHive hive;
     TRegistry reg(hive);
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     reg.WriteString(QStringLiteral("Mine"), QStringLiteral("1"));
     const quint64 compares = hive.CompareCount();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(reg.ReadString(QStringLiteral("Mine")), QStringLiteral("1"));
@@ -983,7 +982,7 @@ TEST_F(RegistryProcesses, AKillDuringASaveNeverLeavesAPartFile)
     // A writer saving over and over is killed once `beforeKill` returns;
     // the file must then be whole: either as it was or with a whole save.
     const auto killAndCheck = [&](const std::function<void()>& beforeKill) {
-        auto writer = startWriter({"save-forever", kKey, "Counter"});
+        auto writer = startWriter({"save-forever", kOptionsKey, "Counter"});
         ASSERT_TRUE(writer->waitForStarted());
         beforeKill();
         ::kill(pid_t(writer->processId()), SIGKILL);
@@ -1026,7 +1025,7 @@ TEST_F(RegistryProcesses, ALargeFileIsSavedExactlyAndOutsideChangesInAnyKeyAreSe
 {
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteString(QStringLiteral("First"), QStringLiteral("a"));
         ASSERT_TRUE(reg.OpenKey(kProductKey + QStringLiteral("\\Big"), true));
         TRegistryBatch batch;
@@ -1042,7 +1041,7 @@ TEST_F(RegistryProcesses, ALargeFileIsSavedExactlyAndOutsideChangesInAnyKeyAreSe
     // unchanged keys' text as the file had it.
     RegistryHive hive;
     TRegistry reg(hive);
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
     reg.WriteString(QStringLiteral("First"), QStringLiteral("b"));
     const QByteArray saved = testsupport::readFile(hivePath());
     ASSERT_TRUE(saved == expected) << "saved " << saved.size() << " bytes, expected " << expected.size();

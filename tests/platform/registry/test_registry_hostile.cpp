@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kKey = kProductKey + QStringLiteral("\\Options");
 const QStringList kKeyPath = {"Software", "Velmora", "Morvanta", "Options"};
 const QByteArray kFileHead = "Windows Registry Editor Version 5.00\n\n"
                              "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n";
@@ -142,7 +141,7 @@ TEST_F(RegistryFixture, TwoHundredThousandValuesThroughTheRegistry)
     makeOld(hivePath());
 
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
     for (int i = 0; i < kCount; i += 997) {
         const QString name = QStringLiteral("vALUE%1").arg(i);
         ASSERT_TRUE(reg.ValueExists(name)) << i;
@@ -156,7 +155,7 @@ TEST_F(RegistryFixture, TwoHundredThousandValuesThroughTheRegistry)
     reg.WriteInteger(QStringLiteral("value7"), -7); // in its place, first spelling kept
     EXPECT_TRUE(reg.DeleteValue(QStringLiteral("VALUE0")));
     FreshReader fresh;
-    ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+    ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
     const QStringList after = fresh.reg.GetValueNames();
     ASSERT_EQ(after.size(), kCount - 1);
     EXPECT_EQ(after[6], QStringLiteral("Value7"));
@@ -189,7 +188,7 @@ TEST_F(RegistryFixture, HundredsOfThousandsOfDamagedLinesKeepACountAndAFewDescri
 
     ASSERT_TRUE(testsupport::writeFile(hivePath(), text));
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Good%1").arg(kBad / 1000 - 1)), kBad - 1);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("%1 more").arg(kBad - 3))) << reports[0].toStdString();
@@ -252,7 +251,7 @@ TEST_F(RegistryFixture, FifosAndDevicesAreNeverOpened)
         const bool inTime = finishesInTime(
             [&] {
                 TRegistry reg;
-                EXPECT_EQ(reg.OpenKey(kKey, false), !settingsSpoilt);
+                EXPECT_EQ(reg.OpenKey(kOptionsKey, false), !settingsSpoilt);
                 if (!settingsSpoilt) {
                     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Kept")), 5);
                 }
@@ -302,13 +301,13 @@ QList<Thrown> manyReadsAndWrites()
     };
     for (int round = 0; round < 20; ++round) {
         TRegistry reg;
-        reg.KeyExists(kKey);
-        if (!reg.OpenKey(kKey, true)) reg.OpenKey(kKey, false);
+        reg.KeyExists(kOptionsKey);
+        if (!reg.OpenKey(kOptionsKey, true)) reg.OpenKey(kOptionsKey, false);
         reg.ValueExists(QStringLiteral("V"));
         reg.GetValueNames();
         write([&] { reg.WriteInteger(QStringLiteral("V"), 100 + round); });
         write([&] { reg.WriteString(QStringLiteral("S"), QStringLiteral("text")); });
-        write([&] { reg.DeleteKey(kKey); });
+        write([&] { reg.DeleteKey(kOptionsKey); });
         TRegistry other;
         other.OpenKey(kProductKey + QStringLiteral("\\MainForm"), true);
     }
@@ -407,7 +406,7 @@ TEST_F(RegistryFixture, ReportsOncePerFileAndAgainInANewRun)
     const auto spoilAndUse = [](testsupport::ScopedTestHome& h) {
         QDir().mkpath(h.configDir() + "/Velmora/registry.reg");
         TRegistry reg;
-        reg.OpenKey(kKey, true);
+        reg.OpenKey(kOptionsKey, true);
         EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 1), ERegistryException);
     };
     {

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kKey = kProductKey + QStringLiteral("\\Options");
 const QString kBigKey = kProductKey + QStringLiteral("\\Big");
 
 // A file stays "recent" (compared with its content, so never mapped) for a
@@ -159,7 +158,7 @@ protected:
     void writeLargeSettings()
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteString(QStringLiteral("First"), QStringLiteral("a"));
         ASSERT_TRUE(reg.OpenKey(kBigKey, true));
         TRegistryBatch batch;
@@ -186,7 +185,7 @@ protected:
                           v ? std::optional<QString>(RegFile::DecodeString(v->data)) : std::nullopt);
             }
         }
-        EXPECT_EQ(reg.OpenKey(kKey, false), options != nullptr);
+        EXPECT_EQ(reg.OpenKey(kOptionsKey, false), options != nullptr);
         if (options && options->value("First"))
             EXPECT_EQ(reg.ReadString(QStringLiteral("First")), RegFile::DecodeString(options->value("First")->data));
     }
@@ -233,7 +232,7 @@ TEST_F(RegistryMapped, AMappedFileChangedInPlaceIsReadAnew)
         const QByteArray text = testsupport::readFile(hivePath());
         expectSeen(reg, text);
 
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteString(QStringLiteral("Written"), QStringLiteral("w"));
         const QByteArray saved = testsupport::readFile(hivePath());
         const RegFile::ParseResult parsed = RegFile::Parse(saved);
@@ -245,7 +244,7 @@ TEST_F(RegistryMapped, AMappedFileChangedInPlaceIsReadAnew)
         EXPECT_EQ(bigSaved ? bigSaved->values().size() : -1, bigBefore ? bigBefore->values().size() : -1);
         FreshReader fresh;
         expectSeen(fresh.reg, saved);
-        ASSERT_TRUE(fresh.reg.OpenKey(kKey, false));
+        ASSERT_TRUE(fresh.reg.OpenKey(kOptionsKey, false));
         EXPECT_EQ(fresh.reg.ReadString(QStringLiteral("Written")), QStringLiteral("w"));
         // An undamaged file is saved with the rest of its text as it was, but
         // for a name there twice: the key is then written as its values give.
@@ -282,7 +281,7 @@ TEST_F(RegistryMapped, ASaveFromAMappedFileCutShortMeanwhileFails)
     {
         TRegistryBatch batch(hive);
         ASSERT_TRUE(changeInPlace(hivePath(), cut.size()));
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
         reg.WriteString(QStringLiteral("Written"), QStringLiteral("w"));
         EXPECT_THROW(batch.Commit(), ERegistryException);
     }
