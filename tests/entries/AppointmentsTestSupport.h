@@ -93,4 +93,17 @@ protected:
     int wallpaperRefreshes = 0;
 };
 
+// What a save says when another program holds the calendar.
+inline const QString kBlocked =
+    QStringLiteral("Cannot save entry. Database has been blocked by another user. Please retry this operation in few "
+                   "seconds.");
+
+// An entry's row: its title, start and end, not all day, and more columns.
+inline Row masterRow(const QString& title, const QString& begin, const QString& end, Row more = {})
+{
+    Row row{{"Title", title}, {"B_Date", begin}, {"End_Date", end}, {"All_Day", QString("N")}};
+    row.insert(row.end(), more.begin(), more.end());
+    return row;
+}
+
 } // namespace editortest

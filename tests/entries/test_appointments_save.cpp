@@ -16,18 +16,8 @@ using namespace editortest;
 namespace {
 
 const QString kDeleted = QStringLiteral("This record has been deleted by another user.");
-const QString kBlocked =
-    QStringLiteral("Cannot save entry. Database has been blocked by another user. Please retry this operation in few "
-                   "seconds.");
 const QString kExceptions =
     QStringLiteral("Any exceptions, associated with this recurring appointment will be lost. Is this OK?");
-
-Row masterRow(const QString& title, const QString& begin, const QString& end, Row more = {})
-{
-    Row row{{"Title", title}, {"B_Date", begin}, {"End_Date", end}, {"All_Day", QString("N")}};
-    row.insert(row.end(), more.begin(), more.end());
-    return row;
-}
 
 // Weekly on Wednesdays from 1 May 2024, 10:00 to 11:00, never ending.
 Row weeklyRow(const char* hasException)

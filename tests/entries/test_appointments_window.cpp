@@ -26,20 +26,10 @@ using namespace editortest;
 namespace {
 
 const QString kModified = QStringLiteral("The record was modified. Save changes?");
-const QString kBlockedText =
-    QStringLiteral("Cannot save entry. Database has been blocked by another user. Please retry this operation in few "
-                   "seconds.");
-
-Row windowMasterRow(const QString& title, const QString& begin, const QString& end, Row more = {})
-{
-    Row row{{"Title", title}, {"B_Date", begin}, {"End_Date", end}, {"All_Day", QString("N")}};
-    row.insert(row.end(), more.begin(), more.end());
-    return row;
-}
 
 Row weeklyRow()
 {
-    return windowMasterRow("Weekly", Db(2024, 5, 1, 10), Db(2024, 5, 1, 11),
+    return masterRow("Weekly", Db(2024, 5, 1, 10), Db(2024, 5, 1, 11),
                      {{"Repeat", QString("2")},
                       {"Per_Type", QString("0")},
                       {"Count_Val", qint64(1)},
@@ -66,7 +56,7 @@ class CloseQuestion : public EditorTest, public ::testing::WithParamInterface<Cl
 TEST_P(CloseQuestion, AnswersDecide)
 {
     const CloseCase& c = GetParam();
-    const qint64 id = InsertRow(db, windowMasterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
+    const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     ASSERT_TRUE(editor);
@@ -111,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorTest, YesWithAFailedSaveKeepsTheWindow)
 {
-    const qint64 id = InsertRow(db, windowMasterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
+    const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     editor->subjectEdit->setText("Changed");
@@ -126,14 +116,14 @@ TEST_F(EditorTest, YesWithAFailedSaveKeepsTheWindow)
     editor->close();
     flush();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(Messages(), (QStringList{kModified, kBlockedText, kModified, kBlockedText, kModified}));
+    EXPECT_EQ(Messages(), (QStringList{kModified, kBlocked, kModified, kBlocked, kModified}));
     EXPECT_EQ(editor->subjectEdit->text(), "Changed");
     EXPECT_EQ(col(main(), id, "Title"), "Call");
 }
 
 TEST_F(EditorTest, OpenedAndClosedAtOnceAsksNothing)
 {
-    const qint64 id = InsertRow(db, windowMasterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10),
+    const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10),
                                               {{"Description", QByteArray()}}));
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
@@ -152,7 +142,7 @@ TEST_F(EditorTest, OpenedAndClosedAtOnceAsksNothing)
 
 TEST_F(EditorTest, CtrlSAppliesAndKeepsTheWindow)
 {
-    const qint64 id = InsertRow(db, windowMasterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
+    const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     QPointer<TAppointmentsFrm> editor = OpenRow(id);
     QTest::keyClicks(editor->subjectEdit, "!");
@@ -167,7 +157,7 @@ TEST_F(EditorTest, CtrlSAppliesAndKeepsTheWindow)
 
 TEST_F(EditorTest, TheSameEntryOpensOnce)
 {
-    const qint64 plain = InsertRow(db, windowMasterRow("Call", Db(2024, 5, 8, 9), Db(2024, 5, 8, 10)));
+    const qint64 plain = InsertRow(db, masterRow("Call", Db(2024, 5, 8, 9), Db(2024, 5, 8, 10)));
     const qint64 series = InsertRow(db, weeklyRow());
     Start(At(2024, 5, 8), 8);
 
@@ -196,7 +186,7 @@ TEST_F(EditorTest, TheSameEntryOpensOnce)
 
 TEST_F(EditorTest, OpenerFillsTheFieldsWithoutMarkingAChange)
 {
-    const qint64 id = InsertRow(db, windowMasterRow("Holiday", Db(2024, 5, 1), Db(2024, 5, 2),
+    const qint64 id = InsertRow(db, masterRow("Holiday", Db(2024, 5, 1), Db(2024, 5, 2),
                                               {{"All_Day", QString("Y")}, {"Completion", QString("100")},
                                                {"Category", QString("Home\r\n")}}));
     Start(At(2024, 5, 1));
@@ -353,7 +343,7 @@ TEST_F(EditorTest, ANewLanguageReachesOpenEditorsAndKeepsTheRecurrenceChoice)
 
 TEST_F(EditorTest, BothNoteEditorsShowTheOneNote)
 {
-    const qint64 id = InsertRow(db, windowMasterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
+    const qint64 id = InsertRow(db, masterRow("Call", Db(2024, 3, 5, 9), Db(2024, 3, 5, 10)));
     Start(At(2024, 3, 5));
     TAppointmentsFrm* editor = OpenRow(id);
     editor->generalNoteEdit->insertPlainText("on the first page");

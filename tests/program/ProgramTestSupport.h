@@ -14,6 +14,9 @@
 
 namespace programtest {
 
+// The key of the program's options in its settings.
+inline const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
+
 // Processes events until done() holds or the wait runs out; returns done().
 // The waits are generous: they tell a hang from a start, they time nothing.
 bool waitFor(const std::function<bool()>& done, int milliseconds = 60000);

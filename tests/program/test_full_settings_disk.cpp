@@ -10,6 +10,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "InProcessProgram.h"
+#include "ProgramTestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,9 +24,9 @@
 namespace {
 
 using programtest::noLongLivedObjectLeft;
+using programtest::OptionsKey;
 
 const QString MainFormKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\MainForm");
-const QString OptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
 
 QAction* languageItem(const QString& name)
 {

@@ -56,15 +56,14 @@ namespace {
 
 using programtest::FullCreationOrder;
 using programtest::noLongLivedObjectLeft;
+using programtest::OptionsKey;
 using programtest::ScopedRuntimeDir;
 using testsupport::ScopedTestHome;
-
-const QString StartupOptionsKey = QStringLiteral("\\Software\\Velmora\\Morvanta\\Options");
 
 void writeOption(const QString& name, int value)
 {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(StartupOptionsKey, true));
+    ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
     reg.WriteInteger(name, value);
 }
 
@@ -126,7 +125,7 @@ TEST_F(StartupTest, FirstRunFindsTheShippedLanguagesAndCellPicture)
 
     // The first run's picture of picture cells names the shipped picture, which reads.
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKeyReadOnly(StartupOptionsKey + "\\Calendar"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKey + "\\Calendar"));
     const QString cellPicture = reg.ReadString("CellPicturePath");
     EXPECT_EQ(cellPicture, ProgramFolder::FilePath("SkinImages/Yellow.bmp"));
     EXPECT_FALSE(QImage(cellPicture).isNull()) << cellPicture.toStdString();
@@ -168,7 +167,7 @@ TEST_F(StartupTest, OnlyTheVeryFirstStartIsAFirstRun)
     ShutDownProgram();
     // Ending the program closed the tip window, which moved on to the next tip.
     EXPECT_EQ(TipOfTheDayFrm, nullptr);
-    ASSERT_TRUE(reg.OpenKeyReadOnly(StartupOptionsKey));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKey));
     EXPECT_EQ(reg.ReadInteger("TipNumber"), 1);
 
     // An entry written between the runs is in the storage of the next one.
@@ -725,12 +724,12 @@ TEST_F(SplashTest, WantedUnlessSplashIsStoredAsOff)
         ScopedTestHome caseHome; // fresh settings
         if (c.store) {
             TRegistry reg;
-            ASSERT_TRUE(reg.OpenKey(StartupOptionsKey, true));
+            ASSERT_TRUE(reg.OpenKey(OptionsKey, true));
             c.store(reg);
         }
         EXPECT_EQ(SplashWanted(), c.wanted);
         if (!c.store) {
-            EXPECT_FALSE(TRegistry().KeyExists(StartupOptionsKey)); // asking created nothing
+            EXPECT_FALSE(TRegistry().KeyExists(OptionsKey)); // asking created nothing
         }
 
         ShowSplashScreen();

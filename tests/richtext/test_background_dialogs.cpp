@@ -1,6 +1,7 @@
 // The choice tiles, the Text Wrapping dialog over a picture of a note and the
 // Background dialog: each OK read back through the note stream, Cancel
 // leaving the note as it was.
+#include "NoteRoundTrip.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteFormats.h"
 #include "platform/notes/NoteStream.h"
@@ -28,14 +29,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TNoteDocument> RoundTrip(const QTextDocument& doc)
-{
-    auto copy = std::make_unique<TNoteDocument>();
-    QString error;
-    EXPECT_TRUE(ReadNoteStream(WriteNoteStream(doc), *copy, &error)) << error.toStdString();
-    return copy;
-}
 
 QColor FramePixel(const TChoiceTile& tile)
 {

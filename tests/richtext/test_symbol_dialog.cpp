@@ -2,6 +2,7 @@
 // the edges of the blocks (surrogates, noncharacters, combining marks, past
 // a block's end), the character sets' cells, scrolling, and OK inserting one
 // character that comes back through the note stream.
+#include "NoteRoundTrip.h"
 #include "platform/notes/NoteStream.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/characters/SymbolForm.h"
@@ -212,14 +213,6 @@ TEST(SymbolDialog, OtherCharacterSetsShowCodes32To255)
     EXPECT_EQ(d.Charset, 204);
 }
 
-std::unique_ptr<TNoteDocument> SavedAndLoaded(const QTextDocument& doc)
-{
-    auto copy = std::make_unique<TNoteDocument>();
-    QString error;
-    EXPECT_TRUE(ReadNoteStream(WriteNoteStream(doc), *copy, &error)) << error.toStdString();
-    return copy;
-}
-
 TEST(SymbolDialog, OkInsertsTheCharacterInTheChosenFontAndTypingGoesOnAsBefore)
 {
     TNoteEditor editor;
@@ -252,7 +245,7 @@ TEST(SymbolDialog, OkInsertsTheCharacterInTheChosenFontAndTypingGoesOnAsBefore)
     EXPECT_EQ(editor.currentCharFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("Serif Before")});
     editor.insertPlainText(QStringLiteral("c"));
 
-    auto back = SavedAndLoaded(*editor.document());
+    auto back = RoundTrip(*editor.document());
     EXPECT_EQ(back->toPlainText(), QStringLiteral("a\u0301cb"));
     QTextCursor symbol(back.get());
     symbol.setPosition(2);

@@ -2,6 +2,7 @@
 // dialog over a note editor: OK changes the note as one undo step and what it
 // wrote comes back through the note stream; Cancel and read-only editors
 // change nothing.
+#include "NoteRoundTrip.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteFormats.h"
 #include "platform/notes/NoteStream.h"
@@ -34,14 +35,6 @@ void WhenShown(T*& global, std::function<void(T&)> action)
         ASSERT_NE(global, nullptr) << "the dialog is not open";
         action(*global);
     });
-}
-
-std::unique_ptr<TNoteDocument> TableSavedAndLoaded(const QTextDocument& doc)
-{
-    auto copy = std::make_unique<TNoteDocument>();
-    QString error;
-    EXPECT_TRUE(ReadNoteStream(WriteNoteStream(doc), *copy, &error)) << error.toStdString();
-    return copy;
 }
 
 QList<QTextTable*> Tables(QTextDocument& doc)
@@ -89,7 +82,7 @@ TEST(InsertTableDialog, OkInsertsATableOfTheSpinSizesWithTheDefaults)
             d.applyAndClose();
         });
         ASSERT_TRUE(ShowInsertTableDialog(&editor, nullptr));
-        auto back = TableSavedAndLoaded(*editor.document());
+        auto back = RoundTrip(*editor.document());
         const QList<QTextTable*> tables = Tables(*back);
         ASSERT_EQ(tables.size(), 1);
         EXPECT_EQ(tables[0]->columns(), c.wantColumns);
@@ -159,7 +152,7 @@ TEST(TablePropertiesDialog, WidthOpensInItsUnitAndOkStoresIt)
             d.applyAndClose();
         });
         ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
-        auto back = TableSavedAndLoaded(*editor.document());
+        auto back = RoundTrip(*editor.document());
         ASSERT_EQ(Tables(*back).size(), 1);
         EXPECT_EQ(ReadTableProperties(*Tables(*back)[0]).BestWidth, c.stored);
     }
@@ -216,7 +209,7 @@ TEST(TablePropertiesDialog, OkWritesEveryValueAsOneUndoStepAndTheStreamKeepsThem
     want.CellBorderWidth = 2;
     want.CellHSpacing = 5;
     want.CellVSpacing = 7;
-    auto back = TableSavedAndLoaded(*editor.document());
+    auto back = RoundTrip(*editor.document());
     ASSERT_EQ(Tables(*back).size(), 1);
     const TTableProperties got = ReadTableProperties(*Tables(*back)[0]);
     EXPECT_EQ(got, want) << PrintProperties(got).toStdString();
@@ -239,7 +232,7 @@ TEST(TablePropertiesDialog, AutomaticBorderIsTheWindowTextColour)
         d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
-    auto back = TableSavedAndLoaded(*editor.document());
+    auto back = RoundTrip(*editor.document());
     EXPECT_EQ(ToQColor(ReadTableProperties(*Tables(*back)[0]).BorderColor), ToQColor(clWindowText));
 }
 
@@ -257,7 +250,7 @@ TEST(TablePropertiesDialog, ATableInACellIsTheOneChanged)
         d.applyAndClose();
     });
     ASSERT_TRUE(ShowTablePropertiesDialog(&editor, nullptr));
-    auto back = TableSavedAndLoaded(*editor.document());
+    auto back = RoundTrip(*editor.document());
     const QList<QTextTable*> tables = Tables(*back);
     ASSERT_EQ(tables.size(), 2);
     EXPECT_EQ(ReadTableProperties(*tables[0]).BorderWidth, 0) << "outer";
@@ -345,7 +338,7 @@ TEST(HorizontalLineDialog, OkInsertsTheChosenLineAndCancelNothing)
             else d.cancel();
         });
         EXPECT_EQ(ShowHorizontalLineDialog(&editor, nullptr), c.ok);
-        auto back = TableSavedAndLoaded(*editor.document());
+        auto back = RoundTrip(*editor.document());
         const auto lines = Lines(*back);
         if (!c.ok) {
             EXPECT_TRUE(lines.isEmpty());

@@ -22,6 +22,9 @@
 
 namespace storetest {
 
+// What the password box says to a wrong password.
+inline const QString IncorrectText = "The password is incorrect. Access denied.";
+
 // The program folder of one test, with calendar.mrv and the template
 // databases copied from the shipped data and an empty TmpFiles.
 class ProgramHome

@@ -13,7 +13,6 @@ namespace {
 using namespace storetest;
 using Action = PasswordPrompts::Action;
 
-const QString IncorrectText = "The password is incorrect. Access denied.";
 const QString InUseText = "Database is already opened by another user.";
 
 class ExternalTest : public DatabasesTest

@@ -13,7 +13,6 @@ using namespace storetest;
 using Action = PasswordPrompts::Action;
 
 const QString CannotPackText = "Error. Cannot pack database.";
-const QString PackIncorrectText = "The password is incorrect. Access denied.";
 
 class PackDatabaseTest : public DatabasesTest
 {
@@ -137,10 +136,10 @@ TEST_F(PackDatabaseTest, AProtectedFileIsCompactedWithThePasswordTheUserFinallyT
         {"wrong twice, then right",
          {{"guess"}, {"other guess", Action::Enter}, {"s3cret pass"}},
          true,
-         {PackIncorrectText, PackIncorrectText}},
+         {IncorrectText, IncorrectText}},
         {"empty OK first, then right", {{"s3cret pass", Action::Ok, true}}, true, {"Password box cannot be empty."}},
         {"cancelled", {{"", Action::Cancel}}, false, {}},
-        {"wrong, then Escape", {{"guess"}, {"typed", Action::Escape}}, false, {PackIncorrectText}},
+        {"wrong, then Escape", {{"guess"}, {"typed", Action::Escape}}, false, {IncorrectText}},
         {"closed", {{"typed", Action::CloseBox}}, false, {}},
     };
     const QString path = home.path("Export/sibling.vmd");

@@ -2,6 +2,7 @@
 // each monitor, spanned over all monitors, tiles anchored where the desktop
 // anchors them, and the desktop colour wherever the picture does not reach.
 // The BMP writer of the wallpaper files against Qt's own.
+#include "PictureColours.h"
 #include "platform/desktop/WallpaperCompose.h"
 
 #include <QBuffer>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace {
-
-const QColor Desk(10, 20, 30);
-const QColor Red(255, 0, 0), Blue(0, 0, 255), Green(0, 255, 0), Yellow(255, 255, 0);
 
 // 40 x 20 in quadrants: red top-left, blue top-right, green bottom-left,
 // yellow bottom-right, so position, orientation and scale all show.

@@ -4,6 +4,7 @@
 // (foreign, and never freed by us), damaged pictures, the desktop colour, and
 // the monitor list. Wallpaper tests of several processes share the display,
 // so they take turns through a lock file.
+#include "PictureColours.h"
 #include "platform/desktop/Monitors.h"
 #include "platform/desktop/WallpaperCompose.h"
 #include "platform/desktop/X11Wallpaper.h"
@@ -37,8 +38,7 @@ namespace {
 using x11test::OpenRootWindowLock;
 using x11test::RootClient;
 
-const QColor X11Desk(10, 20, 30);
-const QColor White(255, 255, 255), X11Green(0, 255, 0), X11Red(255, 0, 0), X11Blue(0, 0, 255), X11Yellow(255, 255, 0);
+const QColor White(255, 255, 255);
 const QSize PictureSize(200, 100);
 
 // 200 x 100: a white strip across the top 20 rows, below it four bands of 50
@@ -47,10 +47,10 @@ QImage Bands()
 {
     QImage image(PictureSize, QImage::Format_RGB32);
     QPainter p(&image);
-    p.fillRect(0, 20, 50, 80, X11Green);
-    p.fillRect(50, 20, 50, 80, X11Red);
-    p.fillRect(100, 20, 50, 80, X11Blue);
-    p.fillRect(150, 20, 50, 80, X11Yellow);
+    p.fillRect(0, 20, 50, 80, Green);
+    p.fillRect(50, 20, 50, 80, Red);
+    p.fillRect(100, 20, 50, 80, Blue);
+    p.fillRect(150, 20, 50, 80, Yellow);
     p.fillRect(0, 0, 200, 20, White);
     return image;
 }
@@ -59,7 +59,7 @@ QColor BandAt(int x, int y)
 {
     if (y < 20)
         return White;
-    const QColor bands[] = {X11Green, X11Red, X11Blue, X11Yellow};
+    const QColor bands[] = {Green, Red, Blue, Yellow};
     return bands[x / 50];
 }
 
@@ -147,7 +147,7 @@ TEST_P(X11WallpaperStyles, PutsThePictureWhereTheStyleSaysAndTheColourElsewhere)
     ASSERT_EQ(monitors.size(), 1);
     ASSERT_EQ(monitors[0].geometry, QRect(QPoint(0, 0), m_x.size()));
 
-    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(X11Desk)));
+    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(Desk)));
     ASSERT_TRUE(m_backend->SetWallpaper(m_picture, style)) << m_backend->ErrorString().toStdString();
     Installed();
 
@@ -177,13 +177,13 @@ TEST_P(X11WallpaperStyles, PutsThePictureWhereTheStyleSaysAndTheColourElsewhere)
     // Around a centred or fitted picture: the desktop colour.
     if (style == WallpaperStyle::Center || style == WallpaperStyle::Fit) {
         if (placed.left() > 2)
-            ExpectAt(placed.left() / 2, screen.height() / 2, X11Desk);
+            ExpectAt(placed.left() / 2, screen.height() / 2, Desk);
         if (placed.top() > 2)
-            ExpectAt(screen.width() / 2, placed.top() / 2, X11Desk);
+            ExpectAt(screen.width() / 2, placed.top() / 2, Desk);
         if (placed.bottom() < screen.height() - 3)
-            ExpectAt(screen.width() / 2, (placed.bottom() + screen.height()) / 2, X11Desk);
-        ExpectAt(0, 0, X11Desk);
-        ExpectAt(screen.width() - 1, screen.height() - 1, X11Desk);
+            ExpectAt(screen.width() / 2, (placed.bottom() + screen.height()) / 2, Desk);
+        ExpectAt(0, 0, Desk);
+        ExpectAt(screen.width() - 1, screen.height() - 1, Desk);
     }
 
     EXPECT_EQ(m_backend->CurrentWallpaper(), m_picture);
@@ -320,7 +320,7 @@ TEST_F(X11Wallpaper, APictureHandedOverShowsAsItsFileShows)
         {"small, centred", pattern(QSize(301, 203), QImage::Format_RGB888), WallpaperStyle::Center},
         {"small, stretched", pattern(QSize(301, 203), QImage::Format_RGB888), WallpaperStyle::Stretch},
     };
-    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(X11Desk)));
+    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(Desk)));
     const QString file = m_files.filePath(QStringLiteral("written.bmp"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,31 +350,31 @@ TEST_F(X11Wallpaper, APictureHandedOverShowsAsItsFileShows)
 
 TEST_F(X11Wallpaper, TheColourAloneWithoutAPicture)
 {
-    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(X11Desk)));
+    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(Desk)));
     ASSERT_TRUE(m_backend->SetWallpaper(QString(), WallpaperStyle::Stretch));
     Installed();
     const QSize screen = m_x.size();
-    ExpectAt(0, 0, X11Desk);
-    ExpectAt(screen.width() / 2, screen.height() / 2, X11Desk);
-    ExpectAt(screen.width() - 1, screen.height() - 1, X11Desk);
+    ExpectAt(0, 0, Desk);
+    ExpectAt(screen.width() / 2, screen.height() / 2, Desk);
+    ExpectAt(screen.width() - 1, screen.height() - 1, Desk);
     EXPECT_EQ(m_backend->CurrentWallpaper(), QString());
     EXPECT_FALSE(m_backend->IsOurWallpaper(m_picture));
 }
 
 TEST_F(X11Wallpaper, AColourChangeRedrawsOurWallpaper)
 {
-    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(X11Desk)));
+    ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(Desk)));
     ASSERT_TRUE(m_backend->SetWallpaper(m_picture, WallpaperStyle::Center));
     const unsigned long first = Installed();
     const QSize screen = m_x.size();
-    ExpectAt(0, 0, X11Desk);
+    ExpectAt(0, 0, Desk);
 
     const QColor newColour(90, 80, 70);
     ASSERT_TRUE(m_backend->SetDesktopColor(FromQColor(newColour)));
     Installed();
     EXPECT_FALSE(m_x.alive(first));
     ExpectAt(0, 0, newColour);
-    ExpectAt(screen.width() / 2 - 75, screen.height() / 2 + 10, X11Green); // picture unchanged
+    ExpectAt(screen.width() / 2 - 75, screen.height() / 2 + 10, Green); // picture unchanged
     EXPECT_EQ(m_backend->DesktopColor(), FromQColor(newColour));
     EXPECT_EQ(m_backend->CurrentWallpaper(), m_picture);
     EXPECT_EQ(m_backend->CurrentStyle(), WallpaperStyle::Center);

@@ -9,8 +9,20 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace notetest {
+
+// Text written in the source as UTF-8.
+inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The first table directly inside the frame, or null.
+inline QTextTable* FirstTable(const QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(child)) return t;
+    return nullptr;
+}
 
 // A picture of the given colour in a format Qt writes ("PNG", "JPEG", "BMP").
 inline QByteArray PictureBytes(const char* format, QColor color = Qt::red, QSize size = {8, 6})

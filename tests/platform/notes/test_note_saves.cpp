@@ -24,8 +24,6 @@ namespace {
 
 using namespace notetest;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

@@ -17,8 +17,6 @@ namespace {
 
 using namespace notetest;
 
-QString Utf8(const char* utf8) { return QString::fromUtf8(utf8); }
-
 QByteArray Fixture(const char* name)
 {
     QFile file(QStringLiteral(MORVANTA_RTF_DATA_DIR "/") + QString::fromLatin1(name));
@@ -31,13 +29,6 @@ QStringList Paragraphs(const QTextDocument& doc)
     QStringList out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) out << b.text();
     return out;
-}
-
-QTextTable* FirstTable(const QTextFrame* frame)
-{
-    for (QTextFrame* child : frame->childFrames())
-        if (auto* t = qobject_cast<QTextTable*>(child)) return t;
-    return nullptr;
 }
 
 QString CellText(QTextTable* t, int r, int c)
@@ -54,20 +45,20 @@ TEST(RtfReader, Cp1251RussianWithFontCharsets)
     ASSERT_FALSE(rtf.isEmpty());
     QTextDocument doc;
     ASSERT_TRUE(ReadRtf(doc, rtf).ok);
-    EXPECT_EQ(Paragraphs(doc), (QStringList{Utf8("Привет, мир!"), Utf8("café Ёлка"), Utf8("Привет"), Utf8("Αα")}));
-    EXPECT_EQ(FormatOfText(doc, Utf8("Привет, мир!")).fontFamilies().toStringList().value(0), "Arial CYR");
-    const QTextCharFormat named = FormatOfText(doc, Utf8("Привет"));
-    EXPECT_EQ(named.fontFamilies().toStringList().value(0), Utf8("Мой шрифт"));
+    EXPECT_EQ(Paragraphs(doc), (QStringList{U("Привет, мир!"), U("café Ёлка"), U("Привет"), U("Αα")}));
+    EXPECT_EQ(FormatOfText(doc, U("Привет, мир!")).fontFamilies().toStringList().value(0), "Arial CYR");
+    const QTextCharFormat named = FormatOfText(doc, U("Привет"));
+    EXPECT_EQ(named.fontFamilies().toStringList().value(0), U("Мой шрифт"));
     EXPECT_EQ(named.foreground().color(), QColor(Qt::red));
-    EXPECT_EQ(FormatOfText(doc, Utf8("Привет, мир!")).fontPointSize(), 10);
+    EXPECT_EQ(FormatOfText(doc, U("Привет, мир!")).fontPointSize(), 10);
 }
 
 TEST(RtfReader, UnicodeWithFallbacksSkippedAsUcSays)
 {
     QTextDocument doc;
     ASSERT_TRUE(ReadRtf(doc, Fixture("unicode-fallbacks.rtf")).ok);
-    EXPECT_EQ(Paragraphs(doc), (QStringList{Utf8("One При end"), Utf8("Two 日本 end"), Utf8("Three €end"), Utf8("Four 😀 end"),
-                                            Utf8("Five —end"), Utf8("Six Яx end"), Utf8("Seven Я? end")}));
+    EXPECT_EQ(Paragraphs(doc), (QStringList{U("One При end"), U("Two 日本 end"), U("Three €end"), U("Four 😀 end"),
+                                            U("Five —end"), U("Six Яx end"), U("Seven Я? end")}));
 }
 
 TEST(RtfReader, NestedTablesAndMergedCells)
@@ -225,7 +216,7 @@ TEST(RtfReader, RefusesWhatIsNotRtfAndSurvivesBrokenInput)
         {"nesting far deeper than documents go", deep, "ab"},
         {"cells without rows and rows without cells", "{\\rtf1 a\\cell b\\nestcell\\row\\nestrow\\itap99999 c\\par}",
          QString()},
-        {"\\u at the very end", "{\\rtf1 x\\u1071", Utf8("xЯ")},
+        {"\\u at the very end", "{\\rtf1 x\\u1071", U("xЯ")},
     };
     for (const BrokenRtf& b : cases) {
         SCOPED_TRACE(b.name);

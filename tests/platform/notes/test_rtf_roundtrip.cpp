@@ -18,8 +18,6 @@ namespace {
 
 using namespace notetest;
 
-QString Utf8Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 struct RoundTripCase
 {
     const char* name;
@@ -32,13 +30,6 @@ QTextCharFormat Bold()
     QTextCharFormat f;
     f.setFontWeight(QFont::Bold);
     return f;
-}
-
-QTextTable* FirstTableIn(const QTextFrame* frame)
-{
-    for (QTextFrame* child : frame->childFrames())
-        if (auto* t = qobject_cast<QTextTable*>(child)) return t;
-    return nullptr;
 }
 
 QTextCharFormat ObjectAt(const QTextDocument& doc, int objectIndex)
@@ -95,11 +86,11 @@ const RoundTripCase kCases[] = {
      }},
     {"text in every script and the characters RTF escapes",
      [](QTextDocument&, QTextCursor& c) {
-         c.insertText(Utf8Text("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h"));
+         c.insertText(U("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h"));
          c.insertText(QString(QChar::LineSeparator) + "next line");
      },
      [](const QTextDocument& doc) {
-         EXPECT_EQ(doc.begin().text(), Utf8Text("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h") +
+         EXPECT_EQ(doc.begin().text(), U("Привет, мир; Ελληνικά; 日本語; 😀; a\\b{c}d\te\u00A0f\u00ADg\u2011h") +
                                            QChar::LineSeparator + "next line");
          EXPECT_EQ(doc.blockCount(), 1);
      }},
@@ -253,7 +244,7 @@ const RoundTripCase kCases[] = {
          c.insertText("after");
      },
      [](const QTextDocument& doc) {
-         QTextTable* t = FirstTableIn(doc.rootFrame());
+         QTextTable* t = FirstTable(doc.rootFrame());
          ASSERT_TRUE(t);
          EXPECT_EQ(t->rows(), 3);
          EXPECT_EQ(t->columns(), 3);
@@ -290,7 +281,7 @@ const RoundTripCase kCases[] = {
          outer->cellAt(1, 0).firstCursorPosition().insertText("outer c");
      },
      [](const QTextDocument& doc) {
-         QTextTable* outer = FirstTableIn(doc.rootFrame());
+         QTextTable* outer = FirstTable(doc.rootFrame());
          ASSERT_TRUE(outer);
          EXPECT_EQ(outer->rows(), 2);
          EXPECT_EQ(outer->columns(), 2);
@@ -298,7 +289,7 @@ const RoundTripCase kCases[] = {
          EXPECT_EQ(outer->cellAt(0, 0).firstCursorPosition().block().text(), "outer a");
          EXPECT_EQ(outer->cellAt(1, 0).firstCursorPosition().block().text(), "outer c");
          EXPECT_EQ(outer->cellAt(0, 1).firstCursorPosition().block().text(), "above");
-         QTextTable* inner = FirstTableIn(outer);
+         QTextTable* inner = FirstTable(outer);
          ASSERT_TRUE(inner);
          EXPECT_EQ(inner->rows(), 2);
          EXPECT_EQ(inner->columns(), 2);
@@ -406,7 +397,7 @@ TEST(RtfRoundTrip, EveryFeatureSurvivesAndASecondSaveIsTheSame)
 TEST(RtfRoundTrip, FallbacksAreInTheChosenCodePage)
 {
     QTextDocument doc;
-    QTextCursor(&doc).insertText(Utf8Text("Ёж €"));
+    QTextCursor(&doc).insertText(U("Ёж €"));
     RtfWriteOptions cyrillic;
     cyrillic.codePage = 1251;
     const QByteArray rtf = WriteRtf(doc, cyrillic);
@@ -415,10 +406,10 @@ TEST(RtfRoundTrip, FallbacksAreInTheChosenCodePage)
     // A reader without \u support sees the fallbacks; ours the characters.
     QTextDocument read;
     ASSERT_TRUE(ReadRtf(read, rtf).ok);
-    EXPECT_EQ(read.toPlainText(), Utf8Text("Ёж €"));
+    EXPECT_EQ(read.toPlainText(), U("Ёж €"));
     // Characters the page lacks fall back to "?".
     QTextDocument greek;
-    QTextCursor(&greek).insertText(Utf8Text("Ω"));
+    QTextCursor(&greek).insertText(U("Ω"));
     EXPECT_TRUE(WriteRtf(greek, cyrillic).contains("\\u937\\'3f"));
 }
 

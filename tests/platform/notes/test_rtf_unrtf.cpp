@@ -19,8 +19,6 @@ namespace {
 
 using namespace notetest;
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
-
 QByteArray RunUnrtf(const QString& mode, const QByteArray& rtf)
 {
     QTemporaryDir dir;
@@ -60,9 +58,9 @@ TEST_F(UnrtfTest, ReadsTheSameTextFromOurRtf)
     // unrtf's plain text is right for ASCII only; the rest is checked in its HTML.
     const QStringList ascii = {"Plain words in a note.", "Braces {and} back\\slashes",
                                "A mixed run of bold and italic words."};
-    const QStringList wide = {FromUtf8("Accents: café, naïve, Straße, ÆØÅ, ¿qué?"),
-                              FromUtf8("Привет, мир: съешь же ещё этих мягких булок"), FromUtf8("Ελληνικά και 日本語のテキスト"),
-                              FromUtf8("Currency € and dashes — – and quotes “ ”")};
+    const QStringList wide = {U("Accents: café, naïve, Straße, ÆØÅ, ¿qué?"),
+                              U("Привет, мир: съешь же ещё этих мягких булок"), U("Ελληνικά και 日本語のテキスト"),
+                              U("Currency € and dashes — – and quotes “ ”")};
     QTextDocument doc;
     QTextCursor c(&doc);
     bool first = true;
@@ -134,7 +132,7 @@ TEST_F(UnrtfTest, ShowsCheckBoxesListsAndLinksAsText)
     c.insertText("the link text", link);
 
     const QString html = HtmlText(RunUnrtf("--html", WriteRtf(doc)));
-    EXPECT_TRUE(html.contains(FromUtf8("☒ ticked item"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(U("☒ ticked item"))) << html.toStdString();
     EXPECT_TRUE(html.contains("1. first point")) << html.toStdString();
     EXPECT_TRUE(html.contains("2. second point")) << html.toStdString();
     // unrtf shows a link by its target.
