@@ -16,13 +16,12 @@ namespace gcabbackend {
 
 namespace {
 
-constexpr std::size_t HeaderSize = 36;
-constexpr std::size_t ReserveAt = HeaderSize + 4; // after cbCFHeader, cbCFFolder, cbCFData
+constexpr std::size_t ReserveAt = CabinetHeaderSize + 4; // after cbCFHeader, cbCFFolder, cbCFData
 constexpr std::size_t DigestSize = 32;
 constexpr std::size_t SealSize = 4 + DigestSize;
 constexpr std::size_t DigestAt = ReserveAt + 4;
 constexpr char Magic[4] = {'M', 'V', 'S', '1'};
-constexpr unsigned FlagPrevious = 0x1, FlagNext = 0x2, FlagReserve = 0x4;
+constexpr unsigned FlagPrevious = 0x1, FlagNext = 0x2;
 
 Status damaged(const std::string& why) { return Status{false, "the cabinet is damaged: " + why, Fault::Damaged}; }
 
@@ -115,7 +114,7 @@ Status Seal(const std::string& path)
     unsigned char header[DigestAt] = {};
     if (!file.ok() || !file.read(0, header, sizeof header))
         return Status{false, std::string("cannot seal the cabinet: ") + std::strerror(errno), Fault::WriteFailed};
-    if (!(le16(header + 30) & FlagReserve) || le16(header + HeaderSize) != SealSize ||
+    if (!(le16(header + 30) & CabinetFlagReserve) || le16(header + CabinetHeaderSize) != SealSize ||
         std::memcmp(header + ReserveAt, Magic, sizeof Magic) != 0)
         return Status{false, "cannot seal the cabinet: it has no room for the seal", Fault::WriteFailed};
     std::array<unsigned char, DigestSize> digest{};
@@ -130,15 +129,15 @@ Status Verify(const std::string& path)
     File file(path, O_RDONLY);
     if (!file.ok()) return Status{false, std::string("cannot open the file: ") + std::strerror(errno), Fault::Unreadable};
     const std::uint64_t size = file.size();
-    unsigned char header[HeaderSize];
+    unsigned char header[CabinetHeaderSize];
     if (!file.read(0, header, sizeof header)) return damaged("its header cannot be read");
     const unsigned flags = le16(header + 30);
     if (flags & (FlagPrevious | FlagNext)) return damaged("it claims to be one of a set of cabinets");
     if (le32(header + 8) != size) return damaged("its size is not the one its header records");
 
-    std::uint64_t at = HeaderSize;
+    std::uint64_t at = CabinetHeaderSize;
     unsigned folderReserve = 0, dataReserve = 0;
-    if (flags & FlagReserve) {
+    if (flags & CabinetFlagReserve) {
         unsigned char sizes[4];
         if (!file.read(at, sizes, sizeof sizes)) return damaged("its header cannot be read");
         at += sizeof sizes + le16(sizes);
@@ -149,7 +148,7 @@ Status Verify(const std::string& path)
         if (le16(sizes) != 0) {
             unsigned char magic[sizeof Magic];
             if (le16(sizes) != SealSize || folderReserve != 0 || dataReserve != 0 ||
-                !file.read(HeaderSize + sizeof sizes, magic, sizeof magic) ||
+                !file.read(CabinetHeaderSize + sizeof sizes, magic, sizeof magic) ||
                 std::memcmp(magic, Magic, sizeof Magic) != 0)
                 return damaged("its reserved area is not the program's seal");
             std::array<unsigned char, DigestSize> stored{}, digest{};

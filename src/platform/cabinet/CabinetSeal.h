@@ -22,6 +22,11 @@
 
 namespace gcabbackend {
 
+// The size of a cabinet header's fixed part, which a reserved area follows,
+// and the header flag that says a reserved area is there.
+inline constexpr std::size_t CabinetHeaderSize = 36;
+inline constexpr unsigned CabinetFlagReserve = 0x4;
+
 // The reserved area to give a new cabinet: the magic, the digest still zero.
 std::vector<unsigned char> SealReserve();
 

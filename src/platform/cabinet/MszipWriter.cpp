@@ -27,11 +27,9 @@ constexpr std::size_t MaxBlockGrowth = 12;
 // Blocks read, compressed and written in one round: enough work for every
 // thread, little memory (8 MB in, about as much out).
 constexpr std::size_t BlocksPerRound = 256;
-constexpr std::size_t HeaderSize = 36;
 constexpr std::size_t FolderEntrySize = 8;
 constexpr std::size_t FileEntrySize = 16;
 constexpr std::size_t DataHeaderSize = 8;
-constexpr unsigned FlagReserve = 0x4;
 constexpr unsigned CompressionMszip = 1;
 constexpr unsigned AttributeArchive = 0x20, AttributeNameIsUtf8 = 0x80;
 
@@ -159,7 +157,7 @@ Status WriteMszipCabinet(int out, const MszipSource& source, const std::vector<u
 
     const std::size_t blockCount = std::size_t((source.size + BlockSize - 1) / BlockSize);
     const bool reserve = !headerReserve.empty();
-    const std::size_t folderAt = HeaderSize + (reserve ? 4 + headerReserve.size() : 0);
+    const std::size_t folderAt = CabinetHeaderSize + (reserve ? 4 + headerReserve.size() : 0);
     const std::size_t fileAt = folderAt + FolderEntrySize;
     const std::size_t dataAt = fileAt + FileEntrySize + source.itemName.size() + 1;
 
@@ -171,10 +169,10 @@ Status WriteMszipCabinet(int out, const MszipSource& source, const std::vector<u
     head[25] = 1;
     put16(head.data() + 26, 1); // one folder
     put16(head.data() + 28, 1); // one file
-    put16(head.data() + 30, reserve ? FlagReserve : 0);
+    put16(head.data() + 30, reserve ? CabinetFlagReserve : 0);
     if (reserve) {
-        put16(head.data() + HeaderSize, unsigned(headerReserve.size())); // nothing reserved per folder or block
-        std::memcpy(head.data() + HeaderSize + 4, headerReserve.data(), headerReserve.size());
+        put16(head.data() + CabinetHeaderSize, unsigned(headerReserve.size())); // nothing reserved per folder or block
+        std::memcpy(head.data() + CabinetHeaderSize + 4, headerReserve.data(), headerReserve.size());
     }
     put32(head.data() + folderAt, std::uint32_t(dataAt));
     put16(head.data() + folderAt + 4, unsigned(blockCount));

@@ -16,11 +16,9 @@
 
 namespace {
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
 [[noreturn]] void fail(const QString& what, int err)
 {
-    throw DatabaseError(QStringLiteral("%1: %2").arg(what, systemError(err)), DatabaseError::NoJetError, 0, err);
+    throw DatabaseError(QStringLiteral("%1: %2").arg(what, SystemErrorText(err)), DatabaseError::NoJetError, 0, err);
 }
 
 // A QFile operation that failed: its errno (still set, nothing ran since) is

@@ -6,6 +6,7 @@
 // the user. The statement that failed travels apart, for logs.
 #include <QString>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 class DatabaseError : public std::runtime_error
@@ -49,6 +50,9 @@ private:
     int m_sqliteCode;
     int m_systemError;
 };
+
+// The system's text for an errno, for the messages of failed file operations.
+inline QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Whether an error (of any kind) is a database write that found the disk full.
 inline bool IsDiskFull(const std::exception& e)

@@ -41,8 +41,6 @@ std::map<FileKey, HeldFile>& registry()
     return files;
 }
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
 [[noreturn]] void throwInUse(const QString& path)
 {
     throw DatabaseError(QStringLiteral("The database file \"%1\" is in use by another user.").arg(path),
@@ -78,7 +76,7 @@ FileLock FileLock::Acquire(const QString& path, Mode mode)
         if (err == ENOENT || err == ENOTDIR)
             throw DatabaseError(QStringLiteral("The database file \"%1\" was not found.").arg(path),
                                 DatabaseError::FileNotFound);
-        throw DatabaseError(QStringLiteral("Cannot open the database file \"%1\": %2").arg(path, systemError(err)));
+        throw DatabaseError(QStringLiteral("Cannot open the database file \"%1\": %2").arg(path, SystemErrorText(err)));
     }
     if (!S_ISREG(st.st_mode))
         throw DatabaseError(QStringLiteral("\"%1\" is not a database file.").arg(path));
@@ -107,7 +105,7 @@ FileLock FileLock::Acquire(const QString& path, Mode mode)
         if (err == ENOENT)
             throw DatabaseError(QStringLiteral("The database file \"%1\" was not found.").arg(path),
                                 DatabaseError::FileNotFound);
-        throw DatabaseError(QStringLiteral("Cannot open the database file \"%1\": %2").arg(path, systemError(err)));
+        throw DatabaseError(QStringLiteral("Cannot open the database file \"%1\": %2").arg(path, SystemErrorText(err)));
     }
     struct stat opened{};
     ::fstat(fd, &opened);
@@ -128,7 +126,7 @@ FileLock FileLock::Acquire(const QString& path, Mode mode)
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) throwInUse(path);
-        throw DatabaseError(QStringLiteral("Cannot lock the database file \"%1\": %2").arg(path, systemError(err)));
+        throw DatabaseError(QStringLiteral("Cannot lock the database file \"%1\": %2").arg(path, SystemErrorText(err)));
     }
     files[key] = HeldFile{fd, mode, 1, {}};
     lock.m_held = true;

@@ -16,13 +16,13 @@ int trapError(Display*, XErrorEvent*)
     return 0;
 }
 
-class ErrorTrap
+class WindowErrorTrap
 {
 public:
-    ErrorTrap() : m_previous(XSetErrorHandler(trapError)) { g_xError = false; }
-    ~ErrorTrap() { XSetErrorHandler(m_previous); }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    WindowErrorTrap() : m_previous(XSetErrorHandler(trapError)) { g_xError = false; }
+    ~WindowErrorTrap() { XSetErrorHandler(m_previous); }
+    WindowErrorTrap(const WindowErrorTrap&) = delete;
+    WindowErrorTrap& operator=(const WindowErrorTrap&) = delete;
 
 private:
     XErrorHandler m_previous;
@@ -144,7 +144,7 @@ Window TopLevelBelowGuard(Display* dpy, Window root, Window guard, int x, int y,
 bool IsDesktopWindowAt(Display* dpy, int x, int y)
 {
     if (!dpy) return false;
-    ErrorTrap trap;
+    WindowErrorTrap trap;
     const Window root = DefaultRootWindow(dpy);
     const Atom typeAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
     const Atom desktopAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
@@ -180,7 +180,7 @@ bool IsDesktopWindowAt(Display* dpy, int x, int y)
 bool DesktopWindowShown(Display* dpy)
 {
     if (!dpy) return false;
-    ErrorTrap trap;
+    WindowErrorTrap trap;
     const Atom typeAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
     const Atom desktopAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
     const Atom wmState = XInternAtom(dpy, "WM_STATE", False);

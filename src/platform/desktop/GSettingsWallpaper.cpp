@@ -19,7 +19,7 @@
 namespace {
 
 const char* const OptionsKey = "picture-options";
-const char* const ColorKey = "primary-color";
+const char* const PrimaryColorKey = "primary-color";
 const char* const ShadingKey = "color-shading-type";
 const char* const DarkKey = "picture-uri-dark";
 // GNOME's choice of style: "prefer-dark" shows the dark style's picture.
@@ -251,7 +251,7 @@ TColor GSettingsWallpaperBackend::DesktopColor() const
 {
     ClearError();
     std::vector<std::string> values;
-    const gsettingsglue::Status status = gsettingsglue::GetStrings(m_schema, m_schemaDir, {ColorKey}, values);
+    const gsettingsglue::Status status = gsettingsglue::GetStrings(m_schema, m_schemaDir, {PrimaryColorKey}, values);
     if (!status.ok) {
         Fail(QString::fromStdString(status.error));
         return clBlack;
@@ -271,7 +271,7 @@ bool GSettingsWallpaperBackend::SetDesktopColor(TColor color)
     const TColor rgb = ColorToRGB(color);
     const QString text = QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)).name(QColor::HexRgb);
     const gsettingsglue::Status status =
-        SetChanged({{ColorKey, text.toStdString()}, {ShadingKey, "solid"}});
+        SetChanged({{PrimaryColorKey, text.toStdString()}, {ShadingKey, "solid"}});
     return status.ok || Fail(QString::fromStdString(status.error));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/GlobalHotKey.h"
 
+#include "platform/desktop/X11Display.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -15,13 +17,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-Display* x11Display()
-{
-    if (!qGuiApp) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
 
 KeySym keySymFor(unsigned virtualKey)
 {
@@ -158,7 +153,7 @@ THotKeyResult GlobalHotKeys::GrabKey(int id, unsigned modifiers, unsigned virtua
 {
     const KeySym sym = keySymFor(virtualKey);
     if (sym == NoSymbol) return THotKeyResult::UnknownKey;
-    Display* dpy = x11Display();
+    Display* dpy = ApplicationX11Display();
     if (!dpy) return THotKeyResult::Unavailable;
     const KeyCode keycode = XKeysymToKeycode(dpy, sym);
     if (keycode == 0) return THotKeyResult::UnknownKey;
@@ -214,7 +209,7 @@ bool GlobalHotKeys::Unregister(int id)
 
 void GlobalHotKeys::Release(const QList<Grab>& released)
 {
-    Display* dpy = x11Display();
+    Display* dpy = ApplicationX11Display();
     if (!dpy || released.isEmpty()) return;
     const QList<unsigned> variants = lockVariants(numLockMask(dpy));
     for (const Grab& grab : released) {

@@ -1,5 +1,6 @@
 // The lock indicators of the X server's core keyboard, and their test override.
 #include "platform/desktop/KeyboardState.h"
+#include "platform/desktop/X11Display.h"
 
 #include <QGuiApplication>
 
@@ -8,13 +9,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-Display* x11Display()
-{
-    if (!qGuiApp) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
 
 // Indicators are asked for by name: their numbers differ between keymaps. A
 // keymap without the indicator (or a server without the keyboard extension)
@@ -37,7 +31,7 @@ TLockKeys ReadLockKeys()
 {
     if (LockKeysOverride* locks = LockKeysOverride::Active()) return locks->Take();
     TLockKeys locks;
-    Display* dpy = x11Display();
+    Display* dpy = ApplicationX11Display();
     if (!dpy) return locks;
     static Atom caps = 0, num = 0, scroll = 0;
     locks.CapsLock = indicatorOn(dpy, "Caps Lock", &caps);

@@ -34,20 +34,20 @@
 
 namespace {
 
-const QString Service = QStringLiteral("org.xfce.Xfconf");
-const QString ObjectPath = QStringLiteral("/org/xfce/Xfconf");
-const QString Interface = QStringLiteral("org.xfce.Xfconf");
-const QString Channel = QString::fromLatin1(XfceDesktopChannel);
-constexpr int CallTimeout = 5000; // ms: a hung settings daemon must not hang the program
+const QString XfconfService = QStringLiteral("org.xfce.Xfconf");
+const QString XfconfPath = QStringLiteral("/org/xfce/Xfconf");
+const QString XfconfInterface = QStringLiteral("org.xfce.Xfconf");
+const QString DesktopChannel = QString::fromLatin1(XfceDesktopChannel);
+constexpr int XfconfTimeout = 5000; // ms: a hung settings daemon must not hang the program
 
 // One call to xfconf about the desktop's channel; never starts a settings
 // daemon of our own making.
 QDBusMessage CallXfconf(const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
-    call.setArguments(QVariantList{Channel} + arguments);
+    QDBusMessage call = QDBusMessage::createMethodCall(XfconfService, XfconfPath, XfconfInterface, method);
+    call.setArguments(QVariantList{DesktopChannel} + arguments);
     call.setAutoStartService(false);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeout);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, XfconfTimeout);
 }
 
 struct StyleNumber
@@ -124,7 +124,7 @@ bool ColorFromValue(const QVariant& value, double scale, TColor* color)
 const char* const KeptProperties[] = {"last-image", "image-style", "color-style", "rgba1", "rgba2"};
 // The colour behind a backdrop's picture.
 const char* const ColourProperties[] = {"color-style", "rgba1", "rgba2"};
-const QString ShownKey = QStringLiteral("shown");
+const QString KeptShownKey = QStringLiteral("shown");
 const QString BackdropsKey = QStringLiteral("backdrops");
 
 // A kept value as xfconf takes it: the styles are integers, the colour four
@@ -436,7 +436,7 @@ QString XfceWorkspaceWallpaper(const QString& ours, int workspace)
         QStringLiteral("%1-workspace%2.%3").arg(info.completeBaseName()).arg(workspace).arg(info.suffix()));
 }
 
-QString XfceWallpaperBackend::Name() const { return QStringLiteral("xfconf ") + Channel; }
+QString XfceWallpaperBackend::Name() const { return QStringLiteral("xfconf ") + DesktopChannel; }
 
 bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const
 {
@@ -820,7 +820,7 @@ QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QStrin
         recorded.insert(backdrop, settings);
     }
     const QString shown = ShownBackdrop(properties, backdrops);
-    record.insert(ShownKey, !shown.isEmpty() && !isOurs(shown) ? shown : before.value(ShownKey).toString());
+    record.insert(KeptShownKey, !shown.isEmpty() && !isOurs(shown) ? shown : before.value(KeptShownKey).toString());
     record.insert(BackdropsKey, recorded);
     if (!puts.isEmpty()) record.insert(PutKey, puts);
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
@@ -829,7 +829,7 @@ QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QStrin
 bool XfceWallpaperBackend::BackgroundIsAdopted(const QJsonObject& record, const UserBackground& background)
 {
     if (background.wholeDesktop) return true;
-    const QString shown = record.value(ShownKey).toString();
+    const QString shown = record.value(KeptShownKey).toString();
     const QJsonObject settings = record.value(BackdropsKey).toObject().value(shown).toObject();
     if (settings.isEmpty()) return false;
     // The options still hold the picture, style and colour adopted from
@@ -855,7 +855,7 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
     QVariantMap properties;
     QStringList backdrops;
     if (!ReadBackdrops(&properties, &backdrops)) return false;
-    const QString shown = record.value(ShownKey).toString();
+    const QString shown = record.value(KeptShownKey).toString();
     // A background changed in the options stays where it came from.
     const bool adopted = BackgroundIsAdopted(record, background);
     QList<Change> changes;
@@ -908,7 +908,7 @@ WallpaperBackend::UserSettingsMarks XfceWallpaperBackend::UserSettingsNow(const 
 {
     const QJsonObject record = QJsonDocument::fromJson(KeepUserSettings(kept, ours).toUtf8()).object();
     const QJsonObject all = record.value(BackdropsKey).toObject();
-    const int adopted = WorkspaceOf(record.value(ShownKey).toString());
+    const int adopted = WorkspaceOf(record.value(KeptShownKey).toString());
     QJsonObject background;
     for (auto it = all.begin(); it != all.end(); ++it)
         if (WorkspaceOf(it.key()) == adopted) background.insert(it.key(), it.value());
@@ -921,7 +921,7 @@ std::optional<WallpaperBackend::UserDesktopBackground> XfceWallpaperBackend::Use
     ClearError();
     const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
     const QJsonObject keptBackdrops = record.value(BackdropsKey).toObject();
-    const QString shown = record.value(ShownKey).toString();
+    const QString shown = record.value(KeptShownKey).toString();
     const int workspace = WorkspaceOf(shown);
     if (workspace < 0 || !keptBackdrops.contains(shown)) return std::nullopt;
     const QStringList backdrops = keptBackdrops.keys();
@@ -964,7 +964,7 @@ QList<WallpaperBackend::OwnBackground> XfceWallpaperBackend::OwnBackgrounds(cons
     ClearError();
     const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
     const QJsonObject keptBackdrops = record.value(BackdropsKey).toObject();
-    const int adopted = WorkspaceOf(record.value(ShownKey).toString());
+    const int adopted = WorkspaceOf(record.value(KeptShownKey).toString());
     QVariantMap properties;
     QStringList backdrops;
     // In the single workspace mode the other workspaces never show.

@@ -408,13 +408,13 @@ void WriteContent(QCborStreamWriter& w, const std::vector<Item>& items)
 
 // --- reading ---------------------------------------------------------------
 
-class Parser
+class NoteParser
 {
 public:
     // For the text only, formats keep no more than what the checks read of
     // them (their kind and object type) and pictures are checked, not kept.
     enum class Keep { Everything, TextOnly };
-    explicit Parser(const QByteArray& bytes, Keep keep = Keep::Everything)
+    explicit NoteParser(const QByteArray& bytes, Keep keep = Keep::Everything)
         : m_size(bytes.size()), m_keepAll(keep == Keep::Everything), m_r(bytes)
     {
     }
@@ -1017,7 +1017,7 @@ bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* erro
     if (!head.bytes.isEmpty() && bytes.size() > head.bytes.size() && bytes.startsWith(head.bytes)) {
         const qsizetype at = head.bytes.size();
         const QByteArray content = QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at);
-        Parser parser(content, Parser::Keep::TextOnly);
+        NoteParser parser(content, NoteParser::Keep::TextOnly);
         std::vector<Item> items;
         if (parser.ParseContentOf(head.formats, items)) {
             text.clear();
@@ -1027,7 +1027,7 @@ bool ReadNoteStreamRawText(const QByteArray& bytes, QString& text, QString* erro
         // A damaged content: the whole reading says why.
     }
     Model model;
-    Parser parser(bytes, Parser::Keep::TextOnly);
+    NoteParser parser(bytes, NoteParser::Keep::TextOnly);
     if (!parser.Parse(model)) {
         if (error) *error = parser.error.isEmpty() ? QStringLiteral("damaged note") : parser.error;
         return false;
@@ -1185,7 +1185,7 @@ std::optional<QByteArray> WritePlainNoteStream(const QStringList& lines)
 bool ReadNoteStream(const QByteArray& bytes, QTextDocument& doc, QString* error)
 {
     Model model;
-    Parser parser(bytes);
+    NoteParser parser(bytes);
     if (!parser.Parse(model)) {
         if (error) *error = parser.error.isEmpty() ? QStringLiteral("damaged note") : parser.error;
         return false;

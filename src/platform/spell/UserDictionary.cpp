@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype MaxWordLength = 100;
+constexpr qsizetype MaxAddedWordLength = 100;
 
 QString capitalised(const QString& lower)
 {
@@ -24,7 +24,7 @@ QString capitalised(const QString& lower)
 
 bool UserDictionary::IsValidWord(const QString& word)
 {
-    if (word.isEmpty() || word.size() > MaxWordLength || !word.isValidUtf16()) return false;
+    if (word.isEmpty() || word.size() > MaxAddedWordLength || !word.isValidUtf16()) return false;
     for (const QChar c : word)
         if (c.isSpace() || c.category() == QChar::Other_Control) return false;
     return true;

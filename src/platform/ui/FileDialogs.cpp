@@ -6,7 +6,7 @@
 
 namespace {
 
-FileDialogAnswerer* g_answerer = nullptr;
+FileDialogAnswerer* g_fileDialogAnswerer = nullptr;
 
 QWidget* owner(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
@@ -53,14 +53,14 @@ QString PromptFolder(QWidget* parent, const QString& caption, const QString& dir
 
 FileDialogAnswerer::FileDialogAnswerer()
 {
-    if (g_answerer)
+    if (g_fileDialogAnswerer)
         throw std::logic_error("a FileDialogAnswerer is already installed");
-    g_answerer = this;
+    g_fileDialogAnswerer = this;
 }
 
-FileDialogAnswerer::~FileDialogAnswerer() { g_answerer = nullptr; }
+FileDialogAnswerer::~FileDialogAnswerer() { g_fileDialogAnswerer = nullptr; }
 
-FileDialogAnswerer* FileDialogAnswerer::Active() { return g_answerer; }
+FileDialogAnswerer* FileDialogAnswerer::Active() { return g_fileDialogAnswerer; }
 
 void FileDialogAnswerer::AnswerPath(const QString& path)
 {
