@@ -33,7 +33,7 @@ QString readString(TRegistry& reg, const QString& name, const QString& defaultVa
 }
 
 // Every value of an existing key, in stored order; nothing when the key is missing.
-QStringList readList(const QString& key)
+QStringList readKeyValues(const QString& key)
 {
     QStringList items;
     TRegistry reg;
@@ -92,8 +92,8 @@ void LoadSearchSettings(TSearchSettings& settings)
             read.SearchDescription = readBool(reg, QStringLiteral("SearchDescription"), true);
         }
     }
-    settings.SearchStrings = readList(SearchStringsKey);
-    settings.ReplaceStrings = readList(ReplaceStringsKey);
+    settings.SearchStrings = readKeyValues(SearchStringsKey);
+    settings.ReplaceStrings = readKeyValues(ReplaceStringsKey);
     settings.LastFindText.clear();
     settings.LastReplaceText.clear();
     settings.CaseSensitive = read.CaseSensitive;

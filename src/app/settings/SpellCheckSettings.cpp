@@ -47,14 +47,17 @@ const OptionValue kOptionValues[] = {
 // by hand must not stop the start-up.
 bool hasNumber(TRegistry& reg, const QString& name) { return reg.GetDataType(name) == rdInteger; }
 
-qint32 readInteger(TRegistry& reg, const QString& name, qint32 fallback)
+qint32 readTypedInteger(TRegistry& reg, const QString& name, qint32 fallback)
 {
     return reg.TryReadInteger(name).value_or(fallback);
 }
 
-bool readBool(TRegistry& reg, const QString& name, bool fallback) { return reg.TryReadBool(name).value_or(fallback); }
+bool readTypedBool(TRegistry& reg, const QString& name, bool fallback)
+{
+    return reg.TryReadBool(name).value_or(fallback);
+}
 
-QString readString(TRegistry& reg, const QString& name) { return reg.TryReadString(name).value_or(QString()); }
+QString readTypedString(TRegistry& reg, const QString& name) { return reg.TryReadString(name).value_or(QString()); }
 
 QString entryName(int n, const char* suffix) { return QStringLiteral("Dictionary_%1_%2").arg(n).arg(QLatin1String(suffix)); }
 
@@ -116,7 +119,7 @@ bool LoadAutoSpellCheck(TSpellChecker& checker)
     TRegistry reg;
     reg.RootKey = HKEY_CURRENT_USER;
     bool on = true;
-    if (reg.OpenKey(kOptionsKey, true)) on = readBool(reg, QStringLiteral("AutomaticSpellChecking"), true);
+    if (reg.OpenKey(kOptionsKey, true)) on = readTypedBool(reg, QStringLiteral("AutomaticSpellChecking"), true);
     checker.Options().CheckAsYouType = on;
     return on;
 }
@@ -144,7 +147,7 @@ QStringList LoadDictionaries(TSpellChecker& checker)
         TRegistry reg;
         reg.RootKey = HKEY_CURRENT_USER;
         if (reg.OpenKey(kDictionariesKey, true)) {
-            qint32 count = readInteger(reg, QStringLiteral("DictionaryCount"), 0);
+            qint32 count = readTypedInteger(reg, QStringLiteral("DictionaryCount"), 0);
             if (reg.ValueExists(QStringLiteral("AddDictionary"))) {
                 russianRequested = true;
                 reg.DeleteValue(QStringLiteral("AddDictionary"));
@@ -153,11 +156,11 @@ QStringList LoadDictionaries(TSpellChecker& checker)
             // present is damage, not a reason to loop for long.
             count = qMin<qint32>(count, qint32(reg.GetValueNames().size()));
             for (int n = 0; n < count; ++n) {
-                const QString dic = readString(reg, entryName(n, "Path"));
-                const QString aff = readString(reg, entryName(n, "GrammarPath"));
-                const qint32 type = readInteger(reg, entryName(n, "Type"), 0);
-                const qint32 language = readInteger(reg, entryName(n, "Language"), 0);
-                const bool enabled = readBool(reg, entryName(n, "Enabled"), true);
+                const QString dic = readTypedString(reg, entryName(n, "Path"));
+                const QString aff = readTypedString(reg, entryName(n, "GrammarPath"));
+                const qint32 type = readTypedInteger(reg, entryName(n, "Type"), 0);
+                const qint32 language = readTypedInteger(reg, entryName(n, "Language"), 0);
+                const bool enabled = readTypedBool(reg, entryName(n, "Enabled"), true);
                 if (type != 0 || !isUsableFile(dic) || !isUsableFile(aff)) continue;
                 if (language == LanguageRussian) russianListed = true;
                 if (const SpellResult r = checker.AddDictionary({aff, dic, language, enabled}); !r)
