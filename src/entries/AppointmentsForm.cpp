@@ -1,4 +1,5 @@
 #include "entries/AppointmentsForm.h"
+#include "entries/FormHelpers.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/helpers/DialogRows.h"
@@ -42,18 +43,6 @@ const QString kPlacementKey = QStringLiteral("CalendarForm");
 // The design size of the client area.
 constexpr int DesignWidth = 549;
 constexpr int DesignHeight = 421;
-
-QString lang(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
-
-QWidget* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"MainFrm") return w;
-    return nullptr;
-}
 
 } // namespace
 
@@ -286,7 +275,7 @@ bool TAppointmentsFrm::AskToSaveChanges()
         GuardedModal modal;
         answer = ShowMessage(MessageText(QStringLiteral("Records message9"),
                                          QStringLiteral("The record was modified. Save changes?")),
-                             ProductName, TMsgIcon::Warning, mbYesNoCancel, mainWindow());
+                             ProductName, TMsgIcon::Warning, mbYesNoCancel, FindMainWindow());
     }
     if (answer == mrYes) return acceptEntry(this);
     if (answer == mrNo) {
@@ -387,31 +376,31 @@ void TAppointmentsFrm::Localize()
     setWindowTitle((subject.isEmpty() ? EntryUntitledText() : subject) + QStringLiteral(" - ") + ProductName);
     if (!LanguageFile()) return;
 
-    pageTabs->setTabText(0, lang("Toolbars", "General"));
-    pageTabs->setTabText(1, lang("Common", "Description"));
-    okButton->setText(lang("Buttons", "OK"));
-    cancelButton->setText(lang("Buttons", "Cancel"));
-    applyButton->setText(lang("Buttons", "Apply"));
-    customizeButton->setText(lang("Buttons", "Customize"));
-    subjectLabel->setText(EnsureColon(lang("Common", "Subject")));
-    startLabel->setText(EnsureColon(lang("Common", "Start")));
-    endLabel->setText(EnsureColon(lang("Common", "End")));
-    recurrenceLabel->setText(EnsureColon(lang("Common", "Recurrence")));
-    allDayCheck->setText(lang("Common", "All day event"));
-    completedCheck->setText(lang("Common", "Completed"));
+    pageTabs->setTabText(0, FormText("Toolbars", "General"));
+    pageTabs->setTabText(1, FormText("Common", "Description"));
+    okButton->setText(FormText("Buttons", "OK"));
+    cancelButton->setText(FormText("Buttons", "Cancel"));
+    applyButton->setText(FormText("Buttons", "Apply"));
+    customizeButton->setText(FormText("Buttons", "Customize"));
+    subjectLabel->setText(EnsureColon(FormText("Common", "Subject")));
+    startLabel->setText(EnsureColon(FormText("Common", "Start")));
+    endLabel->setText(EnsureColon(FormText("Common", "End")));
+    recurrenceLabel->setText(EnsureColon(FormText("Common", "Recurrence")));
+    allDayCheck->setText(FormText("Common", "All day event"));
+    completedCheck->setText(FormText("Common", "Completed"));
 
     // The items are replaced without running the box's change handler.
     const int index = recurrenceCombo->currentIndex();
     {
         const QSignalBlocker quiet(recurrenceCombo);
         const char* items[] = {"One time", "Daily", "Weekly", "Monthly", "Annually"};
-        for (int i = 0; i < 5; ++i) recurrenceCombo->setItemText(i, lang("Recurrence", items[i]));
+        for (int i = 0; i < 5; ++i) recurrenceCombo->setItemText(i, FormText("Recurrence", items[i]));
         recurrenceCombo->setCurrentIndex(index);
     }
-    if (standardBar) standardBar->setWindowTitle(lang("Toolbars", "Standard"));
-    if (formatBar) formatBar->setWindowTitle(lang("Text Editor Toolbars", "Format"));
-    if (fontCombo) fontCombo->setToolTip(lang("Text Editor Toolbars", "Font"));
-    if (fontSizeCombo) fontSizeCombo->setToolTip(lang("Text Editor Toolbars", "Size"));
+    if (standardBar) standardBar->setWindowTitle(FormText("Toolbars", "Standard"));
+    if (formatBar) formatBar->setWindowTitle(FormText("Text Editor Toolbars", "Format"));
+    if (fontCombo) fontCombo->setToolTip(FormText("Text Editor Toolbars", "Font"));
+    if (fontSizeCombo) fontSizeCombo->setToolTip(FormText("Text Editor Toolbars", "Size"));
     localizeNoteMenus();
     AssignCommandCategories();
     noteRuler->ApplyTexts();
@@ -447,7 +436,7 @@ void TAppointmentsFrm::LoadEditorWindowSettings()
             return;
         }
     }
-    QWidget* main = mainWindow();
+    QWidget* main = FindMainWindow();
     CentreWindowOver(this, main && main->isVisible() ? main : nullptr);
 }
 

@@ -4,6 +4,7 @@
 // a new entry, a series or plain entry, a plain occurrence saved alone for
 // the first time (it becomes a changed occurrence), a changed occurrence.
 #include "entries/AppointmentsForm.h"
+#include "entries/FormHelpers.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/helpers/SharedFunctions.h"
@@ -28,13 +29,6 @@
 
 namespace {
 
-QWidget* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"MainFrm") return w;
-    return nullptr;
-}
-
 bool exceptionsMayGo()
 {
     int answer = mrCancel;
@@ -43,7 +37,7 @@ bool exceptionsMayGo()
         answer = ShowMessage(MessageText(QStringLiteral("Records message7"),
                                          QStringLiteral("Any exceptions, associated with this recurring appointment "
                                                         "will be lost. Is this OK?")),
-                             ProductName, TMsgIcon::Warning, mbOKCancel, mainWindow());
+                             ProductName, TMsgIcon::Warning, mbOKCancel, FindMainWindow());
     }
     return answer == mrOk;
 }

@@ -1,4 +1,5 @@
 #include "entries/FindForm.h"
+#include "entries/FormHelpers.h"
 
 #include "entries/EntrySearch.h"
 
@@ -47,13 +48,8 @@ TFindFrm* FindFrm = nullptr;
 
 namespace {
 
-constexpr int HelpTopic = 14;
+constexpr int FindHelpTopic = 14;
 constexpr int ArrowColumnWidth = 16;
-
-QString lang(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
 
 void recordNotFound()
 {
@@ -288,18 +284,18 @@ void TFindFrm::Localize()
     printButton->setText(QStringLiteral("Print"));
     closeButton->setText(QStringLiteral("Close"));
     if (LanguageFile()) {
-        setWindowTitle(lang("Toolbars", "Find"));
-        findButton->setText(lang("Toolbars", "Find"));
-        printButton->setText(lang("Toolbars", "Print"));
-        closeButton->setText(lang("Buttons", "Close"));
-        findTextLabel->setText(EnsureColon(lang("Find and Replace", "Text to find")));
-        wholeWordsCheck->setText(lang("Find and Replace", "Whole words only"));
-        caseSensitiveCheck->setText(lang("Find and Replace", "Case sensitive"));
-        searchNotesCheck->setText(lang("Find and Replace", "Search in description"));
-        ResultsLabelText = EnsureColon(lang("Find and Replace", "Search results"));
+        setWindowTitle(FormText("Toolbars", "Find"));
+        findButton->setText(FormText("Toolbars", "Find"));
+        printButton->setText(FormText("Toolbars", "Print"));
+        closeButton->setText(FormText("Buttons", "Close"));
+        findTextLabel->setText(EnsureColon(FormText("Find and Replace", "Text to find")));
+        wholeWordsCheck->setText(FormText("Find and Replace", "Whole words only"));
+        caseSensitiveCheck->setText(FormText("Find and Replace", "Case sensitive"));
+        searchNotesCheck->setText(FormText("Find and Replace", "Search in description"));
+        ResultsLabelText = EnsureColon(FormText("Find and Replace", "Search results"));
         const QString found = MessageText(QStringLiteral("Application message6"), FoundText);
         if (found.contains(QLatin1String("%s"))) FoundText = found;
-        SearchingText = EnsureEllipsis(lang("Toolbars", "Search"));
+        SearchingText = EnsureEllipsis(FormText("Toolbars", "Search"));
     }
     resultsLabel->setText(ResultsLabelText);
 }
@@ -509,7 +505,7 @@ void TFindFrm::closeEvent(QCloseEvent* event)
 void TFindFrm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        OpenHelp(HelpTopic);
+        OpenHelp(FindHelpTopic);
         return;
     }
     QDialog::keyPressEvent(event);

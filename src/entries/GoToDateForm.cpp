@@ -21,8 +21,8 @@ TGoToDateFrm* GoToDateFrm = nullptr;
 
 namespace {
 
-constexpr int ClientWidth = 253;
-constexpr int ClientHeight = 102 - 24; // the ribbon strip is never shown
+constexpr int GoToDateWidth = 253;
+constexpr int GoToDateHeight = 102 - 24; // the ribbon strip is never shown
 
 } // namespace
 
@@ -71,7 +71,7 @@ void TGoToDateFrm::Localize()
     dateLabel->setText(EnsureColon(Translate(QStringLiteral("Text Editor Toolbars"), QStringLiteral("Date"),
                                              QStringLiteral("Date"))));
     // The design size, or larger where the texts need it; not resizable.
-    FixDialogSize(this, QSize(ClientWidth, ClientHeight));
+    FixDialogSize(this, QSize(GoToDateWidth, GoToDateHeight));
 }
 
 // A cleared box shows today at once (TDateBox), so OK never works on an

@@ -48,8 +48,8 @@ namespace {
 
 int g_keptHeight = 0; // the height the user gave it last; 0: the design's
 
-constexpr int DesignWidth = 434;
-constexpr int DesignHeight = 102;
+constexpr int PreviewDesignWidth = 434;
+constexpr int PreviewDesignHeight = 102;
 constexpr int BandHeight = 18;
 constexpr int ViewerTop = 24;
 constexpr int Edge = 4;
@@ -92,7 +92,7 @@ TRecordPreviewFrm::TRecordPreviewFrm(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setMinimumSize(MinWidth, MinHeight);
-    resize(DesignWidth, DesignHeight);
+    resize(PreviewDesignWidth, PreviewDesignHeight);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xFA, 0xFA, 0xFA));
     setPalette(p);
@@ -567,7 +567,7 @@ void TRecordPreviewFrm::TakeNote(QTextDocument* doc, QPoint screenPos, int width
 void ShowNotePreview(const QByteArray& note, QPoint screenPos, int width)
 {
     TRecordPreviewFrm* popup = RecordPreviewFrm ? RecordPreviewFrm : new TRecordPreviewFrm();
-    popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : DesignHeight);
+    popup->resize(std::max(width, int(TRecordPreviewFrm::MinWidth)), g_keptHeight > 0 ? g_keptHeight : PreviewDesignHeight);
     // The viewer's height at that size, before the popup is shown.
     popup->layout()->invalidate();
     popup->layout()->activate();

@@ -1,4 +1,5 @@
 #include "entries/RecurrenceForm.h"
+#include "entries/FormHelpers.h"
 #include "platform/core/SystemLocale.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -37,7 +38,7 @@ TRecurrenceFrm* RecurrenceFrm = nullptr;
 
 namespace {
 
-constexpr int HelpTopic = 23;
+constexpr int RecurrenceHelpTopic = 23;
 
 // The labels of the window, with where their texts come from.
 enum Label {
@@ -68,11 +69,6 @@ const char* const LabelNames[lCount] = {
     "weekIntervalUnitLabel", "monthDayOfEveryLabel", "monthDayIntervalUnitLabel", "monthWeekdayOfEveryLabel",
     "monthWeekdayIntervalUnitLabel", "occurrencesUnitLabel"};
 
-QString lang(const char* section, const char* key, const char* english = nullptr)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english ? english : key));
-}
-
 const char* const Ordinals[] = {"first", "second", "third", "fourth", "last"};
 // English day names by day type 4 (Sunday) to 10 (Saturday): the keys of the
 // week days' own words in the language file.
@@ -95,7 +91,7 @@ QString weekDayAfterOrdinal(int dayType, const QLocale& locale)
 // language file has no form for that day.
 QString ordinalBefore(int ordinal, int dayType)
 {
-    const QString plain = lang("Recurrence", Ordinals[ordinal]);
+    const QString plain = FormText("Recurrence", Ordinals[ordinal]);
     if (dayType < 4 || dayType > 10) return plain;
     return Translate(QStringLiteral("Recurrence"),
                      QString::fromLatin1(Ordinals[ordinal]) + QStringLiteral(" (") + QString::fromLatin1(DayKeys[dayType - 4]) +
@@ -413,29 +409,29 @@ void TRecurrenceFrm::ApplyLook() { ApplyWindowLook(this); }
 
 void TRecurrenceFrm::Localize()
 {
-    setWindowTitle(lang("Recurrence", "Advanced Recurrence Options"));
+    setWindowTitle(FormText("Recurrence", "Advanced Recurrence Options"));
     okButton->setText(TranslateRaw(TText::ButtonOK));
     cancelButton->setText(TranslateRaw(TText::ButtonCancel));
-    DateAndTimeGroup->setTitle(lang("Text Editor Toolbars", "Date and Time"));
-    allDayCheck->setText(lang("Common", "All day event"));
-    RecurrenceGroup->setTitle(lang("Common", "Recurrence"));
-    dailyRadio->setText(lang("Recurrence", "Daily"));
-    weeklyRadio->setText(lang("Recurrence", "Weekly"));
-    monthlyRadio->setText(lang("Recurrence", "Monthly"));
-    annuallyRadio->setText(lang("Recurrence", "Annually"));
+    DateAndTimeGroup->setTitle(FormText("Text Editor Toolbars", "Date and Time"));
+    allDayCheck->setText(FormText("Common", "All day event"));
+    RecurrenceGroup->setTitle(FormText("Common", "Recurrence"));
+    dailyRadio->setText(FormText("Recurrence", "Daily"));
+    weeklyRadio->setText(FormText("Recurrence", "Weekly"));
+    monthlyRadio->setText(FormText("Recurrence", "Monthly"));
+    annuallyRadio->setText(FormText("Recurrence", "Annually"));
     for (QRadioButton* every : {everyNDaysRadio, yearDateRadio})
-        every->setText(lang("Recurrence", "Every"));
+        every->setText(FormText("Recurrence", "Every"));
     // "Every last Friday of March": a language may begin it otherwise ("В").
-    yearWeekdayRadio->setText(lang("Recurrence", "Every (week day of a month)", "Every"));
-    everyWeekdayRadio->setText(lang("Recurrence", "Every weekday"));
-    monthDayRadio->setText(lang("Recurrence", "Day"));
-    monthWeekdayRadio->setText(lang("Recurrence", "The"));
-    EndGroup->setTitle(lang("Recurrence", "End of recurrence"));
-    doesNotEndRadio->setText(lang("Recurrence", "Does not end"));
-    endsAfterRadio->setText(EnsureColon(lang("Recurrence", "Ends after")));
-    endsOnRadio->setText(EnsureColon(lang("Recurrence", "Ends on")));
+    yearWeekdayRadio->setText(FormText("Recurrence", "Every (week day of a month)", "Every"));
+    everyWeekdayRadio->setText(FormText("Recurrence", "Every weekday"));
+    monthDayRadio->setText(FormText("Recurrence", "Day"));
+    monthWeekdayRadio->setText(FormText("Recurrence", "The"));
+    EndGroup->setTitle(FormText("Recurrence", "End of recurrence"));
+    doesNotEndRadio->setText(FormText("Recurrence", "Does not end"));
+    endsAfterRadio->setText(EnsureColon(FormText("Recurrence", "Ends after")));
+    endsOnRadio->setText(EnsureColon(FormText("Recurrence", "Ends on")));
     for (const LabelText& t : LabelTexts) {
-        const QString text = lang(t.section, t.key, t.english);
+        const QString text = FormText(t.section, t.key, t.english);
         m_labels[t.label]->setText(t.colon ? EnsureColon(text) : text);
     }
     NameOrdinals();
@@ -932,7 +928,7 @@ void TRecurrenceFrm::done(int result)
 void TRecurrenceFrm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        OpenHelp(HelpTopic);
+        OpenHelp(RecurrenceHelpTopic);
         return;
     }
     QDialog::keyPressEvent(event);
