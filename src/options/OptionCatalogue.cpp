@@ -15,15 +15,6 @@
 
 namespace {
 
-template <class... Ts>
-struct overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-// Clang before 17 does not deduce an aggregate's arguments by itself.
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
-
 using V = TOptionValues;
 using C = TCalendarSettings;
 constexpr TOptionKey O = TOptionKey::Options;
@@ -233,7 +224,7 @@ const TOptionRow* FindOptionRow(const QString& field)
 
 void SetInitialValue(V& values, const TOptionRow& row)
 {
-    std::visit(overloaded{
+    std::visit(Overloaded{
                    [&](const TYesNoOption& o) { values.*o.Field = o.FirstRun; },
                    [&](const TNumberOption& o) {
                        (values.*o.Field).SetLimits(o.Min, o.Max);
@@ -271,7 +262,7 @@ void SetFirstRunValue(V& values, const TOptionRow& row)
 
 void CacheOptionRow(const V& values, C& s, const TOptionRow& row)
 {
-    std::visit(overloaded{
+    std::visit(Overloaded{
                    [&](const TYesNoOption& o) {
                        if (o.Cached) s.*o.Cached = values.*o.Field;
                    },
@@ -310,7 +301,7 @@ void CacheOptionRow(const V& values, C& s, const TOptionRow& row)
 QVariant OptionFieldValue(const V& values, const TOptionRow& row)
 {
     if (!row.Stored()) return {};
-    return std::visit(overloaded{
+    return std::visit(Overloaded{
                           [&](const TYesNoOption& o) { return QVariant(values.*o.Field); },
                           [&](const TNumberOption& o) { return QVariant(int(values.*o.Field)); },
                           [&](const TIntegerOption& o) { return QVariant(values.*o.Field); },
@@ -337,7 +328,7 @@ QVariant OptionStoredValue(const V& values, const TOptionRow& row)
     // The cached field where the row has one, else an invalid QVariant.
     const auto cached = [&](auto member) { return member ? QVariant(s.*member) : QVariant(); };
     const QVariant fromCache =
-        std::visit(overloaded{
+        std::visit(Overloaded{
                        [&](const TYesNoOption& o) { return cached(o.Cached); },
                        [&](const TNumberOption& o) { return cached(o.Cached); },
                        [&](const TAreaOption& o) { return cached(o.Cached); },
@@ -421,7 +412,7 @@ void ReadOptionRow(TOptionReader& r, V& values, const TOptionRow& row)
 {
     if (!row.Stored()) return;
     const QString name = QLatin1String(row.ValueName);
-    std::visit(overloaded{
+    std::visit(Overloaded{
                    [&](const TYesNoOption& o) { values.*o.Field = r.Bool(name, o.FirstRun); },
                    [&](const TNumberOption& o) { values.*o.Field = r.Int(name, o.FirstRun); },
                    [&](const TIntegerOption& o) { values.*o.Field = r.Int(name, o.FirstRun); },

@@ -141,6 +141,16 @@ using TOptionKind = std::variant<TYesNoOption, TNumberOption, TIntegerOption, TA
                                  TTextOption, TChoiceOption, TFontOption, TDesktopFontOption, TWorkDaysOption,
                                  TDateOption, TMomentOption>;
 
+// A visitor of TOptionKind made of one lambda per kind.
+template <class... Ts>
+struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+// Clang before 17 does not deduce an aggregate's arguments by itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
 struct TOptionRow
 {
     const char* Field;   // the field's name

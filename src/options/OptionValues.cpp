@@ -60,15 +60,15 @@ TOptionHooks& OptionHooks()
     return hooks;
 }
 
-bool LocaleWeekStartsOnSunday(const QLocale& locale) { return locale.firstDayOfWeek() != Qt::Monday; }
-
-namespace {
-
-int monitorCount()
+int CurrentMonitorCount()
 {
     if (const auto& count = OptionHooks().MonitorCount) return count();
     return qGuiApp ? int(QGuiApplication::screens().size()) : 1;
 }
+
+bool LocaleWeekStartsOnSunday(const QLocale& locale) { return locale.firstDayOfWeek() != Qt::Monday; }
+
+namespace {
 
 const TOptionRow& rowWithRule(TLoadRule rule)
 {
@@ -211,7 +211,7 @@ void TOptionValues::LoadOptions()
     // "Show on secondary monitor" needs exactly two monitors.
     const TOptionRow& monitor = rowWithRule(TLoadRule::Monitor);
     ReadOptionRow(calendar, *this, monitor);
-    if (!ShowOnPrimaryMonitor && monitorCount() != 2) {
+    if (!ShowOnPrimaryMonitor && CurrentMonitorCount() != 2) {
         ChooseMonitor(true); // the second monitor is gone
         mustSave = true;
     }

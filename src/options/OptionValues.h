@@ -150,6 +150,9 @@ struct TOptionHooks
     std::function<int()> MonitorCount;
 };
 TOptionHooks& OptionHooks();
+// The number of monitors: the hook's, else the screens Qt knows (1 without an
+// application).
+int CurrentMonitorCount();
 
 // Whether a locale's weeks are laid out from Sunday: every first day but
 // Monday (a Saturday start gets the Sunday layout), as the desktop calendar

@@ -21,15 +21,6 @@
 
 namespace {
 
-template <class... Ts>
-struct overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-// Clang before 17 does not deduce an aggregate's arguments by itself.
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
-
 QStringList controlNames(const TOptionRow& row)
 {
     QStringList names;
@@ -66,7 +57,7 @@ void TOptionsFrm::BindControls()
         const QString first = names.first();
         std::function<void()> toControls;
         std::visit(
-            overloaded{
+            Overloaded{
                 [&](const TYesNoOption& o) {
                     if (names.size() == 2) { // the monitor choice: first radio is "yes"
                         auto* yes = Control<QRadioButton>(names[0]);

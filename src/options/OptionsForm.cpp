@@ -65,12 +65,6 @@ bool readableFile(const QString& path)
     return !path.isEmpty() && info.isFile() && info.isReadable();
 }
 
-int monitorCount()
-{
-    if (OptionHooks().MonitorCount) return OptionHooks().MonitorCount();
-    return int(QGuiApplication::screens().size());
-}
-
 } // namespace
 
 TOptionsFrm::TOptionsFrm(QWidget* parent) : QDialog(parent)
@@ -135,7 +129,7 @@ void TOptionsFrm::FormCreate()
     SetWorkWeekDayNames();
     generalPages->setCurrentIndex(0);
     calendarTabs->setCurrentIndex(0);
-    const bool twoMonitors = monitorCount() == 2;
+    const bool twoMonitors = CurrentMonitorCount() == 2;
     Control<QWidget>(QStringLiteral("cxRadioButton4"))->setEnabled(twoMonitors);
     Control<QWidget>(QStringLiteral("cxRadioButton5"))->setEnabled(twoMonitors);
 

@@ -63,7 +63,7 @@ QLabel* boldLabel(QWidget* parent, const QString& name)
     l->setFont(f);
     return l;
 }
-QFrame* line(QWidget* parent)
+QFrame* sunkenLine(QWidget* parent)
 {
     auto* f = new QFrame(parent);
     f->setFrameShape(QFrame::HLine);
@@ -201,9 +201,9 @@ QWidget* TOptionsFrm::BuildGeneralPage()
     auto* v = new QVBoxLayout(page);
     v->addWidget(pageTitle(page, QStringLiteral("GeneralOptionsPB")));
     for (const char* name : {"cxCheckBox1", "cxCheckBox2", "cxCheckBox3"}) v->addWidget(check(page, name));
-    v->addWidget(line(page));
+    v->addWidget(sunkenLine(page));
     for (const char* name : {"cxCheckBox6", "cxCheckBox29", "cxCheckBox4"}) v->addWidget(check(page, name));
-    v->addWidget(line(page));
+    v->addWidget(sunkenLine(page));
     auto* hot = new QHBoxLayout;
     QLabel* hotKeyLabel = label(page, QStringLiteral("Label2"));
     auto* hotKeyEdit = named(new THotKeyBox(page), QStringLiteral("cxTextEdit1"));
@@ -211,7 +211,7 @@ QWidget* TOptionsFrm::BuildGeneralPage()
     hot->addWidget(hotKeyLabel);
     hot->addWidget(hotKeyEdit, 1);
     v->addLayout(hot);
-    v->addWidget(line(page));
+    v->addWidget(sunkenLine(page));
     v->addWidget(check(page, QStringLiteral("cxCheckBox31")));
     v->addWidget(check(page, QStringLiteral("cxCheckBox32")));
     auto* proxy = new QHBoxLayout;
@@ -277,7 +277,7 @@ QWidget* TOptionsFrm::BuildTextEditorPage()
     fontRow->addWidget(fontLabel);
     fontRow->addWidget(font, 1);
     v->addLayout(fontRow);
-    v->addWidget(line(page));
+    v->addWidget(sunkenLine(page));
     v->addWidget(boldLabel(page, QStringLiteral("Label23")));
     v->addWidget(check(page, QStringLiteral("cxCheckBox15")));
     auto* bg = new QGridLayout;
@@ -293,7 +293,7 @@ QWidget* TOptionsFrm::BuildTextEditorPage()
     bg->addWidget(positionLabel, 2, 0);
     bg->addWidget(position, 2, 1, Qt::AlignLeft);
     v->addLayout(bg);
-    v->addWidget(line(page));
+    v->addWidget(sunkenLine(page));
     v->addWidget(boldLabel(page, QStringLiteral("Label21")));
     auto* padding = new QGridLayout;
     const std::pair<const char*, const char*> pads[] = {

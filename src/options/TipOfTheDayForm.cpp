@@ -27,7 +27,7 @@ TTipOfTheDayFrm* TipOfTheDayFrm = nullptr;
 namespace {
 
 const QString TipSection = QStringLiteral("Tip of the Day");
-const QString LinkStyle = QStringLiteral("color: %1; font-weight: bold;%2");
+const QString TipLinkStyle = QStringLiteral("color: %1; font-weight: bold;%2");
 
 class GradientLine : public QWidget
 {
@@ -126,7 +126,7 @@ TTipOfTheDayFrm::TTipOfTheDayFrm(QWidget* parent) : QDialog(parent), m_global(Ti
     for (QPushButton* b : {previousButton, nextButton}) b->setAutoDefault(false);
     moreInfoLabel = new QLabel(QStringLiteral("More info..."), box);
     moreInfoLabel->setFont(heading);
-    moreInfoLabel->setStyleSheet(LinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
+    moreInfoLabel->setStyleSheet(TipLinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
     moreInfoLabel->setCursor(Qt::PointingHandCursor);
     moreInfoLabel->installEventFilter(this);
     paging->addWidget(previousButton);
@@ -263,9 +263,9 @@ bool TTipOfTheDayFrm::eventFilter(QObject* watched, QEvent* event)
     if (watched == moreInfoLabel) {
         if (event->type() == QEvent::Enter)
             moreInfoLabel->setStyleSheet(
-                LinkStyle.arg(QStringLiteral("#FF6F4B"), QStringLiteral(" text-decoration: underline;")));
+                TipLinkStyle.arg(QStringLiteral("#FF6F4B"), QStringLiteral(" text-decoration: underline;")));
         if (event->type() == QEvent::Leave)
-            moreInfoLabel->setStyleSheet(LinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
+            moreInfoLabel->setStyleSheet(TipLinkStyle.arg(QStringLiteral("#2B5EC4"), QString()));
         if (event->type() == QEvent::MouseButtonRelease) {
             openTipHelp();
             return true;
