@@ -29,7 +29,7 @@ TAddDictionaryFrm* AddDictionaryFrm = nullptr;
 
 namespace {
 
-constexpr int HelpTopic = 24;
+constexpr int DictionaryHelpTopic = 24;
 // The maker's web server; where the dictionaries pages live is ours to set.
 const QString& DictionariesSite = MakerHomePage;
 
@@ -217,7 +217,7 @@ void TAddDictionaryFrm::showEvent(QShowEvent* event)
 void TAddDictionaryFrm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        OpenHelp(HelpTopic);
+        OpenHelp(DictionaryHelpTopic);
         return;
     }
     QDialog::keyPressEvent(event);

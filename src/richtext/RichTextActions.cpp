@@ -276,16 +276,6 @@ bool SingleObjectAtCaret(const QTextEdit& editor)
     return f.isImageFormat() || f.objectType() >= QTextFormat::UserObject;
 }
 
-// The expected extension replaces any other (letter case counts).
-QString WithExtension(const QString& fileName, const QString& extension)
-{
-    const QFileInfo info(fileName);
-    const QString suffix = info.suffix();
-    if (QLatin1Char('.') + suffix == extension) return fileName;
-    if (suffix.isEmpty()) return fileName + extension;
-    return fileName.left(fileName.size() - suffix.size() - 1) + extension;
-}
-
 int AnsiCodePage()
 {
     const QByteArray name = LanguageFileCodePage();
@@ -297,6 +287,15 @@ int AnsiCodePage()
 }
 
 } // namespace
+
+QString WithExtension(const QString& fileName, const QString& extension)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    if (QLatin1Char('.') + suffix == extension) return fileName;
+    if (suffix.isEmpty()) return fileName + extension;
+    return fileName.left(fileName.size() - suffix.size() - 1) + extension;
+}
 
 TRichTextActionsDM::TRichTextActionsDM(QObject* parent) : QObject(parent), m_global(RichTextActionsDM, this)
 {

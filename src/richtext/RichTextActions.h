@@ -176,3 +176,7 @@ private:
 };
 
 extern TRichTextActionsDM* RichTextActionsDM;
+
+// The file name with the expected extension (".rtf") in place of any other
+// (letter case counts), or added where it has none.
+QString WithExtension(const QString& fileName, const QString& extension);

@@ -31,14 +31,6 @@ QString UntitledName()
     return RichTextActionsDM ? RichTextActionsDM->UntitledText : QStringLiteral("Untitled");
 }
 
-QString WithExtension(const QString& fileName, const QString& extension)
-{
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (QLatin1Char('.') + suffix == extension) return fileName;
-    if (suffix.isEmpty()) return fileName + extension;
-    return fileName.left(fileName.size() - suffix.size() - 1) + extension;
-}
-
 void Report(const QString& fileName, const QString& error)
 {
     GuardedModal modal;

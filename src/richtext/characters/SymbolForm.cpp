@@ -1,4 +1,5 @@
 #include "richtext/characters/SymbolForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/characters/SymbolTable.h"
@@ -19,12 +20,7 @@ TSymbolFrm* SymbolFrm = nullptr;
 
 namespace {
 
-constexpr int HelpTopic = 15;
-
-QString text(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
+constexpr int SymbolHelpTopic = 15;
 
 } // namespace
 
@@ -182,7 +178,7 @@ void TZoomPanel::paintEvent(QPaintEvent*)
 // --- dialog ----------------------------------------------------------------
 
 TSymbolFrm::TSymbolFrm(QWidget* parent)
-    : TRichTextDialog(parent, TLookSlot::SymbolFrm, HelpTopic)
+    : TRichTextDialog(parent, TLookSlot::SymbolFrm, SymbolHelpTopic)
 {
     BindGlobal(SymbolFrm, this);
     setObjectName(QStringLiteral("SymbolFrm"));
@@ -239,7 +235,7 @@ TSymbolFrm::TSymbolFrm(QWidget* parent)
     // The blocks keep their Unicode names; only the first, every block at
     // once, is a word of the interface.
     for (const TUnicodeBlock& block : UnicodeBlocks())
-        blockCombo->addItem(blockCombo->count() == 0 ? text("Text Editor Miscellaneous", "All")
+        blockCombo->addItem(blockCombo->count() == 0 ? DialogText("Text Editor Miscellaneous", "All")
                                                      : QString::fromLatin1(block.Name));
     blockCombo->setCurrentIndex(0);
     fontCombo->addItems(QFontDatabase::families());
@@ -254,14 +250,14 @@ void TSymbolFrm::Localize()
     CodeCaption = QStringLiteral("Character Code: ");
     NoCharacterCaption = QStringLiteral("No Character");
     UnicodeCodeCaption = QStringLiteral("Character Unicode Code: ");
-    setWindowTitle(text("Text Editor Toolbars", "Symbol"));
-    fontLabel->setText(EnsureColon(text("Text Editor Toolbars", "Font")));
-    charsetLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Character Set")));
-    blockLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Block")));
+    setWindowTitle(DialogText("Text Editor Toolbars", "Symbol"));
+    fontLabel->setText(EnsureColon(DialogText("Text Editor Toolbars", "Font")));
+    charsetLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Character Set")));
+    blockLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Block")));
     if (LanguageFile()) {
-        CodeCaption = EnsureColon(text("Text Editor Miscellaneous", "Character Code")) + QLatin1Char(' ');
-        NoCharacterCaption = text("Text Editor Miscellaneous", "No Character");
-        UnicodeCodeCaption = EnsureColon(text("Text Editor Miscellaneous", "Character Unicode Code")) + QLatin1Char(' ');
+        CodeCaption = EnsureColon(DialogText("Text Editor Miscellaneous", "Character Code")) + QLatin1Char(' ');
+        NoCharacterCaption = DialogText("Text Editor Miscellaneous", "No Character");
+        UnicodeCodeCaption = EnsureColon(DialogText("Text Editor Miscellaneous", "Character Unicode Code")) + QLatin1Char(' ');
     }
 }
 

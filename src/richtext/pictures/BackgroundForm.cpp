@@ -1,4 +1,5 @@
 #include "richtext/pictures/BackgroundForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/frame/StandardException.h"
 #include "app/helpers/DialogRows.h"
@@ -44,11 +45,6 @@ constexpr Tile TileTable[] = {
     {NoteBackgroundPosition::BottomLeft, "Bottom Left"},
     {NoteBackgroundPosition::BottomRight, "Bottom Right"},
 };
-
-QString text(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
 
 // A 50 x 50 drawing of a page with the picture (small squares) in a position.
 QImage PositionPicture(NoteBackgroundPosition position)
@@ -211,19 +207,19 @@ TBackgroundFrm::~TBackgroundFrm() = default;
 void TBackgroundFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(text("Text Editor Toolbars", "Background"));
-    OpenButton->setText(text("Buttons", "Open"));
-    SaveButton->setText(text("Text Editor Toolbars", "Save"));
-    ClearButton->setText(text("Buttons", "Clear"));
-    backgroundGroup->setTitle(text("Text Editor Toolbars", "Background"));
-    backgroundColorLabel->setText(EnsureColon(text("Options", "Background Color")));
-    picturePositionLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Picture Position")));
-    for (int i = 0; i < Tiles->Tiles().size(); ++i) Tiles->Tiles()[i]->setToolTip(text("Options", TileTable[i].hint));
-    paddingGroup->setTitle(text("Options", "Padding"));
-    topPaddingLabel->setText(EnsureColon(text("Options", "Top")));
-    bottomPaddingLabel->setText(EnsureColon(text("Options", "Bottom")));
-    leftPaddingLabel->setText(EnsureColon(text("Options", "Left")));
-    rightPaddingLabel->setText(EnsureColon(text("Options", "Right")));
+    setWindowTitle(DialogText("Text Editor Toolbars", "Background"));
+    OpenButton->setText(DialogText("Buttons", "Open"));
+    SaveButton->setText(DialogText("Text Editor Toolbars", "Save"));
+    ClearButton->setText(DialogText("Buttons", "Clear"));
+    backgroundGroup->setTitle(DialogText("Text Editor Toolbars", "Background"));
+    backgroundColorLabel->setText(EnsureColon(DialogText("Options", "Background Color")));
+    picturePositionLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Picture Position")));
+    for (int i = 0; i < Tiles->Tiles().size(); ++i) Tiles->Tiles()[i]->setToolTip(DialogText("Options", TileTable[i].hint));
+    paddingGroup->setTitle(DialogText("Options", "Padding"));
+    topPaddingLabel->setText(EnsureColon(DialogText("Options", "Top")));
+    bottomPaddingLabel->setText(EnsureColon(DialogText("Options", "Bottom")));
+    leftPaddingLabel->setText(EnsureColon(DialogText("Options", "Left")));
+    rightPaddingLabel->setText(EnsureColon(DialogText("Options", "Right")));
     backgroundColorCombo->Localize();
 }
 

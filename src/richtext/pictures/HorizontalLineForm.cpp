@@ -1,4 +1,5 @@
 #include "richtext/pictures/HorizontalLineForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"
@@ -17,11 +18,6 @@
 THorizontalLineFrm* HorizontalLineFrm = nullptr;
 
 namespace {
-
-QString text(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
 
 // A bar index + 1 pixels high across the item, on the highlight colour when
 // the item is selected.
@@ -104,10 +100,10 @@ THorizontalLineFrm::~THorizontalLineFrm() = default;
 void THorizontalLineFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(text("Text Editor Toolbars", "Horizontal Line"));
-    propertiesLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Horizontal Line properties")));
-    colorLabel->setText(EnsureColon(text("Common", "Color")));
-    widthLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Width")));
+    setWindowTitle(DialogText("Text Editor Toolbars", "Horizontal Line"));
+    propertiesLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Horizontal Line properties")));
+    colorLabel->setText(EnsureColon(DialogText("Common", "Color")));
+    widthLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Width")));
     colorCombo->Localize();
 }
 

@@ -1,4 +1,5 @@
 #include "richtext/tables/InsertTableForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/RichTextEditServices.h"
@@ -12,11 +13,6 @@
 TInsertTableFrm* InsertTableFrm = nullptr;
 
 namespace {
-
-QString text(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -62,10 +58,10 @@ TInsertTableFrm::~TInsertTableFrm() = default;
 void TInsertTableFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(text("Text Editor Toolbars", "Insert Table"));
-    tableSizeLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Table size")));
-    columnsLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Number of columns")));
-    rowsLabel->setText(EnsureColon(text("Text Editor Miscellaneous", "Number of rows")));
+    setWindowTitle(DialogText("Text Editor Toolbars", "Insert Table"));
+    tableSizeLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Table size")));
+    columnsLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Number of columns")));
+    rowsLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Number of rows")));
 }
 
 bool TInsertTableFrm::ApplyToEditor()

@@ -1,4 +1,5 @@
 #include "richtext/tables/TablePropertiesForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/ColorPicker.h"
@@ -20,12 +21,7 @@ TTablePropertiesFrm* TablePropertiesFrm = nullptr;
 
 namespace {
 
-constexpr int HelpTopic = 15;
-
-QString text(const char* section, const char* key)
-{
-    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
+constexpr int TablePropertiesHelpTopic = 15;
 
 QSpinBox* spin(QWidget* parent, int maximum)
 {
@@ -74,7 +70,8 @@ void addBorderRows(QFormLayout* form, TRow<TRichTextColorBox> color, const std::
 
 } // namespace
 
-TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent) : TRichTextDialog(parent, TLookSlot::TablePropertiesFrm, HelpTopic)
+TTablePropertiesFrm::TTablePropertiesFrm(QWidget* parent)
+    : TRichTextDialog(parent, TLookSlot::TablePropertiesFrm, TablePropertiesHelpTopic)
 {
     BindGlobal(TablePropertiesFrm, this);
     setObjectName(QStringLiteral("TablePropertiesFrm"));
@@ -125,20 +122,20 @@ TTablePropertiesFrm::~TTablePropertiesFrm() = default;
 void TTablePropertiesFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(text("Text Editor Toolbars", "Table Properties"));
-    pageTabs->setTabText(0, text("Text Editor Toolbars", "Table"));
-    pageTabs->setTabText(1, text("Text Editor Toolbars", "Cells"));
-    tableWidthLabel->setText(EnsureColon(text("Table Properties", "Table width")));
-    widthUnitCombo->setItemText(1, text("Table Properties", "Pixels"));
-    tableColorLabel->setText(EnsureColon(text("Table Properties", "Table color")));
+    setWindowTitle(DialogText("Text Editor Toolbars", "Table Properties"));
+    pageTabs->setTabText(0, DialogText("Text Editor Toolbars", "Table"));
+    pageTabs->setTabText(1, DialogText("Text Editor Toolbars", "Cells"));
+    tableWidthLabel->setText(EnsureColon(DialogText("Table Properties", "Table width")));
+    widthUnitCombo->setItemText(1, DialogText("Table Properties", "Pixels"));
+    tableColorLabel->setText(EnsureColon(DialogText("Table Properties", "Table color")));
     for (QLabel* label : {borderColorLabel, cellBorderColorLabel})
-        label->setText(EnsureColon(text("Table Properties", "Border color")));
+        label->setText(EnsureColon(DialogText("Table Properties", "Border color")));
     for (QLabel* label : {borderWidthLabel, cellBorderWidthLabel})
-        label->setText(EnsureColon(text("Table Properties", "Border width")));
+        label->setText(EnsureColon(DialogText("Table Properties", "Border width")));
     for (QLabel* label : {borderHSpacingLabel, cellHSpacingLabel})
-        label->setText(EnsureColon(text("Table Properties", "Horizontal spacing")));
+        label->setText(EnsureColon(DialogText("Table Properties", "Horizontal spacing")));
     for (QLabel* label : {borderVSpacingLabel, cellVSpacingLabel})
-        label->setText(EnsureColon(text("Table Properties", "Vertical spacing")));
+        label->setText(EnsureColon(DialogText("Table Properties", "Vertical spacing")));
     for (TRichTextColorBox* box : {tableColorCombo, borderColorCombo, cellBorderColorCombo}) box->Localize();
 }
 

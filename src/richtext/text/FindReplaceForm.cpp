@@ -1,4 +1,5 @@
 #include "richtext/text/FindReplaceForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
@@ -20,11 +21,6 @@
 TRVFindFrm* RVFindFrm = nullptr;
 
 namespace {
-
-QString tr3(const char* section, const char* key)
-{
-    return TranslateRaw(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
-}
 
 QTextDocument::FindFlags findFlags(bool caseSensitive, bool wholeWords)
 {
@@ -202,21 +198,21 @@ TRVFindFrm::~TRVFindFrm() = default;
 void TRVFindFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(tr3("Find and Replace", "Find and Replace"));
-    pageTabs->setTabText(0, tr3("Toolbars", "Find"));
-    pageTabs->setTabText(1, tr3("Text Editor Toolbars", "Replace"));
-    replaceButton->setText(tr3("Text Editor Toolbars", "Replace"));
-    findNextButton->setText(tr3("Text Editor Toolbars", "Find Next"));
+    setWindowTitle(RawDialogText("Find and Replace", "Find and Replace"));
+    pageTabs->setTabText(0, RawDialogText("Toolbars", "Find"));
+    pageTabs->setTabText(1, RawDialogText("Text Editor Toolbars", "Replace"));
+    replaceButton->setText(RawDialogText("Text Editor Toolbars", "Replace"));
+    findNextButton->setText(RawDialogText("Text Editor Toolbars", "Find Next"));
     replaceFindNextButton->setText(findNextButton->text());
-    findCancelButton->setText(tr3("Buttons", "Cancel"));
+    findCancelButton->setText(RawDialogText("Buttons", "Cancel"));
     replaceCancelButton->setText(findCancelButton->text());
-    replaceAllButton->setText(tr3("Find and Replace", "Replace All"));
-    findTextLabel->setText(EnsureColon(tr3("Find and Replace", "Text to find")));
+    replaceAllButton->setText(RawDialogText("Find and Replace", "Replace All"));
+    findTextLabel->setText(EnsureColon(RawDialogText("Find and Replace", "Text to find")));
     replaceFindTextLabel->setText(findTextLabel->text());
-    replaceWithLabel->setText(EnsureColon(tr3("Find and Replace", "Replace with")));
-    findWholeWordsCheck->setText(tr3("Find and Replace", "Whole words only"));
+    replaceWithLabel->setText(EnsureColon(RawDialogText("Find and Replace", "Replace with")));
+    findWholeWordsCheck->setText(RawDialogText("Find and Replace", "Whole words only"));
     replaceWholeWordsCheck->setText(findWholeWordsCheck->text());
-    findCaseSensitiveCheck->setText(tr3("Find and Replace", "Case sensitive"));
+    findCaseSensitiveCheck->setText(RawDialogText("Find and Replace", "Case sensitive"));
     replaceCaseSensitiveCheck->setText(findCaseSensitiveCheck->text());
 }
 

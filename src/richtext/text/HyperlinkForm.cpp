@@ -1,4 +1,5 @@
 #include "richtext/text/HyperlinkForm.h"
+#include "richtext/DialogTexts.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteFormats.h"
@@ -33,11 +34,6 @@ QString linkOf(const QTextCharFormat& f)
     if (!f.isAnchor() && f.anchorHref().isEmpty()) return {};
     const QString tag = NoteItemTag(f);
     return tag.isEmpty() ? f.anchorHref() : tag;
-}
-
-QString tr3(const char* section, const char* key)
-{
-    return TranslateRaw(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
 }
 
 } // namespace
@@ -154,17 +150,17 @@ THyperlinkFrm::~THyperlinkFrm() = default;
 void THyperlinkFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(tr3("Text Editor Toolbars", "Hyperlink"));
+    setWindowTitle(RawDialogText("Text Editor Toolbars", "Hyperlink"));
     explanationLabel->setText(Translate(QStringLiteral("Hyperlinks"), QStringLiteral("Hyperlink text"),
                               QStringLiteral("Using this dialog box  you can create a hyperlink to a file, folder, URL, "
                                              "E-mail address or any entry in the program database.")));
-    m_labels[0]->setText(EnsureColon(tr3("Page Setup", "Text")));
-    m_labels[1]->setText(EnsureColon(tr3("Hyperlinks", "Link")));
-    webAddressAction->setText(tr3("Hyperlinks", "Web Address"));
-    emailAddressAction->setText(tr3("Hyperlinks", "E-mail Address"));
-    fileAction->setText(EnsureEllipsis(tr3("Toolbars", "File")));
-    folderAction->setText(EnsureEllipsis(tr3("Hyperlinks", "Folder")));
-    removeLinkAction->setText(tr3("Hyperlinks", "Remove Link"));
+    m_labels[0]->setText(EnsureColon(RawDialogText("Page Setup", "Text")));
+    m_labels[1]->setText(EnsureColon(RawDialogText("Hyperlinks", "Link")));
+    webAddressAction->setText(RawDialogText("Hyperlinks", "Web Address"));
+    emailAddressAction->setText(RawDialogText("Hyperlinks", "E-mail Address"));
+    fileAction->setText(EnsureEllipsis(RawDialogText("Toolbars", "File")));
+    folderAction->setText(EnsureEllipsis(RawDialogText("Hyperlinks", "Folder")));
+    removeLinkAction->setText(RawDialogText("Hyperlinks", "Remove Link"));
 }
 
 void THyperlinkFrm::FormShow()
