@@ -71,7 +71,7 @@ void warn(const char* key, const char* english)
     ShowMessage(MessageText(QString::fromLatin1(key), QString::fromLatin1(english)), QString(), TMsgIcon::Warning);
 }
 
-QFrame* separatorLine(QWidget* parent)
+QFrame* thinSeparator(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -130,7 +130,7 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
                       QStringLiteral("Data file:"), 320, formatLabel, formatCombo, fileLabel,
                       fileEdit, browseButton);
 
-    fileLine = separatorLine(this);
+    fileLine = thinSeparator(this);
     outer->addWidget(fileLine);
 
     rangeLabel = new QLabel(QStringLiteral("Export range:"), this);
@@ -138,7 +138,7 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
     DateRange = new TDateRangeBox(this);
     outer->addWidget(DateRange);
 
-    rangeLine = separatorLine(this);
+    rangeLine = thinSeparator(this);
     outer->addWidget(rangeLine);
 
     auto* progressRow = new QHBoxLayout;
@@ -151,7 +151,7 @@ TExportFrm::TExportFrm(QWidget* parent) : QDialog(parent)
     progressRow->addWidget(exportProgress, 1);
     outer->addLayout(progressRow);
 
-    buttonsLine = separatorLine(this);
+    buttonsLine = thinSeparator(this);
     outer->addWidget(buttonsLine);
 
     const TOkCancelRow buttons = MakeOkCancelRow(this, QStringLiteral("Export"), TRowIcons::Both,

@@ -8,6 +8,7 @@
 #include "store/EntryStoreContext.h"
 #include "store/ExportImportDatabases.h"
 #include "transfer/ExportNoteText.h"
+#include "transfer/TransferHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,16 +32,6 @@ TDatabasesEx& exportModule()
     return *DatabasesEx;
 }
 
-void setMaximum(IExportProgress* progress, int maximum)
-{
-    if (progress) progress->SetMaximum(maximum);
-}
-
-void step(IExportProgress* progress)
-{
-    if (progress) progress->SetPosition(progress->Position() + 1);
-}
-
 bool hasRows(Database& db)
 {
     Query query = db.Prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CalendarExp)"));
@@ -50,16 +41,6 @@ bool hasRows(Database& db)
 void emptyExportTable(Database& db)
 {
     if (hasRows(db)) db.Exec(QStringLiteral("DELETE FROM CalendarExp"));
-}
-
-// A text column: the stored value as it is (type and bytes), a missing one
-// as empty text.
-void bindText(Query& target, int index, const Query& source, int column)
-{
-    if (source.TypeAt(column) == Query::ColumnType::Null)
-        target.Bind(index, QStringLiteral(""));
-    else
-        target.BindColumn(index, source, column);
 }
 
 // Notes up to this length fit in a table page beside their row (notes with
@@ -145,7 +126,7 @@ int64_t appendRow(Database& target, const Query& source, bool master, int64_t ow
     int index = 2;
     for (const Pending& v : values) {
         switch (v.copy) {
-        case Copy::Text: bindText(insert, index, source, v.column); break;
+        case Copy::Text: BindTextColumn(insert, index, source, v.column); break;
         case Copy::Number: insert.Bind(index, source.Value(v.column).AsInt64()); break;
         case Copy::DateWhenSet: insert.Bind(index, *source.Value(v.column).AsDateTime()); break;
         case Copy::Whole:
@@ -244,7 +225,7 @@ void ExportToTextOrXml(const TTextExportRequest& request)
     emptyExportTable(exp); // rows an older export may have left
 
     const int count = events.Count();
-    setMaximum(progress, csv ? 2 * count : count);
+    SetProgressMaximum(progress, csv ? 2 * count : count);
 
     // The Calendar rows the events come from (an occurrence shares its
     // recurring entry's row), in ID order.
@@ -350,7 +331,7 @@ void ExportToTextOrXml(const TTextExportRequest& request)
                     row.Description = found->noteLines;
                 if (!take(static_cast<const TExportRow&>(row))) return false;
             }
-            step(progress);
+            StepProgress(progress);
         }
         return true;
     };
@@ -452,7 +433,7 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
     const QString table = damaged ? QStringLiteral("[Calendar] NOT INDEXED") : QStringLiteral("[Calendar]");
     {
         Query total = source.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(table));
-        setMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
+        SetProgressMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
     }
 
     try {
@@ -461,13 +442,13 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
         Query exceptions = source.Prepare(QStringLiteral("Select * from %1 where [OwnerID] = ?1 ").arg(table));
         while (masters.Next()) {
             const int64_t newID = appendRow(copy, masters, true, 0);
-            step(progress);
+            StepProgress(progress);
             if (masters.StringAt(masters.ColumnIndex(QStringLiteral("Repeat"))) != u"0" &&
                 masters.StringAt(masters.ColumnIndex(QStringLiteral("HasException"))) == u"Y") {
                 exceptions.Bind(1, masters.Int64At(masters.ColumnIndex(QStringLiteral("ID"))));
                 while (exceptions.Next()) {
                     appendRow(copy, exceptions, false, newID);
-                    step(progress);
+                    StepProgress(progress);
                 }
                 exceptions.Reset();
             }

@@ -53,7 +53,7 @@ constexpr int DestinationRole = Qt::UserRole + 1; // a mapping line's destinatio
 
 enum SourceFormat { TextFiles = 0, OwnDatabases = 1, SiblingDatabases = 2 };
 
-struct FormatRow
+struct SourceFormatRow
 {
     const char* englishName;
     const char* key; // section "Import and Export"
@@ -61,7 +61,7 @@ struct FormatRow
     const char* pattern; // the picker's
 };
 
-constexpr FormatRow kFormats[] = {
+constexpr SourceFormatRow kSourceFormats[] = {
     {"Text files", "Format1", " (*.CSV, *.TXT)", "*.txt *.csv"},
     {"Morvanta databases", "Format4", " (*.MRV)", "*.mrv"},
     {"Pellmarch databases", "Format3", " (*.VMD)", "*.vmd"},
@@ -92,7 +92,7 @@ constexpr StepText kSteps[3] = {
      "the \"Map\" button."},
 };
 
-QString raw(const char* section, const char* key, const char* english)
+QString rawUtf8(const char* section, const char* key, const char* english)
 {
     return TranslateRaw(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(english));
 }
@@ -286,7 +286,8 @@ TImportFrm::TImportFrm(QWidget* parent) : QDialog(parent)
     sourceOptionsLabel = boldLabel(QStringLiteral("Source options:"), sourcePage);
     grid1->addWidget(sourceOptionsLabel, 0, 0, 1, 2);
     QStringList formats;
-    for (const FormatRow& row : kFormats) formats << QLatin1String(row.englishName) + QLatin1String(row.suffix);
+    for (const SourceFormatRow& row : kSourceFormats)
+        formats << QLatin1String(row.englishName) + QLatin1String(row.suffix);
     AddFormatFileRows(grid1, 1, sourcePage, QStringLiteral("Source format:"), formats,
                       QStringLiteral("Source file:"), 360, formatLabel, formatCombo, fileLabel,
                       fileEdit, browseButton);
@@ -513,41 +514,42 @@ void TImportFrm::keyPressEvent(QKeyEvent* event)
 void TImportFrm::Localize()
 {
     if (!LanguageFile()) return;
-    const QString import = raw("Toolbars", "Import", "Import");
+    const QString import = rawUtf8("Toolbars", "Import", "Import");
     setWindowTitle(import);
-    NextText = raw("Buttons", "Next", "Next");
+    NextText = rawUtf8("Buttons", "Next", "Next");
     ImportText = import;
-    CloseText = raw("Buttons", "Close", "Close");
-    DoneText = raw("Import and Export", "Done", "Done");
-    FailedText = raw("Import and Export", "Failed", "Failed");
+    CloseText = rawUtf8("Buttons", "Close", "Close");
+    DoneText = rawUtf8("Import and Export", "Done", "Done");
+    FailedText = rawUtf8("Import and Export", "Failed", "Failed");
     for (int i = 0; i < ImportFieldCount; ++i)
-        DestinationNames[i] = raw(kDestinations[i].section, kDestinations[i].english, kDestinations[i].english);
-    backButton->setText(QStringLiteral("<<  ") + raw("Buttons", "Back", "Back"));
-    cancelButton->setText(Step() == 4 ? CloseText : raw("Buttons", "Cancel", "Cancel"));
-    sourceOptionsLabel->setText(EnsureColon(raw("Import and Export", "Source options", "Source options")));
-    formatLabel->setText(EnsureColon(raw("Import and Export", "Source format", "Source format")));
-    fileLabel->setText(EnsureColon(raw("Import and Export", "Source file", "Source file")));
-    previewLabel->setText(EnsureColon(raw("Import and Export", "Source file preview", "Source file preview")));
-    sourceFieldsLabel->setText(EnsureColon(raw("Import and Export", "Source fields", "Source fields")));
-    destinationFieldsLabel->setText(EnsureColon(raw("Import and Export", "Destination fields", "Destination fields")));
-    resultsLabel->setText(EnsureColon(raw("Import and Export", "Results", "Results")));
-    separatorLabel->setText(EnsureColon(raw("Contacts Fields Tools", "Fields separator", "Fields separator")));
+        DestinationNames[i] = rawUtf8(kDestinations[i].section, kDestinations[i].english, kDestinations[i].english);
+    backButton->setText(QStringLiteral("<<  ") + rawUtf8("Buttons", "Back", "Back"));
+    cancelButton->setText(Step() == 4 ? CloseText : rawUtf8("Buttons", "Cancel", "Cancel"));
+    sourceOptionsLabel->setText(EnsureColon(rawUtf8("Import and Export", "Source options", "Source options")));
+    formatLabel->setText(EnsureColon(rawUtf8("Import and Export", "Source format", "Source format")));
+    fileLabel->setText(EnsureColon(rawUtf8("Import and Export", "Source file", "Source file")));
+    previewLabel->setText(EnsureColon(rawUtf8("Import and Export", "Source file preview", "Source file preview")));
+    sourceFieldsLabel->setText(EnsureColon(rawUtf8("Import and Export", "Source fields", "Source fields")));
+    destinationFieldsLabel->setText(EnsureColon(rawUtf8("Import and Export", "Destination fields", "Destination fields")));
+    resultsLabel->setText(EnsureColon(rawUtf8("Import and Export", "Results", "Results")));
+    separatorLabel->setText(EnsureColon(rawUtf8("Contacts Fields Tools", "Fields separator", "Fields separator")));
     readingLabel->setText(EnsureColon(TranslateRaw(TText::ReadingSourceFile)));
     {
         const QSignalBlocker block(formatCombo); // the chosen item stays chosen
         for (int i = 0; i < formatCombo->count(); ++i)
-            formatCombo->setItemText(i, raw("Import and Export", kFormats[i].key, kFormats[i].englishName) +
-                                            QLatin1String(kFormats[i].suffix));
+            formatCombo->setItemText(
+                i, rawUtf8("Import and Export", kSourceFormats[i].key, kSourceFormats[i].englishName) +
+                       QLatin1String(kSourceFormats[i].suffix));
     }
     for (int i = 0; i < 3; ++i) {
-        StepTitles[i]->setText(raw("Import and Export", kSteps[i].title, kSteps[i].title));
-        StepTexts[i]->setText(raw("Import and Export", kSteps[i].key, kSteps[i].english));
+        StepTitles[i]->setText(rawUtf8("Import and Export", kSteps[i].title, kSteps[i].title));
+        StepTexts[i]->setText(rawUtf8("Import and Export", kSteps[i].key, kSteps[i].english));
     }
-    mapButton->setText(QStringLiteral("< ") + raw("Buttons", "Map", "Map") + QStringLiteral(" >"));
-    deleteButton->setText(raw("Toolbars", "Delete", "Delete"));
-    clearButton->setText(raw("Buttons", "Clear", "Clear"));
+    mapButton->setText(QStringLiteral("< ") + rawUtf8("Buttons", "Map", "Map") + QStringLiteral(" >"));
+    deleteButton->setText(rawUtf8("Toolbars", "Delete", "Delete"));
+    clearButton->setText(rawUtf8("Buttons", "Clear", "Clear"));
     static_cast<ResultsModel*>(m_resultsModel)
-        ->SetHeaders(raw("Toolbars", "Title", "Title"), raw("Databases", "State", "State"));
+        ->SetHeaders(rawUtf8("Toolbars", "Title", "Title"), rawUtf8("Databases", "State", "State"));
     progressLabel->setText(EnsureColon(ImportText));
     if (Step() == 3) refreshDestinations();
 }
@@ -591,7 +593,7 @@ void TImportFrm::applyFormat()
         setForwardAsNext();
     else
         setForwardAsImport();
-    m_filter = formatCombo->itemText(format) + QStringLiteral(" (") + QLatin1String(kFormats[format].pattern) +
+    m_filter = formatCombo->itemText(format) + QStringLiteral(" (") + QLatin1String(kSourceFormats[format].pattern) +
                QLatin1Char(')');
     fileEdit->clear();
 }
@@ -931,7 +933,7 @@ void TImportFrm::beginImport()
     m_importing = true;
     m_stopRequested = false;
     m_sinceAnswered.invalidate();
-    cancelButton->setText(raw("Buttons", "Cancel", "Cancel"));
+    cancelButton->setText(rawUtf8("Buttons", "Cancel", "Cancel"));
 }
 
 void TImportFrm::endImport()

@@ -4,6 +4,7 @@
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteStream.h"
 #include "transfer/ExportText.h"
+#include "transfer/TransferHelpers.h"
 
 #include <QDate>
 #include <QHash>
@@ -102,7 +103,7 @@ bool hasLineBreak(QStringView value)
 
 // A value without a line break is its one line (none when empty), taken
 // without cutting: most values have none.
-QStringList splitLines(QStringView value)
+QStringList valueLines(QStringView value)
 {
     if (!hasLineBreak(value)) return value.isEmpty() ? QStringList() : QStringList{value.toString()};
     return SplitImportLines(value);
@@ -117,7 +118,7 @@ void appendLines(QString& text, QStringView value)
         text += value;
         return;
     }
-    for (const QString& line : splitLines(value)) {
+    for (const QString& line : valueLines(value)) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
         text += line;
     }
@@ -161,16 +162,6 @@ private:
     Database& m_db;
     bool m_done = false;
 };
-
-void setMaximum(IExportProgress* progress, int maximum)
-{
-    if (progress) progress->SetMaximum(maximum);
-}
-
-void step(IExportProgress* progress)
-{
-    if (progress) progress->SetPosition(progress->Position() + 1);
-}
 
 // Commits what the transaction holds; a failure here loses the whole import,
 // which the caller learns as the outcome's error.
@@ -442,7 +433,7 @@ TImportEntry TImportRowReader::Read(const TCsvRow& row) const
     }
     for (const int column : columns(TImportField::Description)) {
         const QStringView value = cell(row, column);
-        if (!value.isEmpty()) entry.DescriptionLines << splitLines(value);
+        if (!value.isEmpty()) entry.DescriptionLines << valueLines(value);
     }
 
     if (!entry.Start && !entry.End) return entry;
@@ -782,7 +773,7 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
                               const QLocale& locale, TAppendedEntries* appended)
 {
     TImportOutcome outcome;
-    setMaximum(progress, int(table.Rows.size()));
+    SetProgressMaximum(progress, int(table.Rows.size()));
     const TImportRowReader reader(table.Captions, mapping, locale);
     if (appended) {
         appended->clear();
@@ -804,7 +795,7 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
                 break;
             }
             if (read.blank) {
-                step(progress);
+                StepProgress(progress);
                 continue;
             }
             if (!read.noteLines.isEmpty()) read.note = ImportNoteFromLines(read.noteLines);
@@ -813,7 +804,7 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
                 failed = true;
                 break;
             }
-            step(progress);
+            StepProgress(progress);
         }
     }
     if (!failed) pending.Flush();
@@ -834,44 +825,44 @@ TImportOutcome ImportTextRows(Database& target, const TCsvTable& table, const TI
 
 namespace {
 
-enum class Copy { Text, Number, DateWhenSet, Whole, WholeWhenNotEmpty, Title, Completion };
+enum class ImportCopy { Text, Number, DateWhenSet, Whole, WholeWhenNotEmpty, Title, Completion };
 
-struct ColumnCopy
+struct ImportColumn
 {
     const char* name;
-    Copy copy;
+    ImportCopy copy;
 };
 
 // The columns copied, in the order they are set. OwnerID is set by the copy;
 // HasAttachment "N", Priority 2 and Remind_Check "N" are fixed; ID, Remind,
 // DismissDate and Category keep the target table's defaults.
-constexpr ColumnCopy kCopied[] = {
-    {"Type", Copy::Text},
-    {"HasException", Copy::Text},
-    {"Title", Copy::Title},
-    {"B_Date", Copy::DateWhenSet},
-    {"End_Date", Copy::DateWhenSet},
-    {"All_Day", Copy::Text},
-    {"Completion", Copy::Completion},
-    {"Remind_Before", Copy::Number},
-    {"Remind_Before_Val", Copy::Number},
-    {"Alarm_Action", Copy::Number},
-    {"Alarm_Tasks", Copy::Whole},
-    {"Play_Sound", Copy::Text},
-    {"Sound_File", Copy::Text},
-    {"Repeat", Copy::Text},
-    {"RecurrenceIndex", Copy::Number},
-    {"Repeat_Count", Copy::Number},
-    {"Per_Date", Copy::DateWhenSet},
-    {"Per_Type", Copy::Text},
-    {"Description", Copy::WholeWhenNotEmpty},
-    {"Count_Val", Copy::Number},
-    {"Week_Days", Copy::Text},
-    {"Day_M", Copy::Number},
-    {"Month_Y", Copy::Number},
-    {"W_NUM", Copy::Number},
-    {"DOW", Copy::Number},
-    {"Modified", Copy::DateWhenSet},
+constexpr ImportColumn kCopied[] = {
+    {"Type", ImportCopy::Text},
+    {"HasException", ImportCopy::Text},
+    {"Title", ImportCopy::Title},
+    {"B_Date", ImportCopy::DateWhenSet},
+    {"End_Date", ImportCopy::DateWhenSet},
+    {"All_Day", ImportCopy::Text},
+    {"Completion", ImportCopy::Completion},
+    {"Remind_Before", ImportCopy::Number},
+    {"Remind_Before_Val", ImportCopy::Number},
+    {"Alarm_Action", ImportCopy::Number},
+    {"Alarm_Tasks", ImportCopy::Whole},
+    {"Play_Sound", ImportCopy::Text},
+    {"Sound_File", ImportCopy::Text},
+    {"Repeat", ImportCopy::Text},
+    {"RecurrenceIndex", ImportCopy::Number},
+    {"Repeat_Count", ImportCopy::Number},
+    {"Per_Date", ImportCopy::DateWhenSet},
+    {"Per_Type", ImportCopy::Text},
+    {"Description", ImportCopy::WholeWhenNotEmpty},
+    {"Count_Val", ImportCopy::Number},
+    {"Week_Days", ImportCopy::Text},
+    {"Day_M", ImportCopy::Number},
+    {"Month_Y", ImportCopy::Number},
+    {"W_NUM", ImportCopy::Number},
+    {"DOW", ImportCopy::Number},
+    {"Modified", ImportCopy::DateWhenSet},
 };
 
 bool isEmptyValue(const Query& row, int column)
@@ -879,16 +870,6 @@ bool isEmptyValue(const Query& row, int column)
     const Query::ColumnType type = row.TypeAt(column);
     if (type == Query::ColumnType::Null) return true;
     return (type == Query::ColumnType::Text || type == Query::ColumnType::Blob) && row.TextAt(column).isEmpty();
-}
-
-// A text column: the stored value as it is (type and bytes), a missing one
-// as empty text.
-void bindText(Query& target, int parameter, const Query& row, int column)
-{
-    if (row.TypeAt(column) == Query::ColumnType::Null)
-        target.Bind(parameter, QStringLiteral(""));
-    else
-        target.BindColumn(parameter, row, column);
 }
 
 // Appends rows to the target's table Calendar. A column left unset keeps the
@@ -901,7 +882,7 @@ public:
         : m_target(target), m_texts(texts)
     {
         QStringList missing;
-        for (const ColumnCopy& c : kCopied) {
+        for (const ImportColumn& c : kCopied) {
             const int column = sourceShape.ColumnIndex(QLatin1String(c.name));
             if (column < 0) missing << QLatin1String(c.name);
             m_sourceColumns.push_back(column);
@@ -918,12 +899,12 @@ public:
         // Which columns this row sets, as a key for its statement.
         QByteArray key(std::size(kCopied), '1');
         for (size_t i = 0; i < std::size(kCopied); ++i) {
-            const Copy copy = kCopied[i].copy;
+            const ImportCopy copy = kCopied[i].copy;
             const int column = m_sourceColumns[i];
-            if ((copy == Copy::DateWhenSet || copy == Copy::WholeWhenNotEmpty) && isEmptyValue(source, column))
+            if ((copy == ImportCopy::DateWhenSet || copy == ImportCopy::WholeWhenNotEmpty) && isEmptyValue(source, column))
                 key[qsizetype(i)] = '0';
             // A missing list keeps the column's empty default.
-            if (copy == Copy::Whole && source.TypeAt(column) == Query::ColumnType::Null) key[qsizetype(i)] = '0';
+            if (copy == ImportCopy::Whole && source.TypeAt(column) == Query::ColumnType::Null) key[qsizetype(i)] = '0';
         }
         auto found = m_statements.find(key);
         if (found == m_statements.end()) {
@@ -948,18 +929,18 @@ public:
             if (key[qsizetype(i)] == '0') continue;
             const int column = m_sourceColumns[i];
             switch (kCopied[i].copy) {
-            case Copy::Text: bindText(insert, parameter, source, column); break;
-            case Copy::Number: insert.Bind(parameter, source.Value(column).AsInt64()); break;
-            case Copy::DateWhenSet: insert.Bind(parameter, *source.Value(column).AsDateTime()); break;
-            case Copy::Title:
+            case ImportCopy::Text: BindTextColumn(insert, parameter, source, column); break;
+            case ImportCopy::Number: insert.Bind(parameter, source.Value(column).AsInt64()); break;
+            case ImportCopy::DateWhenSet: insert.Bind(parameter, *source.Value(column).AsDateTime()); break;
+            case ImportCopy::Title:
                 if (isEmptyValue(source, column))
                     insert.Bind(parameter, m_texts.Untitled);
                 else
                     insert.BindColumn(parameter, source, column);
                 break;
-            case Copy::Completion: insert.Bind(parameter, source.Value(column).AsDouble() == 100.0 ? 100 : 0); break;
-            case Copy::Whole:
-            case Copy::WholeWhenNotEmpty: insert.BindColumn(parameter, source, column); break;
+            case ImportCopy::Completion: insert.Bind(parameter, source.Value(column).AsDouble() == 100.0 ? 100 : 0); break;
+            case ImportCopy::Whole:
+            case ImportCopy::WholeWhenNotEmpty: insert.BindColumn(parameter, source, column); break;
             }
             ++parameter;
         }
@@ -982,7 +963,7 @@ TImportOutcome ImportDatabaseRows(Database& source, Database& target, const QStr
     TImportOutcome outcome;
     {
         Query total = source.Prepare(QStringLiteral("SELECT count(*) FROM Calendar"));
-        setMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
+        SetProgressMaximum(progress, total.Next() ? int(total.Int64At(0)) : 0);
     }
     Query masters = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = 0 "));
     Query exceptions = source.Prepare(QStringLiteral("Select * from [Calendar] where [OwnerID] = ?1 "));
@@ -1027,7 +1008,7 @@ TImportOutcome ImportDatabaseRows(Database& source, Database& target, const QStr
             break;
         }
         ++outcome.Imported;
-        for (int i = 0; i < rows; ++i) step(progress);
+        for (int i = 0; i < rows; ++i) StepProgress(progress);
     }
     if (!target.InTransaction()) {
         outcome.Imported = 0;
