@@ -11,12 +11,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-using C = TRecordsGridModel;
+using GridModel = TRecordsGridModel;
 
 namespace {
 
-bool isDateColumn(int column) { return column == C::BeginColumn || column == C::EndColumn; }
-bool isEditableColumn(int column) { return column == C::TitleColumn || isDateColumn(column); }
+bool isDateColumn(int column) { return column == GridModel::BeginColumn || column == GridModel::EndColumn; }
+bool isEditableColumn(int column) { return column == GridModel::TitleColumn || isDateColumn(column); }
 
 // A date counts as set past 31 December 1899.
 bool isSetDate(TDateTime value) { return value.DayIndex() > 1; }
@@ -48,7 +48,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         QWidget* editor = nullptr;
-        if (index.column() == C::TitleColumn) {
+        if (index.column() == GridModel::TitleColumn) {
             auto* line = new QLineEdit(parent);
             connect(line, &QLineEdit::editingFinished, &m_edits, [this, line] { m_edits.commit(line); });
             editor = line;
@@ -66,13 +66,13 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        const bool newRow = index.row() == C::NewItemRow;
+        const bool newRow = index.row() == GridModel::NewItemRow;
         const TEntryGridRow row = newRow ? TEntryGridRow() : m_grid.Record(m_grid.Model().RecordOfRow(index.row()));
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setText(newRow ? m_edits.NewTitle : row.Title);
         } else if (auto* date = qobject_cast<TDateTimeEdit*>(editor)) {
-            TDateTime value = index.column() == C::BeginColumn ? (newRow ? m_edits.NewStart : row.Begin)
-                                                               : (newRow ? m_edits.NewEnd : row.End);
+            TDateTime value = index.column() == GridModel::BeginColumn ? (newRow ? m_edits.NewStart : row.Begin)
+                                                                       : (newRow ? m_edits.NewEnd : row.End);
             date->SetValue(value);
         }
     }
@@ -94,7 +94,7 @@ TGridEdits::TGridEdits(TRecordsGrid& grid, std::function<TDateTime()> firstSelec
     : QObject(&grid), m_grid(grid), m_firstSelectedDay(std::move(firstSelectedDay))
 {
     m_delegate = new TGridCellEditor(*this, grid);
-    for (int column : {int(C::TitleColumn), int(C::BeginColumn), int(C::EndColumn)})
+    for (int column : {int(GridModel::TitleColumn), int(GridModel::BeginColumn), int(GridModel::EndColumn)})
         m_grid.setItemDelegateForColumn(column, m_delegate);
     m_grid.installEventFilter(this);
     // An open editor goes before the rows are refilled: the view would let
@@ -130,7 +130,7 @@ bool TGridEdits::OpenEditor(int modelRow, int column)
     // No editor for a value that could not be saved.
     if (calendarrows::RefuseChangeWhenReadOnly()) return false;
     CloseEditor();
-    if (modelRow == C::NewItemRow && NewTitle.isEmpty() && NewStart.DayIndex() == 0) PresetNewRow();
+    if (modelRow == GridModel::NewItemRow && NewTitle.isEmpty() && NewStart.DayIndex() == 0) PresetNewRow();
     m_editorIndex = m_grid.Model().index(modelRow, column);
     m_grid.openPersistentEditor(m_editorIndex);
     m_editor = m_grid.indexWidget(m_editorIndex);
@@ -169,15 +169,15 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
     TEditAppGridValues& v = result.Values;
     v.CloseEditor = true;
     v.SaveChange = true;
-    const bool newRow = modelRow == C::NewItemRow;
+    const bool newRow = modelRow == GridModel::NewItemRow;
 
     if (newRow) {
         // The new-item row keeps its own values until it is posted.
         const int64_t duration = NewEnd.ms() - NewStart.ms();
-        if (column == C::TitleColumn) {
+        if (column == GridModel::TitleColumn) {
             NewRowModified = NewRowModified || value.toString() != NewTitle;
             NewTitle = value.toString();
-        } else if (column == C::BeginColumn) {
+        } else if (column == GridModel::BeginColumn) {
             const TDateTime start = dateOf(value);
             if (isSetDate(start)) {
                 NewRowModified = NewRowModified || start != NewStart;
@@ -187,7 +187,7 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
                 result.Refused = true;
                 v.CloseEditor = false;
             }
-        } else if (column == C::EndColumn) {
+        } else if (column == GridModel::EndColumn) {
             const TDateTime end = dateOf(value);
             if (!isSetDate(end) || !CheckDateOrder(NewStart, end)) {
                 result.Refused = true;
@@ -200,7 +200,7 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
         v.EditInNewRow = true;
         v.SaveChange = false;
         PostGridEdit(ApplyGridEditParam, v);
-        if (column == C::TitleColumn && NewRowModified) PostNewRow();
+        if (column == GridModel::TitleColumn && NewRowModified) PostNewRow();
         return result;
     }
 
@@ -217,7 +217,7 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
     }
     v.DatabaseID = row.DatabaseID;
     v.RecurrenceIndex = row.Icon == 1 ? row.RecurrenceIndex : -1;
-    if (column == C::TitleColumn) {
+    if (column == GridModel::TitleColumn) {
         v.TitleChanged = true;
         v.Title = value.toString();
     } else if (isDateColumn(column)) {
@@ -226,7 +226,7 @@ TGridEdits::TResult TGridEdits::EditValueChanged(int modelRow, int column, const
         v.End = event->Finish();
         const int64_t duration = event->Finish().ms() - event->Start().ms();
         const TDateTime entered = dateOf(value);
-        if (column == C::BeginColumn) {
+        if (column == GridModel::BeginColumn) {
             if (!isSetDate(entered)) {
                 result.Refused = true;
                 v.SaveChange = false;

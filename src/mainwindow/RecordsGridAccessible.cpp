@@ -16,8 +16,6 @@ QAccessibleInterface* RecordsGridAccessibleFactory(const QString&, QObject* obje
 
 namespace {
 
-using C = TRecordsGridModel;
-
 constexpr qint64 RowStride = 64; // more than the grid's columns
 
 // Shown rows: the model rows the grid does not hide, in their order. Only the
@@ -53,7 +51,7 @@ int shownRowCount(const TRecordsGrid* grid)
 
 bool isShownColumn(const TRecordsGrid* grid, int column)
 {
-    return column >= 0 && column < C::ColumnCountValue && !grid->isColumnHidden(column);
+    return column >= 0 && column < TRecordsGridModel::ColumnCountValue && !grid->isColumnHidden(column);
 }
 
 TRecordsGridAccessible* tableOf(const TRecordsGrid* grid)
@@ -119,7 +117,7 @@ public:
     {
         if (!isValid() || t != QAccessible::Name) return QString();
         const TRecordsGridModel& model = m_grid->Model();
-        if (m_row == C::NewItemRow) {
+        if (m_row == TRecordsGridModel::NewItemRow) {
             // The row's info text runs across it; it is read once, in its first cell.
             const QList<int> columns = TRecordsGridAccessible::ShownColumns(m_grid);
             return !columns.isEmpty() && columns.first() == m_column ? model.NewItemRowText() : QString();
