@@ -267,6 +267,13 @@ StartupResult StartProgram(const QStringList& arguments)
         }
         OpenTipOfTheDayAtStart();
         TrimWorkingSet();
+        // Likewise during the tip window's start, which can show a box of its
+        // own (a settings file that cannot be saved): the main loop would
+        // start afresh and forget the request.
+        if (ProgramEndRequested()) {
+            ShutDownProgram();
+            return {StartupOutcome::Ended, 0};
+        }
         return {StartupOutcome::Run, 0};
     } catch (const EAbort&) {
         // Whoever aborted has told the user.

@@ -119,12 +119,15 @@ void toldInOneBoxAboutTheSettings(const ProgramSandbox& sandbox, const QStringLi
 }
 
 // The settings cannot be saved at all: one box at the start and one at the
-// exit, the same text, naming the file.
+// exit, the same text, naming the file. The test's show-window message is a
+// command of its own: on a busy machine it can come while the start's box is
+// up, and the start's later saves (the tip window's) then tell it once more.
 void toldAtTheStartAndAgainAtTheExit(const ProgramSandbox& sandbox, const QStringList& shown)
 {
-    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
-    EXPECT_EQ(shown[0], shown[1]);
-    EXPECT_EQ(boxesNaming(shown, sandbox.settingsPath()), 2) << shown.join(" | ").toStdString();
+    ASSERT_GE(shown.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_LE(shown.size(), 3) << shown.join(" | ").toStdString();
+    for (const QString& text : shown) EXPECT_EQ(text, shown[0]);
+    EXPECT_EQ(boxesNaming(shown, sandbox.settingsPath()), shown.size()) << shown.join(" | ").toStdString();
 }
 
 // What the reader skipped is kept beside the file, byte for byte.
@@ -192,7 +195,11 @@ TEST_P(HostileStartTest, ReachesTheEventLoopAndEndsOnTheExitRequest)
     if (running) {
         if (c.meanwhile) c.meanwhile(sandbox, *program);
         if (HasFatalFailure()) return;
-        EXPECT_TRUE(sandbox.requestExit(program)) << "the exit request was not taken or the program did not end";
+        EXPECT_TRUE(sandbox.requestExit(program))
+            << "the exit request was not taken or the program did not end; boxes: "
+            << sandbox.shownMessages().join(" | ").toStdString() << "; messages acted on: "
+            << sandbox.eventLog().replace('\n', ' ').constData() << "\n"
+            << sandbox.errorOutput(program).constData();
     }
     const QByteArray errors = sandbox.errorOutput(program);
     if (running && program->state() == QProcess::NotRunning) {

@@ -830,6 +830,41 @@ TEST_F(StartupTest, ExitRequestDuringTheFirstRunOptionsEndsTheStart)
     EXPECT_TRUE(MainFrm && MainFrm->isVisible());
 }
 
+// The same for a request that comes while the tip of the day opens at the
+// start (the box of a settings file that cannot be saved can be up then): the
+// start ends instead of entering a main loop that forgot the request.
+TEST_F(StartupTest, ExitRequestWhileTheTipOpensEndsTheStart)
+{
+    // An end asked for by an earlier test of this process stays with Qt until
+    // a main loop runs; then the first-run options could not open, nor the
+    // tip after them. The program's own main loop runs after every start.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    useFreshProgramFolder();
+    struct ExitWhenTipShows : QObject
+    {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && TipOfTheDayFrm && watched == TipOfTheDayFrm && !sent) {
+                sent = true;
+                HandleInstanceMessage(ExitProgramMessage);
+            }
+            return false;
+        }
+        bool sent = false;
+    } exitWhenShown;
+    qApp->installEventFilter(&exitWhenShown);
+    const StartupResult start = StartProgram({"morvanta"});
+    qApp->removeEventFilter(&exitWhenShown);
+
+    ASSERT_TRUE(exitWhenShown.sent);
+    EXPECT_EQ(start.outcome, StartupOutcome::Ended);
+    EXPECT_EQ(start.exitCode, 0);
+    EXPECT_EQ(TipOfTheDayFrm, nullptr);
+    EXPECT_TRUE(noLongLivedObjectLeft());
+    EXPECT_TRUE(DestructionLog().contains(QStringLiteral("MainFrm")));
+}
+
 // The options dialog's OK writes the settings the rich-text module holds too,
 // and once the module is gone it has nothing of them to write.
 TEST_F(StartupTest, OptionsOkWritesTheModulesSearchPrintAndSpellCheckSettings)
