@@ -376,31 +376,31 @@ void TAppointmentsFrm::Localize()
     setWindowTitle((subject.isEmpty() ? EntryUntitledText() : subject) + QStringLiteral(" - ") + ProductName);
     if (!LanguageFile()) return;
 
-    pageTabs->setTabText(0, FormText("Toolbars", "General"));
-    pageTabs->setTabText(1, FormText("Common", "Description"));
-    okButton->setText(FormText("Buttons", "OK"));
-    cancelButton->setText(FormText("Buttons", "Cancel"));
-    applyButton->setText(FormText("Buttons", "Apply"));
-    customizeButton->setText(FormText("Buttons", "Customize"));
-    subjectLabel->setText(EnsureColon(FormText("Common", "Subject")));
-    startLabel->setText(EnsureColon(FormText("Common", "Start")));
-    endLabel->setText(EnsureColon(FormText("Common", "End")));
-    recurrenceLabel->setText(EnsureColon(FormText("Common", "Recurrence")));
-    allDayCheck->setText(FormText("Common", "All day event"));
-    completedCheck->setText(FormText("Common", "Completed"));
+    pageTabs->setTabText(0, LanguageText("Toolbars", "General"));
+    pageTabs->setTabText(1, LanguageText("Common", "Description"));
+    okButton->setText(LanguageText("Buttons", "OK"));
+    cancelButton->setText(LanguageText("Buttons", "Cancel"));
+    applyButton->setText(LanguageText("Buttons", "Apply"));
+    customizeButton->setText(LanguageText("Buttons", "Customize"));
+    subjectLabel->setText(EnsureColon(LanguageText("Common", "Subject")));
+    startLabel->setText(EnsureColon(LanguageText("Common", "Start")));
+    endLabel->setText(EnsureColon(LanguageText("Common", "End")));
+    recurrenceLabel->setText(EnsureColon(LanguageText("Common", "Recurrence")));
+    allDayCheck->setText(LanguageText("Common", "All day event"));
+    completedCheck->setText(LanguageText("Common", "Completed"));
 
     // The items are replaced without running the box's change handler.
     const int index = recurrenceCombo->currentIndex();
     {
         const QSignalBlocker quiet(recurrenceCombo);
         const char* items[] = {"One time", "Daily", "Weekly", "Monthly", "Annually"};
-        for (int i = 0; i < 5; ++i) recurrenceCombo->setItemText(i, FormText("Recurrence", items[i]));
+        for (int i = 0; i < 5; ++i) recurrenceCombo->setItemText(i, LanguageText("Recurrence", items[i]));
         recurrenceCombo->setCurrentIndex(index);
     }
-    if (standardBar) standardBar->setWindowTitle(FormText("Toolbars", "Standard"));
-    if (formatBar) formatBar->setWindowTitle(FormText("Text Editor Toolbars", "Format"));
-    if (fontCombo) fontCombo->setToolTip(FormText("Text Editor Toolbars", "Font"));
-    if (fontSizeCombo) fontSizeCombo->setToolTip(FormText("Text Editor Toolbars", "Size"));
+    if (standardBar) standardBar->setWindowTitle(LanguageText("Toolbars", "Standard"));
+    if (formatBar) formatBar->setWindowTitle(LanguageText("Text Editor Toolbars", "Format"));
+    if (fontCombo) fontCombo->setToolTip(LanguageText("Text Editor Toolbars", "Font"));
+    if (fontSizeCombo) fontSizeCombo->setToolTip(LanguageText("Text Editor Toolbars", "Size"));
     localizeNoteMenus();
     AssignCommandCategories();
     noteRuler->ApplyTexts();

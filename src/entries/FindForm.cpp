@@ -284,18 +284,18 @@ void TFindFrm::Localize()
     printButton->setText(QStringLiteral("Print"));
     closeButton->setText(QStringLiteral("Close"));
     if (LanguageFile()) {
-        setWindowTitle(FormText("Toolbars", "Find"));
-        findButton->setText(FormText("Toolbars", "Find"));
-        printButton->setText(FormText("Toolbars", "Print"));
-        closeButton->setText(FormText("Buttons", "Close"));
-        findTextLabel->setText(EnsureColon(FormText("Find and Replace", "Text to find")));
-        wholeWordsCheck->setText(FormText("Find and Replace", "Whole words only"));
-        caseSensitiveCheck->setText(FormText("Find and Replace", "Case sensitive"));
-        searchNotesCheck->setText(FormText("Find and Replace", "Search in description"));
-        ResultsLabelText = EnsureColon(FormText("Find and Replace", "Search results"));
+        setWindowTitle(LanguageText("Toolbars", "Find"));
+        findButton->setText(LanguageText("Toolbars", "Find"));
+        printButton->setText(LanguageText("Toolbars", "Print"));
+        closeButton->setText(LanguageText("Buttons", "Close"));
+        findTextLabel->setText(EnsureColon(LanguageText("Find and Replace", "Text to find")));
+        wholeWordsCheck->setText(LanguageText("Find and Replace", "Whole words only"));
+        caseSensitiveCheck->setText(LanguageText("Find and Replace", "Case sensitive"));
+        searchNotesCheck->setText(LanguageText("Find and Replace", "Search in description"));
+        ResultsLabelText = EnsureColon(LanguageText("Find and Replace", "Search results"));
         const QString found = MessageText(QStringLiteral("Application message6"), FoundText);
         if (found.contains(QLatin1String("%s"))) FoundText = found;
-        SearchingText = EnsureEllipsis(FormText("Toolbars", "Search"));
+        SearchingText = EnsureEllipsis(LanguageText("Toolbars", "Search"));
     }
     resultsLabel->setText(ResultsLabelText);
 }

@@ -91,7 +91,7 @@ QString weekDayAfterOrdinal(int dayType, const QLocale& locale)
 // language file has no form for that day.
 QString ordinalBefore(int ordinal, int dayType)
 {
-    const QString plain = FormText("Recurrence", Ordinals[ordinal]);
+    const QString plain = LanguageText("Recurrence", Ordinals[ordinal]);
     if (dayType < 4 || dayType > 10) return plain;
     return Translate(QStringLiteral("Recurrence"),
                      QString::fromLatin1(Ordinals[ordinal]) + QStringLiteral(" (") + QString::fromLatin1(DayKeys[dayType - 4]) +
@@ -409,29 +409,29 @@ void TRecurrenceFrm::ApplyLook() { ApplyWindowLook(this); }
 
 void TRecurrenceFrm::Localize()
 {
-    setWindowTitle(FormText("Recurrence", "Advanced Recurrence Options"));
+    setWindowTitle(LanguageText("Recurrence", "Advanced Recurrence Options"));
     okButton->setText(TranslateRaw(TText::ButtonOK));
     cancelButton->setText(TranslateRaw(TText::ButtonCancel));
-    DateAndTimeGroup->setTitle(FormText("Text Editor Toolbars", "Date and Time"));
-    allDayCheck->setText(FormText("Common", "All day event"));
-    RecurrenceGroup->setTitle(FormText("Common", "Recurrence"));
-    dailyRadio->setText(FormText("Recurrence", "Daily"));
-    weeklyRadio->setText(FormText("Recurrence", "Weekly"));
-    monthlyRadio->setText(FormText("Recurrence", "Monthly"));
-    annuallyRadio->setText(FormText("Recurrence", "Annually"));
+    DateAndTimeGroup->setTitle(LanguageText("Text Editor Toolbars", "Date and Time"));
+    allDayCheck->setText(LanguageText("Common", "All day event"));
+    RecurrenceGroup->setTitle(LanguageText("Common", "Recurrence"));
+    dailyRadio->setText(LanguageText("Recurrence", "Daily"));
+    weeklyRadio->setText(LanguageText("Recurrence", "Weekly"));
+    monthlyRadio->setText(LanguageText("Recurrence", "Monthly"));
+    annuallyRadio->setText(LanguageText("Recurrence", "Annually"));
     for (QRadioButton* every : {everyNDaysRadio, yearDateRadio})
-        every->setText(FormText("Recurrence", "Every"));
+        every->setText(LanguageText("Recurrence", "Every"));
     // "Every last Friday of March": a language may begin it otherwise ("В").
-    yearWeekdayRadio->setText(FormText("Recurrence", "Every (week day of a month)", "Every"));
-    everyWeekdayRadio->setText(FormText("Recurrence", "Every weekday"));
-    monthDayRadio->setText(FormText("Recurrence", "Day"));
-    monthWeekdayRadio->setText(FormText("Recurrence", "The"));
-    EndGroup->setTitle(FormText("Recurrence", "End of recurrence"));
-    doesNotEndRadio->setText(FormText("Recurrence", "Does not end"));
-    endsAfterRadio->setText(EnsureColon(FormText("Recurrence", "Ends after")));
-    endsOnRadio->setText(EnsureColon(FormText("Recurrence", "Ends on")));
+    yearWeekdayRadio->setText(LanguageText("Recurrence", "Every (week day of a month)", "Every"));
+    everyWeekdayRadio->setText(LanguageText("Recurrence", "Every weekday"));
+    monthDayRadio->setText(LanguageText("Recurrence", "Day"));
+    monthWeekdayRadio->setText(LanguageText("Recurrence", "The"));
+    EndGroup->setTitle(LanguageText("Recurrence", "End of recurrence"));
+    doesNotEndRadio->setText(LanguageText("Recurrence", "Does not end"));
+    endsAfterRadio->setText(EnsureColon(LanguageText("Recurrence", "Ends after")));
+    endsOnRadio->setText(EnsureColon(LanguageText("Recurrence", "Ends on")));
     for (const LabelText& t : LabelTexts) {
-        const QString text = FormText(t.section, t.key, t.english);
+        const QString text = LanguageText(t.section, t.key, t.english);
         m_labels[t.label]->setText(t.colon ? EnsureColon(text) : text);
     }
     NameOrdinals();

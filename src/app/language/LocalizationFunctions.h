@@ -24,6 +24,16 @@ QString Translate(const QString& section, const QString& key, const QString& def
 // The value as the file holds it (no line-break conversion); the default while
 // no language file is loaded.
 QString TranslateRaw(const QString& section, const QString& key, const QString& defaultText);
+// The same by section and key as a window's code names them: `english`, else
+// the key itself, where the file has none.
+inline QString LanguageText(const char* section, const char* key, const char* english = nullptr)
+{
+    return Translate(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english ? english : key));
+}
+inline QString RawLanguageText(const char* section, const char* key)
+{
+    return TranslateRaw(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(key));
+}
 QString ConvertLineBreaks(const QString& text);
 QString EnsureColon(const QString& text);
 QString EnsureEllipsis(const QString& text);

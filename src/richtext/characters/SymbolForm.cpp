@@ -1,5 +1,5 @@
 #include "richtext/characters/SymbolForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/characters/SymbolTable.h"
@@ -235,7 +235,7 @@ TSymbolFrm::TSymbolFrm(QWidget* parent)
     // The blocks keep their Unicode names; only the first, every block at
     // once, is a word of the interface.
     for (const TUnicodeBlock& block : UnicodeBlocks())
-        blockCombo->addItem(blockCombo->count() == 0 ? DialogText("Text Editor Miscellaneous", "All")
+        blockCombo->addItem(blockCombo->count() == 0 ? LanguageText("Text Editor Miscellaneous", "All")
                                                      : QString::fromLatin1(block.Name));
     blockCombo->setCurrentIndex(0);
     fontCombo->addItems(QFontDatabase::families());
@@ -250,14 +250,14 @@ void TSymbolFrm::Localize()
     CodeCaption = QStringLiteral("Character Code: ");
     NoCharacterCaption = QStringLiteral("No Character");
     UnicodeCodeCaption = QStringLiteral("Character Unicode Code: ");
-    setWindowTitle(DialogText("Text Editor Toolbars", "Symbol"));
-    fontLabel->setText(EnsureColon(DialogText("Text Editor Toolbars", "Font")));
-    charsetLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Character Set")));
-    blockLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Block")));
+    setWindowTitle(LanguageText("Text Editor Toolbars", "Symbol"));
+    fontLabel->setText(EnsureColon(LanguageText("Text Editor Toolbars", "Font")));
+    charsetLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Character Set")));
+    blockLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Block")));
     if (LanguageFile()) {
-        CodeCaption = EnsureColon(DialogText("Text Editor Miscellaneous", "Character Code")) + QLatin1Char(' ');
-        NoCharacterCaption = DialogText("Text Editor Miscellaneous", "No Character");
-        UnicodeCodeCaption = EnsureColon(DialogText("Text Editor Miscellaneous", "Character Unicode Code")) + QLatin1Char(' ');
+        CodeCaption = EnsureColon(LanguageText("Text Editor Miscellaneous", "Character Code")) + QLatin1Char(' ');
+        NoCharacterCaption = LanguageText("Text Editor Miscellaneous", "No Character");
+        UnicodeCodeCaption = EnsureColon(LanguageText("Text Editor Miscellaneous", "Character Unicode Code")) + QLatin1Char(' ');
     }
 }
 

@@ -1,5 +1,5 @@
 #include "richtext/pictures/BackgroundForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/frame/StandardException.h"
 #include "app/helpers/DialogRows.h"
@@ -207,19 +207,19 @@ TBackgroundFrm::~TBackgroundFrm() = default;
 void TBackgroundFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(DialogText("Text Editor Toolbars", "Background"));
-    OpenButton->setText(DialogText("Buttons", "Open"));
-    SaveButton->setText(DialogText("Text Editor Toolbars", "Save"));
-    ClearButton->setText(DialogText("Buttons", "Clear"));
-    backgroundGroup->setTitle(DialogText("Text Editor Toolbars", "Background"));
-    backgroundColorLabel->setText(EnsureColon(DialogText("Options", "Background Color")));
-    picturePositionLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Picture Position")));
-    for (int i = 0; i < Tiles->Tiles().size(); ++i) Tiles->Tiles()[i]->setToolTip(DialogText("Options", TileTable[i].hint));
-    paddingGroup->setTitle(DialogText("Options", "Padding"));
-    topPaddingLabel->setText(EnsureColon(DialogText("Options", "Top")));
-    bottomPaddingLabel->setText(EnsureColon(DialogText("Options", "Bottom")));
-    leftPaddingLabel->setText(EnsureColon(DialogText("Options", "Left")));
-    rightPaddingLabel->setText(EnsureColon(DialogText("Options", "Right")));
+    setWindowTitle(LanguageText("Text Editor Toolbars", "Background"));
+    OpenButton->setText(LanguageText("Buttons", "Open"));
+    SaveButton->setText(LanguageText("Text Editor Toolbars", "Save"));
+    ClearButton->setText(LanguageText("Buttons", "Clear"));
+    backgroundGroup->setTitle(LanguageText("Text Editor Toolbars", "Background"));
+    backgroundColorLabel->setText(EnsureColon(LanguageText("Options", "Background Color")));
+    picturePositionLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Picture Position")));
+    for (int i = 0; i < Tiles->Tiles().size(); ++i) Tiles->Tiles()[i]->setToolTip(LanguageText("Options", TileTable[i].hint));
+    paddingGroup->setTitle(LanguageText("Options", "Padding"));
+    topPaddingLabel->setText(EnsureColon(LanguageText("Options", "Top")));
+    bottomPaddingLabel->setText(EnsureColon(LanguageText("Options", "Bottom")));
+    leftPaddingLabel->setText(EnsureColon(LanguageText("Options", "Left")));
+    rightPaddingLabel->setText(EnsureColon(LanguageText("Options", "Right")));
     backgroundColorCombo->Localize();
 }
 

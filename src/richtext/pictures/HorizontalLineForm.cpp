@@ -1,5 +1,5 @@
 #include "richtext/pictures/HorizontalLineForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"
@@ -100,10 +100,10 @@ THorizontalLineFrm::~THorizontalLineFrm() = default;
 void THorizontalLineFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(DialogText("Text Editor Toolbars", "Horizontal Line"));
-    propertiesLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Horizontal Line properties")));
-    colorLabel->setText(EnsureColon(DialogText("Common", "Color")));
-    widthLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Width")));
+    setWindowTitle(LanguageText("Text Editor Toolbars", "Horizontal Line"));
+    propertiesLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Horizontal Line properties")));
+    colorLabel->setText(EnsureColon(LanguageText("Common", "Color")));
+    widthLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Width")));
     colorCombo->Localize();
 }
 

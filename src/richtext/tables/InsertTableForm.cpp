@@ -1,5 +1,5 @@
 #include "richtext/tables/InsertTableForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/RichTextEditServices.h"
@@ -58,10 +58,10 @@ TInsertTableFrm::~TInsertTableFrm() = default;
 void TInsertTableFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(DialogText("Text Editor Toolbars", "Insert Table"));
-    tableSizeLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Table size")));
-    columnsLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Number of columns")));
-    rowsLabel->setText(EnsureColon(DialogText("Text Editor Miscellaneous", "Number of rows")));
+    setWindowTitle(LanguageText("Text Editor Toolbars", "Insert Table"));
+    tableSizeLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Table size")));
+    columnsLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Number of columns")));
+    rowsLabel->setText(EnsureColon(LanguageText("Text Editor Miscellaneous", "Number of rows")));
 }
 
 bool TInsertTableFrm::ApplyToEditor()

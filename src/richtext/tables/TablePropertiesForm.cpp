@@ -1,5 +1,5 @@
 #include "richtext/tables/TablePropertiesForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/ColorPicker.h"
@@ -122,20 +122,20 @@ TTablePropertiesFrm::~TTablePropertiesFrm() = default;
 void TTablePropertiesFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(DialogText("Text Editor Toolbars", "Table Properties"));
-    pageTabs->setTabText(0, DialogText("Text Editor Toolbars", "Table"));
-    pageTabs->setTabText(1, DialogText("Text Editor Toolbars", "Cells"));
-    tableWidthLabel->setText(EnsureColon(DialogText("Table Properties", "Table width")));
-    widthUnitCombo->setItemText(1, DialogText("Table Properties", "Pixels"));
-    tableColorLabel->setText(EnsureColon(DialogText("Table Properties", "Table color")));
+    setWindowTitle(LanguageText("Text Editor Toolbars", "Table Properties"));
+    pageTabs->setTabText(0, LanguageText("Text Editor Toolbars", "Table"));
+    pageTabs->setTabText(1, LanguageText("Text Editor Toolbars", "Cells"));
+    tableWidthLabel->setText(EnsureColon(LanguageText("Table Properties", "Table width")));
+    widthUnitCombo->setItemText(1, LanguageText("Table Properties", "Pixels"));
+    tableColorLabel->setText(EnsureColon(LanguageText("Table Properties", "Table color")));
     for (QLabel* label : {borderColorLabel, cellBorderColorLabel})
-        label->setText(EnsureColon(DialogText("Table Properties", "Border color")));
+        label->setText(EnsureColon(LanguageText("Table Properties", "Border color")));
     for (QLabel* label : {borderWidthLabel, cellBorderWidthLabel})
-        label->setText(EnsureColon(DialogText("Table Properties", "Border width")));
+        label->setText(EnsureColon(LanguageText("Table Properties", "Border width")));
     for (QLabel* label : {borderHSpacingLabel, cellHSpacingLabel})
-        label->setText(EnsureColon(DialogText("Table Properties", "Horizontal spacing")));
+        label->setText(EnsureColon(LanguageText("Table Properties", "Horizontal spacing")));
     for (QLabel* label : {borderVSpacingLabel, cellVSpacingLabel})
-        label->setText(EnsureColon(DialogText("Table Properties", "Vertical spacing")));
+        label->setText(EnsureColon(LanguageText("Table Properties", "Vertical spacing")));
     for (TRichTextColorBox* box : {tableColorCombo, borderColorCombo, cellBorderColorCombo}) box->Localize();
 }
 

@@ -1,5 +1,5 @@
 #include "richtext/text/FindReplaceForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
@@ -198,21 +198,21 @@ TRVFindFrm::~TRVFindFrm() = default;
 void TRVFindFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(RawDialogText("Find and Replace", "Find and Replace"));
-    pageTabs->setTabText(0, RawDialogText("Toolbars", "Find"));
-    pageTabs->setTabText(1, RawDialogText("Text Editor Toolbars", "Replace"));
-    replaceButton->setText(RawDialogText("Text Editor Toolbars", "Replace"));
-    findNextButton->setText(RawDialogText("Text Editor Toolbars", "Find Next"));
+    setWindowTitle(RawLanguageText("Find and Replace", "Find and Replace"));
+    pageTabs->setTabText(0, RawLanguageText("Toolbars", "Find"));
+    pageTabs->setTabText(1, RawLanguageText("Text Editor Toolbars", "Replace"));
+    replaceButton->setText(RawLanguageText("Text Editor Toolbars", "Replace"));
+    findNextButton->setText(RawLanguageText("Text Editor Toolbars", "Find Next"));
     replaceFindNextButton->setText(findNextButton->text());
-    findCancelButton->setText(RawDialogText("Buttons", "Cancel"));
+    findCancelButton->setText(RawLanguageText("Buttons", "Cancel"));
     replaceCancelButton->setText(findCancelButton->text());
-    replaceAllButton->setText(RawDialogText("Find and Replace", "Replace All"));
-    findTextLabel->setText(EnsureColon(RawDialogText("Find and Replace", "Text to find")));
+    replaceAllButton->setText(RawLanguageText("Find and Replace", "Replace All"));
+    findTextLabel->setText(EnsureColon(RawLanguageText("Find and Replace", "Text to find")));
     replaceFindTextLabel->setText(findTextLabel->text());
-    replaceWithLabel->setText(EnsureColon(RawDialogText("Find and Replace", "Replace with")));
-    findWholeWordsCheck->setText(RawDialogText("Find and Replace", "Whole words only"));
+    replaceWithLabel->setText(EnsureColon(RawLanguageText("Find and Replace", "Replace with")));
+    findWholeWordsCheck->setText(RawLanguageText("Find and Replace", "Whole words only"));
     replaceWholeWordsCheck->setText(findWholeWordsCheck->text());
-    findCaseSensitiveCheck->setText(RawDialogText("Find and Replace", "Case sensitive"));
+    findCaseSensitiveCheck->setText(RawLanguageText("Find and Replace", "Case sensitive"));
     replaceCaseSensitiveCheck->setText(findCaseSensitiveCheck->text());
 }
 

@@ -1,5 +1,5 @@
 #include "richtext/text/HyperlinkForm.h"
-#include "richtext/DialogTexts.h"
+#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteFormats.h"
@@ -150,17 +150,17 @@ THyperlinkFrm::~THyperlinkFrm() = default;
 void THyperlinkFrm::Localize()
 {
     TRichTextDialog::Localize();
-    setWindowTitle(RawDialogText("Text Editor Toolbars", "Hyperlink"));
+    setWindowTitle(RawLanguageText("Text Editor Toolbars", "Hyperlink"));
     explanationLabel->setText(Translate(QStringLiteral("Hyperlinks"), QStringLiteral("Hyperlink text"),
                               QStringLiteral("Using this dialog box  you can create a hyperlink to a file, folder, URL, "
                                              "E-mail address or any entry in the program database.")));
-    m_labels[0]->setText(EnsureColon(RawDialogText("Page Setup", "Text")));
-    m_labels[1]->setText(EnsureColon(RawDialogText("Hyperlinks", "Link")));
-    webAddressAction->setText(RawDialogText("Hyperlinks", "Web Address"));
-    emailAddressAction->setText(RawDialogText("Hyperlinks", "E-mail Address"));
-    fileAction->setText(EnsureEllipsis(RawDialogText("Toolbars", "File")));
-    folderAction->setText(EnsureEllipsis(RawDialogText("Hyperlinks", "Folder")));
-    removeLinkAction->setText(RawDialogText("Hyperlinks", "Remove Link"));
+    m_labels[0]->setText(EnsureColon(RawLanguageText("Page Setup", "Text")));
+    m_labels[1]->setText(EnsureColon(RawLanguageText("Hyperlinks", "Link")));
+    webAddressAction->setText(RawLanguageText("Hyperlinks", "Web Address"));
+    emailAddressAction->setText(RawLanguageText("Hyperlinks", "E-mail Address"));
+    fileAction->setText(EnsureEllipsis(RawLanguageText("Toolbars", "File")));
+    folderAction->setText(EnsureEllipsis(RawLanguageText("Hyperlinks", "Folder")));
+    removeLinkAction->setText(RawLanguageText("Hyperlinks", "Remove Link"));
 }
 
 void THyperlinkFrm::FormShow()
