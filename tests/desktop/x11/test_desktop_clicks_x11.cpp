@@ -314,17 +314,23 @@ protected:
             GTEST_SKIP() << "the GNOME Shell is not installed (Debian package gnome-shell)";
         ASSERT_FALSE(s_server.name().empty()) << "Xvfb did not start";
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "no session bus (run inside dbus-run-session)";
+        // The shell opens with its overview and animates it away, or keeps
+        // it open: it is closed whenever the shell shows it (on a busy
+        // machine a single request could come before it opened). The
+        // clicks start once the shell itself says the overview is closed and
+        // its guard window lies over the desktop, however long that takes.
         const QString why = m_shell.start(m_home.path(), sessiontest::DesktopProgramEnvironment(m_home.path()),
                                           QStringLiteral(MORVANTA_TEST_BUS_CONFIG), 120000);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-        // The shell opens with its overview and animates it away: the clicks
-        // start once the shell itself says the overview is closed and its
-        // guard window lies over the desktop, however long a busy machine
-        // takes for that.
-        if (OverviewActive().value_or(false)) xdotool({"key", "Escape"});
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return OverviewActive() == false && InputOnlyWindowAt(690, 160); }, ShellWaitMs))
-            << "the shell's overview did not close, or no guard window of the shell lies over the desktop";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                if (OverviewActive().value_or(false)) sessiontest::GnomeShell::CloseOverview();
+                return OverviewActive() == false && InputOnlyWindowAt(690, 160);
+            },
+            ShellWaitMs))
+            << "the shell's overview did not close, or no guard window of the shell lies over the desktop "
+            << "(overview " << (OverviewActive() ? (*OverviewActive() ? "open" : "closed") : "unknown")
+            << ", guard window " << (InputOnlyWindowAt(690, 160) ? "there" : "missing") << ")";
         m_hooked = true;
         DesktopClicksX11::SetUp();
     }
