@@ -1,5 +1,4 @@
 #include "entries/FindForm.h"
-#include "entries/FormHelpers.h"
 
 #include "entries/EntrySearch.h"
 

@@ -1,5 +1,4 @@
 #include "entries/RecurrenceForm.h"
-#include "entries/FormHelpers.h"
 #include "platform/core/SystemLocale.h"
 #include "platform/ui/DateRangeBox.h"
 #include "platform/ui/DateTimeEdit.h"

@@ -10,14 +10,16 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace {
+
 // Plain system calls only: this runs while the process ends, when Qt's own
-// objects may already be gone.
-bool QtDbusThreadRunning()
+// objects may already be gone. Qt names a thread after its class or its
+// object's name, cut to the 15 characters Linux keeps.
+bool threadNamed(const char* name)
 {
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks) return false;
-    // Qt names a thread after its class, cut to the 15 characters Linux keeps.
-    static const char name[] = "QDBusConnection";
+    const size_t length = std::strlen(name);
     bool found = false;
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.') continue;
@@ -28,7 +30,7 @@ bool QtDbusThreadRunning()
         char comm[32] = {};
         const ssize_t n = read(fd, comm, sizeof comm - 1);
         close(fd);
-        if (n > 0 && std::strncmp(comm, name, sizeof name - 1) == 0) {
+        if (n > 0 && std::strncmp(comm, name, length) == 0) {
             found = true;
             break;
         }
@@ -37,11 +39,16 @@ bool QtDbusThreadRunning()
     return found;
 }
 
+} // namespace
+
+bool QtDbusThreadRunning() { return threadNamed("QDBusConnection"); }
+bool QtPooledThreadRunning() { return threadNamed("Thread (pooled)"); }
+
 namespace {
 
-void WaitForQtDbusThread()
+void WaitForQtThreads()
 {
-    for (int waited = 0; waited < 2000 && QtDbusThreadRunning(); ++waited) {
+    for (int waited = 0; waited < 2000 && (QtDbusThreadRunning() || QtPooledThreadRunning()); ++waited) {
         const timespec millisecond{0, 1000000};
         nanosleep(&millisecond, nullptr);
     }
@@ -51,5 +58,5 @@ void WaitForQtDbusThread()
 
 void WaitForQtThreadsAtExit(bool always)
 {
-    if (always || AddressSanitizerBuild) std::atexit(WaitForQtDbusThread);
+    if (always || AddressSanitizerBuild) std::atexit(WaitForQtThreads);
 }

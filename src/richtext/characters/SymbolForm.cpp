@@ -1,5 +1,4 @@
 #include "richtext/characters/SymbolForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/characters/SymbolTable.h"

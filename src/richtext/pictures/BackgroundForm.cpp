@@ -1,5 +1,4 @@
 #include "richtext/pictures/BackgroundForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/frame/StandardException.h"
 #include "app/helpers/DialogRows.h"

@@ -1,5 +1,4 @@
 #include "richtext/pictures/HorizontalLineForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteDocument.h"

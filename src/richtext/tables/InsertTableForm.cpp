@@ -1,5 +1,4 @@
 #include "richtext/tables/InsertTableForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/RichTextEditServices.h"

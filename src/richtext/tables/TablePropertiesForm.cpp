@@ -1,5 +1,4 @@
 #include "richtext/tables/TablePropertiesForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "richtext/ColorPicker.h"

@@ -1,5 +1,4 @@
 #include "richtext/text/FindReplaceForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"

@@ -1,5 +1,4 @@
 #include "richtext/text/HyperlinkForm.h"
-#include "app/language/LocalizationFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
 #include "platform/notes/NoteFormats.h"
