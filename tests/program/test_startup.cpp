@@ -796,24 +796,34 @@ TEST_F(ProgramProcessTest, UninstallEndsWithoutStartingTheProgram)
 
 } // namespace
 
+namespace {
+
+// Sends the exit message as the window `window` names first shows, as another
+// process would at that moment.
+struct ExitWhenShown : QObject
+{
+    explicit ExitWhenShown(std::function<QWidget*()> window) : window(std::move(window)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !sent && window() && watched == window()) {
+            sent = true;
+            HandleInstanceMessage(ExitProgramMessage);
+        }
+        return false;
+    }
+    std::function<QWidget*()> window;
+    bool sent = false;
+};
+
+} // namespace
+
 // An exit request that comes while the first start's options dialog is up only
 // ends that dialog's loop; the start must then end in order instead of going
 // on to the tip window and a main loop that nobody ends.
 TEST_F(StartupTest, ExitRequestDuringTheFirstRunOptionsEndsTheStart)
 {
     useFreshProgramFolder();
-    struct ExitWhenOptionsShow : QObject
-    {
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show && watched == OptionsFrm && !sent) {
-                sent = true;
-                HandleInstanceMessage(ExitProgramMessage);
-            }
-            return false;
-        }
-        bool sent = false;
-    } exitWhenShown;
+    ExitWhenShown exitWhenShown([] { return static_cast<QWidget*>(OptionsFrm); });
     qApp->installEventFilter(&exitWhenShown);
     const StartupResult start = StartProgram({"morvanta"});
     qApp->removeEventFilter(&exitWhenShown);
@@ -841,18 +851,7 @@ TEST_F(StartupTest, ExitRequestWhileTheTipOpensEndsTheStart)
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     useFreshProgramFolder();
-    struct ExitWhenTipShows : QObject
-    {
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show && TipOfTheDayFrm && watched == TipOfTheDayFrm && !sent) {
-                sent = true;
-                HandleInstanceMessage(ExitProgramMessage);
-            }
-            return false;
-        }
-        bool sent = false;
-    } exitWhenShown;
+    ExitWhenShown exitWhenShown([] { return static_cast<QWidget*>(TipOfTheDayFrm); });
     qApp->installEventFilter(&exitWhenShown);
     const StartupResult start = StartProgram({"morvanta"});
     qApp->removeEventFilter(&exitWhenShown);
