@@ -14,12 +14,15 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 
 #include <functional>
 #include <memory>
+
+#include <signal.h>
 
 namespace windowfit {
 namespace {
@@ -101,6 +104,27 @@ TEST_F(WindowFit, OptionsShowsOkCancelAndApplyOnEveryPage)
         tabs->setCurrentIndex(tab);
         Snapshot(options.get(), QStringLiteral("options_tab%1").arg(tab));
     }
+    options->reject();
+}
+
+// On a busy machine the window manager may frame a window seconds after it
+// shows: the options window, sized to the screen, still ends whole on it once
+// the frame comes.
+TEST_F(WindowFit, OptionsFramedSecondsLateStillFits)
+{
+    const auto manager = pid_t(qEnvironmentVariableIntValue("MORVANTA_TEST_WM_PID"));
+    if (manager <= 0) GTEST_SKIP() << "needs a window manager of the test's own to hold up";
+    auto options = std::make_unique<TOptionsFrm>();
+    options->Localize();
+    {
+        ASSERT_EQ(::kill(manager, SIGSTOP), 0);
+        const auto resume = qScopeGuard([manager] { ::kill(manager, SIGCONT); });
+        options->show();
+        QTest::qWait(3000);
+    }
+    WaitForTheFrame(options.get());
+    const QStringList problems = testsupport::WindowFitProblems(options.get());
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
     options->reject();
 }
 

@@ -1,5 +1,6 @@
 #include "app/helpers/WindowPlacement.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -39,11 +40,13 @@ QMargins frameOf(const QWidget* window)
     return handle && window->isWindow() ? handle->frameMargins() : QMargins();
 }
 
-// Watches a window in its first two seconds after showing and fits it again
-// when its frame has changed (the window manager put it on): at a move or
-// resize, and a few times besides, since a frame put on without moving the
-// window sends no event. Resizes of the user's or the program's own are
-// left alone.
+// Watches a window after it shows and fits it again when its frame has
+// changed (the window manager put it on): at a move or resize, and on a short
+// poll besides, since a frame put on without moving the window sends no event.
+// A busy machine or a slow window manager may frame a window seconds after it
+// shows, so the watch lasts until the frame has held for two seconds, or a
+// minute without any (no window manager frames it). Resizes of the user's or
+// the program's own are left alone.
 class TFrameWatch : public QObject
 {
 public:
@@ -51,8 +54,11 @@ public:
         : QObject(window), m_window(window), m_fit(std::move(fit)), m_frame(frameOf(window))
     {
         window->installEventFilter(this);
-        for (int ms : {100, 400, 1000}) QTimer::singleShot(ms, this, [this] { refit(); });
-        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+        m_held.start();
+        m_watched.start();
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] { tick(); });
+        poll->start(100);
     }
 
 protected:
@@ -63,11 +69,23 @@ protected:
     }
 
 private:
+    static constexpr qint64 HeldMs = 2000;
+    static constexpr qint64 GiveUpMs = 60000;
+
+    void tick()
+    {
+        refit();
+        const bool framed = !m_frame.isNull();
+        if (!m_window->isVisible() || (framed && m_held.elapsed() >= HeldMs) || m_watched.elapsed() >= GiveUpMs)
+            deleteLater();
+    }
+
     void refit()
     {
         const QMargins frame = frameOf(m_window);
         if (m_fitting || frame == m_frame) return;
         m_frame = frame;
+        m_held.restart();
         m_fitting = true;
         m_fit();
         m_fitting = false;
@@ -76,6 +94,8 @@ private:
     QWidget* m_window;
     std::function<void()> m_fit;
     QMargins m_frame;
+    QElapsedTimer m_held;    // since the frame last changed
+    QElapsedTimer m_watched; // since the window showed
     bool m_fitting = false;
 };
 

@@ -45,9 +45,10 @@ QScrollArea* MakeScrollingContents(QWidget* window, QWidget* contents);
 void SizeScrollingWindow(QWidget* window, QScrollArea* scroll, QSize least = QSize());
 
 // Runs `fit` (a window's sizing and FitWindowToScreen) again when the
-// window's frame changes in its first two seconds on the screen: under X11
-// the window manager puts its frame around a window only after it shows, and
-// the frame too must stay on the screen. Call when the window shows.
+// window's frame changes after it shows, until the frame has held for two
+// seconds: under X11 the window manager puts its frame around a window only
+// after it shows (on a busy machine, seconds after), and the frame too must
+// stay on the screen. Call when the window shows.
 void RefitWhenFramed(QWidget* window, std::function<void()> fit);
 
 // Keeps a window whose size changes while it shows (a dialog of Qt's that
