@@ -815,15 +815,11 @@ struct ExitWhenShown : QObject
     bool sent = false;
 };
 
-} // namespace
-
-// An exit request that comes while the first start's options dialog is up only
-// ends that dialog's loop; the start must then end in order instead of going
-// on to the tip window and a main loop that nobody ends.
-TEST_F(StartupTest, ExitRequestDuringTheFirstRunOptionsEndsTheStart)
+// Starts the program with the exit message sent as the window `window` names
+// first shows, and checks that the start then ended in order.
+void expectStartEndedByExitWhenShown(std::function<QWidget*()> window)
 {
-    useFreshProgramFolder();
-    ExitWhenShown exitWhenShown([] { return static_cast<QWidget*>(OptionsFrm); });
+    ExitWhenShown exitWhenShown(std::move(window));
     qApp->installEventFilter(&exitWhenShown);
     const StartupResult start = StartProgram({"morvanta"});
     qApp->removeEventFilter(&exitWhenShown);
@@ -834,6 +830,17 @@ TEST_F(StartupTest, ExitRequestDuringTheFirstRunOptionsEndsTheStart)
     EXPECT_EQ(TipOfTheDayFrm, nullptr);
     EXPECT_TRUE(noLongLivedObjectLeft());
     EXPECT_TRUE(DestructionLog().contains(QStringLiteral("MainFrm")));
+}
+
+} // namespace
+
+// An exit request that comes while the first start's options dialog is up only
+// ends that dialog's loop; the start must then end in order instead of going
+// on to the tip window and a main loop that nobody ends.
+TEST_F(StartupTest, ExitRequestDuringTheFirstRunOptionsEndsTheStart)
+{
+    useFreshProgramFolder();
+    ASSERT_NO_FATAL_FAILURE(expectStartEndedByExitWhenShown([] { return static_cast<QWidget*>(OptionsFrm); }));
 
     // The next start is an ordinary one: the request does not carry over.
     ASSERT_EQ(StartProgram({"morvanta"}).outcome, StartupOutcome::Run);
@@ -851,17 +858,7 @@ TEST_F(StartupTest, ExitRequestWhileTheTipOpensEndsTheStart)
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     useFreshProgramFolder();
-    ExitWhenShown exitWhenShown([] { return static_cast<QWidget*>(TipOfTheDayFrm); });
-    qApp->installEventFilter(&exitWhenShown);
-    const StartupResult start = StartProgram({"morvanta"});
-    qApp->removeEventFilter(&exitWhenShown);
-
-    ASSERT_TRUE(exitWhenShown.sent);
-    EXPECT_EQ(start.outcome, StartupOutcome::Ended);
-    EXPECT_EQ(start.exitCode, 0);
-    EXPECT_EQ(TipOfTheDayFrm, nullptr);
-    EXPECT_TRUE(noLongLivedObjectLeft());
-    EXPECT_TRUE(DestructionLog().contains(QStringLiteral("MainFrm")));
+    ASSERT_NO_FATAL_FAILURE(expectStartEndedByExitWhenShown([] { return static_cast<QWidget*>(TipOfTheDayFrm); }));
 }
 
 // The options dialog's OK writes the settings the rich-text module holds too,
