@@ -151,14 +151,27 @@ bool RefuseChangeWhenReadOnly()
     return true;
 }
 
-void ShowRowsSkipped(const QStringList& rowIds)
+namespace {
+
+QString listedIds(const QStringList& rowIds)
 {
     // A damaged file may have thousands: the first ones say enough.
     constexpr qsizetype MaxListed = 30;
     QString list = QStringList(rowIds.mid(0, MaxListed)).join(QStringLiteral(", "));
     if (rowIds.size() > MaxListed) list += QStringLiteral(", ...");
+    return list;
+}
+
+} // namespace
+
+void ShowRowsSkipped(const QStringList& skippedIds, const QStringList& damagedIds)
+{
+    QStringList told;
+    if (!skippedIds.isEmpty()) told << MessageText(TText::EntryRowsSkipped, listedIds(skippedIds));
+    if (!damagedIds.isEmpty()) told << MessageText(TText::EntryRowsDamaged, listedIds(damagedIds));
+    if (told.isEmpty()) return;
     HideSplashScreen();
-    ShowMessage(MessageText(TText::EntryRowsSkipped, list), QString(), TMsgIcon::Warning);
+    ShowMessage(told.join(QStringLiteral("\n\n")), QString(), TMsgIcon::Warning);
 }
 
 void ShowDatabaseReadOnly()

@@ -68,8 +68,9 @@ bool RefuseChangeWhenReadOnly();
 // Messages of opening the database: like the database module's, they hide the
 // splash first and do not take ModalActive.
 // Told once per load when rows of table Calendar could not be read and were
-// left out, with their IDs (the rows themselves stay as they are).
-void ShowRowsSkipped(const QStringList& rowIds);
+// left out, or were shown with fields that could not be read, with their IDs
+// (the rows themselves stay as they are). Nothing when both lists are empty.
+void ShowRowsSkipped(const QStringList& skippedIds, const QStringList& damagedIds);
 // Told once when the calendar database was opened read-only.
 void ShowDatabaseReadOnly();
 

@@ -113,6 +113,20 @@ bool readTimes(const Query& row, int startColumn, int finishColumn, TDateTime& s
     return true;
 }
 
+// The same for a row shown whatever its dates hold: a date that is not one
+// (garbled, or NULL) takes the row's other date, so the entry stays on the
+// day it can be found on and lasts no time; both unreadable leave both empty.
+// False when either was not a date.
+bool readTimesOrOther(const Query& row, int startColumn, int finishColumn, TDateTime& start, TDateTime& finish)
+{
+    const TColumnDate s = ReadDateAt(row, startColumn);
+    const TColumnDate f = ReadDateAt(row, finishColumn);
+    const bool startRead = s.kind == TColumnDate::Date, finishRead = f.kind == TColumnDate::Date;
+    start = startRead ? s.value : finishRead ? f.value : TDateTime();
+    finish = finishRead ? f.value : start;
+    return startRead && finishRead;
+}
+
 // The columns each recurrence code reads besides its end rule.
 enum RecurrenceColumnUse { uCountVal = 1, uWeekDays = 2, uDayM = 4, uWeekDay = 8, uMonthY = 16 };
 struct TRepeatCode
@@ -137,10 +151,12 @@ const QString PerTypeNever = QStringLiteral("0");
 const QString PerTypeCount = QStringLiteral("1");
 const QString PerTypeDate = QStringLiteral("2");
 
-// The recurrence of a master row whose Repeat is not "0". False when the row
+// The recurrence of a master row whose Repeat is not "0". False when it
 // cannot be read: an unknown code, or a NULL or unreadable value in a column
-// the code and its end rule read.
-bool readRecurrence(const Query& row, QByteArrayView repeat, TRecurrenceValues& values, TDateTime& dismissDate)
+// the code and its end rule read. A dismiss date that is no date reads as
+// none and sets `dismissDamaged`.
+bool readRecurrence(const Query& row, QByteArrayView repeat, TRecurrenceValues& values, TDateTime& dismissDate,
+                    bool& dismissDamaged)
 {
     const TRepeatCode* code = nullptr;
     for (const TRepeatCode& c : RepeatCodes)
@@ -175,41 +191,44 @@ bool readRecurrence(const Query& row, QByteArrayView repeat, TRecurrenceValues& 
         (!readRequiredInt(row, mWNUM, values.W_NUM) || !readRequiredInt(row, mDOW, values.DOW)))
         return false;
 
-    // The dismiss date may be NULL (day 0), but not something else.
+    // The dismiss date may be NULL (day 0); anything else that is no date is damage.
     const TColumnDate dismiss = ReadDateAt(row, mDismissDate);
-    if (dismiss.kind == TColumnDate::Unreadable) return false;
+    dismissDamaged = dismiss.kind == TColumnDate::Unreadable;
     dismissDate = dismiss.kind == TColumnDate::Date ? dismiss.value.DateOnly() : TDateTime();
     return true;
 }
 
-// The ID of a row that was left out, as the user would look it up.
+// The ID of a row that was left out or shown damaged, as the user would look it up.
 QString skippedIdOf(const Query& row, int idColumn)
 {
     return isNull(row, idColumn) ? QStringLiteral("NULL") : row.StringAt(idColumn);
 }
 
 void loadExceptions(Query& rows, TSchedulerStorage& storage, TSchedulerEvent& pattern, int64_t patternId,
-                    QStringList& skipped)
+                    TEntryLoadResult& result)
 {
     rows.Bind(1, patternId);
     while (rows.Next()) {
+        // Without its type or index an exception has no occurrence to stand for.
         const std::optional<TEventType> type = ExceptionTypeAt(rows, xType);
-        TDateTime start, finish;
-        if (!type || isNull(rows, xRecurrenceIndex) || !readTimes(rows, xBDate, xEndDate, start, finish)) {
-            skipped << skippedIdOf(rows, xID);
+        if (!type || isNull(rows, xRecurrenceIndex)) {
+            result.SkippedRowIds << skippedIdOf(rows, xID);
             continue;
         }
+        TDateTime start, finish;
+        const bool timesRead = readTimesOrOther(rows, xBDate, xEndDate, start, finish);
         const int index = int(rows.Int64At(xRecurrenceIndex));
         auto exception = storage.CreateOccurrenceException(pattern, index, *type);
         if (!exception) continue; // past the pattern's end, or that occurrence already has one
 
         // A new event: its edit bracket would report nothing, so the values
         // are set directly.
-        SetRowTimes(*exception, start, finish, rows.Int64At(xAllDay) != 0, true);
+        SetRowTimes(*exception, start, finish, rows.Int64At(xAllDay) != 0, timesRead);
         exception->SetCaption(rows.StringAt(xTitle));
         exception->SetRecurrenceIndex(index);
         setLoadedFields(*exception, rows.Int64At(xID), rows.Int64At(xCompleted) != 0, rows.Int64At(xHasNote) != 0);
         storage.Post(exception);
+        if (!timesRead) result.DamagedRowIds << skippedIdOf(rows, xID);
     }
     rows.Reset();
 }
@@ -232,17 +251,20 @@ int expectedEntryCount(Database& db)
 void LoadEntriesIntoStorage()
 {
     const TEntryLoadResult result = LoadEntriesIntoStorage(EntryDatabase(), EntryStorage());
-    if (!result.SkippedRowIds.isEmpty()) ShowRowsSkipped(result.SkippedRowIds);
+    ShowRowsSkipped(result.SkippedRowIds, result.DamagedRowIds);
 }
 
 namespace {
 
 // Posts the event of a readable master row; the posted event, or null.
+// `midnightRule` is off for a row whose dates could not both be read: one
+// date standing for both is no entry from midnight to midnight.
 TSchedulerEvent* postMaster(TSchedulerStorage& storage, int64_t id, QByteArrayView titleUtf8, TDateTime start,
-                            TDateTime finish, int flags, const TRecurrenceValues* recurrence, TDateTime dismissDate)
+                            TDateTime finish, int flags, const TRecurrenceValues* recurrence, TDateTime dismissDate,
+                            bool midnightRule = true)
 {
     std::unique_ptr<TSchedulerEvent> event = storage.CreateEvent();
-    SetRowTimes(*event, start, finish, flags & fAllDay, true);
+    SetRowTimes(*event, start, finish, flags & fAllDay, midnightRule);
     event->SetState(StateFor(*event));
     event->SetCaptionUtf8(titleUtf8); // decoded when first shown
     if (recurrence) RecurrenceFromRecord(*event, *recurrence, dismissDate);
@@ -310,29 +332,39 @@ TEntryLoadResult load(Database& db, TSchedulerStorage& storage, const TAppendedE
         // for as few as it can (a NULL Repeat reads as no text at all, and an
         // ID is never 0 or less, which is also what NULL reads as).
         const int64_t id = masters.Int64At(mID);
-        const QByteArrayView repeat = masters.TextAt(mRepeat);
-        const bool recurring = repeat != QByteArrayView("0");
-        TDateTime start, finish, dismissDate;
-        bool readable = id > 0 && repeat.data() && readTimes(masters, mBDate, mEndDate, start, finish);
-        if (readable && recurring) readable = readRecurrence(masters, repeat, recurrence, dismissDate);
-        if (!readable) {
+        if (id <= 0) {
+            // No entry can be found by it again.
             result.SkippedRowIds << skippedIdOf(masters, mID);
             continue;
         }
+        // A row is shown whatever else the damage garbled in it: a date
+        // takes the row's other date, a recurrence that cannot be read makes
+        // it a single entry, and the row is told as shown damaged.
+        const QByteArrayView repeat = masters.TextAt(mRepeat);
+        bool recurring = repeat.data() && repeat != QByteArrayView("0");
+        TDateTime start, finish, dismissDate;
+        const bool timesRead = readTimesOrOther(masters, mBDate, mEndDate, start, finish);
+        bool damaged = !timesRead || !repeat.data();
+        if (recurring) {
+            bool dismissDamaged = false;
+            recurring = readRecurrence(masters, repeat, recurrence, dismissDate, dismissDamaged);
+            damaged = damaged || !recurring || dismissDamaged;
+        }
+        if (damaged) result.DamagedRowIds << skippedIdOf(masters, mID);
 
         const int flags = int(masters.Int64At(mFlags));
         TSchedulerEvent* posted = postMaster(storage, id, masters.TextAt(mTitle), start, finish, flags,
-                                             recurring ? &recurrence : nullptr, dismissDate);
+                                             recurring ? &recurrence : nullptr, dismissDate, timesRead);
         if (posted && posted->IsRecurring() && (flags & fHasException)) {
             if (!exceptions.IsPrepared()) exceptions = db.Prepare(ExceptionRowsSql);
             try {
-                loadExceptions(exceptions, storage, *posted, id, result.SkippedRowIds);
+                loadExceptions(exceptions, storage, *posted, id, result);
             } catch (const DatabaseError& e) {
                 if ((e.SqliteCode() & 0xff) != SQLITE_CORRUPT || scanning) throw;
                 // Occurrences loaded before the damage was met are not made twice.
                 scanning = true;
                 exceptions = db.Prepare(ExceptionRowsScanSql);
-                loadExceptions(exceptions, storage, *posted, id, result.SkippedRowIds);
+                loadExceptions(exceptions, storage, *posted, id, result);
             }
         }
     }
@@ -355,7 +387,7 @@ TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage
 void LoadEntriesIntoStorage(const TAppendedEntries& appended)
 {
     const TEntryLoadResult result = LoadEntriesIntoStorage(EntryDatabase(), EntryStorage(), appended);
-    if (!result.SkippedRowIds.isEmpty()) ShowRowsSkipped(result.SkippedRowIds);
+    ShowRowsSkipped(result.SkippedRowIds, result.DamagedRowIds);
 }
 
 void ReloadCustomOccurrences(TSchedulerEvent& pattern) { ReloadCustomOccurrences(EntryDatabase(), pattern); }

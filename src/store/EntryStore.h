@@ -43,7 +43,10 @@ class TSchedulerStorage;
 // load (no arguments) tells the user once.
 struct TEntryLoadResult
 {
-    QStringList SkippedRowIds; // as the ID column reads as text, in table order
+    // As the ID column reads as text, in the order the load meets the rows
+    // (the exception rows of a recurring entry after it).
+    QStringList SkippedRowIds; // rows left out
+    QStringList DamagedRowIds; // rows shown with fields that could not be read
 };
 void LoadEntriesIntoStorage();
 [[nodiscard]] TEntryLoadResult LoadEntriesIntoStorage(Database& db, TSchedulerStorage& storage);

@@ -86,6 +86,31 @@ TTableDefinition calendarDefinition()
     return {CalendarTable, CalendarSchema::CreateCalendarTable(), {CalendarSchema::CreateCalendarOwnerIndex()}};
 }
 
+// Whether the file's table Calendar lacks a column of the program's.
+bool lacksColumns(Database& file)
+{
+    QStringList columns = file.TableColumns(CalendarTable);
+    for (QString& column : columns) column = column.toCaseFolded();
+    for (const QString& column : CalendarSchema::CalendarColumns())
+        if (!columns.contains(column.toCaseFolded())) return true;
+    return false;
+}
+
+// The rows of a table Calendar whose definition in the file's schema is
+// damaged, read under the program's columns by their place in the records:
+// only when the records hold as many fields as the program's table has
+// columns (a table that really lacks a column, one dropped from it, has
+// records without it, and is read by the columns' names).
+std::optional<TSalvagedTable> rowsByPlace(Database& file)
+{
+    try {
+        TSalvagedTable salvaged = SalvageTableByPlace(file, calendarDefinition());
+        if (salvaged.recordFields == int(CalendarSchema::CalendarColumns().size())) return salvaged;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TReadableRows EmptyCalendar()
@@ -98,6 +123,13 @@ TReadableRows EmptyCalendar()
 TReadableRows ReadableRows(Database& file, bool damaged)
 {
     TReadableRows result{emptyCopy(), 0};
+    if (file.TableExists(CalendarTable) && lacksColumns(file)) {
+        if (std::optional<TSalvagedTable> salvaged = rowsByPlace(file)) {
+            result.rows = copyRows(salvaged->copy, false, result.copy);
+            result.copy.ForbidChanges();
+            return result;
+        }
+    }
     if (file.TableExists(CalendarTable)) {
         // The salvage reads the table's pages from the file itself; where it
         // cannot, SQLite reads what comes before the damage.

@@ -20,12 +20,15 @@ struct TReadableRows
 TReadableRows EmptyCalendar();
 
 // The rows of table Calendar of `file` (open) that can be read. Pages of a
-// damaged file are read past SQLite where it would stop at the damage. Each
-// column of the program's table takes the file's column of the same name, or,
-// when that name is not in the file, the file's column at the same place
-// whose name is none of the program's: a column name damaged in the file's
-// schema does not change where the values stand in its rows. A column found
-// neither way keeps its default. A file without table Calendar gives none.
+// damaged file are read past SQLite where it would stop at the damage. When
+// the file's table lacks columns of the program's but its records hold as
+// many fields as the program's table has columns, its definition in the
+// schema is what the damage changed (a name garbled, columns run together or
+// split): each column takes the field at its own place in the records.
+// Otherwise each column of the program's table takes the file's column of the
+// same name, or, when that name is not in the file, the file's column at the
+// same place whose name is none of the program's. A column found neither way
+// keeps its default. A file without table Calendar gives none.
 TReadableRows ReadableRows(Database& file, bool damaged);
 
 // The same for a file SQLite cannot open at all (its header damaged, its

@@ -93,6 +93,17 @@ constexpr ColumnCopy kColumns[] = {
     {"Modified", Copy::DateWhenSet, Copy::DateWhenSet},
 };
 
+// Whether a column holds a date: a value the damage garbled is left out of
+// the copy like an empty one, and the rest of its row is saved.
+bool isDate(const Query& source, int column)
+{
+    try {
+        return source.Value(column).AsDateTime().has_value();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
 // Appends one row to the new file's table Calendar. A column left unset keeps
 // the table's default, so each row gets a statement of its own columns.
 int64_t appendRow(Database& target, const Query& source, bool master, int64_t ownerID)
@@ -111,7 +122,7 @@ int64_t appendRow(Database& target, const Query& source, bool master, int64_t ow
         const int column = source.ColumnIndex(name);
         if (copy != Copy::Fixed && column < 0)
             throw DatabaseError(QStringLiteral("The calendar has no column %1.").arg(name));
-        if (copy == Copy::DateWhenSet && source.StringAt(column).isEmpty()) continue;
+        if (copy == Copy::DateWhenSet && (source.StringAt(column).isEmpty() || !isDate(source, column))) continue;
         if (copy == Copy::WholeWhenNotEmpty &&
             (source.TypeAt(column) == Query::ColumnType::Null || source.TextAt(column).isEmpty()))
             continue;

@@ -1,7 +1,8 @@
 // The reader of a damaged calendar's pages: any bytes as a calendar file are
 // read without a crash, a hang or a read past the file, through every way in
-// (SQLite opens the file: by its schema, and by the program's definition of
-// the entries table; SQLite cannot open it: from the file alone). A copy it
+// (SQLite opens the file: by its schema, by the program's definition of the
+// entries table, and by that definition's columns at their places in the
+// schema's table; SQLite cannot open it: from the file alone). A copy it
 // gives counts the rows it holds, takes no changes, and was made reading
 // each page of the file a few times at most.
 #include "FuzzCheck.h"
@@ -73,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             TSalvagedTable salvaged = SalvageTable(source, calendar());
             check(salvaged, size);
+        } catch (const DatabaseError&) {
+        }
+        try {
+            // The schema's table read under the program's columns, by their place in the records.
+            TSalvagedTable salvaged = SalvageTableByPlace(source, calendar());
+            check(salvaged, size);
+            FUZZ_CHECK(salvaged.recordFields >= 0);
         } catch (const DatabaseError&) {
         }
     } catch (const DatabaseError&) {

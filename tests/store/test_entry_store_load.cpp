@@ -3,6 +3,7 @@
 
 #include "store/Databases.h"
 
+#include <QMap>
 #include <algorithm>
 
 using namespace entrytest;
@@ -458,39 +459,77 @@ struct BadRow
 {
     const char* why;
     Row row;
+    // How the entry is shown: "<start> <finish> <event type>"; empty for a
+    // row left out.
+    const char* shown;
 };
 
-// One row of each kind the loader leaves out. Master rows get IDs from 100,
-// exception rows (of the pattern with ID 2) from 200.
+// One row of each kind of damage SQLite reads past. Master rows get IDs from
+// 100, exception rows (of the pattern with ID 2) from 200. A date that is no
+// date takes the row's other date; a recurrence that cannot be read leaves a
+// single entry; an exception without its type or index is left out.
+constexpr const char* Eight = "2024-05-01 08:00:00.000";
+constexpr const char* Nine = "2024-05-01 09:00:00.000";
+const QString AtNine = QString("%1 %1 single").arg(Nine);
+const QString AtEight = QString("%1 %1 single").arg(Eight);
+const QString EightToNine = QString("%1 %2 single").arg(Eight, Nine);
 const BadRow BadMasterRows[] = {
-    {"text that is no date", masterRow("Bad", QString("yesterday-ish"), Db(2024, 5, 1, 9))},
-    {"a year past 9999", masterRow("Bad", Db(2024, 5, 1, 8), QString("300000000-01-01 00:00:00.000"))},
-    {"an impossible day", masterRow("Bad", QString("2024-02-30 08:00:00.000"), Db(2024, 5, 1, 9))},
-    {"a blob as date", masterRow("Bad", Db(2024, 5, 1, 8), QByteArray("\x01\x02"))},
-    {"OLE days out of range", masterRow("Bad", 1e12, Db(2024, 5, 1, 9))},
-    {"NULL start", masterRow("Bad", std::monostate(), Db(2024, 5, 1, 9))},
-    {"NULL finish", masterRow("Bad", Db(2024, 5, 1, 8), std::monostate())},
-    {"NULL Repeat", masterRow("Bad", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9), {{"Repeat", std::monostate()}})},
-    {"unknown Repeat code", dailyPattern({{"Repeat", QString("99")}})},
-    {"NULL Per_Type", dailyPattern({{"Per_Type", std::monostate()}})},
-    {"NULL Repeat_Count of a counted end", dailyPattern({{"Repeat_Count", std::monostate()}})},
-    {"NULL Per_Date of a dated end", dailyPattern({{"Per_Type", QString("2")}, {"Per_Date", std::monostate()}})},
-    {"unreadable Per_Date", dailyPattern({{"Per_Type", QString("2")}, {"Per_Date", QString("soon")}})},
-    {"NULL Count_Val", dailyPattern({{"Count_Val", std::monostate()}})},
-    {"NULL Week_Days of a weekly code", dailyPattern({{"Repeat", QString("2")}, {"Week_Days", std::monostate()}})},
-    {"NULL Day_M of a monthly code", dailyPattern({{"Repeat", QString("31")}, {"Day_M", std::monostate()}})},
+    {"text that is no date", masterRow("Bad", QString("yesterday-ish"), Db(2024, 5, 1, 9)), "at nine"},
+    {"a year past 9999", masterRow("Bad", Db(2024, 5, 1, 8), QString("300000000-01-01 00:00:00.000")), "at eight"},
+    {"an impossible day", masterRow("Bad", QString("2024-02-30 08:00:00.000"), Db(2024, 5, 1, 9)), "at nine"},
+    {"a blob as date", masterRow("Bad", Db(2024, 5, 1, 8), QByteArray("\x01\x02")), "at eight"},
+    {"OLE days out of range", masterRow("Bad", 1e12, Db(2024, 5, 1, 9)), "at nine"},
+    {"NULL start", masterRow("Bad", std::monostate(), Db(2024, 5, 1, 9)), "at nine"},
+    {"NULL finish", masterRow("Bad", Db(2024, 5, 1, 8), std::monostate()), "at eight"},
+    {"NULL Repeat", masterRow("Bad", Db(2024, 5, 1, 8), Db(2024, 5, 1, 9), {{"Repeat", std::monostate()}}),
+     "eight to nine"},
+    {"unknown Repeat code", dailyPattern({{"Repeat", QString("99")}}), "eight to nine"},
+    {"NULL Per_Type", dailyPattern({{"Per_Type", std::monostate()}}), "eight to nine"},
+    {"NULL Repeat_Count of a counted end", dailyPattern({{"Repeat_Count", std::monostate()}}), "eight to nine"},
+    {"NULL Per_Date of a dated end", dailyPattern({{"Per_Type", QString("2")}, {"Per_Date", std::monostate()}}),
+     "eight to nine"},
+    {"unreadable Per_Date", dailyPattern({{"Per_Type", QString("2")}, {"Per_Date", QString("soon")}}),
+     "eight to nine"},
+    {"NULL Count_Val", dailyPattern({{"Count_Val", std::monostate()}}), "eight to nine"},
+    {"NULL Week_Days of a weekly code", dailyPattern({{"Repeat", QString("2")}, {"Week_Days", std::monostate()}}),
+     "eight to nine"},
+    {"NULL Day_M of a monthly code", dailyPattern({{"Repeat", QString("31")}, {"Day_M", std::monostate()}}),
+     "eight to nine"},
     {"NULL DOW of a yearly code", dailyPattern({{"Repeat", QString("42")}, {"W_NUM", qint64(1)},
-                                                 {"Month_Y", qint64(5)}, {"DOW", std::monostate()}})},
-    {"unreadable DismissDate", dailyPattern({{"DismissDate", QString("2024-13-01")}})},
+                                                 {"Month_Y", qint64(5)}, {"DOW", std::monostate()}}),
+     "eight to nine"},
+    // The recurrence stands; only the day it was last dismissed is lost.
+    {"unreadable DismissDate", dailyPattern({{"DismissDate", QString("2024-13-01")}}), "pattern"},
 };
 const BadRow BadExceptionRows[] = {
-    {"unknown Type", exceptionRow(2, "5", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9))},
+    {"unknown Type", exceptionRow(2, "5", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9)), ""},
     {"NULL Type", changed(exceptionRow(2, "3", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9)),
-                          {{"Type", std::monostate()}})},
+                          {{"Type", std::monostate()}}), ""},
     {"NULL RecurrenceIndex", changed(exceptionRow(2, "4", 1, "Bad", Db(2024, 5, 2, 8), Db(2024, 5, 2, 9)),
-                                     {{"RecurrenceIndex", std::monostate()}})},
-    {"unreadable start", exceptionRow(2, "4", 1, "Bad", QString("2024-05-02 25:00:00.000"), Db(2024, 5, 2, 9))},
+                                     {{"RecurrenceIndex", std::monostate()}}), ""},
+    {"unreadable start", exceptionRow(2, "4", 1, "Bad", QString("2024-05-02 25:00:00.000"), Db(2024, 5, 2, 9)),
+     "changed at nine"},
 };
+
+// What a "shown" of the tables above stands for.
+QString shownAs(const char* shown)
+{
+    const QString s = QString::fromLatin1(shown);
+    if (s == "at nine") return AtNine;
+    if (s == "at eight") return AtEight;
+    if (s == "eight to nine") return EightToNine;
+    if (s == "pattern") return QString("%1 %2 pattern").arg(Eight, Nine);
+    if (s == "changed at nine") return QString("%1 %1 changed").arg(Db(2024, 5, 2, 9));
+    return s;
+}
+
+QString describe(const TSchedulerEvent& event)
+{
+    const char* type = event.EventType() == TEventType::Pattern           ? "pattern"
+                       : event.EventType() == TEventType::ChangedOccurrence ? "changed"
+                                                                            : "single";
+    return QString("%1 %2 %3").arg(event.Start().ToDbText(), event.Finish().ToDbText(), QString::fromLatin1(type));
+}
 
 class UnreadableRows : public EntryStoreTest
 {
@@ -510,27 +549,50 @@ protected:
         for (const BadRow& bad : BadMasterRows) {
             // A master row of a single entry unless the case says otherwise.
             InsertRow(db, withId(id, changed({{"OwnerID", qint64(0)}, {"Repeat", QString("0")}}, bad.row)));
-            expectedSkipped << QString::number(id++);
+            expectedShown.insert(id++, shownAs(bad.shown));
         }
         id = 200;
         for (const BadRow& bad : BadExceptionRows) {
             InsertRow(db, withId(id, bad.row));
-            expectedSkipped << QString::number(id++);
+            if (*bad.shown)
+                expectedShown.insert(id, shownAs(bad.shown));
+            else
+                expectedSkipped << QString::number(id);
+            ++id;
         }
     }
 
+    // The IDs of the rows shown damaged as the load meets them: an exception
+    // row with its pattern (ID 2), before the masters from 100.
+    QStringList DamagedInLoadOrder() const
+    {
+        QStringList ids;
+        for (const qint64 id : expectedShown.keys()) ids << QString::number(id);
+        std::stable_partition(ids.begin(), ids.end(), [](const QString& id) { return id.toLongLong() >= 200; });
+        return ids;
+    }
+
     QStringList expectedSkipped;
+    QMap<qint64, QString> expectedShown; // the rows shown with damaged fields
 };
 
-TEST_F(UnreadableRows, AreLeftOutAndTheOthersLoad)
+TEST_F(UnreadableRows, OnlyExceptionsWithoutTypeOrIndexAreLeftOutTheOthersAreShownAsFarAsTheyRead)
 {
     const TEntryLoadResult result = Load();
 
     QStringList skipped = result.SkippedRowIds;
     std::sort(skipped.begin(), skipped.end());
-    EXPECT_EQ(skipped, expectedSkipped) << "one ID per row: masters " << std::size(BadMasterRows)
-                                        << ", exceptions " << std::size(BadExceptionRows);
-    ASSERT_EQ(storage.Count(), 4);
+    EXPECT_EQ(skipped, expectedSkipped);
+    const QStringList damagedIds = DamagedInLoadOrder();
+    EXPECT_EQ(result.DamagedRowIds, damagedIds) << "each once";
+    ASSERT_EQ(storage.Count(), 4 + int(std::size(BadMasterRows)) + 1);
+    for (auto shown = expectedShown.begin(); shown != expectedShown.end(); ++shown) {
+        SCOPED_TRACE(shown.key());
+        const TSchedulerEvent* event = storage.FindByResourceID(QString::number(shown.key()));
+        ASSERT_TRUE(event);
+        EXPECT_EQ(describe(*event), shown.value());
+        if (shown.key() < 200) EXPECT_EQ(event->Caption(), shown.key() < 108 ? "Bad" : "Daily");
+    }
     EXPECT_TRUE(storage.FindByResourceID("1"));
     const TSchedulerEvent* numbers = storage.FindByResourceID("4");
     ASSERT_TRUE(numbers);
@@ -559,15 +621,18 @@ TEST_F(UnreadableRows, TheProgramStartsSaysOnceWhichAndNeverTouchesThem)
     navigator.Select(At(2024, 5, 1), 7);
     dm->OpenDatabase(calendarPath());
     ASSERT_TRUE(dm->ADOConnection1().IsOpen());
-    EXPECT_EQ(storage.Count(), 4);
-    EXPECT_EQ(grid.RecordCount(), 4) << "the single entry, two daily occurrences and the moved one";
+    EXPECT_EQ(storage.Count(), 4 + int(std::size(BadMasterRows)) + 1);
 
-    ASSERT_EQ(boxes.Shown().size(), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1) << "one box says both";
     const MessageAnswerer::Record& box = boxes.Shown()[0];
     EXPECT_EQ(box.icon, TMsgIcon::Warning);
     EXPECT_EQ(box.caption, "Morvanta");
-    EXPECT_TRUE(box.text.contains("could not be read")) << box.text.toStdString();
-    for (const QString& id : expectedSkipped) EXPECT_TRUE(box.text.contains(id)) << id.toStdString();
+    const QStringList damagedIds = DamagedInLoadOrder();
+    EXPECT_EQ(box.text, "Some entries in the calendar database could not be read and are not shown. They are left "
+                        "unchanged in the file. Row IDs: " + expectedSkipped.join(", ") +
+                        "\n\nSome entries in the calendar database have damaged fields. They are shown with the "
+                        "fields that could be read: a damaged date takes the entry's other date, and other damaged "
+                        "fields are left empty. Row IDs: " + damagedIds.join(", "));
 
     FreeDatabasesDM();
     EXPECT_EQ(testsupport::readFile(calendarPath()), fileBefore) << "the file is as it was, byte for byte";

@@ -7,6 +7,7 @@
 #include "platform/cabinet/Cabinet.h"
 #include "platform/core/TDateTime.h"
 #include "store/Databases.h"
+#include "store/EntryStore.h"
 #include "transfer/BackupForm.h"
 #include "transfer/RestoreForm.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <functional>
 
 namespace {
 
@@ -151,6 +153,136 @@ TEST_F(DamagedCalendarTest, ARestoreKeepsTheDamagedFileBesideTheCalendar)
     EXPECT_FALSE(DatabasesDM->CalendarDamaged());
     EXPECT_FALSE(DatabasesDM->ADOConnection1().IsReadOnly());
     EXPECT_EQ(restoretest::ReadRows(DatabasesDM->ADOConnection1()).size(), 5);
+}
+
+// Damage that SQLite reads past, made on the bytes of a calendar the store
+// wrote: the schema row's text no longer lists End_Date, or a row's End_Date
+// is garbled. Every row is shown and exported, each value from its place in
+// the records, and the box says which rows are shown damaged.
+class DamagedRowsTest : public ExportTest
+{
+protected:
+    // Three entries with their own end times; the file is closed, `damage`
+    // done to its bytes and the calendar opened again, as at the next start,
+    // and its entries loaded as the main window loads them.
+    void OpenDamaged(const std::function<void(QByteArray&)>& damage)
+    {
+        for (int i = 1; i <= 3; ++i)
+            ids << Insert({{"Title", QStringLiteral("Entry %1").arg(i)}, {"B_Date", Db(2024, 5, 2 + i, 9)},
+                           {"End_Date", Db(2024, 5, 2 + i, 10 + i)}, {"All_Day", QStringLiteral("N")},
+                           {"Completion", qint64(i == 2 ? 100 : 0)}});
+        DatabasesDM->ADOConnection1().Close();
+        QByteArray bytes = testsupport::readFile(calendarPath());
+        damage(bytes);
+        ASSERT_TRUE(testsupport::writeFile(calendarPath(), bytes));
+        damagedSha = Sha256(calendarPath());
+        DatabasesDM->OpenDatabase(calendarPath());
+        ASSERT_TRUE(DatabasesDM->ADOConnection1().IsOpen());
+        LoadEntriesIntoStorage(); // tells what the load met, as at start
+    }
+
+    // Title, start and finish of each loaded entry, by row ID.
+    QStringList Shown() const
+    {
+        QStringList shown;
+        for (const qint64 id : ids) {
+            const TSchedulerEvent* event = storage.FindByResourceID(QString::number(id));
+            shown << (event ? QStringLiteral("%1 %2 %3 %4")
+                                  .arg(event->Caption(), event->Start().ToDbText(), event->Finish().ToDbText())
+                                  .arg(event->CustomField(TCustomField::Completion).toInt())
+                            : QStringLiteral("missing"));
+        }
+        return shown;
+    }
+
+    // What the database export writes: title, start and end of each row.
+    QStringList Exported()
+    {
+        const QString target = home.path("Export/saved.mrv");
+        QFile::remove(target);
+        EXPECT_TRUE(ExportToDatabase(TExportFormat::OwnDatabase, target, nullptr));
+        Database db = Database::Open(target, {.exclusive = true, .readOnly = true});
+        Query q = db.Prepare(QStringLiteral("SELECT Title, B_Date, End_Date, Completion FROM Calendar ORDER BY ID"));
+        QStringList rows;
+        while (q.Next()) rows << q.StringAt(0) + u' ' + q.StringAt(1) + u' ' + q.StringAt(2) + u' ' + q.StringAt(3);
+        return rows;
+    }
+
+    // The CSV the export writes for May 2024: title, begin and end of each line.
+    QStringList ExportedCsv()
+    {
+        const QString target = home.path("Export/may.csv");
+        ExportText(TExportFormat::Csv, target, At(2024, 5, 1), At(2024, 5, 31));
+        QStringList lines = QString::fromLatin1(testsupport::readFile(target)).split(QStringLiteral("\r\n"));
+        lines.removeAll(QString());
+        QStringList rows;
+        for (const QString& line : lines.mid(1)) rows << line.section(u',', 0, 2).remove(u'"');
+        return rows;
+    }
+
+    QList<qint64> ids;
+    QByteArray damagedSha;
+};
+
+TEST_F(DamagedRowsTest, ASchemaRowThatNoLongerListsAColumnIsReadByPlace)
+{
+    // The statement's text is edited in place, as damage leaves it: the
+    // break after B_Date opens a comment that ends where End_Date's
+    // definition did, so the table SQLite reads has no End_Date and every
+    // later column one place before its field in the records.
+    OpenDamaged([](QByteArray& b) {
+        const qsizetype from = b.indexOf("',\n  End_Date TEXT");
+        ASSERT_GT(from, 0);
+        const qsizetype to = b.indexOf("0',\n", from + 4);
+        ASSERT_GT(to, 0);
+        b.replace(from + 1, 2, "/*");
+        b.replace(to, 2, "*/"); // "...00:00:00.00*/,"
+    });
+
+    EXPECT_TRUE(DatabasesDM->CalendarDamaged());
+    EXPECT_TRUE(DatabasesDM->ADOConnection1().IsReadOnly());
+    EXPECT_EQ(Messages(), QStringList{"The calendar database " + QDir::toNativeSeparators(calendarPath()) +
+                                      " is damaged: its table Calendar lacks these columns: End_Date. It has been "
+                                      "opened read-only and shows the entries that could be read from it: export "
+                                      "them with File > Export or restore a backup with File > Restore. Changes "
+                                      "cannot be saved."});
+    EXPECT_EQ(Shown(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
+                                    "Entry 2 2024-05-04 09:00:00.000 2024-05-04 12:00:00.000 100",
+                                    "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
+    EXPECT_EQ(Exported(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
+                                       "Entry 2 2024-05-04 09:00:00.000 2024-05-04 12:00:00.000 100",
+                                       "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
+    EXPECT_EQ(ExportedCsv(), QStringList({"Entry 1,5/3/2024 9:00:00 AM,5/3/2024 11:00:00 AM",
+                                          "Entry 2,5/4/2024 9:00:00 AM,5/4/2024 12:00:00 PM",
+                                          "Entry 3,5/5/2024 9:00:00 AM,5/5/2024 1:00:00 PM"}));
+    EXPECT_EQ(Sha256(calendarPath()), damagedSha) << "nothing was written into it";
+}
+
+TEST_F(DamagedRowsTest, ARowWithAGarbledFieldIsShownWithTheFieldsThatCanBeRead)
+{
+    // The second entry's End_Date bytes are garbled in its record; SQLite
+    // reads the row by its ID with its title and start intact.
+    OpenDamaged([](QByteArray& b) {
+        const qsizetype at = b.indexOf("2024-05-04 12:00:00.000");
+        ASSERT_GT(at, 0);
+        b.replace(at, 23, "2o24-0#-04 1?:00%00.0Z0");
+    });
+
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0],
+              "Some entries in the calendar database have damaged fields. They are shown with the fields that could "
+              "be read: a damaged date takes the entry's other date, and other damaged fields are left empty. Row "
+              "IDs: " + QString::number(ids[1]));
+    EXPECT_EQ(Shown(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
+                                    "Entry 2 2024-05-04 09:00:00.000 2024-05-04 09:00:00.000 100",
+                                    "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
+    // The database export leaves the garbled date empty; the CSV writes the entry as shown.
+    EXPECT_EQ(Exported(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
+                                       "Entry 2 2024-05-04 09:00:00.000 1899-12-30 00:00:00.000 100",
+                                       "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
+    EXPECT_EQ(ExportedCsv(), QStringList({"Entry 1,5/3/2024 9:00:00 AM,5/3/2024 11:00:00 AM",
+                                          "Entry 2,5/4/2024 9:00:00 AM,5/4/2024 9:00:00 AM",
+                                          "Entry 3,5/5/2024 9:00:00 AM,5/5/2024 1:00:00 PM"}));
 }
 
 } // namespace

@@ -1293,10 +1293,13 @@ TEST_F(ImportTest, TheStoreAfterATextImportIsWhatALoadOfTheWholeTableGives)
         TSchedulerStorage whole{Qt::Monday}, taken{Qt::Monday};
         const TEntryLoadResult wholeLoad = LoadEntriesIntoStorage(db(), whole);
         const TEntryLoadResult takenLoad = LoadEntriesIntoStorage(db(), taken, appended);
-        EXPECT_EQ(wholeLoad.SkippedRowIds, QStringList{"5"});
+        EXPECT_TRUE(wholeLoad.SkippedRowIds.isEmpty());
+        EXPECT_EQ(wholeLoad.DamagedRowIds, QStringList{"5"});
         EXPECT_EQ(takenLoad.SkippedRowIds, wholeLoad.SkippedRowIds);
-        // The pattern, its two exceptions, two more readable rows, and what came in.
-        EXPECT_EQ(whole.Count(), 5 + outcome.Imported);
+        EXPECT_EQ(takenLoad.DamagedRowIds, wholeLoad.DamagedRowIds);
+        // The pattern, its two exceptions, two more rows, the one shown with its
+        // damaged start, and what came in.
+        EXPECT_EQ(whole.Count(), 6 + outcome.Imported);
         expectSameStore(taken, whole);
     }
     ASSERT_FALSE(appended.empty());

@@ -53,6 +53,9 @@ constexpr TProgramText Table[] = {
     {TText::EntryRowsSkipped, "Messages", "Database skipped rows",
      "Some entries in the calendar database could not be read and are not shown. They are left unchanged in the "
      "file. Row IDs: %s"},
+    {TText::EntryRowsDamaged, "Messages", "Database damaged fields",
+     "Some entries in the calendar database have damaged fields. They are shown with the fields that could be "
+     "read: a damaged date takes the entry's other date, and other damaged fields are left empty. Row IDs: %s"},
     {TText::DatabaseReadOnly, "Messages", "Database read-only",
      "The calendar database is read-only. Changes cannot be saved."},
     // A calendar that cannot serve as it is opens read-only all the same: the

@@ -39,6 +39,7 @@ enum class TText : int {
     HotKeyTaken,
     HotKeyKept,
     EntryRowsSkipped,
+    EntryRowsDamaged,
     DatabaseReadOnly,
     CalendarTableMissing,
     CalendarColumnsMissing,

@@ -114,6 +114,21 @@ bool decodeRecord(const QByteArray& record, qsizetype maxFields, std::vector<TVa
     return data == size;
 }
 
+// The number of fields a record's header lists; nothing when the header
+// cannot be read.
+std::optional<qsizetype> fieldCount(const QByteArray& record)
+{
+    qsizetype at = 0;
+    const std::optional<quint64> headerSize = varintAt(record, at, record.size());
+    if (!headerSize || *headerSize > quint64(record.size()) || *headerSize < quint64(at)) return std::nullopt;
+    qsizetype fields = 0;
+    while (at < qsizetype(*headerSize)) {
+        if (!varintAt(record, at, qsizetype(*headerSize))) return std::nullopt;
+        ++fields;
+    }
+    return fields;
+}
+
 using ReadBytes = std::function<QByteArray(qint64 offset, qint64 size)>;
 
 // The file's pages, read one at a time as they are asked for.
@@ -207,6 +222,12 @@ struct TTableShape
     quint32 root = 0; // 0: not known, every leaf page that fits is looked at
     std::vector<quint32> otherTableRoots;
     bool sqliteReadsTable = false; // SQLite's schema has the table: rows can be asked of it
+    // The table's name and columns as SQLite's schema gives them, when the
+    // copy's columns are not the file's: the copy's column i is read from
+    // the file's column i, which is the records' field i whatever its name.
+    QString sourceName;
+    QStringList sourceColumns;
+    bool byPlace = false;
 };
 
 void refuseWithoutRowids(const QString& table, const QString& createSql)
@@ -349,8 +370,14 @@ public:
                 if (!page.isEmpty() && uchar(page[0]) == LeafTablePage) readLeaf(page, number, Table);
             }
         }
+        result.recordFields = commonFieldCount();
+        // Where the file's schema has fewer columns than the copy, SQLite
+        // reads only the records' first fields: a record read whole from the
+        // pages gives the rest, and SQLite the rows the pages do not.
+        const bool pagesFirst = m_shape.byPlace && m_shape.sourceColumns.size() < m_columns.size();
+        if (pagesFirst) insertCellRows();
         if (source && m_shape.sqliteReadsTable) rowsFromSqlite(*source);
-        insertCellRows();
+        if (!pagesFirst) insertCellRows();
         result.pagesRead = m_pages.Reads();
     }
 
@@ -361,6 +388,20 @@ private:
     enum Use : quint8 { Unknown, TreePage, OtherTreePage, FreePage, OverflowPage, Looked };
 
     static qsizetype offsetOf(quint32 page) { return page == 1 ? HeaderSize : 0; }
+
+    // The number of fields most of the table's records read whole hold.
+    int commonFieldCount() const
+    {
+        std::unordered_map<qsizetype, int> counts;
+        for (const TCell& cell : m_cells)
+            if (!cell.schema && cell.status == TCell::Sound)
+                if (const std::optional<qsizetype> fields = fieldCount(cell.record)) ++counts[*fields];
+        qsizetype most = 0;
+        int seen = 0;
+        for (const auto& [fields, cells] : counts)
+            if (cells > seen || (cells == seen && fields > most)) most = fields, seen = cells;
+        return int(std::min<qsizetype>(most, std::numeric_limits<int>::max()));
+    }
 
     // A tree from `root` down, each page once: the rows of the table's or
     // sqlite_master's leaves; another table's pages are only marked.
@@ -530,9 +571,20 @@ private:
         for (const TCell& cell : m_cells)
             if (!cell.schema && cell.status == TCell::ChainsMeet) skipped.insert(cell.rowid);
         QStringList columns;
-        for (const QString& column : m_columns) columns << QuotedSqlName(column);
+        if (m_shape.byPlace) {
+            // The file's column i reads the records' field i; the row ID's
+            // column reads the row ID, whatever the damage made of its type.
+            m_sourceFields = int(std::min(m_columns.size(), m_shape.sourceColumns.size()));
+            for (int i = 0; i < m_sourceFields; ++i)
+                columns << (i == m_rowidColumn ? QStringLiteral("rowid") : QuotedSqlName(m_shape.sourceColumns[i]));
+        } else {
+            m_sourceFields = int(m_columns.size());
+            for (const QString& column : m_columns) columns << QuotedSqlName(column);
+        }
+        if (columns.isEmpty()) return;
+        const QString table = m_shape.byPlace ? m_shape.sourceName : m_shape.name;
         const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE ")
-                                   .arg(columns.join(QStringLiteral(", ")), QuotedSqlName(m_shape.name));
+                                   .arg(columns.join(QStringLiteral(", ")), QuotedSqlName(table));
         Query from, fromTo, one;
         try {
             from = source.Prepare(select + QStringLiteral("rowid >= ?1 ORDER BY rowid"));
@@ -617,16 +669,16 @@ private:
     {
         if (!m_copyFromSqlite.IsPrepared()) {
             QStringList names, parameters;
-            if (m_rowidColumn < 0) names << QStringLiteral("rowid");
-            for (const QString& column : m_columns) names << QuotedSqlName(column);
+            if (m_rowidColumn < 0 || m_rowidColumn >= m_sourceFields) names << QStringLiteral("rowid");
+            for (int i = 0; i < m_sourceFields; ++i) names << QuotedSqlName(m_columns[i]);
             for (int i = 1; i <= int(names.size()); ++i) parameters << QStringLiteral("?%1").arg(i);
             m_copyFromSqlite = m_copy.Prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
                                                   .arg(QuotedSqlName(m_shape.name), names.join(QStringLiteral(", ")),
                                                        parameters.join(QStringLiteral(", "))));
         }
         int parameter = 1;
-        if (m_rowidColumn < 0) m_copyFromSqlite.BindColumn(parameter++, q, 0);
-        for (int i = 0; i < int(m_columns.size()); ++i) m_copyFromSqlite.BindColumn(parameter++, q, i + 1);
+        if (m_rowidColumn < 0 || m_rowidColumn >= m_sourceFields) m_copyFromSqlite.BindColumn(parameter++, q, 0);
+        for (int i = 0; i < m_sourceFields; ++i) m_copyFromSqlite.BindColumn(parameter++, q, i + 1);
         try {
             m_copyFromSqlite.Exec();
             m_result->rows += m_copy.Changes();
@@ -717,6 +769,7 @@ private:
     Database& m_copy;
     QStringList m_columns;
     int m_rowidColumn = -1; // the INTEGER PRIMARY KEY column that is the row ID, -1 for none
+    int m_sourceFields = 0; // the copy's first columns that SQLite's rows give
     TSalvagedTable* m_result = nullptr;
     std::vector<Use> m_use;                           // by page number
     std::unordered_map<quint32, size_t> m_owner;      // overflow page -> the cell whose chain holds it
@@ -767,6 +820,11 @@ TSalvagedTable salvage(const TPageReader& pages, TTableShape shape, Database* so
     {
         TSalvager salvager(pages, shape, copy);
         if (!shape.root && expected) salvager.ShapeFromPages(*expected);
+        if (shape.byPlace && expected) {
+            shape.createSql = expected->createSql;
+            shape.indexSql = expected->indexSql;
+            shape.name = expected->name;
+        }
         const auto create = [&] {
             if (!singleStatement(shape.createSql, {"CREATE TABLE"}))
                 throw DatabaseError(QStringLiteral("The definition of the table \"%1\" cannot be read.").arg(shape.name));
@@ -827,6 +885,16 @@ TSalvagedTable SalvageTable(Database& source, const TTableDefinition& expected)
         shape = {}; // read from the pages
     }
     const TPageReader pages(readerOf(source), source.FileSize(), source.Path(), true);
+    return salvage(pages, std::move(shape), &source, expected);
+}
+
+TSalvagedTable SalvageTableByPlace(Database& source, const TTableDefinition& expected)
+{
+    TTableShape shape = shapeFromSqlite(source, expected.name);
+    shape.sourceName = shape.name;
+    shape.sourceColumns = source.TableColumns(shape.name);
+    shape.byPlace = true;
+    const TPageReader pages(readerOf(source), source.FileSize(), source.Path(), false);
     return salvage(pages, std::move(shape), &source, expected);
 }
 

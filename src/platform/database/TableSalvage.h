@@ -31,6 +31,7 @@ struct TSalvagedTable
     int64_t rows = 0;       // rows copied
     int lostPages = 0;      // pages of the table's tree that could not be read
     int64_t pagesRead = 0;  // reads of a page of the file (each page a few times at most)
+    int recordFields = 0;   // the number of fields most of the table's records read from the pages hold; 0: none read
 };
 
 // What the program expects a table to be, for a file whose own schema does
@@ -54,6 +55,16 @@ TSalvagedTable SalvageTable(Database& source, const QString& table);
 // where its schema has the table. A damaged header is guessed past (page
 // size, text encoding). Throws DatabaseError when the file holds no pages.
 TSalvagedTable SalvageTable(Database& source, const TTableDefinition& expected);
+
+// As SalvageTable(source, table) for a table whose definition in the file's
+// schema is damaged so that it no longer lists the columns `expected` has
+// (a name garbled, two columns run into one, one split in two): the copy
+// holds `expected`'s table, and each of its columns takes the field at its
+// place in the file's records, read from the pages or, through SQLite, from
+// the file's column at that place (SQLite reads a record's fields by place,
+// whatever the schema calls them). A column past the file's last one is read
+// from the pages only. Throws as SalvageTable(source, table) does.
+TSalvagedTable SalvageTableByPlace(Database& source, const TTableDefinition& expected);
 
 // The same for a file SQLite cannot open at all: its bytes are read through
 // a shared hold on the file (FileLock), so it must not be open in this

@@ -249,14 +249,16 @@ protected:
         for (const QString& statement : CalendarSchema::CreateStatements(CalendarSchema::FileKind::Calendar))
             db.Exec(statement);
         Transaction t(db);
-        Query insert = db.Prepare("INSERT INTO Calendar (OwnerID, Title, B_Date, Priority, Description) "
-                                  "VALUES (?, ?, ?, ?, ?)");
+        Query insert = db.Prepare("INSERT INTO Calendar (OwnerID, Title, B_Date, End_Date, Priority, Description) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)");
         for (int id = 1; id <= Entries; ++id) {
             insert.Bind(1, id % 10 == 0 ? id - 1 : 0).Bind(2, QString::fromUtf8("Entry %1 – ü").arg(id));
             insert.Bind(3, QStringLiteral("2024-05-%1 10:00:00.000").arg(id % 28 + 1, 2, 10, QLatin1Char('0')));
-            insert.Bind(4, id % 3);
+            insert.Bind(4, QStringLiteral("2024-05-%1 11:%2:00.000").arg(id % 28 + 1, 2, 10, QLatin1Char('0'))
+                               .arg(id % 60, 2, 10, QLatin1Char('0')));
+            insert.Bind(5, id % 3);
             const int note = NoteSize(id);
-            if (note < 0) insert.Bind(5, nullptr); else insert.Bind(5, QByteArray(note, char('A' + id % 26)));
+            if (note < 0) insert.Bind(6, nullptr); else insert.Bind(6, QByteArray(note, char('A' + id % 26)));
             insert.Exec();
         }
         t.Commit();
@@ -393,6 +395,14 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
         {"root overwritten",
          [&](QByteArray& b) { b.replace(pageAt(quint32(root)), PageSize, QByteArray(PageSize, '\x5a')); }, true},
         {"tail cut off mid-page", [&](QByteArray& b) { b.truncate(b.size() - 3 * PageSize - 100); }},
+        // SQLite reads the row by its ID, the garbled End_Date as the bytes it holds.
+        {"a later field of a row garbled",
+         [&](QByteArray& b) {
+             const qsizetype at = b.indexOf("2024-05-14 11:41:00.000", cells[41].payloadAt);
+             ASSERT_GT(at, 0);
+             b.replace(at, 23, "2o24-0#-14 1?:41%00.0Z0");
+         },
+         true},
     };
     // Every cell with a note on overflow pages pointed at the long note's chain.
     cases.push_back({"many cells point into one long chain", [&](QByteArray& b) {
@@ -438,6 +448,91 @@ TEST_F(CalendarDamageTest, TakesEveryRowSqliteReadsByRowIdAndWhatThePagesHold)
         }
         EXPECT_LE(salvaged->pagesRead, 3 * pageCount);
     }
+}
+
+// A schema row whose statement the damage changed so that it no longer lists
+// a column, while SQLite still reads the rows by ID: the rows come under the
+// program's columns, each from its place in the records, with every value as
+// SQLite reads it from the same file with its schema row intact (damage to
+// the pages costs the same rows, and a row only SQLite can read comes as it
+// reads it). A table that really lacks a column (its records lack the field)
+// tells so by the number of fields its records hold.
+TEST_F(CalendarDamageTest, ReadsTheRowsByPlaceWhereTheSchemaRowNoLongerListsAColumn)
+{
+    const QString intact = MakeCalendar();
+    const QByteArray original = Read(intact);
+    const qsizetype endDate = original.indexOf("\n  End_Date TEXT");
+    ASSERT_GT(endDate, 0);
+    const qsizetype endDateLineEnd = original.indexOf("0',\n", endDate);
+    const QList<qint64> leaves = damagedpages::TablePages(intact, "Calendar", "leaf");
+    const QMap<qint64, leafcells::TLeafCell> cells = leafcells::CellsOf(original, leaves, PageSize);
+    const auto firstOverflow = [&](qint64 id) { return BigEndianAt(original, cells[id].overflowAt, 4); };
+    using Damage = std::function<void(QByteArray&)>;
+    const int columns = int(CalendarSchema::CalendarColumns().size());
+    struct SchemaDamage
+    {
+        const char* name;
+        Damage damage;
+        int fileColumns; // as SQLite reads the damaged schema
+    };
+    const SchemaDamage schemaDamages[] = {
+        {"a letter of the name", [&](QByteArray& b) { b[endDate + 7] = 'b'; }, columns},
+        {"the line break before it turned into a column name", [&](QByteArray& b) { b[endDate] = 'A'; }, columns},
+        {"a comma splits it in two", [&](QByteArray& b) { b[endDate + 9] = ','; }, columns + 1},
+        {"a comment hides it, and every later column stands a place early",
+         [&](QByteArray& b) {
+             b.replace(endDate - 1, 2, "/*");
+             b.replace(endDateLineEnd, 2, "*/");
+         },
+         columns - 1},
+    };
+    struct PageDamage
+    {
+        const char* name;
+        Damage damage;
+    };
+    const PageDamage pageDamages[] = {
+        {"pages intact", [](QByteArray&) {}},
+        {"a leaf overwritten",
+         [&](QByteArray& b) { b.replace(qsizetype(leaves[3] - 1) * PageSize, PageSize, QByteArray(PageSize, '\x5a')); }},
+        // Neither row is read from the pages: SQLite gives both.
+        {"two cells share a chain",
+         [&](QByteArray& b) { SetBigEndian(b, cells[32].overflowAt, firstOverflow(77), 4); }},
+    };
+    for (const PageDamage& pages : pageDamages) {
+        const QMap<qint64, QString> expected = ShellRows(WriteDamaged(original, pages.damage));
+        for (const SchemaDamage& schema : schemaDamages) {
+            SCOPED_TRACE(std::string(schema.name) + ", " + pages.name);
+            const QString path = WriteDamaged(original, [&](QByteArray& b) {
+                pages.damage(b);
+                schema.damage(b);
+            });
+            Database source = Database::Open(path, {.readOnly = true});
+            const QStringList fileColumns = source.TableColumns(QStringLiteral("Calendar"));
+            ASSERT_EQ(fileColumns.size(), schema.fileColumns);
+            ASSERT_FALSE(fileColumns.contains(QStringLiteral("End_Date")));
+            EXPECT_EQ(damagedpages::ShellRowsById(path, QStringLiteral("SELECT ID FROM Calendar"), expected.keys()).size(),
+                      expected.size())
+                << "SQLite reads the same rows by ID";
+
+            TSalvagedTable salvaged = SalvageTableByPlace(source, Calendar());
+            EXPECT_EQ(salvaged.recordFields, columns);
+            EXPECT_EQ(RowsOf(salvaged.copy), expected);
+            EXPECT_EQ(salvaged.rows, expected.size());
+            EXPECT_TRUE(salvaged.copy.IsReadOnly());
+        }
+    }
+
+    // A column dropped from the table: its records hold one field less, and
+    // reading them by place would shift every later value.
+    const QString dropped = Path(QStringLiteral("dropped.mrv"));
+    ASSERT_TRUE(QFile::copy(intact, dropped));
+    {
+        Database db = Database::Open(dropped);
+        db.Exec("ALTER TABLE Calendar DROP COLUMN End_Date");
+    }
+    Database source = Database::Open(dropped, {.readOnly = true});
+    EXPECT_EQ(SalvageTableByPlace(source, Calendar()).recordFields, columns - 1);
 }
 
 // A file whose schema SQLite cannot read, or that SQLite cannot open at all,
