@@ -220,6 +220,22 @@ protected:
         return rows;
     }
 
+    // Title, start, end and completion of the three entries as shown or
+    // exported, the second one ending at `secondEnd`.
+    static QStringList Entries(const QString& secondEnd)
+    {
+        return {"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
+                "Entry 2 2024-05-04 09:00:00.000 " + secondEnd + " 100",
+                "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"};
+    }
+
+    // The same as the CSV writes title, begin and end.
+    static QStringList CsvEntries(const QString& secondEnd)
+    {
+        return {"Entry 1,5/3/2024 9:00:00 AM,5/3/2024 11:00:00 AM", "Entry 2,5/4/2024 9:00:00 AM," + secondEnd,
+                "Entry 3,5/5/2024 9:00:00 AM,5/5/2024 1:00:00 PM"};
+    }
+
     QList<qint64> ids;
     QByteArray damagedSha;
 };
@@ -246,15 +262,9 @@ TEST_F(DamagedRowsTest, ASchemaRowThatNoLongerListsAColumnIsReadByPlace)
                                       "opened read-only and shows the entries that could be read from it: export "
                                       "them with File > Export or restore a backup with File > Restore. Changes "
                                       "cannot be saved."});
-    EXPECT_EQ(Shown(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
-                                    "Entry 2 2024-05-04 09:00:00.000 2024-05-04 12:00:00.000 100",
-                                    "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
-    EXPECT_EQ(Exported(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
-                                       "Entry 2 2024-05-04 09:00:00.000 2024-05-04 12:00:00.000 100",
-                                       "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
-    EXPECT_EQ(ExportedCsv(), QStringList({"Entry 1,5/3/2024 9:00:00 AM,5/3/2024 11:00:00 AM",
-                                          "Entry 2,5/4/2024 9:00:00 AM,5/4/2024 12:00:00 PM",
-                                          "Entry 3,5/5/2024 9:00:00 AM,5/5/2024 1:00:00 PM"}));
+    EXPECT_EQ(Shown(), Entries("2024-05-04 12:00:00.000"));
+    EXPECT_EQ(Exported(), Entries("2024-05-04 12:00:00.000"));
+    EXPECT_EQ(ExportedCsv(), CsvEntries("5/4/2024 12:00:00 PM"));
     EXPECT_EQ(Sha256(calendarPath()), damagedSha) << "nothing was written into it";
 }
 
@@ -273,16 +283,11 @@ TEST_F(DamagedRowsTest, ARowWithAGarbledFieldIsShownWithTheFieldsThatCanBeRead)
               "Some entries in the calendar database have damaged fields. They are shown with the fields that could "
               "be read: a damaged date takes the entry's other date, and other damaged fields are left empty. Row "
               "IDs: " + QString::number(ids[1]));
-    EXPECT_EQ(Shown(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
-                                    "Entry 2 2024-05-04 09:00:00.000 2024-05-04 09:00:00.000 100",
-                                    "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
-    // The database export leaves the garbled date empty; the CSV writes the entry as shown.
-    EXPECT_EQ(Exported(), QStringList({"Entry 1 2024-05-03 09:00:00.000 2024-05-03 11:00:00.000 0",
-                                       "Entry 2 2024-05-04 09:00:00.000 1899-12-30 00:00:00.000 100",
-                                       "Entry 3 2024-05-05 09:00:00.000 2024-05-05 13:00:00.000 0"}));
-    EXPECT_EQ(ExportedCsv(), QStringList({"Entry 1,5/3/2024 9:00:00 AM,5/3/2024 11:00:00 AM",
-                                          "Entry 2,5/4/2024 9:00:00 AM,5/4/2024 9:00:00 AM",
-                                          "Entry 3,5/5/2024 9:00:00 AM,5/5/2024 1:00:00 PM"}));
+    EXPECT_EQ(Shown(), Entries("2024-05-04 09:00:00.000")) << "the garbled end takes the start";
+    // The database export leaves the garbled date empty (the zero date, the
+    // program's "no date"); the CSV writes the entry as shown.
+    EXPECT_EQ(Exported(), Entries("1899-12-30 00:00:00.000"));
+    EXPECT_EQ(ExportedCsv(), CsvEntries("5/4/2024 9:00:00 AM"));
 }
 
 } // namespace
