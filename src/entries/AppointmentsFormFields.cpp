@@ -290,7 +290,7 @@ void TAppointmentsFrm::customizeRecurrence()
         (EntryStorage().HasExceptions(*stored) || IsEntryOpenInEditor(stored->ResourceID()));
     dialog->LoadControlsFromEvent(*event);
     dialog->SizeToScreen();
-    CentreWindowOver(dialog.get(), this); // whole on the screen
+    dialog->CentreOver(this); // whole on the screen
 
     if (dialog->exec() == QDialog::Accepted) {
         LoadRecurrenceValues(event.get());

@@ -919,15 +919,26 @@ void TRecurrenceFrm::acceptPattern()
 
 void TRecurrenceFrm::SizeToScreen() { SizeScrollingWindow(this, m_scroll); }
 
+void TRecurrenceFrm::CentreOver(QWidget* opener)
+{
+    m_opener = opener;
+    CentreWindowOver(this, opener);
+}
+
 void TRecurrenceFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        // The window frame, once the window manager has put it on, must fit
-        // on the screen too.
+        // The size a shown dialog takes (its style and fonts applied) and
+        // its frame, once the window manager has put it on, differ from what
+        // it was centred with before it showed: a dialog centred with a
+        // larger size was kept on the screen at its corner, one centred with
+        // another size stood off its opener. It is centred again with them,
+        // and kept on the screen.
         const auto fit = [this] {
             SizeToScreen();
-            FitWindowToScreen(this);
+            if (m_opener && m_opener->isVisible()) CentreWindowOver(this, m_opener);
+            else FitWindowToScreen(this);
         };
         fit();
         RefitWhenFramed(this, fit);
