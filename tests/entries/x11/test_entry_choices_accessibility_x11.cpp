@@ -129,6 +129,20 @@ protected:
 
     static QString Text(const char* section, const char* key) { return LanguageText(section, key); }
 
+    // Presses the editor's OK over the bus; the entry's stored row then
+    // holds the expected values (column, value as text).
+    void ExpectStoredByOK(TAppointmentsFrm* editor, const QList<std::pair<QString, QString>>& expected)
+    {
+        QPointer<TAppointmentsFrm> window(editor);
+        Press(editor, Text("Buttons", "OK"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        Query query = main().Prepare("SELECT ID FROM Calendar");
+        ASSERT_TRUE(query.Next()) << "nothing stored";
+        const QMap<QString, QString> row = ReadRow(main(), query.Value(0).AsInt64());
+        for (const auto& [column, value] : expected) EXPECT_EQ(row.value(column), value) << column.toStdString();
+    }
+
     AtSpiClient atspi;
 };
 
@@ -157,17 +171,12 @@ TEST_P(EntryChoicesOverTheBus, WeeklyChosenByItsActionStoresAWeeklySeries)
     EXPECT_TRUE(shownWeekly) << "the weekly options show";
     EXPECT_EQ(editor->recurrenceCombo->currentIndex(), 2);
 
-    QPointer<TAppointmentsFrm> window(editor);
-    Press(editor, Text("Buttons", "OK"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
-    Query query = main().Prepare("SELECT Repeat, Week_Days, B_Date, End_Date, All_Day FROM Calendar");
-    ASSERT_TRUE(query.Next());
-    EXPECT_EQ(query.Value(0).AsString(), "2");
-    EXPECT_EQ(query.Value(1).AsString(), "0001000") << "Wednesdays";
-    EXPECT_EQ(query.Value(2).AsString(), Db(2024, 3, 6, 12));
-    EXPECT_EQ(query.Value(3).AsString(), Db(2024, 3, 6, 12, 30));
-    EXPECT_EQ(query.Value(4).AsString(), "N");
+    // Wednesdays, with the times the all-day box gave.
+    ExpectStoredByOK(editor, {{"Repeat", "2"},
+                              {"Week_Days", "0001000"},
+                              {"B_Date", Db(2024, 3, 6, 12)},
+                              {"End_Date", Db(2024, 3, 6, 12, 30)},
+                              {"All_Day", "N"}});
 }
 
 // An end time set into the field while it keeps the focus counts for
@@ -195,16 +204,11 @@ TEST_P(EntryChoicesOverTheBus, AnEndTypedAndNotLeftCountsForCustomizeAndOK)
     EXPECT_EQ(endShown, At(2024, 3, 5, 15, 45));
     EXPECT_EQ(editor->EndValue(), At(2024, 3, 5, 15, 45));
 
-    QPointer<TAppointmentsFrm> window(editor);
-    Press(editor, Text("Buttons", "OK"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
-    Query query = main().Prepare("SELECT Repeat, Week_Days, B_Date, End_Date FROM Calendar");
-    ASSERT_TRUE(query.Next());
-    EXPECT_EQ(query.Value(0).AsString(), "2");
-    EXPECT_EQ(query.Value(1).AsString(), "0010000") << "Tuesdays";
-    EXPECT_EQ(query.Value(2).AsString(), Db(2024, 3, 5, 12));
-    EXPECT_EQ(query.Value(3).AsString(), Db(2024, 3, 5, 15, 45));
+    // Tuesdays, to the end as typed.
+    ExpectStoredByOK(editor, {{"Repeat", "2"},
+                              {"Week_Days", "0010000"},
+                              {"B_Date", Db(2024, 3, 5, 12)},
+                              {"End_Date", Db(2024, 3, 5, 15, 45)}});
 }
 
 // In the dialog: a start typed into its box and left focused counts for the
@@ -233,17 +237,13 @@ TEST_P(EntryChoicesOverTheBus, TheDialogsOptionsActOnTheirToggle)
                               Press(dialog, Text("Buttons", "OK"));
                               EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000));
                           }));
-    QPointer<TAppointmentsFrm> window(editor);
-    Press(editor, Text("Buttons", "OK"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
-    Query query = main().Prepare("SELECT Repeat, Week_Days, Per_Type, Repeat_Count, B_Date, End_Date FROM Calendar");
-    ASSERT_TRUE(query.Next());
-    EXPECT_EQ(query.Value(0).AsString(), "2");
-    EXPECT_EQ(query.Value(1).AsString(), "0000100") << "Thursdays";
-    EXPECT_EQ(query.Value(2).AsString(), "1") << "ends after a count";
-    EXPECT_EQ(query.Value(3).AsInt(), 10);
-    EXPECT_EQ(query.Value(4).AsString(), Db(2024, 3, 7, 9));
-    EXPECT_EQ(query.Value(5).AsString(), Db(2024, 3, 7, 9, 30));
+    // Thursdays from the start as typed, ending after ten.
+    ExpectStoredByOK(editor, {{"Repeat", "2"},
+                              {"Week_Days", "0000100"},
+                              {"Per_Type", "1"},
+                              {"Repeat_Count", "10"},
+                              {"B_Date", Db(2024, 3, 7, 9)},
+                              {"End_Date", Db(2024, 3, 7, 9, 30)}});
 }
 
 // The occurrence-or-series question answered over the bus.
