@@ -2,8 +2,6 @@
 // keeping the duration, the recurrence box and Customize.
 #include "entries/AppointmentsForm.h"
 
-#include "app/helpers/WindowPlacement.h"
-
 #include "app/helpers/SharedFunctions.h"
 #include "entries/EntryEditorService.h"
 #include "entries/RecurrenceForm.h"
