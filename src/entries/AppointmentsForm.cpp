@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PendingEdit.h"
 #include "platform/notes/NoteSaves.h"
 #include "richtext/NoteEditor.h"
 #include "richtext/NoteRuler.h"
@@ -260,7 +261,11 @@ void TAppointmentsFrm::closeEvent(QCloseEvent* event)
 
 bool TAppointmentsFrm::FormCloseQuery()
 {
-    if (m_closing || !applyButton->isEnabled()) return true;
+    if (m_closing) return true;
+    // A date typed and not yet left is a change the question is about;
+    // Cancel's close drops it.
+    if (!m_discarding) CommitPendingEdit(this);
+    if (!applyButton->isEnabled()) return true;
     // Yes and No let this close go on (a failed save keeps the window).
     m_inCloseQuery = true;
     const bool close = AskToSaveChanges();
@@ -302,7 +307,10 @@ void TAppointmentsFrm::FormClose()
 void TAppointmentsFrm::cancelEditing()
 {
     setApplyEnabled(false);
-    if (!m_inCloseQuery) close();
+    if (m_inCloseQuery) return;
+    m_discarding = true;
+    close();
+    m_discarding = false;
 }
 
 // --- Keys ------------------------------------------------------------------------
@@ -344,6 +352,8 @@ bool TAppointmentsFrm::FormKeyDown(QKeyEvent* event)
         return true;
     }
     if (event->key() == Qt::Key_S && mods == Qt::ControlModifier) {
+        // A date typed and not yet left is a change to apply.
+        CommitPendingEdit(this);
         if (!applyButton->isEnabled()) return true; // nothing to apply; the key goes nowhere
         KeyHandled = true;
         applyChanges();

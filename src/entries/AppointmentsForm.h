@@ -230,6 +230,7 @@ private:
     bool m_shownOnce = false;
     bool m_closing = false;
     bool m_inCloseQuery = false;
+    bool m_discarding = false; // Cancel's close: what is typed goes unread
     TColor m_fontColor;
     TColor m_highlightColor;
     TColor m_cellColor;

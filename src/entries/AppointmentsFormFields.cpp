@@ -2,14 +2,13 @@
 // keeping the duration, the recurrence box and Customize.
 #include "entries/AppointmentsForm.h"
 
-#include "app/helpers/WindowPlacement.h"
-
 #include "app/helpers/SharedFunctions.h"
 #include "entries/EntryEditorService.h"
 #include "entries/RecurrenceForm.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PendingEdit.h"
 #include "store/EntryStore.h"
 #include "store/EntryStoreContext.h"
 
@@ -138,6 +137,9 @@ void TAppointmentsFrm::setDateKinds(bool allDay)
 
 void TAppointmentsFrm::toggleAllDay()
 {
+    // A date typed into a box that still has the focus counts first (its
+    // handler may tick the box itself: the state is read after it).
+    if (!LoadingEntry) CommitPendingEdit(this);
     const bool allDay = allDayCheck->isChecked();
     setDateKinds(allDay);
     if (LoadingEntry) return;
@@ -217,6 +219,9 @@ void TAppointmentsFrm::setRecurrenceIndexQuietly(int index)
 
 void TAppointmentsFrm::chooseRecurrence()
 {
+    // Chosen while a date box holds typed text (through the accessibility
+    // bus, the focus stays there): the dates typed count.
+    if (!LoadingEntry) CommitPendingEdit(this);
     if (!LoadingEntry && !CheckDateOrder(StartValue(), EndValue())) {
         // The box goes back to the entry's own choice.
         setRecurrenceIndexQuietly(RecurrenceIndexOfCode(RecurrenceValues.Repeat));
@@ -248,7 +253,9 @@ void TAppointmentsFrm::chooseRecurrence()
 
 void TAppointmentsFrm::customizeRecurrence()
 {
-    if (!CheckDateOrder(StartValue(), EndValue())) {
+    // The dialog starts from the dates as typed; text that is no date stops
+    // it, as a date out of order does.
+    if (!CommitPendingEdit(this) || !CheckDateOrder(StartValue(), EndValue())) {
         setRecurrenceIndexQuietly(RecurrenceIndexOfCode(RecurrenceValues.Repeat));
         endDateTimeBox->setFocus();
         return;
@@ -281,7 +288,7 @@ void TAppointmentsFrm::customizeRecurrence()
         (EntryStorage().HasExceptions(*stored) || IsEntryOpenInEditor(stored->ResourceID()));
     dialog->LoadControlsFromEvent(*event);
     dialog->SizeToScreen();
-    CentreWindowOver(dialog.get(), this); // whole on the screen
+    dialog->CentreOver(this); // whole on the screen
 
     if (dialog->exec() == QDialog::Accepted) {
         LoadRecurrenceValues(event.get());

@@ -12,6 +12,7 @@
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PendingEdit.h"
 #include "richtext/NoteEditor.h"
 #include "store/CalendarRows.h"
 #include "store/EntryCommands.h"
@@ -48,9 +49,8 @@ bool TAppointmentsFrm::acceptEntry(QObject* sender)
 {
     const bool fromApply = sender == applyButton;
 
-    // 1. A date being typed counts.
-    for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox})
-        if (box->LineEdit()->hasFocus()) box->PostEditValue();
+    // 1. A date being typed counts, however OK or Apply was given.
+    if (!CommitPendingEdit(this)) return false;
     // Text that is no date is refused, never saved as some other date.
     for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox})
         if (box->HasUnreadableText() && !box->AcceptTypedText()) return false;

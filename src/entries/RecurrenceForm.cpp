@@ -10,6 +10,7 @@
 #include "platform/scheduler/OccurrenceCalculator.h"
 #include "platform/scheduler/SchedulerEvent.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PendingEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -324,12 +325,16 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
     root->addWidget(m_scroll, 1);
     root->addLayout(buttons);
 
-    // Wiring, as the handlers of the window.
-    connect(kindGroup, &QButtonGroup::idClicked, this, &TRecurrenceFrm::RecurrenceClick);
+    // Wiring, as the handlers of the window. The options act on their new
+    // state, however it came: a click, an arrow key, a mnemonic, Space, or
+    // an accessibility action (a screen reader's toggle only checks them).
+    connect(kindGroup, &QButtonGroup::idToggled, this, [this](int tag, bool checked) {
+        if (checked) RecurrenceClick(tag);
+    });
     for (QRadioButton* option : {everyNDaysRadio, everyWeekdayRadio, monthDayRadio, monthWeekdayRadio, yearDateRadio,
                                  yearWeekdayRadio, doesNotEndRadio, endsAfterRadio, endsOnRadio})
-        connect(option, &QRadioButton::clicked, this, [this] {
-            if (!UpdatingControls) ApplyAndUpdate();
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked && !UpdatingControls) ApplyAndUpdate();
         });
     for (QCheckBox* day : weekdayChecks)
         connect(day, &QCheckBox::toggled, this, [this] {
@@ -361,8 +366,11 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
         PatternChanged = true;
         if (index >= 0) yearDaySpin->setMaximum(daysInMonthOfYearList(index + 1));
         yearDateRadio->setChecked(true);
+        if (!UpdatingControls) PatternControlExit();
     });
-    // The lists change in one step: what leaving them would apply is applied at once.
+    // The lists change in one step: what leaving them would apply is applied
+    // at once, whoever changed them (the keys, the drop-down, the
+    // accessibility bus); what the form sets is set with UpdatingControls.
     const auto listChanged = [this](QRadioButton* option) {
         return [this, option] {
             PatternChanged = true;
@@ -371,13 +379,12 @@ TRecurrenceFrm::TRecurrenceFrm(QWidget* parent) : QDialog(parent), m_global(Recu
         };
     };
     for (QComboBox* box : {monthOrdinalCombo, monthWeekdayCombo})
-        connect(box, &QComboBox::activated, this, listChanged(monthWeekdayRadio));
+        connect(box, &QComboBox::currentIndexChanged, this, listChanged(monthWeekdayRadio));
     // The ordinals agree with the week day beside them, whoever chooses it.
     for (QComboBox* box : {monthWeekdayCombo, yearWeekdayCombo})
         connect(box, &QComboBox::currentIndexChanged, this, &TRecurrenceFrm::NameOrdinals);
-    connect(yearMonthCombo, &QComboBox::activated, this, listChanged(yearDateRadio));
     for (QComboBox* box : {yearOrdinalCombo, yearWeekdayCombo, yearWeekdayMonthCombo})
-        connect(box, &QComboBox::activated, this, listChanged(yearWeekdayRadio));
+        connect(box, &QComboBox::currentIndexChanged, this, listChanged(yearWeekdayRadio));
     for (QSpinBox* box : {dayIntervalSpin, weekIntervalSpin, monthDaySpin, monthDayIntervalSpin, yearDaySpin,
                           monthWeekdayIntervalSpin, occurrencesSpin})
         connect(box, &QSpinBox::editingFinished, this, &TRecurrenceFrm::PatternControlExit);
@@ -477,6 +484,9 @@ int TRecurrenceFrm::PositionOfDate(TDateTime date) const
 
 void TRecurrenceFrm::FillDayAndMonthNames()
 {
+    // The lists refilled are no choice of the user's.
+    const bool was = UpdatingControls;
+    UpdatingControls = true;
     const QLocale locale;
     QStringList days, daysAfterOrdinal;
     for (int position = 1; position <= 7; ++position) {
@@ -510,6 +520,7 @@ void TRecurrenceFrm::FillDayAndMonthNames()
         {monthOrdinalCombo, &ordinals}, {yearOrdinalCombo, &ordinals},     {monthWeekdayCombo, &daysAfterOrdinal},
         {yearWeekdayCombo, &daysAfterOrdinal}, {yearMonthCombo, &months}, {yearWeekdayMonthCombo, &monthsOfDay}};
     for (const auto& [box, texts] : lists) box->setMinimumWidth(widthToShow(box, *texts));
+    UpdatingControls = was;
 }
 
 // --- Page defaults, from the event's start -------------------------------------
@@ -754,6 +765,9 @@ void TRecurrenceFrm::UpdateEndOfRange()
 void TRecurrenceFrm::ApplyAndUpdate()
 {
     if (!EditedEvent) return;
+    // A choice made while a box still holds typed text (a mnemonic, the
+    // accessibility bus) goes with what was typed.
+    CommitPendingEdit(this);
     ApplyControlsToEvent(*EditedEvent);
     UpdateEndOfRange();
 }
@@ -763,7 +777,10 @@ void TRecurrenceFrm::ApplyAndUpdate()
 void TRecurrenceFrm::RecurrenceClick(int tag)
 {
     if (UpdatingControls || !EditedEvent || tag == patternPages->currentIndex()) return;
+    // The defaults come from the start as typed.
+    CommitPendingEdit(this);
     patternPages->setCurrentIndex(tag);
+    UpdatingControls = true; // the page's defaults are applied once, below
     QRadioButton* kinds[] = {dailyRadio, weeklyRadio, monthlyRadio, annuallyRadio};
     kinds[tag]->setChecked(true);
     switch (tag) {
@@ -772,6 +789,7 @@ void TRecurrenceFrm::RecurrenceClick(int tag)
     case 2: SetMonthlyDefaults(); break;
     case 3: SetAnnualDefaults(); break;
     }
+    UpdatingControls = false;
     PatternChanged = false;
     ApplyAndUpdate();
 }
@@ -840,8 +858,9 @@ void TRecurrenceFrm::acceptPattern()
 {
     if (!EditedEvent) return;
     TSchedulerEvent& event = *EditedEvent;
-    // Dates typed without leaving their boxes count; text that is no date
+    // What is typed without leaving its box counts; text that is no date
     // (or no text) is refused in its box.
+    if (!CommitPendingEdit(this)) return;
     for (TDateTimeEdit* box : {startDateTimeBox, endDateTimeBox, static_cast<TDateTimeEdit*>(endsOnDateBox)}) {
         if (!box->AcceptTypedText()) return;
         if (box->IsEmpty()) {
@@ -900,15 +919,26 @@ void TRecurrenceFrm::acceptPattern()
 
 void TRecurrenceFrm::SizeToScreen() { SizeScrollingWindow(this, m_scroll); }
 
+void TRecurrenceFrm::CentreOver(QWidget* opener)
+{
+    m_opener = opener;
+    CentreWindowOver(this, opener);
+}
+
 void TRecurrenceFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        // The window frame, once the window manager has put it on, must fit
-        // on the screen too.
+        // The size a shown dialog takes (its style and fonts applied) and
+        // its frame, once the window manager has put it on, differ from what
+        // it was centred with before it showed: a dialog centred with a
+        // larger size was kept on the screen at its corner, one centred with
+        // another size stood off its opener. It is centred again with them,
+        // and kept on the screen.
         const auto fit = [this] {
             SizeToScreen();
-            FitWindowToScreen(this);
+            if (m_opener && m_opener->isVisible()) CentreWindowOver(this, m_opener);
+            else FitWindowToScreen(this);
         };
         fit();
         RefitWhenFramed(this, fit);

@@ -13,6 +13,7 @@
 #include "platform/core/TDateTime.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -114,6 +115,9 @@ public:
     // Its size: the groups whole where the screen has room, else the
     // screen's, the groups scrolling above OK and Cancel.
     void SizeToScreen();
+    // Centres the dialog over the window that opens it, now and again once
+    // it is shown at its final size and framed.
+    void CentreOver(QWidget* opener);
 
 public Q_SLOTS:
     void RecurrenceClick(int tag);
@@ -146,6 +150,7 @@ private:
     std::unique_ptr<GuardedModal> m_modal;
     QLabel* m_labels[10] = {};
     QScrollArea* m_scroll = nullptr; // the three groups, scrolling on a low screen
+    QPointer<QWidget> m_opener;      // the window it opens centred over
     LookRegistration m_look{TLookSlot::RecurrenceFrm, [this] { ApplyLook(); }};
 };
 

@@ -15,18 +15,74 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "store/EntryStoreContext.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <memory>
 
 namespace windowfit {
 namespace {
 
-using EntryWindowFit = WindowFitTest;
+class EntryWindowFit : public WindowFitTest
+{
+protected:
+    // Customize opens the advanced recurrence dialog centred over its entry
+    // editor, wherever the editor stands and however often it is opened:
+    // never at the screen's corner, also under a window manager that frames
+    // it late.
+    void ExpectRecurrenceDialogOverItsEditor()
+    {
+        auto editor = std::make_unique<TAppointmentsFrm>();
+        editor->allDayCheck->setChecked(false);
+        editor->startDateTimeBox->SetValue(TDateTime::FromDateTime(2026, 12, 28, 9, 0));
+        editor->endDateTimeBox->SetValue(TDateTime::FromDateTime(2026, 12, 28, 10, 0));
+        editor->show();
+        WaitForTheFrame(editor.get());
+        const QRect area = editor->screen()->availableGeometry();
+        // The editor's frame moved so its top-left lies at these fractions of
+        // the room the screen leaves it (kept on the screen).
+        for (const QPointF at : {QPointF(1.0, 1.0), QPointF(0.5, 0.5), QPointF(1.0, 0.0), QPointF(0.0, 1.0)}) {
+            const QSize frame = testsupport::ShownFrame(editor.get()).size();
+            const QPoint corner(area.left() + int(at.x() * std::max(0, area.width() - frame.width())),
+                                area.top() + int(at.y() * std::max(0, area.height() - frame.height())));
+            editor->move(corner + (editor->geometry().topLeft() - testsupport::ShownFrame(editor.get()).topLeft()));
+            WaitForTheFrame(editor.get());
+            SCOPED_TRACE(QStringLiteral("editor at %1,%2").arg(corner.x()).arg(corner.y()).toStdString());
+            QRect over, shown;
+            bool came = false;
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<TRecurrenceFrm*>(QApplication::activeModalWidget());
+                if (!dialog || came) return;
+                came = true;
+                WaitForTheFrame(dialog);
+                over = testsupport::ShownFrame(editor.get());
+                shown = testsupport::ShownFrame(dialog);
+                dialog->reject();
+            });
+            poll.start();
+            editor->customizeRecurrence();
+            poll.stop();
+            ASSERT_TRUE(came);
+            // Centred by integer halves, then kept on the screen.
+            const QRect centred(QPoint(over.left() + (over.width() - shown.width()) / 2,
+                                       over.top() + (over.height() - shown.height()) / 2),
+                                shown.size());
+            const auto text = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+            };
+            EXPECT_EQ(shown, FitRectOntoScreens(centred, {area})) << "over " << text(over) << " on " << text(area);
+        }
+    }
+};
 
 TEST_F(EntryWindowFit, EntryEditor)
 {
@@ -105,6 +161,16 @@ TEST_F(EntryWindowFit, AdvancedRecurrenceOnAShortScreen)
     openRecurrenceDialog(dialog, event);
     ExpectButtonsOnAShortScreen(&dialog, {dialog.okButton, dialog.cancelButton});
     Snapshot(&dialog, QStringLiteral("recurrence_short"));
+}
+
+TEST_F(EntryWindowFit, RecurrenceDialogOpensOverItsEditor) { ExpectRecurrenceDialogOverItsEditor(); }
+
+// On a screen lower than the dialog, it is sized to the screen after it
+// was centred: still over its editor, never left at the screen's corner.
+TEST_F(EntryWindowFit, RecurrenceDialogOpensOverItsEditorOnAShortScreen)
+{
+    ASSERT_LT(QGuiApplication::primaryScreen()->availableGeometry().height(), 500) << "not run on a short screen";
+    ExpectRecurrenceDialogOverItsEditor();
 }
 
 TEST_F(EntryWindowFit, OccurrenceOrSeries)

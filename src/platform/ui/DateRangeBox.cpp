@@ -13,8 +13,8 @@ TDateBox::TDateBox(QWidget* parent) : TDateTimeEdit(parent)
 
 TDateTime TDateBox::Date() const
 {
-    const QString typed = Text().simplified();
-    if (typed != FormatValue(Value(), Kind())) {
+    if (HasTypedText()) {
+        const QString typed = Text().simplified();
         if (typed.isEmpty()) return m_keepEmpty ? TDateTime() : Today();
         if (const std::optional<TDateTime> day = ParseText(typed, Kind(), Value()); day && !day->IsEmptyDate())
             return day->DateOnly();

@@ -148,6 +148,7 @@ void TDateTimeEdit::markUnreadable(bool unreadable)
 }
 
 QString TDateTimeEdit::Text() const { return m_edit->text(); }
+bool TDateTimeEdit::HasTypedText() const { return m_edit->text().simplified() != FormatValue(m_value, m_kind); }
 void TDateTimeEdit::SetText(const QString& text) { m_edit->setText(text); }
 
 QString TDateTimeEdit::FormatValue(TDateTime value, TKind kind)

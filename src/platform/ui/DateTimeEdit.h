@@ -52,6 +52,9 @@ public:
 
     // The text as typed or shown.
     QString Text() const;
+    // Whether the box holds typed text not yet taken over (it differs from
+    // what the value shows as).
+    bool HasTypedText() const;
     void SetText(const QString& text); // as if typed, not yet taken over
 
     // The text of a value in a kind's form, and back; none for text that is
