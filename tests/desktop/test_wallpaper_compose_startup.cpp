@@ -138,7 +138,8 @@ TEST_F(StartWallpaper, FileOfTheProgramFolderIsNeverTheUsersPicture)
     values().BackgroundPicturePath = saved;
     values().BackgroundPicturePosition = ppCenter;
     saveBackground();
-    for (const QString& name : {QStringLiteral("default.jpg"), QStringLiteral("Morvanta-1700000000000.bmp")}) {
+    for (const QString& name : {QStringLiteral("default.jpg"), QStringLiteral("Morvanta-1700000000000.bmp"),
+                                QStringLiteral("MorvantaDark-1700000000000.bmp"), QStringLiteral("Morvanta-workspace1.bmp")}) {
         SCOPED_TRACE(name.toStdString());
         QImage leftover(40, 30, QImage::Format_RGB32);
         leftover.fill(Qt::red);

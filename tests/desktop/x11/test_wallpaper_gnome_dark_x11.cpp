@@ -12,6 +12,7 @@
 // starts over, every check again, on a new shell with new settings.
 #include "desktop/WallpaperTestSupport.h"
 
+#include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/UninstallWallpaper.h"
 #include "mainwindow/DisplayWatch.h"
@@ -389,51 +390,39 @@ class GnomeShellDarkStyle : public ::testing::Test
 protected:
     static void SetUpTestSuite() { DarkStyleRun::SetUpSession(); }
     static void TearDownTestSuite() { DarkStyleRun::TearDownSession(); }
+
+    // Runs `scenario` on a new shell, and again on another where the shell
+    // hung. It hangs seldom: three runs in a row on hung shells is no chance.
+    void runOnShell(void (DarkStyleRun::*scenario)())
+    {
+        ASSERT_TRUE(OnXcb);
+        constexpr int Runs = 3;
+        for (int run = 1;; ++run) {
+            DarkStyleRun r;
+            bool hung = false;
+            try {
+                r.start();
+                if (!IsSkipped() && !HasFatalFailure()) (r.*scenario)();
+            } catch (const ShellHung&) {
+                hung = true;
+            }
+            r.end();
+            if (!hung) return;
+            ASSERT_LT(run, Runs) << "the GNOME Shell hung in each of " << Runs << " runs";
+        }
+    }
 };
 
 TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
 {
-    ASSERT_TRUE(OnXcb);
-    // The shell hangs seldom: three runs in a row on hung shells is no chance.
-    constexpr int Runs = 3;
-    for (int run = 1;; ++run) {
-        DarkStyleRun r;
-        bool hung = false;
-        try {
-            r.start();
-            if (!IsSkipped() && !HasFatalFailure()) r.scenario();
-        } catch (const ShellHung&) {
-            hung = true;
-        }
-        r.end();
-        if (!hung) return;
-        ASSERT_LT(run, Runs) << "the GNOME Shell hung in each of " << Runs << " runs";
-    }
+    runOnShell(&DarkStyleRun::scenario);
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(GnomeShellDarkStyle, DebiansDefaultBackgroundIsDrawnWithoutAMessage)
 {
-    ASSERT_TRUE(OnXcb);
     if (!QFileInfo(QStringLiteral("/usr/share/images/desktop-base/desktop-background.xml")).isFile())
         GTEST_SKIP() << "desktop-base is not installed (scripts/install-deps installs it)";
-    constexpr int Runs = 3;
-    for (int run = 1;; ++run) {
-        DarkStyleRun r;
-        bool hung = false;
-        try {
-            r.start();
-            if (!IsSkipped() && !HasFatalFailure()) r.debianDefaultScenario();
-        } catch (const ShellHung&) {
-            hung = true;
-        }
-        r.end();
-        if (!hung) return;
-        ASSERT_LT(run, Runs) << "the GNOME Shell hung in each of " << Runs << " runs";
-    }
+    runOnShell(&DarkStyleRun::debianDefaultScenario);
 }
 
 } // namespace

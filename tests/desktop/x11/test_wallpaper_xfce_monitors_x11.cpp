@@ -393,6 +393,8 @@ TEST_F(XfceMonitors, DebiansDefaultBackdropComesBackExactly)
             const QString backdrop = Backdrop(monitors[m].name, workspace);
             XfconfQuery({"-p", backdrop + "last-image", "-s", debianDefault});
             XfconfQuery({"-p", backdrop + "image-style", "-s", "5"});
+            // One colour behind it everywhere, as xfdesktop starts a new user.
+            XfconfQuery(XfconfColourArguments(backdrop + "rgba1", Colours[0][0]));
         }
     ASSERT_TRUE(WaitFor([&] { return !usersPicturesShown(shot(), 0) && !Near(shot().pixel(middleAndCorner(1)[0]), Pictures[0][1]); },
                         60000))
