@@ -220,8 +220,8 @@ protected:
         return calendar ? differing > area.width() * area.height() / 10 : differing < area.width() * area.height() / 500;
     }
     // The screen shows what our bitmap holds (the shell stretches it over
-    // the screen, which it fits exactly): points left of the calendar, below
-    // the shell's top bar, and the points of the calendar's cells.
+    // the screen, which it fits exactly): points left of the calendar and the
+    // points of the calendar's cells, below the shell's top bar and banners.
     bool showsOurBitmap(QString* seen)
     {
         const QImage shot = m_x.grab(m_x.root(), screen);
@@ -233,8 +233,9 @@ protected:
             for (int column = 0; column < 7; ++column)
                 points << QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
                                  g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
+        // Below where the shell's banners show.
         for (const QPoint& p : points)
-            if (screen.contains(p) && !Near(shot.pixel(p), ours.pixel(p))) {
+            if (screen.contains(p) && p.y() > screen.height() / 5 && !Near(shot.pixel(p), ours.pixel(p))) {
                 *seen = QStringLiteral("%1 at %2, %3 where the bitmap has %4")
                             .arg(QColor(shot.pixel(p)).name())
                             .arg(p.x())
