@@ -25,7 +25,7 @@ using namespace wallpapertest;
 namespace {
 
 // Before anything in the process can reach GSettings.
-const bool MemorySettings = [] {
+const bool SettingsInMemory = [] {
     setenv("GSETTINGS_BACKEND", "memory", 1);
     return true;
 }();
@@ -72,7 +72,7 @@ class DebianDefaults : public WallpaperFixture
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(MemorySettings);
+        ASSERT_TRUE(SettingsInMemory);
         if (!QFileInfo(DebianXml).isFile() || !QFileInfo(DebianDefault).isFile())
             GTEST_SKIP() << "desktop-base is not installed (scripts/install-deps installs it)";
         WallpaperFixture::SetUp();

@@ -36,7 +36,7 @@ int Dimension(const QXmlStreamAttributes& attributes, const char* name)
 }
 
 // A picture element ("file", "from", "to"): its text, or its "size" children.
-BackgroundXmlPicture ReadPicture(QXmlStreamReader& xml, const QString& folder)
+BackgroundXmlPicture ReadPictureElement(QXmlStreamReader& xml, const QString& folder)
 {
     BackgroundXmlPicture picture;
     QString text;
@@ -89,9 +89,9 @@ BackgroundXmlSlide ReadSlide(QXmlStreamReader& xml, const QString& folder, bool 
         if (xml.name() == QLatin1String("duration"))
             slide.seconds = Seconds(xml.readElementText(QXmlStreamReader::SkipChildElements));
         else if (xml.name() == QLatin1String(transition ? "from" : "file"))
-            slide.from = ReadPicture(xml, folder);
+            slide.from = ReadPictureElement(xml, folder);
         else if (transition && xml.name() == QLatin1String("to"))
-            slide.to = ReadPicture(xml, folder);
+            slide.to = ReadPictureElement(xml, folder);
         else
             xml.skipCurrentElement();
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString Sizes = QStringLiteral(
+const QString SizedXml = QStringLiteral(
     "<?xml version='1.0'?>\n<!-- sizes -->\n<background><static><duration>8640000.0</duration><file>"
     "<size width='1280' height='800'>/p/1280x800.svg</size>"
     "<size width='1280' height='1024'>/p/1280x1024.svg</size>"
@@ -26,16 +26,16 @@ const QString Sizes = QStringLiteral(
     "</file></static></background>");
 
 // Starts 2024-01-01 00:00:00; a: 100 s, a to b: 20 s, b: 80 s; the show lasts 200 s.
-const QString Show = QStringLiteral(
+const QString SlideShow = QStringLiteral(
     "<background><starttime><year>2024</year><month>1</month><day>1</day><hour>0</hour><minute>0</minute>"
     "<second>0</second></starttime>"
     "<static><duration>100</duration><file>a.png</file></static>"
     "<transition type='overlay'><duration>20</duration><from>a.png</from><to>/abs/b.png</to></transition>"
     "<static><duration>80</duration><file>/abs/b.png</file></static></background>");
 
-QDateTime At(int seconds) { return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(seconds); }
+QDateTime ShowTime(int seconds) { return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(seconds); }
 
-QString Picture(const QString& xml, const QDateTime& now, const QSize& screen)
+QString ShownIn(const QString& xml, const QDateTime& now, const QSize& screen)
 {
     const std::optional<BackgroundXml> show = ParseBackgroundXml(xml.toUtf8(), QStringLiteral("/folder"));
     return show ? BackgroundXmlPictureAt(*show, now, screen) : QStringLiteral("<none>");
@@ -55,25 +55,25 @@ TEST(BackgroundXml, PicksTheSizeAndTheSlideTheDesktopShows)
     };
     const QDateTime now = QDateTime::currentDateTime();
     const Case cases[] = {
-        {"exact size", Sizes, now, {1920, 1080}, "/p/1920x1080.svg"},
-        {"same shape, larger", Sizes, now, {1024, 768}, "/p/1600x1200.svg"},
-        {"covering beats a closer shape that is too small", Sizes, now, {1600, 1000}, "/p/1920x1200.svg"},
-        {"none covers: the closest shape", Sizes, now, {7680, 4320}, "/p/3840x2160.svg"},
-        {"no screen known", Sizes, now, {}, "/p/1280x800.svg"},
-        {"first slide", Show, At(50), {}, "/folder/a.png"},
-        {"transition, first half", Show, At(109), {}, "/folder/a.png"},
-        {"transition, second half", Show, At(111), {}, "/abs/b.png"},
-        {"last slide", Show, At(150), {}, "/abs/b.png"},
-        {"the show repeats", Show, At(200 * 1000 + 10), {}, "/folder/a.png"},
-        {"before its start it runs backwards", Show, At(-10), {}, "/abs/b.png"},
+        {"exact size", SizedXml, now, {1920, 1080}, "/p/1920x1080.svg"},
+        {"same shape, larger", SizedXml, now, {1024, 768}, "/p/1600x1200.svg"},
+        {"covering beats a closer shape that is too small", SizedXml, now, {1600, 1000}, "/p/1920x1200.svg"},
+        {"none covers: the closest shape", SizedXml, now, {7680, 4320}, "/p/3840x2160.svg"},
+        {"no screen known", SizedXml, now, {}, "/p/1280x800.svg"},
+        {"first slide", SlideShow, ShowTime(50), {}, "/folder/a.png"},
+        {"transition, first half", SlideShow, ShowTime(109), {}, "/folder/a.png"},
+        {"transition, second half", SlideShow, ShowTime(111), {}, "/abs/b.png"},
+        {"last slide", SlideShow, ShowTime(150), {}, "/abs/b.png"},
+        {"the show repeats", SlideShow, ShowTime(200 * 1000 + 10), {}, "/folder/a.png"},
+        {"before its start it runs backwards", SlideShow, ShowTime(-10), {}, "/abs/b.png"},
         {"no start time: the first slide", QStringLiteral("<background><static><duration>5</duration><file>x.jpg</file>"
                                                           "</static><static><duration>5</duration><file>y.jpg</file>"
                                                           "</static></background>"),
-         At(7), {}, "/folder/x.jpg"},
+         ShowTime(7), {}, "/folder/x.jpg"},
         {"no durations", QStringLiteral("<background><starttime><year>2024</year><month>1</month><day>1</day>"
                                         "</starttime><static><file>x.jpg</file></static>"
                                         "<static><file>y.jpg</file></static></background>"),
-         At(7), {}, "/folder/x.jpg"},
+         ShowTime(7), {}, "/folder/x.jpg"},
         {"a slide without a picture gives way", QStringLiteral("<background><static><duration>5</duration></static>"
                                                                "<static><file>z.jpg</file></static></background>"),
          now, {}, "/folder/z.jpg"},
@@ -87,10 +87,10 @@ TEST(BackgroundXml, PicksTheSizeAndTheSlideTheDesktopShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Picture(c.xml, c.now, c.screen), c.expected);
+        EXPECT_EQ(ShownIn(c.xml, c.now, c.screen), c.expected);
     }
-    EXPECT_TRUE(LooksLikeBackgroundXml(Sizes.toUtf8()));
-    EXPECT_TRUE(LooksLikeBackgroundXml(Show.toUtf8()));
+    EXPECT_TRUE(LooksLikeBackgroundXml(SizedXml.toUtf8()));
+    EXPECT_TRUE(LooksLikeBackgroundXml(SlideShow.toUtf8()));
     EXPECT_FALSE(LooksLikeBackgroundXml("<?xml version='1.0'?><svg/>"));
     EXPECT_FALSE(LooksLikeBackgroundXml(QByteArray("\xff\xd8\xff\xe0", 4)));
 }
