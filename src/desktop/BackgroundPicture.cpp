@@ -10,12 +10,13 @@
 #include "desktop/DesktopWallpaper.h"
 #include "desktop/WallpaperLayout.h"
 #include "options/OptionsForm.h"
+#include "platform/desktop/WallpaperPicture.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QBrush>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QSet>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -117,6 +118,17 @@ QImage Opaque(const QImage& picture, const QColor& color)
 }
 
 bool OptionsWindowVisible() { return OptionsFrm && OptionsFrm->isVisible(); }
+
+// A picture that cannot be read is told once a run: every rebuild and every
+// preview would read it again, and the user has heard it.
+bool TellUnreadableOnce(const QString& path)
+{
+    static QSet<QString> told;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (told.contains(key)) return false;
+    told.insert(key);
+    return true;
+}
 
 void ReportMissingPicture(const QString& path)
 {
@@ -317,10 +329,14 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
 
     // Only the wallpaper's backgrounds are kept; the options window's preview
     // draws its own each time.
+    // GNOME's background XML stands for the picture it shows now on a screen
+    // of the primary's size; that picture is what is read and kept.
+    const QString shown = path.isEmpty() ? QString() : ShownPictureFile(path, screen);
+    const QString source = shown.isEmpty() ? path : shown;
     BackgroundKey key;
     if (!fromDialog && !path.isEmpty()) {
-        key = {QFileInfo(path).absoluteFilePath(), FileIdentity::Of(path), color, position, rect, monitor->primary, screen,
-               gradient};
+        key = {QFileInfo(source).absoluteFilePath(), FileIdentity::Of(source), color, position, rect, monitor->primary,
+               screen, gradient};
         for (const RenderedBackground& kept : renderedBackgrounds())
             if (kept.key == key) {
                 bitmap = kept.bitmap;
@@ -330,18 +346,15 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
 
     QImage picture;
     if (!path.isEmpty()) {
-        QImageReader reader(path);
-        picture = reader.read();
-        if (picture.isNull()) {
-            // The hidden window's picture changer moves on to the next picture
-            // by itself; nobody is there to read a box.
-            const bool changerRuns = !OptionsWindowVisible() && values.BackgroundMode == bmPicturesFolder && values.EnableRotation;
-            if (!changerRuns) {
-                HideSplashScreen();
-                GuardedModal modal;
-                ShowException(std::runtime_error(
-                    QStringLiteral("%1 (%2)").arg(reader.errorString(), path).toStdString()));
-            }
+        QString error;
+        picture = ReadWallpaperPicture(source, &error, screen);
+        // The hidden window's picture changer moves on to the next picture
+        // by itself; nobody is there to read a box.
+        const bool changerRuns = !OptionsWindowVisible() && values.BackgroundMode == bmPicturesFolder && values.EnableRotation;
+        if (picture.isNull() && !changerRuns && TellUnreadableOnce(path)) {
+            HideSplashScreen();
+            GuardedModal modal;
+            ShowException(std::runtime_error(QStringLiteral("%1 (%2)").arg(error, path).toStdString()));
         }
     }
 

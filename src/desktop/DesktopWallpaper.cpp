@@ -134,9 +134,27 @@ bool NamedAsOurWallpaper(const QString& current)
     return !current.isEmpty() && IsComposedBitmapName(QFileInfo(current).fileName(), ProgramWallpaperPath());
 }
 
+// A file of the program folder's own: a bitmap of ours under any of the
+// names the desktops show it under ("Morvanta-<n>.bmp", "MorvantaDark-<n>.bmp",
+// "Morvanta-workspace1.bmp"), or a ".jpg" copy of an extension-less picture
+// that older runs made there (Debian's "default" became "default.jpg").
+bool ProgramFolderFile(const QString& current)
+{
+    const QFileInfo file(current);
+    if (current.isEmpty() || !SameWallpaperFile(file.absolutePath(), ProgramFolder::Path())) return false;
+    const QFileInfo ours(ProgramWallpaperPath());
+    const bool bitmap = file.fileName().startsWith(ours.completeBaseName()) &&
+                        file.suffix().compare(ours.suffix(), Qt::CaseInsensitive) == 0;
+    return bitmap || file.suffix() == QLatin1String("jpg");
+}
+
 // Our composed wallpaper, also one that another program folder holds (the
-// data folder moved, or MORVANTA_HOME changed): never the user's picture.
-bool OurWallpaperUp(const QString& current) { return ProgramWallpaperInstalled() || NamedAsOurWallpaper(current); }
+// data folder moved, or MORVANTA_HOME changed), or another file of this
+// folder's own: never the user's picture.
+bool OurWallpaperUp(const QString& current)
+{
+    return ProgramWallpaperInstalled() || NamedAsOurWallpaper(current) || ProgramFolderFile(current);
+}
 
 // A composed wallpaper of another program folder: its file name is ours, but
 // the backend does not know it as this folder's file.
@@ -361,17 +379,11 @@ QString GetBackgroundPicturePath(bool fromDialog)
 
 QString GetCurrentWallpaper()
 {
-    const QString path = DesktopWallpaperBackend().CurrentWallpaper();
-    const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty()) return path;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && dot < name.size() - 1) return path;
-    // A picture without an extension: its copy with ".jpg" goes into our own
-    // folder, never beside the user's file. A failed copy is not checked: the
-    // rendering reports the missing file.
-    const QString copy = ProgramFolder::FilePath((dot >= 0 ? name.left(dot) : name) + QStringLiteral(".jpg"));
-    CopyFileAtomically(path, copy);
-    return copy;
+    // A picture whose name has no extension is read by its content where it
+    // lies (ReadWallpaperPicture): a copy of it would be a file of ours that
+    // the desktop's settings come to name once the background goes back, and
+    // a system folder (Debian's /usr/share/images) takes no copy beside it.
+    return DesktopWallpaperBackend().CurrentWallpaper();
 }
 
 void RecordMonitors()

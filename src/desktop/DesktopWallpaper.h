@@ -122,10 +122,9 @@ bool CopyFileAtomically(const QString& from, const QString& to);
 // folder's current picture when both are set, else empty.
 QString GetBackgroundPicturePath(bool fromDialog);
 
-// The desktop's current wallpaper file; empty when there is none or it is
-// unknown. A file whose name has no extension (or ends in a dot) is copied
-// into the program folder under its name with ".jpg" (replacing an older
-// copy; a user's folder is never written) and the copy is returned.
+// The desktop's current wallpaper file, as the desktop names it (also a
+// name without an extension, or GNOME's background XML: the pictures are
+// read by their content); empty when there is none or it is unknown.
 QString GetCurrentWallpaper();
 
 // Records the monitors (see TWallpaperState).
@@ -180,7 +179,8 @@ QImage ComposeCalendarWallpaper(const MonitorBackground& paint, bool drawCalenda
 
 // Start-up: adopts the user's wallpaper as the background and installs the
 // first composed wallpaper. A wallpaper of ours (our "Morvanta.bmp", or one of
-// that name another program folder holds) is never adopted: the saved
+// that name another program folder holds, or another bitmap of ours or an
+// older run's ".jpg" copy in this program folder) is never adopted: the saved
 // background goes under the calendar. When our bitmap is still the wallpaper
 // and the saved picture is unusable, a copy of it ("Calendar.bmp") becomes the
 // background picture, stretched, but only when the last run put the

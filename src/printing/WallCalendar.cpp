@@ -7,6 +7,7 @@
 #include "desktop/DesktopMonth.h"
 #include "desktop/OptionsPreview.h"
 #include "options/OptionsForm.h"
+#include "platform/desktop/WallpaperPicture.h"
 #include "platform/notes/PrintFileOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/PrintDialog.h"
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -95,12 +95,14 @@ void PaintPrintBackground(QImage& sheet, const QString& picturePath, bool printB
     const QSize size = sheet.size();
     QImage picture;
     if (!picturePath.isEmpty() && QFileInfo(picturePath).isFile()) {
-        QImageReader reader(picturePath);
-        picture = reader.read();
+        // Read as the desktop shows it (GNOME's background XML, an SVG
+        // without an extension).
+        QString error;
+        picture = ReadWallpaperPicture(picturePath, &error);
         if (picture.isNull()) {
             GuardedModal modal;
             ShowException(std::runtime_error(
-                QStringLiteral("Cannot read the picture \"%1\": %2").arg(picturePath, reader.errorString()).toStdString()));
+                QStringLiteral("Cannot read the picture \"%1\": %2").arg(picturePath, error).toStdString()));
         }
     }
     if (picture.isNull()) {

@@ -7,10 +7,13 @@
 #include "app/frame/ModalActive.h"
 #include "desktop/BackgroundPicture.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <functional>
+#include <iostream>
 
 using namespace wallpapertest;
 
@@ -376,7 +379,7 @@ TEST_F(RenderBackground, MissingFileIsToldAndWhileHiddenNoPictureIsSaved)
     EXPECT_EQ(boxes.Shown().size(), 3);
 }
 
-TEST_F(RenderBackground, UnreadableFileShowsTheErrorUnlessTheHiddenChangerRuns)
+TEST_F(RenderBackground, UnreadableFileIsToldOnceARunUnlessTheHiddenChangerRuns)
 {
     const QString broken = home.path("broken.png");
     ASSERT_TRUE(testsupport::writeFile(broken, "\x89PNG\r\n\x1a\n this is no picture"));
@@ -397,18 +400,102 @@ TEST_F(RenderBackground, UnreadableFileShowsTheErrorUnlessTheHiddenChangerRuns)
     EXPECT_EQ(savedText("BackgroundPicturePath"), broken);
     EXPECT_TRUE(values().BackgroundMode == bmPicture);
 
-    // The hidden window's picture changer goes on quietly.
-    values().ChooseBackgroundMode(2);
-    values().EnableRotation = true;
-    RenderBackgroundPicture(bitmap, broken, true, FindMonitor(true));
-    EXPECT_EQ(boxes.Shown().size(), 1);
-    EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
-
-    // With the dialog open it is told again.
+    // Every later drawing of it (a rebuild, the preview with the dialog
+    // open) goes on quietly with the colour.
+    RenderBackgroundPicture(bitmap, broken, false, FindMonitor(true));
     form->show();
     RenderBackgroundPicture(bitmap, broken, true, FindMonitor(true));
     form->hide();
-    EXPECT_EQ(boxes.Shown().size(), 2);
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
+
+    // Another picture that cannot be read is told, but not while the hidden
+    // window's picture changer runs: it moves on by itself.
+    const QString other = home.path("other.png"), third = home.path("third.png");
+    ASSERT_TRUE(testsupport::writeFile(other, "GIF89a but no picture"));
+    ASSERT_TRUE(testsupport::writeFile(third, "neither"));
+    values().ChooseBackgroundMode(2);
+    values().EnableRotation = true;
+    RenderBackgroundPicture(bitmap, other, true, FindMonitor(true));
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(Pixel(bitmap, 10, 10), Bg);
+    values().EnableRotation = false;
+    RenderBackgroundPicture(bitmap, third, true, FindMonitor(true));
+    ASSERT_EQ(boxes.Shown().size(), 2);
+    EXPECT_TRUE(boxes.Shown()[1].text.contains(third));
+}
+
+// The desktop's own default pictures as Debian ships them: an SVG behind a
+// name without an extension (Xfce's and Cinnamon's "default"), and GNOME's
+// background XML, which lists that picture in several sizes or, as a
+// slideshow, one picture after another. Each is drawn with no message.
+TEST_F(RenderBackground, DesktopDefaultPicturesAreDrawnWithoutAMessage)
+{
+    // Two pictures of a slideshow, in two sizes each, as SVG files named as
+    // pictures are nowhere near GNOME.
+    auto svg = [&](const QString& name, const char* colour, QSize size) {
+        const QString path = home.path(name);
+        EXPECT_TRUE(testsupport::writeFile(
+            path, QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='%2'>"
+                                 "<rect width='%1' height='%2' fill='%3'/></svg>")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(QLatin1String(colour))
+                      .toUtf8()));
+        return path;
+    };
+    svg("red-small", "#dc0000", QSize(640, 360));
+    svg("red-large", "#dc0000", QSize(1920, 1080));
+    svg("blue-small.jpg", "#0000d2", QSize(640, 360));
+    svg("blue-large.jpg", "#0000d2", QSize(1920, 1080));
+    // The show lasts an hour and its second picture shows from its 30th
+    // minute; started 100 minutes ago, it is at its 40th.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-6000);
+    const QString show = home.path("show.xml");
+    ASSERT_TRUE(testsupport::writeFile(
+        show, QStringLiteral("<background><starttime><year>%1</year><month>%2</month><day>%3</day><hour>%4</hour>"
+                             "<minute>%5</minute><second>%6</second></starttime>"
+                             "<static><duration>1795</duration><file><size width='640' height='360'>red-small</size>"
+                             "<size width='1920' height='1080'>red-large</size></file></static>"
+                             "<transition><duration>5</duration><from>red-large</from><to>blue-large.jpg</to></transition>"
+                             "<static><duration>1800</duration><file><size width='640' height='360'>blue-small.jpg</size>"
+                             "<size width='1920' height='1080'>blue-large.jpg</size></file></static></background>")
+                  .arg(start.date().year())
+                  .arg(start.date().month())
+                  .arg(start.date().day())
+                  .arg(start.time().hour())
+                  .arg(start.time().minute())
+                  .arg(start.time().second())
+                  .toUtf8()));
+    struct Case
+    {
+        QString path;
+        QColor middle;
+    };
+    QList<Case> cases{{home.path("red-large"), Red}, {show, Blue}};
+    const QString debianDefault = QStringLiteral("/usr/share/images/desktop-base/default");
+    const QString debianXml = QStringLiteral("/usr/share/images/desktop-base/desktop-background.xml");
+    if (QFileInfo(debianDefault).isFile() && QFileInfo(debianXml).isFile()) {
+        // Debian's two name the same picture: what the one draws, the other does.
+        QImage expected;
+        values().CalendarSettings.BackgroundPicturePosition = ppStretch;
+        RenderBackgroundPicture(expected, debianDefault, false, FindMonitor(true));
+        cases << Case{debianDefault, expected.pixelColor(960, 540)} << Case{debianXml, expected.pixelColor(960, 540)};
+    } else {
+        std::cout << "desktop-base is not installed: Debian's own default pictures are not tried\n";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        for (const bool fromDialog : {false, true}) {
+            values().CalendarSettings.BackgroundPicturePosition = ppStretch;
+            values().BackgroundPicturePosition = ppStretch;
+            QImage bitmap;
+            RenderBackgroundPicture(bitmap, c.path, fromDialog, FindMonitor(true));
+            ASSERT_EQ(bitmap.size(), Primary);
+            EXPECT_EQ(Pixel(bitmap, 960, 540), c.middle);
+        }
+    }
+    for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
 }
 
 // Desktops ship their default pictures as WebP (GNOME): such a picture is

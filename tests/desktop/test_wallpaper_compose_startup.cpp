@@ -1,6 +1,6 @@
 // Start-up: the user's wallpaper adopted as the background (with the
 // position of its style, the desktop colour, a picture without an extension
-// copied into the program folder), our own bitmap still up (its copy
+// taken where it lies), our own bitmap still up (its copy
 // "Calendar.bmp" becomes the picture when the saved one is unusable), the
 // record of the monitors, and the start-up step with the preview and the
 // hooks the desktop month and the changer use.
@@ -108,35 +108,48 @@ TEST_F(StartWallpaper, NoWallpaperMeansNoPicture)
     EXPECT_EQ(WallpaperState().InstalledWallpaperPath, QString());
 }
 
-TEST_F(StartWallpaper, PictureWithoutExtensionIsCopiedIntoTheProgramFolder)
+TEST_F(StartWallpaper, PictureWithoutExtensionIsAdoptedWhereItLies)
 {
     for (const QString& name : {QStringLiteral("wallpaper"), QStringLiteral("sunset.")}) {
         SCOPED_TRACE(name.toStdString());
         const QString picture = userPicture(name);
-        const QString copy = home.path(QString(name).remove(QLatin1Char('.')) + ".jpg");
-        // An older copy is replaced.
-        ASSERT_TRUE(testsupport::writeFile(copy, "old"));
         desktop->wallpaper = picture;
-        EXPECT_EQ(GetCurrentWallpaper(), copy);
-        EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(picture));
-        // The copy is adopted and renders (its content is a PNG).
+        EXPECT_EQ(GetCurrentWallpaper(), picture);
+        // The picture itself is the background and renders by its content (a PNG).
         SetUpDesktopCalendar();
-        EXPECT_EQ(values().BackgroundPicturePath, copy);
+        EXPECT_EQ(values().BackgroundPicturePath, picture);
+        EXPECT_EQ(savedText("BackgroundPicturePath"), picture);
         EXPECT_TRUE(boxes.Shown().isEmpty());
+        EXPECT_EQ(QImage(ProgramWallpaperPath()).pixel(0, 0), QColor(Qt::darkCyan).rgb());
     }
-    // Nothing was written beside the user's pictures.
+    // Nothing was written beside the user's pictures, and no copy of them
+    // into the program folder.
     EXPECT_EQ(userFolder(), (QStringList{"sunset.", "wallpaper"}));
+    for (const QString& copy : {home.path("wallpaper.jpg"), home.path("sunset.jpg")})
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+}
 
-    // A picture with an extension, a hidden name and an unreadable device are
-    // taken as they are.
-    const QString png = userPicture("plain.png");
-    desktop->wallpaper = png;
-    EXPECT_EQ(GetCurrentWallpaper(), png);
-    desktop->wallpaper = "/some/dir/.hidden";
-    EXPECT_EQ(GetCurrentWallpaper(), "/some/dir/.hidden");
-    desktop->wallpaper = "/dev/zero";
-    EXPECT_EQ(GetCurrentWallpaper(), home.path("zero.jpg"));
-    EXPECT_FALSE(QFileInfo::exists(home.path("zero.jpg")));
+TEST_F(StartWallpaper, FileOfTheProgramFolderIsNeverTheUsersPicture)
+{
+    // The desktop names files an earlier run left in the program folder: a
+    // copy of an extension-less picture, a numbered name of our bitmap.
+    const QString saved = userPicture("chosen.png");
+    values().ChooseBackgroundMode(1);
+    values().BackgroundPicturePath = saved;
+    values().BackgroundPicturePosition = ppCenter;
+    saveBackground();
+    for (const QString& name : {QStringLiteral("default.jpg"), QStringLiteral("Morvanta-1700000000000.bmp"),
+                                QStringLiteral("MorvantaDark-1700000000000.bmp"), QStringLiteral("Morvanta-workspace1.bmp")}) {
+        SCOPED_TRACE(name.toStdString());
+        QImage leftover(40, 30, QImage::Format_RGB32);
+        leftover.fill(Qt::red);
+        ASSERT_TRUE(leftover.save(home.path(name), "PNG"));
+        desktop->wallpaper = home.path(name);
+        SetUpDesktopCalendar();
+        EXPECT_EQ(values().BackgroundPicturePath, saved);
+        EXPECT_EQ(savedText("BackgroundPicturePath"), saved);
+        EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppCenter));
+    }
 }
 
 TEST_F(StartWallpaper, OurBitmapStillUpWithoutAPictureMakesCalendarBmpThePicture)

@@ -367,10 +367,11 @@ bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* val
 QString GSettingsWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
 {
     ClearError();
-    if (OtherKey().empty()) return kept;
+    std::vector<std::string> keys{m_pictureKey};
+    if (m_pictureIsUri && gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) keys.emplace_back(DarkKey);
     QJsonObject record = ParseRecord(kept);
     bool oursShown = false;
-    for (const std::string& key : {m_pictureKey, std::string(DarkKey)}) {
+    for (const std::string& key : keys) {
         std::string value;
         if (!ReadKey(key, &value)) return kept;
         // Ours is no picture of the user's: what was kept for that key stays.
@@ -456,6 +457,24 @@ std::string GSettingsWallpaperBackend::StyleBitmap(const std::string& key, const
         !WriteBmp24(image, &file) || !file.flush() || !file.commit())
         return user;
     return gsettingsglue::FileNameToUri(Local8(QFileInfo(path).absoluteFilePath()));
+}
+
+bool GSettingsWallpaperBackend::GiveBackInsteadOfBackground(const QString& kept, const QString& ours,
+                                                            const UserBackground& background)
+{
+    ClearError();
+    if (!background.wholeDesktop) return false;
+    const QJsonObject record = ParseRecord(kept);
+    const std::optional<std::string> picture = RecordValue(record, m_pictureKey), option = RecordValue(record, OptionsKey);
+    if (!picture || !option) return false;
+    std::vector<std::pair<std::string, std::string>> values{{m_pictureKey, *picture}, {OptionsKey, *option}};
+    if (const std::optional<std::string> dark = RecordValue(record, DarkKey);
+        dark && m_pictureIsUri && gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey))
+        values.emplace_back(DarkKey, *dark);
+    const gsettingsglue::Status status = SetChanged(values);
+    if (!status.ok) return Fail(QString::fromStdString(status.error));
+    RemoveUnshownOwnFiles(ours);
+    return true;
 }
 
 bool GSettingsWallpaperBackend::GiveBackUserSettings(const QString& kept, const QString& ours,

@@ -62,8 +62,15 @@ public:
     // "MorvantaLight-<n>.bmp"): the user's picture laid out as the user's options
     // lay it, so that it shows right under our options; numbered as ours
     // is, for the same reason. All these bitmaps count as ours.
+    // Every schema's picture and options are kept so: where the background
+    // is the whole desktop kept as a picture of ours (a picture spanned over
+    // the monitors), the user's own picture and options go back in its place
+    // at the exit and "/uninstall" (GiveBackInsteadOfBackground), and the
+    // kept picture is never named in the settings once the program is gone.
     QString KeepUserSettings(const QString& kept, const QString& ours) const override;
     bool GiveBackUserSettings(const QString& kept, const QString& ours, const UserBackground& background) override;
+    bool GiveBackInsteadOfBackground(const QString& kept, const QString& ours,
+                                     const UserBackground& background) override;
     // "picture-uri-dark" while GNOME's dark style shows it, else "picture-uri".
     QString ShownPictureSetting() const override;
     // Watches GNOME's "color-scheme"; nothing where the schema has one style.

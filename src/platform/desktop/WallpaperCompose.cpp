@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QIODevice>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -190,15 +189,6 @@ bool WriteBmp24(const QImage& picture, QIODevice* device)
         if (device->write(reinterpret_cast<const char*>(block.data()), bytes) != bytes) return false;
     }
     return true;
-}
-
-QImage ReadWallpaperPicture(const QString& path, QString* error)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull() && error) *error = reader.errorString();
-    return picture;
 }
 
 QSize SizeAroundMonitors(const QList<MonitorInfo>& monitors)

@@ -3,6 +3,7 @@
 // must paint the whole screen themselves (the X11 root pixmap).
 #include "platform/desktop/Monitors.h"
 #include "platform/desktop/WallpaperBackend.h"
+#include "platform/desktop/WallpaperPicture.h"
 
 #include <QColor>
 #include <QImage>
@@ -35,10 +36,6 @@ bool WriteBmp24(const QImage& picture, QIODevice* device);
 // A caller that needs only the pixels may then take the picture as it is.
 bool PictureCoversCanvas(const QImage& picture, const QSize& canvas, const QList<MonitorInfo>& monitors,
                          WallpaperStyle style, bool span);
-
-// A wallpaper file's picture, turned upright as its EXIF data says; null when
-// it cannot be read (with the reader's reason in `error`).
-QImage ReadWallpaperPicture(const QString& path, QString* error = nullptr);
 
 // The size of a picture of the whole desktop in the X screen's coordinates:
 // from the screen's corner to the far edges of all monitors.

@@ -23,6 +23,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -247,6 +250,90 @@ TEST_F(XfceDesktop, TheMonthShowsOnTheDesktopAndTheUsersPictureComesBack)
     }
     EXPECT_FALSE(ProgramWallpaperInstalled());
     EXPECT_TRUE(WaitFor([&] { return screenAt(cells.first()) == UserColour; }, 60000));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// Debian's own default backdrop, as every new Xfce user has it: an SVG behind
+// a name without an extension, zoomed. The calendar is drawn on that picture
+// with no message; after the exit, after a start again and after
+// "/uninstall" every backdrop's settings are exactly the user's, naming no
+// file of the program's.
+TEST_F(XfceDesktop, DebiansDefaultBackdropIsDrawnAndGivenBackExactly)
+{
+    const QString debianDefault = QStringLiteral("/usr/share/images/desktop-base/default");
+    if (!QFileInfo(debianDefault).isFile())
+        GTEST_SKIP() << "desktop-base is not installed (scripts/install-deps installs it)";
+    for (const QString& backdrop : ListedBackdrops()) {
+        XfconfQuery({"-p", backdrop + "last-image", "-n", "-t", "string", "-s", debianDefault});
+        XfconfQuery({"-p", backdrop + "image-style", "-n", "-t", "int", "-s", "5"});
+    }
+    ASSERT_TRUE(WaitFor([&] { return screenAt(screen.center()) != UserColour; }, 120000))
+        << "xfdesktop did not show Debian's default backdrop";
+    const QMap<QString, QString> users = XfconfProperties(QStringLiteral("/backdrop"));
+    auto settingsAreTheUsers = [&](const char* when) {
+        QMap<QString, QString> now;
+        const bool same = WaitFor(
+            [&] {
+                now = XfconfProperties(QStringLiteral("/backdrop"));
+                return now == users;
+            },
+            60000);
+        for (auto it = users.begin(); it != users.end(); ++it)
+            EXPECT_EQ(now.value(it.key(), "<missing>"), it.value()) << when << ": " << it.key().toStdString();
+        for (auto it = now.begin(); it != now.end(); ++it)
+            EXPECT_TRUE(users.contains(it.key())) << when << ": added " << it.key().toStdString();
+        return same;
+    };
+    const WallpaperBackendChoice choice{WallpaperBackendKind::Xfce, false, QStringLiteral("XFCE")};
+
+    for (const char* run : {"first start", "start after the exit"}) {
+        SCOPED_TRACE(run);
+        useNewBackend(choice);
+        WallpaperState() = {};
+        SetUpDesktopCalendarAtStart();
+        // The picture itself is the background, not a copy of it.
+        EXPECT_EQ(values().BackgroundPicturePath, debianDefault);
+        EXPECT_EQ(savedText("BackgroundPicturePath"), debianDefault);
+        EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppFillScreen));
+        EXPECT_EQ(QDir(home.home()).entryList({"default*"}, QDir::Files), QStringList());
+        // The calendar is drawn on the picture, and the screen shows it.
+        const QImage file(ProgramWallpaperPath());
+        ASSERT_EQ(file.size(), screen.size());
+        QImage background;
+        RenderBackgroundPicture(background, debianDefault, false, FindMonitor(true));
+        ASSERT_EQ(background.size(), screen.size());
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        const QList<QPoint> outside{QPoint(2, 2), QPoint(screen.width() / 4, screen.height() - 3),
+                                    QPoint(g.DesktopGridLeft / 2, g.DesktopGridTop / 2)};
+        QSet<QRgb> colours;
+        for (const QPoint& p : outside) {
+            EXPECT_EQ(file.pixel(p), background.pixel(p)) << p.x() << "," << p.y();
+            colours << background.pixel(p);
+        }
+        EXPECT_GT(colours.size(), 1) << "the background is a flat colour, not the picture";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QImage shown = m_x.grab(m_x.root(), screen);
+                for (const QPoint& p : cellPoints() + outside)
+                    if (shown.pixel(p - screen.topLeft()) != file.pixel(p - screen.topLeft())) return false;
+                return true;
+            },
+            60000))
+            << "the screen does not show the calendar over Debian's default";
+        for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+
+        // Exit: the user's own settings, exactly.
+        DrawWallpaperWithoutCalendar();
+        EXPECT_TRUE(settingsAreTheUsers("after the exit"));
+    }
+
+    // "/uninstall" after a run that left the calendar up.
+    useNewBackend(choice);
+    WallpaperState() = {};
+    SetUpDesktopCalendarAtStart();
+    useNewBackend(choice);
+    RestoreUserWallpaper();
+    EXPECT_TRUE(settingsAreTheUsers("after /uninstall"));
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 // starts over, every check again, on a new shell with new settings.
 #include "desktop/WallpaperTestSupport.h"
 
+#include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/UninstallWallpaper.h"
 #include "mainwindow/DisplayWatch.h"
@@ -89,6 +90,7 @@ public:
     void start() { SetUp(); }
     void end() { TearDown(); }
     void scenario();
+    void debianDefaultScenario();
     // Runs go by the test below, not by GoogleTest.
     void TestBody() override {}
 
@@ -217,6 +219,44 @@ protected:
                     .arg(area.width() * area.height());
         return calendar ? differing > area.width() * area.height() / 10 : differing < area.width() * area.height() / 500;
     }
+    // The screen shows what our bitmap holds (the shell stretches it over
+    // the screen, which it fits exactly): points left of the calendar and the
+    // points of the calendar's cells, below the shell's top bar and banners.
+    bool showsOurBitmap(QString* seen)
+    {
+        const QImage shot = m_x.grab(m_x.root(), screen);
+        const QImage ours(ProgramWallpaperPath());
+        if (shot.isNull() || ours.size() != screen.size()) return false;
+        const TDesktopGridGeometry g = DesktopCalendar().Grid;
+        QList<QPoint> points{QPoint(20, 200), QPoint(20, 700), QPoint(300, 450)};
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 7; ++column)
+                points << QPoint(g.DesktopGridLeft + column * (g.DesktopCellWidth + g.DesktopCellSpacing) + 3,
+                                 g.DesktopGridTop + row * (g.DesktopCellHeight + g.DesktopCellSpacing) + 3);
+        // Below where the shell's banners show.
+        for (const QPoint& p : points)
+            if (screen.contains(p) && p.y() > screen.height() / 5 && !Near(shot.pixel(p), ours.pixel(p))) {
+                *seen = QStringLiteral("%1 at %2, %3 where the bitmap has %4")
+                            .arg(QColor(shot.pixel(p)).name())
+                            .arg(p.x())
+                            .arg(p.y())
+                            .arg(QColor(ours.pixel(p)).name());
+                return false;
+            }
+        return true;
+    }
+    void expectOurBitmap(const char* when)
+    {
+        SCOPED_TRACE(when);
+        QString seen;
+        const bool shown = WaitFor([&] { return showsOurBitmap(&seen); }, ShellWaitMs);
+        if (!shown) abandonIfHung(when);
+        EXPECT_TRUE(shown) << "the screen does not show the program's bitmap: " << seen.toStdString();
+        const QString shots = qEnvironmentVariable("MORVANTA_TEST_SCREENSHOTS");
+        if (!shots.isEmpty())
+            m_x.grab(m_x.root(), screen).save(QStringLiteral("%1/%2 %3.png").arg(shots).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(when).remove(QLatin1Char('/'))));
+    }
+
     // A hung shell ends the run (it shows nothing more); a live one that
     // shows the wrong picture fails the test.
     void abandonIfHung(const char* when)
@@ -305,31 +345,85 @@ void DarkStyleRun::scenario()
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
+// Debian's own default background, as every new Debian GNOME user has it:
+// GNOME's background XML from desktop-base, which names one SVG picture in
+// several sizes. The calendar is drawn on that picture, with no message;
+// after the exit and "/uninstall" the settings are the user's own.
+void DarkStyleRun::debianDefaultScenario()
+{
+    const QString xml = QStringLiteral("/usr/share/images/desktop-base/desktop-background.xml");
+    const std::string dark = "file:///usr/share/backgrounds/gnome/adwaita-d.webp";
+    style("default");
+    set("picture-uri", uri(xml));
+    set("picture-uri-dark", dark);
+    set("primary-color", "#023c88");
+    QString seen;
+    const bool before = WaitFor([&] { return !shows(LightColour, LightBand, false, &seen) && !shows(DarkColour, DarkBand, false, &seen); }, ShellWaitMs);
+    if (!before) abandonIfHung("Debian's default before the start");
+    ASSERT_TRUE(before) << "the shell did not show Debian's default";
+
+    SetUpDesktopCalendar();
+    EXPECT_EQ(values().BackgroundPicturePath, xml);
+    EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppFillScreen));
+    for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+    // Drawn on the picture: around the calendar the bitmap is not one colour.
+    const QImage ours(ProgramWallpaperPath());
+    ASSERT_EQ(ours.size(), screen.size());
+    EXPECT_NE(ours.pixel(20, 200), ours.pixel(300, 450));
+    EXPECT_NE(ours.pixel(20, 700), ours.pixel(300, 450));
+    expectOurBitmap("the calendar over Debian's default");
+
+    exitProgram();
+    expectOurBitmap("Debian's default after the exit");
+    form.reset();
+    newRun();
+    RestoreUserWallpaper();
+    EXPECT_EQ(get("picture-uri"), uri(xml));
+    EXPECT_EQ(get("picture-uri-dark"), dark);
+    EXPECT_EQ(get("picture-options"), "zoom");
+    EXPECT_EQ(get("primary-color"), "#023c88");
+    EXPECT_EQ(NumberedBitmaps(), QStringList()) << "the names ours went up under are all gone";
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
 class GnomeShellDarkStyle : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { DarkStyleRun::SetUpSession(); }
     static void TearDownTestSuite() { DarkStyleRun::TearDownSession(); }
+
+    // Runs `scenario` on a new shell, and again on another where the shell
+    // hung. It hangs seldom: three runs in a row on hung shells is no chance.
+    void runOnShell(void (DarkStyleRun::*scenario)())
+    {
+        ASSERT_TRUE(OnXcb);
+        constexpr int Runs = 3;
+        for (int run = 1;; ++run) {
+            DarkStyleRun r;
+            bool hung = false;
+            try {
+                r.start();
+                if (!IsSkipped() && !HasFatalFailure()) (r.*scenario)();
+            } catch (const ShellHung&) {
+                hung = true;
+            }
+            r.end();
+            if (!hung) return;
+            ASSERT_LT(run, Runs) << "the GNOME Shell hung in each of " << Runs << " runs";
+        }
+    }
 };
 
 TEST_F(GnomeShellDarkStyle, TheCalendarFollowsTheStyleAndBothPicturesComeBack)
 {
-    ASSERT_TRUE(OnXcb);
-    // The shell hangs seldom: three runs in a row on hung shells is no chance.
-    constexpr int Runs = 3;
-    for (int run = 1;; ++run) {
-        DarkStyleRun r;
-        bool hung = false;
-        try {
-            r.start();
-            if (!IsSkipped() && !HasFatalFailure()) r.scenario();
-        } catch (const ShellHung&) {
-            hung = true;
-        }
-        r.end();
-        if (!hung) return;
-        ASSERT_LT(run, Runs) << "the GNOME Shell hung in each of " << Runs << " runs";
-    }
+    runOnShell(&DarkStyleRun::scenario);
+}
+
+TEST_F(GnomeShellDarkStyle, DebiansDefaultBackgroundIsDrawnWithoutAMessage)
+{
+    if (!QFileInfo(QStringLiteral("/usr/share/images/desktop-base/desktop-background.xml")).isFile())
+        GTEST_SKIP() << "desktop-base is not installed (scripts/install-deps installs it)";
+    runOnShell(&DarkStyleRun::debianDefaultScenario);
 }
 
 } // namespace

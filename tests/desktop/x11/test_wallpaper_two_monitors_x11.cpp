@@ -400,13 +400,22 @@ TEST_P(TwoMonitorsGnome, TheSpannedPictureKeepsEachMonitorsPart)
     SetUpDesktopCalendar();
     expectShown(ProgramWallpaperPath(), "after a killed run started again", true);
 
+    // The kept whole desktop is a picture of ours for drawing only: the exit
+    // gives the user's own picture back, spanned as it was.
     DrawWallpaperWithoutCalendar();
-    expectShown(ProgramWallpaperPath(), "after the exit", false);
+    expectShown(file, "after the exit", false);
+    EXPECT_EQ(get("picture-uri-dark"), uri(file));
 
+    // A run killed with the calendar up, then "/uninstall": the same.
+    useNewBackend();
+    WallpaperState() = {};
+    SetUpDesktopCalendar();
+    expectShown(ProgramWallpaperPath(), "in the run after the exit", true);
     useNewBackend();
     RestoreUserWallpaper();
-    expectShown(KeptWallpaperPicturePath(), "after /uninstall", false);
+    expectShown(file, "after /uninstall", false);
     EXPECT_EQ(get("picture-uri-dark"), uri(file)); // the dark style's own picture comes back
+    EXPECT_EQ(NumberedBitmaps(), QStringList());
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 

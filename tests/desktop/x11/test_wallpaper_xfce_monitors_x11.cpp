@@ -12,6 +12,7 @@
 // after each exit. What counts is grabbed from the screen.
 #include "desktop/WallpaperTestSupport.h"
 
+#include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/UninstallWallpaper.h"
 #include "desktop/WallpaperLayout.h"
@@ -24,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -375,6 +377,55 @@ TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsChange, ::testing::ValuesIn(Changes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Debian's own default backdrop on every monitor and workspace, as a new
+// Xfce user has it: desktop-base's SVG behind a name without an extension,
+// zoomed. The month is drawn over it with no message; after each exit and
+// after "/uninstall" the settings are exactly the user's, naming no file of
+// the program's, and the next start takes the picture itself again.
+TEST_F(XfceMonitors, DebiansDefaultBackdropComesBackExactly)
+{
+    const QString debianDefault = QStringLiteral("/usr/share/images/desktop-base/default");
+    if (!QFileInfo(debianDefault).isFile())
+        GTEST_SKIP() << "desktop-base is not installed (scripts/install-deps installs it)";
+    for (int workspace = 0; workspace < 2; ++workspace)
+        for (int m = 0; m < 2; ++m) {
+            const QString backdrop = Backdrop(monitors[m].name, workspace);
+            XfconfQuery({"-p", backdrop + "last-image", "-s", debianDefault});
+            XfconfQuery({"-p", backdrop + "image-style", "-s", "5"});
+            // One colour behind it everywhere, as xfdesktop starts a new user.
+            XfconfQuery(XfconfColourArguments(backdrop + "rgba1", Colours[0][0]));
+        }
+    ASSERT_TRUE(WaitFor([&] { return !usersPicturesShown(shot(), 0) && !Near(shot().pixel(middleAndCorner(1)[0]), Pictures[0][1]); },
+                        60000))
+        << "xfdesktop did not show Debian's default";
+    users = settings();
+
+    for (const char* run : {"first start", "start after the exit"}) {
+        SCOPED_TRACE(run);
+        newRun();
+        SetUpDesktopCalendarAtStart();
+        EXPECT_EQ(values().BackgroundPicturePath, debianDefault);
+        EXPECT_EQ(values().BackgroundPicturePosition.ItemIndex(), int(ppFillScreen));
+        EXPECT_TRUE(WaitFor([&] { return monthShown(shot()); }, 60000)) << "no month" << saveShot("debian-default");
+        for (const MessageAnswerer::Record& box : boxes.Shown()) ADD_FAILURE() << box.text.toStdString();
+        DrawWallpaperWithoutCalendar();
+        expectUsersSettings("after the exit");
+    }
+
+    // A run that left the month up, then "/uninstall" in a process of its own.
+    newRun();
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthShown(shot()); }, 60000)) << "no month in the last run";
+    newRun();
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings("after /uninstall");
+    EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
+                    .entryList({QStringLiteral("Morvanta-*"), QStringLiteral("default*")}, QDir::Files)
+                    .isEmpty());
+    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+}
 
 // Started and ended again and again, on either workspace, now and then
 // before xfdesktop has shown the month: xfdesktop stays up and shows the
