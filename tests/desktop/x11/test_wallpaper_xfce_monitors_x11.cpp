@@ -13,6 +13,7 @@
 #include "desktop/WallpaperTestSupport.h"
 
 #include "desktop/DesktopCalendarStart.h"
+#include "desktop/DesktopClicks.h"
 #include "desktop/UninstallWallpaper.h"
 #include "desktop/WallpaperLayout.h"
 #include "mainwindow/DisplayWatch.h"
@@ -72,6 +73,8 @@ struct UserChange
     QRgb middle;
     QRgb corner;
 };
+
+void PrintTo(const UserChange& change, std::ostream* os) { *os << change.name; }
 
 const UserChange Changes[] = {
     {"NewPictureOnTheFirstMonitor", 0, 0, UserChange::Whole, -1, 0, NewPicture, NewPicture},
@@ -374,6 +377,124 @@ TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsChange, ::testing::ValuesIn(Changes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user sets a picture on the first monitor just as the program, paging
+// the month after a click on its next-month arrow, writes its own bitmap
+// there: the change is made while the program's write is held, before the
+// program reads the setting one last time, or between that read and its
+// write. Either way the picture is the user's: the month goes over it, and
+// after the exit and "/uninstall" it is the first monitor's, in the user's
+// style.
+struct WriteHeld
+{
+    const char* name;
+    bool beforeTheLastRead; // else between the last read and the write
+};
+void PrintTo(const WriteHeld& held, std::ostream* os) { *os << held.name; }
+
+const WriteHeld Holds[] = {{"BeforeTheLastRead", true}, {"BetweenTheLastReadAndTheWrite", false}};
+
+class XfceMonitorsRace : public XfceMonitors, public ::testing::WithParamInterface<WriteHeld>
+{
+};
+
+TEST_P(XfceMonitorsRace, APictureSetWhileTheProgramWritesIsTheUsers)
+{
+    const UserChange& change = Changes[0]; // a new picture on the first monitor
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    watchDesktop();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    const int monthBefore = DesktopCalendar().Shown.Month;
+
+    auto& backend = dynamic_cast<XfceWallpaperBackend&>(DesktopWallpaperBackend());
+    const QString target = Backdrop(monitors[0].name, 0) + "last-image";
+    bool injected = false;
+    // The other workspace's backdrops are written first: a change made at
+    // the first write comes before the first monitor's last read.
+    backend.BeforeWrite = [&](const QString& property) {
+        if (injected || (!GetParam().beforeTheLastRead && property != target)) return;
+        injected = true;
+        makeChange(change);
+    };
+    const TScreenRect arrow = DesktopCalendar().Arrows.NextMonthRect;
+    DesktopClick(false, (arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2);
+    backend.BeforeWrite = nullptr;
+    ASSERT_TRUE(injected) << "the program wrote nothing";
+    EXPECT_NE(DesktopCalendar().Shown.Month, monthBefore);
+
+    // The program follows the change by itself, as the desktop tells it.
+    EXPECT_TRUE(WaitFor([&] { return watch().RebuildCount() > 0 && monthOverUsersPictures(0, &change); }, 60000))
+        << "the month is not over the user's new picture" << saveShot(QString::fromLatin1(GetParam().name));
+    switchTo(1);
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(1); }, 60000)) << "on the other workspace";
+    switchTo(0);
+
+    DrawWallpaperWithoutCalendar();
+    expectUsersSettings("after the exit");
+    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after the exit";
+    newRun();
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the next run";
+    newRun();
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings("after /uninstall");
+    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, XfceMonitorsRace, ::testing::ValuesIn(Holds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program is killed with its month up: every backdrop keeps its bitmap,
+// spanned over both monitors. While it is down the user changes a backdrop.
+// The next start takes none of the program's settings for the user's: the
+// month goes over the user's settings, the user's change with the rest as
+// they were, and so do the exit and "/uninstall" leave them.
+class XfceMonitorsKilled : public XfceMonitors, public ::testing::WithParamInterface<UserChange>
+{
+};
+
+TEST_P(XfceMonitorsKilled, WhatTheUserChangedWhileTheProgramWasDownStaysTheRestComesBack)
+{
+    const UserChange& change = GetParam();
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    newRun(); // killed: nothing is given back
+    const QMap<QString, QString> left = settings();
+    for (int workspace : {0, 1})
+        for (const MonitorInfo& monitor : monitors)
+            EXPECT_EQ(left.value(Backdrop(monitor.name, workspace) + "image-style"), "6");
+    makeChange(change);
+
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000))
+        << "in the run after the killed one" << saveShot(QString::fromLatin1(change.name));
+    DrawWallpaperWithoutCalendar();
+    expectUsersSettings("after the exit");
+    for (int workspace : {0, 1}) {
+        switchTo(workspace);
+        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
+            << "after the exit, workspace " << workspace;
+    }
+    switchTo(0);
+
+    // Killed once more, then "/uninstall" in a process of its own.
+    newRun();
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the next run";
+    newRun();
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings("after /uninstall");
+    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
+    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
+                         ::testing::Values(Changes[0], Changes[3], Changes[4]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Started and ended again and again, on either workspace, now and then
