@@ -289,6 +289,30 @@ protected:
         if (change.colour) set(XfconfColourArguments(backdrop + "rgba1", change.colour));
     }
 
+    // The exit, then a run that is killed and "/uninstall" in a process of
+    // its own: each leaves the user's settings, `change` made, on the screen
+    // and in the settings.
+    void exitThenKilledRunThenUninstall(const UserChange& change)
+    {
+        DrawWallpaperWithoutCalendar();
+        expectUsersSettings("after the exit");
+        for (int workspace : {0, 1}) {
+            switchTo(workspace);
+            EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
+                << "after the exit, workspace " << workspace;
+        }
+        switchTo(0);
+        newRun();
+        SetUpDesktopCalendar();
+        EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the run after the exit";
+        newRun();
+        form.reset();
+        RestoreUserWallpaper();
+        expectUsersSettings("after /uninstall");
+        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
+        EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+    }
+
     // Where a screen that is not what it should be was saved.
     std::string saveShot(const QString& name)
     {
@@ -351,28 +375,10 @@ TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
     EXPECT_FALSE(watch().DisplaySettingsChanged());
     EXPECT_TRUE(ProgramWallpaperInstalled());
 
-    DrawWallpaperWithoutCalendar();
-    expectUsersSettings("after the exit");
-    for (int workspace : {0, 1}) {
-        switchTo(workspace);
-        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
-            << "after the exit, workspace " << workspace;
-    }
-    switchTo(0);
-
-    // The next run is killed, and "/uninstall" runs in a process of its own.
-    newRun();
-    SetUpDesktopCalendar();
-    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the run after the exit";
-    newRun();
-    form.reset();
-    RestoreUserWallpaper();
-    expectUsersSettings("after /uninstall");
-    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
+    exitThenKilledRunThenUninstall(change);
     EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
                     .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
                     .isEmpty());
-    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
     EXPECT_FALSE(loadDroppedHalfway()) << xfdesktopErrors();
 }
 
@@ -431,17 +437,7 @@ TEST_P(XfceMonitorsRace, APictureSetWhileTheProgramWritesIsTheUsers)
     EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(1); }, 60000)) << "on the other workspace";
     switchTo(0);
 
-    DrawWallpaperWithoutCalendar();
-    expectUsersSettings("after the exit");
-    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after the exit";
-    newRun();
-    SetUpDesktopCalendar();
-    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the next run";
-    newRun();
-    form.reset();
-    RestoreUserWallpaper();
-    expectUsersSettings("after /uninstall");
-    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+    exitThenKilledRunThenUninstall(change);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, XfceMonitorsRace, ::testing::ValuesIn(Holds),
@@ -472,25 +468,7 @@ TEST_P(XfceMonitorsKilled, WhatTheUserChangedWhileTheProgramWasDownStaysTheRestC
     SetUpDesktopCalendar();
     EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000))
         << "in the run after the killed one" << saveShot(QString::fromLatin1(change.name));
-    DrawWallpaperWithoutCalendar();
-    expectUsersSettings("after the exit");
-    for (int workspace : {0, 1}) {
-        switchTo(workspace);
-        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
-            << "after the exit, workspace " << workspace;
-    }
-    switchTo(0);
-
-    // Killed once more, then "/uninstall" in a process of its own.
-    newRun();
-    SetUpDesktopCalendar();
-    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the next run";
-    newRun();
-    form.reset();
-    RestoreUserWallpaper();
-    expectUsersSettings("after /uninstall");
-    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
-    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+    exitThenKilledRunThenUninstall(change);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
