@@ -188,6 +188,8 @@ QString GSettingsWallpaperBackend::PathFromValue(const std::string& value) const
 QString GSettingsWallpaperBackend::CurrentWallpaper() const
 {
     ClearError();
+    // Read to be followed: the user's changes are no longer new.
+    m_unfollowed.clear();
     std::string value;
     QString option;
     if (!ReadPicture(&value, &option) || option == QLatin1String("none"))
@@ -352,7 +354,8 @@ void GSettingsWallpaperBackend::SeeUserKeys() const
     const std::vector<std::string> keys = UserKeys();
     std::vector<std::string> values;
     if (!gsettingsglue::GetStrings(m_schema, m_schemaDir, keys, values).ok) return;
-    for (size_t i = 0; i < keys.size(); ++i) m_seen[keys[i]] = values[i];
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (!m_unfollowed.count(keys[i])) m_seen[keys[i]] = values[i];
 }
 
 void GSettingsWallpaperBackend::UserChanged() const
@@ -372,6 +375,7 @@ void GSettingsWallpaperBackend::WatchUserSettings(std::function<void()> changed)
             std::string value;
             const auto seen = m_seen.find(key);
             if (seen == m_seen.end() || !ReadKey(key, &value) || value == seen->second) return;
+            m_unfollowed.insert(key);
             const auto told = m_told.find(key);
             if (told != m_told.end() && told->second == value) return;
             m_told[key] = value;
@@ -390,7 +394,7 @@ GSettingsWallpaperBackend::SetChanged(std::vector<std::pair<std::string, std::st
         for (size_t i = 0; i < keys.size(); ++i) {
             const auto seen = m_seen.find(keys[i]);
             if (seen == m_seen.end() || seen->second == current[i]) continue;
-            for (size_t j = 0; j < keys.size(); ++j) m_seen[keys[j]] = current[j];
+            m_unfollowed.insert(keys[i]);
             UserChanged();
             return {false, "The desktop's \"" + keys[i] + "\" was changed while the program drew: it stays as it was set."};
         }

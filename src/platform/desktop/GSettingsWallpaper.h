@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <utility>
@@ -91,7 +92,8 @@ private:
     bool ReadKey(const std::string& key, std::string* value) const;
     // The keys a change of the user's picture, style or colour sets.
     std::vector<std::string> UserKeys() const;
-    // Each of those keys as it is now, kept as last seen.
+    // Each of those keys as it is now, kept as last seen (but those the
+    // user changed and the program has not followed yet).
     void SeeUserKeys() const;
     // A key holds another value than the one last seen or written: the
     // user's, made while the program drew. Calls the watcher.
@@ -130,6 +132,10 @@ private:
     mutable std::map<std::string, std::string> m_seen;
     // The user's value last told of each key.
     std::map<std::string, std::string> m_told;
+    // Keys the user has changed and the program has not followed yet (it
+    // follows by reading the desktop's picture, CurrentWallpaper): a look
+    // before a drawing does not take them for seen.
+    mutable std::set<std::string> m_unfollowed;
     std::function<void()> m_userChanged;
     std::vector<std::unique_ptr<gsettingsglue::KeyWatch>> m_userWatches;
 };

@@ -471,6 +471,32 @@ TEST_P(XfceMonitorsKilled, WhatTheUserChangedWhileTheProgramWasDownStaysTheRestC
     exitThenKilledRunThenUninstall(change);
 }
 
+// The program is killed with its month up, the user picks a picture for
+// the first monitor, and "/uninstall" runs with no start between: the
+// second monitor's picture and the first one's style come back, the new
+// picture stays.
+TEST_F(XfceMonitors, UninstallAfterAKilledRunGivesBackWhatIsStillTheProgramsOwn)
+{
+    const UserChange& change = Changes[0]; // a new picture on the first monitor
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    newRun(); // killed
+    makeChange(change);
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings("after /uninstall");
+    for (int workspace : {0, 1}) {
+        switchTo(workspace);
+        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
+            << "after /uninstall, workspace " << workspace;
+    }
+    switchTo(0);
+    EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
+                    .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
+                    .isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
                          ::testing::Values(Changes[0], Changes[3], Changes[4]),
                          [](const auto& info) { return std::string(info.param.name); });

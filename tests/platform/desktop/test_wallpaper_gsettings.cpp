@@ -372,8 +372,9 @@ TEST_P(GSettingsWallpaper, DesktopColour)
 // The program looks at the user's settings before it draws, and the user
 // changes the picture, the style or the colour while it draws: that key is
 // read once more just before the write, keeps the user's choice, and the
-// watcher hears of it. Once the program has looked again its own goes up;
-// its own writes are never told as the user's.
+// watcher hears of it. A drawing before the program has followed it (read
+// the desktop's picture) keeps it too; then the program's own goes up. Its
+// own writes are never told as the user's.
 TEST_P(GSettingsWallpaper, AChangeMadeWhileTheProgramDrawsIsNotWrittenOver)
 {
     const KindCase& c = GetParam();
@@ -407,7 +408,12 @@ TEST_P(GSettingsWallpaper, AChangeMadeWhileTheProgramDrawsIsNotWrittenOver)
         EXPECT_FALSE(written);
         EXPECT_EQ(Raw(change.key), change.users);
         EXPECT_GT(told, before);
+        m_backend->KeepUserSettings(QString(), ours);
+        EXPECT_FALSE(change.colour ? m_backend->SetDesktopColor(RGBColor(1, 2, 3))
+                                   : m_backend->SetWallpaper(ours, WallpaperStyle::Stretch));
+        EXPECT_EQ(Raw(change.key), change.users);
 
+        m_backend->CurrentWallpaper();
         m_backend->KeepUserSettings(QString(), ours);
         EXPECT_TRUE(change.colour ? m_backend->SetDesktopColor(RGBColor(1, 2, 3))
                                   : m_backend->SetWallpaper(ours, WallpaperStyle::Stretch))
