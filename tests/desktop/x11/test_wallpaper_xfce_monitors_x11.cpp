@@ -289,6 +289,18 @@ protected:
         if (change.colour) set(XfconfColourArguments(backdrop + "rgba1", change.colour));
     }
 
+    // Each workspace shows the user's pictures, `change` made; back to the
+    // first one then.
+    void expectUsersPicturesOnEachWorkspace(const UserChange& change, const char* when)
+    {
+        for (int workspace : {0, 1}) {
+            switchTo(workspace);
+            EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
+                << when << ", workspace " << workspace;
+        }
+        switchTo(0);
+    }
+
     // The exit, then a run that is killed and "/uninstall" in a process of
     // its own: each leaves the user's settings, `change` made, on the screen
     // and in the settings.
@@ -296,12 +308,7 @@ protected:
     {
         DrawWallpaperWithoutCalendar();
         expectUsersSettings("after the exit");
-        for (int workspace : {0, 1}) {
-            switchTo(workspace);
-            EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
-                << "after the exit, workspace " << workspace;
-        }
-        switchTo(0);
+        expectUsersPicturesOnEachWorkspace(change, "after the exit");
         newRun();
         SetUpDesktopCalendar();
         EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the run after the exit";
@@ -486,12 +493,7 @@ TEST_F(XfceMonitors, UninstallAfterAKilledRunGivesBackWhatIsStillTheProgramsOwn)
     form.reset();
     RestoreUserWallpaper();
     expectUsersSettings("after /uninstall");
-    for (int workspace : {0, 1}) {
-        switchTo(workspace);
-        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
-            << "after /uninstall, workspace " << workspace;
-    }
-    switchTo(0);
+    expectUsersPicturesOnEachWorkspace(change, "after /uninstall");
     EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
                     .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
                     .isEmpty());
