@@ -61,6 +61,7 @@ void StartDesktopCalendar()
     if (OptionsPreview().PreviewWidth <= 0) LayoutOptionsPreview(OptionsFrm->Values.FirstRun);
 
     SetUpDesktopCalendar();
+    DesktopCalendar().HiddenByDesktop = DesktopWallpaperChoice().desktopNotReached;
     TellWhenDesktopNotReached();
     if (OptionsPreview().PreviewImage.isNull())
         RenderOptionsPreview(GetBackgroundPicturePath(true), TOptionsPage::General);

@@ -53,6 +53,7 @@ void bringToFront(TDesktopCalendar& calendar)
 
 void DesktopClick(TDesktopCalendar& calendar, bool isDouble, int x, int y)
 {
+    if (calendar.HiddenByDesktop) return;
     // A click is meant for a desktop icon while one is selected. On X11 the
     // icons belong to whichever file manager draws the desktop, and no common
     // protocol tells their selection, so no click is set aside for it.

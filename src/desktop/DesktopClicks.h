@@ -45,7 +45,9 @@ public:
 // the wallpaper; a double click on a day lists that day, or, while
 // ModalActive is set, only brings the program to the front. Without a click
 // target a double click on a day does nothing, and bringing to the front
-// raises and activates the modal window, or else the active window.
+// raises and activates the modal window, or else the active window. Where the
+// desktop hides the calendar (TDesktopCalendar::HiddenByDesktop) no click
+// does anything.
 class TDesktopCalendar;
 void DesktopClick(TDesktopCalendar& calendar, bool isDouble, int x, int y);
 // The same on the program's desktop calendar.

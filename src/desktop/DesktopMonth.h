@@ -119,6 +119,10 @@ public:
     IDesktopWallpaper* Wallpaper = nullptr;
     const IMonitorList* MonitorList = nullptr;
     IDesktopClickTarget* ClickTarget = nullptr; // see DesktopClicks.h
+    // The desktop paints its own background over the calendar (the program
+    // has told the user it cannot show it there): no desktop click is
+    // answered, for nothing of the calendar is where it was drawn.
+    bool HiddenByDesktop = false;
 
     // The monitors as the registered list (or the platform) gives them.
     QList<MonitorInfo> Monitors() const;

@@ -535,6 +535,8 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
             if (givenBack) QCoreApplication::processEvents();
         }
         if (givenBack) {
+            // The record no longer holds settings of ours for what went back.
+            KeepUserDesktopSettings(backend, file);
             RecordCalendarUp(false);
             TWallpaperState& st = WallpaperState();
             st.InstalledWallpaperPath = path;
@@ -587,7 +589,8 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     }
     // What went up is kept with the user's settings, so that a later run
     // (or "/uninstall") tells a setting of ours from one the user changed.
-    if (installed && drawCalendar) KeepUserDesktopSettings(backend, file);
+    // After a give-back the record holds no settings of ours for what went back.
+    if (installed) KeepUserDesktopSettings(backend, file);
     if (installed) {
         if (!drawCalendar) RecordCalendarUp(false);
         TWallpaperState& st = WallpaperState();
@@ -634,7 +637,10 @@ void SetUpDesktopCalendar()
     WallpaperBackend& backend = DesktopWallpaperBackend();
     const QString current = backend.CurrentWallpaper();
     if (!OurWallpaperUp(current)) {
-        ReadCurrentWallpaperSettings();
+        // After a run that was killed, settings of its own may still stand
+        // behind the picture the user has chosen since (its style spanning
+        // both monitors): the user's own settings, as kept, are adopted.
+        if (!WallpaperCalendarLeftUp() || !AdoptChangedUserBackground()) ReadCurrentWallpaperSettings();
         BuildDesktopWallpaper(GetBackgroundPicturePath(false), true, true);
         return;
     }
@@ -650,6 +656,14 @@ void SetUpDesktopCalendar()
     const int mode = v.BackgroundMode;
     NoPictureWithoutPath(v);
     if (firstRunColour || mode != v.BackgroundMode) SaveDesktopBackgroundSettings(v);
+    // After a run that was killed: the user's settings that the background
+    // was adopted from, changed behind ours while the program was down, are
+    // adopted again.
+    if (WallpaperCalendarLeftUp()) {
+        const QString kept = KeptDesktopSettings();
+        if (backend.UserSettingsIn(kept).background != backend.UserSettingsNow(kept, ProgramWallpaperPath()).background)
+            AdoptChangedUserBackground();
+    }
     // The desktop may have switched to another of the user's pictures since.
     FollowShownUserPicture();
     const QString saved = GetBackgroundPicturePath(false);

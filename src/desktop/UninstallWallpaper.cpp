@@ -21,8 +21,15 @@ void RestoreUserWallpaper()
 {
     WallpaperBackend& backend = DesktopWallpaperBackend();
     // A wallpaper the user has set since is left alone; only our files that
-    // no longer show go.
+    // no longer show go. A run that was killed may have left settings of
+    // its own elsewhere (another monitor's or workspace's picture, our style
+    // behind the user's new picture): each goes back as the user had it.
     if (!ProgramWallpaperInstalled()) {
+        WallpaperBackend::UserBackground everyPart;
+        everyPart.wholeDesktop = true;
+        const QString kept = backend.KeepUserSettings(KeptDesktopSettings(), ProgramWallpaperPath());
+        if (!backend.GiveBackUserSettings(kept, ProgramWallpaperPath(), everyPart))
+            qWarning("Cannot give the desktop settings back: %s", qPrintable(backend.ErrorString()));
         backend.RemoveUnshownOwnFiles(ProgramWallpaperPath());
         return;
     }

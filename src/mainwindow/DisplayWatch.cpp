@@ -98,6 +98,9 @@ TDisplayWatch::TDisplayWatch(QObject* parent) : QObject(parent)
     WatchShownPicture = [](std::function<void()> switched) {
         DesktopWallpaperBackend().WatchShownPicture(std::move(switched));
     };
+    WatchUserSettings = [](std::function<void()> changed) {
+        DesktopWallpaperBackend().WatchUserSettings(std::move(changed));
+    };
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] { DisplaySettingsChanged(); });
@@ -125,19 +128,43 @@ void TDisplayWatch::Start()
     WatchShownPicture([self = QPointer<TDisplayWatch>(this)] {
         if (self) self->ScreensChanged();
     });
+    // A change of the user's is looked at at once, not at the next look.
+    WatchUserSettings([self = QPointer<TDisplayWatch>(this)] {
+        if (self) self->UserSettingsChanged();
+    });
 }
 
 void TDisplayWatch::ScreensChanged() { m_settle.start(); }
 
+void TDisplayWatch::UserSettingsChanged()
+{
+    m_userChanged = true;
+    m_settle.start();
+}
+
 bool TDisplayWatch::DisplaySettingsChanged()
 {
-    if (!m_started || WallpaperBuilding()) return false;
-    const TDisplayDecision decision = DisplayRebuildDecision(m_recorded, ReadDesktop(), BackgroundColor());
+    if (!m_started) return false;
+    if (WallpaperBuilding()) {
+        // Looked at once the build is over.
+        if (m_userChanged) m_settle.start();
+        return false;
+    }
+    m_userChanged = false;
+    const TDisplaySnapshot current = ReadDesktop();
+    const TDisplayDecision decision = DisplayRebuildDecision(m_recorded, current, BackgroundColor());
     if (!decision.Rebuild) return false;
     ++m_rebuilds;
     Rebuild(decision);
-    // What the desktop shows now is our own doing; later looks compare with it.
+    // What the desktop shows now is our own doing; later looks compare with
+    // it. A change of the user's that came while the rebuild wrote is not:
+    // the next look compares the user's settings with those it followed.
     m_recorded = ReadDesktop();
+    if (m_userChanged) {
+        m_recorded.WallpaperIsOurs = true; // as the rebuild meant it
+        m_recorded.UserSettings = current.UserSettings;
+        m_settle.start();
+    }
     return true;
 }
 

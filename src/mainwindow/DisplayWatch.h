@@ -70,16 +70,22 @@ public:
     // Asks the desktop to call back when it may have switched to another of
     // the user's pictures.
     std::function<void(std::function<void()>)> WatchShownPicture;
+    // Asks the desktop to call back when someone else changed a setting of
+    // the user's behind ours.
+    std::function<void(std::function<void()>)> WatchUserSettings;
 
     const TDisplaySnapshot& Recorded() const { return m_recorded; }
     int RebuildCount() const { return m_rebuilds; }
 
 private:
     void ScreensChanged();
+    void UserSettingsChanged();
 
     TDisplaySnapshot m_recorded;
     QTimer m_settle; // screen signals come in bursts: one examination after them
     bool m_started = false;
+    // The desktop told of a change of the user's since the last look.
+    bool m_userChanged = false;
     int m_rebuilds = 0;
 };
 

@@ -230,6 +230,28 @@ TEST_F(DesktopClickTest, DoubleClickOnADayListsItOrOnlyBringsTheProgramToTheFron
     EXPECT_EQ(month.Month, 3);
 }
 
+// Where the desktop paints its own background over the calendar, nothing of
+// it is where it was drawn: no click pages, lists a day or brings the
+// program to the front.
+TEST_F(DesktopClickTest, WhereTheDesktopHidesTheCalendarNoClickIsAnswered)
+{
+    DesktopCalendar().HiddenByDesktop = true;
+    for (bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        SetModalActive(modal);
+        for (const QPoint& p : {QPoint(700, 160), QPoint(110, 160), QPoint(470, 230), QPoint(900, 700)}) {
+            DesktopClick(false, p.x(), p.y());
+            DesktopClick(true, p.x(), p.y());
+        }
+    }
+    EXPECT_EQ(month.Year, 2024);
+    EXPECT_EQ(month.Month, 3);
+    EXPECT_EQ(month.Day, 17);
+    EXPECT_TRUE(rebuilds.empty());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(broughtToFront, 0);
+}
+
 TEST_F(DesktopClickTest, WithoutX11NoClickIsAccepted)
 {
     TDesktopClickReceiver receiver;

@@ -9,6 +9,7 @@
 #include "program/StartupHooks.h"
 #include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
+#include "desktop/DesktopTestSupport.h"
 
 #include <QDir>
 
@@ -262,9 +263,11 @@ TEST_F(StartWallpaper, OurBitmapFromAnotherFolderIsNotTheUsersPicture)
 }
 
 // Where the desktop paints its own background and no backend reaches it, the
-// start says so once for each desktop.
+// start says so once for each desktop, and the desktop calendar then answers
+// no click.
 TEST_F(StartWallpaper, ADesktopThatIsNotReachedIsToldOncePerDesktop)
 {
+    desktoptest::ScopedDesktopCalendar calendar;
     auto useDesktop = [&](const QString& name, bool notReached) {
         auto fake = std::make_unique<FakeWallpaperBackend>();
         desktop = fake.get();
@@ -290,6 +293,7 @@ TEST_F(StartWallpaper, ADesktopThatIsNotReachedIsToldOncePerDesktop)
         useDesktop(row.desktop, row.notReached);
         SetUpDesktopCalendarAtStart();
         ASSERT_EQ(boxes.Shown().size(), row.told);
+        EXPECT_EQ(DesktopCalendar().HiddenByDesktop, row.notReached);
     }
     EXPECT_TRUE(boxes.Shown()[0].text.contains(QStringLiteral("(LXQt)"))) << boxes.Shown()[0].text.toStdString();
     EXPECT_TRUE(boxes.Shown()[1].text.contains(QStringLiteral("(Budgie:GNOME)")));

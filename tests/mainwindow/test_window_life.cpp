@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace mainwindowtest;
@@ -521,6 +524,46 @@ TEST(DisplayWatch, OurOwnRebuildDoesNotComeBackAsAChange)
     EXPECT_TRUE(watch.DisplaySettingsChanged());
     for (int look = 0; look < 3; ++look) EXPECT_FALSE(watch.DisplaySettingsChanged());
     EXPECT_EQ(watch.RebuildCount(), 1);
+}
+
+// The user changes the settings behind ours while a rebuild writes (it had
+// read them before): the desktop tells it, and the next look follows it
+// instead of taking it for the rebuild's own doing.
+TEST(DisplayWatch, AChangeToldWhileTheRebuildWroteIsFollowed)
+{
+    TDisplaySnapshot desktop = TwoMonitors();
+    desktop.UserSettings = {QStringLiteral("first"), QStringLiteral("first")};
+    bool building = false;
+    std::function<void()> tell;
+    std::vector<TDisplayDecision> rebuilds;
+    TDisplayWatch watch;
+    watch.ReadDesktop = [&] { return desktop; };
+    watch.WallpaperBuilding = [&] { return building; };
+    watch.BackgroundColor = [] { return TColor(0x996633); };
+    watch.WatchShownPicture = [](std::function<void()>) {};
+    watch.WatchUserSettings = [&](std::function<void()> changed) { tell = std::move(changed); };
+    watch.Rebuild = [&](const TDisplayDecision& decision) {
+        rebuilds.push_back(decision);
+        if (rebuilds.size() > 1) return;
+        building = true;
+        desktop.UserSettings = {QStringLiteral("third"), QStringLiteral("third")};
+        tell();
+        EXPECT_FALSE(watch.DisplaySettingsChanged()); // not while the rebuild writes
+        building = false;
+    };
+    watch.Start();
+    ASSERT_TRUE(tell);
+
+    desktop.UserSettings = {QStringLiteral("second"), QStringLiteral("second")};
+    EXPECT_TRUE(watch.DisplaySettingsChanged());
+    EXPECT_TRUE(watch.DisplaySettingsChanged());
+    ASSERT_EQ(rebuilds.size(), 2u);
+    EXPECT_TRUE(rebuilds[1].UserBackgroundChanged);
+    EXPECT_FALSE(watch.DisplaySettingsChanged());
+    // A change told that a look has already followed brings no rebuild.
+    tell();
+    EXPECT_FALSE(watch.DisplaySettingsChanged());
+    EXPECT_EQ(watch.RebuildCount(), 2);
 }
 
 TEST_F(WindowLifeTest, ForeignWallpaperIsAdoptedAndOursPutBackOnce)

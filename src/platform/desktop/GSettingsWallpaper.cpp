@@ -188,6 +188,8 @@ QString GSettingsWallpaperBackend::PathFromValue(const std::string& value) const
 QString GSettingsWallpaperBackend::CurrentWallpaper() const
 {
     ClearError();
+    // Read to be followed: the user's changes are no longer new.
+    m_unfollowed.clear();
     std::string value;
     QString option;
     if (!ReadPicture(&value, &option) || option == QLatin1String("none"))
@@ -340,19 +342,72 @@ void GSettingsWallpaperBackend::RemoveUnshownOwnFiles(const QString& ours) const
     }
 }
 
+std::vector<std::string> GSettingsWallpaperBackend::UserKeys() const
+{
+    std::vector<std::string> keys{m_pictureKey, OptionsKey, PrimaryColorKey, ShadingKey};
+    if (m_pictureIsUri && gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) keys.emplace_back(DarkKey);
+    return keys;
+}
+
+void GSettingsWallpaperBackend::SeeUserKeys() const
+{
+    const std::vector<std::string> keys = UserKeys();
+    std::vector<std::string> values;
+    if (!gsettingsglue::GetStrings(m_schema, m_schemaDir, keys, values).ok) return;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (!m_unfollowed.count(keys[i])) m_seen[keys[i]] = values[i];
+}
+
+void GSettingsWallpaperBackend::UserChanged() const
+{
+    if (m_userChanged) m_userChanged();
+}
+
+void GSettingsWallpaperBackend::WatchUserSettings(std::function<void()> changed)
+{
+    m_userWatches.clear();
+    m_userChanged = std::move(changed);
+    if (!m_userChanged) return;
+    for (const std::string& key : UserKeys())
+        m_userWatches.push_back(std::make_unique<gsettingsglue::KeyWatch>(m_schema, m_schemaDir, key, [this, key] {
+            // Our own writes come back as what we last wrote; a value is
+            // told once however many changes come back for it.
+            std::string value;
+            const auto seen = m_seen.find(key);
+            if (seen == m_seen.end() || !ReadKey(key, &value) || value == seen->second) return;
+            m_unfollowed.insert(key);
+            const auto told = m_told.find(key);
+            if (told != m_told.end() && told->second == value) return;
+            m_told[key] = value;
+            UserChanged();
+        }));
+}
+
 gsettingsglue::Status
 GSettingsWallpaperBackend::SetChanged(std::vector<std::pair<std::string, std::string>> values) const
 {
     std::vector<std::string> keys, current;
     for (const auto& value : values) keys.push_back(value.first);
     if (gsettingsglue::GetStrings(m_schema, m_schemaDir, keys, current).ok) {
+        // Read just before the write: a key the user has set since we last
+        // looked keeps the user's choice, and the program draws again on it.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto seen = m_seen.find(keys[i]);
+            if (seen == m_seen.end() || seen->second == current[i]) continue;
+            m_unfollowed.insert(keys[i]);
+            UserChanged();
+            return {false, "The desktop's \"" + keys[i] + "\" was changed while the program drew: it stays as it was set."};
+        }
         std::vector<std::pair<std::string, std::string>> changed;
         for (size_t i = 0; i < values.size(); ++i)
             if (current[i] != values[i].second) changed.push_back(values[i]);
         if (changed.empty()) return {};
         values = std::move(changed);
     }
-    return gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
+    const gsettingsglue::Status status = gsettingsglue::SetStrings(m_schema, m_schemaDir, values);
+    if (status.ok)
+        for (const auto& value : values) m_seen[value.first] = value.second;
+    return status;
 }
 
 bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* value) const
@@ -367,6 +422,8 @@ bool GSettingsWallpaperBackend::ReadKey(const std::string& key, std::string* val
 QString GSettingsWallpaperBackend::KeepUserSettings(const QString& kept, const QString& ours) const
 {
     ClearError();
+    // What the program writes over next is what it sees here.
+    SeeUserKeys();
     std::vector<std::string> keys{m_pictureKey};
     if (m_pictureIsUri && gsettingsglue::HasKey(m_schema, m_schemaDir, DarkKey)) keys.emplace_back(DarkKey);
     QJsonObject record = ParseRecord(kept);
@@ -515,7 +572,7 @@ bool GSettingsWallpaperBackend::GiveBackStyles(const QString& kept, const QStrin
         // by ours: it goes up as a bitmap of its own, laid out as the user's.
         const std::string value = oursShown ? StyleBitmap(key, *user, userOption, ours) : *user;
         if (current == value) continue;
-        const gsettingsglue::Status status = gsettingsglue::SetStrings(m_schema, m_schemaDir, {{key, value}});
+        const gsettingsglue::Status status = SetChanged({{key, value}});
         if (!status.ok) return Fail(QString::fromStdString(status.error));
     }
     return true;

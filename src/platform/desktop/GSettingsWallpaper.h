@@ -6,7 +6,9 @@
 // "picture-filename"). The desktop itself draws the picture.
 #include "platform/desktop/WallpaperBackend.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <utility>
@@ -75,6 +77,9 @@ public:
     QString ShownPictureSetting() const override;
     // Watches GNOME's "color-scheme"; nothing where the schema has one style.
     void WatchShownPicture(std::function<void()> switched) override;
+    // Watches the picture keys, "picture-options" and the colour: a value
+    // other than the one last seen or written is someone else's.
+    void WatchUserSettings(std::function<void()> changed) override;
     std::optional<UserBackground> ShownUserPicture(const QString& kept, const QString& background) const override;
     void RemoveUnshownOwnFiles(const QString& ours) const override;
     ~GSettingsWallpaperBackend() override;
@@ -92,7 +97,17 @@ private:
     std::string OtherKey() const;
     // One text key; false (with ErrorString) when it cannot be read.
     bool ReadKey(const std::string& key, std::string* value) const;
-    // Writes the values that differ from the keys' own: GNOME Shell reloads
+    // The keys a change of the user's picture, style or colour sets.
+    std::vector<std::string> UserKeys() const;
+    // Each of those keys as it is now, kept as last seen (but those the
+    // user changed and the program has not followed yet).
+    void SeeUserKeys() const;
+    // A key holds another value than the one last seen or written: the
+    // user's, made while the program drew. Calls the watcher.
+    void UserChanged() const;
+    // Writes the values that differ from the keys' own, and nothing where
+    // one of those keys holds another value than the one last seen or
+    // written (the user's new choice, never written over): GNOME Shell reloads
     // its background at every write, also of the same value, and a reload
     // that starts just as our bitmap is rewritten can take the file's old
     // pixels and miss the change (it then watches the file only once it has
@@ -120,6 +135,16 @@ private:
     std::string m_lastValue;
     QString m_lastPath;
     std::unique_ptr<gsettingsglue::KeyWatch> m_styleWatch;
+    // Each of UserKeys() as last seen for the user's settings or written.
+    mutable std::map<std::string, std::string> m_seen;
+    // The user's value last told of each key.
+    std::map<std::string, std::string> m_told;
+    // Keys the user has changed and the program has not followed yet (it
+    // follows by reading the desktop's picture, CurrentWallpaper): a look
+    // before a drawing does not take them for seen.
+    mutable std::set<std::string> m_unfollowed;
+    std::function<void()> m_userChanged;
+    std::vector<std::unique_ptr<gsettingsglue::KeyWatch>> m_userWatches;
 };
 
 // The names our bitmap `ours` ("<folder>/Morvanta.bmp") goes up under on

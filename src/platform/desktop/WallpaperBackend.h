@@ -203,6 +203,13 @@ public:
         Q_UNUSED(ours)
         return {};
     }
+    // The same marks of the settings as `kept` holds them, without looking
+    // at the desktop.
+    virtual UserSettingsMarks UserSettingsIn(const QString& kept) const
+    {
+        Q_UNUSED(kept)
+        return {};
+    }
     // The background the user's own settings of that part show now, as
     // `kept` (KeepUserSettings) holds them: its picture, style and colour,
     // and where its monitors differ `whole`, laid out as
@@ -230,6 +237,12 @@ public:
     // switched to another of those pictures (replacing an earlier callback;
     // an empty one stops). Nothing where the desktop has one.
     virtual void WatchShownPicture(std::function<void()> switched) { Q_UNUSED(switched) }
+    // Calls `changed` from the event loop whenever someone else than this
+    // object changes a desktop setting it keeps for the user (a picture, a
+    // style, a colour), also one it had just read to write over and left
+    // as the user set it (replacing an earlier callback; an empty one
+    // stops). Nothing where the desktop tells no changes.
+    virtual void WatchUserSettings(std::function<void()> changed) { Q_UNUSED(changed) }
     // The user's own picture, in the user's style, of the look the desktop
     // shows now, where `background` is the user's own picture of a look not
     // shown (as KeepUserSettings kept them in `kept`): the calendar follows

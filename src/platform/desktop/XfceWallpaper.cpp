@@ -436,6 +436,76 @@ QString XfceWorkspaceWallpaper(const QString& ours, int workspace)
         QStringLiteral("%1-workspace%2.%3").arg(info.completeBaseName()).arg(workspace).arg(info.suffix()));
 }
 
+XfconfChannelSignals::XfconfChannelSignals(std::function<void(const QString&, const QVariant&)> changed)
+    : m_changed(std::move(changed))
+{
+}
+
+void XfconfChannelSignals::PropertyChanged(const QString& channel, const QString& property, const QDBusVariant& value)
+{
+    if (channel == DesktopChannel) m_changed(property, Plain(value.variant()));
+}
+
+void XfconfChannelSignals::PropertyRemoved(const QString& channel, const QString& property)
+{
+    if (channel == DesktopChannel) m_changed(property, QVariant());
+}
+
+XfceWallpaperBackend::XfceWallpaperBackend()
+    : m_signals(std::make_unique<XfconfChannelSignals>(
+          [this](const QString& property, const QVariant& value) { Changed(property, value); }))
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.connect(XfconfService, XfconfPath, XfconfInterface, QStringLiteral("PropertyChanged"), m_signals.get(),
+                SLOT(PropertyChanged(QString, QString, QDBusVariant)));
+    bus.connect(XfconfService, XfconfPath, XfconfInterface, QStringLiteral("PropertyRemoved"), m_signals.get(),
+                SLOT(PropertyRemoved(QString, QString)));
+}
+
+XfceWallpaperBackend::~XfceWallpaperBackend() = default;
+
+void XfceWallpaperBackend::WatchUserSettings(std::function<void()> changed) { m_userChanged = std::move(changed); }
+
+void XfceWallpaperBackend::Changed(const QString& property, const QVariant& value)
+{
+    if (!property.startsWith(QLatin1String("/backdrop/"))) return;
+    // Our own writes come back in the order they were made.
+    const auto echoes = m_echoes.find(property);
+    if (echoes != m_echoes.end()) {
+        const QJsonValue comparable = Comparable(value);
+        for (qsizetype i = 0; i < echoes->size(); ++i)
+            if (Comparable(echoes->at(i)) == comparable) {
+                echoes->remove(0, i + 1);
+                if (echoes->isEmpty()) m_echoes.erase(echoes);
+                return;
+            }
+    }
+    m_userValues.insert(property, value);
+    if (m_userChanged) m_userChanged();
+}
+
+std::optional<QVariant> XfceWallpaperBackend::CoveredUserValue(const QString& property) const
+{
+    const auto user = m_userValues.find(property);
+    if (user == m_userValues.end()) return std::nullopt;
+    return *user;
+}
+
+bool XfceWallpaperBackend::ReadProperty(const QString& property, QVariant* value) const
+{
+    const QDBusMessage reply = CallXfconf(QStringLiteral("GetProperty"), {property});
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        *value = Plain(reply.arguments().constFirst());
+        return true;
+    }
+    if (reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound")) {
+        *value = QVariant();
+        return true;
+    }
+    return Fail(QStringLiteral("Xfce's settings (xfconf) do not answer: %1").arg(reply.errorMessage()));
+}
+
 QString XfceWallpaperBackend::Name() const { return QStringLiteral("xfconf ") + DesktopChannel; }
 
 bool XfceWallpaperBackend::ReadBackdrops(QVariantMap* properties, QStringList* backdrops) const
@@ -606,7 +676,11 @@ bool XfceWallpaperBackend::Apply(QVariantMap& properties, const QStringList& bac
         if (drawings.Drawn(monitor) != properties.value(backdrop + QStringLiteral("last-image")).toString())
             drawings.Drawing(monitor);
     }
+    // Backdrops the user has changed while we were about to write them.
+    QSet<QString> usersNow;
+    bool userChanged = false;
     for (const Change& change : std::as_const(differing)) {
+        if (usersNow.contains(change.backdrop)) continue;
         const QString property = change.backdrop + change.name;
         // The monitors xfdesktop draws anew for this change: a span that
         // ends has every monitor drawn.
@@ -618,14 +692,38 @@ bool XfceWallpaperBackend::Apply(QVariantMap& properties, const QStringList& bac
             drawn << monitor;
         }
         for (int m : std::as_const(drawn)) drawings.WaitFor(m);
+        // Read once more just before the write: a value other than the one
+        // last seen is the user's new choice, made while the program drew,
+        // and stays. Putting ours up leaves that whole backdrop to be drawn
+        // again over the user's choice; giving back leaves that setting.
+        QVariant now;
+        if (!ReadProperty(property, &now)) return false;
+        const QVariant known = m_seen.contains(property) ? m_seen.value(property) : properties.value(property);
+        if (Comparable(now) != Comparable(known)) {
+            if (now.isValid())
+                properties.insert(property, now);
+            else
+                properties.remove(property);
+            m_seen.insert(property, now);
+            if (remember) usersNow.insert(change.backdrop);
+            userChanged = true;
+            continue;
+        }
+        if (BeforeWrite) BeforeWrite(property);
+        m_echoes[property] << change.value;
         if (!(change.value.isValid() ? SetProperty(property, change.value) : ResetProperty(property))) return false;
         if (change.value.isValid())
             properties.insert(property, change.value);
         else
             properties.remove(property);
-        if (remember) m_put[change.backdrop].insert(change.name, change.value);
+        m_seen.insert(property, change.value);
+        if (remember) {
+            m_put[change.backdrop].insert(change.name, change.value);
+            m_givenBack.remove(change.backdrop);
+        }
         for (int m : std::as_const(drawn)) drawings.Drawing(m);
     }
+    if (userChanged && m_userChanged) m_userChanged();
     // xfdesktop is left with nothing to load: the next change, ours or the
     // user's, cancels nothing, and no file it loads goes away.
     drawings.WaitForAll();
@@ -751,13 +849,14 @@ bool XfceWallpaperBackend::ResetProperty(const QString& property) const
     return Fail(QStringLiteral("Xfce's settings (xfconf) refused to reset %1: %2").arg(property, reply.errorMessage()));
 }
 
-QVariantMap XfceWallpaperBackend::PutOn(const QString& backdrop, const QJsonObject& record, bool oursShown) const
+QVariantMap XfceWallpaperBackend::PutOn(const QString& backdrop, const QJsonObject& record) const
 {
     if (m_put.contains(backdrop)) return m_put.value(backdrop);
-    // What an earlier run put there counts only while its picture is still
-    // up: after a give-back the user's own settings are there again.
+    // What an earlier run put there counts setting by setting, also where
+    // the user has chosen a picture since (a killed run left our
+    // style behind it); a give-back takes it out of the record.
     QVariantMap put;
-    if (!oursShown) return put;
+    if (m_givenBack.contains(backdrop)) return put;
     const QJsonObject kept = record.value(PutKey).toObject().value(backdrop).toObject();
     for (auto it = kept.begin(); it != kept.end(); ++it)
         put.insert(it.key(), it.value().isNull() ? QVariant() : XfconfValue(it.key(), it.value()));
@@ -787,37 +886,41 @@ QString XfceWallpaperBackend::KeepUserSettings(const QString& kept, const QStrin
     };
     for (const QString& backdrop : backdrops) {
         const bool oursShown = isOurs(backdrop);
-        const QVariantMap put = PutOn(backdrop, before, oursShown);
+        const QVariantMap put = PutOn(backdrop, before);
         if (!put.isEmpty()) {
             QJsonObject values;
             for (auto it = put.begin(); it != put.end(); ++it) values.insert(it.key(), Comparable(it.value()));
             puts.insert(backdrop, values);
         }
-        if (!keptBackdrops.contains(backdrop)) {
-            // Ours, left up by a run that ended without giving it back and
-            // without a record of what was there: nothing to keep.
-            if (oursShown) continue;
-            QJsonObject settings;
-            for (const char* name : KeptProperties) {
-                const QString property = QString::fromLatin1(name);
-                settings.insert(property, Comparable(properties.value(backdrop + property)));
-            }
-            recorded.insert(backdrop, settings);
-            continue;
-        }
-        // Each setting on its own: one we put there keeps its kept value,
-        // one the user has changed since is the user's now (a picture
-        // chosen in the desktop's settings leaves our style in place).
+        const bool keptBefore = keptBackdrops.contains(backdrop);
+        // Ours, left up by a run that ended without giving it back and
+        // without a record of what was there: nothing to keep.
+        if (!keptBefore && oursShown) continue;
+        // Each setting on its own: one we put there keeps its kept value
+        // (or the user's that a write of ours covered), one the user has
+        // changed since is the user's now (a picture chosen in the
+        // desktop's settings leaves our style in place). A picture of ours
+        // is never the user's.
         const QJsonObject keptSettings = keptBackdrops.value(backdrop).toObject();
         const bool known = !put.isEmpty() || oursShown;
         QJsonObject settings;
         for (const char* name : KeptProperties) {
             const QString property = QString::fromLatin1(name);
             const QVariant live = properties.value(backdrop + property);
-            const bool ourValue = known && OursAt(put, property, live, oursShown);
-            settings.insert(property, ourValue ? keptSettings.value(property) : Comparable(live));
+            m_seen.insert(backdrop + property, live);
+            const bool ourPicture = oursShown && property == QLatin1String("last-image");
+            const bool ourValue = known && (ourPicture || OursAt(put, property, live, oursShown));
+            const std::optional<QVariant> covered = ourValue ? CoveredUserValue(backdrop + property) : std::nullopt;
+            if (covered)
+                settings.insert(property, Comparable(*covered));
+            else if (ourValue && keptBefore)
+                settings.insert(property, keptSettings.value(property));
+            else if (!ourValue)
+                settings.insert(property, Comparable(live));
         }
-        recorded.insert(backdrop, settings);
+        // A setting of ours without a kept value to stand for it leaves
+        // the backdrop without one.
+        if (settings.size() == int(std::size(KeptProperties))) recorded.insert(backdrop, settings);
     }
     const QString shown = ShownBackdrop(properties, backdrops);
     record.insert(KeptShownKey, !shown.isEmpty() && !isOurs(shown) ? shown : before.value(KeptShownKey).toString());
@@ -866,7 +969,7 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
         const QString current = properties.value(backdrop + QStringLiteral("last-image")).toString();
         const bool oursShown = IsOurs(current, ours) ||
                                (!background.picture.isEmpty() && SameWallpaperFile(current, background.picture));
-        const QVariantMap put = PutOn(backdrop, record, IsOurs(current, ours));
+        const QVariantMap put = PutOn(backdrop, record);
         if (put.isEmpty() && !oursShown) continue;
         // Only the settings that still hold what we put there: one the
         // user has changed since stays as the user left it.
@@ -881,7 +984,11 @@ bool XfceWallpaperBackend::GiveBackUserSettings(const QString& kept, const QStri
         givenBack << backdrop;
     }
     if (!Apply(properties, backdrops, changes, false)) return false;
-    for (const QString& backdrop : std::as_const(givenBack)) m_put.remove(backdrop);
+    for (const QString& backdrop : std::as_const(givenBack)) {
+        m_put.remove(backdrop);
+        m_givenBack.insert(backdrop);
+        for (const char* name : KeptProperties) m_userValues.remove(backdrop + QString::fromLatin1(name));
+    }
     RemoveUnshownOwnFiles(ours);
     return true;
 }
@@ -906,7 +1013,12 @@ bool XfceWallpaperBackend::GiveBackInsteadOfBackground(const QString& kept, cons
 
 WallpaperBackend::UserSettingsMarks XfceWallpaperBackend::UserSettingsNow(const QString& kept, const QString& ours) const
 {
-    const QJsonObject record = QJsonDocument::fromJson(KeepUserSettings(kept, ours).toUtf8()).object();
+    return UserSettingsIn(KeepUserSettings(kept, ours));
+}
+
+WallpaperBackend::UserSettingsMarks XfceWallpaperBackend::UserSettingsIn(const QString& kept) const
+{
+    const QJsonObject record = QJsonDocument::fromJson(kept.toUtf8()).object();
     const QJsonObject all = record.value(BackdropsKey).toObject();
     const int adopted = WorkspaceOf(record.value(KeptShownKey).toString());
     QJsonObject background;

@@ -14,11 +14,20 @@
 // own picture, style and colour are kept before ours goes up, with what we
 // put there: a setting the user changes while ours is up is told from ours
 // and stays the user's. All go back at exit and "/uninstall", at once where
-// the background is still the one adopted.
+// the background is still the one adopted. What a run put up is kept with
+// the user's settings, so that after a run that was killed each setting that
+// still holds it is told from one the user changed while the program was
+// down. Each setting is read again just before it is written, and xfconf's
+// change signal tells every change someone else makes: a value the user set
+// while the program wrote is the user's new choice, never written over
+// unseen.
 #include "platform/desktop/WallpaperBackend.h"
 
+#include <QDBusVariant>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -46,9 +55,32 @@ QString ShownXfceBackdrop(const QStringList& backdrops, const QString& monitor, 
 // file `ours`.
 QString XfceWorkspaceWallpaper(const QString& ours, int workspace);
 
+// Receives xfconf's signals of the desktop's channel for its backend.
+class XfconfChannelSignals : public QObject
+{
+    Q_OBJECT
+public:
+    explicit XfconfChannelSignals(std::function<void(const QString& property, const QVariant& value)> changed);
+
+public slots:
+    void PropertyChanged(const QString& channel, const QString& property, const QDBusVariant& value);
+    void PropertyRemoved(const QString& channel, const QString& property);
+
+private:
+    std::function<void(const QString&, const QVariant&)> m_changed;
+};
+
 class XfceWallpaperBackend : public WallpaperBackend
 {
 public:
+    XfceWallpaperBackend();
+    ~XfceWallpaperBackend() override;
+
+    // Runs just before a setting is written, after it was read one last
+    // time: tests make their change there, as a user's that comes while the
+    // program writes.
+    std::function<void(const QString& property)> BeforeWrite;
+
     QString Name() const override;
     // Empty also when the shown backdrop has no picture (image-style 0).
     QString CurrentWallpaper() const override;
@@ -90,11 +122,15 @@ public:
     // Every backdrop's settings as the user has them now, and those of the
     // adopted backdrop's workspace on every monitor.
     UserSettingsMarks UserSettingsNow(const QString& kept, const QString& ours) const override;
+    UserSettingsMarks UserSettingsIn(const QString& kept) const override;
     // The adopted workspace as the kept settings show it: the whole desktop
     // where its monitors differ (or its picture spans them).
     std::optional<UserDesktopBackground> UserBackgroundNow(const QString& kept) const override;
     // Our bitmaps (numbered, and the workspaces') that no backdrop shows.
     void RemoveUnshownOwnFiles(const QString& ours) const override;
+    // Each change of a backdrop's setting that is not one of this object's
+    // writes.
+    void WatchUserSettings(std::function<void()> changed) override;
     // The workspaces other than the adopted one whose kept backdrops differ
     // from it, or all of them once the background is no longer the one
     // adopted; none in the single workspace mode, where only one shows.
@@ -136,8 +172,19 @@ private:
     bool SetProperty(const QString& property, const QVariant& value) const;
     bool ResetProperty(const QString& property) const;
     // What we put on a backdrop: this object's, else an earlier run's kept
-    // in `record` while our picture (`oursShown`) is still up there.
-    QVariantMap PutOn(const QString& backdrop, const QJsonObject& record, bool oursShown) const;
+    // in `record` (a run that was killed left it up, wholly or in part),
+    // unless this object has given the backdrop back since.
+    QVariantMap PutOn(const QString& backdrop, const QJsonObject& record) const;
+    // The user's value of a setting whose `live` value is what we put
+    // there: one the user set and a write of ours then covered (xfconf told
+    // it), else none.
+    std::optional<QVariant> CoveredUserValue(const QString& property) const;
+    // A change xfconf tells of: one of our own writes coming back, or
+    // someone else's, which is the user's.
+    void Changed(const QString& property, const QVariant& value);
+    // Reads one setting as xfconf holds it now (invalid when not set);
+    // false when xfconf does not answer.
+    bool ReadProperty(const QString& property, QVariant* value) const;
     // The setting's `live` value is what we put there (unknown settings go
     // with whether our picture is up).
     static bool OursAt(const QVariantMap& put, const QString& name, const QVariant& live, bool oursShown);
@@ -146,4 +193,16 @@ private:
 
     // Each backdrop's settings as this object last put them.
     QHash<QString, QVariantMap> m_put;
+    // Backdrops this object gave back and has not put anything on since.
+    QSet<QString> m_givenBack;
+    // Each setting (its full name) as this object last read it for the
+    // user's settings or wrote it: a value found otherwise just before a
+    // write is the user's new choice.
+    mutable QHash<QString, QVariant> m_seen;
+    // The values of our own writes whose signals have not come back yet.
+    QHash<QString, QVariantList> m_echoes;
+    // The last value someone else set on each setting, as xfconf told it.
+    QHash<QString, QVariant> m_userValues;
+    std::function<void()> m_userChanged;
+    std::unique_ptr<XfconfChannelSignals> m_signals;
 };

@@ -7,6 +7,7 @@
 #include "desktop/DesktopMonth.h"
 #include "desktop/DesktopTestSupport.h"
 #include "desktop/DesktopClickReceiver.h"
+#include "platform/desktop/WallpaperBackend.h"
 #include "platform/desktop/SessionTestSupport.h"
 #include "support/PrivateXServer.h"
 
@@ -28,6 +29,7 @@
 
 // X headers last: their macros (None, Bool, Status...) must not meet Qt's.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -286,6 +288,42 @@ TEST_F(DesktopClicksX11, WhileModalADoubleClickOnlyBringsTheProgramToTheFront)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].day, TDateTime::FromDate(2024, 4, 5)); // April's grid now
     EXPECT_EQ(broughtToFront, 1);
+}
+
+// LXQt, as its file manager draws the desktop: a window of the desktop's type
+// over the whole screen, which no backend reaches, so the program has said it
+// cannot show the calendar. Clicks on that window are the desktop's, yet none
+// is answered: a double click on the empty desktop lists no day, an arrow
+// pages nothing, also while a modal window is up.
+TEST_F(DesktopClicksX11, WhereTheDesktopHidesTheCalendarNoClickIsAnswered)
+{
+    Display* display = qtDisplay();
+    const Window desktop = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1024, 768, 0, 0, 0);
+    const Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display, desktop, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&desktopType), 1);
+    XMapWindow(display, desktop);
+    XSync(display, False);
+    const QByteArray desktopName = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "LXQt");
+    // As the start decides it.
+    DesktopCalendar().HiddenByDesktop = ChooseWallpaperBackend(CurrentDesktopSession()).desktopNotReached;
+    qputenv("XDG_CURRENT_DESKTOP", desktopName);
+    EXPECT_TRUE(DesktopCalendar().HiddenByDesktop);
+
+    for (bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        SetModalActive(modal);
+        clickAndSettle(clickAt(470, 230, 2) + clickAt(900, 600, 2) + clickAt(690, 160));
+        EXPECT_EQ(receiver->LastClick.LastClickCount, 1); // accepted: the desktop's own window
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(broughtToFront, 0);
+    EXPECT_EQ(month.Month, 3);
+    EXPECT_EQ(rebuilds, 0);
+
+    XDestroyWindow(display, desktop);
+    XSync(display, False);
 }
 
 TEST_F(DesktopClicksX11, ARestartedHookKeepsReportingClicks)

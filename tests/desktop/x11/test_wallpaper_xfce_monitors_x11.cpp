@@ -14,6 +14,7 @@
 
 #include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
+#include "desktop/DesktopClicks.h"
 #include "desktop/UninstallWallpaper.h"
 #include "desktop/WallpaperLayout.h"
 #include "mainwindow/DisplayWatch.h"
@@ -74,6 +75,8 @@ struct UserChange
     QRgb middle;
     QRgb corner;
 };
+
+void PrintTo(const UserChange& change, std::ostream* os) { *os << change.name; }
 
 const UserChange Changes[] = {
     {"NewPictureOnTheFirstMonitor", 0, 0, UserChange::Whole, -1, 0, NewPicture, NewPicture},
@@ -288,6 +291,37 @@ protected:
         if (change.colour) set(XfconfColourArguments(backdrop + "rgba1", change.colour));
     }
 
+    // Each workspace shows the user's pictures, `change` made; back to the
+    // first one then.
+    void expectUsersPicturesOnEachWorkspace(const UserChange& change, const char* when)
+    {
+        for (int workspace : {0, 1}) {
+            switchTo(workspace);
+            EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
+                << when << ", workspace " << workspace;
+        }
+        switchTo(0);
+    }
+
+    // The exit, then a run that is killed and "/uninstall" in a process of
+    // its own: each leaves the user's settings, `change` made, on the screen
+    // and in the settings.
+    void exitThenKilledRunThenUninstall(const UserChange& change)
+    {
+        DrawWallpaperWithoutCalendar();
+        expectUsersSettings("after the exit");
+        expectUsersPicturesOnEachWorkspace(change, "after the exit");
+        newRun();
+        SetUpDesktopCalendar();
+        EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the run after the exit";
+        newRun();
+        form.reset();
+        RestoreUserWallpaper();
+        expectUsersSettings("after /uninstall");
+        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
+        EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+    }
+
     // Where a screen that is not what it should be was saved.
     std::string saveShot(const QString& name)
     {
@@ -350,28 +384,10 @@ TEST_P(XfceMonitorsChange, TheMonthGoesOverTheChangeAndTheUsersSettingsComeBack)
     EXPECT_FALSE(watch().DisplaySettingsChanged());
     EXPECT_TRUE(ProgramWallpaperInstalled());
 
-    DrawWallpaperWithoutCalendar();
-    expectUsersSettings("after the exit");
-    for (int workspace : {0, 1}) {
-        switchTo(workspace);
-        EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(workspace, &change); }, 60000))
-            << "after the exit, workspace " << workspace;
-    }
-    switchTo(0);
-
-    // The next run is killed, and "/uninstall" runs in a process of its own.
-    newRun();
-    SetUpDesktopCalendar();
-    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000)) << "in the run after the exit";
-    newRun();
-    form.reset();
-    RestoreUserWallpaper();
-    expectUsersSettings("after /uninstall");
-    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000)) << "after /uninstall";
+    exitThenKilledRunThenUninstall(change);
     EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
                     .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
                     .isEmpty());
-    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
     EXPECT_FALSE(loadDroppedHalfway()) << xfdesktopErrors();
 }
 
@@ -426,6 +442,117 @@ TEST_F(XfceMonitors, DebiansDefaultBackdropComesBackExactly)
                     .isEmpty());
     EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
 }
+
+// The user sets a picture on the first monitor just as the program, paging
+// the month after a click on its next-month arrow, writes its own bitmap
+// there: the change is made while the program's write is held, before the
+// program reads the setting one last time, or between that read and its
+// write. Either way the picture is the user's: the month goes over it, and
+// after the exit and "/uninstall" it is the first monitor's, in the user's
+// style.
+struct WriteHeld
+{
+    const char* name;
+    bool beforeTheLastRead; // else between the last read and the write
+};
+void PrintTo(const WriteHeld& held, std::ostream* os) { *os << held.name; }
+
+const WriteHeld Holds[] = {{"BeforeTheLastRead", true}, {"BetweenTheLastReadAndTheWrite", false}};
+
+class XfceMonitorsRace : public XfceMonitors, public ::testing::WithParamInterface<WriteHeld>
+{
+};
+
+TEST_P(XfceMonitorsRace, APictureSetWhileTheProgramWritesIsTheUsers)
+{
+    const UserChange& change = Changes[0]; // a new picture on the first monitor
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    watchDesktop();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    const int monthBefore = DesktopCalendar().Shown.Month;
+
+    auto& backend = dynamic_cast<XfceWallpaperBackend&>(DesktopWallpaperBackend());
+    const QString target = Backdrop(monitors[0].name, 0) + "last-image";
+    bool injected = false;
+    // The other workspace's backdrops are written first: a change made at
+    // the first write comes before the first monitor's last read.
+    backend.BeforeWrite = [&](const QString& property) {
+        if (injected || (!GetParam().beforeTheLastRead && property != target)) return;
+        injected = true;
+        makeChange(change);
+    };
+    const TScreenRect arrow = DesktopCalendar().Arrows.NextMonthRect;
+    DesktopClick(false, (arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2);
+    backend.BeforeWrite = nullptr;
+    ASSERT_TRUE(injected) << "the program wrote nothing";
+    EXPECT_NE(DesktopCalendar().Shown.Month, monthBefore);
+
+    // The program follows the change by itself, as the desktop tells it.
+    EXPECT_TRUE(WaitFor([&] { return watch().RebuildCount() > 0 && monthOverUsersPictures(0, &change); }, 60000))
+        << "the month is not over the user's new picture" << saveShot(QString::fromLatin1(GetParam().name));
+    switchTo(1);
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(1); }, 60000)) << "on the other workspace";
+    switchTo(0);
+
+    exitThenKilledRunThenUninstall(change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, XfceMonitorsRace, ::testing::ValuesIn(Holds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program is killed with its month up: every backdrop keeps its bitmap,
+// spanned over both monitors. While it is down the user changes a backdrop.
+// The next start takes none of the program's settings for the user's: the
+// month goes over the user's settings, the user's change with the rest as
+// they were, and so do the exit and "/uninstall" leave them.
+class XfceMonitorsKilled : public XfceMonitors, public ::testing::WithParamInterface<UserChange>
+{
+};
+
+TEST_P(XfceMonitorsKilled, WhatTheUserChangedWhileTheProgramWasDownStaysTheRestComesBack)
+{
+    const UserChange& change = GetParam();
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    newRun(); // killed: nothing is given back
+    const QMap<QString, QString> left = settings();
+    for (int workspace : {0, 1})
+        for (const MonitorInfo& monitor : monitors)
+            EXPECT_EQ(left.value(Backdrop(monitor.name, workspace) + "image-style"), "6");
+    makeChange(change);
+
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000))
+        << "in the run after the killed one" << saveShot(QString::fromLatin1(change.name));
+    exitThenKilledRunThenUninstall(change);
+}
+
+// The program is killed with its month up, the user picks a picture for
+// the first monitor, and "/uninstall" runs with no start between: the
+// second monitor's picture and the first one's style come back, the new
+// picture stays.
+TEST_F(XfceMonitors, UninstallAfterAKilledRunGivesBackWhatIsStillTheProgramsOwn)
+{
+    const UserChange& change = Changes[0]; // a new picture on the first monitor
+    newRun();
+    SetUpDesktopCalendarAtStart();
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    newRun(); // killed
+    makeChange(change);
+    form.reset();
+    RestoreUserWallpaper();
+    expectUsersSettings("after /uninstall");
+    expectUsersPicturesOnEachWorkspace(change, "after /uninstall");
+    EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
+                    .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
+                    .isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
+                         ::testing::Values(Changes[0], Changes[3], Changes[4]),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Started and ended again and again, on either workspace, now and then
 // before xfdesktop has shown the month: xfdesktop stays up and shows the

@@ -7,6 +7,7 @@
 #include "platform/desktop/GSettingsGlue.h"
 #include "platform/desktop/GSettingsWallpaper.h"
 #include "platform/desktop/WallpaperBackend.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,6 +367,67 @@ TEST_P(GSettingsWallpaper, DesktopColour)
     SetRaw("primary-color", "bluish");
     EXPECT_EQ(m_backend->DesktopColor(), clBlack);
     EXPECT_FALSE(m_backend->ErrorString().isEmpty());
+}
+
+// The program looks at the user's settings before it draws, and the user
+// changes the picture, the style or the colour while it draws: that key is
+// read once more just before the write, keeps the user's choice, and the
+// watcher hears of it. A drawing before the program has followed it (read
+// the desktop's picture) keeps it too; then the program's own goes up. Its
+// own writes are never told as the user's.
+TEST_P(GSettingsWallpaper, AChangeMadeWhileTheProgramDrawsIsNotWrittenOver)
+{
+    const KindCase& c = GetParam();
+    const QString ours = Picture(QStringLiteral("Morvanta.bmp"));
+    auto value = [&](const QString& path) {
+        return c.uri ? gsettingsglue::FileNameToUri(QFile::encodeName(path).toStdString()) : path.toStdString();
+    };
+    SetRaw(c.pictureKey, value(Picture(QStringLiteral("user's.png"))));
+    SetRaw("picture-options", "zoom");
+    SetRaw("primary-color", "#102030");
+    int told = 0;
+    m_backend->WatchUserSettings([&] { ++told; });
+
+    const struct
+    {
+        const char* what;
+        std::string key, users;
+        bool colour; // the program sets the colour, else the picture
+    } changes[] = {
+        {"picture", c.pictureKey, value(Picture(QStringLiteral("newer.png"))), false},
+        {"style", "picture-options", "centered", false},
+        {"colour", "primary-color", "#405060", true},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        m_backend->KeepUserSettings(QString(), ours);
+        SetRaw(change.key, change.users);
+        const int before = told;
+        const bool written = change.colour ? m_backend->SetDesktopColor(RGBColor(1, 2, 3))
+                                           : m_backend->SetWallpaper(ours, WallpaperStyle::Stretch);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(Raw(change.key), change.users);
+        EXPECT_GT(told, before);
+        m_backend->KeepUserSettings(QString(), ours);
+        EXPECT_FALSE(change.colour ? m_backend->SetDesktopColor(RGBColor(1, 2, 3))
+                                   : m_backend->SetWallpaper(ours, WallpaperStyle::Stretch));
+        EXPECT_EQ(Raw(change.key), change.users);
+
+        m_backend->CurrentWallpaper();
+        m_backend->KeepUserSettings(QString(), ours);
+        EXPECT_TRUE(change.colour ? m_backend->SetDesktopColor(RGBColor(1, 2, 3))
+                                  : m_backend->SetWallpaper(ours, WallpaperStyle::Stretch))
+            << m_backend->ErrorString().toStdString();
+    }
+    EXPECT_EQ(Raw(c.pictureKey), value(ours));
+    EXPECT_EQ(Raw("primary-color"), "#010203");
+
+    // The desktop tells the user's next change, and nothing of the program's
+    // own writes before it.
+    told = 0;
+    SetRaw("picture-options", "scaled");
+    EXPECT_TRUE(testsupport::WaitFor([&] { return told > 0; }, 10000));
+    EXPECT_EQ(told, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsWallpaper, ::testing::ValuesIn(KindCases),

@@ -213,6 +213,17 @@ TEST_F(XfceBackend, EveryBackdropTakesThePictureAndTheShownOneIsRead)
     EXPECT_TRUE(backend.IsOurWallpaper(picture));
     XfSet(QStringLiteral("/backdrop/single-workspace-mode"), false);
 
+    // A change the program has not looked at before it writes is the
+    // user's new choice: that backdrop keeps it, the others take ours.
+    ASSERT_TRUE(backend.SetWallpaper(QString(), WallpaperStyle::Stretch));
+    EXPECT_EQ(XfGet(shown + "image-style").toInt(), 2);
+    EXPECT_EQ(XfGet(shown + "last-image").toString(), other);
+    for (const QString& backdrop : all)
+        if (backdrop != shown) EXPECT_EQ(XfGet(backdrop + "image-style").toInt(), 0) << backdrop.toStdString();
+    // Once looked at (as the program looks before each drawing), it is
+    // written over.
+    backend.KeepUserSettings(QString(), picture);
+
     // No picture: the colour shows, the last picture stays named.
     ASSERT_TRUE(backend.SetWallpaper(QString(), WallpaperStyle::Stretch));
     EXPECT_EQ(XfGet(shown + "image-style").toInt(), 0);
@@ -401,6 +412,9 @@ TEST_F(XfceBackend, ASettingTheUserChangesWhileOursIsUpStaysTheUsers)
     // A later run, from the record alone, where our picture is still up.
     XfceWallpaperBackend later;
     EXPECT_EQ(keptOf(later.KeepUserSettings(recorded, ours), backdrop(0, 1)), keptOf(now, backdrop(0, 1)));
+    // Also where the user has chosen a picture since (a killed run's style
+    // still behind it): that style is ours, not the user's.
+    EXPECT_EQ(keptOf(later.KeepUserSettings(recorded, ours), backdrop(1, 0)), keptOf(now, backdrop(1, 0)));
 
     // The marks of the user's settings follow the change; those of the
     // adopted workspace only a change there.
