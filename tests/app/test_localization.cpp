@@ -252,6 +252,9 @@ TEST(PlatformMessages, TakeTheLanguageChosenWhenShown)
     EXPECT_EQ(other.Text(), "Не удаётся сохранить файл настроек \"a\": системная ошибка 71.");
     EXPECT_EQ(fromQt.Text(), "Файловая система доступна только для чтения");
     EXPECT_EQ(unknown.Text(), "no such error text");
+    // Qt's text that names no error gives way to the errno met.
+    EXPECT_EQ(TPlatformMessage::SystemErrorText(QStringLiteral("Unknown error"), EFBIG).Text(), "Файл слишком велик");
+    EXPECT_EQ(TPlatformMessage::SystemErrorText(QStringLiteral("Permission denied"), EFBIG).Text(), "Отказано в доступе");
     EXPECT_EQ(TPlatformMessage::Joined({fromQt, QStringLiteral("x")}, "; ").Text(),
               "Файловая система доступна только для чтения; x");
     SetLanguageFile(nullptr);

@@ -96,6 +96,13 @@ TPlatformMessage TPlatformMessage::Joined(QList<TPlatformMessage> parts, const Q
     return message;
 }
 
+TPlatformMessage TPlatformMessage::SystemErrorText(const QString& text, int error)
+{
+    TPlatformMessage message = SystemErrorText(text);
+    if (message.m_node && !message.m_node->row.english && error > 0) return SystemError(error);
+    return message;
+}
+
 TPlatformMessage TPlatformMessage::SystemErrorText(const QString& text)
 {
     // The C library's text in the process's locale (what Qt's errorString

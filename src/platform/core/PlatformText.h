@@ -35,6 +35,9 @@ public:
     // errorString): the chosen language's text of the same error; another text
     // stays as it is.
     static TPlatformMessage SystemErrorText(const QString& text);
+    // The same, but a text that names no system error (Qt's "Unknown error")
+    // gives way to `error`, the errno met, when there is one.
+    static TPlatformMessage SystemErrorText(const QString& text, int error);
     // The messages one after another, `separator` between them.
     static TPlatformMessage Joined(QList<TPlatformMessage> parts, const QString& separator);
 

@@ -124,7 +124,12 @@ TPlatformMessage systemError(int error)
 }
 
 // Qt's text of a file's error: the C library's text, in the chosen language.
-TPlatformMessage fileError(const QFileDevice& file) { return TPlatformMessage::SystemErrorText(file.errorString()); }
+// Where Qt knows no more than "Unknown error" (a flush cut short by a limit),
+// the errno the failed call left, when given, says it.
+TPlatformMessage fileError(const QFileDevice& file, int error = 0)
+{
+    return TPlatformMessage::SystemErrorText(file.errorString(), error);
+}
 
 // One problem that reading the file found, as the reader words it (English).
 TPlatformMessage readingProblem(const QString& english)
@@ -677,13 +682,14 @@ void RegistryHive::Save()
     // A copy from a mapped file that changed meanwhile may hold a part of the
     // change, and it is not known which.
     TPlatformMessage why;
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || (created && !PrivateFiles::SetMode(file.handle(), PrivateFiles::FileMode))
         || !writeAll() || !file.flush() || file.error() != QFileDevice::NoError)
-        why = fileError(file);
+        why = fileError(file, errno);
     else if (fromMapping && mapping->Changed())
         why = TPlatformMessage(RegistryTexts::ChangedWhileSaved);
     else if (!file.commit())
-        why = fileError(file);
+        why = fileError(file, errno);
     if (!why.IsEmpty()) {
         file.cancelWriting();
         Fail(RegistryProblem::NotSaved, TPlatformMessage(RegistryTexts::CannotSave, {m_path, why}));
