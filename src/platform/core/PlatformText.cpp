@@ -46,8 +46,8 @@ QString fill(const QString& text, const QList<TPlatformMessage>& values)
 struct TPlatformMessage::Node
 {
     QString made;                   // a made text, or
-    TPlatformTextRow row{};         // a row (key below when it is made here)
-    QByteArray key;                 // the key of a system error's row
+    TPlatformTextRow row{};         // a row
+    QByteArray key;                 // the C library's English text of `error`
     QList<TPlatformMessage> values; // and its values
     int error = 0;                  // a system error outside the translated ones
     bool joined = false;            // the values joined by `made`
