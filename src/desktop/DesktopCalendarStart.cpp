@@ -78,6 +78,6 @@ void DrawWallpaperWithoutCalendar()
     // The calendar then stays on the desktop after the program has gone: the
     // user hears why, once, as the program ends.
     if (!unwritten.isEmpty())
-        ShowMessage(unwritten + QStringLiteral(" The desktop keeps showing the calendar."), QString(),
+        ShowMessage(unwritten, QString(),
                     TMsgIcon::Warning);
 }

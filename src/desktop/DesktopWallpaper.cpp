@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/language/LocalizationFunctions.h"
+#include "app/language/RowTexts.h"
 #include "app/settings/RegistryFunctions.h"
 #include "options/OptionSettings.h"
 #include "desktop/BackgroundPicture.h"
@@ -559,7 +560,8 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     QString why;
     if (!SaveWallpaperBitmap(picture, file, &why)) {
         qWarning("Cannot write the wallpaper %s: %s", qPrintable(file), qPrintable(why));
-        if (unwritten) *unwritten = QStringLiteral("The wallpaper \"%1\" cannot be written: %2.").arg(file, why);
+        if (unwritten)
+            *unwritten = TPlatformMessage(RowTexts::WallpaperNotWritten, {file, TPlatformMessage::SystemErrorText(why)});
         return;
     }
 

@@ -163,7 +163,8 @@ bool FollowShownUserPicture();
 // path and repeatWhenNoPicture the installation runs twice. Never reports a
 // failure: a wallpaper that could not be written or installed leaves the
 // state as it was. When "Morvanta.bmp" cannot be written, `unwritten` (when
-// given) receives a message naming the file and the reason.
+// given) receives the message to tell: the file, the reason and that the
+// calendar stays on the desktop.
 void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWhenNoPicture,
                            QString* unwritten = nullptr);
 

@@ -69,7 +69,7 @@ TColorSchemeFrm::TColorSchemeFrm(TColorSchemeHost host, QWidget* parent)
     skinCombo = new QComboBox(this);
     skinCombo->setEditable(false);
     skinCombo->setMaxVisibleItems(10);
-    nativeColorsRadio = new QRadioButton(QStringLiteral("Use Windows native colors"), this);
+    nativeColorsRadio = new QRadioButton(QStringLiteral("Use the desktop's native colors"), this);
     choices->addWidget(skinRadio, 0, 0);
     choices->addWidget(skinCombo, 0, 1);
     choices->addWidget(nativeColorsRadio, 1, 0, 1, 2);

@@ -42,7 +42,7 @@ const char* const OP = "Options";
 // Controls that show a text, in the order the window lists them.
 const TTextRow Texts[] = {
     // Sub-page General.
-    {"cxCheckBox1", OP, "Run Program at Windows startup", WithProduct, "Run %s at Windows startup"},
+    {"cxCheckBox1", OP, "Run Program at Windows startup", WithProduct, "Run %s when I log in to the desktop"},
     {"cxCheckBox2", OP, "Show splash screen at startup"},
     {"cxCheckBox3", OP, "Open Program at run", WithProduct, "Open %s at run"},
     {"cxCheckBox6", OP, "Confirm before deleting an entry"},

@@ -7,6 +7,7 @@
 #include "app/helpers/WindowPlacement.h"
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/LocalizeWindows.h"
+#include "app/language/RowTexts.h"
 #include "app/look/WindowLook.h"
 #include "platform/desktop/KeyboardState.h"
 #include "platform/desktop/KeyboardStatePanel.h"
@@ -50,6 +51,7 @@
 TPrintPreviewFrm1* PrintPreviewFrm1 = nullptr;
 int TPrintPreviewFrm1::RepaginateWaitMs = 250;
 int TPrintPreviewFrm1::RepaginateProgressAfterMs = 700;
+int TPrintPreviewFrm1::LayoutSliceMs = 25;
 std::function<void(QProgressDialog&)> TPrintPreviewFrm1::PrintSliceHook;
 std::function<std::pair<QString, int>(QWidget*, const QString&)> TPrintPreviewFrm1::SaveDialogHook;
 
@@ -258,8 +260,11 @@ void TPrintPreviewFrm1::FinishFilling()
     Document()->setPageSize(QSizeF(0, 0));
     m_editor->setTextCursor(QTextCursor(Document()));
     Document()->setPageSize(page);
-    // A long document is laid out a slice at a time while the window shows.
-    LayOutInSlices(*Document());
+    // A long document is laid out a slice at a time while the window shows,
+    // and the status bar says how far it has come.
+    const QPointer<TPrintPreviewFrm1> self = this;
+    LayOutInSlices(
+        *Document(), [self](QSizeF, qreal share) { if (self) self->showLayoutProgress(share); }, LayoutSliceMs);
     if (sayMoments()) {
         // The slicer goes once the document is laid out to its end.
         QObject* layout = Document()->documentLayout();
@@ -281,6 +286,17 @@ void TPrintPreviewFrm1::updateModifiedState()
     const bool modified = Document()->isModified();
     m_save->setEnabled(DocumentFileName.isEmpty() || modified);
     setStateText(modified ? modifiedText() : readyText());
+}
+
+void TPrintPreviewFrm1::showLayoutProgress(qreal share)
+{
+    m_layingOut = share < 1.0;
+    if (!m_layingOut) {
+        updateModifiedState();
+        return;
+    }
+    const int percent = std::clamp(int(share * 100), 0, 99);
+    setStateText(TPlatformMessage(RowTexts::LayingOutPages, {QString::number(percent)}).Text());
 }
 
 void TPrintPreviewFrm1::updateCaption()

@@ -91,6 +91,11 @@ public:
     QProgressBar* PagesProgress() const { return m_pagesProgress; }
     static int RepaginateWaitMs; // 250: how long Repaginate works before it returns
     static int RepaginateProgressAfterMs; // 700: when the status bar's progress shows
+    // A long document goes on being laid out after it is shown, a slice of
+    // this many ms at a time (25); the status bar says how far it has come
+    // until it is laid out to its end.
+    static int LayoutSliceMs;
+    bool LayingOut() const { return m_layingOut; }
     int LastPageCount() const { return m_pageCount; }
     // The document positions where a printed page starts (pages 2, 3, ...);
     // empty before a repagination and after any change.
@@ -188,6 +193,8 @@ private:
     void UpdateColorButtons();
     void StoreLastColors();
     void updateModifiedState();
+    void showLayoutProgress(qreal share);
+    bool m_layingOut = false;
     void updateCaption();
     QToolBar* newToolbar(const QString& caption);
     void assignCommandCategories() const;

@@ -110,20 +110,24 @@ bool openMainWindowAtStart() { return OptionsFrm && OptionsFrm->Values.Open; }
 // held and told together in one box once the splash is gone: a box of its own
 // under the stay-on-top splash, or owned by the splash and gone with it, would
 // go unseen.
+// They are put into words when they are told, in the language chosen by then.
 struct HeldSettingsProblems
 {
     bool holding = false;
-    QStringList texts;
+    QList<TPlatformMessage> messages;
 };
 HeldSettingsProblems g_heldProblems;
 
-void reportSettingsProblem(const QString& text)
+void reportSettingsProblem(const TPlatformMessage& message)
 {
     if (g_heldProblems.holding) {
-        if (!g_heldProblems.texts.contains(text)) g_heldProblems.texts << text;
+        const QString text = message.Text();
+        for (const TPlatformMessage& held : g_heldProblems.messages)
+            if (held.Text() == text) return;
+        g_heldProblems.messages << message;
         return;
     }
-    ShowMessage(text, QString(), TMsgIcon::Warning);
+    ShowMessage(message.Text(), QString(), TMsgIcon::Warning);
 }
 
 // Shows what was held, in one box without an owner: nothing of the start can
@@ -131,7 +135,8 @@ void reportSettingsProblem(const QString& text)
 void tellHeldSettingsProblems()
 {
     g_heldProblems.holding = false;
-    const QStringList texts = std::exchange(g_heldProblems.texts, {});
+    QStringList texts;
+    for (const TPlatformMessage& message : std::exchange(g_heldProblems.messages, {})) texts << message.Text();
     if (!texts.isEmpty()) ShowMessage(texts.join(QLatin1String("\n\n")), QString(), TMsgIcon::Warning);
 }
 

@@ -20,7 +20,7 @@ class TBackupRestoreDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The controls. The path label reads "Backup file destination:" or
+    // The controls. The path label reads "Backup folder:" or
     // "Restore from file:", the progress label "Backup:" or "Restore:".
     QWidget* ribbonPanel = nullptr; // the strip dialogs never show here
     QWidget* contentPanel = nullptr;

@@ -3,7 +3,10 @@
 #include "app/language/LocalizationFunctions.h"
 #include "app/language/ProgramTexts.h"
 #include "app/frame/ModalActive.h"
+#include "platform/core/PlatformText.h"
 #include "support/TestEnv.h"
+
+#include <QDirIterator>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -190,6 +193,72 @@ TEST(ShippedLanguageFiles, RussianTranslatesEveryTextOfTheEnglishFileAndNothingE
         }
     }
     EXPECT_EQ(kept, RussianKeepsAsTheyAre) << "a kept text the English file does not have";
+}
+
+// Every text the code reads by a section and key written out in it is a row
+// of the text table, and so in the English file and, by the test above, in
+// every shipped translation: a text missing there shows English whatever the
+// language chosen.
+TEST(ShippedLanguageFiles, EveryKeyTheCodeReadsIsARowOfTheTextTable)
+{
+    QSet<QString> rows;
+    for (const TProgramText& row : ProgramTexts())
+        rows.insert(sectionOf(row).toCaseFolded() + '\n' + keyOf(row).toCaseFolded());
+    const QString literal = QStringLiteral("(?:QStringLiteral|QLatin1String)\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)");
+    const QRegularExpression bySectionAndKey(QStringLiteral("\\b(?:Translate|TranslateRaw)\\(\\s*") + literal +
+                                             QStringLiteral("\\s*,\\s*") + literal);
+    const QRegularExpression byNames(
+        QStringLiteral("\\b(?:LanguageText|RawLanguageText)\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*,\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpression message(QStringLiteral("\\bMessageText\\(\\s*") + literal + QStringLiteral("\\s*,"));
+    QStringList missing;
+    int reads = 0;
+    QDirIterator files(QStringLiteral(MORVANTA_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString text = QString::fromUtf8(testsupport::readFile(path));
+        const auto check = [&](const QString& section, const QString& key) {
+            ++reads;
+            if (!rows.contains(section.toCaseFolded() + '\n' + key.toCaseFolded()))
+                missing << QFileInfo(path).fileName() + ": " + section + " / " + key;
+        };
+        for (const QRegularExpression* pattern : {&bySectionAndKey, &byNames})
+            for (const QRegularExpressionMatch& m : pattern->globalMatch(text)) check(m.captured(1), m.captured(2));
+        for (const QRegularExpressionMatch& m : message.globalMatch(text)) check(QStringLiteral("Messages"), m.captured(1));
+    }
+    EXPECT_GT(reads, 100); // the patterns still find the code's reads
+    EXPECT_EQ(missing, QStringList());
+}
+
+// The platform layers' messages are put into words when they are shown, in the
+// language chosen then; a system error in the chosen language too.
+TEST(PlatformMessages, TakeTheLanguageChosenWhenShown)
+{
+    // Each system error the files hold is keyed by the C library's English text.
+    for (const TSystemErrorText& text : SystemErrorTexts)
+        EXPECT_EQ(QString::fromUtf8(text.row.key), EnglishSystemError(text.error)) << text.error;
+
+    const TPlatformTextRow notSaved{"Messages", "Settings file not saved", "Cannot save the settings file \"%s\": %s."};
+    const TPlatformMessage full(notSaved, {QStringLiteral("/tmp/%s.reg"), TPlatformMessage::SystemError(ENOSPC)});
+    const TPlatformMessage other(notSaved, {QStringLiteral("a"), TPlatformMessage::SystemError(EPROTO)});
+    // As Qt gives a file's error, in English or in the process's locale.
+    const TPlatformMessage fromQt = TPlatformMessage::SystemErrorText(QStringLiteral("Read-only file system"));
+    const TPlatformMessage unknown = TPlatformMessage::SystemErrorText(QStringLiteral("no such error text"));
+
+    EXPECT_EQ(full.Text(), "Cannot save the settings file \"/tmp/%s.reg\": No space left on device.");
+    EXPECT_EQ(other.Text(), "Cannot save the settings file \"a\": Protocol error.");
+    SetLanguageFile(std::make_unique<TIniFile>(shippedLanguageFile("Russian")));
+    EXPECT_EQ(full.Text(), "Не удаётся сохранить файл настроек \"/tmp/%s.reg\": Нет свободного места на устройстве.");
+    EXPECT_EQ(other.Text(), "Не удаётся сохранить файл настроек \"a\": системная ошибка 71.");
+    EXPECT_EQ(fromQt.Text(), "Файловая система доступна только для чтения");
+    EXPECT_EQ(unknown.Text(), "no such error text");
+    // Qt's text that names no error gives way to the errno met.
+    EXPECT_EQ(TPlatformMessage::SystemErrorText(QStringLiteral("Unknown error"), EFBIG).Text(), "Файл слишком велик");
+    EXPECT_EQ(TPlatformMessage::SystemErrorText(QStringLiteral("Permission denied"), EFBIG).Text(), "Отказано в доступе");
+    EXPECT_EQ(TPlatformMessage::Joined({fromQt, QStringLiteral("x")}, "; ").Text(),
+              "Файловая система доступна только для чтения; x");
+    SetLanguageFile(nullptr);
+    EXPECT_EQ(fromQt.Text(), "Read-only file system");
 }
 
 TEST(LanguageFileCodePage, FollowsTheLocaleAsWindowsWould)

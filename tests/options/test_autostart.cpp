@@ -88,8 +88,8 @@ TEST_F(AutostartTest, PathsWithBlanksQuotesAndShellCharactersSurvive)
     };
     for (const QString& exe : odd) {
         const QString folder = QFileInfo(exe).path();
-        QString error;
-        ASSERT_TRUE(Autostart::WriteEntry("Morvanta", exe, folder, &error)) << error.toStdString();
+        TPlatformMessage error;
+        ASSERT_TRUE(Autostart::WriteEntry("Morvanta", exe, folder, &error)) << error.Text().toStdString();
         const ParsedEntry entry = parseEntry(entryFile());
         ASSERT_TRUE(entry.ok) << exe.toStdString();
         EXPECT_EQ(entry.exec, QStringList{exe});
@@ -112,9 +112,9 @@ TEST_F(AutostartTest, TheProgramFolderMayHoldQuotesAndBlanks)
 TEST_F(AutostartTest, FailuresAreShownAndChangeNothing)
 {
     // Control characters cannot be written into an entry.
-    QString error;
+    TPlatformMessage error;
     EXPECT_FALSE(Autostart::WriteEntry("Morvanta", QString("/bin/a") + QChar(1), "/bin", &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.Text(), "The program path cannot be written into an autostart entry.");
     EXPECT_FALSE(QFile::exists(entryFile()));
 
     // An entry path taken by a folder can be neither written nor removed.

@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QProgressDialog>
 #include <QPrinter>
@@ -454,6 +455,62 @@ TEST_F(PrintDocument, SaysItsMomentsOnStderrOnlyWhenAsked)
         EXPECT_EQ(ours.join('|').toStdString(), asked ? moments.join('|').toStdString() : std::string())
             << said.join('|').left(2000).toStdString();
     }
+}
+
+// A long document goes on being laid out after the window shows its first
+// page: meanwhile the status bar says how far the layout has come, in the
+// language chosen, and "Ready" once it is laid out to its end.
+TEST_F(PrintDocument, ALongLayoutShowsItsProgressUntilItIsReady)
+{
+    QStringList lines;
+    for (int i = 1; i <= 4000; ++i) lines << QStringLiteral("Line %1 of a long document").arg(i);
+    const int slice = TPrintPreviewFrm1::LayoutSliceMs;
+    TPrintPreviewFrm1::LayoutSliceMs = 1; // many slices, however fast the machine
+    const struct
+    {
+        const char* language;
+        const char* progress; // the status text's pattern while the layout goes on
+    } cases[] = {{nullptr, "^Laying out pages: (\\d+)% done$"},
+                 {"Russian", "^Разметка страниц: выполнено (\\d+)%$"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language ? c.language : "English");
+        if (c.language)
+            SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/" + c.language + ".mrln"));
+        const QString ready = TranslateRaw(QStringLiteral("Common"), QStringLiteral("Ready"), QStringLiteral("Ready"));
+        TPrintPreviewFrm1& w = Filled(lines.join('\n'));
+        const auto slicing = [&w] {
+            return w.Document()->documentLayout()->findChild<QObject*>(QStringLiteral("LayoutSlicer"),
+                                                                      Qt::FindDirectChildrenOnly) != nullptr;
+        };
+        // What the status bar says after each slice, in the order said.
+        const QRegularExpression progress(QString::fromUtf8(c.progress));
+        QList<int> percents;
+        QStringList others;
+        QElapsedTimer clock;
+        clock.start();
+        while (slicing() && clock.elapsed() < 120000) {
+            QCoreApplication::processEvents();
+            const QString text = w.StatusText();
+            if (const QRegularExpressionMatch m = progress.match(text); m.hasMatch()) {
+                if (percents.isEmpty() || percents.last() != m.captured(1).toInt()) percents << m.captured(1).toInt();
+                EXPECT_TRUE(w.LayingOut());
+                // The ribbon's status bar says the same.
+                EXPECT_EQ(w.ribbonStatusBar->findChild<QLabel*>(QStringLiteral("ribbonStateLabel"))->text(), text);
+            } else if (text != ready && !others.contains(text)) {
+                others << text;
+            }
+        }
+        ASSERT_FALSE(slicing()) << "not laid out within two minutes";
+        EXPECT_GE(percents.size(), 2) << "no progress shown";
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_LT(percents.value(percents.size() - 1, 100), 100);
+        EXPECT_EQ(others, QStringList());
+        EXPECT_FALSE(w.LayingOut());
+        EXPECT_EQ(w.StatusText(), ready);
+        delete PrintPreviewFrm1;
+        SetLanguageFile(nullptr);
+    }
+    TPrintPreviewFrm1::LayoutSliceMs = slice;
 }
 
 // Print to a file from the window: cancelled while the pages are drawn, or

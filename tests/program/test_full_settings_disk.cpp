@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/ui/MessageBox.h"
+#include "support/FailureInjection.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "InProcessProgram.h"
@@ -14,7 +15,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -59,13 +63,14 @@ struct SettingsCommand
     std::function<void()> run;     // the command, as its menu item, button or tray item runs it
     std::function<bool()> saved;   // after the disk has room again and the command ran once more
     bool endsProgram = false;
+    bool russian = false; // the command chooses Russian: the user is told in Russian
 };
 
 void PrintTo(const SettingsCommand& command, std::ostream* os) { *os << command.name; }
 
 const SettingsCommand Commands[] = {
     {"ViewLanguageRussian", [] {}, [] { languageItem(QStringLiteral("Russian"))->trigger(); },
-     [] { return storedString(OptionsKey, QStringLiteral("Language")) == QStringLiteral("Russian"); }},
+     [] { return storedString(OptionsKey, QStringLiteral("Language")) == QStringLiteral("Russian"); }, false, true},
     {"RibbonStyle", [] {}, [] { MainFrm->ribbonStyleAction->trigger(); },
      [] { return storedInteger(MainFormKey, QStringLiteral("Interface")) == 1; }},
     {"MixedStyle", [] {}, [] { MainFrm->mixedStyleAction->trigger(); },
@@ -95,6 +100,27 @@ const SettingsCommand Commands[] = {
      },
      nullptr, true},
 };
+
+// How the box begins that says the settings file was not saved, and the
+// reason a full disk gives, in the language chosen.
+QString notSavedText(const QString& file, bool russian)
+{
+    return (russian ? QStringLiteral("Не удаётся сохранить файл настроек \"%1\"")
+                    : QStringLiteral("Cannot save the settings file \"%1\""))
+        .arg(file);
+}
+QString diskFullText(bool russian)
+{
+    return russian ? QStringLiteral("Нет свободного места на устройстве") : QStringLiteral("No space left on device");
+}
+
+// A text shown with Russian chosen has no English word in it: nothing but
+// the file's path is in Latin letters.
+void expectNoEnglish(const QString& text, const QString& file)
+{
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+    EXPECT_FALSE(QString(text).remove(file).contains(latin)) << qPrintable(text);
+}
 
 // The program started with its settings on a small disk.
 template <class TestBase>
@@ -150,9 +176,9 @@ TEST_P(FullSettingsDisk, SaysSoOnceLivesOnAndKeepsTheFile)
     const QStringList shown = programtest::shownTexts(answers);
     ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join('\n'));
     const QString text = shown.first();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot save the settings file \"%1\"").arg(settingsFile())))
-        << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << qPrintable(text);
+    EXPECT_TRUE(text.startsWith(notSavedText(settingsFile(), command.russian))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(diskFullText(command.russian))) << qPrintable(text);
+    if (command.russian) expectNoEnglish(text, settingsFile());
     EXPECT_EQ(testsupport::readFile(settingsFile()), before);
     if (command.endsProgram) {
         EXPECT_TRUE(noLongLivedObjectLeft());
@@ -193,15 +219,15 @@ TEST_F(FullSettingsDiskCommands, EachCommandThatCannotSaveSaysSoOnce)
     {
         const char* name;
         std::function<void()> run;
+        bool russian; // chosen after the command
     } commands[] = {
-        {"Russian", [] { languageItem(QStringLiteral("Russian"))->trigger(); }},
-        {"RibbonStyle", [] { MainFrm->ribbonStyleAction->trigger(); }},
-        {"MixedStyle", [] { MainFrm->mixedStyleAction->trigger(); }},
-        {"AutomaticSpellChecking", [] { MainFrm->autoSpellAction->trigger(); }},
-        {"BackToEnglish", [] { languageItem(QStringLiteral("English"))->trigger(); }},
-        {"RibbonStyleAgain", [] { MainFrm->ribbonStyleAction->trigger(); }},
+        {"Russian", [] { languageItem(QStringLiteral("Russian"))->trigger(); }, true},
+        {"RibbonStyle", [] { MainFrm->ribbonStyleAction->trigger(); }, true},
+        {"MixedStyle", [] { MainFrm->mixedStyleAction->trigger(); }, true},
+        {"AutomaticSpellChecking", [] { MainFrm->autoSpellAction->trigger(); }, true},
+        {"BackToEnglish", [] { languageItem(QStringLiteral("English"))->trigger(); }, false},
+        {"RibbonStyleAgain", [] { MainFrm->ribbonStyleAction->trigger(); }, false},
     };
-    const QString notSaved = QStringLiteral("Cannot save the settings file \"%1\"").arg(settingsFile());
     qsizetype told = 0;
     for (const auto& command : commands) {
         SCOPED_TRACE(command.name);
@@ -212,11 +238,59 @@ TEST_F(FullSettingsDiskCommands, EachCommandThatCannotSaveSaysSoOnce)
         // (The mouse hook's watchdog may speak up between, in either language.)
         QStringList shown;
         for (const QString& text : programtest::shownTexts(answers))
-            if (text.startsWith(notSaved)) shown << text;
+            if (text.startsWith(notSavedText(settingsFile(), false)) || text.startsWith(notSavedText(settingsFile(), true)))
+                shown << text;
         ASSERT_EQ(shown.size(), told + 1) << qPrintable(programtest::shownTexts(answers).join('\n'));
         told = shown.size();
+        // In the language chosen when it was told, the reason too.
+        EXPECT_TRUE(shown.last().startsWith(notSavedText(settingsFile(), command.russian))) << qPrintable(shown.last());
+        EXPECT_TRUE(shown.last().contains(diskFullText(command.russian))) << qPrintable(shown.last());
     }
     EXPECT_EQ(testsupport::readFile(settingsFile()), before);
+}
+
+using SettingsProblemsInRussian = SettingsOnSmallDisk<::testing::Test>;
+
+// Another way a save fails, as root too and with no disk to mount: a write
+// past the process's file-size limit. The reason comes in Russian as well.
+TEST_F(SettingsProblemsInRussian, ASaveThatFailsIsToldWithItsReasonInRussian)
+{
+    startProgram();
+    if (HasFatalFailure()) return;
+    languageItem(QStringLiteral("Russian"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(storedString(OptionsKey, QStringLiteral("Language")), QStringLiteral("Russian"));
+    ASSERT_EQ(programtest::shownTexts(answers), QStringList());
+    {
+        testsupport::ScopedFileSizeLimit limit(1024); // the file holds some 3 KB
+        MainFrm->ribbonStyleAction->trigger();
+        QCoreApplication::processEvents();
+    }
+    const QStringList shown = programtest::shownTexts(answers);
+    ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join('\n'));
+    EXPECT_EQ(shown.first(), notSavedText(settingsFile(), true) + QStringLiteral(": Файл слишком велик."));
+    expectNoEnglish(shown.first(), settingsFile());
+}
+
+// A damaged settings file is found while the program starts, before it has
+// read its language file; the box comes once that is read, in Russian.
+TEST_F(SettingsProblemsInRussian, DamageFoundBeforeTheLanguageIsReadIsToldInRussian)
+{
+    qputenv("XDG_CONFIG_HOME", disk.Path().toUtf8());
+    const QString file = RegistryHive::FilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(testsupport::writeFile(file, "Windows Registry Editor Version 5.00\n\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n"
+                                             "\"Language\"=\"Russian\"\n"
+                                             "a garbage line\n"));
+    startProgram();
+    if (HasFatalFailure()) return;
+    const QStringList shown = programtest::shownTexts(answers);
+    ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join('\n'));
+    EXPECT_TRUE(shown.first().startsWith(
+        QStringLiteral("Файл настроек \"%1\" повреждён (строка 5: нераспознанная строка).").arg(file)))
+        << qPrintable(shown.first());
+    expectNoEnglish(shown.first(), file);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(BackupDialogTest, OkWritesTheDatedCabinetSaysSoAndRemembersTheFolder)
     EXPECT_EQ(BackupFrm, form.data());
     EXPECT_TRUE(ModalActive());
     EXPECT_EQ(form->windowTitle(), "Backup");
-    EXPECT_EQ(form->PathLabel->text(), "Backup file destination:");
+    EXPECT_EQ(form->PathLabel->text(), "Backup folder:");
     EXPECT_EQ(form->ProgressLabel->text(), "Backup:");
     EXPECT_EQ(form->explanationLabel->text(), "Using this dialog box you can create a backup copy of the databases.");
     EXPECT_TRUE(form->pathEdit->text().isEmpty()) << "no folder remembered yet";

@@ -1,6 +1,7 @@
 #include "app/helpers/SharedFunctions.h"
 
 #include "app/language/LocalizationFunctions.h"
+#include "app/language/RowTexts.h"
 #include "app/frame/ModalActive.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/shell/WatchedPrograms.h"
@@ -34,7 +35,7 @@ bool isDirectScheme(const QString& scheme)
 bool userAgreesToOpen(const QString& what, QWidget* owner)
 {
     GuardedModal modal;
-    return ShowMessage(QStringLiteral("Do you want to open \"") + what + QStringLiteral("\"?"), ProductName,
+    return ShowMessage(TPlatformMessage(RowTexts::ConfirmOpen, {what}).Text(), ProductName,
                        TMsgIcon::Question, mbYesNo, owner, mrNo) == mrYes;
 }
 

@@ -132,9 +132,11 @@ void LanguageItemClick(QAction* item)
         path = LanguageFilePath(English);
         if (menu) checkOnly(menu, English);
     }
-    SaveLanguageName(name);
+    // The choice takes effect before it is saved, so a save that fails is
+    // told in the language just chosen.
     SetLanguageName(name);
     LoadLanguage(path);
+    SaveLanguageName(name);
 }
 
 void LoadLanguage(const QString& path)

@@ -1,6 +1,7 @@
 #include "app/language/LocalizationFunctions.h"
 
 #include "app/frame/StandardException.h"
+#include "platform/core/PlatformText.h"
 
 #include <memory>
 
@@ -17,6 +18,10 @@ void SetLanguageFile(std::unique_ptr<TIniFile> file)
     g_languageFile = std::move(file);
     // The standard error box sits below the texts; it asks for this one.
     SetDiskFullExceptionText([] { return MessageText(TText::DatabaseDiskFull); });
+    // So do the platform layers' messages, put into words as they are shown.
+    SetPlatformTextSource([](const TPlatformTextRow& row) {
+        return Translate(QString::fromLatin1(row.section), QString::fromUtf8(row.key), QString::fromUtf8(row.english));
+    });
 }
 
 QString LanguageName() { return g_languageName; }

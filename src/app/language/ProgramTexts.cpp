@@ -1,5 +1,10 @@
 #include "app/language/ProgramTexts.h"
 
+#include "app/language/RowTexts.h"
+#include "platform/core/PlatformText.h"
+#include "platform/registry/RegistryTexts.h"
+#include "platform/shell/AutostartEntry.h"
+
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -130,7 +135,7 @@ constexpr TProgramText Table[] = {
 
     {TText::BackupTitle, "Toolbars", "Backup", "Backup"},
     {TText::RestoreTitle, "Toolbars", "Restore", "Restore"},
-    {TText::BackupFileDestination, "Options", "Backup file destination", "Backup file destination"},
+    {TText::BackupFileDestination, "Options", "Backup file destination", "Backup folder"},
     {TText::BackupText, "Backup and Restore", "Backup text",
      "Using this dialog box you can create a backup copy of the databases."},
     {TText::RestoreText, "Backup and Restore", "Restore text",
@@ -454,7 +459,7 @@ constexpr TProgramText ReadByKeyTable[] = {
     {ReadByKey, "Options", "Port", "Port"},
     {ReadByKey, "Options", "Records list", "Records list"},
     {ReadByKey, "Options", "Right", "Right"},
-    {ReadByKey, "Options", "Run Program at Windows startup", "Run %s at Windows startup"},
+    {ReadByKey, "Options", "Run Program at Windows startup", "Run %s when I log in to the desktop"},
     {ReadByKey, "Options", "Sample Cells", "Sample Cells"},
     {ReadByKey, "Options", "Seconds", "Seconds"},
     {ReadByKey, "Options", "Shadow Color", "Shadow Color"},
@@ -836,12 +841,23 @@ constexpr bool allReadByKey()
 }
 static_assert(allReadByKey(), "the rows read by key have no TText of their own");
 
-// Both tables in one, the rows of the TTexts first.
+// The texts that keep their own rows: the platform layers' and those the
+// windows fill in through TPlatformMessage.
+constexpr std::size_t PlatformRowCount = std::size(RowTexts::All) + std::size(RegistryTexts::All) +
+                                          std::size(Autostart::Texts) + std::size(SystemErrorTexts) + 1;
+constexpr TProgramText platformRow(const TPlatformTextRow& row) { return {ReadByKey, row.section, row.key, row.english}; }
+
+// The tables in one, the rows of the TTexts first.
 constexpr auto AllRows = [] {
-    std::array<TProgramText, std::size(Table) + std::size(ReadByKeyTable)> rows{};
+    std::array<TProgramText, std::size(Table) + std::size(ReadByKeyTable) + PlatformRowCount> rows{};
     std::size_t at = 0;
     for (const TProgramText& row : Table) rows[at++] = row;
     for (const TProgramText& row : ReadByKeyTable) rows[at++] = row;
+    for (const TPlatformTextRow& row : RowTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : RegistryTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : Autostart::Texts) rows[at++] = platformRow(row);
+    for (const TSystemErrorText& text : SystemErrorTexts) rows[at++] = platformRow(text.row);
+    rows[at++] = platformRow(SystemErrorNumberText);
     return rows;
 }();
 

@@ -183,7 +183,7 @@ void WriteToolbarsVersion()
 
 void SetStartupShortcut(bool create)
 {
-    QString error;
+    TPlatformMessage error;
     const bool done = create ? Autostart::WriteEntry(AutostartName, QCoreApplication::applicationFilePath(),
                                                      ProgramFolder::Path(), &error)
                              : Autostart::RemoveEntry(AutostartName, &error);

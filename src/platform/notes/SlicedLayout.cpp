@@ -21,7 +21,7 @@ const QLatin1String SlicerName("LayoutSlicer");
 class TSlicer : public QObject
 {
 public:
-    TSlicer(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
+    TSlicer(QTextDocument& doc, std::function<void(QSizeF, qreal)> sliced, int sliceMs)
         : QObject(doc.documentLayout()), m_doc(&doc), m_sliced(std::move(sliced)), m_sliceMs(sliceMs)
     {
         setObjectName(SlicerName);
@@ -50,7 +50,9 @@ private:
             // find nothing more to do.
             bottom = m_layout->documentSize().height();
         }
-        if (m_sliced) m_sliced(QSizeF(m_doc->textWidth(), bottom));
+        if (m_sliced)
+            m_sliced(QSizeF(m_doc->textWidth(), bottom),
+                     done ? 1.0 : qreal(m_position) / qreal(std::max(1, m_doc->characterCount())));
         // Views size their scroll bars by this signal.
         QMetaObject::invokeMethod(m_layout, "documentSizeChanged", Q_ARG(QSizeF, QSizeF(m_doc->textWidth(), bottom)));
         if (done) deleteLater();
@@ -58,7 +60,7 @@ private:
 
     QPointer<QTextDocument> m_doc;
     QAbstractTextDocumentLayout* m_layout = nullptr;
-    std::function<void(QSizeF)> m_sliced;
+    std::function<void(QSizeF, qreal)> m_sliced;
     int m_sliceMs;
     int m_position = 0;
     QTimer m_timer;
@@ -83,7 +85,7 @@ qreal LayOutStretch(QTextDocument& doc, int& position, int budgetMs)
     return bottom;
 }
 
-void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF)> sliced, int sliceMs)
+void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF, qreal)> sliced, int sliceMs)
 {
     // One at a time for a document.
     if (doc.documentLayout()->findChild<QObject*>(SlicerName, Qt::FindDirectChildrenOnly)) return;

@@ -9,9 +9,11 @@
 
 class QTextDocument;
 
-// `sliced` is told after each slice how far the layout has come (the width
-// and the height laid out so far). Ends by itself with the document.
-void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF laidOut)> sliced = {}, int sliceMs = 25);
+// `sliced` is told after each slice how far the layout has come: the width
+// and the height laid out so far, and the part of the text laid out (1 at the
+// end). Ends by itself with the document.
+void LayOutInSlices(QTextDocument& doc, std::function<void(QSizeF laidOut, qreal share)> sliced = {},
+                    int sliceMs = 25);
 
 // One slice: lays the document out from `position` on for about `budgetMs`,
 // a stretch of text at a time. Moves `position` to where the layout got and

@@ -1,6 +1,7 @@
 #include "platform/registry/RegFile.h"
 
 #include "platform/core/HugePages.h"
+#include "platform/registry/RegistryTexts.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -732,7 +733,7 @@ public:
             if (m_number == 0) {
                 const QString header = line.trimmed();
                 if (header != QLatin1String(kSignature) && header != QLatin1String(kOldSignature))
-                    problem(m_number, "not a settings file header");
+                    problem(m_number, RegistryTexts::NotHeader);
                 continue;
             }
             const QString t = line.trimmed();
@@ -743,7 +744,7 @@ public:
             spoil();
             if (t.isEmpty() || t.startsWith(u';')) continue;
             if (t.startsWith(u'"') || t.startsWith(u'@')) readValue(t);
-            else problem(m_number, "unrecognised line");
+            else problem(m_number, RegistryTexts::UnrecognisedLine);
         }
         endBlock(m_bytes.size());
         return std::move(m_result);
@@ -813,10 +814,10 @@ private:
         return end ? static_cast<const char*>(end) - m_bytes.constData() : m_bytes.size();
     }
 
-    void problem(qsizetype number, const char* what)
+    void problem(qsizetype number, const TPlatformTextRow& what)
     {
         if (m_result.problems.size() < kKeptProblems)
-            m_result.problems.append(QStringLiteral("line %1: %2").arg(number + 1).arg(QLatin1String(what)));
+            m_result.problems.append(QStringLiteral("line %1: %2").arg(number + 1).arg(QLatin1String(what.english)));
         ++m_result.problemCount;
     }
 
@@ -827,14 +828,14 @@ private:
         if (raw.endsWith('\r')) raw.chop(1);
         if (m_number == 0 && raw.startsWith("\xEF\xBB\xBF")) raw = raw.sliced(3);
         if (raw.size() > kMaxLine) {
-            problem(m_number, "line too long");
+            problem(m_number, RegistryTexts::LineTooLong);
             return false;
         }
         out = QString::fromUtf8(raw);
         // Invalid UTF-8 decodes to replacement characters and so does not encode
         // back to the same bytes; a NUL never belongs in a text line.
         if (raw.contains('\0') || out.toUtf8() != raw) {
-            problem(m_number, "not text");
+            problem(m_number, RegistryTexts::NotText);
             return false;
         }
         return true;
@@ -885,11 +886,11 @@ private:
         bool written = exact;
         switch (readAsciiValue(begin, stop, v, written)) {
         case Ascii::Other: return false;
-        case Ascii::Bad: spoil(); problem(m_number, "bad value"); return true;
+        case Ascii::Bad: spoil(); problem(m_number, RegistryTexts::BadValue); return true;
         case Ascii::Read: break;
         }
         if (m_block.ok && (!written || m_block.ended || m_current->value(v.name))) spoil();
-        if (m_key == Key::None) problem(m_number, "value outside any key");
+        if (m_key == Key::None) problem(m_number, RegistryTexts::ValueOutsideKey);
         else if (m_key == Key::Good) m_current->setValue(v);
         return true;
     }
@@ -902,14 +903,14 @@ private:
         endBlock(m_start);
         m_key = Key::Bad;
         m_current = nullptr;
-        if (!t.endsWith(u']') || t.size() < 2) return problem(m_number, "bad key header; its values are skipped");
+        if (!t.endsWith(u']') || t.size() < 2) return problem(m_number, RegistryTexts::BadKeyHeader);
         const QString inner = t.mid(1, t.size() - 2);
-        if (inner.startsWith(u'-')) return problem(m_number, "key deletion entry; its values are skipped");
+        if (inner.startsWith(u'-')) return problem(m_number, RegistryTexts::KeyDeletion);
         QStringList parts = inner.split(u'\\');
         if (!SameName(parts.takeFirst(), QLatin1String(kRootName)))
-            return problem(m_number, "key outside HKEY_CURRENT_USER; its values are skipped");
+            return problem(m_number, RegistryTexts::KeyOutsideRoot);
         for (const QString& part : parts)
-            if (!IsValidKeyName(part)) return problem(m_number, "bad key name; its values are skipped");
+            if (!IsValidKeyName(part)) return problem(m_number, RegistryTexts::BadKeyName);
         const bool isNew = !parts.isEmpty() && !m_result.root.find(parts);
         m_current = &m_result.root.ensure(parts);
         m_key = Key::Good;
@@ -981,8 +982,8 @@ private:
     {
         const qsizetype first = m_number;
         RegValue v;
-        if (!readValueLine(t, v)) return problem(first, "bad value");
-        if (m_key == Key::None) return problem(first, "value outside any key");
+        if (!readValueLine(t, v)) return problem(first, RegistryTexts::BadValue);
+        if (m_key == Key::None) return problem(first, RegistryTexts::ValueOutsideKey);
         if (m_key == Key::Good) m_current->setValue(v);
     }
 
@@ -1154,14 +1155,14 @@ ParseResult Parse(const QByteArray& bytes, const std::shared_ptr<const void>& ke
     if (bytes.startsWith("\xFF\xFE")) {
         const QByteArray text = utf16ToUtf8(QByteArrayView(bytes).sliced(2));
         result = Parser(text, false, false).run();
-        if (bytes.size() % 2 != 0) result.addProblem(QStringLiteral("the file ends in half a character"));
+        if (bytes.size() % 2 != 0) result.addProblem(QString::fromUtf8(RegistryTexts::HalfCharacter.english));
     } else if (hasOldSignature(bytes)) {
         const QByteArray text = DecodeAnsi(bytes).toUtf8();
         result = Parser(text, true, false).run();
     } else {
         result = Parser(bytes, false, true, keep, source).run();
     }
-    if (bytes.isEmpty()) result.addProblem(QStringLiteral("the file is empty"));
+    if (bytes.isEmpty()) result.addProblem(QString::fromUtf8(RegistryTexts::EmptyFile.english));
     return result;
 }
 

@@ -30,7 +30,7 @@ void SetRegistryErrorReporter(RegistryErrorReporter reporter)
     s.reported.clear();
 }
 
-void ReportRegistryError(const QString& message)
+void ReportRegistryError(const TPlatformMessage& message)
 {
     RegistryErrorReporter reporter;
     {
@@ -44,7 +44,7 @@ void ReportRegistryError(const QString& message)
         reporter(message);
         return;
     }
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", message.Text().toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -60,7 +60,7 @@ void BeginRegistryReportRound()
     });
 }
 
-bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const QString& message)
+bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const TPlatformMessage& message)
 {
     if (problem != RegistryProblem::None) {
         ReporterState& s = state();

@@ -6,6 +6,8 @@
 // per file and kind of problem, however many reads and writes meet them: a
 // damaged file once in a run, a change that cannot be saved once in each round
 // (BeginRegistryReportRound; the program starts one with every user command).
+#include "platform/core/PlatformText.h"
+
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -25,10 +27,13 @@ public:
     explicit ERegistryException(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     // A problem with the settings file `file`.
-    ERegistryException(const QString& message, const QString& file, RegistryProblem problem)
-        : std::runtime_error(message.toStdString()), m_message(message), m_file(file), m_problem(problem) {}
+    ERegistryException(const TPlatformMessage& message, const QString& file, RegistryProblem problem)
+        : std::runtime_error(message.Text().toStdString()), m_message(message.Text()), m_told(message), m_file(file),
+          m_problem(problem) {}
 
     const QString& Message() const { return m_message; }
+    // The message as the user is told it: in the language chosen when it is shown.
+    TPlatformMessage Told() const { return m_told.IsEmpty() ? TPlatformMessage(m_message) : m_told; }
     const QString& File() const { return m_file; }
     RegistryProblem Problem() const { return m_problem; }
     // True when the store has told the reporter about this problem (now or
@@ -37,11 +42,13 @@ public:
 
 private:
     QString m_message;
+    TPlatformMessage m_told;
     QString m_file;
     RegistryProblem m_problem = RegistryProblem::None;
 };
 
-using RegistryErrorReporter = std::function<void(const QString&)>;
+// A reporter may keep a message and show it later, in the language chosen then.
+using RegistryErrorReporter = std::function<void(const TPlatformMessage&)>;
 
 // Installs the reporter for problems with the settings file; an empty function
 // restores the default, which writes the message to stderr. Installing one starts
@@ -55,9 +62,9 @@ void SetRegistryErrorReporter(RegistryErrorReporter reporter);
 void BeginRegistryReportRound();
 
 // Hands one message to the installed reporter.
-void ReportRegistryError(const QString& message);
+void ReportRegistryError(const TPlatformMessage& message);
 
 // Hands the message to the reporter unless `problem` was already reported for
 // `file` in this run (for a damaged file) or round (for the other problems);
 // returns whether it did. RegistryProblem::None is always reported.
-bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const QString& message);
+bool ReportRegistryProblem(const QString& file, RegistryProblem problem, const TPlatformMessage& message);

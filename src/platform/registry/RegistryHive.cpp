@@ -3,12 +3,14 @@
 #include "platform/registry/FileChangeWatch.h"
 #include "platform/registry/FileMapping.h"
 #include "platform/registry/RegistryError.h"
+#include "platform/registry/RegistryTexts.h"
 #include "platform/core/HugePages.h"
 #include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -115,10 +117,41 @@ constexpr qint64 kMapFrom = 1 << 20;
 // Stamp::error of a path that is there but is neither a regular file nor a folder.
 constexpr int kNotRegularFile = -1;
 
-QString systemError(int error)
+TPlatformMessage systemError(int error)
 {
-    if (error == kNotRegularFile) return QStringLiteral("it is not a regular file");
-    return QString::fromLocal8Bit(std::strerror(error));
+    if (error == kNotRegularFile) return TPlatformMessage(RegistryTexts::NotRegularFile);
+    return TPlatformMessage::SystemError(error);
+}
+
+// Qt's text of a file's error: the C library's text, in the chosen language.
+// Where Qt knows no more than "Unknown error" (a flush cut short by a limit),
+// the errno the failed call left, when given, says it.
+TPlatformMessage fileError(const QFileDevice& file, int error = 0)
+{
+    return TPlatformMessage::SystemErrorText(file.errorString(), error);
+}
+
+// One problem that reading the file found, as the reader words it (English).
+TPlatformMessage readingProblem(const QString& english)
+{
+    QString what = english;
+    QString line;
+    static const QRegularExpression atLine(QStringLiteral("^line (\\d+): (.*)$"));
+    if (const QRegularExpressionMatch m = atLine.match(english); m.hasMatch()) {
+        line = m.captured(1);
+        what = m.captured(2);
+    }
+    TPlatformMessage problem(what);
+    for (const TPlatformTextRow& row : RegistryTexts::Problems)
+        if (what == QLatin1String(row.english)) problem = TPlatformMessage(row);
+    static const QRegularExpression tooLarge = [] {
+        QStringList parts = QString::fromUtf8(RegistryTexts::TooLarge.english).split(QLatin1String("%s"));
+        for (QString& part : parts) part = QRegularExpression::escape(part);
+        return QRegularExpression(u'^' + parts.join(QLatin1String("(\\d+)")) + u'$');
+    }();
+    if (const QRegularExpressionMatch m = tooLarge.match(what); m.hasMatch())
+        problem = TPlatformMessage(RegistryTexts::TooLarge, {m.captured(1)});
+    return line.isEmpty() ? problem : TPlatformMessage(RegistryTexts::ProblemAtLine, {line, problem});
 }
 
 // Opens path only when it is a regular file: the path is checked first, so a FIFO
@@ -180,9 +213,8 @@ public:
 private:
     [[noreturn]] void fail(const QString& path) const
     {
-        throw ERegistryException(
-            QStringLiteral("Cannot lock the settings file \"%1\": %2.").arg(path, systemError(errno)),
-            m_settingsFile, RegistryProblem::NotSaved);
+        throw ERegistryException(TPlatformMessage(RegistryTexts::CannotLock, {path, systemError(errno)}),
+                                 m_settingsFile, RegistryProblem::NotSaved);
     }
     QString m_settingsFile;
     int m_fd = -1;
@@ -292,7 +324,7 @@ void RegistryHive::Write(const std::function<bool(RegFile::RegNode&)>& writer)
         WriteLocked(writer);
     } catch (const ERegistryException& e) {
         // Told once per run; the caller still learns that this write failed.
-        if (e.Reported()) m_reports.append({e.File(), e.Problem(), e.Message()});
+        if (e.Reported()) m_reports.append({e.File(), e.Problem(), e.Told()});
         throw;
     }
 }
@@ -303,14 +335,13 @@ std::unique_ptr<RegistryHive::FileLock> RegistryHive::LockFile()
 {
     FollowPath();
     const auto failUnreadable = [&] {
-        Fail(RegistryProblem::Unreadable,
-             QStringLiteral("The settings file \"%1\" cannot be read, so it is not changed.").arg(m_path));
+        Fail(RegistryProblem::Unreadable, TPlatformMessage(RegistryTexts::UnreadableNotChanged, {m_path}));
     };
     std::unique_ptr<FileLock> fileLock;
     try {
         const QString folder = QFileInfo(m_path).absolutePath();
         if (!PrivateFiles::MakeFolder(folder))
-            Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot create the settings folder \"%1\".").arg(folder));
+            Fail(RegistryProblem::NotSaved, TPlatformMessage(RegistryTexts::CannotCreateFolder, {folder}));
         fileLock = std::make_unique<FileLock>(m_path + QLatin1String(".lock"), m_path);
     } catch (const ERegistryException&) {
         // A file that cannot even be read is the problem to tell (its report says
@@ -389,7 +420,7 @@ void RegistryHive::EndBatch(bool rethrow)
     } catch (const ERegistryException& e) {
         Restore();
         // Told once per run, as a failing write is.
-        if (e.Reported()) m_reports.append({e.File(), e.Problem(), e.Message()});
+        if (e.Reported()) m_reports.append({e.File(), e.Problem(), e.Told()});
         if (rethrow) throw;
     } catch (...) {
         Restore();
@@ -397,7 +428,7 @@ void RegistryHive::EndBatch(bool rethrow)
     }
 }
 
-void RegistryHive::Fail(RegistryProblem problem, const QString& message) const
+void RegistryHive::Fail(RegistryProblem problem, const TPlatformMessage& message) const
 {
     throw ERegistryException(message, m_path, problem);
 }
@@ -461,7 +492,7 @@ void RegistryHive::Refresh(bool mayMap)
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return SetUnreadable(file.errorString());
+        return SetUnreadable(fileError(file));
     }
     const bool tooLarge = file.size() > RegFile::kMaxFile;
     // A large file whose time stamp can be trusted (so that it is not compared
@@ -482,7 +513,7 @@ void RegistryHive::Refresh(bool mayMap)
         }
     }
     QByteArray bytes;
-    if (!readWhole(file, tooLarge ? RegFile::kMaxFile : -1, bytes)) return SetUnreadable(file.errorString());
+    if (!readWhole(file, tooLarge ? RegFile::kMaxFile : -1, bytes)) return SetUnreadable(fileError(file));
     m_recent = recent;
     if (hadFile && comparable && m_content == bytes) return; // changed back in between
     Load(bytes, tooLarge);
@@ -497,8 +528,8 @@ void RegistryHive::Load(RegFile::ParseResult parsed, const QByteArray& bytes, bo
                         std::shared_ptr<FileMapping> mapping)
 {
     if (truncated)
-        parsed.addProblem(QStringLiteral("the file is larger than %1 MB; the rest is ignored")
-                              .arg(RegFile::kMaxFile >> 20));
+        parsed.addProblem(QString::fromUtf8(RegistryTexts::TooLarge.english)
+                              .replace(QLatin1String("%s"), QString::number(RegFile::kMaxFile >> 20)));
     m_root = std::move(parsed.root);
     m_content = RegFile::FileText(bytes, mapping);
     m_mapping = std::move(mapping);
@@ -506,17 +537,14 @@ void RegistryHive::Load(RegFile::ParseResult parsed, const QByteArray& bytes, bo
     m_loaded = true;
     m_damaged = parsed.problemCount > 0;
     if (!m_damaged) return;
-    QStringList shown = parsed.problems.mid(0, 3);
+    QList<TPlatformMessage> shown;
+    for (const QString& problem : parsed.problems.mid(0, 3)) shown << readingProblem(problem);
     if (parsed.problemCount > shown.size())
-        shown.append(QStringLiteral("%1 more").arg(parsed.problemCount - shown.size()));
-    m_reports.append({m_path, RegistryProblem::Damaged,
-                      QStringLiteral("The settings file \"%1\" is damaged (%2). The settings that could "
-                                     "be read are used; the damaged file is kept as a copy beside it "
-                                     "when settings are next saved.")
-                          .arg(m_path, shown.join(QLatin1String("; ")))});
+        shown << TPlatformMessage(RegistryTexts::MoreProblems, {QString::number(parsed.problemCount - shown.size())});
+    m_reports.append({m_path, RegistryProblem::Damaged, TPlatformMessage(RegistryTexts::Damaged, {m_path, TPlatformMessage::Joined(shown, QStringLiteral("; "))})});
 }
 
-void RegistryHive::SetUnreadable(const QString& why)
+void RegistryHive::SetUnreadable(const TPlatformMessage& why)
 {
     m_root = {};
     m_content.clear();
@@ -525,27 +553,22 @@ void RegistryHive::SetUnreadable(const QString& why)
     m_loaded = true;
     if (m_unreadable) return;
     m_unreadable = true;
-    m_reports.append({m_path, RegistryProblem::Unreadable,
-                      QStringLiteral("Cannot read the settings file \"%1\": %2. Settings cannot be saved "
-                                     "until it can be read.")
-                          .arg(m_path, why)});
+    m_reports.append({m_path, RegistryProblem::Unreadable, TPlatformMessage(RegistryTexts::CannotRead, {m_path, why})});
 }
 
 // The damaged file goes to the first free "registry.reg.damaged[.N]"; a copy is
 // only ever written to a new file, never over an existing one or through a link.
 void RegistryHive::KeepDamagedCopy()
 {
-    const auto cannotCopy = [&](const QString& why) {
-        Fail(RegistryProblem::NotSaved,
-             QStringLiteral("Cannot keep a copy of the damaged settings file \"%1\" (%2), so it is not changed.")
-                 .arg(m_path, why));
+    const auto cannotCopy = [&](const TPlatformMessage& why) {
+        Fail(RegistryProblem::NotSaved, TPlatformMessage(RegistryTexts::CannotKeepCopy, {m_path, why}));
     };
     QFile source;
     const int sourceFd = openRegularFile(m_path, O_RDONLY);
     if (sourceFd < 0) cannotCopy(systemError(errno));
     if (!source.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(sourceFd);
-        cannotCopy(source.errorString());
+        cannotCopy(fileError(source));
     }
     for (int n = 1; n < 1000; ++n) {
         QString target = m_path + QLatin1String(".damaged");
@@ -560,26 +583,25 @@ void RegistryHive::KeepDamagedCopy()
         if (!copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             QFile::remove(target);
-            cannotCopy(copy.errorString());
+            cannotCopy(fileError(copy));
         }
-        QString why;
+        TPlatformMessage why;
         source.seek(0);
-        while (why.isEmpty() && !source.atEnd()) {
+        while (why.IsEmpty() && !source.atEnd()) {
             const QByteArray block = source.read(1 << 20);
-            if (source.error() != QFileDevice::NoError) why = source.errorString();
-            else if (copy.write(block) != block.size()) why = copy.errorString();
+            if (source.error() != QFileDevice::NoError) why = fileError(source);
+            else if (copy.write(block) != block.size()) why = fileError(copy);
         }
-        if (why.isEmpty() && !copy.flush()) why = copy.errorString();
+        if (why.IsEmpty() && !copy.flush()) why = fileError(copy);
         copy.close();
-        if (!why.isEmpty()) {
+        if (!why.IsEmpty()) {
             QFile::remove(target);
             cannotCopy(why);
         }
         m_damaged = false;
         return;
     }
-    Fail(RegistryProblem::NotSaved,
-         QStringLiteral("Too many copies of damaged settings files beside \"%1\"; it is not changed.").arg(m_path));
+    Fail(RegistryProblem::NotSaved, TPlatformMessage(RegistryTexts::TooManyCopies, {m_path}));
 }
 
 void RegistryHive::Save()
@@ -659,17 +681,18 @@ void RegistryHive::Save()
     // disk before it replaces the old one.
     // A copy from a mapped file that changed meanwhile may hold a part of the
     // change, and it is not known which.
-    QString why;
+    TPlatformMessage why;
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || (created && !PrivateFiles::SetMode(file.handle(), PrivateFiles::FileMode))
         || !writeAll() || !file.flush() || file.error() != QFileDevice::NoError)
-        why = file.errorString();
+        why = fileError(file, errno);
     else if (fromMapping && mapping->Changed())
-        why = QStringLiteral("it was changed by another program while it was saved");
+        why = TPlatformMessage(RegistryTexts::ChangedWhileSaved);
     else if (!file.commit())
-        why = file.errorString();
-    if (!why.isEmpty()) {
+        why = fileError(file, errno);
+    if (!why.IsEmpty()) {
         file.cancelWriting();
-        Fail(RegistryProblem::NotSaved, QStringLiteral("Cannot save the settings file \"%1\": %2.").arg(m_path, why));
+        Fail(RegistryProblem::NotSaved, TPlatformMessage(RegistryTexts::CannotSave, {m_path, why}));
     }
     m_content = text;
     m_stamp = StampOf(m_path);

@@ -94,7 +94,7 @@ public:
     {
         QString file;
         RegistryProblem problem;
-        QString message;
+        TPlatformMessage message;
     };
 
 private:
@@ -117,12 +117,12 @@ private:
     void Load(const QByteArray& bytes, bool truncated);
     void Load(RegFile::ParseResult parsed, const QByteArray& bytes, bool truncated,
               std::shared_ptr<FileMapping> mapping);
-    void SetUnreadable(const QString& why);
+    void SetUnreadable(const TPlatformMessage& why);
     void KeepDamagedCopy();
     std::unique_ptr<FileLock> LockFile();
     void Save();
     void Restore();
-    [[noreturn]] void Fail(RegistryProblem problem, const QString& message) const;
+    [[noreturn]] void Fail(RegistryProblem problem, const TPlatformMessage& message) const;
     QList<Report> TakeReports();
 
     // Recursive: a batch holds it from start to end, and the writes and reads

@@ -70,39 +70,42 @@ QByteArray EntryText(const QString& name, const QString& executable, const QStri
     return text.toUtf8();
 }
 
-bool WriteEntry(const QString& name, const QString& executable, const QString& workingFolder, QString* error)
+bool WriteEntry(const QString& name, const QString& executable, const QString& workingFolder,
+                TPlatformMessage* error)
 {
     const QByteArray text = EntryText(name, executable, workingFolder);
     if (text.isEmpty()) {
-        if (error) *error = QStringLiteral("The program path cannot be written into an autostart entry.");
+        if (error) *error = TPlatformMessage(PathNotWritable);
         return false;
     }
     const QString folder = autostartFolder();
     if (!QDir().mkpath(folder)) {
-        if (error) *error = QStringLiteral("Cannot create the folder \"%1\".").arg(folder);
+        if (error) *error = TPlatformMessage(FolderNotCreated, {folder});
         return false;
     }
     QSaveFile file(EntryPath(name));
     // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
-        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(file.fileName(), file.errorString());
+        if (error)
+            *error = TPlatformMessage(NotWritten,
+                                      {file.fileName(), TPlatformMessage::SystemErrorText(file.errorString())});
         return false;
     }
     return true;
 }
 
-bool RemoveEntry(const QString& name, QString* error)
+bool RemoveEntry(const QString& name, TPlatformMessage* error)
 {
     const QString path = EntryPath(name);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return true;
     if (info.isDir() && !info.isSymLink()) {
-        if (error) *error = QStringLiteral("\"%1\" is a folder.").arg(path);
+        if (error) *error = TPlatformMessage(IsAFolder, {path});
         return false;
     }
     QFile file(path);
     if (!file.remove()) {
-        if (error) *error = QStringLiteral("Cannot delete \"%1\": %2").arg(path, file.errorString());
+        if (error) *error = TPlatformMessage(NotDeleted, {path, TPlatformMessage::SystemErrorText(file.errorString())});
         return false;
     }
     return true;
