@@ -23,17 +23,18 @@ protected:
         if (key->key() != Qt::Key_Escape) return false;
         const QObject* window = windowOf(watched);
         if (!window) return false;
+        const quint64 time = key->timestamp();
         if (type == QEvent::KeyRelease) {
-            if (key->timestamp() != 0) m_releaseTime = key->timestamp();
-            return key->isAutoRepeat() && window != m_downIn;
+            if (time != 0) m_releaseTime = time;
+            return false;
         }
         // The X server repeats a held key as a release and a press stamped
-        // with the same time; Qt marks such a press only when it sees both
-        // at once, which it may not across a change of the focus window.
-        const bool repeat = key->isAutoRepeat() || (key->timestamp() != 0 && key->timestamp() == m_releaseTime);
-        if (!repeat) {
+        // with the same time. (Qt's own mark of a repeat is not used: it is
+        // set only when Qt sees both events at once, and stays set when the
+        // key came up while no window of the program had the focus.)
+        if (time == 0 || time != m_releaseTime) {
             // The key went down here: its repeats belong to this window.
-            m_downIn = window;
+            if (type == QEvent::KeyPress) m_downIn = window;
             return false;
         }
         // A repeat of a press made in another window, or in one gone since.
