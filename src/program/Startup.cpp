@@ -18,6 +18,7 @@
 #include "mainwindow/RecordsGridPainting.h"
 #include "options/OptionsForm.h"
 #include "options/TipOfTheDayForm.h"
+#include "platform/ui/HeldEscape.h"
 #include "options/desktop/OptionsDesktopServices.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"
@@ -169,6 +170,7 @@ StartupResult StartProgram(const QStringList& arguments)
         // The program lives on with no window shown (in the notification area);
         // only its exit command ends it.
         QApplication::setQuitOnLastWindowClosed(false);
+        KeepHeldEscapeInItsWindow();
 
         if (arguments.value(1) == UninstallArgument) {
             RestoreWallpaperForUninstall();

@@ -114,6 +114,22 @@ QString AtSpiClient::Name(const QString& path)
     return reply.arguments().at(0).value<QDBusVariant>().variant().toString();
 }
 
+QString AtSpiClient::Find(const QString& path, const QStringList& names)
+{
+    QString found = path;
+    for (const QString& name : names) {
+        QStringList below = Children(found);
+        found.clear();
+        while (!below.isEmpty() && found.isEmpty()) {
+            const QString node = below.takeFirst();
+            if (Name(node) == name) found = node;
+            else below << Children(node);
+        }
+        if (found.isEmpty()) return {};
+    }
+    return found;
+}
+
 QStringList AtSpiClient::Actions(const QString& path)
 {
     QStringList names;

@@ -35,6 +35,10 @@ public:
     // The children of a node, by path.
     QStringList Children(const QString& path);
     QString Name(const QString& path);
+    // The node reached from `path` by names, each found below the one before
+    // (a menu item under its menu: {"File", "Backup..."}); empty when one
+    // is missing.
+    QString Find(const QString& path, const QStringList& names);
     // The names of the node's actions, in their order.
     QStringList Actions(const QString& path);
     // Runs the action of that name; true when the program answered within
