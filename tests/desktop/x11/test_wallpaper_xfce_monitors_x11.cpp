@@ -20,8 +20,10 @@
 #include "mainwindow/DisplayWatch.h"
 #include "platform/desktop/SessionTestSupport.h"
 #include "platform/desktop/XfceWallpaper.h"
+#include "program/ProgramTestSupport.h"
 #include "program/StartupHooks.h"
 
+#include "support/TestEnv.h"
 #include "support/X11TestSupport.h"
 
 #include <QDir>
@@ -34,8 +36,11 @@
 #include <QThread>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
+
+#include <sys/prctl.h>
 
 using namespace sessiontest;
 using namespace wallpapertest;
@@ -552,6 +557,125 @@ TEST_F(XfceMonitors, UninstallAfterAKilledRunGivesBackWhatIsStillTheProgramsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
                          ::testing::Values(Changes[0], Changes[3], Changes[4]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program itself, in processes of its own on a program folder of its
+// own, as the user runs it: started with every backdrop the user's (the
+// second monitor's picture zoomed), killed with SIGKILL once its month is up
+// and recorded, so that every backdrop keeps its bitmap spanned over both
+// monitors. While it is down the user picks a new picture for the first
+// monitor, in the style left there or zoomed. The next start draws its
+// month over that picture and exits when asked: the first monitor keeps the
+// new picture in the user's style, never the spanning one, and every other
+// setting is as the user had it before the killed run; "/uninstall" leaves
+// them so too and no bitmap of the program's behind.
+struct PickedWhileDown
+{
+    const char* name;
+    int imageStyle; // -1: the style left on the backdrop
+};
+void PrintTo(const PickedWhileDown& picked, std::ostream* os) { *os << picked.name; }
+
+const PickedWhileDown PickedPictures[] = {{"PictureAlone", -1}, {"PictureZoomed", 5}};
+
+class XfceMonitorsProgramKilled : public XfceMonitors, public ::testing::WithParamInterface<PickedWhileDown>
+{
+protected:
+    // The run has kept with the user's settings what it put on the
+    // backdrops: from then on a kill leaves nothing unrecorded.
+    static bool recordedWhatItPut(const programtest::ProgramSandbox& box)
+    {
+        for (const QByteArray& line : testsupport::readFile(box.settingsPath()).split('\n'))
+            if (line.startsWith("\"KeptDesktopSettings\"=")) return line.contains("\\\"put\\\"");
+        return false;
+    }
+    // Each backdrop shows a bitmap of the program's, spanned.
+    bool programsBitmapEverywhere(const programtest::ProgramSandbox& box) const
+    {
+        const QMap<QString, QString> now = settings();
+        for (int workspace : {0, 1})
+            for (const MonitorInfo& monitor : monitors) {
+                const QString backdrop = Backdrop(monitor.name, workspace);
+                if (QFileInfo(now.value(backdrop + "last-image")).path() != box.homePath() ||
+                    now.value(backdrop + "image-style") != QLatin1String("6"))
+                    return false;
+            }
+        return true;
+    }
+    // The first monitor shows more than the picture `behind` (the month
+    // on its right), the second one `second`.
+    bool monthOver(QRgb behind, QRgb second)
+    {
+        const QRect g = monitors[0].geometry;
+        const QImage first = m_x.grab(m_x.root(), g);
+        if (first.isNull() || !Near(first.pixel(g.width() / 8, g.height() / 2), behind)) return false;
+        int other = 0;
+        for (int y = 0; y < first.height(); y += 8)
+            for (int x = 0; x < first.width(); x += 8) other += !Near(first.pixel(x, y), behind);
+        return other > 100 && monitorShows(shot(), 1, second, second);
+    }
+};
+
+TEST_P(XfceMonitorsProgramKilled, TheNextRunKeepsThePictureChosenWhileItWasDownAndGivesBackTheRest)
+{
+    const PickedWhileDown& picked = GetParam();
+    const QString second = Backdrop(monitors[1].name, 0);
+    XfconfQuery({"-p", second + "image-style", "-s", "5"});
+    users.insert(second + "image-style", QStringLiteral("5"));
+
+    programtest::ProgramSandbox box;
+    ASSERT_TRUE(box.isValid());
+    box.setPlatform(QStringLiteral("xcb"));
+    box.setVariable(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
+    // The calendar alone, no main window over it.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(box.settingsPath()).path()));
+    ASSERT_TRUE(testsupport::writeFile(box.settingsPath(), "Windows Registry Editor Version 5.00\n\n"
+                                                           "[HKEY_CURRENT_USER\\Software\\Velmora\\Morvanta\\Options]\n"
+                                                           "\"Open\"=dword:00000000\n"));
+    // Each run goes with the test, however the test ends.
+    const auto start = [&](const QStringList& arguments = {}) {
+        return box.start(arguments, [] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    };
+
+    QProcess* killed = start();
+    ASSERT_TRUE(WaitFor([&] { return programsBitmapEverywhere(box) && recordedWhatItPut(box); }, 60000))
+        << "the program's bitmap did not go up" << box.errorOutput(killed).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return monthOver(Pictures[0][0], Pictures[0][1]); }, 60000))
+        << "no month over the user's pictures" << saveShot(QStringLiteral("killed-run"));
+    ::kill(killed->processId(), SIGKILL);
+    ASSERT_TRUE(killed->waitForFinished(30000));
+    EXPECT_TRUE(programsBitmapEverywhere(box)) << "after the kill";
+
+    const QString first = Backdrop(monitors[0].name, 0);
+    XfconfQuery({"-p", first + "last-image", "-s", newPicture});
+    users.insert(first + "last-image", newPicture);
+    if (picked.imageStyle >= 0) {
+        XfconfQuery({"-p", first + "image-style", "-s", QString::number(picked.imageStyle)});
+        users.insert(first + "image-style", QString::number(picked.imageStyle));
+    }
+
+    QProcess* next = start();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(settings().value(first + "last-image")).path() == box.homePath(); }, 60000))
+        << "the next run put up no bitmap" << box.errorOutput(next).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return monthOver(NewPicture, Pictures[0][1]); }, 60000))
+        << "no month over the new picture" << saveShot(QStringLiteral("next-run-") + picked.name);
+    ASSERT_TRUE(box.requestExit(next)) << box.errorOutput(next).toStdString();
+    EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_EQ(programtest::sanitizerReports(box.errorOutput(next)), QStringList());
+    expectUsersSettings("after the exit");
+    const UserChange change{"", 0, 0, UserChange::Whole, -1, 0, NewPicture, NewPicture};
+    EXPECT_TRUE(WaitFor([&] { return usersPicturesShown(0, &change); }, 60000))
+        << "after the exit" << saveShot(QStringLiteral("exit-") + picked.name);
+
+    EXPECT_EQ(box.run({QStringLiteral("/uninstall")}), 0);
+    expectUsersSettings("after /uninstall");
+    EXPECT_EQ(QDir(box.homePath()).entryList({QStringLiteral("Morvanta-*")}, QDir::Files), QStringList());
+    EXPECT_EQ(box.shownMessages(), QStringList());
+    EXPECT_TRUE(xfdesktopAlive()) << xfdesktopErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, XfceMonitorsProgramKilled, ::testing::ValuesIn(PickedPictures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Started and ended again and again, on either workspace, now and then
