@@ -578,7 +578,9 @@ void BuildDesktopWallpaper(const QString& path, bool drawCalendar, bool repeatWh
     bool installed = false;
     {
         TWallpaperBusyGuard busy;
+        backend.RecordOwnSettingsWith([&backend, &file] { KeepUserDesktopSettings(backend, file); });
         installed = ApplyWallpaper(backend, file, picture, composite, color, own);
+        backend.RecordOwnSettingsWith({});
         if (installed && path.isEmpty() && repeatWhenNoPicture)
             installed = ApplyWallpaper(backend, file, picture, composite, color, own);
         // A screen's worth of pixels, not kept while the desktop loads them.

@@ -243,6 +243,12 @@ public:
     // as the user set it (replacing an earlier callback; an empty one
     // stops). Nothing where the desktop tells no changes.
     virtual void WatchUserSettings(std::function<void()> changed) { Q_UNUSED(changed) }
+    // Calls `record` once the settings of ours about to be written are known
+    // and before the first of them is written, KeepUserSettings then holding
+    // them: a run killed while they go up leaves them recorded (replacing an
+    // earlier callback; an empty one stops). Nothing where the backend keeps
+    // no record of what it wrote.
+    virtual void RecordOwnSettingsWith(std::function<void()> record) { Q_UNUSED(record) }
     // The user's own picture, in the user's style, of the look the desktop
     // shows now, where `background` is the user's own picture of a look not
     // shown (as KeepUserSettings kept them in `kept`): the calendar follows

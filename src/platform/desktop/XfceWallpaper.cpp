@@ -633,6 +633,21 @@ bool XfceWallpaperBackend::Apply(QVariantMap& properties, const QStringList& bac
         differing << change;
     }
     if (differing.isEmpty()) return true;
+    // What goes up counts as ours from now on, also a value the user then
+    // sets first (it differs from ours and stays the user's), and is
+    // recorded before the first write: xfdesktop's drawings make the
+    // writes take long, and a run killed among them must not leave our
+    // spanning style behind as the user's. The record's look at the
+    // settings is not this object's last sight of them: a change the user
+    // makes meanwhile is still found before its write.
+    if (remember) {
+        for (const Change& change : std::as_const(differing)) m_put[change.backdrop].insert(change.name, change.value);
+        if (m_record) {
+            const QHash<QString, QVariant> seen = m_seen;
+            m_record();
+            m_seen = seen;
+        }
+    }
 
     // The monitors in xfdesktop's order, the primary one first; a backdrop
     // of the workspace shown is drawn on its monitor. With the first

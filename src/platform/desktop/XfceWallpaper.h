@@ -131,6 +131,7 @@ public:
     // Each change of a backdrop's setting that is not one of this object's
     // writes.
     void WatchUserSettings(std::function<void()> changed) override;
+    void RecordOwnSettingsWith(std::function<void()> record) override { m_record = std::move(record); }
     // The workspaces other than the adopted one whose kept backdrops differ
     // from it, or all of them once the background is no longer the one
     // adopted; none in the single workspace mode, where only one shows.
@@ -204,5 +205,6 @@ private:
     // The last value someone else set on each setting, as xfconf told it.
     QHash<QString, QVariant> m_userValues;
     std::function<void()> m_userChanged;
+    std::function<void()> m_record;
     std::unique_ptr<XfconfChannelSignals> m_signals;
 };

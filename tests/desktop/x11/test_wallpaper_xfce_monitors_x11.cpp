@@ -12,6 +12,7 @@
 // after each exit. What counts is grabbed from the screen.
 #include "desktop/WallpaperTestSupport.h"
 
+#include "app/settings/RegistryFunctions.h"
 #include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopCalendarStart.h"
 #include "desktop/DesktopClicks.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/DisplayWatch.h"
 #include "platform/desktop/SessionTestSupport.h"
 #include "platform/desktop/XfceWallpaper.h"
+#include "platform/registry/Registry.h"
 #include "program/ProgramTestSupport.h"
 #include "program/StartupHooks.h"
 
@@ -553,6 +555,46 @@ TEST_F(XfceMonitors, UninstallAfterAKilledRunGivesBackWhatIsStillTheProgramsOwn)
     EXPECT_TRUE(QDir(QFileInfo(ProgramWallpaperPath()).path())
                     .entryList({QStringLiteral("Morvanta-*")}, QDir::Files)
                     .isEmpty());
+}
+
+// The program is killed while its bitmap goes up, as it writes the
+// spanning style on the first monitor (xfdesktop's drawings make the writes
+// take long): the settings file holds what it had recorded by then. The
+// user picks a picture for the first monitor, and the next start and its
+// exit leave that picture in the user's style, the rest as it was.
+TEST_F(XfceMonitors, AKillWhileTheBitmapGoesUpLeavesNoStyleOfOursAsTheUsers)
+{
+    const UserChange& change = Changes[0]; // a new picture on the first monitor
+    const QString keptValue = QStringLiteral("KeptDesktopSettings");
+    const auto storedRecord = [&] {
+        TRegistry reg;
+        return reg.OpenKeyReadOnly(ProductSubKey(CalendarOptionsSubKey)) && reg.ValueExists(keptValue)
+                   ? reg.ReadString(keptValue)
+                   : QString();
+    };
+    newRun();
+    auto& backend = dynamic_cast<XfceWallpaperBackend&>(DesktopWallpaperBackend());
+    const QString spanned = Backdrop(monitors[0].name, 0) + "image-style";
+    QString atTheKill;
+    backend.BeforeWrite = [&](const QString& property) {
+        if (property == spanned && atTheKill.isEmpty()) atTheKill = storedRecord();
+    };
+    SetUpDesktopCalendarAtStart();
+    backend.BeforeWrite = nullptr;
+    ASSERT_FALSE(atTheKill.isEmpty()) << "the spanning style was not written";
+    ASSERT_TRUE(WaitFor([&] { return monthOverUsersPictures(0); }, 60000)) << "no month over the user's pictures";
+    newRun(); // killed at that write: the settings file as it then was
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ProductSubKey(CalendarOptionsSubKey), true));
+        reg.WriteString(keptValue, atTheKill);
+    }
+    makeChange(change);
+
+    SetUpDesktopCalendar();
+    EXPECT_TRUE(WaitFor([&] { return monthOverUsersPictures(0, &change); }, 60000))
+        << "in the run after the killed one" << saveShot(QStringLiteral("killed-while-writing"));
+    exitThenKilledRunThenUninstall(change);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
