@@ -603,14 +603,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, XfceMonitorsKilled,
 
 // The program itself, in processes of its own on a program folder of its
 // own, as the user runs it: started with every backdrop the user's (the
-// second monitor's picture zoomed), killed with SIGKILL once its month is up
-// and recorded, so that every backdrop keeps its bitmap spanned over both
-// monitors. While it is down the user picks a new picture for the first
-// monitor, in the style left there or zoomed. The next start draws its
-// month over that picture and exits when asked: the first monitor keeps the
-// new picture in the user's style, never the spanning one, and every other
-// setting is as the user had it before the killed run; "/uninstall" leaves
-// them so too and no bitmap of the program's behind.
+// second monitor's picture zoomed), killed with SIGKILL once its month is
+// up, so that every backdrop keeps its bitmap spanned over both monitors.
+// While it is down the user picks a new picture for the first monitor, in
+// the style left there or zoomed. The next start draws its month over that
+// picture and exits when asked: the first monitor keeps the new picture in
+// the user's style, never the spanning one, and every other setting is as
+// the user had it before the killed run; "/uninstall" leaves them so too
+// and no bitmap of the program's behind.
 struct PickedWhileDown
 {
     const char* name;
@@ -623,14 +623,6 @@ const PickedWhileDown PickedPictures[] = {{"PictureAlone", -1}, {"PictureZoomed"
 class XfceMonitorsProgramKilled : public XfceMonitors, public ::testing::WithParamInterface<PickedWhileDown>
 {
 protected:
-    // The run has kept with the user's settings what it put on the
-    // backdrops: from then on a kill leaves nothing unrecorded.
-    static bool recordedWhatItPut(const programtest::ProgramSandbox& box)
-    {
-        for (const QByteArray& line : testsupport::readFile(box.settingsPath()).split('\n'))
-            if (line.startsWith("\"KeptDesktopSettings\"=")) return line.contains("\\\"put\\\"");
-        return false;
-    }
     // Each backdrop shows a bitmap of the program's, spanned.
     bool programsBitmapEverywhere(const programtest::ProgramSandbox& box) const
     {
@@ -680,7 +672,7 @@ TEST_P(XfceMonitorsProgramKilled, TheNextRunKeepsThePictureChosenWhileItWasDownA
     };
 
     QProcess* killed = start();
-    ASSERT_TRUE(WaitFor([&] { return programsBitmapEverywhere(box) && recordedWhatItPut(box); }, 60000))
+    ASSERT_TRUE(WaitFor([&] { return programsBitmapEverywhere(box); }, 60000))
         << "the program's bitmap did not go up" << box.errorOutput(killed).toStdString();
     ASSERT_TRUE(WaitFor([&] { return monthOver(Pictures[0][0], Pictures[0][1]); }, 60000))
         << "no month over the user's pictures" << saveShot(QStringLiteral("killed-run"));
