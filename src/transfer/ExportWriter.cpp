@@ -27,12 +27,6 @@
 
 namespace {
 
-// A file of the export that failed, told in the chosen language.
-std::runtime_error fileError(const TPlatformTextRow& row, const QString& path, const TPlatformMessage& reason)
-{
-    return std::runtime_error(TPlatformMessage(row, {QDir::toNativeSeparators(path), reason}).Text().toStdString());
-}
-
 TDatabasesEx& exportModule()
 {
     if (!DatabasesEx) throw std::logic_error("The export module does not exist.");
@@ -173,17 +167,18 @@ TExportFileWriter::TExportFileWriter(const QString& target) : m_target(target)
     const bool found = ::stat(name.constData(), &info) == 0;
     if (found && S_ISREG(info.st_mode) &&
         ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.constData(), W_OK) != 0))
-        throw fileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemError(EACCES));
+        throw TransferFileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemError(EACCES));
     // Qt names no reason a user would know for a folder standing at the name.
     if (found && S_ISDIR(info.st_mode))
-        throw fileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemError(EISDIR));
+        throw TransferFileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemError(EISDIR));
     // Unbuffered, so a write that stops short (a full disk) is seen here:
     // with a buffer, QSaveFile's commit loses the failed flush and renames
     // a cut-off file over the target.
     m_file = std::make_unique<QSaveFile>(target);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int error = errno;
-        throw fileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemErrorText(m_file->errorString(), error));
+        throw TransferFileError(RowTexts::FileNotCreated, target,
+                                TPlatformMessage::SystemErrorText(m_file->errorString(), error));
     }
 }
 
@@ -202,7 +197,8 @@ void TExportFileWriter::Write(QByteArrayView bytes)
         const int error = errno;
         m_file->cancelWriting();
         m_file->commit(); // removes the new file; the target stays as it was
-        throw fileError(RowTexts::FileNotWritten, m_target, TPlatformMessage::SystemError(error != 0 ? error : EIO));
+        throw TransferFileError(RowTexts::FileNotWritten, m_target,
+                                TPlatformMessage::SystemError(error != 0 ? error : EIO));
     }
 }
 
@@ -210,7 +206,8 @@ void TExportFileWriter::Commit()
 {
     if (!m_file->commit()) {
         const int error = errno;
-        throw fileError(RowTexts::FileNotWritten, m_target, TPlatformMessage::SystemErrorText(m_file->errorString(), error));
+        throw TransferFileError(RowTexts::FileNotWritten, m_target,
+                                TPlatformMessage::SystemErrorText(m_file->errorString(), error));
     }
 }
 
@@ -418,7 +415,7 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
     // replaces the target once it is complete.
     QFile templateFile(ExportTemplatePath(format));
     if (!templateFile.open(QIODevice::ReadOnly))
-        throw fileError(RowTexts::FileNotOpened, templateFile.fileName(),
+        throw TransferFileError(RowTexts::FileNotOpened, templateFile.fileName(),
                         TPlatformMessage::SystemErrorText(templateFile.errorString()));
     const QByteArray emptyDatabase = templateFile.readAll();
     templateFile.close();
@@ -479,7 +476,8 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
 
     QFile built(scratch.fileName());
     if (!built.open(QIODevice::ReadOnly))
-        throw fileError(RowTexts::FileNotOpened, built.fileName(), TPlatformMessage::SystemErrorText(built.errorString()));
+        throw TransferFileError(RowTexts::FileNotOpened, built.fileName(),
+                                TPlatformMessage::SystemErrorText(built.errorString()));
     SaveExportFile(target, built.readAll());
     if (progress) progress->SetPosition(progress->Maximum());
     return true;

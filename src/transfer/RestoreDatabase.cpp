@@ -34,7 +34,8 @@ TPlatformMessage cabinetReason(const Cabinet::CabinetStatus& status, const QStri
     switch (status.fault) {
     case CabinetFault::Unreadable:
         return status.systemError != 0
-                   ? TPlatformMessage(RowTexts::BackupNotOpenedError, {TPlatformMessage::SystemError(status.systemError)})
+                   ? TPlatformMessage(RowTexts::BackupNotOpenedError,
+                                      {TPlatformMessage::SystemError(status.systemError)})
                    : TPlatformMessage(RowTexts::BackupNotOpened);
     case CabinetFault::NotACabinet: return RowTexts::BackupNotCabinet;
     case CabinetFault::Truncated: return RowTexts::BackupCut;
@@ -42,7 +43,8 @@ TPlatformMessage cabinetReason(const Cabinet::CabinetStatus& status, const QStri
     case CabinetFault::ItemCount:
         if (items >= 0) return TPlatformMessage(RowTexts::BackupItemCount, {QString::number(items)});
         return RowTexts::BackupNotCabinet;
-    case CabinetFault::NoSpace: return TPlatformMessage(RowTexts::BackupNoRoom, {QDir::toNativeSeparators(scratchFolder)});
+    case CabinetFault::NoSpace:
+        return TPlatformMessage(RowTexts::BackupNoRoom, {QDir::toNativeSeparators(scratchFolder)});
     case CabinetFault::WriteFailed:
         return TPlatformMessage(RowTexts::BackupNotExtracted,
                                 {QDir::toNativeSeparators(scratchFolder),
@@ -206,7 +208,8 @@ TRestoreStatus TDatabaseRestore::CheckExtracted() const
                                           TPlatformMessage(RowTexts::BackupNoColumn, {check.missingColumns.front()}));
     } catch (const std::exception& e) {
         return TRestoreStatus::Failed(TRestoreFault::DatabaseError,
-                                      TPlatformMessage(RowTexts::BackupDatabaseUnreadable, {QString::fromUtf8(e.what())}));
+                                      TPlatformMessage(RowTexts::BackupDatabaseUnreadable,
+                                                       {QString::fromUtf8(e.what())}));
     }
     return {};
 }
@@ -225,7 +228,8 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     const QString kept = KeptDatabasePath(m_databasePath);
     if (!QFileInfo(extracted).isFile())
         return TRestoreStatus::Failed(TRestoreFault::ReplaceFailed,
-                                      TPlatformMessage(RowTexts::RestoredFileMissing, {QDir::toNativeSeparators(extracted)}));
+                                      TPlatformMessage(RowTexts::RestoredFileMissing,
+                                                       {QDir::toNativeSeparators(extracted)}));
 
     // The new file takes the old one's mode: a private calendar stays private.
     const std::optional<unsigned> oldMode = PrivateFiles::ModeOf(m_databasePath);

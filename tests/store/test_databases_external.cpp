@@ -1,6 +1,7 @@
 // The export template and other database files picked for export or import.
 #include "DatabasesTestSupport.h"
 
+#include "platform/core/IniFile.h"
 #include "store/ExportImportDatabases.h"
 
 #include <QDir>
@@ -80,6 +81,40 @@ TEST_F(ExternalTest, BothOpenersTellFilesApart)
                 EXPECT_EQ(shown[0].text, c.box);
             }
         }
+    }
+}
+
+// With Russian chosen, why a picked file does not open is Russian too: a file
+// that is no database, a protected one.
+TEST_F(ExternalTest, WhyAFileDoesNotOpenIsToldInTheChosenLanguage)
+{
+    const QString text = home.path("Import/text.mrv");
+    testsupport::writeFile(text, "Subject,Start\n\"a\",\"b\"\n");
+    const QString protectedFile = home.path("Import/protected.mrv");
+    MakeCalendarFile(protectedFile, 3, "pw");
+    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
+    const struct English
+    {
+        ~English() { SetLanguageFile(nullptr); }
+    } english;
+    const struct
+    {
+        QString path;
+        QString text;
+    } cases[] = {
+        {text, "Не удаётся открыть файл базы данных \"" + text + "\": файл не является базой данных."},
+        {protectedFile, "Пароль к файлу базы данных \"" + protectedFile + "\" не указан или неверен."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const qsizetype shown = boxes.Shown().size();
+        PasswordPrompts prompts({});
+
+        EXPECT_FALSE(ex->OpenExternalDatabase(c.path));
+
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().last().text, c.text);
+        EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Error);
     }
 }
 

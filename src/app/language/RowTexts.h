@@ -58,6 +58,9 @@ inline constexpr TPlatformTextRow RestoredFileNotOpened{"Messages", "Restored da
 inline constexpr TPlatformTextRow FileNotCreated{"Messages", "File not created", "Cannot create file \"%s\". %s"};
 inline constexpr TPlatformTextRow FileNotWritten{"Messages", "File not written", "Cannot write file \"%s\". %s"};
 inline constexpr TPlatformTextRow FileNotOpened{"Messages", "File not opened", "Cannot open file \"%s\". %s"};
+inline constexpr TPlatformTextRow FileNotRead{"Messages", "File not read", "Cannot read file \"%s\". %s"};
+inline constexpr TPlatformTextRow ImportColumnMissing{"Messages", "Import column missing",
+                                                      "The table Calendar of the file has no column %s."};
 inline constexpr TPlatformTextRow CalendarColumnMissing{"Messages", "Calendar column missing",
                                                         "The calendar has no column %s."};
 inline constexpr TPlatformTextRow UnknownCodePage{"Messages", "Unknown code page", "Unknown code page %s."};
@@ -72,6 +75,7 @@ inline constexpr std::array All{LayingOutPages,        ConfirmOpen,         Wall
                                 BackupNoCalendarTable, BackupNoColumn,      RestoredFileMissing,
                                 RestoredFileMode,      RestoreRename,       RestoredFileNotOpened,
                                 FileNotCreated,        FileNotWritten,      FileNotOpened,
+                                FileNotRead,           ImportColumnMissing,
                                 CalendarColumnMissing, UnknownCodePage,     CodePageConversion};
 
 } // namespace RowTexts
