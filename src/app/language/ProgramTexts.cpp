@@ -4,6 +4,7 @@
 #include "platform/core/PlatformText.h"
 #include "platform/database/DatabaseTexts.h"
 #include "platform/registry/RegistryTexts.h"
+#include "platform/spell/SpellTexts.h"
 #include "platform/shell/AutostartEntry.h"
 
 #include <array>
@@ -848,7 +849,8 @@ static_assert(allReadByKey(), "the rows read by key have no TText of their own")
 // The texts that keep their own rows: the platform layers' and those the
 // windows fill in through TPlatformMessage.
 constexpr std::size_t PlatformRowCount = std::size(RowTexts::All) + std::size(RegistryTexts::All) +
-                                          std::size(DatabaseTexts::All) + std::size(Autostart::Texts) +
+                                          std::size(DatabaseTexts::All) + std::size(SpellTexts::All) +
+                                          std::size(Autostart::Texts) +
                                           std::size(SystemErrorTexts) + 1;
 constexpr TProgramText platformRow(const TPlatformTextRow& row) { return {ReadByKey, row.section, row.key, row.english}; }
 
@@ -861,6 +863,7 @@ constexpr auto AllRows = [] {
     for (const TPlatformTextRow& row : RowTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : RegistryTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : DatabaseTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : SpellTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : Autostart::Texts) rows[at++] = platformRow(row);
     for (const TSystemErrorText& text : SystemErrorTexts) rows[at++] = platformRow(text.row);
     rows[at++] = platformRow(SystemErrorNumberText);
