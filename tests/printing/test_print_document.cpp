@@ -259,6 +259,19 @@ TEST_F(PrintDocument, AFailedSaveIsShownAndKeepsTheDocumentModified)
     }
     EXPECT_EQ(boxes.Shown().size(), 2);
     EXPECT_TRUE(w.Document()->isModified());
+
+    // With Russian chosen the box is Russian, down to the system's own error.
+    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
+    const struct English
+    {
+        ~English() { SetLanguageFile(nullptr); }
+    } english;
+    {
+        testsupport::ScopedFileSizeLimit limit(100);
+        EXPECT_FALSE(w.SaveAs());
+    }
+    ASSERT_EQ(boxes.Shown().size(), 3);
+    EXPECT_EQ(boxes.Shown()[2].text, "Не удаётся записать \"" + home.path("big.txt") + "\": Файл слишком велик.");
 }
 
 TEST_F(PrintDocument, TheFoundEntriesListIsACaptionAndATableOfHits)

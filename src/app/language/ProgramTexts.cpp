@@ -3,6 +3,7 @@
 #include "app/language/RowTexts.h"
 #include "platform/core/PlatformText.h"
 #include "platform/database/DatabaseTexts.h"
+#include "platform/notes/NoteTexts.h"
 #include "platform/registry/RegistryTexts.h"
 #include "platform/spell/SpellTexts.h"
 #include "platform/shell/AutostartEntry.h"
@@ -850,6 +851,7 @@ static_assert(allReadByKey(), "the rows read by key have no TText of their own")
 // windows fill in through TPlatformMessage.
 constexpr std::size_t PlatformRowCount = std::size(RowTexts::All) + std::size(RegistryTexts::All) +
                                           std::size(DatabaseTexts::All) + std::size(SpellTexts::All) +
+                                          std::size(NoteTexts::All) +
                                           std::size(Autostart::Texts) +
                                           std::size(SystemErrorTexts) + 1;
 constexpr TProgramText platformRow(const TPlatformTextRow& row) { return {ReadByKey, row.section, row.key, row.english}; }
@@ -864,6 +866,7 @@ constexpr auto AllRows = [] {
     for (const TPlatformTextRow& row : RegistryTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : DatabaseTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : SpellTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : NoteTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : Autostart::Texts) rows[at++] = platformRow(row);
     for (const TSystemErrorText& text : SystemErrorTexts) rows[at++] = platformRow(text.row);
     rows[at++] = platformRow(SystemErrorNumberText);

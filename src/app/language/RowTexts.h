@@ -64,6 +64,11 @@ inline constexpr TPlatformTextRow ImportColumnMissing{"Messages", "Import column
 inline constexpr TPlatformTextRow CalendarColumnMissing{"Messages", "Calendar column missing",
                                                         "The calendar has no column %s."};
 inline constexpr TPlatformTextRow UnknownCodePage{"Messages", "Unknown code page", "Unknown code page %s."};
+inline constexpr TPlatformTextRow NoRoomForCalendar{"Messages", "No room for calendar",
+                                                    "The margins leave no room for the calendar on the page."};
+inline constexpr TPlatformTextRow NoMonthChosen{"Messages", "No month chosen", "No month is chosen."};
+inline constexpr TPlatformTextRow NoMemoryToScale{"Messages", "No memory to scale",
+                                                  "Not enough memory to scale the picture."};
 inline constexpr TPlatformTextRow CodePageConversion{"Messages", "Code page conversion",
                                                      "Cannot convert the text to code page %s."};
 
@@ -76,6 +81,7 @@ inline constexpr std::array All{LayingOutPages,        ConfirmOpen,         Wall
                                 RestoredFileMode,      RestoreRename,       RestoredFileNotOpened,
                                 FileNotCreated,        FileNotWritten,      FileNotOpened,
                                 FileNotRead,           ImportColumnMissing,
-                                CalendarColumnMissing, UnknownCodePage,     CodePageConversion};
+                                CalendarColumnMissing, UnknownCodePage,     CodePageConversion,
+                                NoRoomForCalendar,     NoMonthChosen,       NoMemoryToScale};
 
 } // namespace RowTexts
