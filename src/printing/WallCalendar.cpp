@@ -184,7 +184,7 @@ bool PrintWallCalendarPage(QPrinter& printer, const TWallCalendarJob& job)
         TPrintFileOutput file(printer);
         const QString name = file.ToFile() ? file.Target() : printer.printerName();
         const auto cannotPrint = [&name] {
-            return std::runtime_error(QStringLiteral("Cannot print to \"%1\".").arg(name).toStdString());
+            return std::runtime_error(TPlatformMessage(RowTexts::CannotPrintTo, {name}).Text().toStdString());
         };
         if (!file.Ready()) throw cannotPrint();
         QPainter page;

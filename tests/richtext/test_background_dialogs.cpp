@@ -2,6 +2,8 @@
 // Background dialog: each OK read back through the note stream, Cancel
 // leaving the note as it was.
 #include "NoteRoundTrip.h"
+#include "app/language/LocalizationFunctions.h"
+#include "platform/core/IniFile.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteFormats.h"
 #include "platform/notes/NoteStream.h"
@@ -12,6 +14,7 @@
 #include "richtext/pictures/BackgroundForm.h"
 #include "richtext/pictures/ChoiceTiles.h"
 #include "richtext/pictures/TextWrappingForm.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -323,6 +326,37 @@ TEST(BackgroundDialog, SavedPictureIsABitmapOfThePicture)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(4, 3));
     EXPECT_EQ(saved.pixelColor(1, 1), QColor(Qt::blue));
+}
+
+// With Russian chosen, a picture that cannot be saved or read is told in Russian.
+TEST(BackgroundDialog, APictureThatCannotBeSavedOrReadIsToldInTheChosenLanguage)
+{
+    QTemporaryDir dir;
+    TNoteEditor editor;
+    PrepareBackground(editor);
+    ASSERT_TRUE(WriteBytes(dir.filePath("file"), "x"));
+    ASSERT_TRUE(WriteBytes(dir.filePath("broken.png"), "no picture at all"));
+    const QString cannotSave = dir.filePath("file/under-a-file.bmp"); // cannot be created, also as root
+    FileDialogAnswerer files;
+    files.AnswerPath(cannotSave);
+    files.AnswerPath(dir.filePath("broken.png"));
+    MessageAnswerer messages;
+    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
+    const struct English
+    {
+        ~English() { SetLanguageFile(nullptr); }
+    } english;
+    QTimer::singleShot(0, [] {
+        BackgroundFrm->savePicture();
+        BackgroundFrm->openPicture();
+        BackgroundFrm->cancel();
+    });
+    ShowBackgroundDialog(&editor, nullptr);
+    ASSERT_EQ(messages.Shown().size(), 2);
+    EXPECT_EQ(messages.Shown()[0].text, "Не удаётся создать файл \"" + cannotSave + "\".");
+    EXPECT_TRUE(messages.Shown()[1].text.startsWith("Не удаётся загрузить рисунок \"" + dir.filePath("broken.png") +
+                                                    "\"."))
+        << messages.Shown()[1].text.toStdString();
 }
 
 } // namespace

@@ -64,6 +64,9 @@ inline constexpr TPlatformTextRow ImportColumnMissing{"Messages", "Import column
 inline constexpr TPlatformTextRow CalendarColumnMissing{"Messages", "Calendar column missing",
                                                         "The calendar has no column %s."};
 inline constexpr TPlatformTextRow UnknownCodePage{"Messages", "Unknown code page", "Unknown code page %s."};
+inline constexpr TPlatformTextRow CannotPrintTo{"Messages", "Cannot print to", "Cannot print to \"%s\"."};
+inline constexpr TPlatformTextRow PictureNotLoaded{"Messages", "Picture not loaded", "Cannot load picture \"%s\". %s"};
+inline constexpr TPlatformTextRow PictureNotSaved{"Messages", "Picture not saved", "Cannot create file \"%s\"."};
 inline constexpr TPlatformTextRow NoRoomForCalendar{"Messages", "No room for calendar",
                                                     "The margins leave no room for the calendar on the page."};
 inline constexpr TPlatformTextRow NoMonthChosen{"Messages", "No month chosen", "No month is chosen."};
@@ -82,6 +85,7 @@ inline constexpr std::array All{LayingOutPages,        ConfirmOpen,         Wall
                                 FileNotCreated,        FileNotWritten,      FileNotOpened,
                                 FileNotRead,           ImportColumnMissing,
                                 CalendarColumnMissing, UnknownCodePage,     CodePageConversion,
-                                NoRoomForCalendar,     NoMonthChosen,       NoMemoryToScale};
+                                NoRoomForCalendar,     NoMonthChosen,       NoMemoryToScale,
+                                CannotPrintTo,         PictureNotLoaded,    PictureNotSaved};
 
 } // namespace RowTexts
