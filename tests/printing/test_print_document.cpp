@@ -28,6 +28,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "support/FailureInjection.h"
 #include "support/TestEnv.h"
+#include "support/ShippedLanguage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -261,11 +262,7 @@ TEST_F(PrintDocument, AFailedSaveIsShownAndKeepsTheDocumentModified)
     EXPECT_TRUE(w.Document()->isModified());
 
     // With Russian chosen the box is Russian, down to the system's own error.
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     {
         testsupport::ScopedFileSizeLimit limit(100);
         EXPECT_FALSE(w.SaveAs());

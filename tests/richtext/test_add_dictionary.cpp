@@ -1,13 +1,12 @@
 // The Add Dictionary window: enabling OK, the file pickers' results, adding
 // a good and a broken pair, the saved list and the dictionaries page.
 #include "app/frame/ModalActive.h"
-#include "app/language/LocalizationFunctions.h"
 #include "app/settings/SpellCheckSettings.h"
-#include "platform/core/IniFile.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/MessageBox.h"
 #include "richtext/AddDictionaryForm.h"
 #include "support/TestEnv.h"
+#include "support/ShippedLanguage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -87,11 +86,7 @@ TEST(AddDictionary, WhyAPairDoesNotLoadIsToldInTheChosenLanguage)
     const QString badWords = dir.filePath("bad.dic");
     ASSERT_TRUE(testsupport::writeFile(badAffix, "SET NO-SUCH-ENCODING\n"));
     ASSERT_TRUE(testsupport::writeFile(badWords, QByteArray(64, '\0')));
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     const struct
     {
         QString affix;

@@ -2,8 +2,6 @@
 // Background dialog: each OK read back through the note stream, Cancel
 // leaving the note as it was.
 #include "NoteRoundTrip.h"
-#include "app/language/LocalizationFunctions.h"
-#include "platform/core/IniFile.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteFormats.h"
 #include "platform/notes/NoteStream.h"
@@ -14,7 +12,7 @@
 #include "richtext/pictures/BackgroundForm.h"
 #include "richtext/pictures/ChoiceTiles.h"
 #include "richtext/pictures/TextWrappingForm.h"
-#include "support/TestEnv.h"
+#include "support/ShippedLanguage.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -341,11 +339,7 @@ TEST(BackgroundDialog, APictureThatCannotBeSavedOrReadIsToldInTheChosenLanguage)
     files.AnswerPath(cannotSave);
     files.AnswerPath(dir.filePath("broken.png"));
     MessageAnswerer messages;
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     QTimer::singleShot(0, [] {
         BackgroundFrm->savePicture();
         BackgroundFrm->openPicture();

@@ -1,8 +1,8 @@
 // The export template and other database files picked for export or import.
 #include "DatabasesTestSupport.h"
 
-#include "platform/core/IniFile.h"
 #include "store/ExportImportDatabases.h"
+#include "support/ShippedLanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,11 +92,7 @@ TEST_F(ExternalTest, WhyAFileDoesNotOpenIsToldInTheChosenLanguage)
     testsupport::writeFile(text, "Subject,Start\n\"a\",\"b\"\n");
     const QString protectedFile = home.path("Import/protected.mrv");
     MakeCalendarFile(protectedFile, 3, "pw");
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     const struct
     {
         QString path;

@@ -1,8 +1,8 @@
 // Opening the calendar database and testing database files.
 #include "DatabasesTestSupport.h"
 
-#include "platform/core/IniFile.h"
 #include "store/schema/CalendarSchema.h"
+#include "support/ShippedLanguage.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -156,11 +156,7 @@ TEST_F(OpenDatabaseTest, MessagesComeFromTheLanguageFile)
 // damage SQLite finds and a file another program holds.
 TEST_F(OpenDatabaseTest, WhatIsWrongWithTheFileIsToldInTheChosenLanguage)
 {
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     const auto notADatabase = prepare(Prepared::NotADatabase, home.calendar());
     dm->OpenDatabase(home.calendar());
     ASSERT_EQ(boxes.Shown().size(), 1);

@@ -12,6 +12,7 @@
 #include "support/FailureInjection.h"
 #include "support/TypeKeys.h"
 #include "transfer/ExportForm.h"
+#include "support/ShippedLanguage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -345,11 +346,7 @@ TEST_F(ExportDialogTest, AFailedWriteIsToldInTheChosenLanguage)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString full = home.path("Export/Full.csv");
     const QString missing = home.path("Missing/Calendar.csv");
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     const struct
     {
         QString target;

@@ -16,6 +16,7 @@
 #include "platform/core/TDateTime.h"
 #include "transfer/BackupForm.h"
 #include "transfer/RestoreForm.h"
+#include "support/ShippedLanguage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -330,11 +331,7 @@ TEST_F(RestoreDialogTest, WhyARestoreFailedIsToldInTheChosenLanguage)
     testsupport::writeFile(damaged, bytes);
     // The old file cannot be kept: a folder that is not empty holds its name.
     QDir().mkpath(calendar() + ".bak/inside");
-    SetLanguageFile(std::make_unique<TIniFile>(testsupport::shareDir() + "/Language/Russian.mrln"));
-    const struct English
-    {
-        ~English() { SetLanguageFile(nullptr); }
-    } english;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
     const struct
     {
         QString path;
