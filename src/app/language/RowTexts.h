@@ -64,6 +64,8 @@ inline constexpr TPlatformTextRow ImportColumnMissing{"Messages", "Import column
 inline constexpr TPlatformTextRow CalendarColumnMissing{"Messages", "Calendar column missing",
                                                         "The calendar has no column %s."};
 inline constexpr TPlatformTextRow UnknownCodePage{"Messages", "Unknown code page", "Unknown code page %s."};
+// A damaged auto-correct list put aside.
+inline constexpr TPlatformTextRow ListKeptAs{"Messages", "Spelling list kept as", "It has been kept as \"%s\"."};
 inline constexpr TPlatformTextRow CannotPrintTo{"Messages", "Cannot print to", "Cannot print to \"%s\"."};
 inline constexpr TPlatformTextRow PictureNotLoaded{"Messages", "Picture not loaded", "Cannot load picture \"%s\". %s"};
 inline constexpr TPlatformTextRow PictureNotSaved{"Messages", "Picture not saved", "Cannot create file \"%s\"."};
@@ -86,6 +88,7 @@ inline constexpr std::array All{LayingOutPages,        ConfirmOpen,         Wall
                                 FileNotRead,           ImportColumnMissing,
                                 CalendarColumnMissing, UnknownCodePage,     CodePageConversion,
                                 NoRoomForCalendar,     NoMonthChosen,       NoMemoryToScale,
-                                CannotPrintTo,         PictureNotLoaded,    PictureNotSaved};
+                                CannotPrintTo,         PictureNotLoaded,    PictureNotSaved,
+                                ListKeptAs};
 
 } // namespace RowTexts

@@ -31,6 +31,13 @@ inline constexpr TPlatformTextRow NoUserDictionary{"Messages", "No user dictiona
 inline constexpr TPlatformTextRow WordRefused{"Messages", "Word not added", "\"%s\" cannot be added to the dictionary."};
 inline constexpr TPlatformTextRow UserUnwritable{"Messages", "User dictionary unwritable",
                                                  "The user dictionary \"%s\" cannot be written: %s."};
+inline constexpr TPlatformTextRow ListTooLarge{"Messages", "Spelling list too large", "The file \"%s\" is too large."};
+inline constexpr TPlatformTextRow ListDamaged{"Messages", "Spelling list damaged",
+                                              "The file \"%s\" is damaged: %s (line %s)."};
+inline constexpr TPlatformTextRow NotAList{"Messages", "Not an auto-correct list",
+                                           "The file \"%s\" is not an auto-correct list."};
+inline constexpr TPlatformTextRow ListUnwritable{"Messages", "Spelling list unwritable",
+                                                 "The file \"%s\" cannot be written: %s."};
 
 // Why a dictionary file is not usable, the value of NotADictionary.
 inline constexpr TPlatformTextRow NotText{"Messages", "Dictionary not text", "it is not a text file"};
@@ -53,6 +60,7 @@ inline constexpr std::array All{FileMissing,    NotAFile,     DictionaryTooLarge
                                 NoMemory,       NotLoaded,    NoUserFile,         UserUnreadable, UserTooLarge,
                                 UserNotText,    NoUserDictionary, WordRefused,    UserUnwritable, NotText,
                                 Encoding,       NotDirective, LineNotText,        BadCount,       TooFewEntries,
-                                Empty,          NoWordCount,  CutShort,           NotUtf8};
+                                Empty,          NoWordCount,  CutShort,           NotUtf8,        ListTooLarge,
+                                ListDamaged,    NotAList,     ListUnwritable};
 
 } // namespace SpellTexts
