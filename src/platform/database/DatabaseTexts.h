@@ -29,6 +29,8 @@ inline constexpr TPlatformTextRow CannotRun{"Messages", "Database statement not 
                                             "Cannot run a statement on the database \"%s\""};
 inline constexpr TPlatformTextRow CannotPrepare{"Messages", "Database statement not prepared",
                                                 "Cannot prepare a statement on the database \"%s\""};
+inline constexpr TPlatformTextRow TableMissing{"Messages", "Database table missing",
+                                               "The table \"%s\" is missing in \"%s\"."};
 inline constexpr TPlatformTextRow CannotCompact{"Messages", "Database file not compacted",
                                                 "Cannot compact the database file \"%s\": %s"};
 
@@ -46,7 +48,7 @@ inline constexpr TPlatformTextRow NoDatabase{"Messages", "Database damage not a 
 inline constexpr std::array All{CannotOpen,    CannotOpenBecause, CannotCreate, CannotLock,   InUseByPath,
                                 NotFound,      NotADatabaseFile,  NoFileNamed,  WrongPassword, CannotRun,
                                 CannotPrepare, CannotCompact,     InUse,        NotADatabase, Damaged,
-                                DiskFull,      Malformed,         NoDatabase};
+                                DiskFull,      Malformed,         NoDatabase,   TableMissing};
 
 // A row's text with its values, in the chosen language.
 inline QString Text(const TPlatformTextRow& row, QList<TPlatformMessage> values = {})
