@@ -1,5 +1,7 @@
 #include "desktop/Resample.h"
 
+#include "app/language/RowTexts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -122,7 +124,7 @@ void Strecth(const QImage& src, QImage& dst, TResampleFilter filter, double fwid
     }
 
     QImage result(dw, dh, format);
-    if (result.isNull()) throw std::runtime_error("Not enough memory to scale the picture.");
+    if (result.isNull()) throw std::runtime_error(TPlatformMessage(RowTexts::NoMemoryToScale).Text().toStdString());
     std::vector<float> acc(rowLen);
     for (int y = 0; y < dh; ++y) {
         const Contribution& c = cy[size_t(y)];

@@ -2,6 +2,7 @@
 
 #include "app/frame/ModalActive.h"
 #include "app/frame/StandardException.h"
+#include "app/language/RowTexts.h"
 #include "app/settings/DialogSettings.h"
 #include "desktop/BackgroundPicture.h"
 #include "desktop/DesktopMonth.h"
@@ -153,7 +154,7 @@ bool PrintWallCalendarPage(QPrinter& printer, const TWallCalendarJob& job)
                                                              windowDpiY, QSize(printer.width(), printer.height()),
                                                              job.MarginsMm);
         if (g.Sheet.isEmpty())
-            throw std::runtime_error("The margins leave no room for the calendar on the page.");
+            throw std::runtime_error(TPlatformMessage(RowTexts::NoRoomForCalendar).Text().toStdString());
 
         // Everything that can fail is settled before the page is begun.
         TMonthSheetInput in;
@@ -163,7 +164,7 @@ bool PrintWallCalendarPage(QPrinter& printer, const TWallCalendarJob& job)
                              job.PrintBackground, s.BackgroundColor, s.BackgroundPicturePosition);
 
         const QDate first(job.Year, job.Month, 1);
-        if (!first.isValid()) throw std::runtime_error("No month is chosen.");
+        if (!first.isValid()) throw std::runtime_error(TPlatformMessage(RowTexts::NoMonthChosen).Text().toStdString());
         in.FirstDay = first;
         in.FullSize = job.FullSize;
         in.Blank = job.Blank;
@@ -183,7 +184,7 @@ bool PrintWallCalendarPage(QPrinter& printer, const TWallCalendarJob& job)
         TPrintFileOutput file(printer);
         const QString name = file.ToFile() ? file.Target() : printer.printerName();
         const auto cannotPrint = [&name] {
-            return std::runtime_error(QStringLiteral("Cannot print to \"%1\".").arg(name).toStdString());
+            return std::runtime_error(TPlatformMessage(RowTexts::CannotPrintTo, {name}).Text().toStdString());
         };
         if (!file.Ready()) throw cannotPrint();
         QPainter page;

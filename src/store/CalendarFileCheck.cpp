@@ -1,6 +1,7 @@
 #include "store/CalendarFileCheck.h"
 
 #include "platform/database/Database.h"
+#include "platform/database/DatabaseTexts.h"
 #include "store/schema/CalendarSchema.h"
 
 #include <sqlite3.h>
@@ -47,7 +48,7 @@ TFileCheck CheckCalendarFile(Database& db)
         if (verdict != QLatin1String("ok")) check.damage = verdict.split(u'\n').join(QStringLiteral("; "));
     } catch (const DatabaseError& e) {
         if (!isCorrupt(e)) throw;
-        check.damage = QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
+        check.damage = DatabaseTexts::Text(DatabaseTexts::Malformed);
     }
     if (!check.Intact() && check.Usable()) check.tableDamaged = !tableReadsWhole(db);
     return check;
@@ -56,7 +57,7 @@ TFileCheck CheckCalendarFile(Database& db)
 QString DamageOf(const DatabaseError& error)
 {
     if (!isCorrupt(error) && !isNotADatabase(error)) return {};
-    return QString::fromUtf8(sqlite3_errstr(error.SqliteCode() & 0xff));
+    return DatabaseTexts::Text(isCorrupt(error) ? DatabaseTexts::Malformed : DatabaseTexts::NoDatabase);
 }
 
 } // namespace calendarcheck

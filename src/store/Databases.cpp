@@ -7,6 +7,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/TDateTime.h"
 #include "platform/database/Compaction.h"
+#include "platform/database/DatabaseTexts.h"
 #include "platform/database/TableSalvage.h"
 #include "platform/shell/MemoryTrim.h"
 #include "store/CalendarFileCheck.h"
@@ -393,7 +394,7 @@ bool TDatabasesDM::OpenTemplates()
     try {
         m_connectionTemplates = Database::Open(path);
         if (!m_connectionTemplates.TableExists(PrintTemplatesTable))
-            throw DatabaseError(QStringLiteral("The table \"PrintTemplates\" is missing in \"%1\".").arg(path));
+            throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::TableMissing, {PrintTemplatesTable, path}));
     } catch (const std::exception& e) {
         m_connectionTemplates.Close();
         ShowException(e);

@@ -1,7 +1,9 @@
 #include "transfer/CsvReader.h"
 
+#include "app/language/RowTexts.h"
 #include "platform/core/HugePages.h"
 #include "platform/notes/RtfCodePages.h"
+#include "transfer/TransferHelpers.h"
 
 #include <QFile>
 #include <QDir>
@@ -416,9 +418,7 @@ TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codeP
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw TransferFileError(RowTexts::FileNotOpened, path, TPlatformMessage::SystemErrorText(file.errorString()));
     // Straight into one buffer of the file's size, in pieces, so that a large
     // file shows how far it has come.
     constexpr qint64 PieceSize = qint64(1) << 20;
@@ -446,9 +446,7 @@ TCsvTable readFile(const QString& path, QChar separator, const QByteArray& codeP
     }
     bytes.truncate(qsizetype(got));
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw TransferFileError(RowTexts::FileNotRead, path, TPlatformMessage::SystemErrorText(file.errorString()));
     reporter.Report(ReadPart);
     QString text = DecodeImportText(bytes, codePage);
     bytes = QByteArray(); // not held while the lines are cut

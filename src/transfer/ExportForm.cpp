@@ -66,10 +66,7 @@ QString raw(const char* sectionName, const char* key, const char* english)
     return TranslateRaw(section(sectionName), QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
-void warn(const char* key, const char* english)
-{
-    ShowMessage(MessageText(QString::fromLatin1(key), QString::fromLatin1(english)), QString(), TMsgIcon::Warning);
-}
+void warn(const QString& text) { ShowMessage(text, QString(), TMsgIcon::Warning); }
 
 QFrame* thinSeparator(QWidget* parent)
 {
@@ -325,7 +322,7 @@ bool TExportFrm::runExport()
     makeProposedFolder(target);
     const QString folder = folderPart(target);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        warn("Export message1", "Cannot find specified path.");
+        warn(MessageText(QStringLiteral("Export message1"), QStringLiteral("Cannot find specified path.")));
         fileEdit->setFocus();
         return false;
     }
@@ -338,7 +335,7 @@ bool TExportFrm::runExport()
     const bool itself = (format == TExportFormat::OwnDatabase && DatabasesDM && target == DatabasesDM->DatabasePath) ||
                         IsProtectedExportTarget(target);
     if (itself) {
-        warn("Export message2", "Cannot export database to itself.");
+        warn(MessageText(QStringLiteral("Export message2"), QStringLiteral("Cannot export database to itself.")));
         fileEdit->setFocus();
         return false;
     }
@@ -371,7 +368,7 @@ bool TExportFrm::runExport()
     }
 
     if (!QFileInfo(ExportTemplatePath(format)).isFile()) {
-        warn("Database message6", "Cannot create a new database.");
+        warn(MessageText(QStringLiteral("Database message6"), QStringLiteral("Cannot create a new database.")));
         return false;
     }
     try {

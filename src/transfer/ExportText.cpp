@@ -1,6 +1,7 @@
 #include "transfer/ExportText.h"
 
 #include "app/language/LanguageCodePage.h"
+#include "app/language/RowTexts.h"
 
 #include <QDate>
 #include <QHash>
@@ -679,7 +680,8 @@ QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const
 {
     iconv_t raw = iconv_open(name.constData(), "UTF-32LE");
     if (raw == iconv_t(-1))
-        throw std::runtime_error("Unknown code page " + codePage.toStdString() + ".");
+        throw std::runtime_error(
+            TPlatformMessage(RowTexts::UnknownCodePage, {QString::fromLatin1(codePage)}).Text().toStdString());
     std::unique_ptr<void, IconvCloser> cd(raw);
 
     // UTF-32 input: a character the page cannot hold is always 4 bytes to
@@ -715,7 +717,8 @@ QByteArray encodeThroughIconv(const QString& text, const QByteArray& name, const
             in += 4;
             inLeft -= std::min<size_t>(4, inLeft);
         } else {
-            throw std::runtime_error("Cannot convert the text to code page " + codePage.toStdString() + ".");
+            throw std::runtime_error(
+                TPlatformMessage(RowTexts::CodePageConversion, {QString::fromLatin1(codePage)}).Text().toStdString());
         }
     }
     // A stateful page ends its shift sequence.

@@ -1,5 +1,6 @@
 #include "transfer/ExportWriter.h"
 
+#include "app/language/RowTexts.h"
 #include "platform/core/HugePages.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/database/Database.h"
@@ -121,7 +122,7 @@ int64_t appendRow(Database& target, const Query& source, bool master, int64_t ow
         const Copy copy = master ? c.master : c.exception;
         const int column = source.ColumnIndex(name);
         if (copy != Copy::Fixed && column < 0)
-            throw DatabaseError(QStringLiteral("The calendar has no column %1.").arg(name));
+            throw DatabaseError(TPlatformMessage(RowTexts::CalendarColumnMissing, {name}));
         if (copy == Copy::DateWhenSet && (source.StringAt(column).isEmpty() || !isDate(source, column))) continue;
         if (copy == Copy::WholeWhenNotEmpty &&
             (source.TypeAt(column) == Query::ColumnType::Null || source.TextAt(column).isEmpty()))
@@ -163,19 +164,22 @@ TExportFileWriter::TExportFileWriter(const QString& target) : m_target(target)
     // system would keep it; replacing it through a new file would not ask.
     struct stat info{};
     const QByteArray name = QFile::encodeName(target);
-    if (::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+    const bool found = ::stat(name.constData(), &info) == 0;
+    if (found && S_ISREG(info.st_mode) &&
         ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.constData(), W_OK) != 0))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(EACCES)))
-                                     .toStdString());
+        throw TransferFileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemError(EACCES));
+    // Qt names no reason a user would know for a folder standing at the name.
+    if (found && S_ISDIR(info.st_mode))
+        throw TransferFileError(RowTexts::FileNotCreated, target, TPlatformMessage::SystemError(EISDIR));
     // Unbuffered, so a write that stops short (a full disk) is seen here:
     // with a buffer, QSaveFile's commit loses the failed flush and renames
     // a cut-off file over the target.
     m_file = std::make_unique<QSaveFile>(target);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), m_file->errorString())
-                .toStdString());
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        throw TransferFileError(RowTexts::FileNotCreated, target,
+                                TPlatformMessage::SystemErrorText(m_file->errorString(), error));
+    }
 }
 
 // Without Commit QSaveFile's own end removes the new file.
@@ -193,19 +197,18 @@ void TExportFileWriter::Write(QByteArrayView bytes)
         const int error = errno;
         m_file->cancelWriting();
         m_file->commit(); // removes the new file; the target stays as it was
-        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(m_target),
-                                          QString::fromLocal8Bit(strerror(error != 0 ? error : EIO)))
-                                     .toStdString());
+        throw TransferFileError(RowTexts::FileNotWritten, m_target,
+                                TPlatformMessage::SystemError(error != 0 ? error : EIO));
     }
 }
 
 void TExportFileWriter::Commit()
 {
-    if (!m_file->commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(m_target), m_file->errorString())
-                .toStdString());
+    if (!m_file->commit()) {
+        const int error = errno;
+        throw TransferFileError(RowTexts::FileNotWritten, m_target,
+                                TPlatformMessage::SystemErrorText(m_file->errorString(), error));
+    }
 }
 
 void SaveExportFile(const QString& target, const QByteArray& bytes)
@@ -412,9 +415,8 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
     // replaces the target once it is complete.
     QFile templateFile(ExportTemplatePath(format));
     if (!templateFile.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(templateFile.fileName()), templateFile.errorString())
-                                     .toStdString());
+        throw TransferFileError(RowTexts::FileNotOpened, templateFile.fileName(),
+                        TPlatformMessage::SystemErrorText(templateFile.errorString()));
     const QByteArray emptyDatabase = templateFile.readAll();
     templateFile.close();
 
@@ -424,8 +426,9 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
     if (!scratch.open() || scratch.write(emptyDatabase) != emptyDatabase.size() || !scratch.flush()) {
         // The errno goes with it, so a full disk is told as one.
         const int error = errno;
-        throw DatabaseError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(scratch.fileName()), scratch.errorString()),
+        throw DatabaseError(TPlatformMessage(RowTexts::FileNotCreated,
+                                             {QDir::toNativeSeparators(scratch.fileName()),
+                                              TPlatformMessage::SystemErrorText(scratch.errorString(), error)}),
                             DatabaseError::NoJetError, 0, error);
     }
     scratch.close();
@@ -473,9 +476,8 @@ bool ExportToDatabase(TExportFormat format, const QString& target, IExportProgre
 
     QFile built(scratch.fileName());
     if (!built.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(built.fileName()), built.errorString())
-                                     .toStdString());
+        throw TransferFileError(RowTexts::FileNotOpened, built.fileName(),
+                                TPlatformMessage::SystemErrorText(built.errorString()));
     SaveExportFile(target, built.readAll());
     if (progress) progress->SetPosition(progress->Maximum());
     return true;

@@ -1,5 +1,6 @@
 #include "transfer/ImportText.h"
 
+#include "app/language/RowTexts.h"
 #include "platform/database/Database.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteStream.h"
@@ -890,8 +891,8 @@ public:
         for (const char* name : {"ID", "OwnerID"})
             if (sourceShape.ColumnIndex(QLatin1String(name)) < 0) missing << QLatin1String(name);
         if (!missing.isEmpty())
-            throw DatabaseError(QStringLiteral("The table Calendar of the file has no column %1.")
-                                    .arg(missing.join(QLatin1String(", "))));
+            throw DatabaseError(
+                TPlatformMessage(RowTexts::ImportColumnMissing, {missing.join(QLatin1String(", "))}).Text());
     }
 
     int64_t Append(const Query& source, int64_t ownerID)

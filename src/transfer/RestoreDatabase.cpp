@@ -1,5 +1,7 @@
 #include "transfer/RestoreDatabase.h"
 
+#include "app/language/RowTexts.h"
+
 #include "platform/cabinet/Cabinet.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/database/Database.h"
@@ -22,7 +24,41 @@ namespace {
 
 const QString ExtractedName = QStringLiteral("restore.mrv");
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+TPlatformMessage systemError() { return TPlatformMessage::SystemError(errno); }
+
+// Why the cabinet of a backup could not be read, in the user's words: its
+// English detail is for the log. `items` is the number of items when known.
+TPlatformMessage cabinetReason(const Cabinet::CabinetStatus& status, const QString& scratchFolder, qsizetype items = -1)
+{
+    using Cabinet::CabinetFault;
+    switch (status.fault) {
+    case CabinetFault::Unreadable:
+        return status.systemError != 0
+                   ? TPlatformMessage(RowTexts::BackupNotOpenedError,
+                                      {TPlatformMessage::SystemError(status.systemError)})
+                   : TPlatformMessage(RowTexts::BackupNotOpened);
+    case CabinetFault::NotACabinet: return RowTexts::BackupNotCabinet;
+    case CabinetFault::Truncated: return RowTexts::BackupCut;
+    case CabinetFault::UnsafeItemName: return RowTexts::BackupItemName;
+    case CabinetFault::ItemCount:
+        if (items >= 0) return TPlatformMessage(RowTexts::BackupItemCount, {QString::number(items)});
+        return RowTexts::BackupNotCabinet;
+    case CabinetFault::NoSpace:
+        return TPlatformMessage(RowTexts::BackupNoRoom, {QDir::toNativeSeparators(scratchFolder)});
+    case CabinetFault::WriteFailed:
+        return TPlatformMessage(RowTexts::BackupNotExtracted,
+                                {QDir::toNativeSeparators(scratchFolder),
+                                 TPlatformMessage::SystemError(status.systemError != 0 ? status.systemError : EIO)});
+    default: return RowTexts::BackupDamaged;
+    }
+}
+
+TPlatformMessage cabinetError(const QString& backupPath, const Cabinet::CabinetStatus& status,
+                              const QString& scratchFolder, qsizetype items = -1)
+{
+    return TPlatformMessage(RowTexts::BackupNotRead,
+                            {QDir::toNativeSeparators(backupPath), cabinetReason(status, scratchFolder, items)});
+}
 
 bool exists(const QString& path)
 {
@@ -41,13 +77,15 @@ void sync(const QString& path, bool folder)
 }
 
 // rename(2): atomic within one file system, and it replaces a file at `to`.
-bool renameFile(const QString& from, const QString& to, QString* error)
+bool renameFile(const QString& from, const QString& to, TPlatformMessage* error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
         sync(QFileInfo(to).absolutePath(), true);
         return true;
     }
-    if (error) *error = QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(from, to, systemError());
+    if (error)
+        *error = TPlatformMessage(RowTexts::RestoreRename,
+                                  {QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), systemError()});
     return false;
 }
 
@@ -100,22 +138,33 @@ TRestoreStatus TDatabaseRestore::CheckBackup(const QString& backupPath, QStringL
 {
     if (itemNames) itemNames->clear();
     const Cabinet::CabinetListing listing = Cabinet::ListItems(backupPath);
-    if (!listing.status)
-        return TRestoreStatus::Failed(TRestoreFault::CabinetError, listing.status.error, listing.status.fault);
+    if (!listing.status) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(listing.status.error));
+        return TRestoreStatus::Failed(TRestoreFault::CabinetError,
+                                      cabinetError(backupPath, listing.status, m_scratchFolder), listing.status.fault);
+    }
     for (const Cabinet::CabinetItem& item : listing.items)
         if (itemNames) itemNames->append(Cabinet::ItemFileName(item.name));
     if (listing.items.size() != 1)
-        return TRestoreStatus::Failed(TRestoreFault::NotABackup,
-                                      QStringLiteral("The backup holds %1 items instead of one.").arg(listing.items.size()),
-                                      Cabinet::CabinetFault::ItemCount);
+        return TRestoreStatus::Failed(
+            TRestoreFault::NotABackup,
+            cabinetError(backupPath, Cabinet::CabinetStatus::Failed({}, Cabinet::CabinetFault::ItemCount),
+                         m_scratchFolder, listing.items.size()),
+            Cabinet::CabinetFault::ItemCount);
     // The writer stores the database under its path less the root; a name
     // that could lead out of a folder was not written by it.
     const QString name = listing.items.front().name;
     if (!Cabinet::IsSafeItemName(name, Cabinet::ItemNameRule::RelativePath))
-        return TRestoreStatus::Failed(TRestoreFault::NotABackup, QStringLiteral("The item name is not allowed."),
-                                      Cabinet::CabinetFault::UnsafeItemName);
+        return TRestoreStatus::Failed(
+            TRestoreFault::NotABackup,
+            cabinetError(backupPath, Cabinet::CabinetStatus::Failed({}, Cabinet::CabinetFault::UnsafeItemName),
+                         m_scratchFolder),
+            Cabinet::CabinetFault::UnsafeItemName);
     if (!IsDatabaseItemName(Cabinet::ItemFileName(name)))
-        return TRestoreStatus::Failed(TRestoreFault::NotABackup, QStringLiteral("The item is not a database file."));
+        return TRestoreStatus::Failed(
+            TRestoreFault::NotABackup,
+            cabinetError(backupPath, Cabinet::CabinetStatus::Failed({}, Cabinet::CabinetFault::NotACabinet),
+                         m_scratchFolder));
     return {};
 }
 
@@ -124,13 +173,18 @@ TRestoreStatus TDatabaseRestore::Extract(const QString& backupPath)
     const QString target = ExtractedPath();
     if (!PrivateFiles::MakeOwnFolder(m_scratchFolder))
         return TRestoreStatus::Failed(TRestoreFault::CabinetError,
-                                      QStringLiteral("Cannot create the folder \"%1\".").arg(m_scratchFolder));
+                                      TPlatformMessage(RowTexts::RestoreFolderNotMade,
+                                                       {QDir::toNativeSeparators(m_scratchFolder)}));
     // A journal left by an earlier run would be rolled into the new file.
     if (exists(target)) QFile::remove(target);
     RemoveJournalFiles(target);
     const Cabinet::CabinetStatus extracted =
         Cabinet::ExtractSingleItem(backupPath, target, Cabinet::ItemNameRule::RelativePath);
-    if (!extracted) return TRestoreStatus::Failed(TRestoreFault::CabinetError, extracted.error, extracted.fault);
+    if (!extracted) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(extracted.error));
+        return TRestoreStatus::Failed(TRestoreFault::CabinetError, cabinetError(backupPath, extracted, m_scratchFolder),
+                                      extracted.fault);
+    }
     sync(target, false);
     step(TRestoreStep::Extracted);
     return {};
@@ -145,21 +199,22 @@ TRestoreStatus TDatabaseRestore::CheckExtracted() const
         const calendarcheck::TFileCheck check = calendarcheck::CheckCalendarFile(db);
         if (!check.Intact())
             return TRestoreStatus::Failed(TRestoreFault::DatabaseError,
-                                          QStringLiteral("The database in the backup is damaged: %1").arg(check.damage));
+                                          TPlatformMessage(RowTexts::BackupDatabaseDamaged, {check.damage}));
         if (!check.hasTable)
             return TRestoreStatus::Failed(TRestoreFault::NotABackup,
-                                          QStringLiteral("The database in the backup has no table \"Calendar\"."));
+                                          RowTexts::BackupNoCalendarTable);
         if (!check.missingColumns.isEmpty())
             return TRestoreStatus::Failed(TRestoreFault::NotABackup,
-                                          QStringLiteral("The table \"Calendar\" in the backup has no column \"%1\".")
-                                              .arg(check.missingColumns.front()));
+                                          TPlatformMessage(RowTexts::BackupNoColumn, {check.missingColumns.front()}));
     } catch (const std::exception& e) {
-        return TRestoreStatus::Failed(TRestoreFault::DatabaseError, QString::fromUtf8(e.what()));
+        return TRestoreStatus::Failed(TRestoreFault::DatabaseError,
+                                      TPlatformMessage(RowTexts::BackupDatabaseUnreadable,
+                                                       {QString::fromUtf8(e.what())}));
     }
     return {};
 }
 
-bool TDatabaseRestore::putOldFileBack(QString* error) const
+bool TDatabaseRestore::putOldFileBack(TPlatformMessage* error) const
 {
     const QString kept = KeptDatabasePath(m_databasePath);
     if (!exists(kept)) return true; // there was no old file
@@ -173,16 +228,18 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     const QString kept = KeptDatabasePath(m_databasePath);
     if (!QFileInfo(extracted).isFile())
         return TRestoreStatus::Failed(TRestoreFault::ReplaceFailed,
-                                      QStringLiteral("The extracted database \"%1\" is missing.").arg(extracted));
+                                      TPlatformMessage(RowTexts::RestoredFileMissing,
+                                                       {QDir::toNativeSeparators(extracted)}));
 
     // The new file takes the old one's mode: a private calendar stays private.
     const std::optional<unsigned> oldMode = PrivateFiles::ModeOf(m_databasePath);
     if (!PrivateFiles::SetMode(extracted, oldMode ? *oldMode : PrivateFiles::FileMode))
         return TRestoreStatus::Failed(TRestoreFault::ReplaceFailed,
-                                      QStringLiteral("Cannot set the permissions of \"%1\": %2").arg(extracted, systemError()));
+                                      TPlatformMessage(RowTexts::RestoredFileMode,
+                                                       {QDir::toNativeSeparators(extracted), systemError()}));
 
     target.CloseDatabase();
-    QString error;
+    TPlatformMessage error;
     // An old kept file of an earlier restore gives way: rename replaces it.
     if (exists(m_databasePath) && !renameFile(m_databasePath, kept, &error)) {
         target.OpenDatabase();
@@ -193,8 +250,8 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     // The old file was closed cleanly, so a journal under its name is stale.
     RemoveJournalFiles(m_databasePath);
     if (!renameFile(extracted, m_databasePath, &error)) {
-        QString back;
-        if (!putOldFileBack(&back)) error += QStringLiteral("\n") + back;
+        TPlatformMessage back;
+        if (!putOldFileBack(&back)) error = TPlatformMessage::Joined({error, back}, QStringLiteral("\n"));
         target.OpenDatabase();
         return TRestoreStatus::Failed(TRestoreFault::ReplaceFailed, error);
     }
@@ -210,11 +267,13 @@ TRestoreStatus TDatabaseRestore::Replace(IRestoreTarget& target)
     // The new file did not open: it goes back to the scratch folder and the
     // old one returns.
     target.CloseDatabase();
-    error = QStringLiteral("The restored database \"%1\" did not open.").arg(m_databasePath);
-    QString back;
-    if (!renameFile(m_databasePath, extracted, &back)) error += QStringLiteral("\n") + back;
+    QList<TPlatformMessage> errors{
+        TPlatformMessage(RowTexts::RestoredFileNotOpened, {QDir::toNativeSeparators(m_databasePath)})};
+    TPlatformMessage back;
+    if (!renameFile(m_databasePath, extracted, &back)) errors << back;
     // Also when the new file could not be moved away: the rename replaces it.
-    if (!putOldFileBack(&back)) error += QStringLiteral("\n") + back;
+    if (!putOldFileBack(&back)) errors << back;
+    error = TPlatformMessage::Joined(errors, QStringLiteral("\n"));
     target.OpenDatabase();
     return TRestoreStatus::Failed(TRestoreFault::OpenFailed, error);
 }

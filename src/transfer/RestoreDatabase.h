@@ -15,6 +15,7 @@
 // program always starts with either the old or the new database, never with
 // none, and nothing of a killed restore stays behind.
 #include "platform/cabinet/Cabinet.h"
+#include "platform/core/PlatformText.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,7 @@ enum class TRestoreFault {
 struct TRestoreStatus
 {
     TRestoreFault fault = TRestoreFault::None;
-    QString error; // English detail; empty when it worked
+    TPlatformMessage error; // the detail, worded when shown; empty when it worked
     // For a refused cabinet, why (an item name leading out of its folder, an
     // item larger than its data, a truncated file, ...).
     Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None;
@@ -43,7 +44,7 @@ struct TRestoreStatus
     QString keptDamaged;
 
     explicit operator bool() const { return fault == TRestoreFault::None; }
-    static TRestoreStatus Failed(TRestoreFault fault, const QString& error,
+    static TRestoreStatus Failed(TRestoreFault fault, const TPlatformMessage& error,
                                  Cabinet::CabinetFault cabinet = Cabinet::CabinetFault::None)
     {
         return {fault, error, cabinet, {}};
@@ -123,7 +124,7 @@ public:
 private:
     void step(TRestoreStep reached) const;
     // Puts the kept file back at the database's path; false when it could not.
-    bool putOldFileBack(QString* error) const;
+    bool putOldFileBack(TPlatformMessage* error) const;
 
     QString m_databasePath;
     QString m_scratchFolder;

@@ -151,7 +151,7 @@ void TRestoreFrm::runTask()
             refuseFile(false, status.cabinet);
             return;
         }
-        if (!status) throw DatabaseError(status.error);
+        if (!status) throw DatabaseError(status.error.Text());
 
         // The extracted file must open exclusively, as the program's database does.
         if (!DatabasesDM->TestDatabase(restorer.ExtractedPath())) return;
@@ -160,7 +160,7 @@ void TRestoreFrm::runTask()
             refuseFile(false);
             return;
         }
-        if (!status) throw DatabaseError(status.error);
+        if (!status) throw DatabaseError(status.error.Text());
     } catch (const std::exception& e) {
         ShowException(e);
         return;
@@ -180,7 +180,7 @@ void TRestoreFrm::runTask()
     const restore::TRestoreStatus replaced = restorer.Replace(target);
     if (!replaced) {
         // The old database is back in place and open again.
-        ShowMessage(MessageText(TText::RestoreFailed) + QStringLiteral("\n\n") + replaced.error, QString(),
+        ShowMessage(MessageText(TText::RestoreFailed) + QStringLiteral("\n\n") + replaced.error.Text(), QString(),
                     TMsgIcon::Warning);
         SetProgress(0);
         return;

@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/registry/Registry.h"
 #include "platform/spell/SpellChecker.h"
+#include "support/ShippedLanguage.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -340,6 +341,33 @@ TEST_F(SpellSettings, DamagedAutoCorrectFileIsKeptAsideAndReported)
     EXPECT_EQ(readFile(file("User.lst.damaged.2")), "teh\tthe\n");
     EXPECT_EQ(readFile(file("User.lst.damaged")), "older");
     EXPECT_TRUE(readFile(file("User.lst")).contains("block-list:block-list"));
+}
+
+// With Russian chosen, a damaged list and one that cannot be written are
+// reported in Russian (the XML reader's own words aside).
+TEST_F(SpellSettings, ListProblemsAreToldInTheChosenLanguage)
+{
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    ASSERT_TRUE(writeFile(file("User.lst"), "teh\tthe\n"));
+    TSpellChecker checker;
+    try {
+        LoadDictionaries(checker);
+        ADD_FAILURE() << "no error reported";
+    } catch (const ESpellSettingsError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Файл \"" + file("User.lst") + "\" повреждён: ")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(" (строка 1). Он сохранён как \"" + file("User.lst.damaged") + "\"."))
+            << e.Message().toStdString();
+    }
+
+    QFile::remove(file("User.la"));
+    ASSERT_TRUE(QDir().mkpath(file("User.la"))); // a folder where the file goes
+    try {
+        SaveDictionaries(checker);
+        ADD_FAILURE() << "no error reported";
+    } catch (const ESpellSettingsError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Не удаётся записать файл \"" + file("User.la") + "\": "))
+            << e.Message().toStdString();
+    }
 }
 
 TEST_F(SpellSettings, FailedListWriteIsReportedAfterTheRest)

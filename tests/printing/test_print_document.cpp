@@ -28,6 +28,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "support/FailureInjection.h"
 #include "support/TestEnv.h"
+#include "support/ShippedLanguage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -259,6 +260,15 @@ TEST_F(PrintDocument, AFailedSaveIsShownAndKeepsTheDocumentModified)
     }
     EXPECT_EQ(boxes.Shown().size(), 2);
     EXPECT_TRUE(w.Document()->isModified());
+
+    // With Russian chosen the box is Russian, down to the system's own error.
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    {
+        testsupport::ScopedFileSizeLimit limit(100);
+        EXPECT_FALSE(w.SaveAs());
+    }
+    ASSERT_EQ(boxes.Shown().size(), 3);
+    EXPECT_EQ(boxes.Shown()[2].text, "Не удаётся записать \"" + home.path("big.txt") + "\": Файл слишком велик.");
 }
 
 TEST_F(PrintDocument, TheFoundEntriesListIsACaptionAndATableOfHits)

@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "richtext/AddDictionaryForm.h"
 #include "support/TestEnv.h"
+#include "support/ShippedLanguage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -74,6 +75,42 @@ TEST(AddDictionary, GoodPairIsAddedAndSavedLastBrokenPairIsReported)
     EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
     ASSERT_EQ(reloaded.DictionaryCount(), 2);
     EXPECT_EQ(reloaded.Dictionary(1).DictionaryPath, Hunspell + "/ru_RU.dic");
+}
+
+// With Russian chosen, why a pair does not load is Russian too.
+TEST(AddDictionary, WhyAPairDoesNotLoadIsToldInTheChosenLanguage)
+{
+    TSpellChecker checker;
+    QTemporaryDir dir;
+    const QString badAffix = dir.filePath("bad.aff");
+    const QString badWords = dir.filePath("bad.dic");
+    ASSERT_TRUE(testsupport::writeFile(badAffix, "SET NO-SUCH-ENCODING\n"));
+    ASSERT_TRUE(testsupport::writeFile(badWords, QByteArray(64, '\0')));
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    const struct
+    {
+        QString affix;
+        QString words;
+        QString text;
+    } cases[] = {
+        {badAffix, Hunspell + "/en_US.dic",
+         "Файл \"" + badAffix + "\" не является пригодным файлом словаря: его кодировка \"NO-SUCH-ENCODING\" не "
+                                  "поддерживается."},
+        {Hunspell + "/en_US.aff", badWords,
+         "Файл \"" + badWords + "\" не является пригодным файлом словаря: это не текстовый файл."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.affix.toStdString());
+        MessageAnswerer answers;
+        TAddDictionaryFrm dialog;
+        dialog.SpellChecker = &checker;
+        dialog.affixFileEdit->setText(c.affix);
+        dialog.dictionaryFileEdit->setText(c.words);
+        dialog.addDictionary();
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown().front().text, c.text);
+        EXPECT_EQ(checker.DictionaryCount(), 0);
+    }
 }
 
 TEST(AddDictionary, DictionariesPageByInterfaceLanguage)

@@ -12,6 +12,7 @@
 #include "richtext/pictures/BackgroundForm.h"
 #include "richtext/pictures/ChoiceTiles.h"
 #include "richtext/pictures/TextWrappingForm.h"
+#include "support/ShippedLanguage.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -323,6 +324,33 @@ TEST(BackgroundDialog, SavedPictureIsABitmapOfThePicture)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(4, 3));
     EXPECT_EQ(saved.pixelColor(1, 1), QColor(Qt::blue));
+}
+
+// With Russian chosen, a picture that cannot be saved or read is told in Russian.
+TEST(BackgroundDialog, APictureThatCannotBeSavedOrReadIsToldInTheChosenLanguage)
+{
+    QTemporaryDir dir;
+    TNoteEditor editor;
+    PrepareBackground(editor);
+    ASSERT_TRUE(WriteBytes(dir.filePath("file"), "x"));
+    ASSERT_TRUE(WriteBytes(dir.filePath("broken.png"), "no picture at all"));
+    const QString cannotSave = dir.filePath("file/under-a-file.bmp"); // cannot be created, also as root
+    FileDialogAnswerer files;
+    files.AnswerPath(cannotSave);
+    files.AnswerPath(dir.filePath("broken.png"));
+    MessageAnswerer messages;
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    QTimer::singleShot(0, [] {
+        BackgroundFrm->savePicture();
+        BackgroundFrm->openPicture();
+        BackgroundFrm->cancel();
+    });
+    ShowBackgroundDialog(&editor, nullptr);
+    ASSERT_EQ(messages.Shown().size(), 2);
+    EXPECT_EQ(messages.Shown()[0].text, "Не удаётся создать файл \"" + cannotSave + "\".");
+    EXPECT_TRUE(messages.Shown()[1].text.startsWith("Не удаётся загрузить рисунок \"" + dir.filePath("broken.png") +
+                                                    "\"."))
+        << messages.Shown()[1].text.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "DatabasesTestSupport.h"
 
 #include "store/ExportImportDatabases.h"
+#include "support/ShippedLanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,36 @@ TEST_F(ExternalTest, BothOpenersTellFilesApart)
                 EXPECT_EQ(shown[0].text, c.box);
             }
         }
+    }
+}
+
+// With Russian chosen, why a picked file does not open is Russian too: a file
+// that is no database, a protected one.
+TEST_F(ExternalTest, WhyAFileDoesNotOpenIsToldInTheChosenLanguage)
+{
+    const QString text = home.path("Import/text.mrv");
+    testsupport::writeFile(text, "Subject,Start\n\"a\",\"b\"\n");
+    const QString protectedFile = home.path("Import/protected.mrv");
+    MakeCalendarFile(protectedFile, 3, "pw");
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    const struct
+    {
+        QString path;
+        QString text;
+    } cases[] = {
+        {text, "Не удаётся открыть файл базы данных \"" + text + "\": файл не является базой данных."},
+        {protectedFile, "Пароль к файлу базы данных \"" + protectedFile + "\" не указан или неверен."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const qsizetype shown = boxes.Shown().size();
+        PasswordPrompts prompts({});
+
+        EXPECT_FALSE(ex->OpenExternalDatabase(c.path));
+
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().last().text, c.text);
+        EXPECT_EQ(boxes.Shown().last().icon, TMsgIcon::Error);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "DatabasesTestSupport.h"
 
 #include "store/schema/CalendarSchema.h"
+#include "support/ShippedLanguage.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -149,6 +150,26 @@ TEST_F(OpenDatabaseTest, MessagesComeFromTheLanguageFile)
     SetLanguageFile(nullptr);
 
     EXPECT_EQ(Texts(boxes), QStringList{"Die Datenbank ist schon offen.\r\nNur ein Benutzer."});
+}
+
+// With Russian chosen, what is wrong with a calendar file is Russian too, the
+// damage SQLite finds and a file another program holds.
+TEST_F(OpenDatabaseTest, WhatIsWrongWithTheFileIsToldInTheChosenLanguage)
+{
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    const auto notADatabase = prepare(Prepared::NotADatabase, home.calendar());
+    dm->OpenDatabase(home.calendar());
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(boxes.Shown()[0].text.startsWith("База данных календаря " + QDir::toNativeSeparators(home.calendar()) +
+                                                 " повреждена, и её нельзя прочитать (файл не является базой данных)."))
+        << boxes.Shown()[0].text.toStdString();
+
+    const QString held = home.path("TmpFiles/calendar.mrv");
+    const auto hold = prepare(Prepared::HeldByOtherProgram, held);
+    EXPECT_FALSE(dm->TestDatabase(held));
+    ASSERT_EQ(boxes.Shown().size(), 2);
+    EXPECT_EQ(boxes.Shown()[1].text, "Файл базы данных \"" + held + "\" используется другим пользователем.");
+    EXPECT_EQ(boxes.Shown()[1].icon, TMsgIcon::Error);
 }
 
 TEST_F(OpenDatabaseTest, AFileThatCannotBeChangedOpensReadOnlyAndSaysSoOnce)

@@ -2,6 +2,7 @@
 #include "DatabasesTestSupport.h"
 
 #include "platform/core/ProgramFolder.h"
+#include "support/ShippedLanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,6 +261,18 @@ TEST_F(TemplatesTest, AFailedCompactionLeavesTheTemplatesAsTheyWere)
     EXPECT_EQ(testsupport::readFile(templates()), bytes);
     EXPECT_EQ(templateFolder(), folder);
     EXPECT_TRUE(boxes.Shown().isEmpty()) << "a failed template compaction is not reported";
+}
+
+// With Russian chosen, a template file without its table is told in Russian.
+TEST_F(TemplatesTest, ATemplateFileWithoutItsTableIsToldInTheChosenLanguage)
+{
+    QFile::remove(templates());
+    Database::Create(templates()).Exec("CREATE TABLE Other (ID INTEGER PRIMARY KEY)");
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    EXPECT_FALSE(dm->OpenTemplates());
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].text, "Таблица \"PrintTemplates\" отсутствует в \"" + templates() + "\".");
+    EXPECT_EQ(boxes.Shown()[0].icon, TMsgIcon::Error);
 }
 
 TEST_F(TemplatesTest, AMissingTemplateFileGoesToTheExceptionBox)

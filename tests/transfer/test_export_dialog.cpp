@@ -12,6 +12,7 @@
 #include "support/FailureInjection.h"
 #include "support/TypeKeys.h"
 #include "transfer/ExportForm.h"
+#include "support/ShippedLanguage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -326,6 +327,53 @@ TEST_F(ExportDialogTest, ASuccessfulExportReportsAndClosesAFailedOneStaysOpen)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(testsupport::readFile(target).contains("\"Entry\",\"5/7/2024 9:00:00 AM\""));
     EXPECT_EQ(dialog->exportProgress->value(), dialog->exportProgress->maximum());
+}
+
+// With Russian chosen, why the file could not be written is Russian, down to
+// the system's own error: a file made read-only, a folder where the file would
+// go, a full disk (a file-size limit, which binds root too), a missing folder.
+TEST_F(ExportDialogTest, AFailedWriteIsToldInTheChosenLanguage)
+{
+    for (int i = 0; i < 20; ++i)
+        Insert({{"Title", QStringLiteral("Entry %1 with a title long enough to fill the file").arg(i)},
+                {"B_Date", Db(2024, 5, 7, 9)},
+                {"End_Date", Db(2024, 5, 7, 10)}});
+    Load();
+    const QString readOnly = home.path("Export/ReadOnly.csv");
+    ASSERT_TRUE(testsupport::writeFile(readOnly, "old"));
+    ASSERT_TRUE(QFile(readOnly).setPermissions(testsupport::ReadOnly));
+    const QString folder = home.path("Export/Taken.csv");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString full = home.path("Export/Full.csv");
+    const QString missing = home.path("Missing/Calendar.csv");
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    const struct
+    {
+        QString target;
+        QString message;
+        TMsgIcon icon = TMsgIcon::Error;
+        rlim_t sizeLimit = RLIM_INFINITY;
+    } cases[] = {
+        {readOnly, "Не удаётся создать файл \"" + readOnly + "\". Отказано в доступе."},
+        {folder, "Не удаётся создать файл \"" + folder + "\". Это каталог."},
+        {full, "Не удаётся записать файл \"" + full + "\". Файл слишком велик.", TMsgIcon::Error, 1000},
+        {missing, "Не удаётся найти указанный путь.", TMsgIcon::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        SetFileBox(c.target);
+        const qsizetype shown = boxes.Shown().size();
+        {
+            testsupport::ScopedFileSizeLimit limit(c.sizeLimit);
+            dialog->acceptExport();
+        }
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().last().text, c.message);
+        EXPECT_EQ(boxes.Shown().last().icon, c.icon);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_EQ(testsupport::readFile(readOnly), "old");
+    EXPECT_FALSE(QFileInfo::exists(full));
 }
 
 // The export counts its rows on the dialog's progress (each row adds one

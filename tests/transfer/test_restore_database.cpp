@@ -226,9 +226,9 @@ TEST_F(RestoreDatabaseTest, RefusedBackupsLeaveTheDatabaseAsItWas)
 
         const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
 
-        EXPECT_EQ(status.fault, c.fault) << status.error.toStdString();
-        EXPECT_EQ(status.cabinet, c.cabinet) << status.error.toStdString();
-        EXPECT_FALSE(status.error.isEmpty());
+        EXPECT_EQ(status.fault, c.fault) << status.error.Text().toStdString();
+        EXPECT_EQ(status.cabinet, c.cabinet) << status.error.Text().toStdString();
+        EXPECT_FALSE(status.error.IsEmpty());
         EXPECT_EQ(QFileInfo(restorer.ExtractedPath()).isFile(), c.extracted);
         EXPECT_TRUE(target.db.IsOpen());
         EXPECT_EQ(target.closes, 0);
@@ -325,7 +325,7 @@ TEST_F(RestoreDatabaseTest, ADamagedBackupIsRefusedAtEveryDamagedByte)
             EXPECT_FALSE(status) << "restored";
             // Refused by the cabinet's own checks, not by luck in the database check.
             EXPECT_TRUE(status.fault == TRestoreFault::CabinetError || status.fault == TRestoreFault::NotABackup)
-                << int(status.fault) << " " << status.error.toStdString();
+                << int(status.fault) << " " << status.error.Text().toStdString();
             EXPECT_FALSE(QFileInfo::exists(restorer.ExtractedPath()));
             EXPECT_EQ(target.closes, 0);
             target.db.Close();
@@ -336,7 +336,7 @@ TEST_F(RestoreDatabaseTest, ADamagedBackupIsRefusedAtEveryDamagedByte)
     ASSERT_TRUE(testsupport::writeFile(backup, good));
     restore::TDatabaseRestore restorer(calendar(), scratch());
     const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
-    EXPECT_TRUE(status) << status.error.toStdString();
+    EXPECT_TRUE(status) << status.error.Text().toStdString();
 }
 
 // A backup written before backups were sealed has none: the checksums of its
@@ -351,7 +351,7 @@ TEST_F(RestoreDatabaseTest, AnUnsealedBackupIsCheckedByItsBlockChecksums)
     {
         restore::TDatabaseRestore restorer(calendar(), scratch());
         const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
-        EXPECT_TRUE(status) << status.error.toStdString();
+        EXPECT_TRUE(status) << status.error.Text().toStdString();
         QFile::remove(restorer.ExtractedPath());
     }
     for (const auto& [name, offset] : CabinetLandmarks(good)) {
@@ -362,7 +362,7 @@ TEST_F(RestoreDatabaseTest, AnUnsealedBackupIsCheckedByItsBlockChecksums)
         ASSERT_TRUE(testsupport::writeFile(backup, damaged));
         restore::TDatabaseRestore restorer(calendar(), scratch());
         const restore::TRestoreStatus status = checkAndExtract(restorer, backup);
-        EXPECT_EQ(status.fault, TRestoreFault::CabinetError) << status.error.toStdString();
+        EXPECT_EQ(status.fault, TRestoreFault::CabinetError) << status.error.Text().toStdString();
         EXPECT_FALSE(QFileInfo::exists(restorer.ExtractedPath()));
     }
 }
@@ -446,7 +446,7 @@ TEST_F(RestoreDatabaseTest, AFailedSwapPutsTheOldFileBackAndOpensIt)
 
         const restore::TRestoreStatus status = restorer.Replace(target);
 
-        EXPECT_EQ(status.fault, c.fault) << status.error.toStdString();
+        EXPECT_EQ(status.fault, c.fault) << status.error.Text().toStdString();
         EXPECT_EQ(steps, c.steps);
         ASSERT_TRUE(target.db.IsOpen()) << "the old database is open again";
         EXPECT_EQ(ReadRows(target.db), oldRows);

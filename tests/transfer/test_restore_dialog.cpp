@@ -16,6 +16,7 @@
 #include "platform/core/TDateTime.h"
 #include "transfer/BackupForm.h"
 #include "transfer/RestoreForm.h"
+#include "support/ShippedLanguage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -312,6 +313,55 @@ TEST_F(RestoreDialogTest, ASwapThatFailsKeepsTheOpenCalendarAndSaysSo)
     EXPECT_EQ(LiveBytes(), before);
     EXPECT_EQ(RestoreFrm, form.data()) << "the dialog stays open";
     EXPECT_EQ(form->taskProgress->value(), 0);
+}
+
+// With Russian chosen, why a backup could not be restored is Russian too,
+// down to the system's own error.
+TEST_F(RestoreDialogTest, WhyARestoreFailedIsToldInTheChosenLanguage)
+{
+    const QString work = home.path("work");
+    MakeCalendarFile(work + "/other.mrv", 8, 700);
+    const QString backup = MakeBackup(work + "/other.mrv", home.path("Backups"));
+    const QString notACabinet = work + "/plain.mrv.copy";
+    testsupport::writeFile(notACabinet, "just text");
+    const QString damaged = work + "/damaged/calendar2024-03-05.mrv.copy";
+    QDir().mkpath(work + "/damaged");
+    QByteArray bytes = testsupport::readFile(backup);
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = char(bytes[i] ^ 0x5a);
+    testsupport::writeFile(damaged, bytes);
+    // The old file cannot be kept: a folder that is not empty holds its name.
+    QDir().mkpath(calendar() + ".bak/inside");
+    const testsupport::ScopedShippedLanguage russian(QStringLiteral("Russian"));
+    const struct
+    {
+        QString path;
+        QString text;
+        TMsgIcon icon;
+    } cases[] = {
+        {notACabinet,
+         "Не удаётся прочитать файл резервной копии \"" + notACabinet + "\": это не файл резервной копии.",
+         TMsgIcon::Error},
+        {damaged, "Не удаётся прочитать файл резервной копии \"" + damaged + "\": он повреждён.", TMsgIcon::Error},
+        {backup,
+         "Не удаётся восстановить базу данных из резервной копии. Текущая база данных сохранена.\n\n"
+         "Не удаётся переименовать \"" + calendar() + "\" в \"" + calendar() + ".bak\": Это каталог",
+         TMsgIcon::Warning},
+    };
+    const QList<StoredRow> rows = ReadRows(dm->ADOConnection1());
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        form->pathEdit->setText(c.path);
+        const qsizetype shown = boxes.Shown().size();
+
+        form->runTask();
+
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().last().text, c.text);
+        EXPECT_EQ(boxes.Shown().last().icon, c.icon);
+        ASSERT_TRUE(dm->ADOConnection1().IsOpen());
+        EXPECT_EQ(ReadRows(dm->ADOConnection1()), rows);
+    }
 }
 
 TEST_F(RestoreDialogTest, ThePickerStartsAtTheFieldsFileOrTheBackupFolder)

@@ -2,7 +2,10 @@
 
 #include "app/language/RowTexts.h"
 #include "platform/core/PlatformText.h"
+#include "platform/database/DatabaseTexts.h"
+#include "platform/notes/NoteTexts.h"
 #include "platform/registry/RegistryTexts.h"
+#include "platform/spell/SpellTexts.h"
 #include "platform/shell/AutostartEntry.h"
 
 #include <array>
@@ -362,6 +365,9 @@ constexpr TProgramText ReadByKeyTable[] = {
      "Invalid input value. Please enter a value between <%v1> and <%v2>."},
     {ReadByKey, "Messages", "Application message5", "Search completed. %s strings replaced."},
     {ReadByKey, "Messages", "Application message6", "Found %s record(s)"},
+    {ReadByKey, "Messages", "Export message1", "Cannot find specified path."},
+    {ReadByKey, "Messages", "Export message2", "Cannot export database to itself."},
+    {ReadByKey, "Messages", "Database message6", "Cannot create a new database."},
     {ReadByKey, "Messages", "Records message12",
      "Are you sure that you want to delete the selected item(s)? You won't be able to undo this operation."},
     {ReadByKey, "Messages", "Records message7",
@@ -844,7 +850,10 @@ static_assert(allReadByKey(), "the rows read by key have no TText of their own")
 // The texts that keep their own rows: the platform layers' and those the
 // windows fill in through TPlatformMessage.
 constexpr std::size_t PlatformRowCount = std::size(RowTexts::All) + std::size(RegistryTexts::All) +
-                                          std::size(Autostart::Texts) + std::size(SystemErrorTexts) + 1;
+                                          std::size(DatabaseTexts::All) + std::size(SpellTexts::All) +
+                                          std::size(NoteTexts::All) +
+                                          std::size(Autostart::Texts) +
+                                          std::size(SystemErrorTexts) + 1;
 constexpr TProgramText platformRow(const TPlatformTextRow& row) { return {ReadByKey, row.section, row.key, row.english}; }
 
 // The tables in one, the rows of the TTexts first.
@@ -855,6 +864,9 @@ constexpr auto AllRows = [] {
     for (const TProgramText& row : ReadByKeyTable) rows[at++] = row;
     for (const TPlatformTextRow& row : RowTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : RegistryTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : DatabaseTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : SpellTexts::All) rows[at++] = platformRow(row);
+    for (const TPlatformTextRow& row : NoteTexts::All) rows[at++] = platformRow(row);
     for (const TPlatformTextRow& row : Autostart::Texts) rows[at++] = platformRow(row);
     for (const TSystemErrorText& text : SystemErrorTexts) rows[at++] = platformRow(text.row);
     rows[at++] = platformRow(SystemErrorNumberText);

@@ -1,5 +1,6 @@
 #include "app/settings/SpellCheckSettings.h"
 
+#include "app/language/RowTexts.h"
 #include "app/settings/RegistryFunctions.h"
 
 #include "platform/core/ProgramFolder.h"
@@ -101,7 +102,7 @@ void loadList(List& list, const QString& fileName, QStringList& errors)
     if (r) return;
     const QString kept = QFileInfo(path).isFile() ? keepDamagedCopy(path) : QString();
     errors.append(kept.isEmpty() ? r.message
-                                 : r.message + QStringLiteral(" It has been kept as \"%1\".").arg(kept));
+                                 : r.message + u' ' + TPlatformMessage(RowTexts::ListKeptAs, {kept}).Text());
 }
 
 template <typename List>

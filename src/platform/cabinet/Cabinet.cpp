@@ -99,7 +99,8 @@ CabinetStatus writeCabinet(const QString& cabinetPath, const QString& sourcePath
         replace ? gcabbackend::WriteSingle(localPath(cabinetPath), localPath(sourcePath), itemName.toStdString(),
                                            mode ? *mode : PrivateFiles::FileMode)
                 : gcabbackend::WriteNew(localPath(cabinetPath), localPath(sourcePath), itemName.toStdString());
-    if (!status.ok) return CabinetStatus::Failed(context + text(status.error), faultOf(status.fault));
+    if (!status.ok)
+        return CabinetStatus::Failed(context + text(status.error), faultOf(status.fault), status.systemError);
     return {};
 }
 
@@ -123,7 +124,7 @@ CabinetListing ListItems(const QString& cabinetPath)
     if (!status.ok) {
         listing.status = CabinetStatus::Failed(
             QStringLiteral("Cannot read the cabinet file \"%1\": %2").arg(cabinetPath, text(status.error)),
-            faultOf(status.fault));
+            faultOf(status.fault), status.systemError);
         return listing;
     }
     for (const gcabbackend::Entry& entry : entries)
@@ -167,7 +168,8 @@ CabinetStatus ExtractSingleItem(const QString& cabinetPath, const QString& desti
                           .arg(available),
             CabinetFault::NoSpace);
     const gcabbackend::Status status = gcabbackend::ExtractOne(localPath(cabinetPath), 0, localPath(destination));
-    if (!status.ok) return CabinetStatus::Failed(context + text(status.error), faultOf(status.fault));
+    if (!status.ok)
+        return CabinetStatus::Failed(context + text(status.error), faultOf(status.fault), status.systemError);
     if (item) *item = only;
     return {};
 }

@@ -5,7 +5,8 @@
 // extracts one item to a path the caller chooses. An item's stored name is
 // data, never a path on this system: callers judge it with IsSafeItemName and
 // ItemFileName. Every failure comes back as a CabinetStatus with an English
-// message and leaves the target file as it was.
+// message for the log, its fault and the system error met (the user's words
+// are made from those two by the caller) and leaves the target file as it was.
 #include <QList>
 #include <QString>
 
@@ -32,11 +33,15 @@ enum class CabinetFault {
 struct CabinetStatus
 {
     bool ok = true;
-    QString error; // empty when ok
+    QString error; // English, for the log; empty when ok
     CabinetFault fault = CabinetFault::None;
+    int systemError = 0; // the errno of a failed system call, 0 when none
 
     explicit operator bool() const { return ok; }
-    static CabinetStatus Failed(const QString& message, CabinetFault fault) { return {false, message, fault}; }
+    static CabinetStatus Failed(const QString& message, CabinetFault fault, int systemError = 0)
+    {
+        return {false, message, fault, systemError};
+    }
 };
 
 struct CabinetItem

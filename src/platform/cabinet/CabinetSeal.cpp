@@ -127,7 +127,10 @@ Status Seal(const std::string& path)
 Status Verify(const std::string& path)
 {
     File file(path, O_RDONLY);
-    if (!file.ok()) return Status{false, std::string("cannot open the file: ") + std::strerror(errno), Fault::Unreadable};
+    if (!file.ok()) {
+        const int error = errno;
+        return Status{false, std::string("cannot open the file: ") + std::strerror(error), Fault::Unreadable, error};
+    }
     const std::uint64_t size = file.size();
     unsigned char header[CabinetHeaderSize];
     if (!file.read(0, header, sizeof header)) return damaged("its header cannot be read");

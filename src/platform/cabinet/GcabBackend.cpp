@@ -59,9 +59,12 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string systemError(const std::string& what, int error)
+// A failed system call: its English text for the log, its errno for the user's message.
+Status failSystem(const std::string& what, int error, Fault fault)
 {
-    return what + ": " + std::strerror(error);
+    Status status = fail(what + ": " + std::strerror(error), fault);
+    status.systemError = error;
+    return status;
 }
 
 // Flushes a written file to the disk; a delayed write error shows up here.
@@ -109,7 +112,7 @@ Status checkHeader(const std::string& path)
 {
     // Non-blocking, so a FIFO given as the backup file cannot hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(systemError("cannot open the file", errno), Fault::Unreadable);
+    if (fd < 0) return failSystem("cannot open the file", errno, Fault::Unreadable);
     struct stat info{};
     unsigned char header[12] = {};
     const bool stated = ::fstat(fd, &info) == 0;
@@ -198,7 +201,7 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
 {
     *exists = false;
     struct stat info{};
-    if (::stat(source.c_str(), &info) != 0) return fail(systemError("cannot read " + source, errno), Fault::WriteFailed);
+    if (::stat(source.c_str(), &info) != 0) return failSystem("cannot read " + source, errno, Fault::WriteFailed);
     if (!S_ISREG(info.st_mode)) return fail(source + " is not a file", Fault::WriteFailed);
     if (static_cast<std::uint64_t>(info.st_size) > MaxItemSize)
         return fail(source + " is too large for a cabinet (2 GB at most)", Fault::WriteFailed);
@@ -206,7 +209,7 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
     // Read through one descriptor from start to end: what is stored is what
     // this descriptor saw.
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return fail(systemError("cannot read " + source, errno), Fault::WriteFailed);
+    if (in < 0) return failSystem("cannot read " + source, errno, Fault::WriteFailed);
     struct stat opened{};
     if (::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(in);
@@ -217,14 +220,14 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
         const int error = errno;
         ::close(in);
         *exists = error == EEXIST;
-        return fail(systemError("cannot create a file in the folder " + dirName(path), error), Fault::WriteFailed);
+        return failSystem("cannot create a file in the folder " + dirName(path), error, Fault::WriteFailed);
     }
     const std::uint64_t storedSize = std::uint64_t(opened.st_size);
     MszipSource item{in, storedSize, itemName, std::int64_t(opened.st_mtime)};
     // Room for the seal, written once the cabinet is complete.
     Status status = WriteMszipCabinet(out, item, SealReserve());
     ::close(in);
-    if (::close(out) != 0 && status.ok) status = fail(systemError("cannot write the cabinet", errno), Fault::WriteFailed);
+    if (::close(out) != 0 && status.ok) status = failSystem("cannot write the cabinet", errno, Fault::WriteFailed);
     if (!status.ok) status.error = "cannot write the cabinet: " + status.error;
     int code = 0;
     if (status.ok) {
@@ -236,7 +239,7 @@ Status writeNew(const std::string& path, const std::string& source, const std::s
         else if (Status sealed = Seal(path); !sealed.ok)
             status = sealed;
         else if (!syncFile(path, &code))
-            status = fail(systemError("cannot write the cabinet", code), Fault::WriteFailed);
+            status = failSystem("cannot write the cabinet", code, Fault::WriteFailed);
     }
     if (!status.ok) ::unlink(path.c_str());
     return status;
@@ -267,9 +270,9 @@ Status WriteSingle(const std::string& target, const std::string& source, const s
     }
     if (!status.ok) return status;
     if (::chmod(temporary.c_str(), mode_t(mode & 07777)) != 0)
-        status = fail(systemError("cannot set the permissions of " + temporary, errno), Fault::WriteFailed);
+        status = failSystem("cannot set the permissions of " + temporary, errno, Fault::WriteFailed);
     else if (::rename(temporary.c_str(), target.c_str()) != 0)
-        status = fail(systemError("cannot replace " + target, errno), Fault::WriteFailed);
+        status = failSystem("cannot replace " + target, errno, Fault::WriteFailed);
     if (!status.ok) {
         ::unlink(temporary.c_str());
         return status;
@@ -322,7 +325,7 @@ Status ExtractOne(const std::string& cabinet, std::size_t index, const std::stri
     // fixed name there keep the stored name away from the file system.
     std::string scratch = dirName(destination) + "/." + baseName(destination) + ".XXXXXX";
     if (!::mkdtemp(scratch.data()))
-        return fail(systemError("cannot write to the folder " + dirName(destination), errno), Fault::WriteFailed);
+        return failSystem("cannot write to the folder " + dirName(destination), errno, Fault::WriteFailed);
     const std::string extracted = scratch + "/item";
     gcab_file_set_extract_name(chosen, "item");
 
@@ -339,9 +342,9 @@ Status ExtractOne(const std::string& cabinet, std::size_t index, const std::stri
             static_cast<std::uint64_t>(info.st_size) != gcab_file_get_size(chosen))
             status = fail("the cabinet is damaged: the extracted item has the wrong size", Fault::Damaged);
         else if (::chmod(extracted.c_str(), 0600) != 0 || !syncFile(extracted, &code))
-            status = fail(systemError("cannot write " + destination, code != 0 ? code : errno), Fault::WriteFailed);
+            status = failSystem("cannot write " + destination, code != 0 ? code : errno, Fault::WriteFailed);
         else if (::rename(extracted.c_str(), destination.c_str()) != 0)
-            status = fail(systemError("cannot write " + destination, errno), Fault::WriteFailed);
+            status = failSystem("cannot write " + destination, errno, Fault::WriteFailed);
     }
     removeTree(scratch);
     if (status.ok) syncFolder(dirName(destination));

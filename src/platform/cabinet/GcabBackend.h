@@ -25,8 +25,9 @@ enum class Fault {
 struct Status
 {
     bool ok = true;
-    std::string error; // English, for the user; empty when ok
+    std::string error; // English, for the log; empty when ok
     Fault fault = Fault::None;
+    int systemError = 0; // the errno of a failed system call, 0 when none
 };
 
 struct Entry

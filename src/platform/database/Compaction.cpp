@@ -1,6 +1,7 @@
 #include "platform/database/Compaction.h"
 
 #include "platform/database/Database.h"
+#include "platform/database/DatabaseTexts.h"
 #include "platform/database/FileLock.h"
 #include "platform/core/PrivateFiles.h"
 
@@ -160,10 +161,10 @@ void CompactFile(const QString& sourcePath, const QString& targetPath, const QSt
     const QString source = QFileInfo(sourcePath).absoluteFilePath();
     try {
         if (sourcePath.isEmpty() || targetPath.isEmpty())
-            throw DatabaseError(QStringLiteral("No database file was named."), DatabaseError::FileNotFound);
+            throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::NoFileNamed), DatabaseError::FileNotFound);
         compact(source, QFileInfo(targetPath).absoluteFilePath(), password, scratchFolder);
     } catch (const DatabaseError& e) {
-        throw DatabaseError(QStringLiteral("Cannot compact the database file \"%1\": %2").arg(source, e.Message()),
+        throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::CannotCompact, {source, e.Message()}),
                             e.JetCode(), e.SqliteCode(), e.SystemError(), e.Statement());
     }
 }

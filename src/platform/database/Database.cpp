@@ -1,5 +1,6 @@
 #include "platform/database/Database.h"
 
+#include "platform/database/DatabaseTexts.h"
 #include "platform/database/Password.h"
 #include "platform/database/SqliteSupport.h"
 
@@ -14,7 +15,7 @@ using dbdetail::Connection;
 
 namespace {
 
-QString openContext(const QString& path) { return QStringLiteral("Cannot open the database file \"%1\"").arg(path); }
+QString openContext(const QString& path) { return DatabaseTexts::Text(DatabaseTexts::CannotOpen, {path}); }
 
 // Runs one statement during open, reporting failures as failures to open.
 void runOpenStep(sqlite3* db, const char* sql, const QString& path)
@@ -41,20 +42,21 @@ Connection& Database::connection() const
 
 Database Database::Open(const QString& path, const Options& options)
 {
-    if (path.isEmpty()) throw DatabaseError(QStringLiteral("No database file was named."), DatabaseError::FileNotFound);
+    if (path.isEmpty())
+        throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::NoFileNamed), DatabaseError::FileNotFound);
     return openFile(QFileInfo(path).absoluteFilePath(), options, false);
 }
 
 Database Database::Create(const QString& path, const Options& options)
 {
-    if (path.isEmpty()) throw DatabaseError(QStringLiteral("No database file was named."));
+    if (path.isEmpty()) throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::NoFileNamed));
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // O_EXCL: never take over a file that exists, even one appearing meanwhile.
     const int fd = ::open(QFile::encodeName(absolute).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
-        throw DatabaseError(QStringLiteral("Cannot create the database file \"%1\": %2")
-                                .arg(absolute, QString::fromLocal8Bit(std::strerror(err))));
+        throw DatabaseError(
+            DatabaseTexts::Text(DatabaseTexts::CannotCreate, {absolute, TPlatformMessage::SystemError(err)}));
     }
     ::close(fd); // a brand-new file: no lock of this process lives on it yet
     Options writable = options;
@@ -96,7 +98,8 @@ Database Database::openFile(const QString& path, const Options& options, bool cr
     conn->lock = FileLock::Acquire(path, options.exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared);
     // SQLite would take an empty file for a new database; opening never creates one.
     if (!created && conn->lock.FileSize() == 0)
-        throw DatabaseError(openContext(path) + QStringLiteral(": the file is not a database"), 0, SQLITE_NOTADB);
+        throw DatabaseError(openContext(path) + QStringLiteral(": ") + DatabaseTexts::Text(DatabaseTexts::NotADatabase),
+                            0, SQLITE_NOTADB);
 
     // A connection is used by one thread at a time, so SQLite need not lock
     // it on every call (each column read would otherwise take a mutex).
@@ -125,7 +128,7 @@ Database Database::openFile(const QString& path, const Options& options, bool cr
 
     Database database(std::move(conn));
     if (auto verifier = dbpassword::ReadVerifier(database); verifier && !dbpassword::Matches(*verifier, options.password))
-        throw DatabaseError(QStringLiteral("The password for the database file \"%1\" is missing or wrong.").arg(path),
+        throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::WrongPassword, {path}),
                             DatabaseError::WrongPassword);
     return database;
 }
@@ -149,7 +152,7 @@ void Database::Exec(const QString& sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
-    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(db, rc, dbdetail::StatementContext(db, "run"), sql);
+    if (rc != SQLITE_OK) dbdetail::ThrowSqlite(db, rc, dbdetail::StatementContext(db, DatabaseTexts::CannotRun), sql);
 }
 
 Query Database::Prepare(const QString& sql) { return Query(connection().Prepare(sql)); }

@@ -4,6 +4,8 @@
 // 3045 (file in use), 3031 (wrong or missing password), 3024 (file not found).
 // Messages name files, never SQL, a password or a bound value: they may reach
 // the user. The statement that failed travels apart, for logs.
+#include "platform/core/PlatformText.h"
+
 #include <QString>
 #include <cerrno>
 #include <cstring>
@@ -52,7 +54,8 @@ private:
 };
 
 // The system's text for an errno, for the messages of failed file operations.
-inline QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+// In the language chosen for the program.
+inline QString SystemErrorText(int err) { return TPlatformMessage::SystemError(err).Text(); }
 
 // Whether an error (of any kind) is a database write that found the disk full.
 inline bool IsDiskFull(const std::exception& e)

@@ -1,6 +1,7 @@
 #include "platform/database/FileLock.h"
 
 #include "platform/database/DatabaseError.h"
+#include "platform/database/DatabaseTexts.h"
 
 #include <QFile>
 
@@ -43,8 +44,7 @@ std::map<FileKey, HeldFile>& registry()
 
 [[noreturn]] void throwInUse(const QString& path)
 {
-    throw DatabaseError(QStringLiteral("The database file \"%1\" is in use by another user.").arg(path),
-                        DatabaseError::FileInUse);
+    throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::InUseByPath, {path}), DatabaseError::FileInUse);
 }
 
 } // namespace
@@ -74,12 +74,13 @@ FileLock FileLock::Acquire(const QString& path, Mode mode)
     if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR)
-            throw DatabaseError(QStringLiteral("The database file \"%1\" was not found.").arg(path),
+            throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::NotFound, {path}),
                                 DatabaseError::FileNotFound);
-        throw DatabaseError(QStringLiteral("Cannot open the database file \"%1\": %2").arg(path, SystemErrorText(err)));
+        throw DatabaseError(
+            DatabaseTexts::Text(DatabaseTexts::CannotOpenBecause, {path, TPlatformMessage::SystemError(err)}));
     }
     if (!S_ISREG(st.st_mode))
-        throw DatabaseError(QStringLiteral("\"%1\" is not a database file.").arg(path));
+        throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::NotADatabaseFile, {path}));
 
     std::lock_guard guard(registryMutex());
     auto& files = registry();
@@ -103,9 +104,10 @@ FileLock FileLock::Acquire(const QString& path, Mode mode)
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT)
-            throw DatabaseError(QStringLiteral("The database file \"%1\" was not found.").arg(path),
+            throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::NotFound, {path}),
                                 DatabaseError::FileNotFound);
-        throw DatabaseError(QStringLiteral("Cannot open the database file \"%1\": %2").arg(path, SystemErrorText(err)));
+        throw DatabaseError(
+            DatabaseTexts::Text(DatabaseTexts::CannotOpenBecause, {path, TPlatformMessage::SystemError(err)}));
     }
     struct stat opened{};
     ::fstat(fd, &opened);
@@ -126,7 +128,7 @@ FileLock FileLock::Acquire(const QString& path, Mode mode)
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) throwInUse(path);
-        throw DatabaseError(QStringLiteral("Cannot lock the database file \"%1\": %2").arg(path, SystemErrorText(err)));
+        throw DatabaseError(DatabaseTexts::Text(DatabaseTexts::CannotLock, {path, TPlatformMessage::SystemError(err)}));
     }
     files[key] = HeldFile{fd, mode, 1, {}};
     lock.m_held = true;

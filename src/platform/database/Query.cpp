@@ -272,7 +272,8 @@ bool Query::Next()
     m_hasRow = rc == SQLITE_ROW;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return m_hasRow;
     sqlite3* db = sqlite3_db_handle(stmt);
-    const DatabaseError error = dbdetail::SqliteError(db, rc, dbdetail::StatementContext(db, "run"), m_statement->sql);
+    const DatabaseError error =
+        dbdetail::SqliteError(db, rc, dbdetail::StatementContext(db, DatabaseTexts::CannotRun), m_statement->sql);
     sqlite3_reset(stmt);
     m_run = false; // reset: running it again retries
     throw error;

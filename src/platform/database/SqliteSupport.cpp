@@ -1,5 +1,7 @@
 #include "platform/database/SqliteSupport.h"
 
+#include "platform/database/DatabaseTexts.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -19,20 +21,25 @@ DatabaseError SqliteError(sqlite3* db, int rc, const QString& context, const QSt
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         jet = DatabaseError::FileInUse;
-        reason = QStringLiteral("the file is in use by another user");
+        reason = DatabaseTexts::Text(DatabaseTexts::InUse);
         break;
     case SQLITE_NOTADB:
-        reason = QStringLiteral("the file is not a database");
+        reason = DatabaseTexts::Text(DatabaseTexts::NotADatabase);
         break;
     case SQLITE_CORRUPT:
-        reason = QStringLiteral("the database file is damaged");
+        reason = DatabaseTexts::Text(DatabaseTexts::Damaged);
         break;
     case SQLITE_FULL:
-        reason = QStringLiteral("the disk is full");
+        reason = DatabaseTexts::Text(DatabaseTexts::DiskFull);
         break;
     default:
         if (systemError == ENOSPC || systemError == EDQUOT) {
-            reason = QStringLiteral("the disk is full");
+            reason = DatabaseTexts::Text(DatabaseTexts::DiskFull);
+            break;
+        }
+        // A file operation that failed says so in the system's words.
+        if (systemError != 0) {
+            reason = TPlatformMessage::SystemError(systemError).Text();
             break;
         }
         // The connection's message names tables, columns and SQL, never bound values.
@@ -47,11 +54,10 @@ void ThrowSqlite(sqlite3* db, int rc, const QString& context, const QString& sta
     throw SqliteError(db, rc, context, statement);
 }
 
-QString StatementContext(sqlite3* db, const char* verb)
+QString StatementContext(sqlite3* db, const TPlatformTextRow& row)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    return QStringLiteral("Cannot %1 a statement on the database \"%2\"")
-        .arg(QLatin1String(verb), file ? QString::fromUtf8(file) : QString());
+    return DatabaseTexts::Text(row, {file ? QString::fromUtf8(file) : QString()});
 }
 
 Connection::~Connection()
@@ -73,7 +79,7 @@ std::shared_ptr<Statement> Connection::Prepare(const QString& sql)
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), 0, &stmt, &tail);
-    const QString context = StatementContext(db, "prepare");
+    const QString context = StatementContext(db, DatabaseTexts::CannotPrepare);
     if (rc != SQLITE_OK) ThrowSqlite(db, rc, context, sql);
     auto statement = std::make_shared<Statement>();
     statement->stmt = stmt;

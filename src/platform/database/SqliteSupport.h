@@ -2,6 +2,7 @@
 // Internal to the database layer: the shared state of an open connection and
 // of its prepared statements, and the mapping of SQLite errors.
 #include "platform/database/DatabaseError.h"
+#include "platform/database/DatabaseTexts.h"
 #include "platform/database/FileLock.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ namespace dbdetail {
 DatabaseError SqliteError(sqlite3* db, int rc, const QString& context, const QString& statement = QString());
 [[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& context, const QString& statement = QString());
 // The context of a failed statement: the file it ran on, never its SQL.
-QString StatementContext(sqlite3* db, const char* verb);
+// `row`: DatabaseTexts::CannotPrepare or CannotRun.
+QString StatementContext(sqlite3* db, const TPlatformTextRow& row);
 
 // A prepared statement. The connection finalizes it when it closes first, so
 // a Query that outlives its Database fails cleanly instead of holding the file.

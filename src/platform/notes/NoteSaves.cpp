@@ -2,6 +2,7 @@
 
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NoteFormats.h"
+#include "platform/notes/NoteTexts.h"
 #include "platform/notes/RtfCodePages.h"
 #include "platform/notes/RtfWriter.h"
 
@@ -20,6 +21,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -30,7 +32,13 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes, QString* error)
     // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
         return true;
-    if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
+    // Qt may name no reason ("Unknown error"); the errno met then does.
+    const int systemError = errno;
+    if (error)
+        *error = TPlatformMessage(NoteTexts::CannotWrite,
+                                  {QDir::toNativeSeparators(fileName),
+                                   TPlatformMessage::SystemErrorText(file.errorString(), systemError)})
+                     .Text();
     file.cancelWriting();
     return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/spell/AutoCorrectLists.h"
 
 #include "platform/spell/DictionaryFiles.h"
+#include "platform/spell/SpellTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,16 +30,18 @@ struct Block
 SpellResult readBlocks(const QString& path, QList<Block>& blocks)
 {
     const QFileInfo info(path);
-    if (!info.exists()) return SpellResult::Failure(QStringLiteral("The file \"%1\" does not exist.").arg(path));
-    if (!info.isFile()) return SpellResult::Failure(QStringLiteral("\"%1\" is not a file.").arg(path));
+    if (!info.exists()) return SpellResult::Failure(SpellTexts::FileMissing, {path});
+    if (!info.isFile()) return SpellResult::Failure(SpellTexts::NotAFile, {path});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+        return SpellResult::Failure(SpellTexts::FileUnreadable,
+                                    {path, TPlatformMessage::SystemErrorText(file.errorString())});
     const QByteArray bytes = DictionaryFiles::ReadAtMost(file, MaxListFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+        return SpellResult::Failure(SpellTexts::FileUnreadable,
+                                    {path, TPlatformMessage::SystemErrorText(file.errorString())});
     if (bytes.size() > MaxListFileSize)
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" is too large.").arg(path));
+        return SpellResult::Failure(SpellTexts::ListTooLarge, {path});
 
     QXmlStreamReader xml(bytes);
     // Names are matched as written, prefix included; a file that forgets to
@@ -70,11 +73,10 @@ SpellResult readBlocks(const QString& path, QList<Block>& blocks)
         }
     }
     if (xml.hasError())
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" is damaged: %2 (line %3).")
-                                        .arg(path, xml.errorString())
-                                        .arg(xml.lineNumber()));
+        return SpellResult::Failure(SpellTexts::ListDamaged,
+                                    {path, xml.errorString(), QString::number(xml.lineNumber())});
     if (!rootSeen)
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" is not an auto-correct list.").arg(path));
+        return SpellResult::Failure(SpellTexts::NotAList, {path});
     return SpellResult::Success();
 }
 
@@ -101,7 +103,7 @@ SpellResult writeBlocks(const QString& path, const QList<Block>& blocks)
     // The reason before the cancel, which puts its own in its place.
     const QString why = file.errorString();
     file.cancelWriting();
-    return SpellResult::Failure(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(path, why));
+    return SpellResult::Failure(SpellTexts::ListUnwritable, {path, TPlatformMessage::SystemErrorText(why)});
 }
 
 } // namespace

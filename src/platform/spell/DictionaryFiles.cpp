@@ -1,6 +1,7 @@
 #include "platform/spell/DictionaryFiles.h"
 
 #include "platform/spell/DictionaryCodec.h"
+#include "platform/spell/SpellTexts.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -96,7 +97,7 @@ bool isKeyword(QByteArrayView word)
 SpellResult CheckAffixFile(const QByteArray& bytes, QString& encoding)
 {
     encoding.clear();
-    if (bytes.contains('\0')) return SpellResult::Failure(QStringLiteral("it is not a text file"));
+    if (bytes.contains('\0')) return SpellResult::Failure(SpellTexts::NotText);
     const QList<QByteArrayView> lines = splitLines(withoutBom(bytes));
 
     for (const QByteArrayView line : lines) {
@@ -109,7 +110,7 @@ SpellResult CheckAffixFile(const QByteArray& bytes, QString& encoding)
     }
     DictionaryCodec codec(encoding);
     if (!codec.IsValid())
-        return SpellResult::Failure(QStringLiteral("its encoding \"%1\" is not supported").arg(encoding));
+        return SpellResult::Failure(SpellTexts::Encoding, {encoding});
 
     // Tables whose header gives the number of lines that follow.
     static const QSet<QByteArray> tables = {"REP", "MAP", "PHONE", "BREAK", "ICONV", "OCONV",
@@ -121,50 +122,49 @@ SpellResult CheckAffixFile(const QByteArray& bytes, QString& encoding)
         // Hunspell ignores comments and lines that start with a blank.
         if (line.isEmpty() || line[0] == '#' || isBlank(line[0])) continue;
         const auto f = fields(line);
-        const QString where = QStringLiteral("line %1").arg(n + 1);
-        if (!isKeyword(f[0])) return SpellResult::Failure(where + QStringLiteral(" is not an affix file directive"));
+        const QString where = QString::number(n + 1);
+        if (!isKeyword(f[0])) return SpellResult::Failure(SpellTexts::NotDirective, {where});
         if (!codec.Decode(line, decoded))
-            return SpellResult::Failure(where + QStringLiteral(" is not valid %1 text").arg(codec.DeclaredName()));
+            return SpellResult::Failure(SpellTexts::LineNotText, {where, codec.DeclaredName()});
 
         qint64 count = -1;
         if ((f[0] == "PFX" || f[0] == "SFX") && f.size() == 4 && (f[2] == "Y" || f[2] == "N")) {
             count = parseCount(f[3]);
-            if (count < 0) return SpellResult::Failure(where + QStringLiteral(" has an invalid entry count"));
+            if (count < 0) return SpellResult::Failure(SpellTexts::BadCount, {where});
         } else if (f.size() >= 2 && tables.contains(f[0].toByteArray()) && !headersSeen.contains(f[0].toByteArray())) {
             // The first line of a table is its header when it gives a number.
             headersSeen.insert(f[0].toByteArray());
             if (isDigits(f[1])) {
                 count = parseCount(f[1]);
-                if (count < 0) return SpellResult::Failure(where + QStringLiteral(" has an invalid entry count"));
+                if (count < 0) return SpellResult::Failure(SpellTexts::BadCount, {where});
             }
         }
         if (count > lines.size() - n - 1)
-            return SpellResult::Failure(where + QStringLiteral(" announces more entries than the file holds"));
+            return SpellResult::Failure(SpellTexts::TooFewEntries, {where});
     }
     return SpellResult::Success();
 }
 
 SpellResult CheckWordFile(const QByteArray& bytes, DictionaryCodec& codec)
 {
-    if (bytes.contains('\0')) return SpellResult::Failure(QStringLiteral("it is not a text file"));
+    if (bytes.contains('\0')) return SpellResult::Failure(SpellTexts::NotText);
     const QByteArrayView text = withoutBom(bytes);
-    if (text.trimmed().isEmpty()) return SpellResult::Failure(QStringLiteral("it is empty"));
+    if (text.trimmed().isEmpty()) return SpellResult::Failure(SpellTexts::Empty);
 
     qsizetype firstEnd = text.indexOf('\n');
     if (firstEnd < 0) firstEnd = text.size();
     const qint64 count = parseCount(text.first(firstEnd).trimmed());
-    if (count < 1) return SpellResult::Failure(QStringLiteral("its first line is not a word count"));
+    if (count < 1) return SpellResult::Failure(SpellTexts::NoWordCount);
 
     const QByteArrayView rest = text.sliced(qMin(firstEnd + 1, text.size()));
     qint64 lines = rest.count('\n');
     if (!rest.isEmpty() && !rest.endsWith('\n')) ++lines;
     if (count > 2 * lines + 100)
-        return SpellResult::Failure(
-            QStringLiteral("it announces %1 words but holds %2 lines (the file may be cut short)").arg(count).arg(lines));
+        return SpellResult::Failure(SpellTexts::CutShort, {QString::number(count), QString::number(lines)});
 
     if (codec.IsUtf8()) {
         QString decoded;
-        if (!codec.Decode(text, decoded)) return SpellResult::Failure(QStringLiteral("it is not valid UTF-8 text"));
+        if (!codec.Decode(text, decoded)) return SpellResult::Failure(SpellTexts::NotUtf8);
     }
     return SpellResult::Success();
 }

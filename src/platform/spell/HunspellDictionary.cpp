@@ -1,6 +1,7 @@
 #include "platform/spell/HunspellDictionary.h"
 
 #include "platform/spell/DictionaryFiles.h"
+#include "platform/spell/SpellTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,21 +26,19 @@ SpellResult readChecked(const QString& path, qint64 maxSize, CheckedFile& out)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+        return SpellResult::Failure(SpellTexts::FileMissing, {path});
     // Never open a folder, pipe or device: only a regular file is a dictionary.
-    if (!info.isFile()) return SpellResult::Failure(QStringLiteral("\"%1\" is not a file.").arg(path));
-    if (info.size() > maxSize)
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" is too large for a dictionary.").arg(path));
+    if (!info.isFile()) return SpellResult::Failure(SpellTexts::NotAFile, {path});
+    if (info.size() > maxSize) return SpellResult::Failure(SpellTexts::DictionaryTooLarge, {path});
     out.file.setFileName(path);
     if (!out.file.open(QIODevice::ReadOnly))
-        return SpellResult::Failure(
-            QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, out.file.errorString()));
+        return SpellResult::Failure(SpellTexts::FileUnreadable,
+                                    {path, TPlatformMessage::SystemErrorText(out.file.errorString())});
     out.bytes = DictionaryFiles::ReadAtMost(out.file, maxSize + 1);
     if (out.file.error() != QFileDevice::NoError)
-        return SpellResult::Failure(
-            QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, out.file.errorString()));
-    if (out.bytes.size() > maxSize)
-        return SpellResult::Failure(QStringLiteral("The file \"%1\" is too large for a dictionary.").arg(path));
+        return SpellResult::Failure(SpellTexts::FileUnreadable,
+                                    {path, TPlatformMessage::SystemErrorText(out.file.errorString())});
+    if (out.bytes.size() > maxSize) return SpellResult::Failure(SpellTexts::DictionaryTooLarge, {path});
     return SpellResult::Success();
 }
 
@@ -54,7 +53,7 @@ std::string hunspellPath(const CheckedFile& f)
 
 SpellResult damaged(const QString& path, const SpellResult& why)
 {
-    return SpellResult::Failure(QStringLiteral("The file \"%1\" is not a usable dictionary file: %2.").arg(path, why.message));
+    return SpellResult::Failure(SpellTexts::NotADictionary, {path, why.message});
 }
 
 } // namespace
@@ -87,18 +86,17 @@ std::unique_ptr<HunspellDictionary> HunspellDictionary::Load(const QString& affi
     try {
         dictionary->m_handle = std::make_unique<Hunspell>(hunspellPath(affix).c_str(), hunspellPath(words).c_str());
     } catch (const std::bad_alloc&) {
-        result = SpellResult::Failure(QStringLiteral("There is not enough memory to load the dictionary \"%1\".").arg(wordPath));
+        result = SpellResult::Failure(SpellTexts::NoMemory, {wordPath});
         return nullptr;
     } catch (const std::exception& e) {
-        result = SpellResult::Failure(
-            QStringLiteral("The dictionary \"%1\" cannot be loaded: %2.").arg(wordPath, QString::fromLocal8Bit(e.what())));
+        result = SpellResult::Failure(SpellTexts::NotLoaded, {wordPath, QString::fromLocal8Bit(e.what())});
         return nullptr;
     }
     // Hunspell's own reading of the encoding is the one its comparisons use.
     const QString used = QString::fromLatin1(dictionary->m_handle->get_dict_encoding());
     if (!used.isEmpty() && used != codec->DeclaredName()) codec = std::make_unique<DictionaryCodec>(used);
     if (!codec->IsValid()) {
-        result = damaged(affixPath, SpellResult::Failure(QStringLiteral("its encoding \"%1\" is not supported").arg(used)));
+        result = damaged(affixPath, SpellResult::Failure(SpellTexts::Encoding, {used}));
         return nullptr;
     }
     dictionary->m_codec = std::move(codec);

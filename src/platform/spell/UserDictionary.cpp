@@ -1,6 +1,7 @@
 #include "platform/spell/UserDictionary.h"
 
 #include "platform/spell/DictionaryFiles.h"
+#include "platform/spell/SpellTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,24 +35,24 @@ SpellResult UserDictionary::Open(const QString& path)
 {
     Close();
     const QFileInfo info(path);
-    if (path.isEmpty()) return SpellResult::Failure(QStringLiteral("No user dictionary file was given."));
+    if (path.isEmpty()) return SpellResult::Failure(SpellTexts::NoUserFile);
     QStringList words;
     if (info.exists() || info.isSymLink()) {
-        if (!info.isFile()) return SpellResult::Failure(QStringLiteral("\"%1\" is not a file.").arg(path));
+        if (!info.isFile()) return SpellResult::Failure(SpellTexts::NotAFile, {path});
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return SpellResult::Failure(
-                QStringLiteral("The user dictionary \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+            return SpellResult::Failure(SpellTexts::UserUnreadable,
+                                        {path, TPlatformMessage::SystemErrorText(file.errorString())});
         const QByteArray bytes = DictionaryFiles::ReadAtMost(file, MaxFileSize + 1);
         if (file.error() != QFileDevice::NoError)
-            return SpellResult::Failure(
-                QStringLiteral("The user dictionary \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+            return SpellResult::Failure(SpellTexts::UserUnreadable,
+                                        {path, TPlatformMessage::SystemErrorText(file.errorString())});
         if (bytes.size() > MaxFileSize)
-            return SpellResult::Failure(QStringLiteral("The user dictionary \"%1\" is too large.").arg(path));
+            return SpellResult::Failure(SpellTexts::UserTooLarge, {path});
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString text = utf8.decode(bytes);
         if (utf8.hasError() || bytes.contains('\0'))
-            return SpellResult::Failure(QStringLiteral("The user dictionary \"%1\" is not UTF-8 text.").arg(path));
+            return SpellResult::Failure(SpellTexts::UserNotText, {path});
         words = text.split(u'\n');
     }
     m_path = path;
@@ -89,9 +90,9 @@ bool UserDictionary::Contains(const QString& word) const
 
 SpellResult UserDictionary::Add(const QString& word)
 {
-    if (!IsOpen()) return SpellResult::Failure(QStringLiteral("There is no user dictionary."));
+    if (!IsOpen()) return SpellResult::Failure(SpellTexts::NoUserDictionary);
     if (!IsValidWord(word))
-        return SpellResult::Failure(QStringLiteral("\"%1\" cannot be added to the dictionary.").arg(word));
+        return SpellResult::Failure(SpellTexts::WordRefused, {word});
     if (m_exact.contains(word)) return SpellResult::Success();
 
     QStringList words = m_words;
@@ -109,21 +110,21 @@ SpellResult UserDictionary::Write(const QStringList& words) const
     QSaveFile file(m_path);
     // A failed flush must stop the commit: QSaveFile would put the cut-off file in place.
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        return SpellResult::Failure(
-            QStringLiteral("The user dictionary \"%1\" cannot be written: %2.").arg(m_path, file.errorString()));
+        return SpellResult::Failure(SpellTexts::UserUnwritable,
+                                    {m_path, TPlatformMessage::SystemErrorText(file.errorString())});
     return SpellResult::Success();
 }
 
 SpellResult UserDictionary::Replace(const QStringList& words)
 {
-    if (!IsOpen()) return SpellResult::Failure(QStringLiteral("There is no user dictionary."));
+    if (!IsOpen()) return SpellResult::Failure(SpellTexts::NoUserDictionary);
     QStringList kept;
     QSet<QString> seen;
     for (const QString& line : words) {
         const QString word = line.trimmed();
         if (word.isEmpty() || seen.contains(word)) continue;
         if (!IsValidWord(word))
-            return SpellResult::Failure(QStringLiteral("\"%1\" cannot be added to the dictionary.").arg(word));
+            return SpellResult::Failure(SpellTexts::WordRefused, {word});
         seen.insert(word);
         kept.append(word);
     }

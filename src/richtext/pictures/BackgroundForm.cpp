@@ -3,6 +3,7 @@
 #include "app/frame/StandardException.h"
 #include "app/helpers/DialogRows.h"
 #include "app/language/LocalizationFunctions.h"
+#include "app/language/RowTexts.h"
 #include "platform/notes/NoteDocument.h"
 #include "platform/notes/NotePainter.h"
 #include "platform/ui/FileDialogs.h"
@@ -315,11 +316,14 @@ void TBackgroundFrm::openPicture()
         try {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
+                throw std::runtime_error(
+                    TPlatformMessage(RowTexts::FileNotOpened, {path, TPlatformMessage::SystemErrorText(file.errorString())})
+                        .Text()
+                        .toStdString());
             QString error;
             const QString name = AddNotePicture(*notePreview->Document, file.readAll(), &error);
             if (name.isEmpty())
-                throw std::runtime_error(QStringLiteral("Cannot load picture \"%1\". %2").arg(path, error).toStdString());
+                throw std::runtime_error(TPlatformMessage(RowTexts::PictureNotLoaded, {path, error}).Text().toStdString());
             if (notePreview->Position < 0) {
                 notePreview->Position = int(NoteBackgroundPosition::Tiles);
                 Tiles->Select(notePreview->Position);
@@ -341,7 +345,7 @@ void TBackgroundFrm::savePicture()
     if (path.isEmpty()) return;
     const QString file = path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".bmp");
     if (!NotePictureImage(*notePreview->Document, picture).save(file, "BMP"))
-        ShowException(std::runtime_error(QStringLiteral("Cannot create file \"%1\".").arg(file).toStdString()));
+        ShowException(std::runtime_error(TPlatformMessage(RowTexts::PictureNotSaved, {file}).Text().toStdString()));
 }
 
 void TBackgroundFrm::clearPicture()

@@ -71,10 +71,10 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             for (;;) ::pause(); // until SIGKILL
         };
-        if (auto status = restorer.CheckBackup(backup); !status) return fail("check", status.error);
-        if (auto status = restorer.Extract(backup); !status) return fail("extract", status.error);
-        if (auto status = restorer.CheckExtracted(); !status) return fail("check extracted", status.error);
-        if (auto status = restorer.Replace(held); !status) return fail("replace", status.error);
+        if (auto status = restorer.CheckBackup(backup); !status) return fail("check", status.error.Text());
+        if (auto status = restorer.Extract(backup); !status) return fail("extract", status.error.Text());
+        if (auto status = restorer.CheckExtracted(); !status) return fail("check extracted", status.error.Text());
+        if (auto status = restorer.Replace(held); !status) return fail("replace", status.error.Text());
     } catch (const std::exception& e) {
         return fail("open", QString::fromUtf8(e.what()));
     }
