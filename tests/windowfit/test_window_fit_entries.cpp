@@ -79,7 +79,13 @@ protected:
             const auto text = [](const QRect& r) {
                 return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
             };
-            EXPECT_EQ(shown, FitRectOntoScreens(centred, {area})) << "over " << text(over) << " on " << text(area);
+            // A pixel or two either way: the window manager may still nudge
+            // the editor's frame by one after the dialog was placed over it.
+            const QRect expected = FitRectOntoScreens(centred, {area});
+            EXPECT_EQ(shown.size(), expected.size());
+            EXPECT_LE((shown.topLeft() - expected.topLeft()).manhattanLength(), 2)
+                << "at " << text(shown) << " instead of " << text(expected) << " over " << text(over) << " on "
+                << text(area);
         }
     }
 };
