@@ -347,7 +347,9 @@ void RenderBackgroundPicture(QImage& bitmap, QString path, bool fromDialog, cons
     QImage picture;
     if (!path.isEmpty()) {
         QString error;
-        picture = ReadWallpaperPicture(source, &error, screen);
+        // The XML was read above: only its picture is read here. A show that
+        // names no picture is read whole for the reason it cannot be shown.
+        picture = shown.isEmpty() ? ReadWallpaperPicture(path, &error, screen) : ReadPictureFile(shown, &error);
         // The hidden window's picture changer moves on to the next picture
         // by itself; nobody is there to read a box.
         const bool changerRuns = !OptionsWindowVisible() && values.BackgroundMode == bmPicturesFolder && values.EnableRotation;

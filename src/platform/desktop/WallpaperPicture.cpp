@@ -48,6 +48,11 @@ QImage ReadWallpaperPicture(const QString& path, QString* error, const QSize& sc
         if (error) *error = QStringLiteral("The background \"%1\" names no picture that can be shown.").arg(path);
         return {};
     }
+    return ReadPictureFile(file, error);
+}
+
+QImage ReadPictureFile(const QString& file, QString* error)
+{
     QImageReader reader(file);
     reader.setAutoTransform(true);
     QImage picture = reader.read();

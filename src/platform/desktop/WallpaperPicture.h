@@ -20,3 +20,7 @@ QString ShownPictureFile(const QString& path, const QSize& screen = {},
 // its content has, turned upright as its EXIF data says; null when it cannot
 // be read (with the reason in `error`).
 QImage ReadWallpaperPicture(const QString& path, QString* error = nullptr, const QSize& screen = {});
+
+// A picture file itself (no background XML), read as ReadWallpaperPicture
+// reads the file that ShownPictureFile gave.
+QImage ReadPictureFile(const QString& file, QString* error = nullptr);
